@@ -1,0 +1,99 @@
+# Helpers shared by every module's CMakeLists.txt.
+#
+# A module's code is compiled once into an OBJECT library (<name>_objects). The
+# deliverable links those objects into its shared library or program, and the
+# module's tests link the same objects directly, so tests reach internal code
+# that the deliverable's hidden visibility keeps out of its export table.
+
+# tessel_module_sources(<var> <dir>...): the C and C++ sources of the given
+# folders and their subfolders, except tests/ folders.
+function(tessel_module_sources var)
+  set(result)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(FILTER found EXCLUDE REGEX "/tests/")
+    list(APPEND result ${found})
+  endforeach()
+  set(${var} ${result} PARENT_SCOPE)
+endfunction()
+
+# tessel_module(<name> SOURCES <files>... INCLUDES <dirs>... [LIBS <libs>...]
+#               [PRIVATE_LIBS <libs>...])
+# <name>_objects: the module's compiled code. <name>_headers: what a user of
+# the module needs (include folders and the libraries its headers pull in).
+# LIBS travel with the headers; PRIVATE_LIBS are linked only where the
+# module's objects are (its shared library and its tests).
+function(tessel_module name)
+  cmake_parse_arguments(A "" "" "SOURCES;INCLUDES;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name}_headers INTERFACE)
+  target_include_directories(${name}_headers INTERFACE ${A_INCLUDES})
+  target_link_libraries(${name}_headers INTERFACE ${A_LIBS})
+  if(NOT A_SOURCES)
+    # A module whose code has not been written yet still yields its library.
+    set(A_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${A_SOURCES} "// module ${name} has no sources yet\n")
+  endif()
+  add_library(${name}_objects OBJECT ${A_SOURCES})
+  target_link_libraries(${name}_objects PUBLIC ${name}_headers ${A_PRIVATE_LIBS})
+  set_target_properties(${name}_objects PROPERTIES TESSEL_PRIVATE_LIBS "${A_PRIVATE_LIBS}")
+endfunction()
+
+# tessel_shared_library(<target> OUTPUT_NAME <name> MODULES <module>...
+#                       [VERSION_SCRIPT <file>])
+# Builds lib<name>.so into the package folder from the modules' objects. Users
+# of the library get the modules' headers but never their objects. A version
+# script limits the exported names to the library's extern "C" interface.
+function(tessel_shared_library target)
+  cmake_parse_arguments(A "" "OUTPUT_NAME;VERSION_SCRIPT" "MODULES" ${ARGN})
+  set(objects)
+  set(headers)
+  set(private)
+  foreach(m ${A_MODULES})
+    list(APPEND objects $<TARGET_OBJECTS:${m}_objects>)
+    list(APPEND headers ${m}_headers)
+    get_target_property(priv ${m}_objects TESSEL_PRIVATE_LIBS)
+    if(priv)
+      list(APPEND private ${priv})
+    endif()
+  endforeach()
+  add_library(${target} SHARED ${objects})
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
+  target_link_libraries(${target} PUBLIC ${headers} PRIVATE ${private})
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  if(A_VERSION_SCRIPT)
+    target_link_options(${target} PRIVATE -Wl,--version-script=${A_VERSION_SCRIPT})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_VERSION_SCRIPT})
+  endif()
+endfunction()
+
+# tessel_tests(<module> DIR <dir> LIBS <libs>...)
+# One test program per <dir>/*_test.cpp (label "unit"), *_itest.cpp
+# ("integration") and *_uitest.cpp ("ui"); ctest names each test
+# "<module>.<suite>.<test>". Shared test helpers in <dir>/support/*.cpp
+# are linked into every program of the module.
+function(tessel_tests module)
+  cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
+  file(GLOB support CONFIGURE_DEPENDS ${A_DIR}/support/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${A_DIR}/*_test.cpp ${A_DIR}/*_itest.cpp ${A_DIR}/*_uitest.cpp)
+  foreach(src ${tests})
+    get_filename_component(name ${src} NAME_WE)
+    if(name MATCHES "_itest$")
+      set(label integration)
+    elseif(name MATCHES "_uitest$")
+      set(label ui)
+    else()
+      set(label unit)
+    endif()
+    set(exe ${module}_${name})
+    add_executable(${exe} ${src} ${support})
+    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                                            BUILD_RPATH "${TESSEL_PACKAGE_DIR}")
+    target_include_directories(${exe} PRIVATE ${A_DIR})
+    target_link_libraries(${exe} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    gtest_discover_tests(${exe}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_PREFIX "${module}."
+      PROPERTIES LABELS ${label} TIMEOUT 300)
+  endforeach()
+endfunction()
