@@ -131,6 +131,16 @@ typedef struct _SECURITY_ATTRIBUTES {
     BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *PSECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
+// State of one overlapped (asynchronous) I/O request. The caller owns it and
+// keeps it alive until the request has completed or been cancelled.
+typedef struct _OVERLAPPED {
+    ULONG_PTR Internal;      // status of the request
+    ULONG_PTR InternalHigh;  // bytes transferred
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;           // set when the request completes
+} OVERLAPPED, *LPOVERLAPPED;
+
 typedef struct _GUID {
     DWORD Data1;
     WORD Data2;
