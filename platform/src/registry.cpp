@@ -647,8 +647,9 @@ LONG RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, L
     DWORD accepted = dwFlags & RRF_RT_ANY;
     if (!accepted || (pvData && !pcbData))
         return ERROR_INVALID_PARAMETER;
-    if ((dwFlags & RRF_RT_REG_EXPAND_SZ) && !(dwFlags & RRF_NOEXPAND))
-        return ERROR_INVALID_PARAMETER;  // an expandable text is handed out expanded, as REG_SZ
+    // Asking for REG_EXPAND_SZ alone makes sense only unexpanded; any type may come expanded.
+    if ((dwFlags & RRF_RT_REG_EXPAND_SZ) && !(dwFlags & RRF_NOEXPAND) && accepted != RRF_RT_ANY)
+        return ERROR_INVALID_PARAMETER;
     DWORD room = pvData ? *pcbData : 0;
     auto fail = [&](LONG result) {
         if ((dwFlags & RRF_ZEROONFAILURE) && room)

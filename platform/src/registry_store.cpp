@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <pthread.h>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -397,8 +398,23 @@ void RegistryDb::Touch(int64_t id)
 
 RegistryStore& RegistryStore::Instance()
 {
-    static RegistryStore* store = new RegistryStore;  // outlives static destructors of other modules
+    static RegistryStore* store = [] {
+        pthread_atfork(&BeforeFork, &AfterFork, &AfterFork);
+        return new RegistryStore;  // outlives static destructors of other modules
+    }();
     return *store;
+}
+
+void RegistryStore::BeforeFork()
+{
+    RegistryStore& store = Instance();
+    store.lock_.lock();
+    store.Close();
+}
+
+void RegistryStore::AfterFork()
+{
+    Instance().lock_.unlock();
 }
 
 void RegistryStore::SetPath(const char* path)

@@ -111,6 +111,11 @@ public:
 
 private:
     RegistryStore() = default;
+    // fork(): SQLite's state must not cross into the child, so the connection
+    // is closed first (once any running transaction is done) and opened again
+    // on each side by the next call.
+    static void BeforeFork();
+    static void AfterFork();
     int EnsureOpen();
     void Close();
 
@@ -119,7 +124,8 @@ private:
     sqlite3* connection_ = nullptr;
     pid_t owner_ = 0;
     uint64_t generation_ = 1;
-    // Connections inherited over fork() belong to the parent; they are left alone.
+    // Connections inherited over a fork() that bypassed BeforeFork belong to
+    // the parent; they are left alone.
     std::vector<sqlite3*> inherited_;
 };
 
