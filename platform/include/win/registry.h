@@ -14,15 +14,19 @@
 // for the text types REG_SZ, REG_EXPAND_SZ and REG_MULTI_SZ: a REG_SZ of "ab"
 // with its terminator has cbData 3 * sizeof(WCHAR) = 12. Callers therefore
 // size their buffers as count * sizeof(WCHAR) and never as count * 2. The
-// narrow (A) calls count bytes of UTF-8 text. Other types are raw bytes.
+// narrow (A) calls count bytes of UTF-8 text. Other types are raw bytes. A
+// text whose cbData is not a whole number of wchar_t loses the partial one.
 // Name lengths (cch) are counted in wchar_t elements (UTF-16 code units).
+// The database keeps text as UTF-16LE, whichever call wrote it.
 //
 // Names. Key and value names compare without regard to case: each UTF-16 code
 // unit is upper-cased (ASCII, Latin-1, Latin Extended-A, Latin Extended
 // Additional, Greek, Cyrillic, Armenian and fullwidth Latin letters; other
 // units compare exactly). A name keeps the spelling it was created with. Paths
 // separate keys with '\'; a path may not begin with '\' (ERROR_BAD_PATHNAME).
-// The empty value name (or null) is the key's default value.
+// Empty path elements ("a\\b") are skipped. A key name has at most 255
+// characters (longer: ERROR_INVALID_PARAMETER on creation). The empty value
+// name (or null) is the key's default value.
 //
 // Enumeration. RegEnumKeyExW returns subkeys sorted by their upper-cased names
 // (code-point order); RegEnumValueW returns values in the order they were first
@@ -143,7 +147,8 @@ PLATFORM_API LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpRes
                                    LPBYTE lpData, LPDWORD lpcbData);
 PLATFORM_API LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                                    LPBYTE lpData, LPDWORD lpcbData);
-// The default value of a subkey as text; a key without one answers "".
+// The default value of a subkey as text; a key without one answers "", one
+// of a type other than REG_SZ or REG_EXPAND_SZ ERROR_INVALID_DATA.
 PLATFORM_API LONG RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData);
 // Reads a value of one of the types that dwFlags accepts (else
 // ERROR_UNSUPPORTED_TYPE), optionally below a subkey. Text comes back
