@@ -222,6 +222,11 @@ LONG CopyName(const std::wstring& name, LPWSTR buffer, LPDWORD cch)
     return ERROR_SUCCESS;
 }
 
+FILETIME ToFileTime(int64_t ticks)
+{
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(static_cast<uint64_t>(ticks) >> 32)};
+}
+
 LONG SplitPath(const std::wstring& path, std::vector<std::wstring>& parts)
 {
     if (!path.empty() && path[0] == L'\\')
@@ -248,56 +253,55 @@ LONG Walk(RegistryDb& db, int64_t& id, const std::vector<std::wstring>& parts)
     return ERROR_SUCCESS;
 }
 
-LONG Read(const std::function<LONG(RegistryDb&)>& body)
+// Runs body in one transaction on the key that hKey and the path below it
+// name; body gets the handle's rights with the id of that key. A key below
+// hKey is opened anew, as on the original, so hKey's rights count only
+// without a path.
+LONG WithKey(HKEY hKey, const std::wstring& path, DWORD rights, bool write,
+             const std::function<LONG(RegistryDb&, const KeyRef&)>& body)
 {
-    return RegistryStore::Instance().Run(false, body);
-}
-
-LONG Write(const std::function<LONG(RegistryDb&)>& body)
-{
-    return RegistryStore::Instance().Run(true, body);
+    KeyRef ref;
+    LONG result = Resolve(hKey, ref);
+    std::vector<std::wstring> parts;
+    if (result == ERROR_SUCCESS)
+        result = SplitPath(path, parts);
+    if (result != ERROR_SUCCESS)
+        return result;
+    if (parts.empty() && (ref.access & rights) != rights)
+        return ERROR_ACCESS_DENIED;
+    return RegistryStore::Instance().Run(write, [&](RegistryDb& db) -> LONG {
+        LONG r = CheckKey(db, ref);
+        KeyRef key = ref;
+        if (r == ERROR_SUCCESS)
+            r = Walk(db, key.id, parts);
+        return r == ERROR_SUCCESS ? body(db, key) : r;
+    });
 }
 
 // A value of hKey or of its subkey. keyFound tells a missing key from a missing value.
 LONG ReadValue(HKEY hKey, const wchar_t* subKey, const std::wstring& name, RegistryValue& value,
                bool* keyFound = nullptr)
 {
-    KeyRef ref;
-    LONG result = Resolve(hKey, ref);
-    if (result != ERROR_SUCCESS)
-        return result;
-    std::vector<std::wstring> parts;
-    result = SplitPath(Units(subKey), parts);
-    if (result != ERROR_SUCCESS)
-        return result;
-    // A subkey is opened anew with the right to query, whatever hKey's rights.
-    if (parts.empty() && !(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     bool found = false;
-    result = Read([&](RegistryDb& db) -> LONG {
-        found = false;
-        LONG r = CheckKey(db, ref);
-        int64_t id = ref.id;
-        if (r == ERROR_SUCCESS)
-            r = Walk(db, id, parts);
-        if (r != ERROR_SUCCESS)
-            return r;
+    LONG result = WithKey(hKey, Units(subKey), KEY_QUERY_VALUE, false, [&](RegistryDb& db, const KeyRef& key) -> LONG {
         found = true;
-        return db.GetValue(id, name, value) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        return db.GetValue(key.id, name, value) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
     if (keyFound)
         *keyFound = found && (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND);
     return result;
 }
 
-LONG CreateKey(HKEY hKey, const std::wstring& subKey, const std::wstring& className, REGSAM sam,
+LONG CreateKey(HKEY hKey, const std::wstring* subKey, const std::wstring& className, REGSAM sam,
                PHKEY phkResult, LPDWORD disposition)
 {
-    KeyRef ref;
-    LONG result = Resolve(hKey, ref);
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
+    if (!subKey)
+        return ERROR_INVALID_PARAMETER;
     std::vector<std::wstring> parts;
-    if (result == ERROR_SUCCESS)
-        result = SplitPath(subKey, parts);
+    LONG result = SplitPath(*subKey, parts);
     if (result != ERROR_SUCCESS)
         return result;
     for (const std::wstring& part : parts) {
@@ -307,17 +311,14 @@ LONG CreateKey(HKEY hKey, const std::wstring& subKey, const std::wstring& classN
     int64_t id = 0;
     uint64_t generation = 0;
     bool created = false;
-    result = Write([&](RegistryDb& db) -> LONG {
-        LONG r = CheckKey(db, ref);
-        if (r != ERROR_SUCCESS)
-            return r;
-        id = ref.id;
+    result = WithKey(hKey, std::wstring(), 0, true, [&](RegistryDb& db, const KeyRef& key) -> LONG {
+        id = key.id;
         created = false;
         generation = db.Generation();
         for (size_t i = 0; i < parts.size(); ++i) {
             int64_t child = db.FindChild(id, parts[i]);
             if (!child) {
-                if (!(ref.access & KEY_CREATE_SUB_KEY))
+                if (!(key.access & KEY_CREATE_SUB_KEY))
                     return ERROR_ACCESS_DENIED;
                 child = db.AddChild(id, parts[i], i + 1 == parts.size() ? className : std::wstring());
                 created = true;
@@ -336,20 +337,15 @@ LONG CreateKey(HKEY hKey, const std::wstring& subKey, const std::wstring& classN
 
 LONG OpenKey(HKEY hKey, const std::wstring& subKey, REGSAM sam, PHKEY phkResult)
 {
-    KeyRef ref;
-    LONG result = Resolve(hKey, ref);
-    std::vector<std::wstring> parts;
-    if (result == ERROR_SUCCESS)
-        result = SplitPath(subKey, parts);
-    if (result != ERROR_SUCCESS)
-        return result;
+    if (!phkResult)
+        return ERROR_INVALID_PARAMETER;
+    *phkResult = nullptr;
     int64_t id = 0;
     uint64_t generation = 0;
-    result = Read([&](RegistryDb& db) -> LONG {
-        LONG r = CheckKey(db, ref);
-        id = ref.id;
+    LONG result = WithKey(hKey, subKey, 0, false, [&](RegistryDb& db, const KeyRef& key) -> LONG {
+        id = key.id;
         generation = db.Generation();
-        return r == ERROR_SUCCESS ? Walk(db, id, parts) : r;
+        return ERROR_SUCCESS;
     });
     if (result == ERROR_SUCCESS)
         *phkResult = NewHandle(id, sam, generation);
@@ -358,58 +354,45 @@ LONG OpenKey(HKEY hKey, const std::wstring& subKey, REGSAM sam, PHKEY phkResult)
 
 LONG DeleteKey(HKEY hKey, const std::wstring& subKey)
 {
-    KeyRef ref;
-    LONG result = Resolve(hKey, ref);
-    std::vector<std::wstring> parts;
-    if (result == ERROR_SUCCESS)
-        result = SplitPath(subKey, parts);
-    if (result != ERROR_SUCCESS)
-        return result;
-    // The key to delete is opened anew, so hKey's rights do not matter.
-    return Write([&](RegistryDb& db) -> LONG {
-        LONG r = CheckKey(db, ref);
-        int64_t id = ref.id;
-        if (r == ERROR_SUCCESS)
-            r = Walk(db, id, parts);
-        if (r != ERROR_SUCCESS)
-            return r;
-        if (RegistryDb::IsFixed(id) || db.ChildCount(id) != 0)
+    return WithKey(hKey, subKey, 0, true, [&](RegistryDb& db, const KeyRef& key) -> LONG {
+        if (RegistryDb::IsFixed(key.id) || db.ChildCount(key.id) != 0)
             return ERROR_ACCESS_DENIED;
-        db.DeleteKey(id);
+        db.DeleteKey(key.id);
         return ERROR_SUCCESS;
     });
 }
 
 LONG SetValue(HKEY hKey, const std::wstring& name, DWORD type, const std::string& data)
 {
-    KeyRef ref;
-    LONG result = Resolve(hKey, ref);
-    if (result != ERROR_SUCCESS)
-        return result;
-    if (!(ref.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return Write([&](RegistryDb& db) -> LONG {
-        LONG r = CheckKey(db, ref);
-        if (r == ERROR_SUCCESS)
-            db.SetValue(ref.id, name, type, data);
-        return r;
+    return WithKey(hKey, std::wstring(), KEY_SET_VALUE, true, [&](RegistryDb& db, const KeyRef& key) -> LONG {
+        db.SetValue(key.id, name, type, data);
+        return ERROR_SUCCESS;
     });
 }
 
 LONG DeleteValue(HKEY hKey, const std::wstring& name)
 {
-    KeyRef ref;
-    LONG result = Resolve(hKey, ref);
+    return WithKey(hKey, std::wstring(), KEY_SET_VALUE, true, [&](RegistryDb& db, const KeyRef& key) -> LONG {
+        return db.DeleteValue(key.id, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    });
+}
+
+// RegQueryValueEx: the narrow form hands text out as UTF-8.
+LONG QueryValue(HKEY hKey, const std::wstring& name, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                LPDWORD lpcbData, bool narrow)
+{
+    if (lpReserved || (lpData && !lpcbData))
+        return ERROR_INVALID_PARAMETER;
+    RegistryValue value;
+    LONG result = ReadValue(hKey, nullptr, name, value);
     if (result != ERROR_SUCCESS)
         return result;
-    if (!(ref.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return Write([&](RegistryDb& db) -> LONG {
-        LONG r = CheckKey(db, ref);
-        if (r != ERROR_SUCCESS)
-            return r;
-        return db.DeleteValue(ref.id, name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-    });
+    if (lpType)
+        *lpType = value.type;
+    if (!lpcbData)
+        return ERROR_SUCCESS;
+    size_t terminator = !IsText(value.type) ? 0 : narrow ? 1 : sizeof(wchar_t);
+    return CopyData(narrow ? ToNarrow(value) : ToWide(value), terminator, lpData, lpcbData);
 }
 
 // %NAME% from the process environment; unknown names stay as written.
@@ -469,17 +452,11 @@ using namespace tessel::platform;
 
 LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
 {
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
     return OpenKey(hKey, Units(lpSubKey), samDesired, phkResult);
 }
 
 LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, REGSAM samDesired, PHKEY phkResult)
 {
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
     return OpenKey(hKey, Units(lpSubKey), samDesired, phkResult);
 }
 
@@ -499,23 +476,15 @@ LONG RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
 LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR lpClass, DWORD, REGSAM samDesired,
                      const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition)
 {
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    if (!lpSubKey)
-        return ERROR_INVALID_PARAMETER;
-    return CreateKey(hKey, Units(lpSubKey), Units(lpClass), samDesired, phkResult, lpdwDisposition);
+    std::wstring subKey = Units(lpSubKey);
+    return CreateKey(hKey, lpSubKey ? &subKey : nullptr, Units(lpClass), samDesired, phkResult, lpdwDisposition);
 }
 
 LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR lpClass, DWORD, REGSAM samDesired,
                      const SECURITY_ATTRIBUTES*, PHKEY phkResult, LPDWORD lpdwDisposition)
 {
-    if (!phkResult)
-        return ERROR_INVALID_PARAMETER;
-    *phkResult = nullptr;
-    if (!lpSubKey)
-        return ERROR_INVALID_PARAMETER;
-    return CreateKey(hKey, Units(lpSubKey), Units(lpClass), samDesired, phkResult, lpdwDisposition);
+    std::wstring subKey = Units(lpSubKey);
+    return CreateKey(hKey, lpSubKey ? &subKey : nullptr, Units(lpClass), samDesired, phkResult, lpdwDisposition);
 }
 
 LONG RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult)
@@ -556,64 +525,33 @@ LONG RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM, DWORD)
 
 LONG RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey)
 {
-    KeyRef ref;
-    LONG result = Resolve(hKey, ref);
-    std::vector<std::wstring> parts;
-    if (result == ERROR_SUCCESS)
-        result = SplitPath(Units(lpSubKey), parts);
-    if (result != ERROR_SUCCESS)
-        return result;
     constexpr DWORD kTreeRights = kDelete | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
-    if (!lpSubKey && (ref.access & kTreeRights) != kTreeRights)
-        return ERROR_ACCESS_DENIED;
-    return Write([&](RegistryDb& db) -> LONG {
-        LONG r = CheckKey(db, ref);
-        int64_t id = ref.id;
-        if (r == ERROR_SUCCESS)
-            r = Walk(db, id, parts);
-        if (r != ERROR_SUCCESS)
-            return r;
-        if (!lpSubKey) {
-            // The fixed keys below HKEY_LOCAL_MACHINE stay.
-            if (id == RegistryDb::kLocalMachine || id == RegistryDb::kSoftware)
-                return ERROR_ACCESS_DENIED;
-            db.ClearKey(id);
-        } else {
-            if (RegistryDb::IsFixed(id))
-                return ERROR_ACCESS_DENIED;
-            db.DeleteKey(id);
-        }
-        return ERROR_SUCCESS;
-    });
+    return WithKey(hKey, Units(lpSubKey), lpSubKey ? 0 : kTreeRights, true,
+                   [&](RegistryDb& db, const KeyRef& key) -> LONG {
+                       if (lpSubKey) {
+                           if (RegistryDb::IsFixed(key.id))
+                               return ERROR_ACCESS_DENIED;
+                           db.DeleteKey(key.id);
+                       } else {
+                           // The fixed keys below HKEY_LOCAL_MACHINE stay.
+                           if (key.id == RegistryDb::kLocalMachine || key.id == RegistryDb::kSoftware)
+                               return ERROR_ACCESS_DENIED;
+                           db.ClearKey(key.id);
+                       }
+                       return ERROR_SUCCESS;
+                   });
 }
 
 LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                       LPDWORD lpcbData)
 {
-    if (lpReserved || (lpData && !lpcbData))
-        return ERROR_INVALID_PARAMETER;
-    RegistryValue value;
-    LONG result = ReadValue(hKey, nullptr, Units(lpValueName), value);
-    if (result != ERROR_SUCCESS)
-        return result;
-    if (lpType)
-        *lpType = value.type;
-    return lpcbData ? CopyData(ToWide(value), IsText(value.type) ? sizeof(wchar_t) : 0, lpData, lpcbData)
-                    : ERROR_SUCCESS;
+    return QueryValue(hKey, Units(lpValueName), lpReserved, lpType, lpData, lpcbData, false);
 }
 
 LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
                       LPDWORD lpcbData)
 {
-    if (lpReserved || (lpData && !lpcbData))
-        return ERROR_INVALID_PARAMETER;
-    RegistryValue value;
-    LONG result = ReadValue(hKey, nullptr, Units(lpValueName), value);
-    if (result != ERROR_SUCCESS)
-        return result;
-    if (lpType)
-        *lpType = value.type;
-    return lpcbData ? CopyData(ToNarrow(value), IsText(value.type) ? 1 : 0, lpData, lpcbData) : ERROR_SUCCESS;
+    return QueryValue(hKey, Units(lpValueName), lpReserved, lpType, lpData, lpcbData, true);
 }
 
 LONG RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData)
@@ -715,29 +653,19 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, L
 {
     if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass))
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    LONG result = Resolve(hKey, ref);
-    if (result != ERROR_SUCCESS)
-        return result;
-    if (!(ref.access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
     RegistrySubkey subkey;
-    result = Read([&](RegistryDb& db) -> LONG {
-        LONG r = CheckKey(db, ref);
-        if (r != ERROR_SUCCESS)
-            return r;
-        return db.ChildAt(ref.id, dwIndex, subkey) ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
-    });
+    LONG result = WithKey(hKey, std::wstring(), KEY_ENUMERATE_SUB_KEYS, false,
+                          [&](RegistryDb& db, const KeyRef& key) -> LONG {
+                              return db.ChildAt(key.id, dwIndex, subkey) ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
+                          });
     if (result == ERROR_SUCCESS)
         result = CopyName(subkey.name, lpName, lpcchName);
     if (result == ERROR_SUCCESS && lpClass)
         result = CopyName(subkey.className, lpClass, lpcchClass);
     else if (result == ERROR_SUCCESS && lpcchClass)
         *lpcchClass = static_cast<DWORD>(subkey.className.size());
-    if (result == ERROR_SUCCESS && lpftLastWriteTime) {
-        lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(subkey.written);
-        lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(subkey.written) >> 32);
-    }
+    if (result == ERROR_SUCCESS && lpftLastWriteTime)
+        *lpftLastWriteTime = ToFileTime(subkey.written);
     return result;
 }
 
@@ -751,18 +679,9 @@ LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchVa
 {
     if (!lpValueName || !lpcchValueName || lpReserved || (lpData && !lpcbData))
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    LONG result = Resolve(hKey, ref);
-    if (result != ERROR_SUCCESS)
-        return result;
-    if (!(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     RegistryValue value;
-    result = Read([&](RegistryDb& db) -> LONG {
-        LONG r = CheckKey(db, ref);
-        if (r != ERROR_SUCCESS)
-            return r;
-        return db.ValueAt(ref.id, dwIndex, value) ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
+    LONG result = WithKey(hKey, std::wstring(), KEY_QUERY_VALUE, false, [&](RegistryDb& db, const KeyRef& key) -> LONG {
+        return db.ValueAt(key.id, dwIndex, value) ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
     });
     if (result == ERROR_SUCCESS)
         result = CopyName(value.name, lpValueName, lpcchValueName);
@@ -781,18 +700,9 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpR
 {
     if (lpReserved || (lpClass && !lpcchClass))
         return ERROR_INVALID_PARAMETER;
-    KeyRef ref;
-    LONG result = Resolve(hKey, ref);
-    if (result != ERROR_SUCCESS)
-        return result;
-    if (!(ref.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     RegistryKeyInfo info;
-    result = Read([&](RegistryDb& db) -> LONG {
-        LONG r = CheckKey(db, ref);
-        if (r != ERROR_SUCCESS)
-            return r;
-        return db.Info(ref.id, info) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+    LONG result = WithKey(hKey, std::wstring(), KEY_QUERY_VALUE, false, [&](RegistryDb& db, const KeyRef& key) -> LONG {
+        return db.Info(key.id, info) ? ERROR_SUCCESS : ERROR_KEY_DELETED;
     });
     if (result == ERROR_SUCCESS && lpClass)
         result = CopyName(info.className, lpClass, lpcchClass);
@@ -814,10 +724,8 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpR
         *lpcbMaxValueLen = std::max<DWORD>(info.maxTextUnits * sizeof(wchar_t), info.maxBinaryBytes);
     if (lpcbSecurityDescriptor)
         *lpcbSecurityDescriptor = 0;
-    if (lpftLastWriteTime) {
-        lpftLastWriteTime->dwLowDateTime = static_cast<DWORD>(info.written);
-        lpftLastWriteTime->dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(info.written) >> 32);
-    }
+    if (lpftLastWriteTime)
+        *lpftLastWriteTime = ToFileTime(info.written);
     return ERROR_SUCCESS;
 }
 
