@@ -282,14 +282,13 @@ LONG WithKey(HKEY hKey, const std::wstring& path, DWORD rights, bool write,
 LONG ReadValue(HKEY hKey, const wchar_t* subKey, const std::wstring& name, RegistryValue& value,
                bool* keyFound = nullptr)
 {
-    bool found = false;
+    constexpr LONG kNoValue = ERROR_NOT_FOUND;  // the key is there, the value is not
     LONG result = WithKey(hKey, Units(subKey), KEY_QUERY_VALUE, false, [&](RegistryDb& db, const KeyRef& key) -> LONG {
-        found = true;
-        return db.GetValue(key.id, name, value) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+        return db.GetValue(key.id, name, value) ? ERROR_SUCCESS : kNoValue;
     });
     if (keyFound)
-        *keyFound = found && (result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND);
-    return result;
+        *keyFound = result == ERROR_SUCCESS || result == kNoValue;
+    return result == kNoValue ? ERROR_FILE_NOT_FOUND : result;
 }
 
 LONG CreateKey(HKEY hKey, const std::wstring* subKey, const std::wstring& className, REGSAM sam,

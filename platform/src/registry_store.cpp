@@ -461,8 +461,10 @@ int RegistryStore::EnsureOpen()
             rc = Exec(connection, "BEGIN IMMEDIATE");
             if (rc == SQLITE_OK) {
                 rc = Exec(connection, kSchema);
-                rc = Exec(connection, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK") == SQLITE_OK ? rc : SQLITE_ERROR;
-                if (rc != SQLITE_OK)
+                int end = Exec(connection, rc == SQLITE_OK ? "COMMIT" : "ROLLBACK");
+                if (rc == SQLITE_OK)
+                    rc = end;
+                if (!sqlite3_get_autocommit(connection))
                     Exec(connection, "ROLLBACK");
             }
         }
