@@ -15,11 +15,16 @@ void _com_issue_error(HRESULT hr)
     throw _com_error(hr);
 }
 
-void _com_issue_errorex(HRESULT hr, IUnknown*, REFIID)
+void _com_issue_errorex(HRESULT hr, IUnknown* object, REFIID iid)
 {
     IErrorInfo* info = nullptr;
-    if (GetErrorInfo(0, &info) != S_OK)
-        info = nullptr;
+    ISupportErrorInfo* support = nullptr;
+    if (object && SUCCEEDED(object->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support))) &&
+        support) {
+        if (support->InterfaceSupportsErrorInfo(iid) != S_OK || GetErrorInfo(0, &info) != S_OK)
+            info = nullptr;
+        support->Release();
+    }
     throw _com_error(hr, info, false);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -528,6 +529,98 @@ TEST_F(XmlDom, EachThreadWorksOnItsOwnDocuments)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(good, 200);
+}
+
+}  // namespace
+
+namespace {
+
+// Random edits across two documents while node objects are taken and dropped
+// at random: the sanitizers catch a node freed under an object, and every
+// document with an element must serialise to text that parses again.
+TEST_F(XmlDom, RandomEditsKeepTreesAndObjectsSound)
+{
+    std::mt19937 random(20240611);
+    IXMLDOMDocument2Ptr documents[2] = {
+        Parse(L"<a:r xmlns:a=\"urn:a\"><x xml:lang=\"en\" a:k=\"1\">t<y/>u</x><z/></a:r>"),
+        Parse(L"<r><p>q</p></r>")};
+    std::vector<IXMLDOMNodePtr> held;
+    auto pick = [&](IXMLDOMDocument2Ptr& document) {
+        IXMLDOMNodeListPtr all = document->selectNodes(L"//node() | //@*");
+        const LONG length = all->Getlength();
+        return length ? all->Getitem(static_cast<LONG>(random() % length)) : IXMLDOMNodePtr();
+    };
+    for (int step = 0; step < 3000; ++step) {
+        IXMLDOMDocument2Ptr& document = documents[random() % 2];
+        if (!document->GetdocumentElement())
+            document->loadXML(_bstr_t(L"<f xmlns:b=\"urn:b\"><b:n b:i=\"1\">1<m/>2</b:n><o>3</o></f>"));
+        IXMLDOMNodePtr node = random() % 3 && !held.empty() ? held[random() % held.size()] : pick(document);
+        IXMLDOMNodePtr other = pick(documents[random() % 2]);
+        if (!node)
+            continue;
+        IXMLDOMNode* out = nullptr;
+        switch (random() % 12) {
+        case 0:
+            if (other)
+                other->appendChild(node, &out);
+            break;
+        case 1:
+            if (other && node->GetparentNode())
+                node->GetparentNode()->insertBefore(other, _variant_t(node.GetInterfacePtr()), &out);
+            break;
+        case 2:
+            if (node->GetparentNode())
+                node->GetparentNode()->removeChild(node, &out);
+            break;
+        case 3:
+            if (other && node->GetparentNode())
+                node->GetparentNode()->replaceChild(other, node, &out);
+            break;
+        case 4:
+            held.push_back(node->cloneNode(random() % 2 ? VARIANT_TRUE : VARIANT_FALSE));
+            break;
+        case 5:
+            if (random() % 4 == 0)
+                node->put_text(_bstr_t(L"T&<"));
+            break;
+        case 6:
+            if (IXMLDOMElementPtr element = node)
+                element->setAttribute(_bstr_t(random() % 2 ? L"n" : L"a:m"), _variant_t(L"v"));
+            break;
+        case 7:
+            if (IXMLDOMElementPtr element = node) {
+                if (IXMLDOMAttributePtr attribute = pick(documents[random() % 2]))
+                    element->setAttributeNode(attribute, nullptr);
+            }
+            break;
+        case 8:
+            if (IXMLDOMElementPtr element = node)
+                element->normalize();
+            break;
+        case 9:
+            held.push_back(node);
+            break;
+        case 10:
+            if (!held.empty())
+                held.erase(held.begin() + static_cast<long>(random() % held.size()));
+            break;
+        case 11:
+            if (random() % 10 == 0)
+                document->loadXML(_bstr_t(L"<g><h>4</h></g>"));
+            break;
+        }
+        if (out)
+            out->Release();
+        for (IXMLDOMDocument2Ptr& each : documents) {
+            if (!each->GetdocumentElement())
+                continue;  // the root was taken out
+            IXMLDOMDocument2Ptr reparsed = NewDocument();
+            ASSERT_EQ(reparsed->loadXML(each->Getxml()), VARIANT_TRUE)
+                << "step " << step << ": " << WideToUtf8(static_cast<const wchar_t*>(each->Getxml()));
+        }
+    }
+    for (IXMLDOMNodePtr& node : held)
+        static_cast<void>(node->Getxml());
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ class _variant_t;
 
 // Throws _com_error(hr).
 [[noreturn]] PLATFORM_API void _com_issue_error(HRESULT hr);
-// Throws _com_error(hr) with the thread's error object (GetErrorInfo) when
-// there is one.
+// Throws _com_error(hr), with the thread's error object (GetErrorInfo) when
+// the object says it leaves one for that interface (ISupportErrorInfo).
 [[noreturn]] PLATFORM_API void _com_issue_errorex(HRESULT hr, IUnknown* object, REFIID iid);
 
 // A BSTR shared between copies by a reference count. Its narrow form (the

@@ -180,6 +180,17 @@ struct IDispatch : IUnknown {
                                              VARIANT* result, EXCEPINFO* exception, UINT* argumentError) = 0;
 };
 
+// An object that leaves error objects (SetErrorInfo) for the calls of some of
+// its interfaces says so here.
+struct ISupportErrorInfo : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) = 0;
+};
+
+// {DF0B3D60-548F-101B-8E65-08002B2BD119}
+inline constexpr IID IID_ISupportErrorInfo = {0xDF0B3D60, 0x548F, 0x101B,
+                                              {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
+TESSEL_DECLARE_UUID(ISupportErrorInfo, IID_ISupportErrorInfo);
+
 // {00020400-0000-0000-C000-000000000046}
 inline constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 TESSEL_DECLARE_UUID(IDispatch, IID_IDispatch);
