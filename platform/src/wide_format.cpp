@@ -13,7 +13,7 @@ namespace {
 
 enum class Size { Default, Char, Short, Long32, Long64, Pointer, LongDouble, Wide };
 
-struct Spec {
+struct Directive {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -24,15 +24,15 @@ struct Spec {
     Size size = Size::Default;
 };
 
-void Pad(std::wstring& out, const std::wstring& body, const Spec& spec, size_t zeroPadAt = std::wstring::npos)
+void Pad(std::wstring& out, const std::wstring& body, const Directive& directive, size_t zeroPadAt = std::wstring::npos)
 {
-    const size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+    const size_t width = directive.width > 0 ? static_cast<size_t>(directive.width) : 0;
     if (body.size() >= width) {
         out += body;
         return;
     }
     const size_t fill = width - body.size();
-    if (spec.left) {
+    if (directive.left) {
         out += body;
         out.append(fill, L' ');
     } else if (zeroPadAt != std::wstring::npos) {
@@ -65,7 +65,7 @@ std::wstring WideOfNarrow(const char* text, int precision)
     return wide;
 }
 
-void FormatInteger(std::wstring& out, const Spec& spec, wchar_t conversion, uint64_t magnitude, bool negative)
+void FormatInteger(std::wstring& out, const Directive& directive, wchar_t conversion, uint64_t magnitude, bool negative)
 {
     unsigned base = 10;
     const wchar_t* digits = L"0123456789abcdef";
@@ -80,56 +80,56 @@ void FormatInteger(std::wstring& out, const Spec& spec, wchar_t conversion, uint
     std::wstring number;
     for (uint64_t v = magnitude; v; v /= base)
         number.insert(number.begin(), digits[v % base]);
-    if (spec.precision >= 0 && number.size() < static_cast<size_t>(spec.precision))
-        number.insert(0, static_cast<size_t>(spec.precision) - number.size(), L'0');
-    if (spec.precision < 0 && number.empty())
+    if (directive.precision >= 0 && number.size() < static_cast<size_t>(directive.precision))
+        number.insert(0, static_cast<size_t>(directive.precision) - number.size(), L'0');
+    if (directive.precision < 0 && number.empty())
         number = L"0";
-    if (conversion == L'o' && spec.alternate && (number.empty() || number[0] != L'0'))
+    if (conversion == L'o' && directive.alternate && (number.empty() || number[0] != L'0'))
         number.insert(number.begin(), L'0');
     std::wstring prefix;
     const bool isSigned = conversion == L'd' || conversion == L'i';
     if (negative)
         prefix = L"-";
-    else if (isSigned && spec.plus)
+    else if (isSigned && directive.plus)
         prefix = L"+";
-    else if (isSigned && spec.space)
+    else if (isSigned && directive.space)
         prefix = L" ";
-    if (spec.alternate && magnitude != 0 && (conversion == L'x' || conversion == L'X'))
+    if (directive.alternate && magnitude != 0 && (conversion == L'x' || conversion == L'X'))
         prefix += conversion == L'x' ? L"0x" : L"0X";
-    const bool zeroPad = spec.zero && !spec.left && spec.precision < 0;
-    Pad(out, prefix + number, spec, zeroPad ? prefix.size() : std::wstring::npos);
+    const bool zeroPad = directive.zero && !directive.left && directive.precision < 0;
+    Pad(out, prefix + number, directive, zeroPad ? prefix.size() : std::wstring::npos);
 }
 
-void FormatFloat(std::wstring& out, const Spec& spec, wchar_t conversion, double value)
+void FormatFloat(std::wstring& out, const Directive& directive, wchar_t conversion, double value)
 {
     char format[32];
     char* f = format;
     *f++ = '%';
-    if (spec.left)
+    if (directive.left)
         *f++ = '-';
-    if (spec.plus)
+    if (directive.plus)
         *f++ = '+';
-    if (spec.space)
+    if (directive.space)
         *f++ = ' ';
-    if (spec.alternate)
+    if (directive.alternate)
         *f++ = '#';
-    if (spec.zero)
+    if (directive.zero)
         *f++ = '0';
     *f++ = '*';
-    if (spec.precision >= 0) {
+    if (directive.precision >= 0) {
         *f++ = '.';
         *f++ = '*';
     }
     *f++ = static_cast<char>(conversion);
     *f = '\0';
-    const int width = spec.width;
-    const int precision = spec.precision;
-    int length = spec.precision >= 0 ? snprintf(nullptr, 0, format, width, precision, value)
+    const int width = directive.width;
+    const int precision = directive.precision;
+    int length = directive.precision >= 0 ? snprintf(nullptr, 0, format, width, precision, value)
                                      : snprintf(nullptr, 0, format, width, value);
     if (length < 0)
         return;
     std::string text(static_cast<size_t>(length) + 1, '\0');
-    if (spec.precision >= 0)
+    if (directive.precision >= 0)
         snprintf(text.data(), text.size(), format, width, precision, value);
     else
         snprintf(text.data(), text.size(), format, width, value);
@@ -156,75 +156,75 @@ std::wstring FormatWideV(const wchar_t* format, va_list args)
             out += L'%';
             continue;
         }
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
             if (*p == L'-')
-                spec.left = true;
+                directive.left = true;
             else if (*p == L'+')
-                spec.plus = true;
+                directive.plus = true;
             else if (*p == L' ')
-                spec.space = true;
+                directive.space = true;
             else if (*p == L'#')
-                spec.alternate = true;
+                directive.alternate = true;
             else if (*p == L'0')
-                spec.zero = true;
+                directive.zero = true;
             else
                 break;
         }
         if (*p == L'*') {
-            spec.width = va_arg(ap, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            directive.width = va_arg(ap, int);
+            if (directive.width < 0) {
+                directive.left = true;
+                directive.width = -directive.width;
             }
             ++p;
         } else {
             for (; *p >= L'0' && *p <= L'9'; ++p)
-                spec.width = spec.width * 10 + (*p - L'0');
+                directive.width = directive.width * 10 + (*p - L'0');
         }
         if (*p == L'.') {
             ++p;
-            spec.precision = 0;
+            directive.precision = 0;
             if (*p == L'*') {
-                spec.precision = va_arg(ap, int);
-                if (spec.precision < 0)
-                    spec.precision = -1;
+                directive.precision = va_arg(ap, int);
+                if (directive.precision < 0)
+                    directive.precision = -1;
                 ++p;
             } else {
                 for (; *p >= L'0' && *p <= L'9'; ++p)
-                    spec.precision = spec.precision * 10 + (*p - L'0');
+                    directive.precision = directive.precision * 10 + (*p - L'0');
             }
         }
         if (*p == L'h') {
-            spec.size = Size::Short;
+            directive.size = Size::Short;
             if (*++p == L'h') {
-                spec.size = Size::Char;
+                directive.size = Size::Char;
                 ++p;
             }
         } else if (*p == L'l') {
-            spec.size = Size::Long32;
+            directive.size = Size::Long32;
             if (*++p == L'l') {
-                spec.size = Size::Long64;
+                directive.size = Size::Long64;
                 ++p;
             }
         } else if (*p == L'L') {
-            spec.size = Size::LongDouble;
+            directive.size = Size::LongDouble;
             ++p;
         } else if (*p == L'w') {
-            spec.size = Size::Wide;
+            directive.size = Size::Wide;
             ++p;
         } else if (*p == L'z' || *p == L't' || *p == L'j') {
-            spec.size = Size::Long64;
+            directive.size = Size::Long64;
             ++p;
         } else if (*p == L'I') {
             if (p[1] == L'6' && p[2] == L'4') {
-                spec.size = Size::Long64;
+                directive.size = Size::Long64;
                 p += 3;
             } else if (p[1] == L'3' && p[2] == L'2') {
-                spec.size = Size::Long32;
+                directive.size = Size::Long32;
                 p += 3;
             } else {
-                spec.size = Size::Pointer;
+                directive.size = Size::Pointer;
                 ++p;
             }
         }
@@ -233,16 +233,16 @@ std::wstring FormatWideV(const wchar_t* format, va_list args)
         case L'd':
         case L'i': {
             int64_t value;
-            if (spec.size == Size::Long64 || spec.size == Size::Pointer)
+            if (directive.size == Size::Long64 || directive.size == Size::Pointer)
                 value = va_arg(ap, int64_t);
-            else if (spec.size == Size::Short)
+            else if (directive.size == Size::Short)
                 value = static_cast<short>(va_arg(ap, int));
-            else if (spec.size == Size::Char)
+            else if (directive.size == Size::Char)
                 value = static_cast<signed char>(va_arg(ap, int));
             else
                 value = va_arg(ap, int);
             const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-            FormatInteger(out, spec, conversion, magnitude, value < 0);
+            FormatInteger(out, directive, conversion, magnitude, value < 0);
             break;
         }
         case L'u':
@@ -250,19 +250,19 @@ std::wstring FormatWideV(const wchar_t* format, va_list args)
         case L'x':
         case L'X': {
             uint64_t value;
-            if (spec.size == Size::Long64 || spec.size == Size::Pointer)
+            if (directive.size == Size::Long64 || directive.size == Size::Pointer)
                 value = va_arg(ap, uint64_t);
-            else if (spec.size == Size::Short)
+            else if (directive.size == Size::Short)
                 value = static_cast<unsigned short>(va_arg(ap, unsigned));
-            else if (spec.size == Size::Char)
+            else if (directive.size == Size::Char)
                 value = static_cast<unsigned char>(va_arg(ap, unsigned));
             else
                 value = va_arg(ap, unsigned);
-            FormatInteger(out, spec, conversion, value, false);
+            FormatInteger(out, directive, conversion, value, false);
             break;
         }
         case L'p': {
-            Spec pointer = spec;
+            Directive pointer = directive;
             pointer.precision = static_cast<int>(2 * sizeof(void*));
             FormatInteger(out, pointer, L'X', reinterpret_cast<uintptr_t>(va_arg(ap, void*)), false);
             break;
@@ -270,8 +270,8 @@ std::wstring FormatWideV(const wchar_t* format, va_list args)
         case L'c':
         case L'C': {
             const int value = va_arg(ap, int);
-            const bool narrow = spec.size == Size::Short || spec.size == Size::Char ||
-                                (conversion == L'C' && spec.size != Size::Long32 && spec.size != Size::Wide);
+            const bool narrow = directive.size == Size::Short || directive.size == Size::Char ||
+                                (conversion == L'C' && directive.size != Size::Long32 && directive.size != Size::Wide);
             std::wstring body;
             if (narrow) {
                 const char bytes[2] = {static_cast<char>(value), '\0'};
@@ -279,24 +279,24 @@ std::wstring FormatWideV(const wchar_t* format, va_list args)
             } else {
                 body = std::wstring(1, static_cast<wchar_t>(value));
             }
-            Pad(out, body, spec);
+            Pad(out, body, directive);
             break;
         }
         case L's':
         case L'S': {
-            const bool narrow = spec.size == Size::Short || spec.size == Size::Char ||
-                                (conversion == L'S' && spec.size != Size::Long32 && spec.size != Size::Wide);
+            const bool narrow = directive.size == Size::Short || directive.size == Size::Char ||
+                                (conversion == L'S' && directive.size != Size::Long32 && directive.size != Size::Wide);
             std::wstring body;
             if (narrow) {
                 const char* text = va_arg(ap, const char*);
-                body = text ? WideOfNarrow(text, spec.precision) : std::wstring(L"(null)");
+                body = text ? WideOfNarrow(text, directive.precision) : std::wstring(L"(null)");
             } else {
                 const wchar_t* text = va_arg(ap, const wchar_t*);
                 body = text ? std::wstring(text) : std::wstring(L"(null)");
             }
-            if (spec.precision >= 0 && body.size() > static_cast<size_t>(spec.precision))
-                body.resize(static_cast<size_t>(spec.precision));
-            Pad(out, body, spec);
+            if (directive.precision >= 0 && body.size() > static_cast<size_t>(directive.precision))
+                body.resize(static_cast<size_t>(directive.precision));
+            Pad(out, body, directive);
             break;
         }
         case L'e':
@@ -307,7 +307,7 @@ std::wstring FormatWideV(const wchar_t* format, va_list args)
         case L'G':
         case L'a':
         case L'A':
-            FormatFloat(out, spec, conversion, va_arg(ap, double));
+            FormatFloat(out, directive, conversion, va_arg(ap, double));
             break;
         case L'n':
             (void)va_arg(ap, void*);  // writing through it is refused, as the original's runtime does
