@@ -65,7 +65,7 @@ std::wstring PathFileName(std::wstring_view path)
 
 wchar_t PathSeparatorOf(std::wstring_view path)
 {
-    size_t sep = FindLastPathSeparator(path);
+    size_t sep = path.find_first_of(L"\\/");
     return sep == std::wstring_view::npos ? L'/' : path[sep];
 }
 

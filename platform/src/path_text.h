@@ -8,7 +8,7 @@
 
 namespace tessel::platform {
 
-// The separator a path already uses (its last one), else '/'.
+// The separator a path already uses (its first one), else '/'.
 wchar_t PathSeparatorOf(std::wstring_view path);
 
 // Length of the root: a leading "X:" plus one separator, or one separator, or
