@@ -3,8 +3,8 @@
 
 #include "device_openers.h"
 #include "disk_file.h"
-#include "overlapped_event.h"
 #include "win/error.h"
+#include "win/event.h"
 #include "win/path.h"
 #include "win/wtext.h"
 
@@ -41,7 +41,7 @@ void StartOverlapped(OVERLAPPED* overlapped)
     overlapped->InternalHigh = 0;
     __atomic_store_n(&overlapped->Internal, ULONG_PTR(STATUS_PENDING), __ATOMIC_RELEASE);
     if (overlapped->hEvent)
-        ResetOverlappedEvent(overlapped->hEvent);
+        ResetEvent(overlapped->hEvent);
 }
 
 void CompleteOverlapped(OVERLAPPED* overlapped, DWORD error, DWORD bytes)
@@ -53,7 +53,7 @@ void CompleteOverlapped(OVERLAPPED* overlapped, DWORD error, DWORD bytes)
     overlapped->InternalHigh = bytes;
     __atomic_store_n(&overlapped->Internal, ULONG_PTR(status), __ATOMIC_RELEASE);
     if (overlapped->hEvent)
-        SignalOverlappedEvent(overlapped->hEvent);
+        SetEvent(overlapped->hEvent);
 }
 
 DWORD OverlappedError(const OVERLAPPED* overlapped)

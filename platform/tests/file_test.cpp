@@ -8,6 +8,7 @@
 
 #include "support/temp_folder.h"
 #include "win/error.h"
+#include "win/event.h"
 #include "win/file.h"
 
 using namespace tessel::platform;
@@ -227,11 +228,15 @@ TEST(FileIo, OverlappedOnAnOrdinaryFileCompletesAtItsOffset)
         ASSERT_TRUE(file.Valid());
         char buffer[8] = {};
         DWORD done = 0;
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         OVERLAPPED ov{};
         ov.Offset = 4;
         ov.Internal = STATUS_PENDING;
+        ov.hEvent = event;
         ASSERT_TRUE(ReadFile(file.h, buffer, 3, &done, &ov));
         EXPECT_EQ(std::string(buffer, done), "456");
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "the request's event is set";
+        CloseHandle(event);
         EXPECT_TRUE(HasOverlappedIoCompleted(&ov));
         EXPECT_EQ(ov.Internal, 0u);
         EXPECT_EQ(ov.InternalHigh, 3u);
