@@ -111,7 +111,8 @@ TEST_F(CrtText, CaseFoldingInTheUserLocaleIsUnicodeSimpleMapping)
     locale_t reference = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
     ASSERT_NE(reference, nullptr);
     tessel::platform::SetCrtLocale(CrtLocale::User);
-    const std::pair<wint_t, wint_t> covered[] = {{0x0000, 0x017F}, {0x0370, 0x058F}, {0x1E00, 0x1EFF}, {0xFF00, 0xFFEF}};
+    const std::pair<wint_t, wint_t> covered[] = {
+        {0x0000, 0x017F}, {0x0370, 0x058F}, {0x1E00, 0x1EFF}, {0xFF00, 0xFFEF}};
     for (const auto& [first, last] : covered) {
         for (wint_t c = first; c <= last; ++c) {
             ASSERT_EQ(crt::towupper(c), towupper_l(c, reference)) << std::hex << c;
