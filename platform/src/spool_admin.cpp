@@ -25,6 +25,18 @@ DWORD Write(const std::function<DWORD(RegistryDb&)>& body)
         RegistryStore::Instance().Run(true, [&](RegistryDb& db) { return static_cast<LONG>(body(db)); }));
 }
 
+// Deletes the key that find gives, with all below it; missing when there is none.
+DWORD DeleteKey(const std::function<int64_t(RegistryDb&)>& find, DWORD missing)
+{
+    return Write([&](RegistryDb& db) -> DWORD {
+        int64_t key = find(db);
+        if (!key)
+            return missing;
+        db.DeleteKey(key);
+        return ERROR_SUCCESS;
+    });
+}
+
 // A name that can be one registry key and one element of a printer's port list.
 bool IsKeyName(const std::wstring& name)
 {
@@ -100,13 +112,7 @@ DWORD AddMonitor(const Monitor& monitor)
 
 DWORD DeleteMonitor(const std::wstring& name)
 {
-    return Write([&](RegistryDb& db) -> DWORD {
-        int64_t key = FindMonitor(db, name);
-        if (!key)
-            return ERROR_UNKNOWN_PRINT_MONITOR;
-        db.DeleteKey(key);
-        return ERROR_SUCCESS;
-    });
+    return DeleteKey([&](RegistryDb& db) { return FindMonitor(db, name); }, ERROR_UNKNOWN_PRINT_MONITOR);
 }
 
 DWORD AddPort(const Port& port)
@@ -132,13 +138,7 @@ DWORD AddPort(const Port& port)
 
 DWORD DeletePort(const std::wstring& name)
 {
-    return Write([&](RegistryDb& db) -> DWORD {
-        int64_t key = FindPort(db, name);
-        if (!key)
-            return ERROR_UNKNOWN_PORT;
-        db.DeleteKey(key);
-        return ERROR_SUCCESS;
-    });
+    return DeleteKey([&](RegistryDb& db) { return FindPort(db, name); }, ERROR_UNKNOWN_PORT);
 }
 
 DWORD AddPrinter(const Printer& printer)

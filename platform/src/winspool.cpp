@@ -2,6 +2,7 @@
 // the caller's buffer. The records themselves come from spool_store.
 #include "win/winspool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -52,9 +53,26 @@ std::shared_ptr<SpoolerHandle> Lookup(HANDLE handle, SpoolerHandle::Kind kind)
     return object;
 }
 
-bool IsThisMachine(LPCWSTR name)
+// The common arguments of the Enum calls: this machine, one of the levels
+// given, the two counts cleared.
+bool CheckEnum(LPCWSTR name, DWORD level, std::initializer_list<DWORD> levels, LPDWORD pcbNeeded,
+               LPDWORD pcReturned)
 {
-    return !name || !*name;
+    if (!pcbNeeded || !pcReturned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    *pcbNeeded = 0;
+    *pcReturned = 0;
+    if (name && *name) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    if (std::find(levels.begin(), levels.end(), level) == levels.end()) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return false;
+    }
+    return true;
 }
 
 // Copies texts into the caller's buffer behind the records, or only counts
@@ -173,7 +191,9 @@ struct QueuedJob {
     DWORD position;
 };
 
-void FillJob1(const QueuedJob& q, JOB_INFO_1W& info, TextSink& text)
+// The fields that both job levels have.
+template <class Info>
+void FillJobCommon(const QueuedJob& q, Info& info, TextSink& text)
 {
     info.JobId = q.job.id;
     info.pPrinterName = text(q.printer->name);
@@ -191,41 +211,88 @@ void FillJob1(const QueuedJob& q, JOB_INFO_1W& info, TextSink& text)
 
 void FillJob2(const QueuedJob& q, JOB_INFO_2W& info, TextSink& text)
 {
-    info.JobId = q.job.id;
-    info.pPrinterName = text(q.printer->name);
-    info.pMachineName = text(q.job.machineName);
-    info.pUserName = text(q.job.userName);
-    info.pDocument = text(q.job.document);
+    FillJobCommon(q, info, text);
     info.pNotifyName = text(q.job.userName);
-    info.pDatatype = text(q.job.datatype);
     info.pPrintProcessor = text(q.printer->printProcessor);
     info.pParameters = text(q.printer->parameters);
     info.pDriverName = text(q.printer->driver);
-    info.Status = q.job.status;
-    info.Priority = q.job.priority;
-    info.Position = q.position;
     info.StartTime = q.printer->startTime;
     info.UntilTime = q.printer->untilTime;
-    info.TotalPages = q.job.totalPages;
     info.Size = q.job.size;
-    info.Submitted = q.job.submitted;
-    info.PagesPrinted = q.job.pagesPrinted;
 }
 
 bool PackJobs(const std::vector<QueuedJob>& jobs, DWORD level, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded,
               LPDWORD pcReturned)
 {
     switch (level) {
-    case 1: return Pack<JOB_INFO_1W, QueuedJob>(jobs, FillJob1, buffer, cbBuf, pcbNeeded, pcReturned);
+    case 1: return Pack<JOB_INFO_1W, QueuedJob>(jobs, FillJobCommon<JOB_INFO_1W>, buffer, cbBuf, pcbNeeded, pcReturned);
     case 2: return Pack<JOB_INFO_2W, QueuedJob>(jobs, FillJob2, buffer, cbBuf, pcbNeeded, pcReturned);
     default: SetLastError(ERROR_INVALID_LEVEL); return false;
     }
+}
+
+// EnumPortsW and EnumMonitorsW: the records list gives, at level 1 or 2.
+template <class Record, class Info1, class Info2>
+BOOL EnumTwoLevels(LPWSTR name, DWORD level, const std::function<std::vector<Record>(RegistryDb&)>& list,
+                   const std::function<void(const Record&, Info1&, TextSink&)>& fill1,
+                   const std::function<void(const Record&, Info2&, TextSink&)>& fill2, LPBYTE buffer, DWORD cbBuf,
+                   LPDWORD pcbNeeded, LPDWORD pcReturned)
+{
+    if (!CheckEnum(name, level, {1, 2}, pcbNeeded, pcReturned))
+        return FALSE;
+    std::vector<Record> records;
+    if (!Read([&](RegistryDb& db) {
+            records = list(db);
+            return ERROR_SUCCESS;
+        }))
+        return FALSE;
+    return level == 1 ? Pack<Info1, Record>(records, fill1, buffer, cbBuf, pcbNeeded, pcReturned)
+                      : Pack<Info2, Record>(records, fill2, buffer, cbBuf, pcbNeeded, pcReturned);
+}
+
+// The printer handle of a Get or Enum call, with *pcbNeeded cleared; null
+// with the last error set.
+std::shared_ptr<SpoolerHandle> PrinterQuery(HANDLE hPrinter, LPDWORD pcbNeeded)
+{
+    std::shared_ptr<SpoolerHandle> handle = Lookup(hPrinter, SpoolerHandle::Kind::Printer);
+    if (handle && !pcbNeeded) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (handle)
+        *pcbNeeded = 0;
+    return handle;
 }
 
 // The printer behind an open handle, read afresh.
 bool ReadPrinter(const SpoolerHandle& handle, RegistryDb& db, PrinterRecord& out)
 {
     return FindPrinter(db, handle.name, out);
+}
+
+// EnumJobsW and GetJobW: the jobs of the handle's printer that pick takes
+// (by zero-based queue position, the job, and how many were taken so far);
+// none taken fails with none (unless none is ERROR_SUCCESS).
+BOOL PackQueue(HANDLE hPrinter, const std::function<bool(size_t, const JobRecord&, size_t)>& pick, DWORD none,
+               DWORD level, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned)
+{
+    std::shared_ptr<SpoolerHandle> handle = PrinterQuery(hPrinter, pcbNeeded);
+    if (!handle)
+        return FALSE;
+    PrinterRecord printer;
+    std::vector<QueuedJob> jobs;
+    if (!Read([&](RegistryDb& db) {
+            jobs.clear();
+            if (!ReadPrinter(*handle, db, printer))
+                return static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME);
+            std::vector<JobRecord> queue = ListJobs(db, printer.key);
+            for (size_t i = 0; i < queue.size(); ++i)
+                if (pick(i, queue[i], jobs.size()))
+                    jobs.push_back(QueuedJob{&printer, queue[i], static_cast<DWORD>(i + 1)});
+            return jobs.empty() ? none : static_cast<DWORD>(ERROR_SUCCESS);
+        }))
+        return FALSE;
+    return PackJobs(jobs, level, buffer, cbBuf, pcbNeeded, pcReturned);
 }
 
 }  // namespace
@@ -292,20 +359,8 @@ BOOL ClosePrinter(HANDLE hPrinter)
 BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf, LPDWORD pcbNeeded,
                    LPDWORD pcReturned)
 {
-    if (!pcbNeeded || !pcReturned) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    if (!CheckEnum(Name, Level, {1, 2, 4}, pcbNeeded, pcReturned))
         return FALSE;
-    }
-    *pcbNeeded = 0;
-    *pcReturned = 0;
-    if (!IsThisMachine(Name)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
-    if (Level != 1 && Level != 2 && Level != 4) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
     bool local = (Flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_NAME | PRINTER_ENUM_SHARED)) != 0;
     bool connections = (Flags & PRINTER_ENUM_CONNECTIONS) != 0;
     std::vector<PrinterRecord> printers;
@@ -321,14 +376,9 @@ BOOL EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, D
 
 BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded)
 {
-    std::shared_ptr<SpoolerHandle> handle = Lookup(hPrinter, SpoolerHandle::Kind::Printer);
+    std::shared_ptr<SpoolerHandle> handle = PrinterQuery(hPrinter, pcbNeeded);
     if (!handle)
         return FALSE;
-    if (!pcbNeeded) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *pcbNeeded = 0;
     std::vector<PrinterRecord> printer(1);
     if (!Read([&](RegistryDb& db) {
             return ReadPrinter(*handle, db, printer[0]) ? ERROR_SUCCESS : ERROR_INVALID_PRINTER_NAME;
@@ -391,84 +441,26 @@ DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pDa
 BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                LPDWORD pcbNeeded, LPDWORD pcReturned)
 {
-    std::shared_ptr<SpoolerHandle> handle = Lookup(hPrinter, SpoolerHandle::Kind::Printer);
-    if (!handle)
-        return FALSE;
-    if (!pcbNeeded || !pcReturned) {
+    if (!pcReturned) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    *pcbNeeded = 0;
     *pcReturned = 0;
-    PrinterRecord printer;
-    std::vector<QueuedJob> jobs;
-    if (!Read([&](RegistryDb& db) {
-            jobs.clear();
-            if (!ReadPrinter(*handle, db, printer))
-                return ERROR_INVALID_PRINTER_NAME;
-            std::vector<JobRecord> queue = ListJobs(db, printer.key);
-            for (size_t i = FirstJob; i < queue.size() && jobs.size() < NoJobs; ++i)
-                jobs.push_back(QueuedJob{&printer, queue[i], static_cast<DWORD>(i + 1)});
-            return ERROR_SUCCESS;
-        }))
-        return FALSE;
-    return PackJobs(jobs, Level, pJob, cbBuf, pcbNeeded, pcReturned);
+    auto pick = [&](size_t position, const JobRecord&, size_t taken) { return position >= FirstJob && taken < NoJobs; };
+    return PackQueue(hPrinter, pick, ERROR_SUCCESS, Level, pJob, cbBuf, pcbNeeded, pcReturned);
 }
 
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded)
 {
-    std::shared_ptr<SpoolerHandle> handle = Lookup(hPrinter, SpoolerHandle::Kind::Printer);
-    if (!handle)
-        return FALSE;
-    if (!pcbNeeded) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *pcbNeeded = 0;
-    PrinterRecord printer;
-    std::vector<QueuedJob> jobs;
-    if (!Read([&](RegistryDb& db) {
-            jobs.clear();
-            if (!ReadPrinter(*handle, db, printer))
-                return ERROR_INVALID_PRINTER_NAME;
-            std::vector<JobRecord> queue = ListJobs(db, printer.key);
-            for (size_t i = 0; i < queue.size(); ++i)
-                if (queue[i].id == JobId)
-                    jobs.push_back(QueuedJob{&printer, queue[i], static_cast<DWORD>(i + 1)});
-            return jobs.empty() ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
-        }))
-        return FALSE;
-    return PackJobs(jobs, Level, pJob, cbBuf, pcbNeeded, nullptr);
+    auto pick = [&](size_t, const JobRecord& job, size_t) { return job.id == JobId; };
+    return PackQueue(hPrinter, pick, ERROR_INVALID_PARAMETER, Level, pJob, cbBuf, pcbNeeded, nullptr);
 }
 
 BOOL EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned)
 {
-    if (!pcbNeeded || !pcReturned) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *pcbNeeded = 0;
-    *pcReturned = 0;
-    if (!IsThisMachine(pName)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
-    if (Level != 1 && Level != 2) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    std::vector<PortRecord> ports;
-    if (!Read([&](RegistryDb& db) {
-            ports = ListPorts(db);
-            return ERROR_SUCCESS;
-        }))
-        return FALSE;
-    if (Level == 1)
-        return Pack<PORT_INFO_1W, PortRecord>(
-            ports, [](const PortRecord& r, PORT_INFO_1W& info, TextSink& text) { info.pName = text(r.name); },
-            pPort, cbBuf, pcbNeeded, pcReturned);
-    return Pack<PORT_INFO_2W, PortRecord>(
-        ports,
+    return EnumTwoLevels<PortRecord, PORT_INFO_1W, PORT_INFO_2W>(
+        pName, Level, ListPorts,
+        [](const PortRecord& r, PORT_INFO_1W& info, TextSink& text) { info.pName = text(r.name); },
         [](const PortRecord& r, PORT_INFO_2W& info, TextSink& text) {
             info.pPortName = text(r.name);
             info.pMonitorName = text(r.monitorName);
@@ -480,32 +472,9 @@ BOOL EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pc
 
 BOOL EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned)
 {
-    if (!pcbNeeded || !pcReturned) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *pcbNeeded = 0;
-    *pcReturned = 0;
-    if (!IsThisMachine(pName)) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
-    }
-    if (Level != 1 && Level != 2) {
-        SetLastError(ERROR_INVALID_LEVEL);
-        return FALSE;
-    }
-    std::vector<MonitorRecord> monitors;
-    if (!Read([&](RegistryDb& db) {
-            monitors = ListMonitors(db);
-            return ERROR_SUCCESS;
-        }))
-        return FALSE;
-    if (Level == 1)
-        return Pack<MONITOR_INFO_1W, MonitorRecord>(
-            monitors, [](const MonitorRecord& r, MONITOR_INFO_1W& info, TextSink& text) { info.pName = text(r.name); },
-            pMonitor, cbBuf, pcbNeeded, pcReturned);
-    return Pack<MONITOR_INFO_2W, MonitorRecord>(
-        monitors,
+    return EnumTwoLevels<MonitorRecord, MONITOR_INFO_1W, MONITOR_INFO_2W>(
+        pName, Level, ListMonitors,
+        [](const MonitorRecord& r, MONITOR_INFO_1W& info, TextSink& text) { info.pName = text(r.name); },
         [](const MonitorRecord& r, MONITOR_INFO_2W& info, TextSink& text) {
             info.pName = text(r.name);
             info.pEnvironment = text(L"");
