@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kAppName = "vorsnmp";
 
-// Guards the count of users; requests hold it shared for their whole run.
+// Guards the count of users and the start.
 std::shared_mutex lifetime;
 int users = 0;
 bool started = false;
@@ -179,12 +179,11 @@ SNMPManager::~SNMPManager() = default;
 
 int SNMPManager::get(ReqRespPDU& pdu, Target& target)
 {
-    std::shared_lock<std::shared_mutex> alive(lifetime);
     pdu.errorStatus_ = 0;
     pdu.errorIndex_ = 0;
     for (VarBind& binding : pdu.bindings_)
         binding.setValue(SNMPDataType());
-    if (users == 0)
+    if (SNMPStartup::getUseCount() == 0)
         return SNMP_RESULT_NOT_STARTED;
     if (pdu.bindings_.empty())
         return SNMP_RESULT_BAD_REQUEST;

@@ -260,7 +260,7 @@ TEST_F(Agent, SilenceAndAWrongCommunityTimeOut)
         const char* community;
         int retries;
     } cases[] = {
-        {Location(silent), "secret", 0},
+        {Location(silent), "secret-silent", 0},  // no agent of these tests would answer it either
         {Location(port_), "wrong", 1},
         {"[::1]:" + std::to_string(port_), "wrong", 0},
     };
