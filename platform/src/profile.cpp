@@ -291,6 +291,14 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         SetLastError(read);
         return FALSE;
     }
+    // Zero bytes outside a UTF-16LE file with its mark mean an encoding that
+    // lines written here would corrupt (UTF-16 big-endian or without a mark).
+    using tessel::platform::TextEncoding;
+    if (read == ERROR_SUCCESS && tessel::platform::DetectTextEncoding(bytes) != TextEncoding::Utf16Le &&
+        bytes.find('\0') != std::string::npos) {
+        SetLastError(ERROR_INVALID_DATA);
+        return FALSE;
+    }
     IniDocument document = read == ERROR_SUCCESS ? IniDocument(bytes) : IniDocument();
     bool changed = true;
     if (!key)

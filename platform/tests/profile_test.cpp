@@ -269,8 +269,8 @@ TEST_F(Profile, WritesChangeOnlyWhatTheyMustInEveryEncoding)
         {"delete section", L"; c\r\n[App]\r\nA=1\r\n; about Keep\r\n[Keep]\r\nK=1\r\n", set(L"APP", nullptr, nullptr),
          L"; c\r\n[Keep]\r\nK=1\r\n"},
         {"delete what is not there", L"[App]\r\nA=1\r\n", set(L"App", L"B", nullptr), L"[App]\r\nA=1\r\n"},
-        {"non-ASCII names and values", L"[R\u00E9glages]\r\nCl\u00E9=a\r\n", set(L"R\u00C9GLAGES", L"CL\u00C9", L"\u20AC"),
-         L"[R\u00E9glages]\r\nCl\u00E9=\u20AC\r\n"},
+        {"non-ASCII names and values", L"[R\u00E9glages]\r\nCl\u00E9=a\r\n",
+         set(L"R\u00C9GLAGES", L"CL\u00C9", L"\u20AC"), L"[R\u00E9glages]\r\nCl\u00E9=\u20AC\r\n"},
         {"quotes and blanks are written as given", L"[A]\r\n", set(L"A", L"K", L" \"q\" "), L"[A]\r\nK= \"q\" \r\n"},
     };
     const std::pair<const char*, std::function<std::string(const std::wstring&)>> encodings[] = {
@@ -351,6 +351,14 @@ TEST_F(Profile, RefusesWritesThatWouldBreakTheFile)
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     }
     EXPECT_EQ(Bytes("app.ini"), before);
+
+    // UTF-16 without the little-endian mark cannot take lines written here.
+    const std::string bigEndian("\xFE\xFF\0[\0A\0]\0\r\0\n", 12);
+    Put("big.ini", bigEndian);
+    EXPECT_FALSE(WritePrivateProfileStringW(L"A", L"K", L"1", WinPath("big.ini").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    EXPECT_EQ(Bytes("big.ini"), bigEndian);
+
     EXPECT_FALSE(WritePrivateProfileStringW(L"A", L"K", L"1", WinPath("no/such/folder.ini").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }

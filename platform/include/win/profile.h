@@ -37,7 +37,9 @@ PLATFORM_API UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaul
 // deletes the key, a null key deletes the section. The rest of the file stays
 // as it was, byte for byte. Names or values that would break the file's
 // structure (a line break anywhere, '=' in a key name, ']' in a section name)
-// are refused with ERROR_INVALID_PARAMETER and the file is left untouched.
+// are refused with ERROR_INVALID_PARAMETER, and a file in another encoding
+// (zero bytes outside UTF-16LE with its mark) with ERROR_INVALID_DATA; the
+// file is then left untouched.
 PLATFORM_API BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
 
 // The narrow forms take and give text in the ANSI code page (UTF-8); sizes
