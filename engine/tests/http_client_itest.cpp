@@ -22,6 +22,7 @@
 #include "engine/http/HttpClient.h"
 #include "sim/web/WebServer.h"
 #include "win/clock.h"
+#include "win/handle.h"
 #include "win/wtext.h"
 
 extern char** environ;
@@ -347,10 +348,28 @@ TEST_F(HttpClientTest, ProceedZeroCancelAndProceedAfterCancel)
     client.ClearHeaders();
 }
 
+TEST_F(HttpClientTest, AFileThatGrowsDuringTheUploadKeepsItsAnnouncedSize)
+{
+    std::string content = Firmware(150000);
+    std::string path = dir_.File("fw.bin", content);
+    CHttpClientW client;
+    client.AddParam(L"file_download", W(path).c_str(), CHttpClientW::PARAM_ATTR_FILE);
+    client.BeginUpload(Url("/FileDownload.cgi").c_str());
+    ASSERT_EQ(client.Proceed(65000), nullptr);
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(70000, 'G');
+    auto response = Drive(client, 65000);
+    ASSERT_TRUE(response);
+    auto uploads = server_.Uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    ASSERT_EQ(uploads[0].parts.size(), 1u);
+    EXPECT_TRUE(uploads[0].parts[0].data == content);
+}
+
 TEST(HttpClientFaults, ServerDropsTheConnectionMidBody)
 {
     tessel::platform::VirtualClock clock;
     clock.Install();
+    size_t handlesBefore = tessel::platform::OpenHandleCount();
     WebServerOptions options;
     options.dropUploadAfter = 5000;
     WebServer server(options);
@@ -374,6 +393,8 @@ TEST(HttpClientFaults, ServerDropsTheConnectionMidBody)
     } catch (const httpclientexceptionW& e) {
         EXPECT_EQ(e.ErrorCode(), 104u);
     }
+    // The context's file and internet handles are all closed.
+    EXPECT_EQ(tessel::platform::OpenHandleCount(), handlesBefore);
     clock.Uninstall();
 }
 
