@@ -621,6 +621,21 @@ RedirectTarget ClassifyLocation(const wchar_t* szLocation)
 
 // ------------------------------------------------------------ GET
 
+// The flags of a GET or upload request, whatever the caller gave, and the port it starts from.
+HTTP_CLIENT_TEMPLATE
+DWORD HTTP_CLIENT::_RequestFlags(BOOL bAutoRedirect, BOOL bSecure, INTERNET_PORT& nPort)
+{
+    DWORD dwRequestFlags = kGetFlags;
+    if (!bAutoRedirect)
+        dwRequestFlags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+    nPort = INTERNET_DEFAULT_HTTP_PORT;
+    if (bSecure) {
+        dwRequestFlags |= kSecureFlags;
+        nPort = INTERNET_DEFAULT_HTTPS_PORT;
+    }
+    return dwRequestFlags;
+}
+
 HTTP_CLIENT_TEMPLATE
 typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::RequestGet(PCSZ szUrl, BOOL bUseCache)
 {
@@ -672,14 +687,8 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_RequestWithRedirect(HINTERNET
                                                                        DWORD nRedirects)
 {
     _EndPostContext();
-    DWORD dwRequestFlags = kGetFlags;
-    if (!bAutoRedirect)
-        dwRequestFlags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
-    INTERNET_PORT nPort = INTERNET_DEFAULT_HTTP_PORT;
-    if (bSecure) {
-        dwRequestFlags |= kSecureFlags;
-        nPort = INTERNET_DEFAULT_HTTPS_PORT;
-    }
+    INTERNET_PORT nPort;
+    DWORD dwRequestFlags = _RequestFlags(bAutoRedirect, bSecure, nPort);
     BOOL bOwnInternet = FALSE, bOwnConnection = FALSE;
     HINTERNET hRequest = nullptr;
     HttpHeapText<CharType> objectUrl;
@@ -774,36 +783,38 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_RequestWithRedirect(HINTERNET
 
 // ------------------------------------------------------------ upload
 
-HTTP_CLIENT_TEMPLATE
-void HTTP_CLIENT::BeginUpload(PCSZ szUrl, BOOL bUseCache)
-{
-    BeginUpload(nullptr, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);
-}
+// The short forms turn bUseCache into flags; every form passes on to the longest one.
+#define HTTP_CLIENT_START_FORMS(Name)                                                                                \
+    HTTP_CLIENT_TEMPLATE                                                                                             \
+    void HTTP_CLIENT::Name(PCSZ szUrl, BOOL bUseCache)                                                               \
+    {                                                                                                                \
+        Name(nullptr, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);        \
+    }                                                                                                                \
+    HTTP_CLIENT_TEMPLATE                                                                                             \
+    void HTTP_CLIENT::Name(HINTERNET hInternet, PCSZ szUrl, BOOL bUseCache)                                          \
+    {                                                                                                                \
+        Name(hInternet, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);      \
+    }                                                                                                                \
+    HTTP_CLIENT_TEMPLATE                                                                                             \
+    void HTTP_CLIENT::Name(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, BOOL bUseCache)                   \
+    {                                                                                                                \
+        Name(hInternet, hConnection, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);  \
+    }                                                                                                                \
+    HTTP_CLIENT_TEMPLATE                                                                                             \
+    void HTTP_CLIENT::Name(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd)                 \
+    {                                                                                                                \
+        Name(nullptr, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                      \
+    }                                                                                                                \
+    HTTP_CLIENT_TEMPLATE                                                                                             \
+    void HTTP_CLIENT::Name(HINTERNET hInternet, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,           \
+                           PCSZ szUsrPwd)                                                                            \
+    {                                                                                                                \
+        Name(hInternet, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                    \
+    }
 
-HTTP_CLIENT_TEMPLATE
-void HTTP_CLIENT::BeginUpload(HINTERNET hInternet, PCSZ szUrl, BOOL bUseCache)
-{
-    BeginUpload(hInternet, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);
-}
-
-HTTP_CLIENT_TEMPLATE
-void HTTP_CLIENT::BeginUpload(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, BOOL bUseCache)
-{
-    BeginUpload(hInternet, hConnection, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);
-}
-
-HTTP_CLIENT_TEMPLATE
-void HTTP_CLIENT::BeginUpload(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd)
-{
-    BeginUpload(nullptr, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);
-}
-
-HTTP_CLIENT_TEMPLATE
-void HTTP_CLIENT::BeginUpload(HINTERNET hInternet, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,
-                              PCSZ szUsrPwd)
-{
-    BeginUpload(hInternet, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);
-}
+HTTP_CLIENT_START_FORMS(BeginUpload)
+HTTP_CLIENT_START_FORMS(BeginPost)
+#undef HTTP_CLIENT_START_FORMS
 
 HTTP_CLIENT_TEMPLATE
 void HTTP_CLIENT::BeginUpload(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer,
@@ -896,14 +907,8 @@ void HTTP_CLIENT::_StartUploadContext(HINTERNET hInternet, HINTERNET hConnection
                                       BOOL bSecure, DWORD nRedirects)
 {
     _EndPostContext();
-    DWORD dwRequestFlags = kGetFlags;
-    if (!bAutoRedirect)
-        dwRequestFlags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
-    INTERNET_PORT nPort = INTERNET_DEFAULT_HTTP_PORT;
-    if (bSecure) {
-        dwRequestFlags |= kSecureFlags;
-        nPort = INTERNET_DEFAULT_HTTPS_PORT;
-    }
+    INTERNET_PORT nPort;
+    DWORD dwRequestFlags = _RequestFlags(bAutoRedirect, bSecure, nPort);
     BOOL bOwnInternet = FALSE, bOwnConnection = FALSE;
     HINTERNET hRequest = nullptr;
     try {
@@ -1068,37 +1073,6 @@ void HTTP_CLIENT::_StartUploadContext(HINTERNET hInternet, HINTERNET hConnection
 }
 
 // ------------------------------------------------------------ URL-encoded post
-
-HTTP_CLIENT_TEMPLATE
-void HTTP_CLIENT::BeginPost(PCSZ szUrl, BOOL bUseCache)
-{
-    BeginPost(nullptr, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);
-}
-
-HTTP_CLIENT_TEMPLATE
-void HTTP_CLIENT::BeginPost(HINTERNET hInternet, PCSZ szUrl, BOOL bUseCache)
-{
-    BeginPost(hInternet, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);
-}
-
-HTTP_CLIENT_TEMPLATE
-void HTTP_CLIENT::BeginPost(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, BOOL bUseCache)
-{
-    BeginPost(hInternet, hConnection, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);
-}
-
-HTTP_CLIENT_TEMPLATE
-void HTTP_CLIENT::BeginPost(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd)
-{
-    BeginPost(nullptr, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);
-}
-
-HTTP_CLIENT_TEMPLATE
-void HTTP_CLIENT::BeginPost(HINTERNET hInternet, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,
-                            PCSZ szUsrPwd)
-{
-    BeginPost(hInternet, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);
-}
 
 HTTP_CLIENT_TEMPLATE
 void HTTP_CLIENT::BeginPost(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer,
@@ -1433,14 +1407,13 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_ProceedPostContext(DWORD nDes
     }
 }
 
+// Ends the context's state and hands over its handles (null for the caller's own ones).
 HTTP_CLIENT_TEMPLATE
-typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_ReleasePostResponse()
+void HTTP_CLIENT::_TakeContext(HINTERNET& hInternet, HINTERNET& hConnection, HINTERNET& hRequest)
 {
-    if (!m_statLive.IsActive())
-        HttpThrowText<Tool>("CHttpClientT::_ReleasePostResponse: The post context is not active.");
-    HINTERNET hInternet = m_bCallerInternet ? nullptr : m_hInternet;
-    HINTERNET hConnection = m_bCallerConnection ? nullptr : m_hConnection;
-    HINTERNET hRequest = m_hRequest;
+    hInternet = m_bCallerInternet ? nullptr : m_hInternet;
+    hConnection = m_bCallerConnection ? nullptr : m_hConnection;
+    hRequest = m_hRequest;
     m_hInternet = m_hConnection = m_hRequest = nullptr;
     m_bCallerInternet = m_bCallerConnection = FALSE;
     _ReleaseUploadFiles();
@@ -1451,6 +1424,15 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_ReleasePostResponse()
     free(m_pbyReadBuff);
     m_pbyReadBuff = nullptr;
     m_statLive._MakeInactive();
+}
+
+HTTP_CLIENT_TEMPLATE
+typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_ReleasePostResponse()
+{
+    if (!m_statLive.IsActive())
+        HttpThrowText<Tool>("CHttpClientT::_ReleasePostResponse: The post context is not active.");
+    HINTERNET hInternet, hConnection, hRequest;
+    _TakeContext(hInternet, hConnection, hRequest);
     auto* pResponse = new (std::nothrow) CHttpResponse(hInternet, hConnection, hRequest);
     if (!pResponse) {
         Tool::CloseRequest(&hRequest);
@@ -1466,19 +1448,8 @@ void HTTP_CLIENT::_EndPostContext()
 {
     if (!m_statLive.IsActive())
         return;
-    HINTERNET hInternet = m_bCallerInternet ? nullptr : m_hInternet;
-    HINTERNET hConnection = m_bCallerConnection ? nullptr : m_hConnection;
-    HINTERNET hRequest = m_hRequest;
-    m_hInternet = m_hConnection = m_hRequest = nullptr;
-    m_bCallerInternet = m_bCallerConnection = FALSE;
-    _ReleaseUploadFiles();
-    if (m_bValueOwned)
-        free(m_pbyValue);
-    m_pbyValue = nullptr;
-    m_bValueOwned = FALSE;
-    free(m_pbyReadBuff);
-    m_pbyReadBuff = nullptr;
-    m_statLive._MakeInactive();
+    HINTERNET hInternet, hConnection, hRequest;
+    _TakeContext(hInternet, hConnection, hRequest);
     Tool::CloseRequest(&hRequest);
     Tool::CloseConnection(&hConnection);
     Tool::CloseInternet(&hInternet);

@@ -210,6 +210,8 @@ private:
                             HINTERNET& hInternet, BOOL bOwnInternet);
     wchar_t* _QueryLocation(HINTERNET hRequest);
     void _CheckNoPostContext(const char* szText) const;
+    void _TakeContext(HINTERNET& hInternet, HINTERNET& hConnection, HINTERNET& hRequest);
+    static DWORD _RequestFlags(BOOL bAutoRedirect, BOOL bSecure, INTERNET_PORT& nPort);
 
     BOOL m_bStrictFileCheck;
     PSZ m_szBoundary;

@@ -631,27 +631,34 @@ bool EndRequest(HINTERNET handle)
     return ok;
 }
 
-std::string QueryOptionText(const InternetObject& object, DWORD option, bool* known)
+// The text options a handle keeps (user names, passwords, the agent), or null.
+std::string* TextOption(InternetObject& object, DWORD option)
+{
+    if (auto* c = dynamic_cast<Connection*>(&object)) {
+        switch (option) {
+        case INTERNET_OPTION_USERNAME: return &c->userName;
+        case INTERNET_OPTION_PASSWORD: return &c->password;
+        case INTERNET_OPTION_PROXY_USERNAME: return &c->proxyUserName;
+        case INTERNET_OPTION_PROXY_PASSWORD: return &c->proxyPassword;
+        default: return nullptr;
+        }
+    }
+    if (auto* s = dynamic_cast<Session*>(&object)) {
+        switch (option) {
+        case INTERNET_OPTION_USER_AGENT: return &s->agent;
+        case INTERNET_OPTION_PROXY_USERNAME: return &s->proxyUserName;
+        case INTERNET_OPTION_PROXY_PASSWORD: return &s->proxyPassword;
+        default: return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::string QueryOptionText(InternetObject& object, DWORD option, bool* known)
 {
     *known = true;
-    if (auto* c = dynamic_cast<const Connection*>(&object)) {
-        if (option == INTERNET_OPTION_USERNAME)
-            return c->userName;
-        if (option == INTERNET_OPTION_PASSWORD)
-            return c->password;
-        if (option == INTERNET_OPTION_PROXY_USERNAME)
-            return c->proxyUserName;
-        if (option == INTERNET_OPTION_PROXY_PASSWORD)
-            return c->proxyPassword;
-    }
-    if (auto* s = dynamic_cast<const Session*>(&object)) {
-        if (option == INTERNET_OPTION_USER_AGENT)
-            return s->agent;
-        if (option == INTERNET_OPTION_PROXY_USERNAME)
-            return s->proxyUserName;
-        if (option == INTERNET_OPTION_PROXY_PASSWORD)
-            return s->proxyPassword;
-    }
+    if (std::string* text = TextOption(object, option))
+        return *text;
     if (auto* r = dynamic_cast<const Request*>(&object)) {
         if (option == INTERNET_OPTION_URL)
             return r->url.empty() ? MakeTarget(*r).Url() : r->url;
@@ -708,24 +715,7 @@ bool SetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length)
         r->securityFlags = flags & ~SECURITY_FLAG_SECURE;
         return true;
     }
-    std::string* text = nullptr;
-    if (auto* c = dynamic_cast<Connection*>(object.get())) {
-        if (option == INTERNET_OPTION_USERNAME)
-            text = &c->userName;
-        else if (option == INTERNET_OPTION_PASSWORD)
-            text = &c->password;
-        else if (option == INTERNET_OPTION_PROXY_USERNAME)
-            text = &c->proxyUserName;
-        else if (option == INTERNET_OPTION_PROXY_PASSWORD)
-            text = &c->proxyPassword;
-    } else if (auto* s = dynamic_cast<Session*>(object.get())) {
-        if (option == INTERNET_OPTION_USER_AGENT)
-            text = &s->agent;
-        else if (option == INTERNET_OPTION_PROXY_USERNAME)
-            text = &s->proxyUserName;
-        else if (option == INTERNET_OPTION_PROXY_PASSWORD)
-            text = &s->proxyPassword;
-    }
+    std::string* text = TextOption(*object, option);
     if (!text) {
         SetLastError(ERROR_INTERNET_INVALID_OPTION);
         return false;
