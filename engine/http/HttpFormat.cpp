@@ -38,13 +38,12 @@ std::wstring TranslateFormat(const wchar_t* format)
         }
         while (*p && wcschr(L"-+ #0123456789.*", *p))
             out += *p++;
-        bool narrow = false, wide = false;
+        bool narrow = false;
         if (*p == L'h' && (p[1] == L's' || p[1] == L'c')) {
             narrow = true;
             ++p;
         } else if ((*p == L'l' || *p == L'w') && (p[1] == L's' || p[1] == L'c')) {
-            wide = true;
-            ++p;
+            ++p;  // wide already; the 'l' is added below
         } else {
             while (*p && wcschr(L"hlLqjzt", *p))
                 out += *p++;
@@ -58,7 +57,6 @@ std::wstring TranslateFormat(const wchar_t* format)
             out += static_cast<wchar_t>(*p == L'S' ? L's' : L'c');
             continue;
         }
-        (void)wide;
         out += *p;
     }
     return out;
