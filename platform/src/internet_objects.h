@@ -60,7 +60,9 @@ struct Request : InternetObject {
     DWORD flags = 0;
     DWORD securityFlags = 0;
     HeaderList requestHeaders;
-    std::string url;  // the URL of the last send
+    std::string url;     // the URL of the last send
+    std::string base;    // its scheme, host and port, for libcurl
+    std::string target;  // its request target, sent as it is
 
     // The transfer of the last send.
     CURL* easy = nullptr;

@@ -332,7 +332,14 @@ std::string Escape(const std::string& object)
     return out;
 }
 
-std::string MakeUrl(const Request& r)
+// Where a request goes: scheme, host and port, and the request target sent as it is.
+struct Target {
+    std::string base;    // "http://host:port"
+    std::string object;  // "/path?query", sent verbatim (a fragment included)
+    std::string Url() const { return base + object; }
+};
+
+Target MakeTarget(const Request& r)
 {
     bool secure = r.flags & INTERNET_FLAG_SECURE;
     INTERNET_PORT port = r.connection->port;
@@ -344,7 +351,7 @@ std::string MakeUrl(const Request& r)
     std::string object = r.objectName.empty() ? "/" : r.objectName;
     if (object.front() != '/')
         object = "/" + object;
-    return std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(port) + Escape(object);
+    return Target{std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(port), Escape(object)};
 }
 
 const std::string* FindHeader(const HeaderList& headers, const std::string& name, DWORD index)
@@ -363,10 +370,10 @@ bool HasHeader(const HeaderList& headers, const char* name)
 }
 
 // Starts a transfer of the request to `url`; `upload` selects the stepwise body.
-bool StartTransfer(Request& r, const std::string& url, bool upload)
+bool StartTransfer(Request& r, const Target& target, bool upload)
 {
     r.ResetTransfer();
-    r.url = url;
+    r.url = target.Url();
     r.easy = curl_easy_init();
     r.multi = curl_multi_init();
     if (!r.easy || !r.multi) {
@@ -374,7 +381,10 @@ bool StartTransfer(Request& r, const std::string& url, bool upload)
         return false;
     }
     CURL* e = r.easy;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    r.base = target.base;
+    r.target = target.object;
+    curl_easy_setopt(e, CURLOPT_URL, (r.base + "/").c_str());
+    curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, r.target.c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROXY, "");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
@@ -462,20 +472,31 @@ bool FollowRedirects(Request& r)
         const std::string* location = FindHeader(r.responseHeaders, "Location", 0);
         if (!location || location->empty())
             return true;
+        // The Location relative to the current URL, split into base and target.
         CURLU* u = curl_url();
-        char* next = nullptr;
+        char *scheme = nullptr, *host = nullptr, *port = nullptr, *path = nullptr, *query = nullptr;
         bool resolved = u && curl_url_set(u, CURLUPART_URL, r.url.c_str(), 0) == CURLUE_OK &&
-                        curl_url_set(u, CURLUPART_URL, location->c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-                        curl_url_get(u, CURLUPART_URL, &next, 0) == CURLUE_OK;
-        std::string target = resolved ? next : std::string();
-        curl_free(next);
+                        curl_url_set(u, CURLUPART_URL, location->c_str(), 0) == CURLUE_OK &&
+                        curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+                        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+                        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK &&
+                        curl_url_get(u, CURLUPART_PATH, &path, 0) == CURLUE_OK;
+        Target next;
+        if (resolved) {
+            next.base = std::string(scheme) + "://" + host + ":" + port;
+            next.object = path;
+            if (curl_url_get(u, CURLUPART_QUERY, &query, 0) == CURLUE_OK && query)
+                next.object += std::string("?") + query;
+        }
+        for (char* part : {scheme, host, port, path, query})
+            curl_free(part);
         curl_url_cleanup(u);
         if (!resolved) {
             SetLastError(ERROR_HTTP_REDIRECT_FAILED);
             return false;
         }
         r.postBody.clear();
-        if (!StartTransfer(r, target, false) || !WaitForHead(r))
+        if (!StartTransfer(r, next, false) || !WaitForHead(r))
             return false;
     }
     return true;
@@ -556,7 +577,7 @@ bool SendRequest(HINTERNET handle, const Char* headers, DWORD headersLength, LPV
         return false;
     r->postBody.assign(optional && optionalLength ? static_cast<const char*>(optional) : "",
                        optional ? optionalLength : 0);
-    bool ok = StartTransfer(*r, MakeUrl(*r), false) && WaitForHead(*r) && FollowRedirects(*r);
+    bool ok = StartTransfer(*r, MakeTarget(*r), false) && WaitForHead(*r) && FollowRedirects(*r);
     if (!ok)
         r->ResetTransfer();
     return ok;
@@ -573,7 +594,7 @@ bool SendRequestEx(HINTERNET handle, Buffers* in)
         return false;
     r->postBody.clear();
     r->uploadTotal = in ? in->dwBufferTotal : 0;
-    bool ok = StartTransfer(*r, MakeUrl(*r), true) &&
+    bool ok = StartTransfer(*r, MakeTarget(*r), true) &&
               Drive(*r, [&] { return r->connected || r->headDone; }, r->timeouts.send, r->timeouts.connect);
     if (ok && in && in->lpvBuffer && in->dwBufferLength) {
         r->pending = static_cast<const char*>(in->lpvBuffer);
@@ -610,30 +631,37 @@ bool EndRequest(HINTERNET handle)
     return ok;
 }
 
-std::string QueryOptionText(const InternetObject& object, DWORD option, bool* known)
+// The text options a handle keeps (user names, passwords, the agent), or null.
+std::string* TextOption(InternetObject& object, DWORD option)
+{
+    if (auto* c = dynamic_cast<Connection*>(&object)) {
+        switch (option) {
+        case INTERNET_OPTION_USERNAME: return &c->userName;
+        case INTERNET_OPTION_PASSWORD: return &c->password;
+        case INTERNET_OPTION_PROXY_USERNAME: return &c->proxyUserName;
+        case INTERNET_OPTION_PROXY_PASSWORD: return &c->proxyPassword;
+        default: return nullptr;
+        }
+    }
+    if (auto* s = dynamic_cast<Session*>(&object)) {
+        switch (option) {
+        case INTERNET_OPTION_USER_AGENT: return &s->agent;
+        case INTERNET_OPTION_PROXY_USERNAME: return &s->proxyUserName;
+        case INTERNET_OPTION_PROXY_PASSWORD: return &s->proxyPassword;
+        default: return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::string QueryOptionText(InternetObject& object, DWORD option, bool* known)
 {
     *known = true;
-    if (auto* c = dynamic_cast<const Connection*>(&object)) {
-        if (option == INTERNET_OPTION_USERNAME)
-            return c->userName;
-        if (option == INTERNET_OPTION_PASSWORD)
-            return c->password;
-        if (option == INTERNET_OPTION_PROXY_USERNAME)
-            return c->proxyUserName;
-        if (option == INTERNET_OPTION_PROXY_PASSWORD)
-            return c->proxyPassword;
-    }
-    if (auto* s = dynamic_cast<const Session*>(&object)) {
-        if (option == INTERNET_OPTION_USER_AGENT)
-            return s->agent;
-        if (option == INTERNET_OPTION_PROXY_USERNAME)
-            return s->proxyUserName;
-        if (option == INTERNET_OPTION_PROXY_PASSWORD)
-            return s->proxyPassword;
-    }
+    if (std::string* text = TextOption(object, option))
+        return *text;
     if (auto* r = dynamic_cast<const Request*>(&object)) {
         if (option == INTERNET_OPTION_URL)
-            return r->url.empty() ? MakeUrl(*r) : r->url;
+            return r->url.empty() ? MakeTarget(*r).Url() : r->url;
     }
     *known = false;
     return std::string();
@@ -687,24 +715,7 @@ bool SetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length)
         r->securityFlags = flags & ~SECURITY_FLAG_SECURE;
         return true;
     }
-    std::string* text = nullptr;
-    if (auto* c = dynamic_cast<Connection*>(object.get())) {
-        if (option == INTERNET_OPTION_USERNAME)
-            text = &c->userName;
-        else if (option == INTERNET_OPTION_PASSWORD)
-            text = &c->password;
-        else if (option == INTERNET_OPTION_PROXY_USERNAME)
-            text = &c->proxyUserName;
-        else if (option == INTERNET_OPTION_PROXY_PASSWORD)
-            text = &c->proxyPassword;
-    } else if (auto* s = dynamic_cast<Session*>(object.get())) {
-        if (option == INTERNET_OPTION_USER_AGENT)
-            text = &s->agent;
-        else if (option == INTERNET_OPTION_PROXY_USERNAME)
-            text = &s->proxyUserName;
-        else if (option == INTERNET_OPTION_PROXY_PASSWORD)
-            text = &s->proxyPassword;
-    }
+    std::string* text = TextOption(*object, option);
     if (!text) {
         SetLastError(ERROR_INTERNET_INVALID_OPTION);
         return false;

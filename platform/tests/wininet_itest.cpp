@@ -226,6 +226,34 @@ TEST(WebFaults, DroppedConnectionMidBodyFailsTheUpload)
     EXPECT_TRUE(error == ERROR_INTERNET_CONNECTION_RESET || error == ERROR_INTERNET_CONNECTION_ABORTED) << error;
 }
 
+TEST(WebAuth, BasicAuthorizationGuardsEveryPage)
+{
+    WebServerOptions options;
+    options.userName = "admin";
+    options.password = "secret";
+    WebServer server(options);
+    ASSERT_TRUE(server.Start());
+    server.SetAnswer("/", WebAnswer{200, {}, "welcome"});
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* status;
+    };
+    for (const Case& c : {Case{nullptr, nullptr, "401"}, Case{"admin", "wrong", "401"}, Case{"admin", "secret", "200"}}) {
+        SCOPED_TRACE(c.user ? c.user : "(none)");
+        Handles h;
+        h.session = InternetOpenA("t", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        h.connection =
+            InternetConnectA(h.session, "127.0.0.1", server.Port(), c.user, c.password, INTERNET_SERVICE_HTTP, 0, 0);
+        h.request = HttpOpenRequestA(h.connection, "GET", "/", nullptr, nullptr, nullptr, 0, 0);
+        ASSERT_TRUE(HttpSendRequestA(h.request, nullptr, 0, nullptr, 0));
+        EXPECT_EQ(QueryA(h.request, HTTP_QUERY_STATUS_CODE), c.status);
+        if (std::string(c.status) == "401") {
+            EXPECT_EQ(QueryA(h.request, HTTP_QUERY_WWW_AUTHENTICATE), "Basic realm=\"Printer\"");
+        }
+    }
+}
+
 TEST(WebFaults, SilentServerTimesOutAndClosedPortCannotConnect)
 {
     int listener = socket(AF_INET, SOCK_STREAM, 0);

@@ -4,6 +4,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessel::sim {
@@ -131,6 +132,8 @@ struct WebServer::Impl {
         }
         if (*size) {
             state->record.bodyBytes += *size;
+            if (state->record.body.size() < (1u << 20))
+                state->record.body.append(data, std::min<size_t>(*size, (1u << 20) - state->record.body.size()));
             if (state->isUpload) {
                 state->upload.body.append(data, *size);
                 if (state->post)

@@ -33,6 +33,7 @@ struct WebRequestRecord {
     std::string query;  // the arguments as "a=1&b=2" in the order received, empty when none
     HttpHeaders headers;
     uint64_t bodyBytes = 0;
+    std::string body;  // kept up to 1 MB
 };
 
 // One part of a received multipart form.
