@@ -1,0 +1,435 @@
+#include "engine/util/SysUtil.h"
+
+#include <fstream>
+#include <string>
+
+#include "engine/util/AddressUtil.h"
+#include "engine/util/DeviceListUtil.h"
+#include "engine/util/RegistryUtil.h"
+#include "engine/util/SpoolerQuery.h"
+#include "engine/util/StringUtil.h"
+#include "engine/util/WSDPrinterPort.h"
+#include "win/codepage.h"
+#include "win/file.h"
+#include "win/globalmem.h"
+#include "win/path.h"
+
+namespace {
+
+const wchar_t kStandardTcpIpPorts[] =
+    L"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\";
+
+bool IsMakersDriver(const wchar_t* driver)
+{
+    return driver && (wcsstr(driver, L"Halvern") || wcsstr(driver, L"HALVERN") || wcsstr(driver, L"halvern"));
+}
+
+CString Text(const wchar_t* text)
+{
+    return text ? CString(text) : CString();
+}
+
+HANDLE OpenForUse(const CString& printerName)
+{
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName.GetString()), &printer, &defaults))
+        return nullptr;
+    return printer;
+}
+
+}  // namespace
+
+int SysUtil::GetPortMonitorKind(const CString& portName, CString* monitor, int* isUsb)
+{
+    std::vector<BYTE> buffer;
+    DWORD count = 0;
+    if (!QueryPorts(&buffer, &count))
+        return 0;
+    const PORT_INFO_2W* ports = Records<PORT_INFO_2W>(buffer);
+    for (DWORD i = 0; i < count; ++i) {
+        if (!ports[i].pPortName || _wcsicmp(ports[i].pPortName, portName) != 0)
+            continue;
+        *monitor = Text(ports[i].pMonitorName);
+        if (monitor->CompareNoCase(L"USB Print Monitor") == 0 ||
+            monitor->CompareNoCase(L"Dynamic Print Monitor") == 0) {
+            *isUsb = 1;
+            return 0;
+        }
+        if (monitor->CompareNoCase(L"TCPMON.DLL") == 0 || monitor->CompareNoCase(L"WSD Port Monitor") == 0)
+            return 1;
+    }
+    return 0;
+}
+
+void SysUtil::GetPortAddress(const CString& portName, const CString& monitor, CString* address, bool* isIPv6,
+                             bool* resolvedByName)
+{
+    *isIPv6 = false;
+    *resolvedByName = false;
+    CString found;
+    // A text that is no address is resolved as a name.
+    auto decide = [&](const CString& text, const CString& name) {
+        if (IsValidIPv4Address(text, true)) {
+            found = text;
+        } else if (IsIPv6Address(text)) {
+            found = text;
+            *isIPv6 = true;
+        } else {
+            found.Empty();
+            GetIPAddressFromName(name, &found);
+            *resolvedByName = true;
+        }
+    };
+    if (monitor == L"WSD Port Monitor") {
+        CString wsd;
+        WSDPrinterPort().GetWsdIP(portName, &wsd);
+        decide(wsd, portName);
+        *address = found;
+        return;
+    }
+    RegistryUtil registry;
+    CString key = kStandardTcpIpPorts;
+    key += portName;
+    key += L"\\";
+    CString host;
+    registry.ReadRegistryString(key + L"HostName", &host, false);
+    if (host.IsEmpty())
+        registry.ReadRegistryString(key + L"IPAddress", &found, false);
+    else
+        decide(host, host);
+    if (found.IsEmpty() && IsValidIPv4Address(portName, true))
+        found = portName;
+    *address = found;
+}
+
+int SysUtil::ProbePrinterAlert(const CString& printerName)
+{
+    HANDLE printer = OpenForUse(printerName);
+    if (!printer)
+        return 0;
+    DWORD value = 0;
+    DWORD type = 0;
+    DWORD needed = 0;
+    GetPrinterDataW(printer, const_cast<LPWSTR>(L"SupportAlert"), &type, reinterpret_cast<BYTE*>(&value),
+                    sizeof value, &needed);
+    ClosePrinter(printer);
+    return 1;
+}
+
+namespace {
+
+// Fills a record from an installed printer of the maker; false for another maker's.
+bool FillFromPrinter(SysUtil& util, const PRINTER_INFO_2W& info, DeviceInfoRecord* record, bool withResolution)
+{
+    if (!IsMakersDriver(info.pDriverName))
+        return false;
+    const CString printerName = Text(info.pPrinterName);
+    const CString portName = Text(info.pPortName);
+    record->vendorName = L"Halvern";
+    record->modelName = L"Halvern Printer";
+    record->driverName = Text(info.pDriverName);
+    record->printerName = printerName;
+    CString monitor;
+    int isUsb = 0;
+    const int kind = util.GetPortMonitorKind(portName, &monitor, &isUsb);
+    util.ProbePrinterAlert(printerName);
+    if (isUsb) {
+        record->isUsb = 1;
+        record->portName = portName;
+        record->isInstalled = 1;
+    } else if (kind == 1) {
+        CString address;
+        bool isIPv6 = false;
+        bool resolvedByName = false;
+        util.GetPortAddress(portName, monitor, &address, &isIPv6, &resolvedByName);
+        record->ipAddress = address;
+        record->isUsb = 0;
+        record->isInstalled = 1;
+        record->isIPv6 = isIPv6 ? 1 : 0;
+        if (isIPv6) {
+            CString bare = address;
+            StripScopeId(&bare);
+            record->ipv6Address = bare;
+        }
+        if (withResolution) {
+            record->resolvedByName = resolvedByName ? 1 : 0;
+            if (address.IsEmpty() || resolvedByName)
+                record->networkPortName = portName;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int SysUtil::GetPrinterInfoByName(const CString& printerName, DeviceInfoRecord* record)
+{
+    if (printerName.IsEmpty())
+        return 0;
+    HANDLE printer = OpenForUse(printerName);
+    if (!printer)
+        return 0;
+    std::vector<BYTE> buffer;
+    const bool read = QueryPrinter(printer, 2, &buffer);
+    ClosePrinter(printer);
+    if (!read)
+        return 0;
+    return FillFromPrinter(*this, *Records<PRINTER_INFO_2W>(buffer), record, false) ? 1 : 0;
+}
+
+int SysUtil::GetDefaultPrinterInfo(DeviceInfoRecord* record)
+{
+    DWORD characters = 0;
+    if (SpoolerDefaultPrinterQueryW(nullptr, &characters) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+        characters == 0)
+        return 0;
+    std::vector<WCHAR> name(characters + 1, 0);
+    if (!SpoolerDefaultPrinterQueryW(name.data(), &characters))
+        return 0;
+    return GetPrinterInfoByName(name.data(), record);
+}
+
+void SysUtil::GetInstalledPrinters(std::vector<DeviceInfoRecord>* printers)
+{
+    std::vector<BYTE> buffer;
+    DWORD count = 0;
+    std::vector<DeviceInfoRecord> found;
+    if (QueryLocalPrinters(&buffer, &count)) {
+        const PRINTER_INFO_2W* infos = Records<PRINTER_INFO_2W>(buffer);
+        for (DWORD i = 0; i < count; ++i) {
+            DeviceInfoRecord record;
+            if (FillFromPrinter(*this, infos[i], &record, true))
+                found.push_back(record);
+        }
+    }
+    DeviceListUtil::GetInstance()->MergeDeviceList(*printers, found);
+}
+
+bool SysUtil::ReadStatusSection(const CString& path, std::map<CString, CString>* values)
+{
+    values->clear();
+    std::ifstream file(tessel::platform::NativePathUtf8(path.GetString()), std::ios::binary);
+    if (!file)
+        return false;
+    const wchar_t* const kBlanks = L" \t\r\n\v\f";
+    bool inSection = false;
+    std::string narrow;
+    while (std::getline(file, narrow)) {
+        CString line(MultiByteToWide(narrow, CP_ACP).c_str());
+        line.Trim(kBlanks);
+        if (!inSection) {
+            inSection = line == L"[STATUS]";
+            continue;
+        }
+        const int equals = line.Find(L'=');
+        if (equals < 0)
+            continue;
+        CString key = line.Left(equals);
+        key.Trim(kBlanks);
+        key.Remove(L'.');
+        key.Remove(L'\'');
+        key.Remove(L':');
+        key.MakeUpper();
+        (*values)[key] = line.Mid(equals + 1);
+    }
+    return true;
+}
+
+DWORD SysUtil::GetPortInfo(const CString& portName, PORT_INFO_2W** port)
+{
+    DWORD count = 0;
+    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* needed) {
+        return EnumPortsW(nullptr, 2, data, size, needed, &count);
+    });
+    if (!memory)
+        return kSysUtilFailed;
+    PORT_INFO_2W* ports = reinterpret_cast<PORT_INFO_2W*>(memory);
+    for (DWORD i = 0; i < count; ++i) {
+        if (ports[i].pPortName && portName == ports[i].pPortName) {
+            ports[0] = ports[i];  // its texts stay where they are, in the same buffer
+            *port = ports;
+            return 0;
+        }
+    }
+    LocalFree(memory);
+    return kSysUtilFailed;
+}
+
+DWORD SysUtil::GetPrinterInfo2(const CString& printerName, PRINTER_INFO_2W** printer)
+{
+    HANDLE handle = OpenForUse(printerName);
+    if (!handle)
+        return kSysUtilFailed;
+    DWORD needed = 0;
+    if (!GetPrinterW(handle, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        ClosePrinter(handle);
+        return kSysUtilPrinterQueryFailed;
+    }
+    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* asked) {
+        return GetPrinterW(handle, 2, data, size, asked);
+    });
+    ClosePrinter(handle);
+    if (!memory)
+        return kSysUtilFailed;
+    *printer = reinterpret_cast<PRINTER_INFO_2W*>(memory);
+    return 0;
+}
+
+DWORD SysUtil::GetPrinterJobs(const CString& printerName, JOB_INFO_2W** jobs, DWORD* count)
+{
+    *count = 0;
+    PRINTER_INFO_2W* info = nullptr;
+    const DWORD result = GetPrinterInfo2(printerName, &info);
+    if (result != 0)
+        return result;
+    const DWORD queued = info->cJobs;
+    LocalFree(info);
+    HANDLE printer = OpenForUse(printerName);
+    if (!printer)
+        return kSysUtilFailed;
+    DWORD returned = 0;
+    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* needed) {
+        return EnumJobsW(printer, 0, queued, 2, data, size, needed, &returned);
+    });
+    ClosePrinter(printer);
+    if (!memory)
+        return kSysUtilFailed;
+    *jobs = reinterpret_cast<JOB_INFO_2W*>(memory);
+    *count = returned;
+    return 0;
+}
+
+DWORD SysUtil::GetJobInfo(const CString& printerName, DWORD jobId, JOB_INFO_2W** job)
+{
+    HANDLE printer = OpenForUse(printerName);
+    if (!printer)
+        return kSysUtilFailed;
+    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* needed) {
+        return GetJobW(printer, jobId, 2, data, size, needed);
+    });
+    ClosePrinter(printer);
+    if (!memory)
+        return kSysUtilFailed;
+    *job = reinterpret_cast<JOB_INFO_2W*>(memory);
+    return 0;
+}
+
+HANDLE SysUtil::OpenPrinterOfJob(const CString& printerName, DWORD jobId)
+{
+    PRINTER_INFO_2W* info = nullptr;
+    if (GetPrinterInfo2(printerName, &info) != 0)
+        return nullptr;
+    const DWORD queued = info->cJobs;
+    LocalFree(info);
+    HANDLE printer = OpenForUse(printerName);
+    if (!printer)
+        return nullptr;
+    std::vector<BYTE> buffer;
+    DWORD count = 0;
+    if (queued > 0 && QueryJobs(printer, queued, 1, &buffer, &count)) {
+        const JOB_INFO_1W* jobs = Records<JOB_INFO_1W>(buffer);
+        for (DWORD i = 0; i < count; ++i)
+            if (jobs[i].JobId == jobId)
+                return printer;
+    }
+    ClosePrinter(printer);
+    return nullptr;
+}
+
+DWORD SysUtil::FindPrinterOfJob(DeviceInfoRecord* record, DWORD jobId)
+{
+    std::vector<BYTE> buffer;
+    DWORD count = 0;
+    if (!QueryLocalPrinters(&buffer, &count))
+        return kSysUtilFailed;
+    const PRINTER_INFO_2W* printers = Records<PRINTER_INFO_2W>(buffer);
+    for (DWORD i = 0; i < count; ++i) {
+        HANDLE printer = OpenPrinterOfJob(Text(printers[i].pPrinterName), jobId);
+        if (!printer)
+            continue;
+        ClosePrinter(printer);
+        record->printerName = Text(printers[i].pPrinterName);
+        record->portName = Text(printers[i].pPortName);
+        record->driverName = Text(printers[i].pDriverName);
+        return 0;
+    }
+    return kSysUtilFailed;
+}
+
+int SysUtil::IsPrinterIdle(const CString& printerName)
+{
+    PRINTER_INFO_2W* info = nullptr;
+    if (GetPrinterInfo2(printerName, &info) != 0)
+        return 0;
+    const bool idle = info->cJobs == 0;
+    LocalFree(info);
+    return idle ? 1 : 0;
+}
+
+DWORD SysUtil::GetPrinterPortName(const CString& printerName, CString* portName)
+{
+    PRINTER_INFO_2W* info = nullptr;
+    const DWORD result = GetPrinterInfo2(printerName, &info);
+    if (result != 0)
+        return result;
+    *portName = Text(info->pPortName);
+    LocalFree(info);
+    return 0;
+}
+
+DWORD SysUtil::GetPortMonitorType(const CString& portName, int* type)
+{
+    PORT_INFO_2W* port = nullptr;
+    const DWORD result = GetPortInfo(portName, &port);
+    if (result != 0)
+        return result;
+    const CString monitor = Text(port->pMonitorName);
+    LocalFree(port);
+    if (monitor.Find(L"USB") >= 0 || monitor == L"Dynamic Print Monitor")
+        *type = 0;
+    else if (monitor == L"TCPMON.DLL")
+        *type = 1;
+    else
+        *type = 2;
+    return 0;
+}
+
+HRESULT SysUtil::GetPortIPAddress(const CString& portName, CString* address)
+{
+    if (portName.Find(L"IP_") >= 0) {
+        CString bare = portName;
+        bare.Replace(L"IP_", L"");
+        *address = bare;
+        return S_OK;
+    }
+    return GetIPAddressFromName(portName, address);
+}
+
+bool SysUtil::IsFileLargeEnough(const CString& path)
+{
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    const bool large = GetFileSizeEx(file, &size) && size.QuadPart >= 30;
+    CloseHandle(file);
+    return large;
+}
+
+DWORD SysUtil::GetImageFolder(CString* path)
+{
+    WCHAR folder[MAX_PATH] = {};
+    if (SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, TRUE)) {
+        CString images = folder;
+        images += L"\\Halvern\\ORRIN\\IMG_DB";
+        const int result = SHCreateDirectoryExW(nullptr, images, nullptr);
+        if (result == ERROR_SUCCESS || result == ERROR_FILE_EXISTS || result == ERROR_ALREADY_EXISTS) {
+            *path = images;
+            return 0;
+        }
+    }
+    *path = L" ";
+    return kSysUtilFailed;
+}
