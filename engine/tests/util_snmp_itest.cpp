@@ -1,0 +1,116 @@
+// SNMP look-ups through the maker's SNMP class library against Debian's
+// snmpd on the printer's port, in a network namespace of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/util/SNMPHelper.h"
+#include "support/OwnNetwork.h"
+#include "support/Snmpd.h"
+#include "support/TempRegistry.h"
+#include "win/registry.h"
+
+namespace {
+
+class SnmpHelper : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!EnterOwnNetwork(&why))
+            GTEST_SKIP() << why;
+    }
+
+    void Start(const std::string& status, const std::string& community = "public")
+    {
+        std::string why;
+        ASSERT_TRUE(agent.Start(community,
+                                {"override ." + std::string(kStatusOid) + " octet_str " + status,
+                                 "override ." + std::string(kExtensionTextOid) + " octet_str \"EXT:FWV=1.02;\""},
+                                &why))
+            << why;
+    }
+
+    void SetCommunity(const wchar_t* community)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Halvern", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, L"SNMP Community", 0, REG_SZ, reinterpret_cast<const BYTE*>(community),
+                       static_cast<DWORD>((wcslen(community) + 1) * sizeof(WCHAR)));
+        RegCloseKey(key);
+    }
+
+    TempRegistry registry;
+    Snmpd agent;
+    SNMPHelper helper;
+};
+
+}  // namespace
+
+TEST_F(SnmpHelper, StatusBytesAndTheirFlags)
+{
+    Start("0x0602000000000000AABB");
+    DeviceInfoRecord record;
+    record.ipAddress = L"127.0.0.1";
+    // Ten bytes answered, eight room: the rest of the buffer is not written.
+    BYTE bytes[10];
+    memset(bytes, 0xEE, sizeof bytes);
+    ASSERT_TRUE(helper.GetDeviceStatusBySNMP(&record, bytes, 8));
+    EXPECT_EQ(record.status, 4);
+    EXPECT_EQ(bytes[0], 0x06);
+    EXPECT_EQ(bytes[1], 0x02);
+    EXPECT_EQ(bytes[7], 0x00);
+    EXPECT_EQ(bytes[8], 0xEE);
+
+    ASSERT_TRUE(helper.GetDeviceTextBySNMP(&record));
+    EXPECT_STREQ(record.extInfo, L"EXT:FWV=1.02;");
+
+    record.ipAddress = L"::1";
+    record.extInfo.Empty();
+    ASSERT_TRUE(helper.GetDeviceTextBySNMP(&record));
+    EXPECT_STREQ(record.extInfo, L"EXT:FWV=1.02;");
+}
+
+TEST_F(SnmpHelper, NoFlagGivesFive)
+{
+    Start("0x00");
+    DeviceInfoRecord record;
+    record.ipAddress = L"127.0.0.1";
+    record.status = 3;
+    BYTE bytes[8] = {};
+    ASSERT_TRUE(helper.GetDeviceStatusBySNMP(&record, bytes, sizeof bytes));
+    EXPECT_EQ(record.status, 5);
+}
+
+TEST_F(SnmpHelper, CommunityFromTheRegistry)
+{
+    Start("0x01", "s3cret");
+    DeviceInfoRecord record;
+    record.ipAddress = L"127.0.0.1";
+    record.status = 9;
+    BYTE bytes[8] = {};
+    EXPECT_FALSE(helper.GetDeviceStatusBySNMP(&record, bytes, sizeof bytes)) << "\"public\" is not answered";
+    EXPECT_EQ(record.status, 9);
+    SetCommunity(L"s3cret");
+    ASSERT_TRUE(helper.GetDeviceStatusBySNMP(&record, bytes, sizeof bytes));
+    EXPECT_EQ(record.status, 2);
+}
+
+TEST_F(SnmpHelper, NotAnOctetStringOrNoAgent)
+{
+    std::string why;
+    ASSERT_TRUE(agent.Start("public", {"override ." + std::string(kStatusOid) + " integer 6"}, &why)) << why;
+    DeviceInfoRecord record;
+    record.ipAddress = L"127.0.0.1";
+    BYTE bytes[8] = {};
+    EXPECT_FALSE(helper.GetDeviceStatusBySNMP(&record, bytes, sizeof bytes));
+    EXPECT_FALSE(helper.GetDeviceTextBySNMP(&record));
+    EXPECT_EQ(record.status, 5);
+    EXPECT_STREQ(record.extInfo, L"");
+    agent.Stop();
+    record.extInfo = L"kept";
+    EXPECT_FALSE(helper.GetDeviceTextBySNMP(&record));
+    EXPECT_STREQ(record.extInfo, L"kept");
+}

@@ -1,0 +1,84 @@
+#include "engine/util/SNMPHelper.h"
+
+#include <string>
+
+#include "VorSNMP.h"
+#include "engine/core/GetSNMPCommunity.h"
+#include "engine/util/HexConversion.h"
+#include "engine/util/StringUtil.h"
+#include "win/codepage.h"
+
+const char kStatusOid[] = "1.3.6.1.4.1.32473.11.5.1.1.9.15.0";
+const char kExtensionTextOid[] = "1.3.6.1.4.1.32473.11.5.11.53.33.4.1.2.1.1";
+
+namespace {
+
+constexpr int kMaxGets = 4;
+
+std::string Narrow(const CString& text)
+{
+    return WideToMultiByte(std::wstring(text.GetString(), text.GetLength()), CP_ACP);
+}
+
+// One GET of the object from the record's printer; the octet string it
+// answered, or false.
+bool GetOctetString(const DeviceInfoRecord& record, const char* oid, OctetString* value)
+{
+    SNMPStartup();
+    bool answered = false;
+    {
+        SNMPManager manager;
+        Target target;
+        CString community;
+        GetSNMPCommunity(&community);
+        target.setAgentAddress(Narrow(record.ipAddress).c_str());
+        target.setReadCommunity(Narrow(community).c_str());
+        target.setTimeout(1);
+        target.setRetryCount(0);
+        ReqRespPDU pdu;
+        VarBind binding;
+        binding.setOID(OID(oid));
+        pdu.setVarBindList(&binding, 1);
+        int result = -1;
+        for (int call = 0; call < kMaxGets && result != 0; ++call)
+            result = manager.get(pdu, target);
+        if (result == 0 && pdu.getVarBind(0).getValue().getDataType() == SNMP_SYNTAX_OCTET_STRING) {
+            *value = pdu.getVarBind(0).getValue();
+            answered = true;
+        }
+    }
+    SNMPCleanup();
+    return answered;
+}
+
+}  // namespace
+
+int StatusFromFlags(BYTE first, int none)
+{
+    if (first & 0x04)
+        return 4;
+    if (first & 0x02)
+        return 3;
+    if (first & 0x01)
+        return 2;
+    return none;
+}
+
+bool SNMPHelper::GetDeviceStatusBySNMP(DeviceInfoRecord* record, BYTE* statusBytes, size_t capacity)
+{
+    OctetString value;
+    if (!GetOctetString(*record, kStatusOid, &value))
+        return false;
+    HexTextToBytes(CString(value.toHexString().c_str()), statusBytes, capacity);
+    record->status = StatusFromFlags(value.length() > 0 ? value.data()[0] : 0, 5);
+    return true;
+}
+
+bool SNMPHelper::GetDeviceTextBySNMP(DeviceInfoRecord* record)
+{
+    OctetString value;
+    if (!GetOctetString(*record, kExtensionTextOid, &value))
+        return false;
+    record->extInfo = MultiByteToWide(value.toString(), CP_ACP).c_str();
+    return true;
+}
