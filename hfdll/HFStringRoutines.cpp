@@ -1,0 +1,241 @@
+#include "hfdll/HFStringRoutines.h"
+
+#include <cstring>
+#include <cwchar>
+#include <type_traits>
+
+#include "hfdll/CaseFold.h"
+
+namespace HalvernFramework {
+
+namespace {
+
+template <class T>
+unsigned Code(T ch)
+{
+    return static_cast<std::make_unsigned_t<T>>(ch);
+}
+
+template <class T>
+unsigned LengthOf(const T* text)
+{
+    const T* end = text;
+    while (*end)
+        ++end;
+    return static_cast<unsigned>(end - text);
+}
+
+template <class T>
+const T* FindFirst(const T* text, int ch)
+{
+    const T wanted = static_cast<T>(ch);
+    for (;; ++text) {
+        if (*text == wanted)
+            return text;
+        if (!*text)
+            return nullptr;
+    }
+}
+
+template <class T>
+const T* FindLast(const T* text, int ch)
+{
+    const T wanted = static_cast<T>(ch);
+    const T* found = nullptr;
+    for (;; ++text) {
+        if (*text == wanted)
+            found = text;
+        if (!*text)
+            return found;
+    }
+}
+
+template <class T>
+T* AppendAtMost(T* dst, const T* src, unsigned n)
+{
+    T* end = dst + LengthOf(dst);
+    while (n-- && *src)
+        *end++ = *src++;
+    *end = 0;
+    return dst;
+}
+
+// Compares at most n characters, each passed through fold first.
+template <class T, class Fold>
+ECompareResult::E CompareFolded(const T* a, const T* b, unsigned n, Fold fold)
+{
+    for (; n; --n, ++a, ++b) {
+        const unsigned ca = fold(*a);
+        const unsigned cb = fold(*b);
+        if (ca != cb)
+            return ca < cb ? ECompareResult::LESS : ECompareResult::GREATER;
+        if (!ca)
+            break;
+    }
+    return ECompareResult::EQUAL;
+}
+
+template <class T>
+unsigned Ordinal(T ch)
+{
+    return Code(ch);
+}
+
+template <class T>
+unsigned Lower(T ch)
+{
+    return Inner::FoldLower(ch);
+}
+
+template <class T>
+const T* FindSensitive(const T* s, const T* sub)
+{
+    if (!s)
+        return nullptr;
+    if (!sub || !*sub)
+        return s;
+    for (; *s; ++s) {
+        unsigned i = 0;
+        while (sub[i] && s[i] == sub[i])
+            ++i;
+        if (!sub[i])
+            return s;
+    }
+    return nullptr;
+}
+
+template <class T>
+const T* FindInsensitive(const T* s, const T* sub)
+{
+    if (!s || !*s)
+        return nullptr;
+    if (!sub || !*sub)
+        return s;
+    for (; *s; ++s) {
+        unsigned i = 0;
+        while (sub[i] && s[i] && Inner::FoldUpper(s[i]) == Inner::FoldUpper(sub[i]))
+            ++i;
+        if (!sub[i])
+            return s;
+        if (!s[i])
+            return nullptr;  // s ran out before sub was matched; no later start can match
+    }
+    return nullptr;
+}
+
+constexpr unsigned kAll = ~0u;
+
+}  // namespace
+
+unsigned HFStringRoutines::Length(const char* text)
+{
+    return LengthOf(text);
+}
+unsigned HFStringRoutines::Length(const wchar_t* text)
+{
+    return LengthOf(text);
+}
+
+const char* HFStringRoutines::FindChar(const char* text, int ch)
+{
+    return FindFirst(text, ch);
+}
+const wchar_t* HFStringRoutines::FindChar(const wchar_t* text, int ch)
+{
+    return FindFirst(text, ch);
+}
+const char* HFStringRoutines::ReverseFindChar(const char* text, int ch)
+{
+    return FindLast(text, ch);
+}
+const wchar_t* HFStringRoutines::ReverseFindChar(const wchar_t* text, int ch)
+{
+    return FindLast(text, ch);
+}
+
+char* HFStringRoutines::Copy(char* dst, const char* src)
+{
+    return std::strcpy(dst, src);
+}
+wchar_t* HFStringRoutines::Copy(wchar_t* dst, const wchar_t* src)
+{
+    return std::wcscpy(dst, src);
+}
+char* HFStringRoutines::Copy(char* dst, const char* src, unsigned n)
+{
+    return static_cast<char*>(std::memcpy(dst, src, n));
+}
+wchar_t* HFStringRoutines::Copy(wchar_t* dst, const wchar_t* src, unsigned n)
+{
+    return std::wmemcpy(dst, src, n);
+}
+
+char* HFStringRoutines::Append(char* dst, const char* src)
+{
+    return std::strcat(dst, src);
+}
+wchar_t* HFStringRoutines::Append(wchar_t* dst, const wchar_t* src)
+{
+    return std::wcscat(dst, src);
+}
+char* HFStringRoutines::Append(char* dst, const char* src, unsigned n)
+{
+    return AppendAtMost(dst, src, n);
+}
+wchar_t* HFStringRoutines::Append(wchar_t* dst, const wchar_t* src, unsigned n)
+{
+    return AppendAtMost(dst, src, n);
+}
+
+ECompareResult::E HFStringRoutines::CompareCaseSensitive(const char* a, const char* b)
+{
+    return CompareFolded(a, b, kAll, Ordinal<char>);
+}
+ECompareResult::E HFStringRoutines::CompareCaseSensitive(const wchar_t* a, const wchar_t* b)
+{
+    return CompareFolded(a, b, kAll, Ordinal<wchar_t>);
+}
+ECompareResult::E HFStringRoutines::CompareCaseSensitive(const char* a, const char* b, unsigned n)
+{
+    return CompareFolded(a, b, n, Ordinal<char>);
+}
+ECompareResult::E HFStringRoutines::CompareCaseSensitive(const wchar_t* a, const wchar_t* b, unsigned n)
+{
+    return CompareFolded(a, b, n, Ordinal<wchar_t>);
+}
+
+ECompareResult::E HFStringRoutines::CompareCaseInsensitive(const char* a, const char* b)
+{
+    return CompareFolded(a, b, kAll, Lower<char>);
+}
+ECompareResult::E HFStringRoutines::CompareCaseInsensitive(const wchar_t* a, const wchar_t* b)
+{
+    return CompareFolded(a, b, kAll, Lower<wchar_t>);
+}
+ECompareResult::E HFStringRoutines::CompareCaseInsensitive(const char* a, const char* b, unsigned n)
+{
+    return CompareFolded(a, b, n, Lower<char>);
+}
+ECompareResult::E HFStringRoutines::CompareCaseInsensitive(const wchar_t* a, const wchar_t* b, unsigned n)
+{
+    return CompareFolded(a, b, n, Lower<wchar_t>);
+}
+
+const char* HFStringRoutines::FindSubstrSensitive(const char* s, const char* sub)
+{
+    return FindSensitive(s, sub);
+}
+const wchar_t* HFStringRoutines::FindSubstrSensitive(const wchar_t* s, const wchar_t* sub)
+{
+    return FindSensitive(s, sub);
+}
+const char* HFStringRoutines::FindSubstrInsensitive(const char* s, const char* sub)
+{
+    return FindInsensitive(s, sub);
+}
+const wchar_t* HFStringRoutines::FindSubstrInsensitive(const wchar_t* s, const wchar_t* sub)
+{
+    return FindInsensitive(s, sub);
+}
+
+}  // namespace HalvernFramework

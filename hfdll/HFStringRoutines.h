@@ -1,0 +1,66 @@
+// The framework's static character routines, each for narrow and wide text.
+#pragma once
+
+#include "hfdll/ECompareResult.h"
+#include "hfdll/HFDLLExport.h"
+
+namespace HalvernFramework {
+
+namespace Inner {
+template <class T>
+class THFCharTraits;
+}
+
+class HFDLL_API HFStringRoutines {
+public:
+    static unsigned Length(const char* text);
+    static unsigned Length(const wchar_t* text);
+
+    // First / last occurrence of ch; the terminator is part of the text, so
+    // ch 0 finds it. Null when ch does not occur.
+    static const char* FindChar(const char* text, int ch);
+    static const wchar_t* FindChar(const wchar_t* text, int ch);
+    static const char* ReverseFindChar(const char* text, int ch);
+    static const wchar_t* ReverseFindChar(const wchar_t* text, int ch);
+
+    // Terminated copy.
+    static char* Copy(char* dst, const char* src);
+    static wchar_t* Copy(wchar_t* dst, const wchar_t* src);
+    // Exactly n characters, no terminator added.
+    static char* Copy(char* dst, const char* src, unsigned n);
+    static wchar_t* Copy(wchar_t* dst, const wchar_t* src, unsigned n);
+
+    static char* Append(char* dst, const char* src);
+    static wchar_t* Append(wchar_t* dst, const wchar_t* src);
+    // At most n characters of src; the result is always terminated.
+    static char* Append(char* dst, const char* src, unsigned n);
+    static wchar_t* Append(wchar_t* dst, const wchar_t* src, unsigned n);
+
+protected:
+    template <class T>
+    friend class Inner::THFCharTraits;
+
+    // Ordinal comparison of the unsigned character codes.
+    static ECompareResult::E CompareCaseSensitive(const char* a, const char* b);
+    static ECompareResult::E CompareCaseSensitive(const wchar_t* a, const wchar_t* b);
+    static ECompareResult::E CompareCaseSensitive(const char* a, const char* b, unsigned n);
+    static ECompareResult::E CompareCaseSensitive(const wchar_t* a, const wchar_t* b, unsigned n);
+
+    // Comparison after folding both texts to lower case, as the C library's
+    // case-insensitive comparison does.
+    static ECompareResult::E CompareCaseInsensitive(const char* a, const char* b);
+    static ECompareResult::E CompareCaseInsensitive(const wchar_t* a, const wchar_t* b);
+    static ECompareResult::E CompareCaseInsensitive(const char* a, const char* b, unsigned n);
+    static ECompareResult::E CompareCaseInsensitive(const wchar_t* a, const wchar_t* b, unsigned n);
+
+    // First occurrence of sub in s; an empty sub is found at s. Null s: null.
+    static const char* FindSubstrSensitive(const char* s, const char* sub);
+    static const wchar_t* FindSubstrSensitive(const wchar_t* s, const wchar_t* sub);
+
+    // As above, comparing characters folded to upper case. A null or empty s
+    // gives null, also for an empty sub.
+    static const char* FindSubstrInsensitive(const char* s, const char* sub);
+    static const wchar_t* FindSubstrInsensitive(const wchar_t* s, const wchar_t* sub);
+};
+
+}  // namespace HalvernFramework
