@@ -107,6 +107,8 @@ PLATFORM_API void SetLastError(DWORD error);
 #define ERROR_DEVICE_NOT_AVAILABLE 4319L
 #define ERROR_PRINTER_NOT_FOUND 3012L
 #define ERROR_INVALID_STATE 5023L
+#define ERROR_DATATYPE_MISMATCH 1629L
+#define ERROR_UNSUPPORTED_TYPE 1630L
 
 // HRESULT values. Bit 31 marks failure; facility 7 carries a Windows error number.
 #define S_OK ((HRESULT)0L)

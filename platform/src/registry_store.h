@@ -1,0 +1,132 @@
+// The registry's database: one SQLite file shared by every process that uses
+// the registry. The calls of win/registry.h run each of their steps as one
+// transaction through RegistryStore::Run and see the keys and values through
+// RegistryDb. Names cross this interface as UTF-16 code units.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "win/types.h"
+
+struct sqlite3;
+
+namespace tessel::platform {
+
+// The name as compared: each UTF-16 code unit upper-cased (see win/registry.h).
+std::wstring FoldRegistryName(std::wstring_view name);
+
+struct RegistryValue {
+    std::wstring name;
+    DWORD type = 0;
+    std::string data;  // text types as UTF-16LE
+};
+
+struct RegistrySubkey {
+    std::wstring name;
+    std::wstring className;
+    int64_t written = 0;  // FILETIME ticks
+};
+
+struct RegistryKeyInfo {
+    std::wstring className;
+    int64_t written = 0;
+    DWORD subkeys = 0;
+    DWORD maxSubkeyName = 0;  // code units
+    DWORD maxSubkeyClass = 0;
+    DWORD values = 0;
+    DWORD maxValueName = 0;
+    DWORD maxTextUnits = 0;    // longest text value, in code units
+    DWORD maxBinaryBytes = 0;  // longest value of another type, in bytes
+};
+
+// One transaction's view of the keys and values. A database failure is kept
+// (the first one) and makes the later steps do nothing; Run then rolls back
+// and either repeats the transaction or reports the failure.
+class RegistryDb {
+public:
+    // Keys that always exist and cannot be deleted.
+    static constexpr int64_t kLocalMachine = 1;
+    static constexpr int64_t kCurrentUser = 2;
+    static constexpr int64_t kUsers = 3;
+    static constexpr int64_t kSoftware = 4;  // HKEY_LOCAL_MACHINE\SOFTWARE
+    static constexpr int64_t kClasses = 5;   // ...\SOFTWARE\Classes, HKEY_CLASSES_ROOT
+    static bool IsFixed(int64_t id) { return id >= kLocalMachine && id <= kClasses; }
+
+    RegistryDb(sqlite3* connection, uint64_t generation) : connection_(connection), generation_(generation) {}
+
+    // Changes with every switch of the database file; handles remember it.
+    uint64_t Generation() const { return generation_; }
+
+    bool KeyExists(int64_t id);
+    int64_t FindChild(int64_t parent, std::wstring_view name);  // 0 when missing
+    int64_t AddChild(int64_t parent, std::wstring_view name, std::wstring_view className);
+    int64_t ChildCount(int64_t id);
+    // Deletes the key with its values and everything below it.
+    void DeleteKey(int64_t id);
+    // Deletes the key's values and subkeys, keeping the key.
+    void ClearKey(int64_t id);
+    bool ChildAt(int64_t id, DWORD index, RegistrySubkey& out);
+
+    bool GetValue(int64_t id, std::wstring_view name, RegistryValue& out);
+    void SetValue(int64_t id, std::wstring_view name, DWORD type, const std::string& data);
+    bool DeleteValue(int64_t id, std::wstring_view name);
+    bool ValueAt(int64_t id, DWORD index, RegistryValue& out);
+
+    bool Info(int64_t id, RegistryKeyInfo& out);
+
+    int Failure() const { return rc_; }
+    void Fail(int rc)
+    {
+        if (rc_ == 0)
+            rc_ = rc;
+    }
+    sqlite3* Connection() const { return connection_; }
+
+private:
+    void Touch(int64_t id);
+
+    sqlite3* connection_;
+    uint64_t generation_;
+    int rc_ = 0;
+};
+
+class RegistryStore {
+public:
+    static RegistryStore& Instance();
+
+    // Runs body as one transaction: a write transaction when write is set,
+    // committed only when body answers ERROR_SUCCESS. A busy database is waited
+    // for and the transaction repeated, so body must not change anything
+    // outside the database. Answers body's result or the database failure.
+    LONG Run(bool write, const std::function<LONG(RegistryDb&)>& body);
+
+    // Null or empty: TESSEL_REGISTRY or the default path.
+    void SetPath(const char* path);
+
+private:
+    RegistryStore() = default;
+    // fork(): SQLite's state must not cross into the child, so the connection
+    // is closed first (once any running transaction is done) and opened again
+    // on each side by the next call.
+    static void BeforeFork();
+    static void AfterFork();
+    int EnsureOpen();
+    void Close();
+
+    std::mutex lock_;  // one transaction at a time in this process
+    std::string explicitPath_;
+    sqlite3* connection_ = nullptr;
+    pid_t owner_ = 0;
+    uint64_t generation_ = 1;
+    // Connections inherited over a fork() that bypassed BeforeFork belong to
+    // the parent; they are left alone.
+    std::vector<sqlite3*> inherited_;
+};
+
+}  // namespace tessel::platform
