@@ -92,6 +92,15 @@ int Deliver(const std::basic_string<Char>& result, Char* out, int outSize, Split
     return needed;
 }
 
+// The argument checks both directions share: a text with its length (-1:
+// terminated), an output with its size (0: a size query), not the same memory.
+template <class In, class Out>
+bool ValidArguments(const In* input, int inputCount, const Out* output, int outputCount)
+{
+    return input && inputCount != 0 && inputCount >= -1 && outputCount >= 0 && (outputCount == 0 || output) &&
+           static_cast<const void*>(input) != static_cast<const void*>(output);
+}
+
 bool IsValidUtf8(std::string_view text)
 {
     for (size_t pos = 0; pos < text.size();) {
@@ -119,11 +128,8 @@ bool HasLoneSurrogate(std::wstring_view text)
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount, LPWSTR wide,
                         int wideCount)
 {
-    if (!multiByte || multiByteCount == 0 || multiByteCount < -1 || wideCount < 0 || (wideCount > 0 && !wide) ||
-        static_cast<const void*>(multiByte) == static_cast<const void*>(wide))
-        return Fail(ERROR_INVALID_PARAMETER);
     Page page;
-    if (!ResolvePage(codePage, page))
+    if (!ValidArguments(multiByte, multiByteCount, wide, wideCount) || !ResolvePage(codePage, page))
         return Fail(ERROR_INVALID_PARAMETER);
     const DWORD allowed = page == Page::Utf8 ? MB_ERR_INVALID_CHARS : MB_ERR_INVALID_CHARS | MB_PRECOMPOSED;
     if (flags & ~allowed)
@@ -150,11 +156,8 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multiByte,
                         int multiByteCount, LPCSTR defaultChar, LPBOOL usedDefaultChar)
 {
-    if (!wide || wideCount == 0 || wideCount < -1 || multiByteCount < 0 || (multiByteCount > 0 && !multiByte) ||
-        static_cast<const void*>(multiByte) == static_cast<const void*>(wide))
-        return Fail(ERROR_INVALID_PARAMETER);
     Page page;
-    if (!ResolvePage(codePage, page))
+    if (!ValidArguments(wide, wideCount, multiByte, multiByteCount) || !ResolvePage(codePage, page))
         return Fail(ERROR_INVALID_PARAMETER);
     DWORD allowed = 0;
     switch (page) {
