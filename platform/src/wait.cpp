@@ -112,7 +112,7 @@ void WaitDispatcher::ExpireTimedWaiters(const ClockSource* clock, ULONGLONG now,
 size_t WaitDispatcher::CountTimedWaiters(const ClockSource* clock)
 {
     const auto& list = Timed().list;
-    return std::count_if(list.begin(), list.end(), [clock](Waiter* w) { return w->clock == clock; });
+    return std::count_if(list.begin(), list.end(), [clock](Waiter* w) { return w->clock == clock && !w->done; });
 }
 
 std::condition_variable& WaitDispatcher::TimedWaitBegan()

@@ -45,12 +45,13 @@ class VirtualSource;
 //
 //  - Advance(ms) moves the time forward; timed waits whose deadline it passes
 //    end with WAIT_TIMEOUT.
-//  - Sleep(n) does not block: it moves the time forward to its own wake-up
-//    time (start + n) and returns, so single-threaded code that polls with
-//    Sleep runs at once and deterministically. Threads sleeping at the same
-//    time do not add up: two Sleep(100) from the same instant end at +100.
+//  - Sleep(n) does not block: it moves the time forward by n (to its own
+//    wake-up time) and returns, so code that polls with Sleep runs at once and
+//    deterministically.
 //  - A wait with a time-out blocks until it is signalled or the virtual time
-//    passes its deadline (through Advance or any thread's Sleep).
+//    reaches its deadline (through Advance or any thread's Sleep). Which waits
+//    time out is settled inside that Advance or Sleep, and a signal is settled
+//    inside SetEvent etc., so a test needs no real-time margins.
 //  - A timed wait that began on another clock ends as timed out when the clock
 //    is swapped. Install before and uninstall after the code under test waits.
 class PLATFORM_API VirtualClock {
@@ -68,8 +69,8 @@ public:
     void SetUtc(const SYSTEMTIME& utc);
 
     // Blocks (in real time, at most realTimeoutMs) until at least count
-    // threads are blocked in timed waits on this clock; lets a test advance
-    // time only once the waits it wants to time out have begun.
+    // threads are in timed waits on this clock that have not ended; lets a
+    // test advance time only once the waits it wants to time out have begun.
     bool AwaitTimedWaiters(size_t count, DWORD realTimeoutMs = 10000) const;
 
 private:

@@ -1,5 +1,6 @@
 // Critical sections and interlocked operations.
-// (Events, mutexes, waits and threads have their own headers.)
+// Events, mutexes, semaphores, waits, threads and the clock have their own
+// headers: win/event.h, win/mutex.h, win/semaphore.h, win/wait.h, win/thread.h, win/clock.h.
 #pragma once
 
 #include "win/types.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "win/error.h"
+#include "win/handle.h"
 #include "win/types.h"
 
 #define WAIT_OBJECT_0 0x00000000u
