@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <type_traits>
 
-#include "hfdll/CaseFold.h"
+#include "win/codepage.h"
 
 namespace HalvernFramework {
 
@@ -60,13 +60,13 @@ T* AppendAtMost(T* dst, const T* src, unsigned n)
     return dst;
 }
 
-// Compares at most n characters, each passed through fold first.
-template <class T, class Fold>
-ECompareResult::E CompareFolded(const T* a, const T* b, unsigned n, Fold fold)
+// Ordinal comparison of at most n characters, on unsigned codes.
+template <class T>
+ECompareResult::E CompareOrdinal(const T* a, const T* b, unsigned n)
 {
     for (; n; --n, ++a, ++b) {
-        const unsigned ca = fold(*a);
-        const unsigned cb = fold(*b);
+        const unsigned ca = Code(*a);
+        const unsigned cb = Code(*b);
         if (ca != cb)
             return ca < cb ? ECompareResult::LESS : ECompareResult::GREATER;
         if (!ca)
@@ -75,16 +75,15 @@ ECompareResult::E CompareFolded(const T* a, const T* b, unsigned n, Fold fold)
     return ECompareResult::EQUAL;
 }
 
-template <class T>
-unsigned Ordinal(T ch)
+// Upper-case folding of the framework's current character-type locale (the
+// platform's C-runtime locale switch).
+unsigned FoldUpper(char ch)
 {
-    return Code(ch);
+    return static_cast<unsigned>(tessel::crt::toupper(static_cast<unsigned char>(ch)));
 }
-
-template <class T>
-unsigned Lower(T ch)
+unsigned FoldUpper(wchar_t ch)
 {
-    return Inner::FoldLower(ch);
+    return static_cast<unsigned>(tessel::crt::towupper(static_cast<wint_t>(Code(ch))));
 }
 
 template <class T>
@@ -113,7 +112,7 @@ const T* FindInsensitive(const T* s, const T* sub)
         return s;
     for (; *s; ++s) {
         unsigned i = 0;
-        while (sub[i] && s[i] && Inner::FoldUpper(s[i]) == Inner::FoldUpper(sub[i]))
+        while (sub[i] && s[i] && FoldUpper(s[i]) == FoldUpper(sub[i]))
             ++i;
         if (!sub[i])
             return s;
@@ -189,36 +188,36 @@ wchar_t* HFStringRoutines::Append(wchar_t* dst, const wchar_t* src, unsigned n)
 
 ECompareResult::E HFStringRoutines::CompareCaseSensitive(const char* a, const char* b)
 {
-    return CompareFolded(a, b, kAll, Ordinal<char>);
+    return CompareOrdinal(a, b, kAll);
 }
 ECompareResult::E HFStringRoutines::CompareCaseSensitive(const wchar_t* a, const wchar_t* b)
 {
-    return CompareFolded(a, b, kAll, Ordinal<wchar_t>);
+    return CompareOrdinal(a, b, kAll);
 }
 ECompareResult::E HFStringRoutines::CompareCaseSensitive(const char* a, const char* b, unsigned n)
 {
-    return CompareFolded(a, b, n, Ordinal<char>);
+    return CompareOrdinal(a, b, n);
 }
 ECompareResult::E HFStringRoutines::CompareCaseSensitive(const wchar_t* a, const wchar_t* b, unsigned n)
 {
-    return CompareFolded(a, b, n, Ordinal<wchar_t>);
+    return CompareOrdinal(a, b, n);
 }
 
 ECompareResult::E HFStringRoutines::CompareCaseInsensitive(const char* a, const char* b)
 {
-    return CompareFolded(a, b, kAll, Lower<char>);
+    return ECompareResult::ConvertFromInt(_stricmp(a, b));
 }
 ECompareResult::E HFStringRoutines::CompareCaseInsensitive(const wchar_t* a, const wchar_t* b)
 {
-    return CompareFolded(a, b, kAll, Lower<wchar_t>);
+    return ECompareResult::ConvertFromInt(_wcsicmp(a, b));
 }
 ECompareResult::E HFStringRoutines::CompareCaseInsensitive(const char* a, const char* b, unsigned n)
 {
-    return CompareFolded(a, b, n, Lower<char>);
+    return ECompareResult::ConvertFromInt(_strnicmp(a, b, n));
 }
 ECompareResult::E HFStringRoutines::CompareCaseInsensitive(const wchar_t* a, const wchar_t* b, unsigned n)
 {
-    return CompareFolded(a, b, n, Lower<wchar_t>);
+    return ECompareResult::ConvertFromInt(_wcsnicmp(a, b, n));
 }
 
 const char* HFStringRoutines::FindSubstrSensitive(const char* s, const char* sub)

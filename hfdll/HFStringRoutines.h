@@ -46,8 +46,8 @@ protected:
     static ECompareResult::E CompareCaseSensitive(const char* a, const char* b, unsigned n);
     static ECompareResult::E CompareCaseSensitive(const wchar_t* a, const wchar_t* b, unsigned n);
 
-    // Comparison after folding both texts to lower case, as the C library's
-    // case-insensitive comparison does.
+    // The C runtime's case-insensitive comparison (both texts folded to lower
+    // case) in the library's current character-type locale.
     static ECompareResult::E CompareCaseInsensitive(const char* a, const char* b);
     static ECompareResult::E CompareCaseInsensitive(const wchar_t* a, const wchar_t* b);
     static ECompareResult::E CompareCaseInsensitive(const char* a, const char* b, unsigned n);
@@ -57,8 +57,8 @@ protected:
     static const char* FindSubstrSensitive(const char* s, const char* sub);
     static const wchar_t* FindSubstrSensitive(const wchar_t* s, const wchar_t* sub);
 
-    // As above, comparing characters folded to upper case. A null or empty s
-    // gives null, also for an empty sub.
+    // As above, comparing characters folded to upper case in the current
+    // character-type locale. A null or empty s gives null, also for an empty sub.
     static const char* FindSubstrInsensitive(const char* s, const char* sub);
     static const wchar_t* FindSubstrInsensitive(const wchar_t* s, const wchar_t* sub);
 };

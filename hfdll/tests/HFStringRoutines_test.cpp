@@ -3,6 +3,7 @@
 #include "hfdll/ECompareResult.h"
 #include "hfdll/HFStringRoutines.h"
 #include "hfdll/THFCharTraits.h"
+#include "win/codepage.h"
 
 using HalvernFramework::ECaseSensitivity;
 using HalvernFramework::ECompareResult;
@@ -77,7 +78,7 @@ TEST(HFStringRoutines, FindSubstrInsensitive)
         {"", "", -1},
         {"", "a", -1},
         {nullptr, "a", -1},
-        {"Se\xC9", "\xE9", -1},  // the "C" locale folds A-Z only
+        {"Se\xC9", "\xE9", -1},  // narrow text folds A-Z only
     };
     for (const Case& c : cases)
         EXPECT_EQ(IndexIn(c.s, Routines::FindSubstrInsensitive(c.s, c.sub)), c.expected)
@@ -134,4 +135,21 @@ TEST(HFStringRoutines, CopyAppendAndFindChar)
     EXPECT_EQ(HFStringRoutines::ReverseFindChar(path, 0), path + 5);
     EXPECT_EQ(HFStringRoutines::FindChar(path, L'x'), nullptr);
     EXPECT_EQ(HFStringRoutines::Length(path), 5u);
+}
+
+// Folding is the C runtime's of the library's current character-type locale:
+// A-Z only until the switch to the user's locale.
+TEST(HFStringRoutines, CaseFoldingFollowsTheLocaleSwitch)
+{
+    struct RestoreLocale {
+        ~RestoreLocale() { tessel::platform::SetCrtLocale(tessel::platform::CrtLocale::C); }
+    } restore;
+    const wchar_t* location = L"Caf\x00C9 Nord";
+    EXPECT_EQ(Routines::FindSubstrInsensitive(location, L"\x00E9"), nullptr);
+    EXPECT_EQ(Routines::CompareCaseInsensitive(L"\x00C9", L"\x00E9"), -1);
+
+    tessel::platform::SetCrtLocale(tessel::platform::CrtLocale::User);
+    EXPECT_EQ(Routines::FindSubstrInsensitive(location, L"\x00E9 n"), location + 3);
+    EXPECT_EQ(Routines::CompareCaseInsensitive(L"\x00C9", L"\x00E9"), 0);
+    EXPECT_EQ(THFCharTraits<wchar_t>::Compare(L"CAF\x00C9", L"caf\x00E9", ECaseSensitivity::SWITCHED), 0);
 }

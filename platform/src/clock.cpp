@@ -41,7 +41,14 @@ double ScaleFromEnvironment()
 // The system's clocks, the tick count sped up by the time scale.
 class RealSource final : public ClockSource {
 public:
-    RealSource() : scale_(ScaleFromEnvironment()), tickOrigin_(MonotonicMilliseconds()), realOrigin_(Steady::now()) {}
+    RealSource()
+        : scale_(ScaleFromEnvironment()),
+          tickOrigin_(MonotonicMilliseconds()),
+          realOrigin_(Steady::now()),
+          dateOrigin_(RealUnixMilliseconds()),
+          dateTickOrigin_(tickOrigin_)
+    {
+    }
 
     ULONGLONG Tick() const override
     {
@@ -49,11 +56,11 @@ public:
         return TickLocked(Steady::now());
     }
 
+    // The date starts real and runs at the tick's speed, so that the
+    // system's time()-measured limits shrink with the scale like its waits.
     int64_t UnixMilliseconds() const override
     {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+        return dateOrigin_ + static_cast<int64_t>(Tick() - dateTickOrigin_);
     }
 
     bool IsVirtual() const override { return false; }
@@ -91,10 +98,19 @@ private:
         return tickOrigin_ + static_cast<ULONGLONG>(elapsedMs * scale_);
     }
 
+    static int64_t RealUnixMilliseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
     mutable std::mutex lock_;
     double scale_;
     ULONGLONG tickOrigin_;
     Steady::time_point realOrigin_;
+    const int64_t dateOrigin_;
+    const ULONGLONG dateTickOrigin_;
 };
 
 struct Clocks {

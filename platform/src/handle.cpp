@@ -64,6 +64,10 @@ size_t OpenHandleCount()
 BOOL CloseHandle(HANDLE handle)
 {
     using namespace tessel::platform;
+    // Closing the current-process (-1) or current-thread (-2) pseudo handle is harmless.
+    if (handle == reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)) ||
+        handle == reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2)))
+        return TRUE;
     std::shared_ptr<KernelObject> doomed;  // destroyed outside the table lock
     {
         HandleTable& table = Table();

@@ -171,6 +171,7 @@ TEST(RealClock, TimeScaleFromTheEnvironment)
     EXPECT_LT(realMs, 2000) << "loaded machines are slow, but not 25 times slower";
     EXPECT_GE(ticks, 4000);
     EXPECT_LE(ticks, realMs * 50 + 100);
-    EXPECT_LE(dateSeconds, 3) << "the date stays real";
+    EXPECT_GE(dateSeconds, 3) << "the date runs at the tick's speed";
+    EXPECT_LE(dateSeconds, realMs * 50 / 1000 + 2);
     EXPECT_EQ(child.Wait(), 0);
 }

@@ -90,3 +90,11 @@ TEST(Handles, ObjectOutlivesCloseWhileInUse)
     inUse.reset();
     EXPECT_EQ(destroyed, 1);
 }
+
+TEST(Handles, ClosingPseudoHandlesIsHarmless)
+{
+    size_t open = OpenHandleCount();
+    EXPECT_TRUE(CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1))));
+    EXPECT_TRUE(CloseHandle(reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2))));
+    EXPECT_EQ(OpenHandleCount(), open);
+}

@@ -6,7 +6,9 @@
 // TESSEL_TIME_SCALE times faster than real time (a positive number, read once
 // at the first use of the clock; absent or invalid means 1). Sleep and wait
 // time-outs are divided by the same factor, so a 60000 ms wait at scale 50
-// takes 1.2 s. The date (GetSystemTime, GetLocalTime, _time64) stays real.
+// takes 1.2 s. The date (GetSystemTime, GetLocalTime, _time64) starts at the
+// real date and runs at the same speed, so limits that the system measures
+// with time() shrink like its waits; at scale 1 it is the real date.
 //
 // Virtual clock (tests): see VirtualClock below.
 #pragma once
