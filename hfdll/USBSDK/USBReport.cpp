@@ -1,9 +1,8 @@
-// The per-module logger and the framework's conversions are not part of the
-// library yet: reports are dropped and conversions use the layer's UTF-8
-// helpers (the ANSI code page is UTF-8) until they are.
+// The per-module logger is not part of the library yet: reports are dropped
+// until it is.
 #include "hfdll/USBSDK/USBReport.h"
 
-#include "win/wtext.h"
+#include "hfdll/HFStringConversion.h"
 
 namespace HalvernFramework::USBSDK::Inner {
 
@@ -18,8 +17,9 @@ HalvernFramework::Inner::THFString<wchar_t> ErrorText(DWORD)
 
 HalvernFramework::Inner::THFString<wchar_t> AnsiToWide(const std::string& text)
 {
-    std::wstring wide = tessel::platform::Utf8ToWide(text);
-    return HalvernFramework::Inner::THFString<wchar_t>(wide.c_str());
+    HalvernFramework::Inner::THFString<wchar_t> wide;
+    HFStringConversion::Ansi2WString(wide, text.c_str());
+    return wide;
 }
 
 }  // namespace HalvernFramework::USBSDK::Inner
