@@ -161,6 +161,7 @@ public:
     }
 
     std::string read(const std::string& name) const { return readFile(folder_ / name); }
+    void makeFolder(const std::string& name) const { fs::create_directory(folder_ / name); }
     bool exists(const std::string& name) const { return fs::exists(folder_ / name); }
 
 private:
@@ -195,6 +196,14 @@ TEST(SLogger, ModesChooseTheOutputs)
     // the unformatted one expands its line feeds and adds nothing.
     EXPECT_EQ(process.read("HFTest.log"), utf16(L"HF_CMN_DM says 42\r\nHF_SNMP_SDK says 42\r\na\r\nb\r\r\nc"));
     EXPECT_EQ(process.read("debug.bin"), utf16(L"HF_CMN_NET says 42\r\nHF_SNMP_SDK says 42\r\n"));
+}
+
+TEST(SLogger, WithoutTheLogFileTheDebuggerOutputStillWorks)
+{
+    LoggerProcess process("[Modules]\r\nHF_CMN_DM=2\r\nHF_SNMP_SDK=3\r\n");
+    process.makeFolder("HFTest.log");  // cannot be opened as a file
+    ASSERT_EQ(process.run("report"), 0);
+    EXPECT_EQ(process.read("debug.bin"), utf16(L"HF_SNMP_SDK says 42\r\n"));
 }
 
 TEST(SLogger, PrefixFollowsTheFormatSection)
