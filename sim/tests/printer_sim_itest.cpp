@@ -33,9 +33,11 @@ public:
             ::_exit(127);
         }
         ::close(out[1]);
+        // The faces report themselves ("http PORT", ...), then "ready".
         char line[64] = {};
         FILE* in = ::fdopen(out[0], "r");
-        m_ready = in && std::fgets(line, sizeof line, in) && std::string(line) == "ready\n";
+        while (in && !m_ready && std::fgets(line, sizeof line, in))
+            m_ready = std::string(line) == "ready\n";
         if (in)
             std::fclose(in);
     }

@@ -23,7 +23,7 @@ public:
         if (DWORD injected = InjectedError(code))
             return Immediate(injected, 0, overlapped, returned);
         if (!m_tree->Present(m_node))
-            return Immediate(ERROR_DEVICE_NOT_CONNECTED, 0, overlapped, returned);
+            return Immediate(ERROR_GEN_FAILURE, 0, overlapped, returned);  // as for any device that has gone
         switch (code) {
         case IOCTL_USB_GET_NODE_INFORMATION:
             return NodeInformation(out, outSize, returned, overlapped);
