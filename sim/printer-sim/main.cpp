@@ -1,0 +1,145 @@
+// printer-sim: runs a simulated printer's faces until it is told to stop.
+// Web face options:
+//   --http-port N          serve HTTP on 127.0.0.1:N (0: any free port)
+//   --https-port N         serve HTTPS; --cert FILE --key FILE, else a fresh self-signed certificate
+//   --ipv6                 bind ::1 instead of 127.0.0.1
+//   --web-user U --web-password P   Basic authorization on every page
+//   --answer PATH=STATUS[:BODY]     scripted answer
+//   --redirect PATH=STATUS:LOCATION scripted redirect
+//   --drop-upload-after N  close the connection after N body bytes of an upload
+//   --upload-dir DIR       keep each received file there under its part's file name
+// Prints "http PORT" and "https PORT" once listening, then waits for SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "sim/web/WebServer.h"
+
+using namespace tessel::sim;
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnSignal(int)
+{
+    gStop = 1;
+}
+
+bool ReadFile(const std::string& path, std::string* out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    *out = text.str();
+    return true;
+}
+
+int Usage(const char* why)
+{
+    fprintf(stderr, "printer-sim: %s\n", why);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    WebServerOptions base;
+    int httpPort = -1, httpsPort = -1;
+    std::string certFile, keyFile, uploadDir;
+    std::vector<std::pair<std::string, WebAnswer>> answers;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (arg == "--http-port") {
+            httpPort = atoi(value().c_str());
+        } else if (arg == "--https-port") {
+            httpsPort = atoi(value().c_str());
+        } else if (arg == "--cert") {
+            certFile = value();
+        } else if (arg == "--key") {
+            keyFile = value();
+        } else if (arg == "--ipv6") {
+            base.ipv6 = true;
+        } else if (arg == "--web-user") {
+            base.userName = value();
+        } else if (arg == "--web-password") {
+            base.password = value();
+        } else if (arg == "--drop-upload-after") {
+            base.dropUploadAfter = strtoull(value().c_str(), nullptr, 10);
+        } else if (arg == "--upload-dir") {
+            uploadDir = value();
+        } else if (arg == "--answer" || arg == "--redirect") {
+            std::string spec = value();
+            size_t eq = spec.find('=');
+            if (eq == std::string::npos)
+                return Usage("--answer and --redirect take PATH=STATUS:...");
+            std::string rest = spec.substr(eq + 1);
+            size_t colon = rest.find(':');
+            int status = atoi(rest.substr(0, colon).c_str());
+            std::string tail = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+            WebAnswer answer = arg == "--redirect" ? WebAnswer::Redirect(status, tail) : WebAnswer{status, {}, tail};
+            answers.emplace_back(spec.substr(0, eq), answer);
+        } else {
+            return Usage(("unknown option " + arg).c_str());
+        }
+    }
+    if (httpPort < 0 && httpsPort < 0)
+        httpPort = 0;
+
+    std::vector<std::unique_ptr<WebServer>> servers;
+    auto start = [&](int port, bool tls) -> bool {
+        WebServerOptions options = base;
+        options.port = static_cast<uint16_t>(port);
+        if (tls) {
+            std::string error;
+            if (!certFile.empty() || !keyFile.empty()) {
+                if (!ReadFile(certFile, &options.certificatePem) || !ReadFile(keyFile, &options.privateKeyPem))
+                    return Usage("cannot read --cert or --key") == 0;
+            } else if (!MakeSelfSignedCertificate(base.ipv6 ? "::1" : "127.0.0.1", &options.certificatePem,
+                                                  &options.privateKeyPem, 30, &error)) {
+                return Usage(error.c_str()) == 0;
+            }
+        }
+        auto server = std::make_unique<WebServer>(options);
+        for (const auto& [path, answer] : answers)
+            server->SetAnswer(path, answer);
+        if (!uploadDir.empty()) {
+            server->OnUpload([dir = uploadDir](const WebUpload& upload) {
+                for (const WebFormPart& part : upload.parts) {
+                    if (part.fileName.empty())
+                        continue;
+                    std::string name = part.fileName.substr(part.fileName.find_last_of("/\\") + 1);
+                    std::ofstream(dir + "/" + name, std::ios::binary) << part.data;
+                }
+            });
+        }
+        std::string error;
+        if (!server->Start(&error))
+            return Usage(error.c_str()) == 0;
+        printf("%s %u\n", tls ? "https" : "http", server->Port());
+        servers.push_back(std::move(server));
+        return true;
+    };
+    if (httpPort >= 0 && !start(httpPort, false))
+        return 1;
+    if (httpsPort >= 0 && !start(httpsPort, true))
+        return 1;
+    fflush(stdout);
+
+    signal(SIGINT, OnSignal);
+    signal(SIGTERM, OnSignal);
+    while (!gStop)
+        usleep(100 * 1000);
+    return 0;
+}
