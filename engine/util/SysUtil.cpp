@@ -8,6 +8,7 @@
 #include "engine/util/RegistryUtil.h"
 #include "engine/util/SpoolerQuery.h"
 #include "engine/util/StringUtil.h"
+#include "engine/util/UsbPrinterPorts.h"
 #include "engine/util/WSDPrinterPort.h"
 #include "win/codepage.h"
 #include "win/file.h"
@@ -432,4 +433,31 @@ DWORD SysUtil::GetImageFolder(CString* path)
     }
     *path = L" ";
     return kSysUtilFailed;
+}
+
+int SysUtil::CheckUSBPrinterStatus(HANDLE* port)
+{
+    BYTE statusBytes[8] = {};
+    const int status = QueryUSBPrinterStatus(*port, statusBytes);
+    if (*port) {
+        CloseHandle(*port);
+        *port = nullptr;
+    }
+    // No reply, or one without a flag.
+    return status == 5 ? 12 : status == 15 ? 2 : status;
+}
+
+bool SysUtil::GetDeviceID(HANDLE port, wchar_t* deviceId, size_t capacity)
+{
+    return ::GetDeviceID(port, deviceId, capacity);
+}
+
+bool SysUtil::GetEXTInfoFromDeviceID(HANDLE* port, CString deviceId, CString* text)
+{
+    return ::GetEXTInfoFromDeviceID(port, deviceId, text);
+}
+
+void SysUtil::GetModelFromDeviceID(CString deviceId, CString* model)
+{
+    ::GetModelFromDeviceID(deviceId, model);
 }

@@ -52,4 +52,11 @@ public:
     // "<application data>\Halvern\ORRIN\IMG_DB", created when missing; a
     // single blank on failure.
     DWORD GetImageFolder(CString* path);
+
+    // The USB status and device-ID helpers (the object is not used).
+    // 4, 3 or 2 by the status reply's highest flag, else 12; closes the handle.
+    int CheckUSBPrinterStatus(HANDLE* port);
+    bool GetDeviceID(HANDLE port, wchar_t* deviceId, size_t capacity);
+    bool GetEXTInfoFromDeviceID(HANDLE* port, CString deviceId, CString* text);
+    void GetModelFromDeviceID(CString deviceId, CString* model);
 };

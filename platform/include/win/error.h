@@ -120,6 +120,8 @@ PLATFORM_API void SetLastError(DWORD error);
 #define ERROR_INVALID_STATE 5023L
 #define ERROR_DATATYPE_MISMATCH 1629L
 #define ERROR_UNSUPPORTED_TYPE 1630L
+#define ERROR_CONNECTION_INVALID 1229L
+#define ERROR_FUNCTION_FAILED 1627L
 
 // HRESULT values. Bit 31 marks failure; facility 7 carries a Windows error number.
 #define S_OK ((HRESULT)0L)

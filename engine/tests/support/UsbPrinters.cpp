@@ -1,0 +1,91 @@
+#include "support/UsbPrinters.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "win/devicekey.h"
+#include "win/handle.h"
+#include "win/usbprint.h"
+
+void UsbPrinters::SetUp()
+{
+    m_handles = tessel::platform::OpenHandleCount();
+    hub = bus->AddRootHub(8);
+    tessel::platform::usb::InstallBus(bus);
+}
+
+void UsbPrinters::TearDown()
+{
+    tessel::platform::usb::InstallBus(nullptr);
+    // Every list, key and device handle the utilities opened is closed again.
+    EXPECT_EQ(tessel::platform::OpenHandleCount(), m_handles);
+}
+
+std::shared_ptr<tessel::sim::PrinterUsbFace> UsbPrinters::Plug(const std::string& serial, const std::string& deviceId,
+                                                               std::vector<BYTE> status, const std::string& firmware,
+                                                               const std::string& extension,
+                                                               tessel::sim::PrinterUsbFace::Options options)
+{
+    tessel::sim::PrinterModel::Identity identity;
+    identity.serialNumber = serial;
+    identity.deviceId = deviceId;
+    auto face = std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>(identity),
+                                                              options);
+    face->SetVendorAnswer(0x02, 0x0000, 0, std::move(status));
+    face->SetVendorAnswer(0x56, 0x0000, 0, std::vector<BYTE>(firmware.begin(), firmware.end()));
+    face->SetVendorAnswer(0xE0, 0x0100, 0, std::vector<BYTE>(extension.begin(), extension.end()));
+    const tessel::platform::usb::NodeId node = bus->Plug(hub, static_cast<BYTE>(nodes.size() + 1), face);
+    EXPECT_NE(node, 0u);
+    nodes.push_back(node);
+    return face;
+}
+
+template <class Change>
+void UsbPrinters::ChangePortKey(const std::string& serial, Change change)
+{
+    std::wstring wanted(serial.begin(), serial.end());
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(), ::towlower);
+    HDEVINFO list =
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    ASSERT_NE(list, INVALID_HANDLE_VALUE);
+    bool changed = false;
+    SP_DEVICE_INTERFACE_DATA data{};
+    data.cbSize = sizeof data;
+    for (DWORD i = 0; !changed && SetupDiEnumDeviceInterfaces(list, nullptr, &GUID_DEVINTERFACE_USBPRINT, i, &data);
+         ++i) {
+        BYTE block[1024] = {};
+        auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(block);
+        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+        if (!SetupDiGetDeviceInterfaceDetailW(list, &data, detail, sizeof block, nullptr, nullptr))
+            continue;
+        std::wstring path = detail->DevicePath;
+        std::transform(path.begin(), path.end(), path.begin(), ::towlower);
+        if (path.find(L"#" + wanted + L"#") == std::wstring::npos)
+            continue;
+        HKEY key = SetupDiOpenDeviceInterfaceRegKey(list, &data, 0, KEY_ALL_ACCESS);
+        ASSERT_NE(key, static_cast<HKEY>(INVALID_HANDLE_VALUE));
+        change(key);
+        RegCloseKey(key);
+        changed = true;
+    }
+    SetupDiDestroyDeviceInfoList(list);
+    EXPECT_TRUE(changed) << serial;
+}
+
+void UsbPrinters::SetPortValue(const std::string& serial, const wchar_t* name, const std::wstring& text)
+{
+    ChangePortKey(serial, [&](HKEY key) {
+        if (text.empty())
+            RegDeleteValueW(key, name);
+        else
+            RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
+    });
+}
+
+void UsbPrinters::SetPortNumber(const std::string& serial, DWORD number)
+{
+    ChangePortKey(serial, [&](HKEY key) {
+        RegSetValueExW(key, L"Port Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    });
+}
