@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "dom_files.h"
+#include "dom_tree.h"
 #include "win/path.h"
 #include "win/wtext.h"
 
@@ -51,22 +52,6 @@ bool IsBlank(const xmlChar* text)
             return false;
     }
     return true;
-}
-
-// Links `node` (free) before `before` under `parent`.
-void LinkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
-{
-    node->parent = parent;
-    node->next = before;
-    node->prev = before ? before->prev : parent->last;
-    if (node->prev)
-        node->prev->next = node;
-    else
-        parent->children = node;
-    if (before)
-        before->prev = node;
-    else
-        parent->last = node;
 }
 
 void SetSingleText(xmlNodePtr node, const xmlChar* text)
