@@ -8,7 +8,16 @@
 //   --redirect PATH=STATUS:LOCATION scripted redirect
 //   --drop-upload-after N  close the connection after N body bytes of an upload
 //   --upload-dir DIR       keep each received file there under its part's file name
-// Prints "http PORT" and "https PORT" once listening, then waits for SIGINT or SIGTERM.
+// USB face options:
+//   --usb-socket PATH      serve the printers' USB side on this Unix socket
+//                          (default: TESSEL_USB_SIM; without either there is none)
+//   --printers N           that many printers on the USB side; the second and
+//                          later serial numbers get "-2", "-3", ...
+//   --model TEXT --serial TEXT --firmware TEXT --device-id TEXT
+//   --vid HEX --pid HEX    the printers' identity
+//   --composite            a vendor interface before the printing interface
+// Prints "http PORT" and "https PORT" once listening, then "ready" once every
+// face is up, then waits for SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +29,8 @@
 
 #include <unistd.h>
 
+#include "sim/model/PrinterModel.h"
+#include "sim/printer-sim/UsbService.h"
 #include "sim/web/WebServer.h"
 
 using namespace tessel::sim;
@@ -58,6 +69,11 @@ int main(int argc, char** argv)
     int httpPort = -1, httpsPort = -1;
     std::string certFile, keyFile, uploadDir;
     std::vector<std::pair<std::string, WebAnswer>> answers;
+    const char* usbEnv = getenv("TESSEL_USB_SIM");
+    std::string usbSocket = usbEnv ? usbEnv : "";
+    unsigned printers = 1;
+    PrinterModel::Identity identity;
+    PrinterUsbFace::Options usbOptions;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -90,10 +106,30 @@ int main(int argc, char** argv)
             std::string tail = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
             WebAnswer answer = arg == "--redirect" ? WebAnswer::Redirect(status, tail) : WebAnswer{status, {}, tail};
             answers.emplace_back(spec.substr(0, eq), answer);
+        } else if (arg == "--usb-socket") {
+            usbSocket = value();
+        } else if (arg == "--printers") {
+            printers = static_cast<unsigned>(strtoul(value().c_str(), nullptr, 10));
+        } else if (arg == "--model") {
+            identity.model = value();
+        } else if (arg == "--serial") {
+            identity.serialNumber = value();
+        } else if (arg == "--firmware") {
+            identity.firmwareVersion = value();
+        } else if (arg == "--device-id") {
+            identity.deviceId = value();
+        } else if (arg == "--vid") {
+            identity.usbVendorId = static_cast<uint16_t>(strtoul(value().c_str(), nullptr, 16));
+        } else if (arg == "--pid") {
+            identity.usbProductId = static_cast<uint16_t>(strtoul(value().c_str(), nullptr, 16));
+        } else if (arg == "--composite") {
+            usbOptions.composite = true;
         } else {
             return Usage(("unknown option " + arg).c_str());
         }
     }
+    if (printers == 0 || printers > 127)
+        return Usage("--printers takes 1 to 127");
     if (httpPort < 0 && httpsPort < 0)
         httpPort = 0;
 
@@ -135,6 +171,20 @@ int main(int argc, char** argv)
         return 1;
     if (httpsPort >= 0 && !start(httpsPort, true))
         return 1;
+
+    std::vector<std::shared_ptr<PrinterModel>> models;
+    for (unsigned n = 1; n <= printers; ++n) {
+        PrinterModel::Identity own = identity;
+        if (n > 1)
+            own.serialNumber += "-" + std::to_string(n);
+        models.push_back(std::make_shared<PrinterModel>(own));
+    }
+    UsbService usb;
+    if (!usbSocket.empty() && !usb.Start(usbSocket, models, usbOptions)) {
+        Usage(("cannot serve USB on " + usbSocket).c_str());
+        return 1;
+    }
+    printf("ready\n");
     fflush(stdout);
 
     signal(SIGINT, OnSignal);
