@@ -623,59 +623,65 @@ _variant_t _variant_t::Converted(VARTYPE type) const
     return result;
 }
 
+template <class T>
+T _variant_t::As(VARTYPE type, T tagVARIANT::*field) const
+{
+    return vt == type ? this->*field : Converted(type).*field;
+}
+
 _variant_t::operator short() const
 {
-    return vt == VT_I2 ? iVal : Converted(VT_I2).iVal;
+    return As(VT_I2, &tagVARIANT::iVal);
 }
 
 _variant_t::operator unsigned short() const
 {
-    return vt == VT_UI2 ? uiVal : Converted(VT_UI2).uiVal;
+    return As(VT_UI2, &tagVARIANT::uiVal);
 }
 
 _variant_t::operator int() const
 {
-    return vt == VT_I4 ? lVal : Converted(VT_I4).lVal;
+    return As(VT_I4, &tagVARIANT::lVal);
 }
 
 _variant_t::operator unsigned int() const
 {
-    return vt == VT_UI4 ? ulVal : Converted(VT_UI4).ulVal;
+    return As(VT_UI4, &tagVARIANT::ulVal);
 }
 
 _variant_t::operator long() const
 {
-    return vt == VT_I4 ? lVal : Converted(VT_I4).lVal;
+    return As(VT_I4, &tagVARIANT::lVal);
 }
 
 _variant_t::operator unsigned long() const
 {
-    return vt == VT_UI4 ? ulVal : Converted(VT_UI4).ulVal;
+    return As(VT_UI4, &tagVARIANT::ulVal);
 }
 
 _variant_t::operator long long() const
 {
-    return vt == VT_I8 ? llVal : Converted(VT_I8).llVal;
+    return As(VT_I8, &tagVARIANT::llVal);
 }
 
 _variant_t::operator unsigned long long() const
 {
-    return vt == VT_UI8 ? ullVal : Converted(VT_UI8).ullVal;
+    return As(VT_UI8, &tagVARIANT::ullVal);
 }
 
 _variant_t::operator bool() const
 {
-    return (vt == VT_BOOL ? boolVal : Converted(VT_BOOL).boolVal) != VARIANT_FALSE;
+    return As(VT_BOOL, &tagVARIANT::boolVal) != VARIANT_FALSE;
 }
 
 _variant_t::operator BYTE() const
 {
-    return vt == VT_UI1 ? bVal : Converted(VT_UI1).bVal;
+    return As(VT_UI1, &tagVARIANT::bVal);
 }
 
 _variant_t::operator char() const
 {
-    return vt == VT_I1 ? cVal : Converted(VT_I1).cVal;
+    return As(VT_I1, &tagVARIANT::cVal);
 }
 
 _variant_t::operator _bstr_t() const

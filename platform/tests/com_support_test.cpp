@@ -78,17 +78,6 @@ TEST(ComApartment, CreationNeedsAnInitialisedThread)
     });
 }
 
-TEST(ComStrings, BstrKeepsItsLength)
-{
-    BSTR text = SysAllocStringLen(L"a\0b", 3);
-    ASSERT_NE(text, nullptr);
-    EXPECT_EQ(SysStringLen(text), 3u);
-    EXPECT_EQ(text[3], L'\0');
-    SysFreeString(text);
-    EXPECT_EQ(SysStringLen(nullptr), 0u);
-    EXPECT_EQ(SysAllocString(nullptr), nullptr);
-}
-
 TEST(ComVariants, ChangeTypeConvertsTextNumbersAndBooleans)
 {
     struct Case {

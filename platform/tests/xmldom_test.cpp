@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -314,7 +315,7 @@ TEST_F(XmlDom, SaveUsesTheDeclaredEncodingAndKeepsTheOldFileOnFailure)
     EXPECT_EQ((bogus.GetInterfacePtr()->*rawSave)(_variant_t(path.wstring().c_str())), E_FAIL);
     EXPECT_EQ(ReadBytes(path), "<r>\xc3\xa9</r>\r\n");
     EXPECT_EQ((plain.GetInterfacePtr()->*rawSave)(_variant_t(L"/nonexistent-dir/x.xml")),
-              HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+              HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
     EXPECT_THROW(plain->save(_variant_t(L"/nonexistent-dir/x.xml")), _com_error);
 }
 
@@ -346,6 +347,9 @@ TEST_F(XmlDom, MalformedTextLeavesAnEmptyDocument)
 
     IXMLDOMDocument2Ptr missing = NewDocument();
     EXPECT_EQ(missing->load(_variant_t(L"/no/such/file.xml")), VARIANT_FALSE);
+    EXPECT_EQ(missing->GetparseError()->GeterrorCode(), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(missing->load(_variant_t((fs::temp_directory_path() / "no-such-file.xml").wstring().c_str())),
+              VARIANT_FALSE);
     EXPECT_EQ(missing->GetparseError()->GeterrorCode(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
 
@@ -370,6 +374,11 @@ TEST_F(XmlDom, LoadedTextKeepsTheDeclarationAsTheFirstNode)
     EXPECT_EQ(vendor->GetnextSibling()->Gettext(), _bstr_t(L"Network"));
     IXMLDOMDocument2Ptr preserved = Load(kFixtures / "engine_input.xml", true);
     EXPECT_EQ(preserved->GetdocumentElement()->GetfirstChild()->GetnodeType(), NODE_TEXT);
+
+    // Paths in the original's form name the same file.
+    std::wstring windowsPath = L"C:" + (kFixtures / "engine_input.xml").wstring();
+    std::replace(windowsPath.begin(), windowsPath.end(), L'/', L'\\');
+    EXPECT_EQ(NewDocument()->load(_variant_t(windowsPath.c_str())), VARIANT_TRUE);
 }
 
 TEST_F(XmlDom, EditingTheTree)

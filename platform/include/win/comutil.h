@@ -164,6 +164,9 @@ public:
 
 private:
     _variant_t Converted(VARTYPE vt) const;
+    // The value when the variant has that type, else the converted value.
+    template <class T>
+    T As(VARTYPE type, T tagVARIANT::*field) const;
 };
 
 // The error a failed COM call raised. It carries the result code and, when

@@ -20,9 +20,16 @@
 //   child of the document, as in the original component.
 // - Without preserveWhiteSpace, text nodes of white space only are dropped
 //   while loading (except under xml:space="preserve").
+// - Entity references of the internal DTD subset are replaced by their text
+//   while loading; external entities are never fetched (they read as empty).
+// - The text property joins the character data as it stands (no trimming).
 // - save writes in the encoding the declaration names (UTF-8 without one; a
 //   document loaded from UTF-16 without a declaration stays UTF-16); UTF-16 is
-//   written little-endian with a byte-order mark. The file is replaced whole.
+//   written little-endian with a byte-order mark, UTF-8 without one. In an
+//   encoding other than UTF-*, characters above 0x7F in text and attribute
+//   values are written as character references. The file is replaced whole:
+//   a failed save leaves the old file as it was. Paths are read as the path
+//   functions read them (win/path.h); a file: URL is accepted too.
 // - The xml property serialises without indentation; every top-level node of
 //   a document is followed by CR LF; an element without children is written
 //   <name/>; the declaration loses its encoding, the text being UTF-16.

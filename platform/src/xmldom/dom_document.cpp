@@ -62,6 +62,14 @@ bool ParseNamespaces(std::wstring_view text, std::vector<std::pair<std::string, 
     }
 }
 
+HRESULT GetFlag(VARIANT_BOOL value, VARIANT_BOOL* out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 std::wstring WideOf(const wchar_t* text)
 {
     return text ? std::wstring(text) : std::wstring();
@@ -419,15 +427,12 @@ HRESULT DomDocument::get_url(BSTR* url)
 
 HRESULT DomDocument::get_async(VARIANT_BOOL* isAsync)
 {
-    if (!isAsync)
-        return E_POINTER;
-    *isAsync = async_;
-    return S_OK;
+    return GetFlag(async_, isAsync);
 }
 
 HRESULT DomDocument::put_async(VARIANT_BOOL isAsync)
 {
-    async_ = isAsync;
+    async_ = isAsync ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
@@ -472,38 +477,29 @@ HRESULT DomDocument::save(VARIANT destination)
 
 HRESULT DomDocument::get_validateOnParse(VARIANT_BOOL* validate)
 {
-    if (!validate)
-        return E_POINTER;
-    *validate = validateOnParse_;
-    return S_OK;
+    return GetFlag(validateOnParse_, validate);
 }
 
 HRESULT DomDocument::put_validateOnParse(VARIANT_BOOL validate)
 {
-    validateOnParse_ = validate;
+    validateOnParse_ = validate ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
 HRESULT DomDocument::get_resolveExternals(VARIANT_BOOL* resolve)
 {
-    if (!resolve)
-        return E_POINTER;
-    *resolve = resolveExternals_;
-    return S_OK;
+    return GetFlag(resolveExternals_, resolve);
 }
 
 HRESULT DomDocument::put_resolveExternals(VARIANT_BOOL resolve)
 {
-    resolveExternals_ = resolve;
+    resolveExternals_ = resolve ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
 
 HRESULT DomDocument::get_preserveWhiteSpace(VARIANT_BOOL* preserve)
 {
-    if (!preserve)
-        return E_POINTER;
-    *preserve = preserveWhiteSpace_;
-    return S_OK;
+    return GetFlag(preserveWhiteSpace_, preserve);
 }
 
 HRESULT DomDocument::put_preserveWhiteSpace(VARIANT_BOOL preserve)

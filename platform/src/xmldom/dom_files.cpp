@@ -9,33 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "../errno_error.h"
+
 namespace tessel::platform::xmldom {
 
-DWORD Win32ErrorOf(int errnoValue)
+DWORD Win32ErrorOf(int errnoValue, const std::string& path)
 {
-    switch (errnoValue) {
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EBUSY:
-        return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-        return ERROR_DISK_FULL;
-    case ENOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
-    case EMFILE:
-    case ENFILE:
-        return ERROR_TOO_MANY_OPEN_FILES;
-    default:
-        return ERROR_GEN_FAILURE;
-    }
+    return errnoValue == ENOENT ? MissingPathError(path) : ErrorFromErrno(errnoValue);
 }
 
 HRESULT WriteFileReplacing(const std::string& path, const std::string& bytes)
@@ -52,7 +32,7 @@ HRESULT WriteFileReplacing(const std::string& path, const std::string& bytes)
             break;
     }
     if (fd < 0)
-        return HRESULT_FROM_WIN32(Win32ErrorOf(errno));
+        return HRESULT_FROM_WIN32(Win32ErrorOf(errno, path));
     struct stat existing;
     if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         fchmod(fd, existing.st_mode & 07777);
@@ -76,7 +56,7 @@ HRESULT WriteFileReplacing(const std::string& path, const std::string& bytes)
         failure = errno;
     if (failure != 0) {
         unlink(temporary.c_str());
-        return HRESULT_FROM_WIN32(Win32ErrorOf(failure));
+        return HRESULT_FROM_WIN32(Win32ErrorOf(failure, path));
     }
     return S_OK;
 }

@@ -7,8 +7,8 @@
 
 namespace tessel::platform::xmldom {
 
-// The Windows error number of an errno value.
-DWORD Win32ErrorOf(int errnoValue);
+// The Windows error number of an errno value after a call on `path`.
+DWORD Win32ErrorOf(int errnoValue, const std::string& path);
 
 // Replaces the file at `path` by `bytes`: written to a new file beside it and
 // renamed over it, so that a failure leaves the old file as it was. An

@@ -10,9 +10,52 @@
 namespace tessel::platform::xmldom {
 namespace {
 
+// The cursor of nextNode and reset, over the list's get_item.
+template <class I>
+class Indexed : public SimpleObject<I> {
+public:
+    HRESULT STDMETHODCALLTYPE nextNode(IXMLDOMNode** node) override
+    {
+        const HRESULT hr = this->get_item(cursor_, node);
+        if (hr == S_OK)
+            ++cursor_;
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE reset() override
+    {
+        cursor_ = 0;
+        return S_OK;
+    }
+
+private:
+    LONG cursor_ = 0;
+};
+
+// The entry at `index` of a libxml2 sibling chain (children or attributes), or null.
+template <class P>
+P Nth(P first, LONG index)
+{
+    if (index < 0)
+        return nullptr;
+    for (; first && index > 0; --index)
+        first = first->next;
+    return first;
+}
+
+template <class P>
+HRESULT CountChain(P first, LONG* length)
+{
+    if (!length)
+        return E_POINTER;
+    *length = 0;
+    for (; first; first = first->next)
+        ++*length;
+    return S_OK;
+}
+
 // A selection: the node objects are taken when the list is made, so the
 // nodes stay valid whatever happens to the tree afterwards.
-class NodeList final : public SimpleObject<IXMLDOMNodeList> {
+class NodeList final : public Indexed<IXMLDOMNodeList> {
 public:
     ~NodeList() override
     {
@@ -51,26 +94,13 @@ public:
         *length = static_cast<LONG>(nodes_.size());
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE nextNode(IXMLDOMNode** node) override
-    {
-        const HRESULT hr = get_item(cursor_, node);
-        if (hr == S_OK)
-            ++cursor_;
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE reset() override
-    {
-        cursor_ = 0;
-        return S_OK;
-    }
 
 private:
     std::vector<IXMLDOMNode*> nodes_;
-    LONG cursor_ = 0;
 };
 
 // The children of a node, read afresh at each call.
-class ChildList final : public SimpleObject<IXMLDOMNodeList> {
+class ChildList final : public Indexed<IXMLDOMNodeList> {
 public:
     explicit ChildList(INodeInternal* parent) : parent_(parent) { parent_->AddRef(); }
     ~ChildList() override { parent_->Release(); }
@@ -80,34 +110,9 @@ public:
         if (!node)
             return E_POINTER;
         *node = nullptr;
-        xmlNodePtr child = Children();
-        for (LONG i = 0; child && i < index; ++i)
-            child = child->next;
-        if (index < 0 || !child)
-            return S_FALSE;
-        return Wrap(child, node);
+        return Wrap(Nth(Children(), index), node);
     }
-    HRESULT STDMETHODCALLTYPE get_length(LONG* length) override
-    {
-        if (!length)
-            return E_POINTER;
-        *length = 0;
-        for (xmlNodePtr child = Children(); child; child = child->next)
-            ++*length;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE nextNode(IXMLDOMNode** node) override
-    {
-        const HRESULT hr = get_item(cursor_, node);
-        if (hr == S_OK)
-            ++cursor_;
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE reset() override
-    {
-        cursor_ = 0;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_length(LONG* length) override { return CountChain(Children(), length); }
 
 private:
     xmlNodePtr Children()
@@ -119,11 +124,10 @@ private:
     }
 
     INodeInternal* parent_;
-    LONG cursor_ = 0;
 };
 
 // The attributes of an element, read afresh at each call.
-class AttributeMap final : public SimpleObject<IXMLDOMNamedNodeMap> {
+class AttributeMap final : public Indexed<IXMLDOMNamedNodeMap> {
 public:
     explicit AttributeMap(INodeInternal* element) : element_(element) { element_->AddRef(); }
     ~AttributeMap() override { element_->Release(); }
@@ -165,40 +169,14 @@ public:
         if (!node)
             return E_POINTER;
         *node = nullptr;
-        xmlAttrPtr attribute = Element()->properties;
-        for (LONG i = 0; attribute && i < index; ++i)
-            attribute = attribute->next;
-        if (index < 0 || !attribute)
-            return S_FALSE;
-        return Wrap(reinterpret_cast<xmlNodePtr>(attribute), node);
+        return Wrap(reinterpret_cast<xmlNodePtr>(Nth(Element()->properties, index)), node);
     }
-    HRESULT STDMETHODCALLTYPE get_length(LONG* length) override
-    {
-        if (!length)
-            return E_POINTER;
-        *length = 0;
-        for (xmlAttrPtr attribute = Element()->properties; attribute; attribute = attribute->next)
-            ++*length;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE nextNode(IXMLDOMNode** node) override
-    {
-        const HRESULT hr = get_item(cursor_, node);
-        if (hr == S_OK)
-            ++cursor_;
-        return hr;
-    }
-    HRESULT STDMETHODCALLTYPE reset() override
-    {
-        cursor_ = 0;
-        return S_OK;
-    }
+    HRESULT STDMETHODCALLTYPE get_length(LONG* length) override { return CountChain(Element()->properties, length); }
 
 private:
     xmlNodePtr Element() { return element_->XmlNode(); }
 
     INodeInternal* element_;
-    LONG cursor_ = 0;
 };
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <mutex>
 
 #include "dom_files.h"
+#include "dom_tree.h"
+#include "win/path.h"
 #include "win/wtext.h"
 
 namespace tessel::platform::xmldom {
@@ -50,22 +52,6 @@ bool IsBlank(const xmlChar* text)
             return false;
     }
     return true;
-}
-
-// Links `node` (free) before `before` under `parent`.
-void LinkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
-{
-    node->parent = parent;
-    node->next = before;
-    node->prev = before ? before->prev : parent->last;
-    if (node->prev)
-        node->prev->next = node;
-    else
-        parent->children = node;
-    if (before)
-        before->prev = node;
-    else
-        parent->last = node;
 }
 
 void SetSingleText(xmlNodePtr node, const xmlChar* text)
@@ -281,25 +267,23 @@ LoadResult ParseText(std::wstring_view text, bool preserveWhiteSpace)
 
 std::string LocalPath(const wchar_t* path)
 {
-    std::string local = Utf8Of(path);
-    if (local.size() >= 7 && (local.compare(0, 7, "file://") == 0 || local.compare(0, 7, "FILE://") == 0)) {
+    std::wstring local = path ? path : L"";
+    if (local.size() >= 7 && (local.compare(0, 7, L"file://") == 0 || local.compare(0, 7, L"FILE://") == 0)) {
+        // A file URL: its escapes are bytes of the UTF-8 path.
         std::string decoded;
-        for (size_t i = 7; i < local.size(); ++i) {
-            if (local[i] == '%' && i + 2 < local.size() && isxdigit(static_cast<unsigned char>(local[i + 1])) &&
-                isxdigit(static_cast<unsigned char>(local[i + 2]))) {
-                decoded += static_cast<char>(std::stoi(local.substr(i + 1, 2), nullptr, 16));
+        const std::string utf8 = Utf8Of(std::wstring_view(local).substr(7));
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            if (utf8[i] == '%' && i + 2 < utf8.size() && isxdigit(static_cast<unsigned char>(utf8[i + 1])) &&
+                isxdigit(static_cast<unsigned char>(utf8[i + 2]))) {
+                decoded += static_cast<char>(std::stoi(utf8.substr(i + 1, 2), nullptr, 16));
                 i += 2;
             } else {
-                decoded += local[i];
+                decoded += utf8[i];
             }
         }
-        local = decoded;
+        local = Utf8ToWide(decoded);
     }
-    for (char& c : local) {
-        if (c == '\\')
-            c = '/';
-    }
-    return local;
+    return NativePathUtf8(local);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, ParseErrorInfo& error)
@@ -317,7 +301,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, ParseErrorInfo& 
         if (failure == 0)
             return true;
     }
-    const DWORD win32 = Win32ErrorOf(failure);
+    const DWORD win32 = Win32ErrorOf(failure, path);
     error.errorCode = HRESULT_FROM_WIN32(win32);
     error.reason = win32 == ERROR_FILE_NOT_FOUND || win32 == ERROR_PATH_NOT_FOUND
                        ? L"The system cannot locate the object specified."

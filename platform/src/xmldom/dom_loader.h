@@ -33,7 +33,8 @@ LoadResult ParseBytes(std::string_view bytes, const std::wstring& url, bool pres
 // Text: its declaration's encoding is not looked at.
 LoadResult ParseText(std::wstring_view text, bool preserveWhiteSpace);
 
-// The file-system path of a path or file: URL given to load or save ('\' as '/').
+// The file-system path of a path or file: URL given to load or save (as the
+// path functions read it: either separator, no drive letter).
 std::string LocalPath(const wchar_t* path);
 // Reads a whole file; false with the error filled in when it cannot.
 bool ReadWholeFile(const std::string& path, std::string& bytes, ParseErrorInfo& error);

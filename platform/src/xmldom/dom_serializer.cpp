@@ -82,7 +82,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute, bool
                     out += "&#65533;";
                     continue;
                 }
-                out += "&#" + std::to_string(code) + ";";
+                out.append("&#").append(std::to_string(code)).append(";");
                 i += static_cast<size_t>(length) - 1;
             } else {
                 out += static_cast<char>(c);
@@ -105,7 +105,7 @@ void AppendAttributeValue(std::string& out, xmlNodePtr attribute, bool ascii)
         if (child->type == XML_TEXT_NODE)
             AppendEscaped(out, S(child->content), true, ascii);
         else if (child->type == XML_ENTITY_REF_NODE)
-            out += "&" + std::string(S(child->name)) + ";";
+            out.append("&").append(S(child->name)).append(";");
     }
 }
 
@@ -113,7 +113,7 @@ void AppendNamespace(std::string& out, xmlNsPtr ns, bool ascii)
 {
     out += " xmlns";
     if (ns->prefix)
-        out += ":" + std::string(S(ns->prefix));
+        out.append(":").append(S(ns->prefix));
     out += "=\"";
     AppendEscaped(out, S(ns->href), true, ascii);
     out += "\"";
@@ -135,11 +135,11 @@ void AppendNode(std::string& out, xmlNodePtr node, Markup kind)
         break;
     case XML_ELEMENT_NODE: {
         const std::string name = QualifiedName(node);
-        out += "<" + name;
+        out.append("<").append(name);
         for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next)
             AppendNamespace(out, ns, ascii);
         for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
-            out += " " + QualifiedName(reinterpret_cast<xmlNodePtr>(attribute)) + "=\"";
+            out.append(" ").append(QualifiedName(reinterpret_cast<xmlNodePtr>(attribute))).append("=\"");
             AppendAttributeValue(out, reinterpret_cast<xmlNodePtr>(attribute), ascii);
             out += "\"";
         }
@@ -148,7 +148,7 @@ void AppendNode(std::string& out, xmlNodePtr node, Markup kind)
         } else {
             out += ">";
             AppendChildren(out, node, kind);
-            out += "</" + name + ">";
+            out.append("</").append(name).append(">");
         }
         break;
     }
@@ -170,7 +170,7 @@ void AppendNode(std::string& out, xmlNodePtr node, Markup kind)
         break;
     }
     case XML_COMMENT_NODE:
-        out += "<!--" + std::string(S(node->content)) + "-->";
+        out.append("<!--").append(S(node->content)).append("-->");
         break;
     case XML_PI_NODE: {
         std::string data(S(node->content));
@@ -179,14 +179,14 @@ void AppendNode(std::string& out, xmlNodePtr node, Markup kind)
         if (kind == Markup::XmlProperty && IsXmlDeclaration(node) &&
             FindPseudoAttribute(data, "encoding", start, end, value))
             data.erase(start, end - start);
-        out += "<?" + std::string(S(node->name));
+        out.append("<?").append(S(node->name));
         if (!data.empty())
-            out += " " + data;
+            out.append(" ").append(data);
         out += "?>";
         break;
     }
     case XML_ENTITY_REF_NODE:
-        out += "&" + std::string(S(node->name)) + ";";
+        out.append("&").append(S(node->name)).append(";");
         break;
     case XML_DTD_NODE: {
         xmlBufferPtr buffer = xmlBufferCreate();

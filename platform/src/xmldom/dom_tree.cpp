@@ -186,9 +186,8 @@ void DropIfUnreferenced(xmlNodePtr root)
     xmlFreeNode(root);
 }
 
-void LinkChild(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
+void LinkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
 {
-    Receive(parent, node);
     node->parent = parent;
     node->next = before;
     node->prev = before ? before->prev : parent->last;
@@ -200,6 +199,12 @@ void LinkChild(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
         before->prev = node;
     else
         parent->last = node;
+}
+
+void LinkChild(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before)
+{
+    Receive(parent, node);
+    LinkBefore(parent, node, before);
     FixNamespaces(node);
 }
 

@@ -10,6 +10,9 @@
 
 namespace tessel::platform::xmldom {
 
+// Links a free node under `parent` before `before` (null: last), by hand.
+void LinkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before);
+
 // The document object that owns a node (through its libxml2 document).
 DomDocument* OwnerOf(xmlNodePtr node);
 
