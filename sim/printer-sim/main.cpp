@@ -4,9 +4,16 @@
 //   printer-sim [--usb-socket PATH] [--printers N] [--model TEXT]
 //               [--serial TEXT] [--firmware TEXT] [--device-id TEXT]
 //               [--vid HEX] [--pid HEX] [--composite]
+//               [--snmp] [--snmp-listen SPEC] [--community TEXT] [--mac XX:XX:XX:XX:XX:XX]
+//               [--location TEXT] [--manufacturer TEXT] [--sys-descr TEXT] [--sys-name TEXT]
+//               [--sys-contact TEXT] [--if-number N] [--old-model TEXT] [--service-person TEXT]
+//               [--snmp-value OID=TEXT] [--no-private-serial] [--snmp-silent]
 //
 // --usb-socket defaults to TESSEL_USB_SIM; without either there is no USB side.
 // With several printers, the second and later serial numbers get "-2", "-3", ...
+// --snmp serves the first printer over SNMP (UDP 161, IPv4 and IPv6, unless
+// --snmp-listen names other net-snmp transports); run it in a network
+// namespace of its own.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +23,7 @@
 #include <vector>
 
 #include "sim/model/PrinterModel.h"
+#include "sim/printer-sim/SnmpService.h"
 #include "sim/printer-sim/UsbService.h"
 
 using tessel::sim::PrinterModel;
@@ -38,6 +46,7 @@ int main(int argc, char** argv)
     unsigned count = 1;
     PrinterModel::Identity identity;
     PrinterUsbFace::Options options;
+    tessel::sim::SnmpOptions snmp;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -46,6 +55,8 @@ int main(int argc, char** argv)
             options.composite = true;
             continue;
         }
+        if (tessel::sim::TakeSnmpFlag(arg, snmp))
+            continue;
         if (!(v = value()))
             return Usage(("missing value after " + arg).c_str());
         if (arg == "--usb-socket")
@@ -64,7 +75,9 @@ int main(int argc, char** argv)
             identity.usbVendorId = static_cast<uint16_t>(std::strtoul(v, nullptr, 16));
         else if (arg == "--pid")
             identity.usbProductId = static_cast<uint16_t>(std::strtoul(v, nullptr, 16));
-        else
+        else if (int taken = tessel::sim::TakeSnmpOption(arg, v, snmp, identity); taken < 0)
+            return Usage(("bad value for " + arg).c_str());
+        else if (taken == 0)
             return Usage(("unknown option " + arg).c_str());
     }
     if (count == 0 || count > 127)
@@ -87,6 +100,12 @@ int main(int argc, char** argv)
     auto usb = std::make_unique<tessel::sim::UsbService>();
     if (!socketPath.empty() && !usb->Start(socketPath, models, options)) {
         std::fprintf(stderr, "printer-sim: cannot serve USB on %s\n", socketPath.c_str());
+        return 1;
+    }
+    tessel::sim::SnmpService snmpService;
+    std::string why;
+    if (snmp.enabled && !snmpService.Start(models.front(), snmp, &why)) {
+        std::fprintf(stderr, "printer-sim: cannot serve SNMP: %s\n", why.c_str());
         return 1;
     }
     std::printf("ready\n");
