@@ -21,6 +21,9 @@ const char* const kAppName = "printer-sim";
 // One agent per process: net-snmp's agent keeps its registrations globally.
 std::mutex g_agentLock;
 bool g_agentRunning = false;
+// The face of the running agent, for the silence check (net-snmp frees the
+// client data of its call-backs, so the face cannot travel there).
+std::atomic<PrinterSnmpFace*> g_face{nullptr};
 
 int Handler(netsnmp_mib_handler* handler, netsnmp_handler_registration*, netsnmp_agent_request_info* info,
             netsnmp_request_info* requests)
@@ -74,19 +77,12 @@ int Handler(netsnmp_mib_handler* handler, netsnmp_handler_registration*, netsnmp
     return SNMP_ERR_NOERROR;
 }
 
-// Access control in place of the view-based one: v1 and v2c requests with
-// the face's community see everything; anything else is dropped unanswered.
-int AccessCheck(int, int, void* serverArgument, void* clientArgument)
+// The silence fault: every request is dropped as if its community were wrong.
+int SilenceCheck(int, int, void* serverArgument, void*)
 {
     auto* view = static_cast<view_parameters*>(serverArgument);
-    auto* face = static_cast<PrinterSnmpFace*>(clientArgument);
-    PrinterNetIdentity identity = face->NetIdentity();
-    netsnmp_pdu* pdu = view->pdu;
-    bool allowed = !identity.silent &&
-                   (pdu->version == SNMP_VERSION_1 || pdu->version == SNMP_VERSION_2c) &&
-                   pdu->community && pdu->community_len == identity.community.size() &&
-                   std::memcmp(pdu->community, identity.community.data(), pdu->community_len) == 0;
-    if (!allowed)
+    PrinterSnmpFace* face = g_face;
+    if (!face || face->NetIdentity().silent)
         view->errorcode = VACM_NOSECNAME;
     return SNMP_ERR_NOERROR;
 }
@@ -143,6 +139,7 @@ void SnmpAgent::Stop()
 void SnmpAgent::Run(const std::string& persistentDir)
 {
     PrinterNetIdentity identity = m_face->NetIdentity();
+    g_face = m_face.get();
     // Never the machine's or the user's configuration, MIBs or saved state.
     set_persistent_directory(persistentDir.c_str());
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
@@ -153,8 +150,15 @@ void SnmpAgent::Run(const std::string& persistentDir)
     netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 0);
     netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_PORTS, identity.listen.c_str());
     snmp_disable_log();
-    if (::getenv("PRINTER_SIM_SNMP_LOG"))
+    if (const char* tokens = ::getenv("PRINTER_SIM_SNMP_LOG")) {
+        // Diagnostics: net-snmp's log on standard error, with its debug
+        // output for the given tokens ("ALL" for everything).
         snmp_enable_stderrlog();
+        if (*tokens) {
+            debug_register_tokens(tokens);
+            snmp_set_do_debugging(1);
+        }
+    }
 
     init_agent(kAppName);
     static const oid root[] = {1, 3, 6, 1};
@@ -162,16 +166,25 @@ void SnmpAgent::Run(const std::string& persistentDir)
         netsnmp_create_handler_registration("printer", Handler, root, OID_LENGTH(root), HANDLER_CAN_RONLY);
     bool ok = registration != nullptr;
     if (ok) {
+        // The face is ours, not net-snmp's to free.
         registration->handler->myvoid = m_face.get();
+        registration->handler->data_free = nullptr;
         ok = netsnmp_register_handler(registration) == MIB_REGISTERED_OK;
     }
+    // SNMPv1 and v2c with the face's community see every object.
+    for (const char* token : {"rocommunity", "rocommunity6"}) {
+        std::string line = std::string(token) + " \"" + identity.community + "\" default";
+        netsnmp_config(line.data());
+    }
     init_snmp(kAppName);
-    for (int minor : {SNMPD_CALLBACK_ACM_CHECK, SNMPD_CALLBACK_ACM_CHECK_INITIAL, SNMPD_CALLBACK_ACM_CHECK_SUBTREE})
-        snmp_register_callback(SNMP_CALLBACK_APPLICATION, minor, AccessCheck, m_face.get());
+    if (!::getenv("PRINTER_SIM_SNMP_LOG"))
+        snmp_disable_log();  // the start-up turns logging to standard error back on
+    snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_ACM_CHECK_INITIAL, SilenceCheck, nullptr);
     if (!ok || init_master_agent() != 0) {
         m_failure = ok ? "cannot listen on " + identity.listen : "cannot register the printer's objects";
         snmp_shutdown(kAppName);
         shutdown_agent();
+        g_face = nullptr;
         m_state = -1;
         return;
     }
@@ -195,6 +208,7 @@ void SnmpAgent::Run(const std::string& persistentDir)
     }
     snmp_shutdown(kAppName);
     shutdown_agent();
+    g_face = nullptr;
 }
 
 }  // namespace tessel::sim
