@@ -1,5 +1,6 @@
 #include "hfdll/DiscoverySDK/DeviceId.h"
 
+#include "hfdll/DiscoverySDK/STextMatch.h"
 #include "hfdll/DiscoverySDK/SWhatDiscover.h"
 #include "hfdll/HFStringRoutines.h"
 
@@ -22,7 +23,7 @@ WString GetDeviceIdKeyValue(const WString& deviceId, const wchar_t* key)
         while (end < length && deviceId[end] != L';')
             ++end;
         if (end - field > keyLength && deviceId[field + keyLength] == L':' &&
-            HFStringRoutines::CompareCaseSensitive(&deviceId[field], key, keyLength) == ECompareResult::EQUAL) {
+            TextMatch::EqualPrefix(&deviceId[field], key, keyLength)) {
             const unsigned start = field + keyLength + 1;
             value.assign(&deviceId[0] + start, end - start);
             TrimValue(value);
@@ -42,11 +43,11 @@ bool IsDeviceIdConform(const WString& deviceId, unsigned long mask)
     if (mode.isEmpty())
         return false;
     const wchar_t* text = &mode[0];
-    if (what.isScannerDiscover() && HFStringRoutines::FindSubstrSensitive(text, L"SCN"))
+    if (what.isScannerDiscover() && TextMatch::Contains(text, L"SCN"))
         return true;
-    if (what.isFaxDiscover() && HFStringRoutines::FindSubstrSensitive(text, L"FAX"))
+    if (what.isFaxDiscover() && TextMatch::Contains(text, L"FAX"))
         return true;
-    if (what.isFax2Discover() && HFStringRoutines::FindSubstrSensitive(text, L"FAX2"))
+    if (what.isFax2Discover() && TextMatch::Contains(text, L"FAX2"))
         return true;
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "hfdll/Common/SReport.h"
 #include "hfdll/DiscoverySDK/DeviceId.h"
+#include "hfdll/DiscoverySDK/STextMatch.h"
 #include "hfdll/HFStringConversion.h"
 #include "hfdll/HFStringRoutines.h"
 #include "hfdll/SNMPSDK/SSNMP.h"
@@ -14,6 +15,10 @@ using SNMPSDK::SSNMPOidDesc;
 using SNMPSDK::SSNMPOidValue;
 typedef SDiscoveryHost::String String;
 
+using TextMatch::Contains;
+using TextMatch::ContainsNoCase;
+using TextMatch::StartsWith;
+
 namespace {
 
 const wchar_t* const kModule = L"HF_DISCOVERY_SDK";
@@ -21,23 +26,6 @@ const wchar_t* const kModule = L"HF_DISCOVERY_SDK";
 const wchar_t* Text(const String& text)
 {
     return text.isEmpty() ? L"" : &text[0];
-}
-
-bool Contains(const String& text, const wchar_t* part)
-{
-    return !text.isEmpty() && HFStringRoutines::FindSubstrSensitive(&text[0], part) != nullptr;
-}
-
-bool ContainsNoCase(const String& text, const wchar_t* part)
-{
-    return !text.isEmpty() && HFStringRoutines::FindSubstrInsensitive(&text[0], part) != nullptr;
-}
-
-bool StartsWith(const String& text, const wchar_t* prefix)
-{
-    const unsigned n = HFStringRoutines::Length(prefix);
-    return text.length() >= n &&
-           HFStringRoutines::CompareCaseSensitive(&text[0], prefix, n) == ECompareResult::EQUAL;
 }
 
 // The model number of the partner printers sold under the partner's name.

@@ -106,6 +106,7 @@ bool SSNMPApp::init()
     Inner::THFString<char> name;
     if (!HFStringConversion::Wide2AString(name, &m_name[0]))
         name.assign("snmpapp");
+    snmp_disable_log();  // nothing of the start-up reaches standard error
     init_snmp(&name[0]);
     // net-snmp's start-up switches the C runtime to the user's locale; the
     // framework's text conversions follow it.

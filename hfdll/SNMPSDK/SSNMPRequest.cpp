@@ -16,14 +16,6 @@ namespace {
 
 const wchar_t* const kModule = L"HF_SNMP_SDK";
 
-void FreePdu(snmp_pdu* pdu)
-{
-    if (!pdu)
-        return;
-    SSNMPAppLock lock;
-    snmp_free_pdu(pdu);
-}
-
 }  // namespace
 
 SSNMPRequest::SSNMPRequest(SSNMPSession& session, Type type)
@@ -87,7 +79,8 @@ bool SSNMPRequest::executeAsync(SSNMPPDU& pdu, unsigned long timeout)
         return false;
     }
     // Sent: the PDU is net-snmp's now.
-    *pdu.get2PDU() = nullptr;
+    if (snmp_pdu** slot = pdu.get2PDU())
+        *slot = nullptr;
     if (m_socketCount == 0)
         return true;
     for (;;) {
@@ -116,7 +109,8 @@ bool SSNMPRequest::executeSync(SSNMPPDU& pdu, std::map<Inner::THFString<wchar_t>
     try {
         SSNMPPDU response(m_session);
         snmp_pdu* request = pdu.getPDU();
-        *pdu.get2PDU() = nullptr;  // net-snmp frees the request
+        if (snmp_pdu** slot = pdu.get2PDU())
+            *slot = nullptr;  // net-snmp frees the request
         const int status = request ? snmp_sess_synch_response(m_session.getSession(), request, response.get2PDU())
                                    : STAT_ERROR;
         snmp_pdu* answer = response.getPDU();
@@ -124,31 +118,32 @@ bool SSNMPRequest::executeSync(SSNMPPDU& pdu, std::map<Inner::THFString<wchar_t>
             m_answered = true;
             values.clear();
             const std::vector<SSNMPOidDesc>& descs = m_session.getOidDescs();
+            // A variable that answers a requested OID is decoded as its
+            // descriptor asks; any other (GETNEXT, an SNMPv1 error answer)
+            // by its tag, under its own OID text. The first insertion wins.
             for (const variable_list* var = answer->variables; var; var = var->next_variable) {
-                for (unsigned i = 0; i < pdu.getNullValueCount(); ++i) {
-                    SSNMPOid requested;
+                SSNMPOid requested;
+                bool matched = false;
+                for (unsigned i = 0; i < pdu.getNullValueCount() && !matched; ++i) {
                     pdu.getNullValue(i, requested);
-                    int differs;
-                    {
-                        SSNMPAppLock lock;
-                        differs = snmp_oid_compare(var->name, var->name_length, requested.getConstOid(),
-                                                   requested.getSize());
-                    }
-                    if (differs) {
-                        SSNMPOid own(var->name, static_cast<unsigned>(var->name_length));
-                        SSNMPOidValue value(SSNMPOidDesc(own.getName(), SSNMPSession::typeOfTag(var, own.getName())));
-                        if (SSNMPSession::getOidValue(var, value))
-                            values.emplace(own.getName(), value);
+                    SSNMPAppLock lock;
+                    matched = snmp_oid_compare(var->name, var->name_length, requested.getConstOid(),
+                                               requested.getSize()) == 0;
+                }
+                if (!matched) {
+                    SSNMPOid own(var->name, static_cast<unsigned>(var->name_length));
+                    SSNMPOidValue value(SSNMPOidDesc(own.getName(), SSNMPSession::typeOfTag(var, own.getName())));
+                    if (SSNMPSession::getOidValue(var, value))
+                        values.emplace(own.getName(), value);
+                    continue;
+                }
+                for (const SSNMPOidDesc& desc : descs) {
+                    if (desc.getName().compare(requested.getName()) != 0)
                         continue;
-                    }
-                    for (const SSNMPOidDesc& desc : descs) {
-                        if (desc.getName().compare(requested.getName()) != 0)
-                            continue;
-                        SSNMPOidValue value(desc);
-                        SSNMPSession::getOidValue(var, value);
-                        values.emplace(requested.getName(), value);
-                        break;
-                    }
+                    SSNMPOidValue value(desc);
+                    SSNMPSession::getOidValue(var, value);
+                    values.emplace(requested.getName(), value);
+                    break;
                 }
             }
         }

@@ -141,7 +141,7 @@ void SSNMPSession::init(Callback callback, void* magic, unsigned long timeout)
                   L"SNMP Session: version %d\n  Number of retries: %d\n  Timeout:  %d\n  Flags:    %d\n"
                   L"  Peer name: %s\n  Port num:  %d\n  Local Name: %s\n  Local Port: %d\n  Community:  %s",
                   static_cast<int>(record.version), record.retries, static_cast<int>(record.timeout),
-                  static_cast<int>(record.flags), TextOrEmpty(m_peerName), static_cast<int>(record.remote_port),
+                  static_cast<int>(record.flags), TextOrEmpty(m_peerName), SNMP_PORT,
                   TextOrEmpty(m_localName), static_cast<int>(record.local_port), TextOrEmpty(m_communityName));
 
     const wchar_t* localText = m_host.getLocalIpAddress().isEmpty() ? L"" : &m_host.getLocalIpAddress()[0];
@@ -311,11 +311,11 @@ bool SSNMPSession::getOidStringValue(const Inner::THFString<wchar_t>& oidText, c
     if (!var->val.string)
         return false;
     const unsigned char* bytes = var->val.string;
-    for (size_t i = 0; i < var->val_len; ++i)
-        if (bytes[i] == 0xFF)
-            return false;
-
     if (var->type == ASN_OCTET_STR) {
+        // A string with a 0xFF byte is the filler of a value never set.
+        for (size_t i = 0; i < var->val_len; ++i)
+            if (bytes[i] == 0xFF)
+                return false;
         // Octet strings come from their bytes: UTF-8 text as text, anything
         // else as hexadecimal pairs, as net-snmp shows binary strings.
         size_t length = var->val_len;

@@ -177,8 +177,6 @@ void SnmpAgent::Run(const std::string& persistentDir)
         netsnmp_config(line.data());
     }
     init_snmp(kAppName);
-    if (!::getenv("PRINTER_SIM_SNMP_LOG"))
-        snmp_disable_log();  // the start-up turns logging to standard error back on
     snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_ACM_CHECK_INITIAL, SilenceCheck, nullptr);
     if (!ok || init_master_agent() != 0) {
         m_failure = ok ? "cannot listen on " + identity.listen : "cannot register the printer's objects";
@@ -188,6 +186,8 @@ void SnmpAgent::Run(const std::string& persistentDir)
         m_state = -1;
         return;
     }
+    if (!::getenv("PRINTER_SIM_SNMP_LOG"))
+        snmp_disable_log();  // the start-up turns logging to standard error back on
     m_state = 1;
     while (!m_stop) {
         int maxFd = 0;
