@@ -106,7 +106,13 @@ bool SSNMPApp::init()
     Inner::THFString<char> name;
     if (!HFStringConversion::Wide2AString(name, &m_name[0]))
         name.assign("snmpapp");
-    snmp_disable_log();  // nothing of the start-up reaches standard error
+    // Nothing of net-snmp's reaches standard error, also during start-up,
+    // when it writes there for want of another log.
+    static bool silenced = false;
+    if (!silenced) {
+        netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
+        silenced = true;
+    }
     init_snmp(&name[0]);
     // net-snmp's start-up switches the C runtime to the user's locale; the
     // framework's text conversions follow it.

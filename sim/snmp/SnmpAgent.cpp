@@ -149,7 +149,8 @@ void SnmpAgent::Run(const std::string& persistentDir)
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG, 1);
     netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 0);
     netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_PORTS, identity.listen.c_str());
-    snmp_disable_log();
+    if (!::getenv("PRINTER_SIM_SNMP_LOG"))
+        netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);  // net-snmp stays quiet
     if (const char* tokens = ::getenv("PRINTER_SIM_SNMP_LOG")) {
         // Diagnostics: net-snmp's log on standard error, with its debug
         // output for the given tokens ("ALL" for everything).
@@ -186,8 +187,6 @@ void SnmpAgent::Run(const std::string& persistentDir)
         m_state = -1;
         return;
     }
-    if (!::getenv("PRINTER_SIM_SNMP_LOG"))
-        snmp_disable_log();  // the start-up turns logging to standard error back on
     m_state = 1;
     while (!m_stop) {
         int maxFd = 0;
