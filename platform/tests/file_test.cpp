@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -10,6 +13,7 @@
 #include "win/error.h"
 #include "win/event.h"
 #include "win/file.h"
+#include "win/wtext.h"
 
 using namespace tessel::platform;
 
@@ -604,4 +608,35 @@ TEST(FileNames, NarrowNamesAreUtf8)
     Handle file(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
     ASSERT_TRUE(file.Valid());
     EXPECT_NE(GetFileAttributesW(folder.Path(L"gr\u00FC\u00DF.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(FileNames, MoveToAnotherFileSystem)
+{
+    TempFolder folder;
+    char pattern[] = "/dev/shm/tessel-test-XXXXXX";
+    struct stat here, there;
+    if (!mkdtemp(pattern))
+        GTEST_SKIP() << "no second file system";
+    std::string other = pattern;
+    if (stat(folder.Native().c_str(), &here) != 0 || stat(other.c_str(), &there) != 0 || here.st_dev == there.st_dev) {
+        rmdir(other.c_str());
+        GTEST_SKIP() << "no second file system";
+    }
+    folder.Write("a.txt", "moved");
+    std::wstring source = folder.Path(L"a.txt");
+    std::wstring target = Utf8ToWide(other + "/a.txt");
+
+    SetLastError(0);
+    EXPECT_FALSE(MoveFileExW(source.c_str(), target.c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SAME_DEVICE);
+    EXPECT_EQ(folder.Read("a.txt"), "moved");
+
+    EXPECT_TRUE(MoveFileW(source.c_str(), target.c_str()));
+    EXPECT_EQ(GetFileAttributesW(source.c_str()), INVALID_FILE_ATTRIBUTES);
+    Handle moved(CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    EXPECT_EQ(ReadAll(moved.h), "moved");
+    CloseHandle(moved.h);
+    moved.h = INVALID_HANDLE_VALUE;
+    DeleteFileW(target.c_str());
+    rmdir(other.c_str());
 }
