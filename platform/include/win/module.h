@@ -1,0 +1,44 @@
+// Modules: the program and the shared libraries it loads.
+//
+// A library is named as on the original: "X.dll" (or just "X") is the file
+// libX.so, looked for in the program's folder first and then along the
+// normal library search; any other name ("libX.so", "Y.bin") is the file of
+// that name. A name with a folder is used in that folder only (when its
+// "X.dll" file does not exist, libX.so of the same folder is taken). Module
+// file names are native paths (win/path.h).
+#pragma once
+
+#include <string>
+
+#include "win/types.h"
+
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002u
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008u
+
+// The module's full path into buffer. When it does not fit, the truncated,
+// terminated text fills the buffer and the result is size, with
+// ERROR_INSUFFICIENT_BUFFER. A null module is the program.
+PLATFORM_API DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+// A module already loaded into the process, without loading it or counting a
+// reference; null is the program. ERROR_MOD_NOT_FOUND when not loaded.
+PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR moduleName);
+PLATFORM_API HMODULE GetModuleHandleA(LPCSTR moduleName);
+// Loads (or counts one more reference to) a library. ERROR_MOD_NOT_FOUND
+// when no file is found, ERROR_BAD_EXE_FORMAT when the file is no library.
+PLATFORM_API HMODULE LoadLibraryW(LPCWSTR fileName);
+PLATFORM_API HMODULE LoadLibraryA(LPCSTR fileName);
+// The flags are accepted; every module is loaded as a library.
+PLATFORM_API HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+// An exported name of that module itself (not of the libraries it uses);
+// ERROR_PROC_NOT_FOUND otherwise. Ordinals are not supported.
+PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+PLATFORM_API BOOL FreeLibrary(HMODULE module);
+
+namespace tessel::platform {
+
+// The program's full path and its folder (with the trailing separator).
+PLATFORM_API std::wstring ProgramPath();
+PLATFORM_API std::wstring ProgramFolder();
+
+}  // namespace tessel::platform

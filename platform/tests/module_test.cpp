@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/temp_folder.h"
+#include "win/error.h"
+#include "win/module.h"
+#include "win/path.h"
+#include "win/wtext.h"
+
+using namespace tessel::platform;
+
+namespace {
+
+std::string ExePath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+std::wstring TestModulePath()
+{
+    return Utf8ToWide(std::filesystem::path(ExePath()).parent_path().string() + "/libTesselTestMod.so");
+}
+
+std::wstring FileNameOf(HMODULE module)
+{
+    wchar_t buffer[MAX_PATH * 4];
+    DWORD n = GetModuleFileNameW(module, buffer, MAX_PATH * 4);
+    return std::wstring(buffer, n);
+}
+
+// As the system's code binds an export to its own function type.
+template <class Function>
+Function Bind(FARPROC address)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+}
+
+}  // namespace
+
+TEST(ModuleFileName, ProgramAndTruncation)
+{
+    std::wstring exe = Utf8ToWide(ExePath());
+    EXPECT_EQ(FileNameOf(nullptr), exe);
+    EXPECT_EQ(FileNameOf(GetModuleHandleW(nullptr)), exe);
+    EXPECT_EQ(ProgramFolder(), PathFolder(exe));
+
+    wchar_t small[8];
+    SetLastError(0);
+    EXPECT_EQ(GetModuleFileNameW(nullptr, small, 8), 8u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::wstring(small), exe.substr(0, 7)) << "truncated and terminated";
+
+    char narrow[4];
+    EXPECT_EQ(GetModuleFileNameA(nullptr, narrow, 4), 4u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::string(narrow), ExePath().substr(0, 3));
+
+    SetLastError(0);
+    EXPECT_EQ(GetModuleFileNameW(nullptr, small, 0), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+TEST(LoadLibrary, DllNamesFindTheLibraryBesideTheProgram)
+{
+    for (const wchar_t* name : {L"TesselTestMod.dll", L"TesselTestMod", L"tesseltestmod.DLL"}) {
+        SCOPED_TRACE(std::string(name, name + wcslen(name)));
+        SetLastError(0);
+        HMODULE module = LoadLibraryW(name);
+        ASSERT_NE(module, nullptr) << GetLastError();
+        EXPECT_EQ(FileNameOf(module), TestModulePath());
+        EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), module);
+
+        auto answer = Bind<int (*)()>(GetProcAddress(module, "TesselTestModAnswer"));
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer(), 42);
+
+        // The library shares the program's platform layer: its last error is ours.
+        auto setError = Bind<void (*)(DWORD)>(GetProcAddress(module, "TesselTestModSetLastError"));
+        ASSERT_NE(setError, nullptr);
+        setError(ERROR_BUSY);
+        EXPECT_EQ(GetLastError(), ERROR_BUSY);
+
+        SetLastError(0);
+        EXPECT_EQ(GetProcAddress(module, "NoSuchExport"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+        // Exports of the libraries it uses are not its own.
+        EXPECT_EQ(GetProcAddress(module, "strlen"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+
+        EXPECT_TRUE(FreeLibrary(module));
+        SetLastError(0);
+        EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), nullptr) << "unloaded with its last reference";
+        EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    }
+}
+
+TEST(LoadLibrary, PathsReferencesAndFailures)
+{
+    // A full path names the file itself; "X.dll" in a folder is libX.so there.
+    std::wstring folder = PathFolder(TestModulePath());
+    HMODULE byPath = LoadLibraryW(TestModulePath().c_str());
+    ASSERT_NE(byPath, nullptr);
+    HMODULE byDllPath = LoadLibraryW((NativePath(folder) + L"TesselTestMod.dll").c_str());
+    EXPECT_EQ(byDllPath, byPath);
+    HMODULE narrow = LoadLibraryA("TesselTestMod.dll");
+    EXPECT_EQ(narrow, byPath);
+
+    // Three references: the library stays until the last is given back.
+    EXPECT_TRUE(FreeLibrary(byPath));
+    EXPECT_TRUE(FreeLibrary(byPath));
+    EXPECT_EQ(GetModuleHandleA("TesselTestMod.dll"), byPath);
+    EXPECT_TRUE(FreeLibrary(byPath));
+    EXPECT_EQ(GetModuleHandleA("TesselTestMod.dll"), nullptr);
+
+    TempFolder temp;
+    temp.Write("libNotALibrary.so", "plain text");
+    struct Case {
+        std::wstring name;
+        DWORD error;
+    } cases[] = {
+        {L"NoSuchLibrary.dll", ERROR_MOD_NOT_FOUND},
+        {folder + L"NoSuchLibrary.dll", ERROR_MOD_NOT_FOUND},
+        {temp.Path(L"NotALibrary.dll"), ERROR_BAD_EXE_FORMAT},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryW(c.name.c_str()), nullptr);
+        EXPECT_EQ(GetLastError(), c.error) << WideToUtf8(c.name);
+    }
+
+    // Handles the layer never gave out.
+    int local = 0;
+    HMODULE foreign = reinterpret_cast<HMODULE>(&local);
+    wchar_t buffer[16];
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(foreign, "TesselTestModAnswer"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(GetModuleFileNameW(foreign, buffer, 16), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_FALSE(FreeLibrary(foreign));
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+TEST(GetModuleHandle, NamesOfLoadedModules)
+{
+    HMODULE program = GetModuleHandleW(nullptr);
+    ASSERT_NE(program, nullptr);
+    std::string exeName = std::filesystem::path(ExePath()).filename().string();
+    EXPECT_EQ(GetModuleHandleA(exeName.c_str()), program);
+    EXPECT_EQ(GetModuleHandleA((exeName + ".exe").c_str()), program);
+
+    // The platform library itself is loaded with every program.
+    HMODULE platform = GetModuleHandleW(L"tessel_platform.dll");
+    ASSERT_NE(platform, nullptr);
+    std::wstring path = FileNameOf(platform);
+    EXPECT_EQ(PathFileName(path), L"libtessel_platform.so");
+    EXPECT_TRUE(FreeLibrary(platform)) << "a looked-up module gives back nothing";
+    EXPECT_EQ(GetModuleHandleW(L"tessel_platform"), platform);
+
+    SetLastError(0);
+    EXPECT_EQ(GetModuleHandleW(L"user32.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
