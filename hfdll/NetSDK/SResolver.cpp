@@ -1,31 +1,16 @@
 #include "hfdll/NetSDK/SResolver.h"
 
 #include <map>
-#include <string>
 
 #include "hfdll/Common/SAutoHandle.h"
+#include "hfdll/Common/SNarrowText.h"
 #include "hfdll/Common/SReport.h"
 #include "hfdll/NetSDK/SIPAddress.h"
-#include "win/codepage.h"
 #include "win/winsock.h"
 
 namespace HalvernFramework::NetSDK {
 
 namespace {
-
-// The text in the ANSI code page.
-std::string Narrow(const Inner::THFString<wchar_t>& text)
-{
-    const wchar_t* wide = &text[0];
-    const int length = static_cast<int>(text.length());
-    if (length == 0)
-        return std::string();
-    const int size = WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
-    std::string narrow(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide, length, narrow.data(), size, nullptr, nullptr);
-    return narrow;
-}
 
 SNetRes::E TranslateLookupError(int error)
 {
@@ -77,7 +62,7 @@ SNetRes::E SResolver::resolveHost(const Inner::THFString<wchar_t>& host, std::ve
         entries.push_back(SHostEntry(SEndpoint(literal, 0), m_protocol));
         return SNetRes::SUCCESS;
     }
-    const SNetRes::E result = lookup(Narrow(host).c_str(), false, entries);
+    const SNetRes::E result = lookup(Inner::NarrowText(host).c_str(), false, entries);
     if (result != SNetRes::SUCCESS)
         return result;
     return entries.empty() ? SNetRes::ADDRESS_ERROR : SNetRes::SUCCESS;
