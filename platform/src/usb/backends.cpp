@@ -1,0 +1,19 @@
+#include "backends.h"
+
+#include <cstdlib>
+
+namespace tessel::platform::usb {
+
+std::shared_ptr<Tree> DefaultTree()
+{
+    const char* socketPath = std::getenv("TESSEL_USB_SIM");
+    if (socketPath && *socketPath) {
+        // A simulator that cannot be reached gives a machine without USB
+        // devices rather than the real ones.
+        std::shared_ptr<Tree> remote = ConnectRemoteTree(socketPath);
+        return remote ? remote : std::make_shared<Tree>();
+    }
+    return LibusbTree();
+}
+
+}  // namespace tessel::platform::usb

@@ -1,0 +1,82 @@
+// A process that names a simulator's socket in TESSEL_USB_SIM sees its tree.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+#include "win/setupapi.h"
+#include "win/usbprint.h"
+#include "win/usbremote.h"
+#include "win/usbsimdevice.h"
+
+using namespace tessel::platform::usb;
+
+namespace {
+
+std::vector<std::wstring> PrinterInstanceIds()
+{
+    std::vector<std::wstring> ids;
+    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
+                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &device); ++i) {
+        WCHAR id[256];
+        if (SetupDiGetDeviceInstanceIdW(set, &device, id, 256, nullptr))
+            ids.push_back(id);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    return ids;
+}
+
+// Changes reach the client asynchronously.
+bool WaitForCount(size_t count)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (PrinterInstanceIds().size() == count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::shared_ptr<SimDevice> Printer(const std::wstring& serial)
+{
+    auto device = std::make_shared<SimDevice>();
+    device->SetIds(0x3A5C, 0x0042);
+    device->SetStrings(L"Halvern", L"LX", serial);
+    return device;
+}
+
+TEST(UsbRemoteTest, ProcessSeesTheSimulatorsTreeAndItsChanges)
+{
+    std::string path = "/tmp/tessel-usb-test-" + std::to_string(::getpid()) + ".sock";
+    BusServer server;
+    ASSERT_TRUE(server.Listen(path));
+    NodeId root = server.AddRootHub(2);
+    NodeId first = server.Plug(root, 1, Printer(L"REM1"));
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(server.Plug(root, 1, Printer(L"X")), 0u) << "port taken";
+    ::setenv("TESSEL_USB_SIM", path.c_str(), 1);
+
+    // The first listing waits for the simulator's tree.
+    std::vector<std::wstring> ids = PrinterInstanceIds();
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_EQ(ids[0], L"USB\\VID_3A5C&PID_0042\\REM1");
+    EXPECT_EQ(server.ClientCount(), 1u);
+
+    server.Plug(root, 2, Printer(L"REM2"));
+    EXPECT_TRUE(WaitForCount(2));
+    server.Unplug(first);
+    EXPECT_TRUE(WaitForCount(1));
+    EXPECT_EQ(PrinterInstanceIds()[0], L"USB\\VID_3A5C&PID_0042\\REM2");
+
+    // When the simulator goes, so do its devices.
+    server.Stop();
+    EXPECT_TRUE(WaitForCount(0));
+    ::unsetenv("TESSEL_USB_SIM");
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// One simulated printer: its identity and state. The faces through which the
+// printer is reached (USB here; the network faces beside it) read the model,
+// so a change made by a test shows on every face at once.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace tessel::sim {
+
+class PrinterModel {
+public:
+    struct Identity {
+        std::string manufacturer = "Halvern";
+        std::string model = "Halvern LX-4200";
+        std::string serialNumber = "HLX4200000001";
+        std::string firmwareVersion = "1.00";
+        std::string macAddress = "02:00:00:00:00:01";
+        std::string location;
+        // The IEEE-1284 device ID; empty: one made from the fields above.
+        std::string deviceId;
+        uint16_t usbVendorId = 0x3A5C;
+        uint16_t usbProductId = 0x0042;
+    };
+
+    PrinterModel();
+    explicit PrinterModel(Identity identity);
+
+    Identity GetIdentity() const;
+    void SetIdentity(const Identity& identity);
+    void SetDeviceId(const std::string& deviceId);
+    void SetFirmwareVersion(const std::string& version);
+
+    // The IEEE-1284 device ID text as the printer reports it.
+    std::string DeviceId() const;
+
+private:
+    mutable std::mutex m_lock;
+    Identity m_identity;
+};
+
+}  // namespace tessel::sim

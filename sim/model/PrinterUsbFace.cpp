@@ -1,0 +1,206 @@
+#include "sim/model/PrinterUsbFace.h"
+
+#include "win/error.h"
+
+using tessel::platform::usb::Transfer;
+using tessel::platform::usb::TransferType;
+
+namespace tessel::sim {
+
+namespace {
+constexpr BYTE kGetDeviceId = 0;
+constexpr BYTE kGetPortStatus = 1;
+constexpr BYTE kSoftReset = 2;
+}  // namespace
+
+PrinterUsbFace::PrinterUsbFace(std::shared_ptr<PrinterModel> model) : PrinterUsbFace(std::move(model), Options())
+{
+}
+
+PrinterUsbFace::PrinterUsbFace(std::shared_ptr<PrinterModel> model, Options options) : m_model(std::move(model))
+{
+    PrinterModel::Identity id = m_model->GetIdentity();
+    SetIds(id.usbVendorId, id.usbProductId, 0x0100);
+    auto wide = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
+    SetStrings(wide(id.manufacturer), wide(id.model), wide(id.serialNumber));
+    std::vector<Interface> interfaces;
+    if (options.composite) {
+        Interface vendor;
+        vendor.number = 0;
+        vendor.interfaceClass = 0xFF;
+        vendor.endpoints = {0x02, 0x82};
+        interfaces.push_back(vendor);
+        m_printerInterface = 1;
+    }
+    if (options.printingInterface) {
+        interfaces.push_back(PrinterInterface(m_printerInterface));
+    } else {
+        Interface other;
+        other.number = static_cast<BYTE>(interfaces.size());
+        other.interfaceClass = 0xFF;
+        other.endpoints = {0x03, 0x83};
+        interfaces.push_back(other);
+    }
+    SetInterfaces(std::move(interfaces));
+}
+
+std::vector<BYTE> PrinterUsbFace::DeviceIdAnswer() const
+{
+    std::string id = m_model->DeviceId();
+    if (id.size() > 0xFFFD)
+        id.resize(0xFFFD);
+    size_t length = id.size() + 2;
+    std::vector<BYTE> answer{static_cast<BYTE>(length >> 8), static_cast<BYTE>(length & 0xFF)};
+    answer.insert(answer.end(), id.begin(), id.end());
+    return answer;
+}
+
+void PrinterUsbFace::SetPortStatus(BYTE status)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_portStatus = status;
+}
+
+BYTE PrinterUsbFace::PortStatus() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_portStatus;
+}
+
+void PrinterUsbFace::SetVendorAnswer(BYTE request, WORD value, WORD index, std::vector<BYTE> answer)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_vendorAnswers[{request, value, index}] = std::move(answer);
+}
+
+void PrinterUsbFace::ClearVendorAnswers()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_vendorAnswers.clear();
+}
+
+std::vector<PrinterUsbFace::VendorCommand> PrinterUsbFace::VendorCommands() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_vendorCommands;
+}
+
+std::vector<BYTE> PrinterUsbFace::Received() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_received;
+}
+
+std::vector<DWORD> PrinterUsbFace::ReceivedPieces() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_pieces;
+}
+
+void PrinterUsbFace::ClearReceived()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_received.clear();
+    m_pieces.clear();
+}
+
+void PrinterUsbFace::QueueAnswer(std::vector<BYTE> answer)
+{
+    std::shared_ptr<Transfer> waiting;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        waiting = Take(TransferType::BulkIn);
+        if (!waiting) {
+            m_answers.push_back(std::move(answer));
+            return;
+        }
+    }
+    waiting->Complete(ERROR_SUCCESS, std::move(answer));
+}
+
+void PrinterUsbFace::AnswerOnCancel(std::vector<BYTE> answer)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_answerOnCancelSet = true;
+    m_answerOnCancel = std::move(answer);
+}
+
+void PrinterUsbFace::HandleControl(const std::shared_ptr<Transfer>& transfer)
+{
+    const auto& setup = transfer->Setup();
+    BYTE type = setup.requestType & 0x60;
+    bool in = (setup.requestType & 0x80) != 0;
+    std::vector<BYTE> answer;
+    DWORD error = ERROR_GEN_FAILURE;  // a request the printer does not know stalls
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (type == 0x20 && (setup.index >> 8) == m_printerInterface) {
+            if (in && setup.request == kGetDeviceId) {
+                answer = DeviceIdAnswer();
+                error = ERROR_SUCCESS;
+            } else if (in && setup.request == kGetPortStatus) {
+                answer = {m_portStatus};
+                error = ERROR_SUCCESS;
+            } else if (!in && setup.request == kSoftReset) {
+                m_answers.clear();
+                error = ERROR_SUCCESS;
+            }
+        } else if (type == 0x40 && in) {
+            auto it = m_vendorAnswers.find({setup.request, setup.value, setup.index});
+            if (it != m_vendorAnswers.end()) {
+                answer = it->second;
+                error = ERROR_SUCCESS;
+            }
+        } else if (type == 0x40) {
+            m_vendorCommands.push_back({setup.request, setup.value, setup.index, transfer->OutData()});
+            error = ERROR_SUCCESS;
+        }
+    }
+    transfer->Complete(error, std::move(answer));
+}
+
+void PrinterUsbFace::HandleBulkOut(const std::shared_ptr<Transfer>& transfer)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        const std::vector<BYTE>& data = transfer->OutData();
+        m_received.insert(m_received.end(), data.begin(), data.end());
+        m_pieces.push_back(static_cast<DWORD>(data.size()));
+    }
+    transfer->Complete(ERROR_SUCCESS);
+}
+
+void PrinterUsbFace::HandleBulkIn(const std::shared_ptr<Transfer>& transfer)
+{
+    std::vector<BYTE> answer;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (m_answers.empty()) {
+            Hold(transfer);
+            return;
+        }
+        answer = std::move(m_answers.front());
+        m_answers.pop_front();
+    }
+    transfer->Complete(ERROR_SUCCESS, std::move(answer));
+}
+
+void PrinterUsbFace::HandleCancel(const std::shared_ptr<Transfer>& transfer)
+{
+    std::vector<BYTE> answer;
+    bool answered = false;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        if (m_answerOnCancelSet && transfer->Type() == TransferType::BulkIn) {
+            m_answerOnCancelSet = false;
+            answer = std::move(m_answerOnCancel);
+            answered = true;
+        }
+    }
+    if (answered)
+        transfer->Complete(ERROR_SUCCESS, std::move(answer));
+    else
+        transfer->Complete(ERROR_OPERATION_ABORTED);
+}
+
+}  // namespace tessel::sim

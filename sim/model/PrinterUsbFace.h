@@ -1,0 +1,83 @@
+// The USB face of a simulated printer: a printing-class device whose
+// descriptors come from the model. It answers GET_DEVICE_ID with the model's
+// IEEE-1284 ID behind its two-byte big-endian length, GET_PORT_STATUS with a
+// settable status byte, vendor requests from a table that tests fill, collects
+// bulk OUT data and answers bulk IN reads from a queue (a read waits while the
+// queue is empty). Stalls and errors are scripted through SimDevice.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+#include "sim/model/PrinterModel.h"
+#include "win/usbsimdevice.h"
+
+namespace tessel::sim {
+
+class PrinterUsbFace : public tessel::platform::usb::SimDevice {
+public:
+    struct Options {
+        // A composite device: a vendor-specific interface 0 before the
+        // printing interface 1.
+        bool composite = false;
+        // No printing interface at all (a device the printer search must skip).
+        bool printingInterface = true;
+    };
+    struct VendorCommand {
+        BYTE request;
+        WORD value;
+        WORD index;
+        std::vector<BYTE> data;
+    };
+
+    explicit PrinterUsbFace(std::shared_ptr<PrinterModel> model);
+    PrinterUsbFace(std::shared_ptr<PrinterModel> model, Options options);
+
+    const std::shared_ptr<PrinterModel>& Model() const { return m_model; }
+
+    // The GET_DEVICE_ID answer: length prefix (two bytes included) and the ID.
+    std::vector<BYTE> DeviceIdAnswer() const;
+
+    void SetPortStatus(BYTE status);
+    BYTE PortStatus() const;
+
+    // Device-to-host vendor request (request, value, index) and its answer.
+    void SetVendorAnswer(BYTE request, WORD value, WORD index, std::vector<BYTE> answer);
+    void ClearVendorAnswers();
+    // Host-to-device vendor requests received, in order.
+    std::vector<VendorCommand> VendorCommands() const;
+
+    // Bulk OUT: every byte received, and the size of each transfer.
+    std::vector<BYTE> Received() const;
+    std::vector<DWORD> ReceivedPieces() const;
+    void ClearReceived();
+
+    // Bulk IN: each queued answer serves one read (cut to the read's size).
+    void QueueAnswer(std::vector<BYTE> answer);
+    // The next read that the host cancels while it waits gets this answer
+    // instead (the answer crossed the cancellation).
+    void AnswerOnCancel(std::vector<BYTE> answer);
+
+protected:
+    void HandleControl(const std::shared_ptr<tessel::platform::usb::Transfer>& transfer) override;
+    void HandleBulkOut(const std::shared_ptr<tessel::platform::usb::Transfer>& transfer) override;
+    void HandleBulkIn(const std::shared_ptr<tessel::platform::usb::Transfer>& transfer) override;
+    void HandleCancel(const std::shared_ptr<tessel::platform::usb::Transfer>& transfer) override;
+
+private:
+    std::shared_ptr<PrinterModel> m_model;
+    BYTE m_printerInterface = 0;
+    BYTE m_portStatus = 0x18;  // selected, no error, paper present
+    std::map<std::tuple<BYTE, WORD, WORD>, std::vector<BYTE>> m_vendorAnswers;
+    std::vector<VendorCommand> m_vendorCommands;
+    std::vector<BYTE> m_received;
+    std::vector<DWORD> m_pieces;
+    std::deque<std::vector<BYTE>> m_answers;
+    bool m_answerOnCancelSet = false;
+    std::vector<BYTE> m_answerOnCancel;
+};
+
+}  // namespace tessel::sim

@@ -1,0 +1,77 @@
+// printer-sim serves its printers' USB side to another process.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "win/setupapi.h"
+#include "win/usbprint.h"
+
+namespace {
+
+class PrinterSim {
+public:
+    explicit PrinterSim(std::vector<std::string> args)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            std::vector<char*> argv{const_cast<char*>(PRINTER_SIM)};
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(PRINTER_SIM, argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        char line[64] = {};
+        FILE* in = ::fdopen(out[0], "r");
+        m_ready = in && std::fgets(line, sizeof line, in) && std::string(line) == "ready\n";
+        if (in)
+            std::fclose(in);
+    }
+    ~PrinterSim()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    bool Ready() const { return m_ready; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+TEST(PrinterSimTest, ServesItsPrintersOverTheUsbSocket)
+{
+    std::string socket = "/tmp/tessel-printer-sim-" + std::to_string(::getpid()) + ".sock";
+    PrinterSim sim({"--usb-socket", socket, "--printers", "2", "--serial", "SIM100"});
+    ASSERT_TRUE(sim.Ready());
+    ::setenv("TESSEL_USB_SIM", socket.c_str(), 1);
+
+    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
+                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    std::vector<std::wstring> ids;
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &device); ++i) {
+        WCHAR id[256];
+        ASSERT_TRUE(SetupDiGetDeviceInstanceIdW(set, &device, id, 256, nullptr));
+        ids.push_back(id);
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    EXPECT_EQ(ids, (std::vector<std::wstring>{L"USB\\VID_3A5C&PID_0042\\SIM100", L"USB\\VID_3A5C&PID_0042\\SIM100-2"}));
+}
+
+}  // namespace
