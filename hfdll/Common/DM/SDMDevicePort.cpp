@@ -67,6 +67,13 @@ SDMDevicePort::SDMDevicePort(const SDMDeviceInfo& info)
 SDMDevicePort::~SDMDevicePort()
 {
     close();
+    {
+        // What a failed close still holds can never be given back once the
+        // library is freed; the printer port must not stay marked for good.
+        CriticalSectionLock lock(&g_portLock);
+        if (m_acquired || m_opened)
+            g_portInUse = false;
+    }
     if (m_library)
         FreeLibrary(m_library);
 }
