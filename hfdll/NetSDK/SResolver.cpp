@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "hfdll/Common/SAutoHandle.h"
+#include "hfdll/Common/SNarrowText.h"
 #include "hfdll/Common/SReport.h"
 #include "hfdll/HFStringConversion.h"
 #include "hfdll/HFStringRoutines.h"
@@ -15,15 +16,6 @@ namespace HalvernFramework::NetSDK {
 namespace {
 
 typedef Inner::THFString<wchar_t> WString;
-
-// The text in the ANSI code page; empty for an empty text.
-std::string Narrow(const WString& text)
-{
-    Inner::THFString<char> narrow;
-    if (text.isEmpty() || !HFStringConversion::Wide2AString(narrow, &text[0]))
-        return std::string();
-    return std::string(&narrow[0]);
-}
 
 WString Widen(const char* text)
 {
@@ -211,8 +203,8 @@ SNetRes::E SResolver::lookup(const WString& host, const WString& service, bool n
         hints.ai_socktype = SOCK_DGRAM;
         hints.ai_protocol = IPPROTO_UDP;
     }
-    const std::string narrowHost = Narrow(host);
-    const std::string narrowService = Narrow(service);
+    const std::string narrowHost = Inner::NarrowText(host);
+    const std::string narrowService = Inner::NarrowText(service);
     addrinfo* found = nullptr;
     const int error = WSAAddrInfoError(getaddrinfo(narrowHost.empty() ? nullptr : narrowHost.c_str(),
                                                    narrowService.empty() ? nullptr : narrowService.c_str(), &hints,

@@ -1,0 +1,26 @@
+#include "hfdll/Common/DM/SPacketBasedDMDevicePort.h"
+
+namespace HalvernFramework::Common::DM {
+
+SPacketBasedDMDevicePort::SPacketBasedDMDevicePort(const SDMDeviceInfo& info)
+    : m_info(info), m_port(info)
+{
+    setDevicePort(&m_port);
+    setReadPacketSize(1024);
+}
+
+SPacketBasedDMDevicePort::~SPacketBasedDMDevicePort()
+{
+    if (devicePort())
+        devicePort()->close();
+    setDevicePort(nullptr);
+}
+
+bool SPacketBasedDMDevicePort::releasePort()
+{
+    const bool closed = close();
+    m_info.deletePort(this);
+    return closed;
+}
+
+}  // namespace HalvernFramework::Common::DM
