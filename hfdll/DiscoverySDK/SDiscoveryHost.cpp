@@ -1,5 +1,6 @@
 #include "hfdll/DiscoverySDK/SDiscoveryHost.h"
 
+#include "hfdll/Common/Net/SNetDeviceInfo.h"
 #include "hfdll/Common/SReport.h"
 #include "hfdll/DiscoverySDK/DeviceId.h"
 #include "hfdll/DiscoverySDK/STextMatch.h"
@@ -110,6 +111,47 @@ bool SDiscoveryHost::IsPrinterDescription(const String& description)
         if (!Contains(description, word))
             return true;
     return false;
+}
+
+void SDiscoveryHost::fillInfo(Common::Net::SNetDeviceInfo& info, unsigned long mask) const
+{
+    info.setIpAddress(m_host.getIpAddress());
+    info.setLinkLocalIpAddress(m_host.getLinkLocalIpAddress());
+    info.setLocalIpAddress(m_host.getLocalIpAddress());
+    if (mask & INFO_DEVICE_ID) {
+        String model, vendor, deviceId;
+        getModelAndVendorNames(model, vendor);
+        getDeviceId(deviceId);
+        info.setDeviceId(deviceId);
+        info.setModelName(model);
+        info.setVendorName(vendor);
+    }
+    if (mask & INFO_SERIAL_NUMBER) {
+        String serialNumber;
+        getSerialNumber(serialNumber);
+        info.setSerialNumber(serialNumber);
+    }
+    if (mask & INFO_DESCRIPTION) {
+        String description;
+        getDescription(description);
+        info.setDescription(description);
+    }
+    if (mask & (INFO_SYS_NAME | INFO_SYS_LOCATION)) {
+        String location, name;
+        getSysLocationAndName(location, name);
+        info.setSysLocation(location);
+        info.setSysName(name);
+    }
+    if (mask & INFO_IF_NUMBER) {
+        long number = 0;
+        getIfNumber(number);
+        info.setIfNumber(static_cast<int>(number));
+    }
+    if (mask & INFO_MAC_ADDRESS) {
+        String macAddress;
+        getMacAddress(info.getIfNumber(), macAddress);
+        info.setMacAddress(macAddress);
+    }
 }
 
 bool SDiscoveryHost::getText(const String& oid, String& text) const
