@@ -59,6 +59,15 @@ bool ParsePort(const WString& text, unsigned short& port)
     return true;
 }
 
+// All decimal digits, and more than a port number holds.
+bool IsOversizePort(const std::string& service)
+{
+    if (service.empty() || service.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const size_t first = service.find_first_not_of('0');
+    return first != std::string::npos && (service.size() - first > 5 || std::stoul(service.substr(first)) > 65535);
+}
+
 }  // namespace
 
 SResolver::SResolver() : m_family(SNet::IPv4), m_familySet(false), m_protocol(SNet::PROTOCOL_ANY)
@@ -206,9 +215,12 @@ SNetRes::E SResolver::lookup(const WString& host, const WString& service, bool n
     const std::string narrowHost = Inner::NarrowText(host);
     const std::string narrowService = Inner::NarrowText(service);
     addrinfo* found = nullptr;
-    const int error = WSAAddrInfoError(getaddrinfo(narrowHost.empty() ? nullptr : narrowHost.c_str(),
-                                                   narrowService.empty() ? nullptr : narrowService.c_str(), &hints,
-                                                   &found));
+    // glibc takes a decimal service past 65535 modulo 65536; Winsock refuses it.
+    const int error = IsOversizePort(narrowService)
+                          ? WSATYPE_NOT_FOUND
+                          : WSAAddrInfoError(getaddrinfo(narrowHost.empty() ? nullptr : narrowHost.c_str(),
+                                                         narrowService.empty() ? nullptr : narrowService.c_str(),
+                                                         &hints, &found));
     WSASetLastError(error);
     SAutoAddrInfo list(found);
     if (error != 0) {
