@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <string>
+#include <sys/socket.h>
 
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
@@ -239,6 +240,35 @@ TEST(SNMPRequestTest, SyncRequestNeedsASessionWithoutCallback)
     SSNMPHost host(WString(L"127.0.0.1"), WString());
     SSNMPSession session(host, functor, descs, WString(L"public"), 1000);
     EXPECT_THROW(SSNMPRequest(session, SSNMPRequest::REQUEST_SYNC), SSNMPRequest::CreateFailedException);
+}
+
+// Building a request only opens its socket; nothing is sent.
+TEST(SNMPRequestTest, AsyncRequestEnablesBroadcastOnlyForTheBroadcastAddress)
+{
+    struct Never : ISSNMPFunctor {
+        bool operator()(const SSNMPHost&) override { return false; }
+    } functor;
+    SSNMP client;
+    std::vector<SSNMPOidDesc> descs;
+    auto broadcastFlag = [&](const wchar_t* address, SSNMPRequest::Type type) {
+        SSNMPHost host{WString(address), WString()};
+        SSNMPSession session(host, functor, descs, WString(L"public"), 1000);
+        SSNMPRequest request(session, type);
+        fd_set sockets;
+        FD_ZERO(&sockets);
+        int count = 0, block = 1;
+        timeval timeout{0, 0};
+        snmp_sess_select_info(session.getSession(), &count, &sockets, &timeout, &block);
+        int on = -1;
+        socklen_t length = sizeof on;
+        for (int fd = 0; fd < count; ++fd)
+            if (FD_ISSET(fd, &sockets))
+                getsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, &length);
+        return on;
+    };
+    EXPECT_EQ(broadcastFlag(L"255.255.255.255", SSNMPRequest::REQUEST_ASYNC), 1);
+    EXPECT_EQ(broadcastFlag(L"10.0.0.5", SSNMPRequest::REQUEST_ASYNC), 0);
+    EXPECT_EQ(broadcastFlag(L"10.0.0.5", SSNMPRequest::REQUEST_BROADCAST), 1);
 }
 
 }  // namespace
