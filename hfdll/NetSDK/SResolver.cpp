@@ -59,6 +59,21 @@ bool ParsePort(const WString& text, unsigned short& port)
     return true;
 }
 
+// The first entry of a resolving member; its error as it is, UNKNOWN when
+// it found nothing.
+template <class Entry, class Resolve>
+SNetRes::E FirstEntry(Resolve resolve, Entry& entry)
+{
+    std::vector<Entry> entries;
+    const SNetRes::E result = resolve(entries);
+    if (result != SNetRes::SUCCESS)
+        return result;
+    if (entries.empty())
+        return SNetRes::UNKNOWN;
+    entry = entries.front();
+    return SNetRes::SUCCESS;
+}
+
 // All decimal digits, and more than a port number holds.
 bool IsOversizePort(const std::string& service)
 {
@@ -113,14 +128,7 @@ SNetRes::E SResolver::resolveHost(const WString& host, std::vector<SHostEntry>& 
 
 SNetRes::E SResolver::resolveHostSingle(const WString& host, SHostEntry& entry) const
 {
-    std::vector<SHostEntry> entries;
-    const SNetRes::E result = resolveHost(host, entries);
-    if (result != SNetRes::SUCCESS)
-        return result;
-    if (entries.empty())
-        return SNetRes::UNKNOWN;
-    entry = entries.front();
-    return SNetRes::SUCCESS;
+    return FirstEntry([&](std::vector<SHostEntry>& entries) { return resolveHost(host, entries); }, entry);
 }
 
 SNetRes::E SResolver::resolveService(const WString& service, std::vector<SServiceEntry>& entries) const
@@ -147,14 +155,7 @@ SNetRes::E SResolver::resolveService(const WString& service, std::vector<SServic
 
 SNetRes::E SResolver::resolveServiceSingle(const WString& service, SServiceEntry& entry) const
 {
-    std::vector<SServiceEntry> entries;
-    const SNetRes::E result = resolveService(service, entries);
-    if (result != SNetRes::SUCCESS)
-        return result;
-    if (entries.empty())
-        return SNetRes::UNKNOWN;
-    entry = entries.front();
-    return SNetRes::SUCCESS;
+    return FirstEntry([&](std::vector<SServiceEntry>& entries) { return resolveService(service, entries); }, entry);
 }
 
 SNetRes::E SResolver::resolve(const WString& host, const WString& service, std::vector<SHostEntry>& entries) const
@@ -181,14 +182,7 @@ SNetRes::E SResolver::resolve(const WString& host, const WString& service, std::
 
 SNetRes::E SResolver::resolveSingle(const WString& host, const WString& service, SHostEntry& entry) const
 {
-    std::vector<SHostEntry> entries;
-    const SNetRes::E result = resolve(host, service, entries);
-    if (result != SNetRes::SUCCESS)
-        return result;
-    if (entries.empty())
-        return SNetRes::UNKNOWN;
-    entry = entries.front();
-    return SNetRes::SUCCESS;
+    return FirstEntry([&](std::vector<SHostEntry>& entries) { return resolve(host, service, entries); }, entry);
 }
 
 SNetRes::E SResolver::lookup(const WString& host, const WString& service, bool numericHost, bool numericService,

@@ -13,19 +13,16 @@
 #include "sim/model/PrinterModel.h"
 #include "sim/model/PrinterUsbFace.h"
 #include "win/usbbus.h"
+#include "support/TestText.h"
 
 namespace HalvernFramework::DiscoverySDK {
 namespace {
 
 typedef Inner::THFString<wchar_t> WString;
+using snmptest::S;
 using SNMPSDK::SSNMPHost;
 using SNMPSDK::SSNMPOidDesc;
 using SNMPSDK::SSNMPOidValue;
-
-std::wstring S(const WString& text)
-{
-    return text.isEmpty() ? std::wstring() : std::wstring(&text[0]);
-}
 
 TEST(DeviceIdTest, KeysMatchOnlyWholeFieldNames)
 {

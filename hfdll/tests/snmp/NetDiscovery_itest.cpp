@@ -10,6 +10,7 @@
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/SnmpdAgent.h"
 #include "support/PrinterHosts.h"
+#include "support/TestText.h"
 
 namespace HalvernFramework::DiscoverySDK {
 namespace {
@@ -18,16 +19,8 @@ using Common::Net::SNetDeviceInfo;
 using tessel::netns::ChildProcess;
 using tessel::netns::TestHost;
 typedef Inner::THFString<wchar_t> WString;
-
-std::wstring S(const WString& text)
-{
-    return text.isEmpty() ? std::wstring() : std::wstring(&text[0]);
-}
-
-std::wstring W(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
+using snmptest::S;
+using snmptest::W;
 
 class NetDiscoveryTest : public tessel::netns::NetnsTest {
 protected:

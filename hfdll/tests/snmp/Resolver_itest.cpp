@@ -7,16 +7,13 @@
 #include "hfdll/NetSDK/SNetInterface.h"
 #include "hfdll/NetSDK/SResolver.h"
 #include "sim/harness/NetnsTest.h"
+#include "support/TestText.h"
 
 namespace HalvernFramework::NetSDK {
 namespace {
 
 typedef Inner::THFString<wchar_t> WString;
-
-std::wstring S(const WString& text)
-{
-    return text.isEmpty() ? std::wstring() : std::wstring(&text[0]);
-}
+using snmptest::S;
 
 class ResolverTest : public tessel::netns::NetnsTest {};
 

@@ -11,6 +11,7 @@
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/SnmpdAgent.h"
 #include "support/PrinterHosts.h"
+#include "support/TestText.h"
 
 namespace HalvernFramework::SNMPSDK {
 namespace {
@@ -18,22 +19,14 @@ namespace {
 using tessel::netns::ChildProcess;
 using tessel::netns::TestHost;
 typedef Inner::THFString<wchar_t> WString;
+using snmptest::S;
+using snmptest::W;
 
 const wchar_t* const kSerial = L"1.3.6.1.4.1.32473.11.5.1.1.1.4.0";
 const wchar_t* const kMac = L"1.3.6.1.2.1.2.2.1.6.1";
 const wchar_t* const kIfNumber = L"1.3.6.1.2.1.2.1.0";
 const wchar_t* const kSysName = L"1.3.6.1.2.1.1.5.0";
 const wchar_t* const kSysLocation = L"1.3.6.1.2.1.1.6.0";
-
-std::wstring S(const WString& text)
-{
-    return text.isEmpty() ? std::wstring() : std::wstring(&text[0]);
-}
-
-std::wstring W(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
 
 const SSNMPOidValue* Find(const SSNMP::OidValueMap& values, const wchar_t* oid)
 {

@@ -14,16 +14,14 @@
 #include "hfdll/SNMPSDK/SSNMPPDU.h"
 #include "hfdll/SNMPSDK/SSNMPRequest.h"
 #include "hfdll/SNMPSDK/SSNMPSession.h"
+#include "support/TestText.h"
 
 namespace HalvernFramework::SNMPSDK {
 namespace {
 
 typedef Inner::THFString<wchar_t> WString;
-
-std::wstring S(const WString& text)
-{
-    return text.isEmpty() ? std::wstring() : std::wstring(&text[0]);
-}
+using snmptest::S;
+using snmptest::W;
 
 struct AppAccess : SSNMPApp {
     using SSNMPApp::GetSnmpName;
