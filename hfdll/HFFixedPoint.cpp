@@ -51,6 +51,17 @@ void carryInto(FixedText& text, unsigned intStart, unsigned end)
     text.setLength(kept + 1);
 }
 
+// The next fraction digit: the integer part of ten times the rest.
+char nextDigit(double& fraction)
+{
+    fraction *= 10;
+    int digit = static_cast<int>(fraction);
+    if (digit > 9)
+        digit = 9;
+    fraction -= digit;
+    return static_cast<char>('0' + digit);
+}
+
 }  // namespace
 
 unsigned FormatFixedPoint(double value, unsigned flags, bool hasPrecision, unsigned precision, char* out,
@@ -96,14 +107,8 @@ unsigned FormatFixedPoint(double value, unsigned flags, bool hasPrecision, unsig
         if (precision > room)
             precision = room;
         text.append('.');
-        for (unsigned i = 0; i + 1 < precision; ++i) {
-            fraction *= 10;
-            int digit = static_cast<int>(fraction);
-            if (digit > 9)
-                digit = 9;
-            fraction -= digit;
-            text.append(static_cast<char>('0' + digit));
-        }
+        for (unsigned i = 0; i + 1 < precision; ++i)
+            text.append(nextDigit(fraction));
         // The last digit is rounded half up on the truncated digit after it.
         int last = (static_cast<int>(fraction * 100) + 5) / 10;
         if (last >= 10) {
@@ -118,14 +123,8 @@ unsigned FormatFixedPoint(double value, unsigned flags, bool hasPrecision, unsig
     // No precision: every digit until the remaining fraction is exactly zero.
     if (fraction != 0 && !text.full()) {
         text.append('.');
-        while (fraction != 0 && !text.full()) {
-            fraction *= 10;
-            int digit = static_cast<int>(fraction);
-            if (digit > 9)
-                digit = 9;
-            fraction -= digit;
-            text.append(static_cast<char>('0' + digit));
-        }
+        while (fraction != 0 && !text.full())
+            text.append(nextDigit(fraction));
     }
     return text.length();
 }

@@ -37,6 +37,33 @@ size_t textLength(const T* text)
 bool isHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool isLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
+// A text of the other width in the engine's width, converted in the current locale.
+void convertText(THFString<wchar_t>& out, const char* text)
+{
+    HFAnsi2Wide convert(out, text);
+}
+void convertText(THFString<char>& out, const wchar_t* text)
+{
+    HFWide2Ansi convert(out, text);
+}
+
+// Formats into a buffer sink and terminates what was written, also when an
+// exception leaves the engine.
+template <typename T, typename Sink>
+int formatTerminated(Sink& sink, const T* fmt, va_list args)
+{
+    HFFormatEngine<T, Sink> engine(sink);
+    int count = 0;
+    try {
+        count = engine.run(fmt, args);
+    } catch (...) {
+        *sink.cursor() = T(0);
+        throw;
+    }
+    *sink.cursor() = T(0);
+    return count;
+}
+
 template <typename T>
 struct StreamSinkFor;
 template <>
@@ -100,41 +127,32 @@ void HFFormatArgText<T>::setDirect(const T* text)
 }
 
 template <typename T>
-void HFFormatArgText<T>::adoptOwned()
+template <typename U>
+void HFFormatArgText<T>::convert(const U* text)
 {
-    const THFString<T>& owned = *static_cast<THFString<T>*>(m_owned);
-    m_text = &owned[0];
-    m_length = textLength(m_text);
+    if (!text)
+        return;
+    if constexpr (std::is_same_v<T, U>) {
+        setDirect(text);
+    } else {
+        auto* owned = new THFString<T>();
+        m_owned = owned;
+        convertText(*owned, text);
+        m_text = &(*owned)[0];
+        m_length = textLength(m_text);
+    }
 }
 
 template <typename T>
 void HFFormatArgText<T>::setConverted(const char* text)
 {
-    if (!text)
-        return;
-    if constexpr (std::is_same_v<T, char>) {
-        setDirect(text);
-    } else {
-        auto* owned = new THFString<wchar_t>();
-        m_owned = owned;
-        HFAnsi2Wide convert(*owned, text);
-        adoptOwned();
-    }
+    convert(text);
 }
 
 template <typename T>
 void HFFormatArgText<T>::setConverted(const wchar_t* text)
 {
-    if (!text)
-        return;
-    if constexpr (std::is_same_v<T, wchar_t>) {
-        setDirect(text);
-    } else {
-        auto* owned = new THFString<char>();
-        m_owned = owned;
-        HFWide2Ansi convert(*owned, text);
-        adoptOwned();
-    }
+    convert(text);
 }
 
 template class HFFormatArgText<char>;
@@ -174,16 +192,7 @@ int HFFormat<T>::VSprintf(T* buffer, const T* fmt, va_list args)
         return 0;
     }
     HFBufferSink<T> sink(buffer);
-    HFFormatEngine<T, HFBufferSink<T>> engine(sink);
-    int count = 0;
-    try {
-        count = engine.run(fmt, args);
-    } catch (...) {
-        *sink.cursor() = T(0);
-        throw;
-    }
-    *sink.cursor() = T(0);
-    return count;
+    return formatTerminated(sink, fmt, args);
 }
 
 template <typename T>
@@ -196,38 +205,11 @@ int HFFormat<T>::VSnprintf(T* buffer, unsigned size, const T* fmt, va_list args)
         return 0;
     }
     HFBoundedSink<T> sink(buffer, size - 1);
-    HFFormatEngine<T, HFBoundedSink<T>> engine(sink);
-    int count = 0;
-    try {
-        count = engine.run(fmt, args);
-    } catch (...) {
-        *sink.cursor() = T(0);
-        throw;
-    }
-    *sink.cursor() = T(0);
-    return count;
+    return formatTerminated(sink, fmt, args);
 }
 
 template struct HFFormat<char>;
 template struct HFFormat<wchar_t>;
-
-int FormatBounded(char* buffer, unsigned size, const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    const int count = HFFormat<char>::VSnprintf(buffer, size, fmt, args);
-    va_end(args);
-    return count;
-}
-
-int FormatBounded(wchar_t* buffer, unsigned size, const wchar_t* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    const int count = HFFormat<wchar_t>::VSnprintf(buffer, size, fmt, args);
-    va_end(args);
-    return count;
-}
 
 }  // namespace Inner
 }  // namespace HalvernFramework

@@ -116,7 +116,8 @@ public:
     size_t length() const { return m_length; }
 
 private:
-    void adoptOwned();
+    template <typename U>
+    void convert(const U* text);
 
     const T* m_text;
     size_t m_length;
@@ -147,6 +148,16 @@ private:
     };
 
     static bool isDigit(T ch) { return ch >= T('0') && ch <= T('9'); }
+
+    // Takes ch into flags when it stands at fmt.
+    static bool take(const T*& fmt, T ch, unsigned flag, unsigned& flags)
+    {
+        if (*fmt != ch)
+            return false;
+        flags |= flag;
+        ++fmt;
+        return true;
+    }
 
     static unsigned accumulate(unsigned value, T digit)
     {
@@ -346,21 +357,10 @@ private:
             }
 
             Spec spec;
-            if (*fmt == T('-')) {
-                spec.flags |= EFormatFlags::leftJustify;
-                ++fmt;
-            }
-            if (*fmt == T('+')) {
-                spec.flags |= EFormatFlags::forceSign;
-                ++fmt;
-            }
-            if (*fmt == T('#')) {
-                spec.flags |= EFormatFlags::alternate;
-                ++fmt;
-            }
-            while (*fmt == T('0')) {
-                spec.flags |= EFormatFlags::zeroPad;
-                ++fmt;
+            take(fmt, T('-'), EFormatFlags::leftJustify, spec.flags);
+            take(fmt, T('+'), EFormatFlags::forceSign, spec.flags);
+            take(fmt, T('#'), EFormatFlags::alternate, spec.flags);
+            while (take(fmt, T('0'), EFormatFlags::zeroPad, spec.flags)) {
             }
             bool inPrecision = false;
             while (isDigit(*fmt) || *fmt == T('.')) {
@@ -375,14 +375,8 @@ private:
                 }
                 ++fmt;
             }
-            if (*fmt == T('t')) {
-                spec.flags |= EFormatFlags::tModifier;
-                ++fmt;
-            }
-            if (*fmt == T('l')) {
-                spec.flags |= EFormatFlags::longModifier;
-                ++fmt;
-            }
+            take(fmt, T('t'), EFormatFlags::tModifier, spec.flags);
+            take(fmt, T('l'), EFormatFlags::longModifier, spec.flags);
 
             const T conversion = *fmt;
             if (conversion == T(0))
@@ -433,10 +427,6 @@ extern template struct HFFormat<char>;
 extern template struct HFFormat<wchar_t>;
 extern template class HFFormatArgText<char>;
 extern template class HFFormatArgText<wchar_t>;
-
-// Bounded formatting of the library's own texts (VSnprintf).
-int FormatBounded(char* buffer, unsigned size, const char* fmt, ...);
-int FormatBounded(wchar_t* buffer, unsigned size, const wchar_t* fmt, ...);
 
 }  // namespace Inner
 }  // namespace HalvernFramework

@@ -32,6 +32,29 @@ const T* terminatedText(const T* src, unsigned len, THFString<T>& copy)
     return &copy[0];
 }
 
+// The C runtime's conversion of the first len characters of src: the count
+// of the result, out grown to hold it (keeping its old text until then), the
+// conversion. False, out's text unchanged, for a null, empty or invalid text.
+template <typename To, typename From, typename Convert>
+bool crtConvert(THFString<To>& out, const From* src, unsigned len, Convert convert)
+{
+    if (!src || len == 0)
+        return false;
+    THFString<From> copy;
+    const From* text = terminatedText(src, len, copy);
+    const size_t count = convert(nullptr, text, 0);
+    if (count == kConversionFailed || count >= kMaxUnsigned)
+        return false;
+    const unsigned n = static_cast<unsigned>(count);
+    out.grow(n + 1, 0);
+    if (n == 0)
+        return false;
+    if (convert(&out[0], text, n) != n)
+        return false;
+    out[n] = 0;
+    return true;
+}
+
 }  // namespace
 
 unsigned HFStringConversion::Ansi2Wide(wchar_t* dst, const char* src, unsigned n)
@@ -50,21 +73,8 @@ unsigned HFStringConversion::Wide2Ansi(char* dst, const wchar_t* src, unsigned n
 
 bool HFStringConversion::Ansi2WString(THFString<wchar_t>& out, const char* src, unsigned len)
 {
-    if (!src || len == 0)
-        return false;
-    THFString<char> copy;
-    const char* text = terminatedText(src, len, copy);
-    const size_t count = tessel::crt::mbstowcs(nullptr, text, 0);
-    if (count == kConversionFailed || count >= kMaxUnsigned)
-        return false;
-    const unsigned a = static_cast<unsigned>(count);
-    out.grow(a + 1, 0);
-    if (a == 0)
-        return false;
-    if (tessel::crt::mbstowcs(&out[0], text, a) != a)
-        return false;
-    out[a] = 0;
-    return true;
+    return crtConvert(out, src, len,
+                      [](wchar_t* dst, const char* text, size_t n) { return tessel::crt::mbstowcs(dst, text, n); });
 }
 
 bool HFStringConversion::Ansi2WString(THFString<wchar_t>& out, const char* src)
@@ -74,21 +84,8 @@ bool HFStringConversion::Ansi2WString(THFString<wchar_t>& out, const char* src)
 
 bool HFStringConversion::Wide2AString(THFString<char>& out, const wchar_t* src, unsigned len)
 {
-    if (!src || len == 0)
-        return false;
-    THFString<wchar_t> copy;
-    const wchar_t* text = terminatedText(src, len, copy);
-    const size_t count = tessel::crt::wcstombs(nullptr, text, 0);
-    if (count == kConversionFailed || count >= kMaxUnsigned)
-        return false;
-    const unsigned p = static_cast<unsigned>(count);
-    out.grow(p + 1, 0);
-    if (p == 0)
-        return false;
-    if (tessel::crt::wcstombs(&out[0], text, p) != p)
-        return false;
-    out[p] = 0;
-    return true;
+    return crtConvert(out, src, len,
+                      [](char* dst, const wchar_t* text, size_t n) { return tessel::crt::wcstombs(dst, text, n); });
 }
 
 bool HFStringConversion::Wide2AString(THFString<char>& out, const wchar_t* src)

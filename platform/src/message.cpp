@@ -1,67 +1,12 @@
-// FormatMessage over the layer's own message tables.
-#include "win/message.h"
-
-#include <cstring>
-#include <string>
-
-#include "win/error.h"
+// The message table of the internet module ("wininet.dll" of the original
+// platform). FormatMessage (win/errortext.h) reads it for FORMAT_MESSAGE_FROM_HMODULE.
 #include "win/wininet.h"
-#include "win/wtext.h"
 
 namespace {
 
 struct Message {
     DWORD id;
     const wchar_t* text;
-};
-
-const Message kSystem[] = {
-    {ERROR_SUCCESS, L"The operation completed successfully."},
-    {ERROR_INVALID_FUNCTION, L"Incorrect function."},
-    {ERROR_FILE_NOT_FOUND, L"The system cannot find the file specified."},
-    {ERROR_PATH_NOT_FOUND, L"The system cannot find the path specified."},
-    {ERROR_TOO_MANY_OPEN_FILES, L"The system cannot open the file."},
-    {ERROR_ACCESS_DENIED, L"Access is denied."},
-    {ERROR_INVALID_HANDLE, L"The handle is invalid."},
-    {ERROR_NOT_ENOUGH_MEMORY, L"Not enough memory resources are available to process this command."},
-    {ERROR_INVALID_DATA, L"The data is invalid."},
-    {ERROR_OUTOFMEMORY, L"Not enough memory resources are available to complete this operation."},
-    {ERROR_NO_MORE_FILES, L"There are no more files."},
-    {ERROR_NOT_READY, L"The device is not ready."},
-    {ERROR_WRITE_FAULT, L"The system cannot write to the specified device."},
-    {ERROR_READ_FAULT, L"The system cannot read from the specified device."},
-    {ERROR_GEN_FAILURE, L"A device attached to the system is not functioning."},
-    {ERROR_SHARING_VIOLATION, L"The process cannot access the file because it is being used by another process."},
-    {ERROR_HANDLE_EOF, L"Reached the end of the file."},
-    {ERROR_NOT_SUPPORTED, L"The request is not supported."},
-    {ERROR_FILE_EXISTS, L"The file exists."},
-    {ERROR_INVALID_PARAMETER, L"The parameter is incorrect."},
-    {ERROR_BROKEN_PIPE, L"The pipe has been ended."},
-    {ERROR_DISK_FULL, L"There is not enough space on the disk."},
-    {ERROR_CALL_NOT_IMPLEMENTED, L"This function is not supported on this system."},
-    {ERROR_SEM_TIMEOUT, L"The semaphore timeout period has expired."},
-    {ERROR_INSUFFICIENT_BUFFER, L"The data area passed to a system call is too small."},
-    {ERROR_INVALID_NAME, L"The filename, directory name, or volume label syntax is incorrect."},
-    {ERROR_MOD_NOT_FOUND, L"The specified module could not be found."},
-    {ERROR_PROC_NOT_FOUND, L"The specified procedure could not be found."},
-    {ERROR_ALREADY_EXISTS, L"Cannot create a file when that file already exists."},
-    {ERROR_MORE_DATA, L"More data is available."},
-    {WAIT_TIMEOUT, L"The wait operation timed out."},
-    {ERROR_NO_MORE_ITEMS, L"No more data is available."},
-    {ERROR_MR_MID_NOT_FOUND, L"The system cannot find message text for message number 0x%1 in the message file for %2."},
-    {ERROR_ARITHMETIC_OVERFLOW, L"Arithmetic result exceeded 32 bits."},
-    {ERROR_OPERATION_ABORTED, L"The I/O operation has been aborted because of either a thread exit or an application request."},
-    {ERROR_IO_INCOMPLETE, L"Overlapped I/O event is not in a signaled state."},
-    {ERROR_IO_PENDING, L"Overlapped I/O operation is in progress."},
-    {ERROR_NOACCESS, L"Invalid access to memory location."},
-    {ERROR_NO_UNICODE_TRANSLATION, L"No mapping for the Unicode character exists in the target multi-byte code page."},
-    {ERROR_IO_DEVICE, L"The request could not be performed because of an I/O device error."},
-    {ERROR_DEVICE_NOT_CONNECTED, L"The device is not connected."},
-    {ERROR_NOT_FOUND, L"Element not found."},
-    {ERROR_CANCELLED, L"The operation was canceled by the user."},
-    {ERROR_CONNECTION_REFUSED, L"The remote computer refused the network connection."},
-    {ERROR_CONNECTION_ABORTED, L"The network connection was aborted by the local system."},
-    {ERROR_TIMEOUT, L"This operation returned because the timeout period expired."},
 };
 
 const Message kInternet[] = {
@@ -110,69 +55,16 @@ const Message kInternet[] = {
     {ERROR_HTTP_NOT_REDIRECTED, L"The HTTP request was not redirected"},
 };
 
-template <size_t N>
-const wchar_t* Find(const Message (&table)[N], DWORD id)
-{
-    for (const Message& m : table)
-        if (m.id == id)
-            return m.text;
-    return nullptr;
-}
-
-const wchar_t* Lookup(DWORD flags, DWORD id)
-{
-    const wchar_t* text = nullptr;
-    if (flags & FORMAT_MESSAGE_FROM_HMODULE)
-        text = tessel::platform::InternetErrorText(id);
-    if (!text && (flags & FORMAT_MESSAGE_FROM_SYSTEM))
-        text = Find(kSystem, id);
-    return text;
-}
-
-template <class Char>
-DWORD Format(DWORD flags, DWORD id, Char* buffer, DWORD size)
-{
-    if ((flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) || !buffer) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const wchar_t* text = Lookup(flags, id);
-    if (!text) {
-        SetLastError(ERROR_MR_MID_NOT_FOUND);
-        return 0;
-    }
-    std::basic_string<Char> out;
-    if constexpr (sizeof(Char) == 1)
-        out = tessel::platform::WideToUtf8(text);
-    else
-        out = text;
-    out += static_cast<Char>('\r');
-    out += static_cast<Char>('\n');
-    if (out.size() + 1 > size) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    memcpy(buffer, out.c_str(), (out.size() + 1) * sizeof(Char));
-    return static_cast<DWORD>(out.size());
-}
-
 }  // namespace
 
 namespace tessel::platform {
 
 const wchar_t* InternetErrorText(DWORD code)
 {
-    return Find(kInternet, code);
+    for (const Message& m : kInternet)
+        if (m.id == code)
+            return m.text;
+    return nullptr;
 }
 
 }  // namespace tessel::platform
-
-DWORD FormatMessageA(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPSTR buffer, DWORD size, va_list*)
-{
-    return Format(flags, messageId, buffer, size);
-}
-
-DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD, LPWSTR buffer, DWORD size, va_list*)
-{
-    return Format(flags, messageId, buffer, size);
-}
