@@ -7,7 +7,6 @@
 #include "win/types.h"
 
 typedef HANDLE HDEVINFO;
-typedef struct HWND__* HWND;
 
 #define DIGCF_DEFAULT 0x00000001
 #define DIGCF_PRESENT 0x00000002

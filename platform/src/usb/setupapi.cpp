@@ -123,12 +123,13 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, HWND, DW
     for (const std::shared_ptr<DevNode>& node : tree->Nodes()) {
         if (!prefix.empty() && !StartsWithNoCase(node->instanceId, prefix))
             continue;
-        bool wanted = all;
-        if (!all && byInterface) {
+        bool wanted = false;
+        if (byInterface) {
+            // Devices with an interface of the class, or with any interface.
             for (const auto& [guid, path] : node->interfaces)
-                wanted = wanted || SameGuid(guid, *classGuid);
-        } else if (!all) {
-            wanted = SameGuid(*classGuid, GUID_DEVCLASS_USB);
+                wanted = wanted || all || SameGuid(guid, *classGuid);
+        } else {
+            wanted = all || SameGuid(*classGuid, GUID_DEVCLASS_USB);
         }
         if (!wanted)
             continue;
