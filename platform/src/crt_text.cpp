@@ -14,10 +14,11 @@ namespace {
 
 std::atomic<CrtLocale> g_crtLocale{CrtLocale::C};
 
-// Simple case mappings of U+0000-U+052F (Latin-1, Latin Extended-A, Greek and
-// Coptic, Cyrillic and its supplement); the user's locale folds these.
-// Characters above are their own case.
-constexpr char16_t kCaseLimit = 0x530;
+// Simple case mappings of Latin-1, Latin Extended-A, Greek and Coptic,
+// Cyrillic and its supplement, Armenian (all below kCaseLimit), Latin Extended
+// Additional and the fullwidth Latin letters; the user's locale folds these.
+// Other characters are their own case.
+constexpr char16_t kCaseLimit = 0x590;
 
 struct CaseTables {
     char16_t upper[kCaseLimit];
@@ -93,7 +94,20 @@ constexpr CaseTables BuildCaseTables()
     pair(0x4C0, 0x4CF);
     alternating(0x4C1, 0x4CE);
     alternating(0x4D0, 0x52F);
+    shifted(0x531, 0x556, 0x30);
     return t;
+}
+
+// Latin Extended Additional: pairs, upper case on the even units.
+wint_t MapLatinExtendedAdditional(wint_t c, bool upper)
+{
+    if ((c >= 0x1E00 && c <= 0x1E95) || c >= 0x1EA0)
+        return upper ? c & ~1u : c | 1u;
+    if (c == 0x1E9B && upper)
+        return 0x1E60;  // long s with dot above
+    if (c == 0x1E9E && !upper)
+        return 0xDF;  // capital sharp s
+    return c;
 }
 
 constexpr CaseTables kCase = BuildCaseTables();
@@ -105,9 +119,15 @@ wint_t MapCase(wint_t c, CrtLocale locale, bool upper)
             return c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c;
         return c >= L'A' && c <= L'Z' ? c + (L'a' - L'A') : c;
     }
-    if (c >= kCaseLimit)
-        return c;
-    return upper ? kCase.upper[c] : kCase.lower[c];
+    if (c < kCaseLimit)
+        return upper ? kCase.upper[c] : kCase.lower[c];
+    if (c >= 0x1E00 && c <= 0x1EFF)
+        return MapLatinExtendedAdditional(c, upper);
+    if (upper && c >= 0xFF41 && c <= 0xFF5A)
+        return c - 0x20;  // fullwidth Latin letters
+    if (!upper && c >= 0xFF21 && c <= 0xFF3A)
+        return c + 0x20;
+    return c;
 }
 
 size_t Refuse(int error)

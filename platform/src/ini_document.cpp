@@ -60,7 +60,7 @@ IniDocument::IniDocument(std::string_view bytes)
         byteOrderMark_ = bytes.substr(0, 2);
         bytes.remove_prefix(2);
         if (bytes.size() % 2 != 0) {
-            trailing_ = bytes.substr(bytes.size() - 1);
+            trailing_.assign(1, bytes.back());
             bytes.remove_suffix(1);
         }
         std::wstring units;

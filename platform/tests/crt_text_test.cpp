@@ -111,15 +111,17 @@ TEST_F(CrtText, CaseFoldingInTheUserLocaleIsUnicodeSimpleMapping)
     locale_t reference = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
     ASSERT_NE(reference, nullptr);
     tessel::platform::SetCrtLocale(CrtLocale::User);
-    for (wint_t c = 0; c < 0x530; ++c) {
-        if (c >= 0x180 && c < 0x370)
-            continue;  // Latin Extended-B, IPA and diacritics are not covered
-        ASSERT_EQ(crt::towupper(c), towupper_l(c, reference)) << std::hex << c;
-        ASSERT_EQ(crt::towlower(c), towlower_l(c, reference)) << std::hex << c;
+    const std::pair<wint_t, wint_t> covered[] = {
+        {0x0000, 0x017F}, {0x0370, 0x058F}, {0x1E00, 0x1EFF}, {0xFF00, 0xFFEF}};
+    for (const auto& [first, last] : covered) {
+        for (wint_t c = first; c <= last; ++c) {
+            ASSERT_EQ(crt::towupper(c), towupper_l(c, reference)) << std::hex << c;
+            ASSERT_EQ(crt::towlower(c), towlower_l(c, reference)) << std::hex << c;
+        }
     }
     freelocale(reference);
     // Outside the covered blocks characters keep their case; surrogates are no letters.
-    for (wint_t c : {0x1E9Eu, 0x0180u, 0xFF21u, 0xD801u})
+    for (wint_t c : {0x0180u, 0x1F08u, 0x2C00u, 0xD801u})
         EXPECT_EQ(crt::towlower(c), c);
 }
 

@@ -582,15 +582,28 @@ TEST_F(RegistryProcesses, KilledWriterLeavesTheLastValueWhole)
 
     DWORD highest = 0;
     for (int attempt = 0; attempt < 12; ++attempt) {
+        int committed[2];
+        ASSERT_EQ(pipe(committed), 0);
         pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
+            close(committed[0]);
             for (DWORD round = highest + 1;; ++round) {
                 std::vector<BYTE> blob = blobOf(round);
-                RegSetValueExW(key, L"blob", 0, REG_BINARY, blob.data(), kBlob);
+                if (RegSetValueExW(key, L"blob", 0, REG_BINARY, blob.data(), kBlob) == ERROR_SUCCESS &&
+                    round == highest + 1) {
+                    char done = 1;
+                    (void)!write(committed[1], &done, 1);
+                }
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + attempt * 7));
+        close(committed[1]);
+        // Kill only after the first commit, so a slow start on a loaded machine
+        // still gives the test something to check; then at varying moments.
+        char done = 0;
+        EXPECT_EQ(read(committed[0], &done, 1), 1);
+        close(committed[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 7));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -603,7 +616,7 @@ TEST_F(RegistryProcesses, KilledWriterLeavesTheLastValueWhole)
         memcpy(&round, read.data(), sizeof round);
         read.resize(size);
         ASSERT_EQ(read, blobOf(round)) << "attempt " << attempt;
-        EXPECT_GE(round, highest);
+        EXPECT_GT(round, highest);
         highest = round;
     }
     EXPECT_GT(highest, 0u) << "the writers got some rounds done";

@@ -10,7 +10,9 @@
 // (a wide character above 0xFF has no narrow form) and only A-Z/a-z fold; in
 // the user's locale narrow text is UTF-8 and letters fold by Unicode simple
 // case mapping (Latin-1, Latin Extended-A, Greek and Coptic, Cyrillic and its
-// supplement). glibc's locale and its multibyte functions play no part.
+// supplement, Armenian, Latin Extended Additional, fullwidth Latin; other
+// letters keep their case). glibc's locale and its multibyte functions play
+// no part.
 #pragma once
 
 #include <cstddef>
