@@ -15,6 +15,7 @@
 #include "hfdll/NetSDK/SDatagramSocket.h"
 #include "hfdll/NetSDK/SServerSocket.h"
 #include "hfdll/NetSDK/SStreamSocket.h"
+#include "hfdll/tests/support/PortHolder.h"
 #include "win/debug.h"
 
 using namespace HalvernFramework::Common;
@@ -22,15 +23,6 @@ using namespace HalvernFramework::NetSDK;
 using String = HalvernFramework::Inner::THFString<wchar_t>;
 
 namespace {
-
-struct PortDeleter {
-    void operator()(ISDevicePort* port) const
-    {
-        if (port)
-            port->releasePort();
-    }
-};
-typedef std::unique_ptr<ISDevicePort, PortDeleter> PortHolder;
 
 class ProbedStream : public SStreamSocket {
 public:
