@@ -211,23 +211,5 @@ int HFFormat<T>::VSnprintf(T* buffer, unsigned size, const T* fmt, va_list args)
 template struct HFFormat<char>;
 template struct HFFormat<wchar_t>;
 
-int FormatBounded(char* buffer, unsigned size, const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    const int count = HFFormat<char>::VSnprintf(buffer, size, fmt, args);
-    va_end(args);
-    return count;
-}
-
-int FormatBounded(wchar_t* buffer, unsigned size, const wchar_t* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    const int count = HFFormat<wchar_t>::VSnprintf(buffer, size, fmt, args);
-    va_end(args);
-    return count;
-}
-
 }  // namespace Inner
 }  // namespace HalvernFramework

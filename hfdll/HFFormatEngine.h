@@ -428,9 +428,5 @@ extern template struct HFFormat<wchar_t>;
 extern template class HFFormatArgText<char>;
 extern template class HFFormatArgText<wchar_t>;
 
-// Bounded formatting of the library's own texts (VSnprintf).
-int FormatBounded(char* buffer, unsigned size, const char* fmt, ...);
-int FormatBounded(wchar_t* buffer, unsigned size, const wchar_t* fmt, ...);
-
 }  // namespace Inner
 }  // namespace HalvernFramework

@@ -1,6 +1,10 @@
 // The framework's static character routines, each for narrow and wide text.
 #pragma once
 
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+
 #include "hfdll/ECompareResult.h"
 #include "hfdll/HFDLLExport.h"
 
@@ -35,6 +39,36 @@ public:
     // At most n characters of src; the result is always terminated.
     static char* Append(char* dst, const char* src, unsigned n);
     static wchar_t* Append(wchar_t* dst, const wchar_t* src, unsigned n);
+
+    // Radix number parsers (HFStringRoutinesFormat.cpp): radix 2 to 16, digits
+    // 0-9 and A-F; len 0 reads up to the terminator. Every failure (a bad
+    // argument or character, a value that does not fit) gives 0.
+    static uint32_t StrToUInt32(const char* text, unsigned len, unsigned char radix);
+    static uint32_t StrToUInt32(const wchar_t* text, unsigned len, unsigned char radix);
+    // The same after an optional '-' (counted in len).
+    static int32_t StrToSInt32(const char* text, unsigned len, unsigned char radix);
+    static int32_t StrToSInt32(const wchar_t* text, unsigned len, unsigned char radix);
+
+    // The framework's formatted output (HFFormatEngine.h), returning the
+    // characters written: to standard output; to a stream, flushed
+    // afterwards; into a buffer that must be large enough; into a buffer of
+    // size characters, terminated whenever size is not 0.
+    static int Printf(const char* fmt, ...);
+    static int Printf(const wchar_t* fmt, ...);
+    static int VPrintf(const char* fmt, va_list args);
+    static int VPrintf(const wchar_t* fmt, va_list args);
+    static int Fprintf(FILE* stream, const char* fmt, ...);
+    static int Fprintf(FILE* stream, const wchar_t* fmt, ...);
+    static int VFprintf(FILE* stream, const char* fmt, va_list args);
+    static int VFprintf(FILE* stream, const wchar_t* fmt, va_list args);
+    static int Sprintf(char* buffer, const char* fmt, ...);
+    static int Sprintf(wchar_t* buffer, const wchar_t* fmt, ...);
+    static int VSprintf(char* buffer, const char* fmt, va_list args);
+    static int VSprintf(wchar_t* buffer, const wchar_t* fmt, va_list args);
+    static int Snprintf(char* buffer, unsigned size, const char* fmt, ...);
+    static int Snprintf(wchar_t* buffer, unsigned size, const wchar_t* fmt, ...);
+    static int VSnprintf(char* buffer, unsigned size, const char* fmt, va_list args);
+    static int VSnprintf(wchar_t* buffer, unsigned size, const wchar_t* fmt, va_list args);
 
 protected:
     template <class T>

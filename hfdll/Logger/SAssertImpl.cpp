@@ -3,14 +3,13 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "hfdll/HFFormatEngine.h"
+#include "hfdll/HFStringRoutines.h"
 #include "hfdll/Logger/SFormat.h"
 #include "hfdll/Logger/SLogger.h"
 
 namespace HalvernFramework {
 namespace Logger {
 
-using HalvernFramework::Inner::FormatBounded;
 
 namespace {
 
@@ -24,14 +23,14 @@ void SAssertImpl::composeDescription(const wchar_t* expression, const wchar_t* c
     text[0] = 0;
     unsigned length = 0;
     if (expression)
-        length = static_cast<unsigned>(FormatBounded(text, kTextSize, L"Expression  %ts  failed!", expression));
+        length = static_cast<unsigned>(HFStringRoutines::Snprintf(text, kTextSize, L"Expression  %ts  failed!", expression));
     if (context)
-        FormatBounded(text + length, kTextSize - length, L"\nContext: %ts ", context);
+        HFStringRoutines::Snprintf(text + length, kTextSize - length, L"\nContext: %ts ", context);
 }
 
 void SAssertImpl::composeLocation(const char* function, const char* file, int line, wchar_t (*out)[1024])
 {
-    FormatBounded(*out, kTextSize, L"%s,\n%s(%d)", function ? function : "UNKNOWN CALLER",
+    HFStringRoutines::Snprintf(*out, kTextSize, L"%s,\n%s(%d)", function ? function : "UNKNOWN CALLER",
                   file ? file : "UNKNOWN FILE", line);
 }
 
@@ -59,7 +58,7 @@ void SAssertImpl::dumpMemory(const void* data, unsigned size, wchar_t* out, unsi
     if (!out || count < 16)
         return;
     // The prefix is bounded by the text, and the stop position never goes below 0.
-    const unsigned prefix = static_cast<unsigned>(FormatBounded(out, count, L"%u bytes:", size));
+    const unsigned prefix = static_cast<unsigned>(HFStringRoutines::Snprintf(out, count, L"%u bytes:", size));
     const unsigned room = count > prefix + 1 ? count - prefix - 1 : 0;
     const unsigned stop = 3 * (room / 3);
 
@@ -67,7 +66,7 @@ void SAssertImpl::dumpMemory(const void* data, unsigned size, wchar_t* out, unsi
     unsigned length = prefix;
     unsigned written = 0;
     while (written < size && bytes && length < stop) {
-        length += static_cast<unsigned>(FormatBounded(out + length, stop - length + 1, L" %02x", bytes[written]));
+        length += static_cast<unsigned>(HFStringRoutines::Snprintf(out + length, stop - length + 1, L" %02x", bytes[written]));
         ++written;
     }
     if (written < size && length >= 3) {

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hfdll/HFFormatEngine.h"
+#include "hfdll/HFStringRoutines.h"
 #include "hfdll/HFStringConversion.h"
 #include "win/clock.h"
 #include "win/debug.h"
@@ -45,7 +45,7 @@ void narrowErrorText(uint32_t code, char (&text)[kOutSize])
 {
     if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, LANG_USER_DEFAULT,
                        text, kOutSize, nullptr) == 0)
-        HalvernFramework::Inner::FormatBounded(text, kOutSize, "UNKNOWN ERROR 0x%X!", code);
+        HFStringRoutines::Snprintf(text, kOutSize, "UNKNOWN ERROR 0x%X!", code);
 }
 
 // Narrow text into out, converted in the current locale; empty when it cannot be.
@@ -98,12 +98,12 @@ void SFormat::currentTimeStamp(wchar_t (*out)[256])
 {
     SYSTEMTIME now;
     GetLocalTime(&now);
-    HalvernFramework::Inner::FormatBounded(*out, 256, L"%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
+    HFStringRoutines::Snprintf(*out, 256, L"%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
 }
 
 void SFormat::currentTaskStamp(wchar_t (*out)[128])
 {
-    HalvernFramework::Inner::FormatBounded(*out, 128, L"%X", getThreadId());
+    HFStringRoutines::Snprintf(*out, 128, L"%X", getThreadId());
 }
 
 uint32_t SFormat::getThreadId()
@@ -120,7 +120,7 @@ void SFormat::errorLookup(uint32_t code, wchar_t (*out)[1024])
 {
     if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, LANG_USER_DEFAULT,
                        *out, kOutSize, nullptr) == 0)
-        HalvernFramework::Inner::FormatBounded(*out, kOutSize, L"UNKNOWN ERROR 0x%X!", code);
+        HFStringRoutines::Snprintf(*out, kOutSize, L"UNKNOWN ERROR 0x%X!", code);
 }
 
 void SFormat::contextAsString(const char* context, uint32_t value, bool& ok, wchar_t (*out)[1024])
@@ -140,13 +140,13 @@ void SFormat::contextAsString(const wchar_t* context, uint32_t value, bool& ok, 
     if (reservedContext(reinterpret_cast<uintptr_t>(context), value, savedErrno, savedLastError, ok, *out))
         return;
     ok = value == 0;
-    HalvernFramework::Inner::FormatBounded(*out, kOutSize, L"%ls", context ? context : L"");
+    HFStringRoutines::Snprintf(*out, kOutSize, L"%ls", context ? context : L"");
 }
 
 GAR::E SFormat::showAssertionMessage(const wchar_t* description, const wchar_t* location)
 {
     wchar_t text[kOutSize];
-    HalvernFramework::Inner::FormatBounded(text, kOutSize, L"%ts\n\n%ts", description, location);
+    HFStringRoutines::Snprintf(text, kOutSize, L"%ts\n\n%ts", description, location);
     wchar_t caption[kOutSize];
     const DWORD length = GetModuleFileNameW(nullptr, caption, kOutSize);
     const bool haveCaption = length != 0 && length < kOutSize;

@@ -5,14 +5,12 @@
 #include <map>
 
 #include "hfdll/Common/CriticalSection.h"
-#include "hfdll/HFFormatEngine.h"
+#include "hfdll/HFStringRoutines.h"
 #include "hfdll/Logger/SFormat.h"
 
 namespace HalvernFramework {
 namespace Logger {
 
-using HalvernFramework::Inner::FormatBounded;
-using HalvernFramework::Inner::HFFormat;
 using HalvernFramework::Inner::THFString;
 
 namespace {
@@ -90,7 +88,7 @@ void SLogger::formattedReport(const wchar_t* fmt, ...)
         if (length)
             length = append(line, length, L" ");
         wchar_t thread[128];
-        FormatBounded(thread, 128, L"{%X}", SFormat::getThreadId());
+        HFStringRoutines::Snprintf(thread, 128, L"{%X}", SFormat::getThreadId());
         length = append(line, length, thread);
     }
     if (length)
@@ -100,7 +98,7 @@ void SLogger::formattedReport(const wchar_t* fmt, ...)
     wchar_t message[kLineSize];
     va_list args;
     va_start(args, fmt);
-    HFFormat<wchar_t>::VSnprintf(message, kLineSize, fmt, args);
+    HFStringRoutines::VSnprintf(message, kLineSize, fmt, args);
     va_end(args);
     const unsigned terminator = 2;
     const unsigned room = kLineSize - 1 - length > terminator ? kLineSize - 1 - length - terminator : 0;
@@ -119,7 +117,7 @@ void SLogger::unformattedReport(const wchar_t* fmt, ...)
     wchar_t message[kLineSize];
     va_list args;
     va_start(args, fmt);
-    HFFormat<wchar_t>::VSnprintf(message, kLineSize, fmt, args);
+    HFStringRoutines::VSnprintf(message, kLineSize, fmt, args);
     va_end(args);
 
     // Each line feed becomes CR LF (a CR already before it stays); what

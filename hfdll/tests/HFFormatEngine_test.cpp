@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "hfdll/HFFormatEngine.h"
+#include "hfdll/HFStringRoutines.h"
 #include "support/CrtLocaleScope.h"
 
-using HalvernFramework::Inner::HFFormat;
+using HalvernFramework::HFStringRoutines;
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string N(const char* fmt, ...)
     char buf[1024];
     va_list ap;
     va_start(ap, fmt);
-    HFFormat<char>::VSprintf(buf, fmt, ap);
+    HFStringRoutines::VSprintf(buf, fmt, ap);
     va_end(ap);
     return buf;
 }
@@ -30,7 +30,7 @@ std::wstring Wd(const wchar_t* fmt, ...)
     wchar_t buf[1024];
     va_list ap;
     va_start(ap, fmt);
-    HFFormat<wchar_t>::VSprintf(buf, fmt, ap);
+    HFStringRoutines::VSprintf(buf, fmt, ap);
     va_end(ap);
     return buf;
 }
@@ -40,7 +40,7 @@ int Bounded(T* buf, unsigned size, const T* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    const int n = HFFormat<T>::VSnprintf(buf, size, fmt, ap);
+    const int n = HFStringRoutines::VSnprintf(buf, size, fmt, ap);
     va_end(ap);
     return n;
 }
@@ -50,7 +50,7 @@ int ToStream(FILE* f, const T* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    const int n = HFFormat<T>::VFprintf(f, fmt, ap);
+    const int n = HFStringRoutines::VFprintf(f, fmt, ap);
     va_end(ap);
     return n;
 }
@@ -60,7 +60,7 @@ int ToConsole(const T* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    const int n = HFFormat<T>::VPrintf(fmt, ap);
+    const int n = HFStringRoutines::VPrintf(fmt, ap);
     va_end(ap);
     return n;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "hfdll/HFNumberParser.h"
+#include "hfdll/HFStringRoutines.h"
 
 namespace {
 
@@ -12,16 +12,16 @@ uint32_t U(const char* text, unsigned len, unsigned char radix)
 {
     // Both widths must agree on every case.
     const std::wstring wide(text, text + std::strlen(text));
-    const uint32_t narrow = HalvernFramework::Inner::StrToUInt32(text, len, radix);
-    EXPECT_EQ(narrow, HalvernFramework::Inner::StrToUInt32(wide.c_str(), len, radix)) << text;
+    const uint32_t narrow = HalvernFramework::HFStringRoutines::StrToUInt32(text, len, radix);
+    EXPECT_EQ(narrow, HalvernFramework::HFStringRoutines::StrToUInt32(wide.c_str(), len, radix)) << text;
     return narrow;
 }
 
 int32_t S(const char* text, unsigned len, unsigned char radix)
 {
     const std::wstring wide(text, text + std::strlen(text));
-    const int32_t narrow = HalvernFramework::Inner::StrToSInt32(text, len, radix);
-    EXPECT_EQ(narrow, HalvernFramework::Inner::StrToSInt32(wide.c_str(), len, radix)) << text;
+    const int32_t narrow = HalvernFramework::HFStringRoutines::StrToSInt32(text, len, radix);
+    EXPECT_EQ(narrow, HalvernFramework::HFStringRoutines::StrToSInt32(wide.c_str(), len, radix)) << text;
     return narrow;
 }
 
@@ -62,7 +62,7 @@ TEST(HFNumberParser, Unsigned)
     for (const Case& c : cases)
         EXPECT_EQ(U(c.text, c.len, static_cast<unsigned char>(c.radix)), c.value)
             << c.text << " len " << c.len << " radix " << c.radix;
-    EXPECT_EQ(HalvernFramework::Inner::StrToUInt32(static_cast<const char*>(nullptr), 0, 10), 0u);
+    EXPECT_EQ(HalvernFramework::HFStringRoutines::StrToUInt32(static_cast<const char*>(nullptr), 0, 10), 0u);
 }
 
 TEST(HFNumberParser, Signed)

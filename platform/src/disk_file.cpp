@@ -196,16 +196,24 @@ DiskFile::~DiskFile()
     Table().opens.erase(shareId_);
 }
 
-BOOL DiskFile::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped)
+bool DiskFile::AcceptRequest(DWORD right, const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped)
 {
-    if (!(Rights(access_) & kRead)) {
+    if (!(Rights(access_) & right)) {
         SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+        return false;
     }
+    // An overlapped handle has no file pointer; without an OVERLAPPED the count has to go somewhere.
     if ((!overlapped && (flags_ & FILE_FLAG_OVERLAPPED)) || (!overlapped && !done) || (!buffer && size > 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return false;
     }
+    return true;
+}
+
+BOOL DiskFile::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped)
+{
+    if (!AcceptRequest(kRead, buffer, size, done, overlapped))
+        return FALSE;
     std::lock_guard<std::mutex> guard(lock_);
     ULONGLONG offset = overlapped ? (ULONGLONG(overlapped->OffsetHigh) << 32 | overlapped->Offset) : position_;
     ssize_t n = ReadAt(fd_, buffer, size, static_cast<off_t>(offset));
@@ -234,14 +242,8 @@ BOOL DiskFile::Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlappe
 
 BOOL DiskFile::Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped)
 {
-    if (!(Rights(access_) & kWrite)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    if (!AcceptRequest(kWrite, buffer, size, done, overlapped))
         return FALSE;
-    }
-    if ((!overlapped && (flags_ & FILE_FLAG_OVERLAPPED)) || (!overlapped && !done) || (!buffer && size > 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     std::lock_guard<std::mutex> guard(lock_);
     ULONGLONG offset = overlapped ? (ULONGLONG(overlapped->OffsetHigh) << 32 | overlapped->Offset) : position_;
     bool atEnd = (overlapped && overlapped->Offset == 0xFFFFFFFFu && overlapped->OffsetHigh == 0xFFFFFFFFu) ||

@@ -36,6 +36,8 @@ public:
 
 private:
     DiskFile(int fd, DWORD access, DWORD flags, uint64_t shareId);
+    // Whether a read or write (right: the one it needs) may start; sets the last error if not.
+    bool AcceptRequest(DWORD right, const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped);
 
     const int fd_;
     const DWORD access_;

@@ -1,55 +1,29 @@
 #include "win/errortext.h"
 
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "win/error.h"
 #include "win/globalmem.h"
+#include "win/wininet.h"
 #include "win/wtext.h"
 
 namespace tessel::platform {
 
 namespace {
 
-struct ModuleTable {
-    const MessageTableEntry* entries;
-    size_t count;
-};
-
-std::mutex& tablesLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::map<HMODULE, ModuleTable>& tables()
-{
-    static std::map<HMODULE, ModuleTable> registered;
-    return registered;
-}
-
 const DWORD kKnownFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
                           FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
                           FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_MAX_WIDTH_MASK;
 
 // The message text of the number from the module's or the system's table.
-bool lookUp(DWORD flags, LPCVOID source, DWORD messageId, std::wstring& text)
+bool lookUp(DWORD flags, DWORD messageId, std::wstring& text)
 {
     if (flags & FORMAT_MESSAGE_FROM_HMODULE) {
-        std::lock_guard<std::mutex> guard(tablesLock());
-        auto it = tables().find(static_cast<HMODULE>(const_cast<void*>(source)));
-        if (it != tables().end()) {
-            for (size_t i = 0; i < it->second.count; ++i) {
-                if (it->second.entries[i].id == messageId) {
-                    text = it->second.entries[i].text;
-                    return true;
-                }
-            }
-        } else if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM)) {
-            SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-            return false;
+        if (const wchar_t* found = InternetErrorText(messageId)) {
+            text = found;
+            text += L"\r\n";  // as a compiled message ends
+            return true;
         }
     }
     if (flags & FORMAT_MESSAGE_FROM_SYSTEM) {
@@ -126,7 +100,7 @@ void applyWidth(DWORD flags, std::wstring& text)
     text.swap(joined);
 }
 
-bool message(DWORD flags, LPCVOID source, DWORD messageId, const std::wstring* sourceText, std::wstring& out)
+bool message(DWORD flags, DWORD messageId, const std::wstring* sourceText, std::wstring& out)
 {
     if (flags & ~kKnownFlags) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -142,7 +116,7 @@ bool message(DWORD flags, LPCVOID source, DWORD messageId, const std::wstring* s
     } else if (!(flags & (FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
-    } else if (!lookUp(flags, source, messageId, text)) {
+    } else if (!lookUp(flags, messageId, text)) {
         return false;
     }
     if (!expand(text, flags, out))
@@ -193,18 +167,6 @@ DWORD deliver(DWORD flags, const T* text, size_t length, T* buffer, DWORD size)
 
 }  // namespace
 
-void RegisterMessageTable(HMODULE module, const MessageTableEntry* entries, size_t count)
-{
-    std::lock_guard<std::mutex> guard(tablesLock());
-    tables()[module] = ModuleTable{entries, count};
-}
-
-void UnregisterMessageTable(HMODULE module)
-{
-    std::lock_guard<std::mutex> guard(tablesLock());
-    tables().erase(module);
-}
-
 }  // namespace tessel::platform
 
 DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPWSTR buffer, DWORD size, va_list*)
@@ -214,7 +176,7 @@ DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPWSTR
     if ((flags & FORMAT_MESSAGE_FROM_STRING) && source)
         sourceText = static_cast<const wchar_t*>(source);
     std::wstring text;
-    if (!message(flags, source, messageId, source ? &sourceText : nullptr, text))
+    if (!message(flags, messageId, source ? &sourceText : nullptr, text))
         return 0;
     return deliver(flags, text.c_str(), text.size(), buffer, size);
 }
@@ -226,7 +188,7 @@ DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPSTR 
     if ((flags & FORMAT_MESSAGE_FROM_STRING) && source)
         sourceText = Utf8ToWide(static_cast<const char*>(source));
     std::wstring text;
-    if (!message(flags, source, messageId, source ? &sourceText : nullptr, text))
+    if (!message(flags, messageId, source ? &sourceText : nullptr, text))
         return 0;
     const std::string narrow = WideToUtf8(text);
     return deliver(flags, narrow.c_str(), narrow.size(), buffer, size);

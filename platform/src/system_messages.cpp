@@ -97,6 +97,7 @@ const Message kSystemMessages[] = {
     {299, L"Only part of a ReadProcessMemory or WriteProcessMemory request was completed.\r\n"},
     {317, L"The system cannot find message text for message number 0x%1 in the message file for %2.\r\n"},
     {487, L"Attempt to access invalid address.\r\n"},
+    {534, L"Arithmetic result exceeded 32 bits.\r\n"},
     {995, L"The I/O operation has been aborted because of either a thread exit or an application request.\r\n"},
     {996, L"Overlapped I/O event is not in a signaled state.\r\n"},
     {997, L"Overlapped I/O operation is in progress.\r\n"},

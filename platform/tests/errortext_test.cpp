@@ -5,6 +5,7 @@
 #include "win/error.h"
 #include "win/errortext.h"
 #include "win/globalmem.h"
+#include "win/wininet.h"
 
 namespace {
 
@@ -89,23 +90,18 @@ TEST(ErrorText, AllocatedBufferNarrowFormAndWidth)
               L"The wrong diskette is in the drive. Insert %2 (Volume Serial Number: %3) into drive %1.");
 }
 
-TEST(ErrorText, ModuleTablesAndCallerTexts)
+TEST(ErrorText, ModuleTextsAndCallerTexts)
 {
-    using tessel::platform::MessageTableEntry;
-    static const MessageTableEntry entries[] = {{12029, L"A connection with the server could not be established\r\n"}};
-    HMODULE module = reinterpret_cast<HMODULE>(0x5150);
+    // Any module handle selects the internet module's table; with both
+    // sources the module is asked first, then the system.
     wchar_t buf[128];
-
-    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE, module, 12029, 0, buf, 128, nullptr), 0u);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
-
-    tessel::platform::RegisterMessageTable(module, entries, 1);
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE, module, 12029, 0, buf, 128, nullptr);
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE, reinterpret_cast<HMODULE>(0x5150),
+                             ERROR_INTERNET_CANNOT_CONNECT, 0, buf, 128, nullptr);
     EXPECT_EQ(std::wstring(buf, n), L"A connection with the server could not be established\r\n");
-    // With both sources the module is asked first, then the system.
-    n = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM, module, 5, 0, buf, 128, nullptr);
+    n = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 5, 0, buf, 128, nullptr);
     EXPECT_EQ(std::wstring(buf, n), L"Access is denied.\r\n");
-    tessel::platform::UnregisterMessageTable(module);
+    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE, nullptr, 5, 0, buf, 128, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
 
     n = FormatMessageW(FORMAT_MESSAGE_FROM_STRING, L"a%%b%nc%0ignored", 0, 0, buf, 128, nullptr);
     EXPECT_EQ(std::wstring(buf, n), L"a%b\r\nc");

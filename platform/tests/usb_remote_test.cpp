@@ -6,6 +6,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "win/event.h"
+#include "win/file.h"
 #include "win/setupapi.h"
 #include "win/usbprint.h"
 #include "win/usbremote.h"
@@ -66,6 +68,33 @@ TEST(UsbRemoteTest, ProcessSeesTheSimulatorsTreeAndItsChanges)
     ASSERT_EQ(ids.size(), 1u);
     EXPECT_EQ(ids[0], L"USB\\VID_3A5C&PID_0042\\REM1");
     EXPECT_EQ(server.ClientCount(), 1u);
+
+    // Transfers travel to the device in the simulator and back.
+    std::wstring devicePath = L"\\\\?\\usb#vid_3a5c&pid_0042#rem1#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+    HANDLE device = CreateFileW(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    BYTE data[100] = {1, 2, 3};
+    DWORD done = 0;
+    // The answer comes from the simulator's side, so the calls pend first.
+    auto finish = [&](BOOL started) {
+        return started || (GetLastError() == ERROR_IO_PENDING && GetOverlappedResult(device, &ov, &done, TRUE));
+    };
+    ASSERT_TRUE(finish(WriteFile(device, data, sizeof data, &done, &ov)));
+    EXPECT_EQ(done, sizeof data);
+    // The device stalls a class request it does not know.
+    EXPECT_FALSE(finish(DeviceIoControl(device, IOCTL_USBPRINT_GET_LPT_STATUS, nullptr, 0, data, 1, &done, &ov)));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+    // A read waits for data that never comes until it is cancelled.
+    EXPECT_FALSE(ReadFile(device, data, sizeof data, &done, &ov));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+    EXPECT_TRUE(CancelIo(device));
+    EXPECT_FALSE(GetOverlappedResult(device, &ov, &done, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    CloseHandle(ov.hEvent);
+    CloseHandle(device);
 
     server.Plug(root, 2, Printer(L"REM2"));
     EXPECT_TRUE(WaitForCount(2));

@@ -1,31 +1,63 @@
-// printer-sim: runs simulated printers until it is told to stop (SIGINT or
-// SIGTERM). Prints "ready" on standard output once every face is up.
-//
-//   printer-sim [--usb-socket PATH] [--printers N] [--model TEXT]
-//               [--serial TEXT] [--firmware TEXT] [--device-id TEXT]
-//               [--vid HEX] [--pid HEX] [--composite]
-//
-// --usb-socket defaults to TESSEL_USB_SIM; without either there is no USB side.
-// With several printers, the second and later serial numbers get "-2", "-3", ...
+// printer-sim: runs a simulated printer's faces until it is told to stop.
+// Web face options:
+//   --http-port N          serve HTTP on 127.0.0.1:N (0: any free port)
+//   --https-port N         serve HTTPS; --cert FILE --key FILE, else a fresh self-signed certificate
+//   --ipv6                 bind ::1 instead of 127.0.0.1
+//   --web-user U --web-password P   Basic authorization on every page
+//   --answer PATH=STATUS[:BODY]     scripted answer
+//   --redirect PATH=STATUS:LOCATION scripted redirect
+//   --drop-upload-after N  close the connection after N body bytes of an upload
+//   --upload-dir DIR       keep each received file there under its part's file name
+// USB face options:
+//   --usb-socket PATH      serve the printers' USB side on this Unix socket
+//                          (default: TESSEL_USB_SIM; without either there is none)
+//   --printers N           that many printers on the USB side; the second and
+//                          later serial numbers get "-2", "-3", ...
+//   --model TEXT --serial TEXT --firmware TEXT --device-id TEXT
+//   --vid HEX --pid HEX    the printers' identity
+//   --composite            a vendor interface before the printing interface
+// Prints "http PORT" and "https PORT" once listening, then "ready" once every
+// face is up, then waits for SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "sim/model/PrinterModel.h"
 #include "sim/printer-sim/UsbService.h"
+#include "sim/web/WebServer.h"
 
-using tessel::sim::PrinterModel;
-using tessel::sim::PrinterUsbFace;
+using namespace tessel::sim;
 
 namespace {
 
-int Usage(const char* message)
+volatile std::sig_atomic_t gStop = 0;
+
+void OnSignal(int)
 {
-    std::fprintf(stderr, "printer-sim: %s\n", message);
+    gStop = 1;
+}
+
+bool ReadFile(const std::string& path, std::string* out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    *out = text.str();
+    return true;
+}
+
+int Usage(const char* why)
+{
+    fprintf(stderr, "printer-sim: %s\n", why);
     return 2;
 }
 
@@ -33,65 +65,131 @@ int Usage(const char* message)
 
 int main(int argc, char** argv)
 {
-    const char* env = std::getenv("TESSEL_USB_SIM");
-    std::string socketPath = env ? env : "";
-    unsigned count = 1;
+    WebServerOptions base;
+    int httpPort = -1, httpsPort = -1;
+    std::string certFile, keyFile, uploadDir;
+    std::vector<std::pair<std::string, WebAnswer>> answers;
+    const char* usbEnv = getenv("TESSEL_USB_SIM");
+    std::string usbSocket = usbEnv ? usbEnv : "";
+    unsigned printers = 1;
     PrinterModel::Identity identity;
-    PrinterUsbFace::Options options;
+    PrinterUsbFace::Options usbOptions;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (arg == "--composite") {
-            options.composite = true;
-            continue;
-        }
-        if (!(v = value()))
-            return Usage(("missing value after " + arg).c_str());
-        if (arg == "--usb-socket")
-            socketPath = v;
-        else if (arg == "--printers")
-            count = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
-        else if (arg == "--model")
-            identity.model = v;
-        else if (arg == "--serial")
-            identity.serialNumber = v;
-        else if (arg == "--firmware")
-            identity.firmwareVersion = v;
-        else if (arg == "--device-id")
-            identity.deviceId = v;
-        else if (arg == "--vid")
-            identity.usbVendorId = static_cast<uint16_t>(std::strtoul(v, nullptr, 16));
-        else if (arg == "--pid")
-            identity.usbProductId = static_cast<uint16_t>(std::strtoul(v, nullptr, 16));
-        else
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (arg == "--http-port") {
+            httpPort = atoi(value().c_str());
+        } else if (arg == "--https-port") {
+            httpsPort = atoi(value().c_str());
+        } else if (arg == "--cert") {
+            certFile = value();
+        } else if (arg == "--key") {
+            keyFile = value();
+        } else if (arg == "--ipv6") {
+            base.ipv6 = true;
+        } else if (arg == "--web-user") {
+            base.userName = value();
+        } else if (arg == "--web-password") {
+            base.password = value();
+        } else if (arg == "--drop-upload-after") {
+            base.dropUploadAfter = strtoull(value().c_str(), nullptr, 10);
+        } else if (arg == "--upload-dir") {
+            uploadDir = value();
+        } else if (arg == "--answer" || arg == "--redirect") {
+            std::string spec = value();
+            size_t eq = spec.find('=');
+            if (eq == std::string::npos)
+                return Usage("--answer and --redirect take PATH=STATUS:...");
+            std::string rest = spec.substr(eq + 1);
+            size_t colon = rest.find(':');
+            int status = atoi(rest.substr(0, colon).c_str());
+            std::string tail = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+            WebAnswer answer = arg == "--redirect" ? WebAnswer::Redirect(status, tail) : WebAnswer{status, {}, tail};
+            answers.emplace_back(spec.substr(0, eq), answer);
+        } else if (arg == "--usb-socket") {
+            usbSocket = value();
+        } else if (arg == "--printers") {
+            printers = static_cast<unsigned>(strtoul(value().c_str(), nullptr, 10));
+        } else if (arg == "--model") {
+            identity.model = value();
+        } else if (arg == "--serial") {
+            identity.serialNumber = value();
+        } else if (arg == "--firmware") {
+            identity.firmwareVersion = value();
+        } else if (arg == "--device-id") {
+            identity.deviceId = value();
+        } else if (arg == "--vid") {
+            identity.usbVendorId = static_cast<uint16_t>(strtoul(value().c_str(), nullptr, 16));
+        } else if (arg == "--pid") {
+            identity.usbProductId = static_cast<uint16_t>(strtoul(value().c_str(), nullptr, 16));
+        } else if (arg == "--composite") {
+            usbOptions.composite = true;
+        } else {
             return Usage(("unknown option " + arg).c_str());
+        }
     }
-    if (count == 0 || count > 127)
+    if (printers == 0 || printers > 127)
         return Usage("--printers takes 1 to 127");
+    if (httpPort < 0 && httpsPort < 0)
+        httpPort = 0;
 
-    // Block the stop signals before any thread starts, so that sigwait below gets them.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    std::vector<std::unique_ptr<WebServer>> servers;
+    auto start = [&](int port, bool tls) -> bool {
+        WebServerOptions options = base;
+        options.port = static_cast<uint16_t>(port);
+        if (tls) {
+            std::string error;
+            if (!certFile.empty() || !keyFile.empty()) {
+                if (!ReadFile(certFile, &options.certificatePem) || !ReadFile(keyFile, &options.privateKeyPem))
+                    return Usage("cannot read --cert or --key") == 0;
+            } else if (!MakeSelfSignedCertificate(base.ipv6 ? "::1" : "127.0.0.1", &options.certificatePem,
+                                                  &options.privateKeyPem, 30, &error)) {
+                return Usage(error.c_str()) == 0;
+            }
+        }
+        auto server = std::make_unique<WebServer>(options);
+        for (const auto& [path, answer] : answers)
+            server->SetAnswer(path, answer);
+        if (!uploadDir.empty()) {
+            server->OnUpload([dir = uploadDir](const WebUpload& upload) {
+                for (const WebFormPart& part : upload.parts) {
+                    if (part.fileName.empty())
+                        continue;
+                    std::string name = part.fileName.substr(part.fileName.find_last_of("/\\") + 1);
+                    std::ofstream(dir + "/" + name, std::ios::binary) << part.data;
+                }
+            });
+        }
+        std::string error;
+        if (!server->Start(&error))
+            return Usage(error.c_str()) == 0;
+        printf("%s %u\n", tls ? "https" : "http", server->Port());
+        servers.push_back(std::move(server));
+        return true;
+    };
+    if (httpPort >= 0 && !start(httpPort, false))
+        return 1;
+    if (httpsPort >= 0 && !start(httpsPort, true))
+        return 1;
 
     std::vector<std::shared_ptr<PrinterModel>> models;
-    for (unsigned n = 1; n <= count; ++n) {
+    for (unsigned n = 1; n <= printers; ++n) {
         PrinterModel::Identity own = identity;
         if (n > 1)
             own.serialNumber += "-" + std::to_string(n);
         models.push_back(std::make_shared<PrinterModel>(own));
     }
-    auto usb = std::make_unique<tessel::sim::UsbService>();
-    if (!socketPath.empty() && !usb->Start(socketPath, models, options)) {
-        std::fprintf(stderr, "printer-sim: cannot serve USB on %s\n", socketPath.c_str());
+    UsbService usb;
+    if (!usbSocket.empty() && !usb.Start(usbSocket, models, usbOptions)) {
+        Usage(("cannot serve USB on " + usbSocket).c_str());
         return 1;
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
-    int signal = 0;
-    sigwait(&stop, &signal);
+    printf("ready\n");
+    fflush(stdout);
+
+    signal(SIGINT, OnSignal);
+    signal(SIGTERM, OnSignal);
+    while (!gStop)
+        usleep(100 * 1000);
     return 0;
 }

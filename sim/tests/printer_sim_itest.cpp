@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "win/file.h"
 #include "win/setupapi.h"
 #include "win/usbprint.h"
 
@@ -32,9 +33,11 @@ public:
             ::_exit(127);
         }
         ::close(out[1]);
+        // The faces report themselves ("http PORT", ...), then "ready".
         char line[64] = {};
         FILE* in = ::fdopen(out[0], "r");
-        m_ready = in && std::fgets(line, sizeof line, in) && std::string(line) == "ready\n";
+        while (in && !m_ready && std::fgets(line, sizeof line, in))
+            m_ready = std::string(line) == "ready\n";
         if (in)
             std::fclose(in);
     }
@@ -72,6 +75,16 @@ TEST(PrinterSimTest, ServesItsPrintersOverTheUsbSocket)
     }
     SetupDiDestroyDeviceInfoList(set);
     EXPECT_EQ(ids, (std::vector<std::wstring>{L"USB\\VID_3A5C&PID_0042\\SIM100", L"USB\\VID_3A5C&PID_0042\\SIM100-2"}));
+
+    // The second printer's device ID, through its printing interface.
+    HANDLE printer = CreateFileW(L"\\\\?\\usb#vid_3a5c&pid_0042#sim100-2#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}",
+                                 GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(printer, INVALID_HANDLE_VALUE);
+    char id[512] = {};
+    DWORD returned = 0;
+    ASSERT_TRUE(DeviceIoControl(printer, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, 0, id, sizeof id, &returned, nullptr));
+    EXPECT_NE(std::string(id).find(";SN:SIM100-2;"), std::string::npos) << id;
+    CloseHandle(printer);
 }
 
 }  // namespace

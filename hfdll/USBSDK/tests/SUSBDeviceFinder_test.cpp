@@ -103,6 +103,8 @@ TEST_F(FinderTest, PrinterHeldElsewhereIsReportedWithoutId)
     ASSERT_EQ(devices.size(), 1u);
     EXPECT_TRUE(devices[0].deviceId().isEmpty());
     EXPECT_TRUE(devices[0].operable());
+    EXPECT_TRUE(Logged(L"[ERROR] USB GetDeviceId: can't create device file '" + bus->InterfacePath(held.node) +
+                       L"', error 0x20 : "));
 }
 
 TEST_F(FinderTest, AHubThatFailsEndsTheSearch)
@@ -123,6 +125,8 @@ TEST_F(FinderTest, AHubThatFailsEndsTheSearch)
     } all;
     EXPECT_EQ(SUSBDeviceFinder::FindAllDevices(all), SUSBRes::UNKNOWN);
     EXPECT_EQ(all.seen, std::vector<std::wstring>{L"A"}) << "the earlier hub's printers were handed over";
+    EXPECT_TRUE(Logged(L"[ERROR] SUSBHostController::getUSBDevices: error obtaining node info for file '" +
+                       bus->InterfacePath(second) + L"', error 0x1F : "));
 
     // A functor that stops at the first printer stops before the failing hub is opened.
     struct First : SUSBDeviceFinder::SFunctor {

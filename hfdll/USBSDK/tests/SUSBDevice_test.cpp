@@ -83,6 +83,7 @@ TEST_F(DeviceTest, OpenFailsForMissingOrHeldDevices)
     bus->FailOpen(printer.node, 0);
     ASSERT_TRUE(bus->Unplug(printer.node));
     EXPECT_EQ(SUSBDevice(info).open(), SUSBRes::NOT_FOUND);
+    EXPECT_TRUE(Logged(L"[ERROR] SUSBDeviceImpl::open: cannot open device, error 0x2: "));
 }
 
 TEST_F(DeviceTest, ControlRequests)
@@ -133,6 +134,7 @@ TEST_F(DeviceTest, BulkWritesGoInPiecesAndReadsTakeOnePiece)
     printer.face->FailNext(SimDevice::Pipe::BulkOut, ERROR_CRC);
     EXPECT_EQ(usb.bulkWrite(data.data(), 100, 1000, written), SUSBRes::PIPE);
     EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(Logged(L"[ERROR] SUSBInterfaceImpl::bulkWrite: error 0x17: "));
 }
 
 // A stalled read: the wait times out, the read is cancelled, and the cancel
@@ -157,6 +159,8 @@ TEST_F(DeviceTest, StalledReadTimesOutUnlessItCompletesDuringTheCancel)
         reader.join();
         EXPECT_EQ(result, crossed ? SUSBRes::SUCCESS : SUSBRes::TIMEOUT);
         EXPECT_EQ(read, crossed ? 4u : 0u);
+        EXPECT_EQ(Logged(L"[ERROR] SUSBInterfaceImpl::bulkRead: timed out\r\n"), !crossed);
+        log.Clear();
     }
     clock.Uninstall();
 }

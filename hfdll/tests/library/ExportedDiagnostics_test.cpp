@@ -6,6 +6,7 @@
 
 #include "hfdll/HFStringConversion.h"
 #include "hfdll/HFStringConverters.h"
+#include "hfdll/HFStringRoutines.h"
 #include "hfdll/Logger/SAssertImpl.h"
 #include "hfdll/Logger/SFormat.h"
 #include "hfdll/Logger/SLogger.h"
@@ -22,6 +23,12 @@ TEST(ExportedDiagnostics, ClassesWorkThroughTheLibrary)
     EXPECT_EQ(wide[0], wchar_t(0x20AC));
     EXPECT_STREQ(static_cast<const wchar_t*>(HFAnsi2WideEx("abc")), L"abc");
     EXPECT_STREQ(static_cast<const char*>(HFWide2Utf8Ex(L"abc")), "abc");
+
+    wchar_t formatted[16];
+    EXPECT_EQ(HFStringRoutines::Snprintf(formatted, 16, L"%05d|%#x", -42, 255), 10);
+    EXPECT_STREQ(formatted, L"00-42|0xff");
+    EXPECT_EQ(HFStringRoutines::StrToUInt32("FF", 0, 16), 255u);
+    EXPECT_EQ(HFStringRoutines::StrToSInt32(L"-12", 3, 10), -12);
 
     EXPECT_EQ(Common::SReverse::bytes(uint16_t(0x1234)), 0x3412);
     wchar_t digits[2];

@@ -1,8 +1,10 @@
 // Message texts of error numbers: FormatMessageW / FormatMessageA over the
 // system's English message table (Windows error numbers, Windows Sockets
 // numbers and the common HRESULT values; an HRESULT of facility 7 reads as
-// its Windows error number), over message tables that modules register, or
-// over a caller's message text.
+// its Windows error number), over the message table of a module, or over a
+// caller's message text. The one module with a message table is the internet
+// module ("wininet.dll" of the original, win/wininet.h): any module handle,
+// null included, selects its texts.
 //
 // Texts of the system table end in CR LF, as the system's own do. Inserts
 // (%1 to %99) are not filled in: a text that has one is passed through with
@@ -11,17 +13,16 @@
 #pragma once
 
 #include <cstdarg>
-#include <cstddef>
 
 #include "win/types.h"
 
-#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100
-#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
-#define FORMAT_MESSAGE_FROM_STRING 0x00000400
-#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800
-#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
-#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000
-#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FF
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100u
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
+#define FORMAT_MESSAGE_FROM_STRING 0x00000400u
+#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
+#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000u
+#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FFu
 
 #define LANG_NEUTRAL 0x00
 #define LANG_ENGLISH 0x09
@@ -35,7 +36,6 @@
 
 // Returns the characters stored (terminator not counted), 0 on failure with
 // the last error set: ERROR_MR_MID_NOT_FOUND for an unknown number,
-// ERROR_RESOURCE_TYPE_NOT_FOUND for a module without a message table,
 // ERROR_INSUFFICIENT_BUFFER when the text and its terminator do not fit size
 // characters. With FORMAT_MESSAGE_ALLOCATE_BUFFER, buffer is really an
 // LPWSTR* that receives a block of at least size characters from LocalAlloc,
@@ -49,16 +49,6 @@ PLATFORM_API DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, 
                                   DWORD size, va_list* arguments);
 
 namespace tessel::platform {
-
-struct MessageTableEntry {
-    DWORD id;
-    const wchar_t* text;  // ends in CR LF, as a compiled message does
-};
-
-// The message table of a module, read by FORMAT_MESSAGE_FROM_HMODULE. The
-// entries must stay valid until the table is removed.
-PLATFORM_API void RegisterMessageTable(HMODULE module, const MessageTableEntry* entries, size_t count);
-PLATFORM_API void UnregisterMessageTable(HMODULE module);
 
 // The system table's text of a number, or null.
 PLATFORM_API const wchar_t* SystemMessageText(DWORD messageId);

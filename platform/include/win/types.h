@@ -71,7 +71,12 @@ typedef HKEY__* HKEY;
 typedef HKEY* PHKEY;
 typedef LONG LSTATUS;
 
-typedef INT_PTR (*FARPROC)();
+// An exported function as GetProcAddress returns it; callers cast it to the
+// real type (a cast through this type does not warn).
+typedef void (*FARPROC)();
+
+struct HWND__;
+typedef HWND__* HWND;
 
 #ifndef TRUE
 #define TRUE 1

@@ -31,6 +31,7 @@ public:
     // bulk OUT 0x01 and bulk IN 0x81 (endpoint numbers follow the interface).
     static Interface PrinterInterface(BYTE number = 0);
 
+    // A new device has one printing interface (PrinterInterface(0)).
     SimDevice();
     ~SimDevice() override;
 

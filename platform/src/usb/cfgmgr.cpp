@@ -37,15 +37,18 @@ std::vector<std::shared_ptr<DevNode>> ChildrenOf(Tree& tree, const std::shared_p
 
 }  // namespace
 
+// The node named by inst, after the checks every call makes, or the call's result.
+#define FIND_NODE_OR_RETURN(out, inst, flags)                        \
+    if (!(out))                                                      \
+        return CR_INVALID_POINTER;                                   \
+    std::shared_ptr<Tree> tree;                                      \
+    std::shared_ptr<DevNode> node;                                   \
+    if (CONFIGRET found = FindNode(inst, flags, tree, node); found) \
+        return found
+
 CONFIGRET CM_Get_Parent(PDEVINST parent, DEVINST inst, ULONG flags)
 {
-    if (!parent)
-        return CR_INVALID_POINTER;
-    std::shared_ptr<Tree> tree;
-    std::shared_ptr<DevNode> node;
-    CONFIGRET result = FindNode(inst, flags, tree, node);
-    if (result != CR_SUCCESS)
-        return result;
+    FIND_NODE_OR_RETURN(parent, inst, flags);
     std::shared_ptr<DevNode> up = node->parent.lock();
     if (!up || !tree->Find(up->inst))
         return CR_NO_SUCH_DEVNODE;
@@ -55,13 +58,7 @@ CONFIGRET CM_Get_Parent(PDEVINST parent, DEVINST inst, ULONG flags)
 
 CONFIGRET CM_Get_Child(PDEVINST child, DEVINST inst, ULONG flags)
 {
-    if (!child)
-        return CR_INVALID_POINTER;
-    std::shared_ptr<Tree> tree;
-    std::shared_ptr<DevNode> node;
-    CONFIGRET result = FindNode(inst, flags, tree, node);
-    if (result != CR_SUCCESS)
-        return result;
+    FIND_NODE_OR_RETURN(child, inst, flags);
     std::vector<std::shared_ptr<DevNode>> children = ChildrenOf(*tree, node);
     if (children.empty())
         return CR_NO_SUCH_DEVNODE;
@@ -71,13 +68,7 @@ CONFIGRET CM_Get_Child(PDEVINST child, DEVINST inst, ULONG flags)
 
 CONFIGRET CM_Get_Sibling(PDEVINST sibling, DEVINST inst, ULONG flags)
 {
-    if (!sibling)
-        return CR_INVALID_POINTER;
-    std::shared_ptr<Tree> tree;
-    std::shared_ptr<DevNode> node;
-    CONFIGRET result = FindNode(inst, flags, tree, node);
-    if (result != CR_SUCCESS)
-        return result;
+    FIND_NODE_OR_RETURN(sibling, inst, flags);
     std::shared_ptr<DevNode> up = node->parent.lock();
     if (!up)
         return CR_NO_SUCH_DEVNODE;
@@ -93,13 +84,7 @@ CONFIGRET CM_Get_Sibling(PDEVINST sibling, DEVINST inst, ULONG flags)
 
 CONFIGRET CM_Get_Device_IDW(DEVINST inst, PWSTR buffer, ULONG length, ULONG flags)
 {
-    if (!buffer)
-        return CR_INVALID_POINTER;
-    std::shared_ptr<Tree> tree;
-    std::shared_ptr<DevNode> node;
-    CONFIGRET result = FindNode(inst, flags, tree, node);
-    if (result != CR_SUCCESS)
-        return result;
+    FIND_NODE_OR_RETURN(buffer, inst, flags);
     const std::wstring& id = node->instanceId;
     ULONG copy = id.size() < length ? static_cast<ULONG>(id.size()) : length;
     std::memcpy(buffer, id.c_str(), copy * sizeof(WCHAR));
@@ -110,13 +95,7 @@ CONFIGRET CM_Get_Device_IDW(DEVINST inst, PWSTR buffer, ULONG length, ULONG flag
 
 CONFIGRET CM_Get_Device_ID_Size(PULONG length, DEVINST inst, ULONG flags)
 {
-    if (!length)
-        return CR_INVALID_POINTER;
-    std::shared_ptr<Tree> tree;
-    std::shared_ptr<DevNode> node;
-    CONFIGRET result = FindNode(inst, flags, tree, node);
-    if (result != CR_SUCCESS)
-        return result;
+    FIND_NODE_OR_RETURN(length, inst, flags);
     *length = static_cast<ULONG>(node->instanceId.size());
     return CR_SUCCESS;
 }

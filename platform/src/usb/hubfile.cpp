@@ -23,7 +23,7 @@ public:
         if (DWORD injected = InjectedError(code))
             return Immediate(injected, 0, overlapped, returned);
         if (!m_tree->Present(m_node))
-            return Immediate(ERROR_DEVICE_NOT_CONNECTED, 0, overlapped, returned);
+            return Immediate(ERROR_GEN_FAILURE, 0, overlapped, returned);  // as for any device that has gone
         switch (code) {
         case IOCTL_USB_GET_NODE_INFORMATION:
             return NodeInformation(out, outSize, returned, overlapped);
@@ -60,11 +60,13 @@ private:
         return Immediate(ERROR_SUCCESS, sizeof info, overlapped, returned);
     }
 
-    // The port named by the first 32-bit field of the input.
-    std::shared_ptr<DevNode> PortOf(const void* in, DWORD inSize, ULONG* port, DWORD* error)
+    // The port named by the first 32-bit field of the input, once both
+    // buffers have been found large enough (outNeed bytes of output).
+    std::shared_ptr<DevNode> PortOf(const void* in, DWORD inSize, const void* out, DWORD outSize, DWORD outNeed,
+                                    ULONG* port, DWORD* error)
     {
         *error = ERROR_SUCCESS;
-        if (!in || inSize < sizeof(ULONG)) {
+        if (!in || inSize < sizeof(ULONG) || !out || outSize < outNeed) {
             *error = ERROR_INSUFFICIENT_BUFFER;
             return nullptr;
         }
@@ -80,11 +82,9 @@ private:
                                OVERLAPPED* overlapped)
     {
         constexpr DWORD fixed = sizeof(USB_NODE_CONNECTION_INFORMATION_EX);
-        if (!out || outSize < fixed)
-            return Immediate(ERROR_INSUFFICIENT_BUFFER, 0, overlapped, returned);
         ULONG port = 0;
         DWORD error;
-        std::shared_ptr<DevNode> device = PortOf(in, inSize, &port, &error);
+        std::shared_ptr<DevNode> device = PortOf(in, inSize, out, outSize, fixed, &port, &error);
         if (error)
             return Immediate(error, 0, overlapped, returned);
 
@@ -130,11 +130,10 @@ private:
                     OVERLAPPED* overlapped)
     {
         constexpr DWORD header = sizeof(USB_DESCRIPTOR_REQUEST);
-        if (!in || inSize < header || !out || outSize < header)
-            return Immediate(ERROR_INSUFFICIENT_BUFFER, 0, overlapped, returned);
         ULONG port = 0;
         DWORD error;
-        std::shared_ptr<DevNode> device = PortOf(in, inSize, &port, &error);
+        std::shared_ptr<DevNode> device =
+            PortOf(in, inSize < header ? 0 : inSize, out, outSize, header, &port, &error);
         if (error)
             return Immediate(error, 0, overlapped, returned);
         if (!device)
@@ -162,11 +161,9 @@ private:
                         OVERLAPPED* overlapped)
     {
         constexpr DWORD fixed = sizeof(USB_NODE_CONNECTION_DRIVERKEY_NAME);
-        if (!out || outSize < fixed)
-            return Immediate(ERROR_INSUFFICIENT_BUFFER, 0, overlapped, returned);
         ULONG port = 0;
         DWORD error;
-        std::shared_ptr<DevNode> device = PortOf(in, inSize, &port, &error);
+        std::shared_ptr<DevNode> device = PortOf(in, inSize, out, outSize, fixed, &port, &error);
         if (error)
             return Immediate(error, 0, overlapped, returned);
         if (!device)

@@ -106,12 +106,15 @@ public:
     std::vector<BYTE> DeviceDescriptor() override { return m_descriptor; }
     std::vector<BYTE> ConfigurationDescriptor() override { return m_config; }
 
+    // Read with a handle of its own: a device is kept open only once it is used.
     std::wstring SerialNumber() override
     {
-        if (m_descriptor[16] == 0 || Open() != ERROR_SUCCESS)
+        libusb_device_handle* handle = nullptr;
+        if (m_descriptor[16] == 0 || libusb_open(m_device, &handle) != LIBUSB_SUCCESS)
             return {};
         unsigned char text[256] = {};
-        int n = libusb_get_string_descriptor_ascii(m_handle, m_descriptor[16], text, sizeof text);
+        int n = libusb_get_string_descriptor_ascii(handle, m_descriptor[16], text, sizeof text);
+        libusb_close(handle);
         return n > 0 ? std::wstring(text, text + n) : std::wstring();
     }
 

@@ -44,17 +44,26 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
     return true;
 }
 
-// The device an SP_DEVINFO_DATA names in the set, or null with the last error set.
-const std::shared_ptr<DevNode>* DeviceOf(DeviceInfoSet& set, PSP_DEVINFO_DATA data, size_t* index = nullptr)
+// A caller's structure is there and says its own size; else the last error is set.
+template <class T>
+bool Sized(const T* data)
 {
     if (!data) {
         SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+        return false;
     }
-    if (data->cbSize != sizeof(SP_DEVINFO_DATA)) {
+    if (data->cbSize != sizeof(T)) {
         SetLastError(ERROR_INVALID_USER_BUFFER);
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+// The device an SP_DEVINFO_DATA names in the set, or null with the last error set.
+const std::shared_ptr<DevNode>* DeviceOf(DeviceInfoSet& set, PSP_DEVINFO_DATA data, size_t* index = nullptr)
+{
+    if (!Sized(data))
+        return nullptr;
     size_t i = data->Reserved - 1;
     if (data->Reserved == 0 || i >= set.devices.size() || set.devices[i]->inst != data->DevInst) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -143,16 +152,8 @@ BOOL SetupDiDestroyDeviceInfoList(HDEVINFO handle)
 BOOL SetupDiEnumDeviceInfo(HDEVINFO handle, DWORD index, PSP_DEVINFO_DATA data)
 {
     std::shared_ptr<DeviceInfoSet> set = LookupSet(handle);
-    if (!set)
+    if (!set || !Sized(data))
         return FALSE;
-    if (!data) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (data->cbSize != sizeof(SP_DEVINFO_DATA)) {
-        SetLastError(ERROR_INVALID_USER_BUFFER);
-        return FALSE;
-    }
     if (index >= set->devices.size()) {
         SetLastError(ERROR_NO_MORE_ITEMS);
         return FALSE;
@@ -171,14 +172,12 @@ BOOL SetupDiEnumDeviceInterfaces(HDEVINFO handle, PSP_DEVINFO_DATA device, const
     size_t deviceIndex = 0;
     if (device && !DeviceOf(*set, device, &deviceIndex))
         return FALSE;
-    if (!interfaceClass || !data) {
+    if (!interfaceClass) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (data->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) {
-        SetLastError(ERROR_INVALID_USER_BUFFER);
+    if (!Sized(data))
         return FALSE;
-    }
     DWORD seen = 0;
     for (size_t i = 0; i < set->interfaces.size(); ++i) {
         const InterfaceEntry& entry = set->interfaces[i];
@@ -203,19 +202,13 @@ BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO handle, PSP_DEVICE_INTERFACE_DATA
     std::shared_ptr<DeviceInfoSet> set = LookupSet(handle);
     if (!set)
         return FALSE;
-    if (!interfaceData || interfaceData->Reserved == 0 || interfaceData->Reserved > set->interfaces.size()) {
+    if (!Sized(interfaceData) || (device && !Sized(device)))
+        return FALSE;
+    if (interfaceData->Reserved == 0 || interfaceData->Reserved > set->interfaces.size()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (interfaceData->cbSize != sizeof(SP_DEVICE_INTERFACE_DATA)) {
-        SetLastError(ERROR_INVALID_USER_BUFFER);
-        return FALSE;
-    }
     const InterfaceEntry& entry = set->interfaces[interfaceData->Reserved - 1];
-    if (device && device->cbSize != sizeof(SP_DEVINFO_DATA)) {
-        SetLastError(ERROR_INVALID_USER_BUFFER);
-        return FALSE;
-    }
     DWORD need = static_cast<DWORD>(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath) +
                                     (entry.path.size() + 1) * sizeof(WCHAR));
     if (requiredSize)

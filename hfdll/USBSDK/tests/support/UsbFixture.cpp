@@ -1,5 +1,6 @@
 #include "support/UsbFixture.h"
 
+#include "hfdll/Logger/SLogger.h"
 #include "win/handle.h"
 
 namespace usbtest {
@@ -11,6 +12,8 @@ std::wstring Text(const String& s)
 
 void UsbFixture::SetUp()
 {
+    // The logger keeps its log file open from its first use on.
+    HalvernFramework::Logger::SLogger::getInstance(L"HF_USB_SDK");
     handles = tessel::platform::OpenHandleCount();
     tessel::platform::usb::InstallBus(bus);
 }
@@ -20,6 +23,15 @@ void UsbFixture::TearDown()
     tessel::platform::usb::InstallBus(nullptr);
     // Every list, hub, device file and event the layer opened is closed again.
     EXPECT_EQ(tessel::platform::OpenHandleCount(), handles);
+}
+
+bool UsbFixture::Logged(const std::wstring& text) const
+{
+    for (const std::wstring& message : log.Messages()) {
+        if (message.compare(0, text.size(), text) == 0)
+            return true;
+    }
+    return false;
 }
 
 UsbFixture::Plugged UsbFixture::AddPrinter(tessel::platform::usb::NodeId hub, BYTE port, const std::string& serial,

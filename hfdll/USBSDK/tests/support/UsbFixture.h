@@ -9,6 +9,7 @@
 #include "hfdll/THFString.h"
 #include "sim/model/PrinterModel.h"
 #include "sim/model/PrinterUsbFace.h"
+#include "win/debug.h"
 #include "win/usbbus.h"
 
 namespace usbtest {
@@ -30,8 +31,12 @@ protected:
     Plugged AddPrinter(tessel::platform::usb::NodeId hub, BYTE port, const std::string& serial,
                        tessel::sim::PrinterUsbFace::Options options = {});
 
+    // Whether a report of the layer starts with text.
+    bool Logged(const std::wstring& text) const;
+
     std::shared_ptr<tessel::platform::usb::Bus> bus = std::make_shared<tessel::platform::usb::Bus>();
     size_t handles = 0;
+    tessel::platform::DebugOutputCapture log;
 };
 
 }  // namespace usbtest
