@@ -9,6 +9,8 @@
 
 namespace HalvernFramework::Common {
 
+class ISDeviceInfo;
+
 // What moves bytes to and from one printer over one kind of connection. A
 // port is made by its description's createPort from a copy of the
 // description, and ended either by that description's deletePort or by its
@@ -39,6 +41,11 @@ public:
     virtual bool getLocalIpAddress(SStaticBuffer<unsigned char, 16, 0>& address) const = 0;
     virtual bool getLocalIpAddress(SStaticBuffer<unsigned char, 4, 0>& address) const = 0;
     virtual bool getLocalIpAddress(Inner::THFString<wchar_t>& address) const = 0;
+
+protected:
+    // What releasePort does in every port: close, then the description copy
+    // the port holds destroys the port. The close result.
+    bool releaseThrough(const ISDeviceInfo& info);
 };
 
 }  // namespace HalvernFramework::Common

@@ -120,6 +120,50 @@ struct SDeviceImpl {
         return ToDeviceResult(result);
     }
 
+    enum Step { CALL, STOP, RETURN };
+
+    // Before each port call: the whole time-out (STOP with TIMEOUT), the
+    // call-back (RETURN with CANCEL), the pause after a failed call.
+    Step beforeCall(uint32_t start, SDevicePortRes::E last, uint32_t done, uint32_t total, uint32_t& elapsed,
+                    SDevicePortRes::E& result, uint32_t& reported, SDeviceRes::E& early)
+    {
+        elapsed = Elapsed(start);
+        if (elapsed >= wholeTimeout) {
+            result = SDevicePortRes::TIMEOUT;
+            reported = wholeTimeout;
+            return STOP;
+        }
+        if (callback && !(*callback)(last, done, total, elapsed, wholeTimeout)) {
+            early = SDeviceRes::CANCEL;
+            return RETURN;
+        }
+        if (!port) {
+            early = SDeviceRes::MISUSE;  // the call-back closed the device
+            return RETURN;
+        }
+        if (last != SDevicePortRes::SUCCESS)
+            Sleep(errorRetryTimeout);
+        return CALL;
+    }
+
+    // After a port call that failed: true to make the same call again after a
+    // time-out while retries remain. A corrupted connection drops the port.
+    bool retryAfter(SDevicePortRes::E result, uint32_t& retries, SDevicePortRes::E& last, const wchar_t* what)
+    {
+        if (result == SDevicePortRes::TIMEOUT) {
+            Report(kModule, L"DEVICE %ts: error: %ts", what, SDevicePortRes::ToString(result));
+            if (retries == 0)
+                return false;
+            --retries;
+            last = SDevicePortRes::TIMEOUT;
+            return true;
+        }
+        Report(kModule, L"DEVICE %ts: unrecoverable error: %ts", what, SDevicePortRes::ToString(result));
+        if (result == SDevicePortRes::CORRUPTED)
+            dropPort(true);
+        return false;
+    }
+
     SDeviceRes::E writeLoop(const SConstByteRange* ranges, uint32_t count, uint32_t& written, bool withRetries,
                             uint32_t start, uint32_t base, uint32_t total)
     {
@@ -134,18 +178,13 @@ struct SDeviceImpl {
         for (;;) {
             const uint32_t left = ranges[index].size - offset;
             Report(kModule, L"DEVICE WRITE: buffer = %d, remaining size = %d", index, left);
-            const uint32_t elapsed = Elapsed(start);
-            if (elapsed >= wholeTimeout) {
-                result = SDevicePortRes::TIMEOUT;
-                reported = wholeTimeout;
+            uint32_t elapsed = 0;
+            SDeviceRes::E early = SDeviceRes::SUCCESS;
+            const Step step = beforeCall(start, last, base + written, total, elapsed, result, reported, early);
+            if (step == RETURN)
+                return early;
+            if (step == STOP)
                 break;
-            }
-            if (callback && !(*callback)(last, base + written, total, elapsed, wholeTimeout))
-                return SDeviceRes::CANCEL;
-            if (!port)
-                return SDeviceRes::MISUSE;  // the call-back closed the device
-            if (last != SDevicePortRes::SUCCESS)
-                Sleep(errorRetryTimeout);
             const uint32_t portion = Min(left, dataPortionSize);
             const uint32_t portTimeout = writeCommandTimeout ? writeCommandTimeout : left / 50 + 500;
             const unsigned char* data = static_cast<const unsigned char*>(ranges[index].data) + offset;
@@ -171,18 +210,8 @@ struct SDeviceImpl {
                 last = SDevicePortRes::SUCCESS;
                 continue;
             }
-            if (result == SDevicePortRes::TIMEOUT) {
-                Report(kModule, L"DEVICE WRITE: error: %ts", SDevicePortRes::ToString(result));
-                if (retries == 0)
-                    break;
-                --retries;
-                last = SDevicePortRes::TIMEOUT;
-                continue;
-            }
-            Report(kModule, L"DEVICE WRITE: unrecoverable error: %ts", SDevicePortRes::ToString(result));
-            if (result == SDevicePortRes::CORRUPTED)
-                dropPort(true);
-            break;
+            if (!retryAfter(result, retries, last, L"WRITE"))
+                break;
         }
         return finish(result, base + written, total, reported);
     }
@@ -197,18 +226,13 @@ struct SDeviceImpl {
         while (read < size) {
             const uint32_t left = size - read;
             Report(kModule, L"DEVICE READ: remaining size = %d", left);
-            const uint32_t elapsed = Elapsed(start);
-            if (elapsed >= wholeTimeout) {
-                result = SDevicePortRes::TIMEOUT;
-                reported = wholeTimeout;
+            uint32_t elapsed = 0;
+            SDeviceRes::E early = SDeviceRes::SUCCESS;
+            const Step step = beforeCall(start, last, base + read, total, elapsed, result, reported, early);
+            if (step == RETURN)
+                return early;
+            if (step == STOP)
                 break;
-            }
-            if (callback && !(*callback)(last, base + read, total, elapsed, wholeTimeout))
-                return SDeviceRes::CANCEL;
-            if (!port)
-                return SDeviceRes::MISUSE;  // the call-back closed the device
-            if (last != SDevicePortRes::SUCCESS)
-                Sleep(errorRetryTimeout);
             const uint32_t portion = Min(left, dataPortionSize);
             const uint32_t portTimeout = readCommandTimeout ? readCommandTimeout : left / 50 + 5000;
             uint32_t n = 0;
@@ -230,18 +254,8 @@ struct SDeviceImpl {
                 last = SDevicePortRes::SUCCESS;
                 continue;
             }
-            if (result == SDevicePortRes::TIMEOUT) {
-                Report(kModule, L"DEVICE READ: error: %ts", SDevicePortRes::ToString(result));
-                if (retries == 0)
-                    break;
-                --retries;
-                last = SDevicePortRes::TIMEOUT;
-                continue;
-            }
-            Report(kModule, L"DEVICE READ: unrecoverable error: %ts", SDevicePortRes::ToString(result));
-            if (result == SDevicePortRes::CORRUPTED)
-                dropPort(true);
-            break;
+            if (!retryAfter(result, retries, last, L"READ"))
+                break;
         }
         return finish(result, base + read, total, reported);
     }
@@ -513,18 +527,14 @@ SDeviceRes::E SDevice::requestOnEndPointZero(unsigned char requestType, unsigned
     SDevicePortRes::E result = SDevicePortRes::SUCCESS;
     uint32_t reported = 0;
     for (;;) {
-        const uint32_t elapsed = Inner::Elapsed(start);
-        if (elapsed >= impl.wholeTimeout) {
-            result = SDevicePortRes::TIMEOUT;
-            reported = impl.wholeTimeout;
+        uint32_t elapsed = 0;
+        SDeviceRes::E early = SDeviceRes::SUCCESS;
+        const SDeviceImpl::Step step =
+            impl.beforeCall(start, last, transferred, length, elapsed, result, reported, early);
+        if (step == SDeviceImpl::RETURN)
+            return early;
+        if (step == SDeviceImpl::STOP)
             break;
-        }
-        if (impl.callback && !(*impl.callback)(last, transferred, length, elapsed, impl.wholeTimeout))
-            return SDeviceRes::CANCEL;
-        if (!impl.port)
-            return SDeviceRes::MISUSE;  // the call-back closed the device
-        if (last != SDevicePortRes::SUCCESS)
-            Sleep(impl.errorRetryTimeout);
         uint32_t n = 0;
         result = impl.port->requestOnEndpointZero(requestType, request, value, index, data, length, n, timeout);
         reported = Inner::Min(Inner::Elapsed(start), impl.wholeTimeout);
@@ -532,19 +542,8 @@ SDeviceRes::E SDevice::requestOnEndPointZero(unsigned char requestType, unsigned
             transferred = n;
             break;
         }
-        if (result == SDevicePortRes::TIMEOUT) {
-            Inner::Report(Inner::kModule, L"DEVICE EP0 request: error: %ts", SDevicePortRes::ToString(result));
-            if (retries == 0)
-                break;
-            --retries;
-            last = SDevicePortRes::TIMEOUT;
-            continue;
-        }
-        Inner::Report(Inner::kModule, L"DEVICE EP0 request: unrecoverable error: %ts",
-                      SDevicePortRes::ToString(result));
-        if (result == SDevicePortRes::CORRUPTED)
-            impl.dropPort(true);
-        break;
+        if (!impl.retryAfter(result, retries, last, L"EP0 request"))
+            break;
     }
     return impl.finish(result, transferred, length, reported);
 }

@@ -4,26 +4,13 @@
 
 #include <cstring>
 
+#include "hfdll/HFNumberParser.h"
+
 namespace HalvernFramework::NetSDK {
 
 namespace {
 
 typedef Inner::THFString<wchar_t> String;
-
-// A decimal number over the whole text; 0 for anything else, as the
-// framework's number parser gives.
-uint32_t DecimalOrZero(const wchar_t* text, unsigned length)
-{
-    uint64_t value = 0;
-    for (unsigned i = 0; i < length; ++i) {
-        if (text[i] < L'0' || text[i] > L'9')
-            return 0;
-        value = value * 10 + static_cast<unsigned>(text[i] - L'0');
-        if (value > 0xFFFFFFFFu)
-            return 0;
-    }
-    return static_cast<uint32_t>(value);
-}
 
 void AppendDecimal(String& text, uint32_t value)
 {
@@ -167,7 +154,8 @@ bool SIPAddress::FromString(const String& text, in6_addr& out, uint32_t& scopeId
         ++length;
     if (length && scope[length - 1] == L']')
         --length;
-    scopeId = DecimalOrZero(scope, length);
+    // Not a number: scope 0.
+    scopeId = length ? Inner::StrToUInt32(scope, length, 10) : 0;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "hfdll/Common/ISDevicePort.h"
 #include "hfdll/Common/SDevice.h"
 #include "support/SimulatedPrinters.h"
+#include "support/PortHolder.h"
 #include "win/clock.h"
 #include "win/module.h"
 
@@ -16,15 +17,6 @@ using DM::SDMDeviceInfo;
 using String = HalvernFramework::Inner::THFString<wchar_t>;
 
 namespace {
-
-struct PortDeleter {
-    void operator()(ISDevicePort* port) const
-    {
-        if (port)
-            port->releasePort();
-    }
-};
-typedef std::unique_ptr<ISDevicePort, PortDeleter> PortHolder;
 
 // The recording library, kept loaded by the test so that its record
 // outlives the ports that load and free it.

@@ -13,6 +13,7 @@
 #include "hfdll/Common/SDevice.h"
 #include "hfdll/NetSDK/SDatagramSocket.h"
 #include "support/LoopbackPeers.h"
+#include "support/PortHolder.h"
 #include "support/PrivateNetwork.h"
 
 using namespace HalvernFramework::Common;
@@ -20,16 +21,6 @@ using namespace HalvernFramework::NetSDK;
 using String = HalvernFramework::Inner::THFString<wchar_t>;
 
 namespace {
-
-// Ports go back the way SDevice gives them back.
-struct PortDeleter {
-    void operator()(ISDevicePort* port) const
-    {
-        if (port)
-            port->releasePort();
-    }
-};
-typedef std::unique_ptr<ISDevicePort, PortDeleter> PortHolder;
 
 std::wstring Text(const String& s)
 {

@@ -9,6 +9,7 @@
 #include "hfdll/Common/USB/SUSBDevicePort.h"
 #include "hfdll/USBSDK/SUSBDeviceFinder.h"
 #include "support/SimulatedPrinters.h"
+#include "support/PortHolder.h"
 #include "win/error.h"
 
 using namespace HalvernFramework::Common;
@@ -21,15 +22,6 @@ namespace {
 
 const unsigned short kVendor = 0x3A5C;
 const unsigned short kProduct = 0x0042;
-
-struct PortDeleter {
-    void operator()(ISDevicePort* port) const
-    {
-        if (port)
-            port->releasePort();
-    }
-};
-typedef std::unique_ptr<ISDevicePort, PortDeleter> PortHolder;
 
 std::vector<unsigned char> FirmwareImage(size_t size)
 {
@@ -134,6 +126,22 @@ TEST_F(UsbPort, BoundRecordOpensWithoutSearchUntilACriterionChanges)
     EXPECT_TRUE(device.close());
     bound.setRegistryPath(L"");
     EXPECT_EQ(SDeviceRes::ACCESS_ERROR, device.open(bound)) << "searches again: two matches";
+}
+
+TEST_F(UsbPort, CriteriaTakenFromTheRecordSurviveItsReset)
+{
+    plug("R1");
+    USB::SUSBDeviceInfo info(find(L"R1"));
+    const FoundDevice record = info.getUSBDeviceInfo();
+    info.setModelName(&record.deviceDescriptor().modelName()[0]);
+    EXPECT_FALSE(record.valid());
+    EXPECT_EQ(L"Halvern LX-4200", std::wstring(&info.getModelName()[0]));
+
+    USB::SUSBDeviceInfo again(find(L"R1"));
+    again.setSerialNumber(again.getUSBDeviceInfo().deviceDescriptor().serialNumber());
+    EXPECT_EQ(L"R1", std::wstring(&again.getSerialNumber()[0]));
+    SDevice device;
+    EXPECT_EQ(SDeviceRes::SUCCESS, device.open(again)) << "found again by the kept criteria";
 }
 
 TEST_F(UsbPort, PortTypesChooseTheChannels)

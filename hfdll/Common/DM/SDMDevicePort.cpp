@@ -100,9 +100,7 @@ void SDMDevicePort::loadDM()
 
 bool SDMDevicePort::releasePort()
 {
-    const bool closed = close();
-    m_info.deletePort(this);
-    return closed;
+    return releaseThrough(m_info);
 }
 
 SDevicePortRes::E SDMDevicePort::open()

@@ -18,9 +18,7 @@ SPacketBasedDMDevicePort::~SPacketBasedDMDevicePort()
 
 bool SPacketBasedDMDevicePort::releasePort()
 {
-    const bool closed = close();
-    m_info.deletePort(this);
-    return closed;
+    return releaseThrough(m_info);
 }
 
 }  // namespace HalvernFramework::Common::DM

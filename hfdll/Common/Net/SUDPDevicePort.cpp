@@ -1,21 +1,17 @@
 #include "hfdll/Common/Net/SUDPDevicePort.h"
 
-#include "hfdll/Common/Net/SNetDevicePortUtils.h"
-#include "hfdll/Common/Net/SNetPortAddress.h"
-#include "hfdll/Common/SReport.h"
-#include "hfdll/NetSDK/SResolver.h"
+#include "hfdll/Common/Net/SNetPortCommon.h"
 
 namespace HalvernFramework::Common::Net {
 
 using HalvernFramework::Inner::Report;
-using HalvernFramework::Inner::SDumpText;
 using NetSDK::SDatagramSocket;
 using NetSDK::SEndpoint;
 using NetSDK::SIPAddress;
 using NetSDK::SNetRes;
 
 namespace {
-const wchar_t kModule[] = L"HF_CMN_NET";
+const wchar_t kName[] = L"SUDPDevicePort";
 }
 
 SUDPDevicePort::SUDPDevicePort(const SUDPDeviceInfo& info)
@@ -30,27 +26,15 @@ SUDPDevicePort::~SUDPDevicePort()
 
 bool SUDPDevicePort::releasePort()
 {
-    const bool closed = close();
-    m_info.deletePort(this);
-    return closed;
+    return releaseThrough(m_info);
 }
 
 SDevicePortRes::E SUDPDevicePort::open()
 {
-    if (isOpened()) {
-        Report(kModule, L"SUCCESS: SUDPDevicePort::open (already open)");
-        return SDevicePortRes::SUCCESS;
-    }
-    if (m_info.getIpAddress().isEmpty()) {
-        Report(kModule, L"ERROR: SUDPDevicePort::open (ip address wrong)");
-        return SDevicePortRes::MISUSE;
-    }
-    NetSDK::SHostEntry host;
-    const SNetRes::E resolved =
-        NetSDK::SResolver(NetSDK::SNet::PROTOCOL_UDP).resolveHostSingle(m_info.getIpAddress(), host);
-    if (resolved != SNetRes::SUCCESS)
-        return SNetDevicePortUtils::TranslateError(resolved);
-    const SIPAddress address = host.endpoint().address();
+    SIPAddress address;
+    SDevicePortRes::E opened;
+    if (!BeginNetPortOpen(kName, isOpened(), m_info, NetSDK::SNet::PROTOCOL_UDP, address, opened))
+        return opened;
 
     SDatagramSocket socket;
     SNetRes::E result = SNetRes::SUCCESS;
@@ -76,12 +60,12 @@ SDevicePortRes::E SUDPDevicePort::open()
             failure = L"ERROR: SUDPDevicePort::open (connect)";
     }
     if (failure) {
-        Report(kModule, failure);
+        Report(kNetPortModule, failure);
         socket.close();
         return SNetDevicePortUtils::TranslateError(result);
     }
     m_socket = socket;
-    Report(kModule, L"SUCCESS: SUDPDevicePort::open");
+    Report(kNetPortModule, L"SUCCESS: SUDPDevicePort::open");
     return SDevicePortRes::SUCCESS;
 }
 
@@ -92,31 +76,12 @@ bool SUDPDevicePort::isOpened() const
 
 SDevicePortRes::E SUDPDevicePort::write(const void* data, uint32_t size, uint32_t& written, uint32_t timeout)
 {
-    Report(kModule, L"SUDPDevicePort::write buffer: %ts...", SDumpText(data, size).text);
-    if (!isOpened()) {
-        Report(kModule, L"ERROR: SUDPDevicePort::write (port isn't opened)");
-        return SDevicePortRes::MISUSE;
-    }
-    const SNetRes::E result = m_socket.send(data, size, timeout, written);
-    Report(kModule, result == SNetRes::SUCCESS ? L"SUCCESS: SUDPDevicePort::write" : L"ERROR: SUDPDevicePort::write");
-    return SNetDevicePortUtils::TranslateIOError(result);
+    return NetPortWrite(kName, L"...", m_socket, isOpened(), data, size, written, timeout);
 }
 
 SDevicePortRes::E SUDPDevicePort::read(void* data, uint32_t size, uint32_t& read, uint32_t timeout)
 {
-    if (!isOpened()) {
-        Report(kModule, L"ERROR: SUDPDevicePort::read (port isn't opened)");
-        return SDevicePortRes::MISUSE;
-    }
-    const SNetRes::E result = m_socket.receive(data, size, timeout, read);
-    if (result != SNetRes::SUCCESS) {
-        Report(kModule, L"ERROR: SUDPDevicePort::read");
-        return SNetDevicePortUtils::TranslateIOError(result);
-    }
-    // The bytes that arrived; the rest of the buffer holds nothing of the device's.
-    Report(kModule, L"SUDPDevicePort::read buffer: %ts...", SDumpText(data, read).text);
-    Report(kModule, L"SUCCESS: SUDPDevicePort::read");
-    return SDevicePortRes::SUCCESS;
+    return NetPortRead(kName, L"...", m_socket, isOpened(), data, size, read, timeout);
 }
 
 bool SUDPDevicePort::resetReadBuffer()
@@ -127,8 +92,7 @@ bool SUDPDevicePort::resetReadBuffer()
 SDevicePortRes::E SUDPDevicePort::requestOnEndpointZero(unsigned char, unsigned char, unsigned short, unsigned short,
                                                         void*, unsigned short, uint32_t&, uint32_t)
 {
-    Report(kModule, L"NOT SUPPORTED: SUDPDevicePort::requestOnEndpointZero");
-    return SDevicePortRes::NOT_SUPPORTED;
+    return NetPortRequestOnEndpointZero(kName);
 }
 
 bool SUDPDevicePort::close()
@@ -136,7 +100,7 @@ bool SUDPDevicePort::close()
     if (isOpened())
         m_socket.close();
     else
-        Report(kModule, L"SUCCESS: SUDPDevicePort::close (already close)");
+        ReportNetPortAlreadyClosed(kName);
     return true;
 }
 

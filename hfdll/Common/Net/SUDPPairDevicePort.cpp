@@ -1,21 +1,17 @@
 #include "hfdll/Common/Net/SUDPPairDevicePort.h"
 
-#include "hfdll/Common/Net/SNetDevicePortUtils.h"
-#include "hfdll/Common/Net/SNetPortAddress.h"
-#include "hfdll/Common/SReport.h"
-#include "hfdll/NetSDK/SResolver.h"
+#include "hfdll/Common/Net/SNetPortCommon.h"
 
 namespace HalvernFramework::Common::Net {
 
 using HalvernFramework::Inner::Report;
-using HalvernFramework::Inner::SDumpText;
 using NetSDK::SDatagramSocket;
 using NetSDK::SEndpoint;
 using NetSDK::SIPAddress;
 using NetSDK::SNetRes;
 
 namespace {
-const wchar_t kModule[] = L"HF_CMN_NET";
+const wchar_t kName[] = L"SUDPPairDevicePort";
 }
 
 SUDPPairDevicePort::SUDPPairDevicePort(const SUDPPairDeviceInfo& info)
@@ -30,27 +26,15 @@ SUDPPairDevicePort::~SUDPPairDevicePort()
 
 bool SUDPPairDevicePort::releasePort()
 {
-    const bool closed = close();
-    m_info.deletePort(this);
-    return closed;
+    return releaseThrough(m_info);
 }
 
 SDevicePortRes::E SUDPPairDevicePort::open()
 {
-    if (isOpened()) {
-        Report(kModule, L"SUCCESS: SUDPPairDevicePort::open (already open)");
-        return SDevicePortRes::SUCCESS;
-    }
-    if (m_info.getIpAddress().isEmpty()) {
-        Report(kModule, L"ERROR: SUDPPairDevicePort::open (ip address wrong)");
-        return SDevicePortRes::MISUSE;
-    }
-    NetSDK::SHostEntry host;
-    const SNetRes::E resolved =
-        NetSDK::SResolver(NetSDK::SNet::PROTOCOL_UDP).resolveHostSingle(m_info.getIpAddress(), host);
-    if (resolved != SNetRes::SUCCESS)
-        return SNetDevicePortUtils::TranslateError(resolved);
-    const SIPAddress address = host.endpoint().address();
+    SIPAddress address;
+    SDevicePortRes::E opened;
+    if (!BeginNetPortOpen(kName, isOpened(), m_info, NetSDK::SNet::PROTOCOL_UDP, address, opened))
+        return opened;
     const NetSDK::SNet::Family family = address.family();
 
     SDatagramSocket outgoing, incoming;
@@ -83,14 +67,14 @@ SDevicePortRes::E SUDPPairDevicePort::open()
     if (!failure)
         step(incoming.connect(SEndpoint(address, m_info.getPort())), L"ERROR: SUDPPairDevicePort::open (incoming connect)");
     if (failure) {
-        Report(kModule, failure);
+        Report(kNetPortModule, failure);
         outgoing.close();
         incoming.close();
         return SNetDevicePortUtils::TranslateError(result);
     }
     m_outgoing = outgoing;
     m_incoming = incoming;
-    Report(kModule, L"SUCCESS: SUDPPairDevicePort::open");
+    Report(kNetPortModule, L"SUCCESS: SUDPPairDevicePort::open");
     return SDevicePortRes::SUCCESS;
 }
 
@@ -101,32 +85,12 @@ bool SUDPPairDevicePort::isOpened() const
 
 SDevicePortRes::E SUDPPairDevicePort::write(const void* data, uint32_t size, uint32_t& written, uint32_t timeout)
 {
-    Report(kModule, L"SUDPPairDevicePort::write buffer: %ts...", SDumpText(data, size).text);
-    if (!isOpened()) {
-        Report(kModule, L"ERROR: SUDPPairDevicePort::write (port isn't opened)");
-        return SDevicePortRes::MISUSE;
-    }
-    const SNetRes::E result = m_outgoing.send(data, size, timeout, written);
-    Report(kModule,
-           result == SNetRes::SUCCESS ? L"SUCCESS: SUDPPairDevicePort::write" : L"ERROR: SUDPPairDevicePort::write");
-    return SNetDevicePortUtils::TranslateIOError(result);
+    return NetPortWrite(kName, L"...", m_outgoing, isOpened(), data, size, written, timeout);
 }
 
 SDevicePortRes::E SUDPPairDevicePort::read(void* data, uint32_t size, uint32_t& read, uint32_t timeout)
 {
-    if (!isOpened()) {
-        Report(kModule, L"ERROR: SUDPPairDevicePort::read (port isn't opened)");
-        return SDevicePortRes::MISUSE;
-    }
-    const SNetRes::E result = m_incoming.receive(data, size, timeout, read);
-    if (result != SNetRes::SUCCESS) {
-        Report(kModule, L"ERROR: SUDPPairDevicePort::read");
-        return SNetDevicePortUtils::TranslateIOError(result);
-    }
-    // The bytes that arrived; the rest of the buffer holds nothing of the device's.
-    Report(kModule, L"SUDPPairDevicePort::read buffer: %ts...", SDumpText(data, read).text);
-    Report(kModule, L"SUCCESS: SUDPPairDevicePort::read");
-    return SDevicePortRes::SUCCESS;
+    return NetPortRead(kName, L"...", m_incoming, isOpened(), data, size, read, timeout);
 }
 
 bool SUDPPairDevicePort::resetReadBuffer()
@@ -137,8 +101,7 @@ bool SUDPPairDevicePort::resetReadBuffer()
 SDevicePortRes::E SUDPPairDevicePort::requestOnEndpointZero(unsigned char, unsigned char, unsigned short,
                                                             unsigned short, void*, unsigned short, uint32_t&, uint32_t)
 {
-    Report(kModule, L"NOT SUPPORTED: SUDPPairDevicePort::requestOnEndpointZero");
-    return SDevicePortRes::NOT_SUPPORTED;
+    return NetPortRequestOnEndpointZero(kName);
 }
 
 bool SUDPPairDevicePort::close()
@@ -147,7 +110,7 @@ bool SUDPPairDevicePort::close()
         m_outgoing.close();
         m_incoming.close();
     } else {
-        Report(kModule, L"SUCCESS: SUDPPairDevicePort::close (already close)");
+        ReportNetPortAlreadyClosed(kName);
     }
     return true;
 }

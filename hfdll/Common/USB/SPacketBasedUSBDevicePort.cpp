@@ -19,9 +19,7 @@ SPacketBasedUSBDevicePort::~SPacketBasedUSBDevicePort()
 
 bool SPacketBasedUSBDevicePort::releasePort()
 {
-    const bool closed = close();
-    m_info.deletePort(this);
-    return closed;
+    return releaseThrough(m_info);
 }
 
 }  // namespace HalvernFramework::Common::USB

@@ -81,16 +81,24 @@ void SUSBDeviceInfo::unbind()
     m_usbDeviceInfo.reset();
 }
 
+void SUSBDeviceInfo::setCriterion(String& field, const String& value)
+{
+    // The value may be a text of the record that the reset clears.
+    const String kept(value);
+    unbind();
+    field = kept;
+}
+
 void SUSBDeviceInfo::setModelName(const wchar_t* name)
 {
-    unbind();
-    ISIdDeviceInfo::setModelName(name);
+    setModelName(String(name));
 }
 
 void SUSBDeviceInfo::setModelName(const String& name)
 {
+    const String kept(name);  // name may be a text of the record that the reset clears
     unbind();
-    ISIdDeviceInfo::setModelName(name);
+    ISIdDeviceInfo::setModelName(kept);
 }
 
 void SUSBDeviceInfo::setVendorId(unsigned short id)
@@ -107,38 +115,32 @@ void SUSBDeviceInfo::setProductId(unsigned short id)
 
 void SUSBDeviceInfo::setRegistryPath(const wchar_t* path)
 {
-    unbind();
-    m_registryPath.assign(path);
+    setCriterion(m_registryPath, String(path));
 }
 
 void SUSBDeviceInfo::setRegistryPath(const String& path)
 {
-    unbind();
-    m_registryPath = path;
+    setCriterion(m_registryPath, path);
 }
 
 void SUSBDeviceInfo::setSerialNumber(const wchar_t* serialNumber)
 {
-    unbind();
-    m_serialNumber.assign(serialNumber);
+    setCriterion(m_serialNumber, String(serialNumber));
 }
 
 void SUSBDeviceInfo::setSerialNumber(const String& serialNumber)
 {
-    unbind();
-    m_serialNumber = serialNumber;
+    setCriterion(m_serialNumber, serialNumber);
 }
 
 void SUSBDeviceInfo::setVendorName(const wchar_t* vendorName)
 {
-    unbind();
-    m_vendorName.assign(vendorName);
+    setCriterion(m_vendorName, String(vendorName));
 }
 
 void SUSBDeviceInfo::setVendorName(const String& vendorName)
 {
-    unbind();
-    m_vendorName = vendorName;
+    setCriterion(m_vendorName, vendorName);
 }
 
 void SUSBDeviceInfo::setDeviceId(const wchar_t* deviceId)

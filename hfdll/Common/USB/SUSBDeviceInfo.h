@@ -65,7 +65,9 @@ public:
     void setUSBDeviceInfo(const USBSDK::SUSBDeviceInfo& found);
 
 private:
+    // Resets the bound record (for every copy), then stores the value.
     void unbind();
+    void setCriterion(Inner::THFString<wchar_t>& field, const Inner::THFString<wchar_t>& value);
 
     Inner::THFString<wchar_t> m_registryPath;
     Inner::THFString<wchar_t> m_serialNumber;

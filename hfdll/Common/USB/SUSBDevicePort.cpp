@@ -86,9 +86,7 @@ SDevicePortRes::E SUSBDevicePort::TranslateIOError(SUSBRes::E result)
 
 bool SUSBDevicePort::releasePort()
 {
-    const bool closed = close();
-    m_info.deletePort(this);
-    return closed;
+    return releaseThrough(m_info);
 }
 
 void SUSBDevicePort::destroyObjects()

@@ -1,9 +1,12 @@
 #include "support/SimulatedPrinters.h"
 
+#include "hfdll/Logger/SLogger.h"
 #include "win/handle.h"
 
 void SimulatedPrinters::SetUp()
 {
+    // The first logger opens the process's log file, which stays open.
+    HalvernFramework::Logger::SLogger::getInstance(L"HF_CMN_USB");
     handles = tessel::platform::OpenHandleCount();
     root = bus->AddRootHub(4);
     tessel::platform::usb::InstallBus(bus);
