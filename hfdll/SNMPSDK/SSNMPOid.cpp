@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "hfdll/HFFormatEngine.h"
+#include "hfdll/HFStringRoutines.h"
 
 namespace HalvernFramework::SNMPSDK {
 
@@ -80,7 +80,7 @@ bool SSNMPOid::byteOid2StringOid(const unsigned long* oid, unsigned count, Inner
     text.reserve(256);
     for (unsigned i = 0; i < count; ++i) {
         wchar_t part[16];
-        Inner::FormatBounded(part, 16, L"%u.", static_cast<unsigned>(oid[i]));
+        HFStringRoutines::Snprintf(part, 16, L"%u.", static_cast<unsigned>(oid[i]));
         text += part;
     }
     text.pop_back();
