@@ -16,6 +16,16 @@
 //   --model TEXT --serial TEXT --firmware TEXT --device-id TEXT
 //   --vid HEX --pid HEX    the printers' identity
 //   --composite            a vendor interface before the printing interface
+// SNMP face options (the first printer; run printer-sim in a network namespace
+// of its own, as it listens on UDP 161 of every address):
+//   --snmp                 serve SNMPv1 and v2c
+//   --snmp-listen SPEC     net-snmp transports to listen on (default udp:161,udp6:161)
+//   --community TEXT --mac XX:XX:XX:XX:XX:XX --location TEXT --manufacturer TEXT
+//   --sys-descr TEXT --sys-name TEXT --sys-contact TEXT --if-number N
+//   --old-model TEXT --service-person TEXT   the identity older printers show
+//   --snmp-value OID=TEXT  one more octet-string object
+//   --no-private-serial    no serial number under the maker's own arc
+//   --snmp-silent          take requests but never answer
 // Prints "http PORT" and "https PORT" once listening, then "ready" once every
 // face is up, then waits for SIGINT or SIGTERM.
 #include <csignal>
@@ -30,6 +40,7 @@
 #include <unistd.h>
 
 #include "sim/model/PrinterModel.h"
+#include "sim/printer-sim/SnmpService.h"
 #include "sim/printer-sim/UsbService.h"
 #include "sim/web/WebServer.h"
 
@@ -74,6 +85,7 @@ int main(int argc, char** argv)
     unsigned printers = 1;
     PrinterModel::Identity identity;
     PrinterUsbFace::Options usbOptions;
+    SnmpOptions snmp;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -124,6 +136,11 @@ int main(int argc, char** argv)
             identity.usbProductId = static_cast<uint16_t>(strtoul(value().c_str(), nullptr, 16));
         } else if (arg == "--composite") {
             usbOptions.composite = true;
+        } else if (TakeSnmpFlag(arg, snmp)) {
+        } else if (int taken = TakeSnmpOption(arg, i + 1 < argc ? argv[i + 1] : "", snmp, identity); taken != 0) {
+            if (taken < 0 || i + 1 >= argc)
+                return Usage(("bad or missing value after " + arg).c_str());
+            ++i;
         } else {
             return Usage(("unknown option " + arg).c_str());
         }
@@ -182,6 +199,12 @@ int main(int argc, char** argv)
     UsbService usb;
     if (!usbSocket.empty() && !usb.Start(usbSocket, models, usbOptions)) {
         Usage(("cannot serve USB on " + usbSocket).c_str());
+        return 1;
+    }
+    SnmpService snmpService;
+    std::string why;
+    if (snmp.enabled && !snmpService.Start(models.front(), snmp, &why)) {
+        Usage(("cannot serve SNMP: " + why).c_str());
         return 1;
     }
     printf("ready\n");

@@ -1,0 +1,157 @@
+#include "hfdll/SNMPSDK/SSNMPRequest.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+
+#include "hfdll/Common/SReport.h"
+#include "hfdll/SNMPSDK/SSNMPApp.h"
+#include "hfdll/SNMPSDK/SSNMPOid.h"
+
+namespace HalvernFramework::SNMPSDK {
+
+namespace {
+
+const wchar_t* const kModule = L"HF_SNMP_SDK";
+
+}  // namespace
+
+SSNMPRequest::SSNMPRequest(SSNMPSession& session, Type type)
+    : m_session(session), m_socketCount(0), m_block(1), m_type(type), m_answered(false)
+{
+    FD_ZERO(&m_sockets);
+    if (type == REQUEST_SYNC) {
+        if (session.isCallback()) {
+            Inner::Report(kModule, L"ERROR: SSNMPRequest: Session has callback, but type for sync request.");
+            throw CreateFailedException();
+        }
+        return;
+    }
+    collectSockets();
+    if (type == REQUEST_BROADCAST || (type == REQUEST_ASYNC && isBroadcastIpAddress(session.getAddress().getIpAddress()))) {
+        if (!prepareToBroadcast()) {
+            Inner::Report(kModule, L"ERROR: SSNMPRequest: prepareToBroadcast failed");
+            throw CreateFailedException();
+        }
+    }
+}
+
+void SSNMPRequest::collectSockets()
+{
+    FD_ZERO(&m_sockets);
+    timeval timeout{0, 2000};
+    m_socketCount = 0;
+    snmp_sess_select_info(m_session.getSession(), &m_socketCount, &m_sockets, &timeout, &m_block);
+}
+
+bool SSNMPRequest::isBroadcastIpAddress(const Inner::THFString<wchar_t>& address)
+{
+    return address.compare(Inner::THFString<wchar_t>(L"255.255.255.255")) == 0;
+}
+
+bool SSNMPRequest::prepareToBroadcast()
+{
+    for (int fd = 0; fd < m_socketCount; ++fd) {
+        if (!FD_ISSET(fd, &m_sockets))
+            continue;
+        const int on = 1;
+        if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+            Inner::Report(kModule, L"ERROR: SSNMPRequest: ::setsockopt(,SO_BROADCAST,) failed");
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool SSNMPRequest::executeAsync(SSNMPPDU& pdu, unsigned long timeout)
+{
+    if (m_type == REQUEST_SYNC) {
+        pdu.close();
+        return false;
+    }
+    snmp_pdu* request = pdu.getPDU();
+    if (!request || snmp_sess_send(m_session.getSession(), request) == 0) {
+        pdu.close();
+        Inner::Report(kModule, L"ERROR: SSNMPRequest: ::snmp_send() failed");
+        return false;
+    }
+    // Sent: the PDU is net-snmp's now.
+    if (snmp_pdu** slot = pdu.get2PDU())
+        *slot = nullptr;
+    if (m_socketCount == 0)
+        return true;
+    for (;;) {
+        collectSockets();
+        timeval wait{static_cast<time_t>(timeout / 1000), static_cast<suseconds_t>((timeout % 1000) * 1000)};
+        const int ready = ::select(m_socketCount, &m_sockets, nullptr, nullptr, &wait);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            Inner::Report(kModule, L"ERROR: SSNMPRequest: ::select() failed");
+            return false;
+        }
+        if (ready == 0)
+            return true;
+        snmp_sess_read(m_session.getSession(), &m_sockets);
+        if (m_session.isAbort())
+            return true;
+    }
+}
+
+bool SSNMPRequest::executeSync(SSNMPPDU& pdu, std::map<Inner::THFString<wchar_t>, SSNMPOidValue>& values)
+{
+    m_answered = false;
+    if (m_type != REQUEST_SYNC)
+        return false;
+    try {
+        SSNMPPDU response(m_session);
+        snmp_pdu* request = pdu.getPDU();
+        if (snmp_pdu** slot = pdu.get2PDU())
+            *slot = nullptr;  // net-snmp frees the request
+        const int status = request ? snmp_sess_synch_response(m_session.getSession(), request, response.get2PDU())
+                                   : STAT_ERROR;
+        snmp_pdu* answer = response.getPDU();
+        if (status == STAT_SUCCESS && answer && answer->errstat == SNMP_ERR_NOERROR) {
+            m_answered = true;
+            values.clear();
+            const std::vector<SSNMPOidDesc>& descs = m_session.getOidDescs();
+            // A variable that answers a requested OID is decoded as its
+            // descriptor asks; any other (GETNEXT, an SNMPv1 error answer)
+            // by its tag, under its own OID text. The first insertion wins.
+            for (const variable_list* var = answer->variables; var; var = var->next_variable) {
+                SSNMPOid requested;
+                bool matched = false;
+                for (unsigned i = 0; i < pdu.getNullValueCount() && !matched; ++i) {
+                    pdu.getNullValue(i, requested);
+                    SSNMPAppLock lock;
+                    matched = snmp_oid_compare(var->name, var->name_length, requested.getConstOid(),
+                                               requested.getSize()) == 0;
+                }
+                if (!matched) {
+                    SSNMPOid own(var->name, static_cast<unsigned>(var->name_length));
+                    SSNMPOidValue value(SSNMPOidDesc(own.getName(), SSNMPSession::typeOfTag(var, own.getName())));
+                    if (SSNMPSession::getOidValue(var, value))
+                        values.emplace(own.getName(), value);
+                    continue;
+                }
+                for (const SSNMPOidDesc& desc : descs) {
+                    if (desc.getName().compare(requested.getName()) != 0)
+                        continue;
+                    SSNMPOidValue value(desc);
+                    SSNMPSession::getOidValue(var, value);
+                    values.emplace(requested.getName(), value);
+                    break;
+                }
+            }
+        }
+        response.close();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace HalvernFramework::SNMPSDK

@@ -1,0 +1,11 @@
+#include "support/PrinterHosts.h"
+
+namespace tessel::netns {
+
+bool StartPrinterSim(const TestHost& host, ChildProcess& sim, std::vector<std::string> args)
+{
+    args.insert(args.begin(), {PRINTER_SIM, "--snmp"});
+    return host.Spawn(sim, args) && sim.WaitForLine("ready", 20000);
+}
+
+}  // namespace tessel::netns

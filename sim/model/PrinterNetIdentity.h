@@ -1,0 +1,36 @@
+// What a simulated printer shows on the network beside the identity of its
+// model (maker, model, serial number, MAC address, location, device ID).
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace tessel::sim {
+
+struct PrinterNetIdentity {
+    // Empty: "<model> network printer".
+    std::string sysDescr;
+    // Empty: the model name without spaces.
+    std::string sysName;
+    std::string sysContact = "admin";
+    // SNMPv1 and v2c community.
+    std::string community = "public";
+    // net-snmp transport specifications the agent listens on.
+    std::string listen = "udp:161,udp6:161";
+    // Number of network interfaces (ifNumber); interface 2 gets the MAC
+    // address with its last byte plus one.
+    int ifNumber = 1;
+    // Whether the maker's own serial-number object is served; older
+    // printers have only the Printer MIB's.
+    bool privateSerialNumber = true;
+    // The maker's model-name object of older printers and the Printer MIB's
+    // service person that such printers fill with their maker; served when set.
+    std::string oldModelName;
+    std::string servicePerson;
+    // Further octet-string objects, dotted OID text to value.
+    std::map<std::string, std::string> extraValues;
+    // Fault: the agent takes requests but never answers.
+    bool silent = false;
+};
+
+}  // namespace tessel::sim

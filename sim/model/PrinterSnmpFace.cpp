@@ -1,0 +1,156 @@
+#include "sim/model/PrinterSnmpFace.h"
+
+#include <cstdlib>
+
+namespace tessel::sim {
+
+namespace SnmpOids {
+const char* const Enterprise = "1.3.6.1.4.1.32473";
+const char* const OldModelName = "1.3.6.1.4.1.32473.11.5.1.1.1.1.0";
+const char* const SerialNumber = "1.3.6.1.4.1.32473.11.5.1.1.1.4.0";
+const char* const DeviceId = "1.3.6.1.4.1.32473.11.5.1.1.1.26.0";
+}  // namespace SnmpOids
+
+namespace {
+
+SnmpValue Text(const std::string& text)
+{
+    SnmpValue v;
+    v.type = SnmpValue::OctetString;
+    v.bytes = text;
+    return v;
+}
+
+SnmpValue Number(SnmpValue::Type type, int64_t n)
+{
+    SnmpValue v;
+    v.type = type;
+    v.number = n;
+    return v;
+}
+
+void Put(std::map<SnmpOid, SnmpValue>& objects, const std::string& oidText, SnmpValue value)
+{
+    SnmpOid oid;
+    if (PrinterSnmpFace::ParseOid(oidText, oid))
+        objects[oid] = std::move(value);
+}
+
+}  // namespace
+
+PrinterSnmpFace::PrinterSnmpFace(std::shared_ptr<PrinterModel> model, PrinterNetIdentity identity)
+    : m_model(std::move(model)), m_identity(std::move(identity)), m_started(std::chrono::steady_clock::now())
+{
+}
+
+PrinterNetIdentity PrinterSnmpFace::NetIdentity() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_identity;
+}
+
+void PrinterSnmpFace::SetNetIdentity(const PrinterNetIdentity& identity)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_identity = identity;
+}
+
+bool PrinterSnmpFace::ParseOid(const std::string& text, SnmpOid& oid)
+{
+    oid.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find('.', i);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end == i || end - i > 10)
+            return false;
+        uint64_t n = 0;
+        for (size_t k = i; k < end; ++k) {
+            if (text[k] < '0' || text[k] > '9')
+                return false;
+            n = n * 10 + static_cast<unsigned>(text[k] - '0');
+        }
+        if (n > 0xFFFFFFFFu)
+            return false;
+        oid.push_back(static_cast<uint32_t>(n));
+        i = end + 1;
+        if (end < text.size() && i == text.size())
+            return false;  // a trailing dot
+    }
+    return oid.size() >= 2;
+}
+
+bool PrinterSnmpFace::ParseMac(const std::string& text, std::string& bytes)
+{
+    bytes.clear();
+    if (text.size() != 17)
+        return false;
+    for (size_t i = 0; i < 17; i += 3) {
+        if (i + 2 < 17 && text[i + 2] != ':' && text[i + 2] != '-')
+            return false;
+        char pair[3] = {text[i], text[i + 1], 0};
+        char* end = nullptr;
+        long b = std::strtol(pair, &end, 16);
+        if (end != pair + 2)
+            return false;
+        bytes.push_back(static_cast<char>(b));
+    }
+    return true;
+}
+
+std::map<SnmpOid, SnmpValue> PrinterSnmpFace::Objects() const
+{
+    PrinterModel::Identity model = m_model->GetIdentity();
+    std::string deviceId = m_model->DeviceId();
+    PrinterNetIdentity net = NetIdentity();
+
+    std::string descr = net.sysDescr.empty() ? model.model + " network printer" : net.sysDescr;
+    std::string name = net.sysName;
+    if (name.empty())
+        for (char c : model.model)
+            if (c != ' ')
+                name.push_back(c);
+    auto upTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started);
+
+    std::map<SnmpOid, SnmpValue> objects;
+    Put(objects, "1.3.6.1.2.1.1.1.0", Text(descr));
+    SnmpValue objectId;
+    objectId.type = SnmpValue::ObjectId;
+    ParseOid(SnmpOids::Enterprise, objectId.oid);
+    Put(objects, "1.3.6.1.2.1.1.2.0", objectId);
+    Put(objects, "1.3.6.1.2.1.1.3.0", Number(SnmpValue::TimeTicks, upTime.count() / 10));
+    Put(objects, "1.3.6.1.2.1.1.4.0", Text(net.sysContact));
+    Put(objects, "1.3.6.1.2.1.1.5.0", Text(name));
+    Put(objects, "1.3.6.1.2.1.1.6.0", Text(model.location));
+    Put(objects, "1.3.6.1.2.1.1.7.0", Number(SnmpValue::Integer, 72));
+
+    Put(objects, "1.3.6.1.2.1.2.1.0", Number(SnmpValue::Integer, net.ifNumber));
+    std::string mac;
+    ParseMac(model.macAddress, mac);  // an unreadable address is served empty
+    for (int i = 1; i <= net.ifNumber && i <= 8; ++i) {
+        std::string prefix = "1.3.6.1.2.1.2.2.1.";
+        std::string index = "." + std::to_string(i);
+        std::string own = mac;
+        if (!own.empty())
+            own.back() = static_cast<char>(own.back() + (i - 1));
+        Put(objects, prefix + "1" + index, Number(SnmpValue::Integer, i));
+        Put(objects, prefix + "2" + index, Text(i == 1 ? "eth0" : "eth" + std::to_string(i - 1)));
+        Put(objects, prefix + "3" + index, Number(SnmpValue::Integer, 6));
+        Put(objects, prefix + "6" + index, Text(own));
+    }
+
+    Put(objects, "1.3.6.1.2.1.43.5.1.1.17.1", Text(model.serialNumber));
+    if (!net.servicePerson.empty())
+        Put(objects, "1.3.6.1.2.1.43.5.1.1.5.1", Text(net.servicePerson));
+    if (!net.oldModelName.empty())
+        Put(objects, SnmpOids::OldModelName, Text(net.oldModelName));
+    if (net.privateSerialNumber)
+        Put(objects, SnmpOids::SerialNumber, Text(model.serialNumber));
+    Put(objects, SnmpOids::DeviceId, Text(deviceId));
+    for (auto& [oid, value] : net.extraValues)
+        Put(objects, oid, Text(value));
+    return objects;
+}
+
+}  // namespace tessel::sim

@@ -1,0 +1,89 @@
+#include "sim/printer-sim/SnmpService.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace tessel::sim {
+
+bool TakeSnmpFlag(const std::string& arg, SnmpOptions& options)
+{
+    if (arg == "--snmp")
+        options.enabled = true;
+    else if (arg == "--snmp-silent")
+        options.identity.silent = true;
+    else if (arg == "--no-private-serial")
+        options.identity.privateSerialNumber = false;
+    else
+        return false;
+    return true;
+}
+
+int TakeSnmpOption(const std::string& arg, const std::string& value, SnmpOptions& options,
+                   PrinterModel::Identity& model)
+{
+    PrinterNetIdentity& id = options.identity;
+    if (arg == "--snmp-listen") {
+        options.enabled = true;
+        id.listen = value;
+    } else if (arg == "--community") {
+        id.community = value;
+    } else if (arg == "--sys-descr") {
+        id.sysDescr = value;
+    } else if (arg == "--sys-name") {
+        id.sysName = value;
+    } else if (arg == "--sys-contact") {
+        id.sysContact = value;
+    } else if (arg == "--if-number") {
+        char* end = nullptr;
+        long n = std::strtol(value.c_str(), &end, 10);
+        if (*end || n < 0 || n > 8)
+            return -1;
+        id.ifNumber = static_cast<int>(n);
+    } else if (arg == "--old-model") {
+        id.oldModelName = value;
+    } else if (arg == "--service-person") {
+        id.servicePerson = value;
+    } else if (arg == "--snmp-value") {
+        auto eq = value.find('=');
+        SnmpOid oid;
+        if (eq == std::string::npos || !PrinterSnmpFace::ParseOid(value.substr(0, eq), oid))
+            return -1;
+        id.extraValues[value.substr(0, eq)] = value.substr(eq + 1);
+    } else if (arg == "--mac") {
+        std::string bytes;
+        if (!PrinterSnmpFace::ParseMac(value, bytes))
+            return -1;
+        model.macAddress = value;
+    } else if (arg == "--location") {
+        model.location = value;
+    } else if (arg == "--manufacturer") {
+        model.manufacturer = value;
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+SnmpService::~SnmpService()
+{
+    m_agent.reset();
+    if (!m_folder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+}
+
+bool SnmpService::Start(std::shared_ptr<PrinterModel> model, const SnmpOptions& options, std::string* why)
+{
+    char folder[] = "/tmp/printer-sim-snmp-XXXXXX";
+    if (!::mkdtemp(folder)) {
+        *why = "cannot make a folder for net-snmp";
+        return false;
+    }
+    m_folder = folder;
+    auto face = std::make_shared<PrinterSnmpFace>(std::move(model), options.identity);
+    m_agent = std::make_unique<SnmpAgent>(face);
+    return m_agent->Start(m_folder, why);
+}
+
+}  // namespace tessel::sim

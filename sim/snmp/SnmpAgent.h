@@ -1,0 +1,40 @@
+// The printer's SNMP agent: the net-snmp agent library embedded, serving one
+// printer's SNMP face over SNMPv1 and v2c with the face's community. The
+// agent runs on a thread of its own; net-snmp's agent state is process-wide,
+// so a process runs one agent at a time.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "sim/model/PrinterSnmpFace.h"
+
+namespace tessel::sim {
+
+class SnmpAgent {
+public:
+    explicit SnmpAgent(std::shared_ptr<PrinterSnmpFace> face);
+    ~SnmpAgent();
+    SnmpAgent(const SnmpAgent&) = delete;
+    SnmpAgent& operator=(const SnmpAgent&) = delete;
+
+    // Opens the face's listening transports; false with the reason.
+    // persistentDir: where net-snmp may keep state (nothing is loaded or saved).
+    bool Start(const std::string& persistentDir, std::string* why);
+    void Stop();
+
+    const PrinterSnmpFace& Face() const { return *m_face; }
+
+private:
+    void Run(const std::string& persistentDir);
+
+    std::shared_ptr<PrinterSnmpFace> m_face;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_state{0};  // 0 starting, 1 serving, -1 failed
+    std::string m_failure;
+};
+
+}  // namespace tessel::sim
