@@ -19,7 +19,7 @@
 
 #include "engine/util/HTTPClient.h"
 #include "sim/web/WebServer.h"
-#include "support/OwnNetwork.h"
+#include "sim/harness/TestNetwork.h"
 
 using ZIZ::DeviceIO::HTTPClient;
 using tessel::sim::WebAnswer;
@@ -109,7 +109,7 @@ protected:
     void SetUp() override
     {
         std::string why;
-        if (!EnterOwnNetwork(&why))
+        if (!tessel::netns::TestNetwork::EnterOwnNamespace(&why))
             GTEST_SKIP() << why;
         char pattern[] = "/tmp/device-http-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "engine/util/SNMPHelper.h"
-#include "support/OwnNetwork.h"
-#include "support/Snmpd.h"
+#include "sim/harness/SnmpdAgent.h"
+#include "sim/harness/TestNetwork.h"
 #include "support/TempRegistry.h"
 #include "win/registry.h"
 
@@ -17,18 +17,18 @@ protected:
     void SetUp() override
     {
         std::string why;
-        if (!EnterOwnNetwork(&why))
+        if (!tessel::netns::TestNetwork::EnterOwnNamespace(&why))
             GTEST_SKIP() << why;
     }
 
     void Start(const std::string& status, const std::string& community = "public")
     {
+        tessel::netns::SnmpdOptions options;
+        options.community = community;
+        options.extraConfig = {"override ." + std::string(kStatusOid) + " octet_str " + status,
+                               "override ." + std::string(kExtensionTextOid) + " octet_str \"EXT:FWV=1.02;\""};
         std::string why;
-        ASSERT_TRUE(agent.Start(community,
-                                {"override ." + std::string(kStatusOid) + " octet_str " + status,
-                                 "override ." + std::string(kExtensionTextOid) + " octet_str \"EXT:FWV=1.02;\""},
-                                &why))
-            << why;
+        ASSERT_TRUE(agent.Start(nullptr, options, &why)) << why;
     }
 
     void SetCommunity(const wchar_t* community)
@@ -43,7 +43,7 @@ protected:
     }
 
     TempRegistry registry;
-    Snmpd agent;
+    tessel::netns::SnmpdAgent agent;
     SNMPHelper helper;
 };
 
@@ -100,8 +100,10 @@ TEST_F(SnmpHelper, CommunityFromTheRegistry)
 
 TEST_F(SnmpHelper, NotAnOctetStringOrNoAgent)
 {
+    tessel::netns::SnmpdOptions options;
+    options.extraConfig = {"override ." + std::string(kStatusOid) + " integer 6"};
     std::string why;
-    ASSERT_TRUE(agent.Start("public", {"override ." + std::string(kStatusOid) + " integer 6"}, &why)) << why;
+    ASSERT_TRUE(agent.Start(nullptr, options, &why)) << why;
     DeviceInfoRecord record;
     record.ipAddress = L"127.0.0.1";
     BYTE bytes[8] = {};

@@ -7,7 +7,10 @@
 #include <fstream>
 
 #include "engine/core/ZIZUsbDeviceInfo.h"
+#include "engine/util/DeviceData.h"
 #include "engine/util/DeviceFiles.h"
+#include "engine/util/DeviceListUtil.h"
+#include "engine/util/USBDeviceFinder.h"
 #include "engine/util/SysUtil.h"
 #include "engine/util/UsbPrinterInterfaces.h"
 #include "engine/util/UsbPrinterPorts.h"
@@ -16,6 +19,7 @@
 #include "win/file.h"
 #include "win/handle.h"
 #include "win/registry.h"
+#include "win/winspool.h"
 
 namespace {
 
@@ -392,6 +396,82 @@ TEST_F(UsbPorts, UsbDeviceInfoOfAMissingPortAndStatusRequests)
     status = 0;
     EXPECT_TRUE(info.GetDeviceStatus(&status, true));
     EXPECT_EQ(status, 3) << "the printer's own status after a new look-up";
+}
+
+TEST_F(UsbPorts, FinderIdentifiesThePrintersOfAModel)
+{
+    Plug("AAA111", kXp1000, {0x01}, "ABC_V2.00 x", "Duplex");
+    Plug("BBB222", kLx4200, {0x02});
+    USBDeviceFinder finder;
+    const CString wanted = L"XP-1000";
+    ASSERT_TRUE(finder.EnumerateDevices(&wanted));
+    ASSERT_EQ(finder.Devices().size(), 1u);
+    const DeviceInfoRecord& found = finder.Devices().at(L"USB001");
+    EXPECT_STREQ(found.portName, L"USB001");
+    EXPECT_STREQ(found.serialNumber, L"AAA111");
+    EXPECT_STREQ(found.deviceId, CString(kXp1000));
+    EXPECT_EQ(found.vendorId, 0x3A5C);
+    EXPECT_EQ(found.productId, 0x0042);
+    EXPECT_STREQ(found.text3, L"Duplex");
+    EXPECT_STREQ(found.text13, L"V2.00");
+    EXPECT_EQ(found.status, 15);
+    EXPECT_NE(std::wstring(found.usbDevicePath.GetString()).find(L"aaa111"), std::wstring::npos);
+
+    ASSERT_TRUE(finder.EnumerateDevices(nullptr));
+    EXPECT_EQ(finder.Devices().size(), 2u);
+}
+
+TEST_F(UsbPorts, DeviceDataBlockThroughTheDeviceFacade)
+{
+    auto printer = Plug("AAA111", kXp1000);
+    std::string block(256, 'c');
+    block.replace(0, 9, "<caps/>  ");
+    printer->QueueAnswer({0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x01, 0x00});
+    printer->QueueAnswer(std::vector<BYTE>(block.begin(), block.end()));
+
+    wchar_t path[kDevicePathChars] = {};
+    HANDLE port = GetUSBControlPortName(L"", L"USB001", nullptr, path);
+    ASSERT_NE(port, nullptr);
+    USBDeviceFinder finder;
+    HalvernFramework::Common::USB::SUSBDeviceInfo info;
+    finder.IdentifyDevice(&port, path, L"USB001", nullptr, &info);
+    EXPECT_EQ(port, nullptr) << "closed";
+    CString text;
+    ASSERT_TRUE(ReadDeviceDataOverUSB(info, &text));
+    EXPECT_STREQ(text, CString(block.c_str()));
+    const std::vector<BYTE> expected = {0x1B, 0x24, 0xF4, 0x00, 0, 0, 0, 0, 0, 0,
+                                        0x1B, 0x24, 0xF4, 0x01, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(printer->Received(), expected);
+
+    // A length past the limit is refused before anything is allocated or asked.
+    printer->ClearReceived();
+    printer->QueueAnswer({0, 0, 0, 0, 0, 0, 0x7F, 0xFF, 0xFF, 0xFF});
+    text = L"old";
+    EXPECT_FALSE(ReadDeviceDataOverUSB(info, &text));
+    EXPECT_STREQ(text, L"");
+    EXPECT_EQ(printer->Received().size(), 10u);
+}
+
+TEST_F(UsbPorts, InstalledUsbPrintersThatAnswer)
+{
+    Plug("AAA111", kXp1000, {0x04}, "", "Finisher");
+    namespace sp = tessel::platform::spooler;
+    ASSERT_EQ(sp::InstallStandardMonitors(), ERROR_SUCCESS);
+    ASSERT_EQ(sp::AddPort({L"USB001", sp::kUsbMonitor}), ERROR_SUCCESS);
+    ASSERT_EQ(sp::AddPort({L"USB002", sp::kUsbMonitor}), ERROR_SUCCESS);
+    ASSERT_EQ(sp::AddPrinter({L"Desk", L"Halvern XP-1000 Series", L"USB001"}), ERROR_SUCCESS);
+    ASSERT_EQ(sp::AddPrinter({L"Gone", L"Halvern XP-1000 Series", L"USB002"}), ERROR_SUCCESS);
+    std::vector<DeviceInfoRecord> usb;
+    std::vector<DeviceInfoRecord> network;
+    SysUtil().GetInstalledPrintersByConnection(&usb, &network);
+    EXPECT_TRUE(network.empty());
+    ASSERT_EQ(usb.size(), 1u);
+    EXPECT_STREQ(usb[0].printerName, L"Desk");
+    EXPECT_STREQ(usb[0].serialNumber, L"AAA111");
+    EXPECT_STREQ(usb[0].statusText, L"USB printer status is not available");
+    EXPECT_STREQ(usb[0].extInfo, L"Finisher");
+    EXPECT_EQ(usb[0].status, 4);
+    DeviceListUtil::ReleaseInstance();
 }
 
 TEST(DeviceFiles, FilesHandlesAndTheModuleFolder)

@@ -3,9 +3,12 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/ZIZNetDeviceInfo.h"
+#include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/AddressUtil.h"
 #include "engine/util/DeviceListUtil.h"
 #include "engine/util/RegistryUtil.h"
+#include "engine/util/SNMPHelper.h"
 #include "engine/util/SpoolerQuery.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/UsbPrinterPorts.h"
@@ -205,6 +208,44 @@ void SysUtil::GetInstalledPrinters(std::vector<DeviceInfoRecord>* printers)
         }
     }
     DeviceListUtil::GetInstance()->MergeDeviceList(*printers, found);
+}
+
+void SysUtil::GetInstalledPrintersByConnection(std::vector<DeviceInfoRecord>* usbPrinters,
+                                               std::vector<DeviceInfoRecord>* networkPrinters)
+{
+    std::vector<BYTE> buffer;
+    DWORD count = 0;
+    std::vector<DeviceInfoRecord> usb;
+    std::vector<DeviceInfoRecord> network;
+    if (QueryLocalPrinters(&buffer, &count)) {
+        const PRINTER_INFO_2W* infos = Records<PRINTER_INFO_2W>(buffer);
+        for (DWORD i = 0; i < count; ++i) {
+            DeviceInfoRecord record;
+            if (!FillFromPrinter(*this, infos[i], &record, true))
+                continue;
+            int ownRecord = 0;
+            if (record.isUsb) {
+                ZIZUsbDeviceInfo device(&record);
+                int status = 5;
+                device.RefreshStatus(&status);
+                if (status == 5)
+                    continue;
+                record.statusText = L"USB printer status is not available";
+                device.FindDevice(&record, &ownRecord);
+                usb.push_back(record);
+            } else if (record.isInstalled) {
+                ZIZNetDeviceInfo device(&record);
+                if (!device.FindDevice(&record, &ownRecord))
+                    continue;
+                SNMPHelper snmp;
+                snmp.GetDeviceStatusBySNMP(&record, record.statusBytes, sizeof record.statusBytes);
+                snmp.GetDeviceTextBySNMP(&record);
+                network.push_back(record);
+            }
+        }
+    }
+    DeviceListUtil::GetInstance()->MergeDeviceList(*usbPrinters, usb);
+    DeviceListUtil::GetInstance()->MergeDeviceList(*networkPrinters, network);
 }
 
 bool SysUtil::ReadStatusSection(const CString& path, std::map<CString, CString>* values)

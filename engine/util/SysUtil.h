@@ -32,6 +32,9 @@ public:
     int GetPrinterInfoByName(const CString& printerName, DeviceInfoRecord* record);
     int GetDefaultPrinterInfo(DeviceInfoRecord* record);
     void GetInstalledPrinters(std::vector<DeviceInfoRecord>* printers);
+    // USB printers that answer a status request, network printers found on the network.
+    void GetInstalledPrintersByConnection(std::vector<DeviceInfoRecord>* usbPrinters,
+                                          std::vector<DeviceInfoRecord>* networkPrinters);
     // The "[STATUS]" section of a text file: upper-cased keys without '.', '\'' and ':'.
     bool ReadStatusSection(const CString& path, std::map<CString, CString>* values);
 

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "hfdll/Logger/SLogger.h"
 #include "win/devicekey.h"
 #include "win/handle.h"
 #include "win/usbprint.h"
 
 void UsbPrinters::SetUp()
 {
+    // The framework's loggers keep their log file open from their first use on.
+    HalvernFramework::Logger::SLogger::getInstance(L"HF_USB_SDK");
+    HalvernFramework::Logger::SLogger::getInstance(L"HF_DISCOVERY_SDK");
     m_handles = tessel::platform::OpenHandleCount();
     hub = bus->AddRootHub(8);
     tessel::platform::usb::InstallBus(bus);
@@ -29,11 +33,17 @@ std::shared_ptr<tessel::sim::PrinterUsbFace> UsbPrinters::Plug(const std::string
     tessel::sim::PrinterModel::Identity identity;
     identity.serialNumber = serial;
     identity.deviceId = deviceId;
+    // The USB product string names the model as the device ID does.
+    const size_t model = deviceId.find("MDL:");
+    if (model != std::string::npos)
+        identity.model = "Halvern " + deviceId.substr(model + 4, deviceId.find(';', model) - model - 4);
     auto face = std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>(identity),
                                                               options);
     face->SetVendorAnswer(0x02, 0x0000, 0, std::move(status));
-    face->SetVendorAnswer(0x56, 0x0000, 0, std::vector<BYTE>(firmware.begin(), firmware.end()));
-    face->SetVendorAnswer(0xE0, 0x0100, 0, std::vector<BYTE>(extension.begin(), extension.end()));
+    if (!firmware.empty())
+        face->SetVendorAnswer(0x56, 0x0000, 0, std::vector<BYTE>(firmware.begin(), firmware.end()));
+    if (!extension.empty())
+        face->SetVendorAnswer(0xE0, 0x0100, 0, std::vector<BYTE>(extension.begin(), extension.end()));
     const tessel::platform::usb::NodeId node = bus->Plug(hub, static_cast<BYTE>(nodes.size() + 1), face);
     EXPECT_NE(node, 0u);
     nodes.push_back(node);

@@ -20,7 +20,8 @@ protected:
 
     // A printer with this serial number and device ID on the next free port
     // of the root hub. It answers the status request with `status` and the
-    // firmware and extension requests with the texts given.
+    // firmware and extension requests with the texts given (an empty text:
+    // the request is not answered).
     std::shared_ptr<tessel::sim::PrinterUsbFace> Plug(const std::string& serial, const std::string& deviceId,
                                                       std::vector<BYTE> status = {0x00},
                                                       const std::string& firmware = "", const std::string& extension = "",
