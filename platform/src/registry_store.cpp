@@ -27,6 +27,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "win/codepage.h"
 #include "win/error.h"
 #include "win/registry.h"
 #include "win/wtext.h"
@@ -38,47 +39,11 @@ namespace {
 constexpr int kBusyTimeoutMs = 2000;
 constexpr auto kBusyDeadline = std::chrono::seconds(30);
 
-// The ranges where upper and lower case pair up one unit apart, lower case on
-// the odd (odd = true) or the even units.
-struct PairRange {
-    wchar_t first;
-    wchar_t last;
-    bool odd;
-};
-constexpr PairRange kPairs[] = {
-    {0x0100, 0x012F, true},  {0x0132, 0x0137, true},  {0x0139, 0x0148, false}, {0x014A, 0x0177, true},
-    {0x0179, 0x017E, false}, {0x0460, 0x0481, true},  {0x048A, 0x04BF, true},  {0x04C1, 0x04CE, false},
-    {0x04D0, 0x052F, true},  {0x1E00, 0x1E95, true},  {0x1EA0, 0x1EFF, true},
-};
-
+// Names are stored folded by the user-locale table of the code-page layer, a
+// fixed table that no locale setting changes, so stored names stay comparable.
 wchar_t FoldUnit(wchar_t c)
 {
-    if (c < 0x80)
-        return c >= L'a' && c <= L'z' ? c - 0x20 : c;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) ||
-        (c >= 0x430 && c <= 0x44F) || (c >= 0xFF41 && c <= 0xFF5A))
-        return c - 0x20;
-    switch (c) {
-    case 0xFF: return 0x178;
-    case 0x3C2: return 0x3A3;  // final sigma
-    case 0x3AC: return 0x386;
-    case 0x3CC: return 0x38C;
-    case 0x4CF: return 0x4C0;
-    default: break;
-    }
-    if (c >= 0x3AD && c <= 0x3AF)
-        return c - 0x25;
-    if (c >= 0x3CD && c <= 0x3CE)
-        return c - 0x3F;
-    if (c >= 0x450 && c <= 0x45F)
-        return c - 0x50;
-    if (c >= 0x561 && c <= 0x586)
-        return c - 0x30;
-    for (const PairRange& r : kPairs) {
-        if (c >= r.first && c <= r.last)
-            return ((c & 1) != 0) == r.odd ? c - 1 : c;
-    }
-    return c;
+    return static_cast<wchar_t>(crt::towupper(static_cast<wint_t>(c), CrtLocale::User));
 }
 
 int64_t Now()
