@@ -7,6 +7,7 @@
 
 #include "win/handle.h"
 #include "win/types.h"
+#include "win/winsock.h"
 
 namespace HalvernFramework {
 
@@ -81,8 +82,16 @@ struct SAddrInfoTraits {
     static void Release(ValueType value) { freeaddrinfo(value); }
 };
 
+// A socket.
+struct SSocketHandleTraits {
+    typedef SOCKET ValueType;
+    static ValueType Empty() { return INVALID_SOCKET; }
+    static void Release(ValueType value) { closesocket(value); }
+};
+
 typedef SAutoHandle<SFileHandleTraits> SAutoFileHandle;
 typedef SAutoHandle<SEventHandleTraits> SAutoEventHandle;
 typedef SAutoHandle<SAddrInfoTraits> SAutoAddrInfo;
+typedef SAutoHandle<SSocketHandleTraits> SAutoSocket;
 
 }  // namespace HalvernFramework
