@@ -74,6 +74,16 @@ const std::shared_ptr<DevNode>* DeviceOf(DeviceInfoSet& set, PSP_DEVINFO_DATA da
     return &set.devices[i];
 }
 
+// The device of a list that an SP_DEVINFO_DATA names, or null with the last error set.
+std::shared_ptr<DevNode> DeviceIn(HDEVINFO handle, PSP_DEVINFO_DATA device)
+{
+    std::shared_ptr<DeviceInfoSet> set = LookupSet(handle);
+    if (!set)
+        return nullptr;
+    const std::shared_ptr<DevNode>* found = DeviceOf(*set, device);
+    return found ? *found : nullptr;
+}
+
 void FillDevice(PSP_DEVINFO_DATA data, const DeviceInfoSet& set, size_t index)
 {
     data->ClassGuid = GUID_DEVCLASS_USB;
@@ -236,13 +246,10 @@ BOOL SetupDiGetDeviceInterfaceDetailW(HDEVINFO handle, PSP_DEVICE_INTERFACE_DATA
 BOOL SetupDiGetDeviceRegistryPropertyW(HDEVINFO handle, PSP_DEVINFO_DATA device, DWORD property, PDWORD dataType,
                                        PBYTE buffer, DWORD size, PDWORD requiredSize)
 {
-    std::shared_ptr<DeviceInfoSet> set = LookupSet(handle);
-    if (!set)
-        return FALSE;
-    const std::shared_ptr<DevNode>* found = DeviceOf(*set, device);
+    std::shared_ptr<DevNode> found = DeviceIn(handle, device);
     if (!found)
         return FALSE;
-    const DevNode& node = **found;
+    const DevNode& node = *found;
     std::wstring text;
     switch (property) {
     case SPDRP_DEVICEDESC:
@@ -286,13 +293,10 @@ BOOL SetupDiGetDeviceRegistryPropertyW(HDEVINFO handle, PSP_DEVINFO_DATA device,
 BOOL SetupDiGetDeviceInstanceIdW(HDEVINFO handle, PSP_DEVINFO_DATA device, PWSTR buffer, DWORD size,
                                  PDWORD requiredSize)
 {
-    std::shared_ptr<DeviceInfoSet> set = LookupSet(handle);
-    if (!set)
-        return FALSE;
-    const std::shared_ptr<DevNode>* found = DeviceOf(*set, device);
+    std::shared_ptr<DevNode> found = DeviceIn(handle, device);
     if (!found)
         return FALSE;
-    const std::wstring& id = (*found)->instanceId;
+    const std::wstring& id = found->instanceId;
     DWORD need = static_cast<DWORD>(id.size() + 1);
     if (requiredSize)
         *requiredSize = need;
