@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "hfdll/HFNumberParser.h"
+#include "hfdll/HFStringRoutines.h"
 
 namespace HalvernFramework::NetSDK {
 
@@ -155,7 +155,7 @@ bool SIPAddress::FromString(const String& text, in6_addr& out, uint32_t& scopeId
     if (length && scope[length - 1] == L']')
         --length;
     // Not a number: scope 0.
-    scopeId = length ? Inner::StrToUInt32(scope, length, 10) : 0;
+    scopeId = length ? HFStringRoutines::StrToUInt32(scope, length, 10) : 0;
     return true;
 }
 

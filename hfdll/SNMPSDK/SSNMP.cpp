@@ -167,7 +167,7 @@ namespace {
 // The local interfaces a request goes out from; an unspecified address
 // stands for the default route. False when the listing failed.
 bool ChooseInterfaces(SSNMP::InterfaceUsing use, const WString& localIpAddress, bool allFamilies,
-                      NetSDK::SNet::Family family, const wchar_t* failureText, std::vector<SNetInterface>& out)
+                      NetSDK::SNet::Family family, const wchar_t* operation, std::vector<SNetInterface>& out)
 {
     out.clear();
     switch (use) {
@@ -188,7 +188,7 @@ bool ChooseInterfaces(SSNMP::InterfaceUsing use, const WString& localIpAddress, 
         const NetSDK::SNetRes::E result = allFamilies ? SNetInterface::GetLocalInterfaces(out)
                                                       : SNetInterface::GetLocalInterfaces(family, out);
         if (result != NetSDK::SNetRes::SUCCESS) {
-            Inner::Report(kModule, failureText);
+            Inner::Report(kModule, L"SSNMP::%ts: can't GetLocalInterfacesFiltered", operation);
             out.clear();
             return false;
         }
@@ -201,13 +201,13 @@ bool ChooseInterfaces(SSNMP::InterfaceUsing use, const WString& localIpAddress, 
     }
 }
 
-bool ResolveTarget(const wchar_t* host, const wchar_t* failureFormat, SIPAddress& target)
+bool ResolveTarget(const wchar_t* host, const wchar_t* operation, SIPAddress& target)
 {
     NetSDK::SResolver resolver;
     NetSDK::SHostEntry entry;
     const WString text(host ? host : L"");
     if (resolver.resolveHostSingle(text, entry) != NetSDK::SNetRes::SUCCESS) {
-        Inner::Report(kModule, failureFormat, Text(text));
+        Inner::Report(kModule, L"SSNMP::%ts: can't convert '%ts' 2 IP", operation, Text(text));
         return false;
     }
     target = entry.endpoint().address();
@@ -215,21 +215,27 @@ bool ResolveTarget(const wchar_t* host, const wchar_t* failureFormat, SIPAddress
     return true;
 }
 
+// What both kinds of request do first: a started net-snmp, the target's
+// address and the local interfaces to send from.
+bool Prepare(const wchar_t* operation, const wchar_t* host, SSNMP::InterfaceUsing use, const WString& localIpAddress,
+             bool allFamilies, SIPAddress& target, std::vector<SNetInterface>& interfaces)
+{
+    if (!SSNMP::IsInitialized()) {
+        Inner::Report(kModule, L"SSNMP::%ts: We MUST init smnp before using", operation);
+        return false;
+    }
+    return ResolveTarget(host, operation, target) &&
+           ChooseInterfaces(use, localIpAddress, allFamilies, target.family(), operation, interfaces);
+}
+
 }  // namespace
 
 bool SSNMP::requestAsync(bool broadcast, const wchar_t* host, RequestType type, const std::vector<SSNMPOidDesc>& descs,
                          ISSNMPFunctor& functor, unsigned long timeout)
 {
-    if (!SSNMPApp::IsInitialized()) {
-        Inner::Report(kModule, L"SSNMP::requestAsync: We MUST init smnp before using");
-        return false;
-    }
     SIPAddress target;
-    if (!ResolveTarget(host, L"SSNMP::requestAsync: can't convert '%ts' 2 IP", target))
-        return false;
     std::vector<SNetInterface> interfaces;
-    if (!ChooseInterfaces(m_interfaceUsing, m_localIpAddress, false, target.family(),
-                          L"SSNMP::requestAsync: can't GetLocalInterfacesFiltered", interfaces))
+    if (!Prepare(L"requestAsync", host, m_interfaceUsing, m_localIpAddress, false, target, interfaces))
         return false;
 
     const bool linkLocalTarget = target.family() == NetSDK::SNet::IPv6 && target.isLinkLocal();
@@ -292,16 +298,9 @@ bool SSNMP::requestAsync(bool broadcast, const wchar_t* host, const std::vector<
 bool SSNMP::requestSync(const wchar_t* host, RequestType type, const std::vector<SSNMPOidDesc>& descs,
                         OidValueMap& out, unsigned long timeout)
 {
-    if (!SSNMPApp::IsInitialized()) {
-        Inner::Report(kModule, L"SSNMP::requestSync: We MUST init smnp before using");
-        return false;
-    }
     SIPAddress target;
-    if (!ResolveTarget(host, L"SSNMP::requestSync: can't convert '%ts' 2 IP", target))
-        return false;
     std::vector<SNetInterface> interfaces;
-    if (!ChooseInterfaces(m_interfaceUsing, m_localIpAddress, true, target.family(),
-                          L"SSNMP::requestSync: can't GetLocalInterfacesFiltered", interfaces))
+    if (!Prepare(L"requestSync", host, m_interfaceUsing, m_localIpAddress, true, target, interfaces))
         return false;
 
     bool answered = false;

@@ -2,6 +2,7 @@
 // command-line client, an implementation independent of ours.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 #include "sim/harness/NetnsTest.h"
@@ -9,12 +10,32 @@
 namespace tessel::netns {
 namespace {
 
+// A folder of this test's own for the client's saved state, removed at the end.
+const std::string& ClientFolder()
+{
+    static struct Folder {
+        Folder()
+        {
+            char name[] = "/tmp/tessel-snmpget-XXXXXX";
+            if (::mkdtemp(name))
+                path = name;
+        }
+        ~Folder()
+        {
+            if (!path.empty())
+                RunToEnd({"rm", "-rf", path});
+        }
+        std::string path;
+    } folder;
+    return folder.path;
+}
+
 // snmpget/snmpgetnext with numeric output "OID = TYPE: value"; "" when no answer.
 std::string Query(const std::string& tool, const std::string& version, const std::string& community,
                   const std::string& host, const std::string& oid)
 {
     std::string output;
-    int code = RunToEnd({"env", "MIBS=", "SNMPCONFPATH=/nonexistent", "SNMP_PERSISTENT_DIR=/tmp",
+    int code = RunToEnd({"env", "MIBS=", "SNMPCONFPATH=/nonexistent", "SNMP_PERSISTENT_DIR=" + ClientFolder(),
                          tool, "-v", version, "-c", community, "-On", "-t", "0.5", "-r", "0", host, oid},
                         -1, 10000, &output);
     return code == 0 ? output : "";

@@ -49,6 +49,10 @@ TEST_F(SNMPReports, RequestFailuresNameTheirCause)
     EXPECT_TRUE(saw(L"SSNMP::requestAsync: ERROR: SSNMPOid::CreateFailedException"));
     EXPECT_TRUE(saw(L"SSNMPSession closed"));
 
+    SSNMP::OidValueMap values;
+    EXPECT_FALSE(client.requestSync(L"", bad, values, 100));
+    EXPECT_TRUE(saw(L"SSNMP::requestSync: can't convert '' 2 IP"));
+
     SSNMPHost nowhere{WString(L""), WString(L"")};
     EXPECT_THROW(SSNMPSession(nowhere, bad, WString(L"public"), 100), SSNMPSession::CreateFailedException);
     EXPECT_TRUE(saw(L"ERROR: SSNMPSession::init: Cannot convert dns () to ip address"));
