@@ -60,6 +60,19 @@ bool QueryPrinter(HANDLE printer, DWORD level, std::vector<BYTE>* buffer);
 // Up to `wanted` job records of the given level.
 bool QueryJobs(HANDLE printer, DWORD wanted, DWORD level, std::vector<BYTE>* buffer, DWORD* count);
 
+// The spooler's level 2 port records, for a range-for; empty when they
+// cannot be listed.
+class PortList {
+public:
+    PortList() { QueryPorts(&m_buffer, &m_count); }
+    const PORT_INFO_2W* begin() const { return reinterpret_cast<const PORT_INFO_2W*>(m_buffer.data()); }
+    const PORT_INFO_2W* end() const { return begin() + m_count; }
+
+private:
+    std::vector<BYTE> m_buffer;
+    DWORD m_count = 0;
+};
+
 template <class Record>
 const Record* Records(const std::vector<BYTE>& buffer)
 {

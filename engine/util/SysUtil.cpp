@@ -46,15 +46,10 @@ HANDLE OpenForUse(const CString& printerName)
 
 int SysUtil::GetPortMonitorKind(const CString& portName, CString* monitor, int* isUsb)
 {
-    std::vector<BYTE> buffer;
-    DWORD count = 0;
-    if (!QueryPorts(&buffer, &count))
-        return 0;
-    const PORT_INFO_2W* ports = Records<PORT_INFO_2W>(buffer);
-    for (DWORD i = 0; i < count; ++i) {
-        if (!ports[i].pPortName || _wcsicmp(ports[i].pPortName, portName) != 0)
+    for (const PORT_INFO_2W& port : PortList()) {
+        if (!port.pPortName || _wcsicmp(port.pPortName, portName) != 0)
             continue;
-        *monitor = Text(ports[i].pMonitorName);
+        *monitor = Text(port.pMonitorName);
         if (monitor->CompareNoCase(L"USB Print Monitor") == 0 ||
             monitor->CompareNoCase(L"Dynamic Print Monitor") == 0) {
             *isUsb = 1;

@@ -72,17 +72,12 @@ CString WithoutBrackets(CString text)
 
 int WSDPrinterPort::IsWSDPort(const CString& portName)
 {
-    std::vector<BYTE> buffer;
-    DWORD count = 0;
-    if (!QueryPorts(&buffer, &count))
-        return 0;
-    const PORT_INFO_2W* ports = Records<PORT_INFO_2W>(buffer);
-    for (DWORD i = 0; i < count; ++i) {
-        if (!ports[i].pPortName || portName != ports[i].pPortName)
+    for (const PORT_INFO_2W& port : PortList()) {
+        if (!port.pPortName || portName != port.pPortName)
             continue;
-        if (!ports[i].pMonitorName)
+        if (!port.pMonitorName)
             return 0;
-        if (wcscmp(ports[i].pMonitorName, L"WSD Port Monitor") == 0)
+        if (wcscmp(port.pMonitorName, L"WSD Port Monitor") == 0)
             return 1;
     }
     return 0;

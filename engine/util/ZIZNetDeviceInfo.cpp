@@ -198,39 +198,9 @@ BOOL ZIZNetDeviceInfo::QueryDeviceStatus(int* status, bool refresh)
 
 BOOL ZIZNetDeviceInfo::CopyDeviceInfo(DeviceInfoRecord* out)
 {
-    const DeviceInfoRecord& s = *m_stored;
-    out->serialNumber = s.serialNumber;
-    out->ipAddress = s.ipAddress;
-    out->portName = s.portName;
-    out->printerName = s.printerName;
-    out->modelName = s.modelName;
-    out->vendorName = s.vendorName;
-    out->deviceId = s.deviceId;
-    out->extInfo = s.extInfo;
-    out->networkPortName = s.networkPortName;
-    out->ipv6Address = s.ipv6Address;
-    out->isUsb = s.isUsb;
-    out->isIPv6 = s.isIPv6;
-    out->number3 = s.number3;
-    out->number4 = s.number4;
-    out->isFound = s.isFound;
-    out->number7 = s.number7;
-    out->productId = s.productId;
-    out->vendorId = s.vendorId;
-    out->status = s.status;
-    out->isInstalled = s.isInstalled;
-    out->number9 = s.number9;
-    out->displayName = s.displayName;
-    out->driverName = s.driverName;
-    out->number10 = s.number10;
-    out->number11 = s.number11;
-    out->number12 = s.number12;
-    out->number13 = s.number13;
-    out->usbDevicePathA = s.usbDevicePathA;
-    out->number14 = s.number14;
-    out->number15 = s.number15;
-    out->number16 = s.number16;
-    out->resolvedByName = s.resolvedByName;
-    std::memcpy(out->statusBytes, s.statusBytes, sizeof out->statusBytes);
+    CopySharedFields(*m_stored, out);
+    out->ipv6Address = m_stored->ipv6Address;
+    out->isIPv6 = m_stored->isIPv6;
+    out->resolvedByName = m_stored->resolvedByName;
     return 1;
 }

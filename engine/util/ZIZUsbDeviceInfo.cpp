@@ -116,37 +116,7 @@ BOOL ZIZUsbDeviceInfo::QueryDeviceStatus(int* status, bool refresh)
 
 BOOL ZIZUsbDeviceInfo::CopyDeviceInfo(DeviceInfoRecord* out)
 {
-    const DeviceInfoRecord& s = *m_stored;
-    out->serialNumber = s.serialNumber;
-    out->ipAddress = s.ipAddress;
-    out->portName = s.portName;
-    out->printerName = s.printerName;
-    out->modelName = s.modelName;
-    out->vendorName = s.vendorName;
-    out->networkPortName = s.networkPortName;
-    out->deviceId = s.deviceId;
-    out->extInfo = s.extInfo;
-    out->isUsb = s.isUsb;
-    out->number1 = s.number1;
-    out->number3 = s.number3;
-    out->number4 = s.number4;
-    out->isFound = s.isFound;
-    out->number7 = s.number7;
-    out->productId = s.productId;
-    out->vendorId = s.vendorId;
-    out->status = s.status;
-    out->isInstalled = s.isInstalled;
-    out->number9 = s.number9;
-    out->displayName = s.displayName;
-    out->driverName = s.driverName;
-    out->number10 = s.number10;
-    out->number11 = s.number11;
-    out->number12 = s.number12;
-    out->number13 = s.number13;
-    out->usbDevicePathA = s.usbDevicePathA;
-    out->number14 = s.number14;
-    out->number15 = s.number15;
-    out->number16 = s.number16;
-    std::memcpy(out->statusBytes, s.statusBytes, sizeof out->statusBytes);
+    CopySharedFields(*m_stored, out);
+    out->number1 = m_stored->number1;
     return 1;
 }
