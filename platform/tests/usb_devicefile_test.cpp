@@ -54,6 +54,8 @@ protected:
             t->Complete(0, answer);
         } else if (s.requestType == 0xC1 && s.request == 0x42) {
             t->Complete(0, {static_cast<BYTE>(s.value >> 8), static_cast<BYTE>(s.value), static_cast<BYTE>(s.index)});
+        } else if (s.requestType == 0xC1 && s.request == 0x44) {
+            t->Complete(0, {});  // a request the printer accepts without answer bytes
         } else {
             t->Complete(ERROR_GEN_FAILURE);
         }
@@ -280,6 +282,11 @@ TEST_F(UsbDeviceFileTest, PrintingClassControls)
     EXPECT_EQ(buffer[0], 0x12);
     EXPECT_EQ(buffer[1], 0x34);
     EXPECT_EQ(buffer[2], 0x07);
+    vendor[0] = 0x44;
+    returned = 99;
+    EXPECT_TRUE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, vendor, sizeof vendor, buffer, 16,
+                                &returned, nullptr));
+    EXPECT_EQ(returned, 0u);
     vendor[0] = 0x43;
     EXPECT_FALSE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, vendor, sizeof vendor, buffer, 16,
                                  &returned, nullptr));

@@ -155,7 +155,7 @@ private:
     {
         return Run(Transfer::Control(setup, std::move(data)), overlapped, returned,
                    [target](Transfer& t, DWORD& count) {
-                       if (t.IsIn())
+                       if (t.IsIn() && !t.InData().empty())  // an empty answer has no bytes to copy
                            std::memcpy(target, t.InData().data(), t.InData().size());
                        count = t.IsIn() ? t.Count() : 0;
                        return static_cast<DWORD>(ERROR_SUCCESS);
