@@ -140,7 +140,7 @@ public:
     }
 
 private:
-    struct Spec {
+    struct Directive {
         unsigned flags = 0;
         unsigned width = 0;
         unsigned precision = 0;
@@ -198,11 +198,11 @@ private:
     // Pads text to the width: before it (sign and prefix included) or, when
     // left-justified, after it. A left-justified sign goes out on its own
     // and the rest is justified in the width less one.
-    void field(const T* text, size_t length, const Spec& spec, unsigned signLength)
+    void field(const T* text, size_t length, const Directive& directive, unsigned signLength)
     {
-        const T pad = (spec.flags & EFormatFlags::zeroPad) ? T('0') : T(' ');
-        size_t width = spec.width;
-        if (!(spec.flags & EFormatFlags::leftJustify)) {
+        const T pad = (directive.flags & EFormatFlags::zeroPad) ? T('0') : T(' ');
+        size_t width = directive.width;
+        if (!(directive.flags & EFormatFlags::leftJustify)) {
             if (width > length && !emitPadding(width - length, pad))
                 return;
             emitText(text, length);
@@ -233,7 +233,7 @@ private:
         return p;
     }
 
-    void integer(T conversion, va_list& ap, const Spec& spec)
+    void integer(T conversion, va_list& ap, const Directive& directive)
     {
         T buf[40];
         T* const end = buf + sizeof(buf) / sizeof(buf[0]);
@@ -248,7 +248,7 @@ private:
             if (value < 0) {
                 *--p = T('-');
                 signLength = 1;
-            } else if (value > 0 && (spec.flags & EFormatFlags::forceSign)) {
+            } else if (value > 0 && (directive.flags & EFormatFlags::forceSign)) {
                 *--p = T('+');
                 signLength = 1;
             }
@@ -257,7 +257,7 @@ private:
         case T('u'): {
             const uint32_t value = static_cast<uint32_t>(va_arg(ap, unsigned));
             p = digits(value, 10, false, end);
-            if (value != 0 && (spec.flags & EFormatFlags::forceSign)) {
+            if (value != 0 && (directive.flags & EFormatFlags::forceSign)) {
                 *--p = T('+');
                 signLength = 1;
             }
@@ -267,7 +267,7 @@ private:
         case T('O'): {
             const uint32_t value = static_cast<uint32_t>(va_arg(ap, unsigned));
             p = digits(value, 8, false, end);
-            if (spec.flags & EFormatFlags::alternate)
+            if (directive.flags & EFormatFlags::alternate)
                 *--p = T('0');
             break;
         }
@@ -275,69 +275,69 @@ private:
             const bool upper = conversion == T('X');
             const uint32_t value = static_cast<uint32_t>(va_arg(ap, unsigned));
             p = digits(value, 16, upper, end);
-            if (spec.flags & EFormatFlags::alternate) {
+            if (directive.flags & EFormatFlags::alternate) {
                 *--p = upper ? T('X') : T('x');
                 *--p = T('0');
             }
             break;
         }
         }
-        field(p, static_cast<size_t>(end - p), spec, signLength);
+        field(p, static_cast<size_t>(end - p), directive, signLength);
     }
 
-    static bool isWideArgument(const Spec& spec)
+    static bool isWideArgument(const Directive& directive)
     {
-        return (spec.flags & (EFormatFlags::longModifier | EFormatFlags::tModifier)) != 0;
+        return (directive.flags & (EFormatFlags::longModifier | EFormatFlags::tModifier)) != 0;
     }
 
     // Used as it stands: %s in the narrow engine, %ls in the wide one.
-    static bool isDirectText(const Spec& spec)
+    static bool isDirectText(const Directive& directive)
     {
         if (sizeof(T) == sizeof(char))
-            return !isWideArgument(spec);
-        return (spec.flags & EFormatFlags::longModifier) && !(spec.flags & EFormatFlags::tModifier);
+            return !isWideArgument(directive);
+        return (directive.flags & EFormatFlags::longModifier) && !(directive.flags & EFormatFlags::tModifier);
     }
 
-    void character(va_list& ap, const Spec& spec)
+    void character(va_list& ap, const Directive& directive)
     {
         const unsigned slot = va_arg(ap, unsigned);
         // The text may point into these: they live as long as the conversion.
         const wchar_t wide[2] = {static_cast<wchar_t>(slot & 0xFFFF), 0};
         const char narrow[2] = {static_cast<char>(slot & 0xFF), 0};
         HFFormatArgText<T> text;
-        if (isWideArgument(spec)) {
+        if (isWideArgument(directive)) {
             if (wide[0] != 0)
                 text.setConverted(wide);
         } else if (narrow[0] != 0) {
             text.setConverted(narrow);
         }
-        field(text.text(), text.length(), spec, 0);
+        field(text.text(), text.length(), directive, 0);
     }
 
-    void string(va_list& ap, const Spec& spec)
+    void string(va_list& ap, const Directive& directive)
     {
         const void* argument = va_arg(ap, const void*);
         HFFormatArgText<T> text;
-        if (isDirectText(spec))
+        if (isDirectText(directive))
             text.setDirect(static_cast<const T*>(argument));
-        else if (isWideArgument(spec))
+        else if (isWideArgument(directive))
             text.setConverted(static_cast<const wchar_t*>(argument));
         else
             text.setConverted(static_cast<const char*>(argument));
-        field(text.text(), text.length(), spec, 0);
+        field(text.text(), text.length(), directive, 0);
     }
 
-    void fixedPoint(va_list& ap, const Spec& spec)
+    void fixedPoint(va_list& ap, const Directive& directive)
     {
         const double value = va_arg(ap, double);
         char narrow[kFixedPointTextMax];
         unsigned signLength = 0;
         const unsigned length =
-            FormatFixedPoint(value, spec.flags, spec.hasPrecision, spec.precision, narrow, signLength);
+            FormatFixedPoint(value, directive.flags, directive.hasPrecision, directive.precision, narrow, signLength);
         T text[kFixedPointTextMax];
         for (unsigned i = 0; i < length; ++i)
             text[i] = T(narrow[i]);
-        field(text, length, spec, signLength);
+        field(text, length, directive, signLength);
     }
 
     void interpret(const T* fmt, va_list& ap)
@@ -356,27 +356,27 @@ private:
                 continue;
             }
 
-            Spec spec;
-            take(fmt, T('-'), EFormatFlags::leftJustify, spec.flags);
-            take(fmt, T('+'), EFormatFlags::forceSign, spec.flags);
-            take(fmt, T('#'), EFormatFlags::alternate, spec.flags);
-            while (take(fmt, T('0'), EFormatFlags::zeroPad, spec.flags)) {
+            Directive directive;
+            take(fmt, T('-'), EFormatFlags::leftJustify, directive.flags);
+            take(fmt, T('+'), EFormatFlags::forceSign, directive.flags);
+            take(fmt, T('#'), EFormatFlags::alternate, directive.flags);
+            while (take(fmt, T('0'), EFormatFlags::zeroPad, directive.flags)) {
             }
             bool inPrecision = false;
             while (isDigit(*fmt) || *fmt == T('.')) {
                 if (*fmt == T('.')) {
                     inPrecision = true;
-                    spec.precision = 0;
+                    directive.precision = 0;
                 } else if (inPrecision) {
-                    spec.precision = accumulate(spec.precision, *fmt);
-                    spec.hasPrecision = true;
+                    directive.precision = accumulate(directive.precision, *fmt);
+                    directive.hasPrecision = true;
                 } else {
-                    spec.width = accumulate(spec.width, *fmt);
+                    directive.width = accumulate(directive.width, *fmt);
                 }
                 ++fmt;
             }
-            take(fmt, T('t'), EFormatFlags::tModifier, spec.flags);
-            take(fmt, T('l'), EFormatFlags::longModifier, spec.flags);
+            take(fmt, T('t'), EFormatFlags::tModifier, directive.flags);
+            take(fmt, T('l'), EFormatFlags::longModifier, directive.flags);
 
             const T conversion = *fmt;
             if (conversion == T(0))
@@ -390,16 +390,16 @@ private:
             case T('O'):
             case T('x'):
             case T('X'):
-                integer(conversion, ap, spec);
+                integer(conversion, ap, directive);
                 break;
             case T('c'):
-                character(ap, spec);
+                character(ap, directive);
                 break;
             case T('s'):
-                string(ap, spec);
+                string(ap, directive);
                 break;
             case T('f'):
-                fixedPoint(ap, spec);
+                fixedPoint(ap, directive);
                 break;
             default:
                 if (emit(T('%')))

@@ -161,8 +161,8 @@ TEST(HFFormatEngine, UnrecognisedAndPartialSpecifications)
 {
     EXPECT_EQ(N("%k|%5k|%-+#05.3tlk|%% %"), "%k|%k|%k|% ");
     EXPECT_EQ(N("abc%"), "abc");
-    EXPECT_EQ(N("abc%-05.2l"), "abc");  // ends inside a specification
-    EXPECT_EQ(N("%+-d", 5), "%-d");      // flags out of order end the specification
+    EXPECT_EQ(N("abc%-05.2l"), "abc");  // ends inside a conversion
+    EXPECT_EQ(N("%+-d", 5), "%-d");      // flags out of order end the conversion
     EXPECT_EQ(N("% d", 5), "% d");
     EXPECT_EQ(N("%e %d", 7), "%e 7");   // no argument is taken for an unknown conversion
     EXPECT_EQ(Wd(L"%k%"), L"%k");

@@ -108,16 +108,16 @@ int main(int argc, char** argv)
         } else if (arg == "--upload-dir") {
             uploadDir = value();
         } else if (arg == "--answer" || arg == "--redirect") {
-            std::string spec = value();
-            size_t eq = spec.find('=');
+            std::string answerText = value();
+            size_t eq = answerText.find('=');
             if (eq == std::string::npos)
                 return Usage("--answer and --redirect take PATH=STATUS:...");
-            std::string rest = spec.substr(eq + 1);
+            std::string rest = answerText.substr(eq + 1);
             size_t colon = rest.find(':');
             int status = atoi(rest.substr(0, colon).c_str());
             std::string tail = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
             WebAnswer answer = arg == "--redirect" ? WebAnswer::Redirect(status, tail) : WebAnswer{status, {}, tail};
-            answers.emplace_back(spec.substr(0, eq), answer);
+            answers.emplace_back(answerText.substr(0, eq), answer);
         } else if (arg == "--usb-socket") {
             usbSocket = value();
         } else if (arg == "--printers") {
