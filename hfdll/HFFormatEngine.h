@@ -380,7 +380,7 @@ private:
 
             const T conversion = *fmt;
             if (conversion == T(0))
-                return;  // the format ends inside a specification
+                return;  // the format ends inside a directive
             ++fmt;
             switch (conversion) {
             case T('d'):
