@@ -59,7 +59,12 @@ enum MHD_Result CollectPart(void* cls, enum MHD_ValueKind, const char* key, cons
     auto& parts = static_cast<WebUpload*>(cls)->parts;
     std::string name = key ? key : "";
     std::string file = filename ? filename : "";
-    if (offset == 0 || parts.empty() || parts.back().name != name || parts.back().fileName != file) {
+    // The post processor hands a part over in pieces, sometimes beginning with
+    // an empty piece at offset 0; a piece continues the last part when it
+    // starts where that part ends.
+    bool continues = !parts.empty() && parts.back().name == name && parts.back().fileName == file &&
+                     offset == parts.back().data.size() && (offset > 0 || size == 0 || parts.back().data.empty());
+    if (!continues) {
         WebFormPart part;
         part.name = name;
         part.fileName = file;
