@@ -10,6 +10,7 @@
 #include "engine/util/SysUtil.h"
 #include "sim/harness/NetnsTest.h"
 #include "support/TempRegistry.h"
+#include "tessel/spooler.h"
 #include "win/winspool.h"
 
 namespace sp = tessel::platform::spooler;

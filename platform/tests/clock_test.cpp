@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "tessel/clock.h"
 #include "win/clock.h"
 #include "win/event.h"
 

@@ -1,4 +1,4 @@
-#include "backends.h"
+#include "usb/backends.h"
 
 #include <cstdlib>
 

@@ -1,10 +1,10 @@
 #include <cstdlib>
 
-#include "backends.h"
-#include "tree.h"
+#include "tessel/usbsimdevice.h"
+#include "usb/backends.h"
+#include "usb/tree.h"
 #include "win/usbioctl.h"
 #include "win/usbprint.h"
-#include "win/usbsimdevice.h"
 
 namespace tessel::platform::usb {
 

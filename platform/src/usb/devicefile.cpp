@@ -1,4 +1,4 @@
-#include "devicefile.h"
+#include "usb/devicefile.h"
 
 #include <algorithm>
 

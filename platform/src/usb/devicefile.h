@@ -13,8 +13,8 @@
 #include <mutex>
 #include <vector>
 
-#include "tree.h"
-#include "win/fileobject.h"
+#include "tessel/fileobject.h"
+#include "usb/tree.h"
 
 namespace tessel::platform::usb {
 

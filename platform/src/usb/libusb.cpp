@@ -6,7 +6,7 @@
 #include <map>
 #include <thread>
 
-#include "backends.h"
+#include "usb/backends.h"
 #include "win/error.h"
 #include "win/usbioctl.h"
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devicefile.h"
+#include "tessel/fileobject.h"
+#include "usb/devicefile.h"
 #include "win/error.h"
 #include "win/file.h"
 #include "win/usbprint.h"

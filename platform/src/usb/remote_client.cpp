@@ -7,9 +7,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "backends.h"
+#include "usb/backends.h"
+#include "usb/wire.h"
 #include "win/error.h"
-#include "wire.h"
 
 namespace tessel::platform::usb {
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tessel/usbremote.h"
+#include "tessel/usbsimdevice.h"
+#include "usb/wire.h"
 #include "win/error.h"
 #include "win/usbioctl.h"
-#include "win/usbremote.h"
-#include "win/usbsimdevice.h"
-#include "wire.h"
 
 namespace tessel::platform::usb {
 

@@ -1,4 +1,4 @@
-#include "win/usbsimdevice.h"
+#include "tessel/usbsimdevice.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "win/error.h"
-#include "win/usbbus.h"
+#include "tessel/usbbus.h"
 #include "win/usbioctl.h"
 
 namespace tessel::platform::usb {

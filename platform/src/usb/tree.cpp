@@ -1,4 +1,4 @@
-#include "tree.h"
+#include "usb/tree.h"
 
 #include <algorithm>
 #include <atomic>

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tessel/usbbus.h"
 #include "win/cfgmgr.h"
-#include "win/usbbus.h"
 
 namespace tessel::platform::usb {
 

@@ -1,4 +1,4 @@
-#include "wire.h"
+#include "usb/wire.h"
 
 #include <cerrno>
 #include <sys/socket.h>

@@ -1,16 +1,16 @@
 // The DOM document object.
-#include "dom_document.h"
+#include "xmldom/dom_document.h"
 
 #include <libxml/parser.h>
 
 #include <new>
 
-#include "../com_classes.h"
-#include "dom_files.h"
-#include "dom_parse_error.h"
-#include "dom_serializer.h"
-#include "dom_tree.h"
+#include "com/com_classes.h"
 #include "win/wtext.h"
+#include "xmldom/dom_files.h"
+#include "xmldom/dom_parse_error.h"
+#include "xmldom/dom_serializer.h"
+#include "xmldom/dom_tree.h"
 
 namespace tessel::platform::xmldom {
 namespace {

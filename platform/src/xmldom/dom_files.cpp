@@ -1,5 +1,5 @@
 // The files the DOM documents read and write.
-#include "dom_files.h"
+#include "xmldom/dom_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "../errno_error.h"
+#include "posix/edge.h"
 
 namespace tessel::platform::xmldom {
 

@@ -1,5 +1,5 @@
 // Parsing files and texts into libxml2 documents.
-#include "dom_loader.h"
+#include "xmldom/dom_loader.h"
 
 #include <libxml/entities.h>
 #include <libxml/parser.h>
@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "dom_files.h"
-#include "dom_tree.h"
 #include "win/path.h"
 #include "win/wtext.h"
+#include "xmldom/dom_files.h"
+#include "xmldom/dom_tree.h"
 
 namespace tessel::platform::xmldom {
 namespace {
