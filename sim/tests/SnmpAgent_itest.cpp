@@ -7,7 +7,7 @@
 
 #include "sim/harness/NetnsTest.h"
 
-namespace tessel::netns {
+namespace tessel::harness {
 namespace {
 
 // A folder of this test's own for the client's saved state, removed at the end.
@@ -109,4 +109,4 @@ TEST_F(SnmpAgentTest, PrintersInSeparateHostsKeepTheirOwnIdentity)
 }
 
 }  // namespace
-}  // namespace tessel::netns
+}  // namespace tessel::harness

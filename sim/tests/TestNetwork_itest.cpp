@@ -14,7 +14,7 @@
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/SnmpdAgent.h"
 
-namespace tessel::netns {
+namespace tessel::harness {
 namespace {
 
 constexpr unsigned short kPort = 7777;
@@ -152,4 +152,4 @@ TEST_F(TestNetworkTest, SnmpdListensInsideItsHost)
 }
 
 }  // namespace
-}  // namespace tessel::netns
+}  // namespace tessel::harness
