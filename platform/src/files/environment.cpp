@@ -1,9 +1,9 @@
-#include "files/environment.h"
-
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 #include "files/path_text.h"
+#include "posix/edge.h"
 #include "win/error.h"
 #include "win/path.h"
 #include "win/wtext.h"
@@ -13,12 +13,6 @@ extern char** environ;
 namespace tessel::platform {
 
 namespace {
-
-std::mutex& EnvironmentLock()
-{
-    static std::mutex* lock = new std::mutex;  // used until the last static destructor
-    return *lock;
-}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -75,13 +69,6 @@ std::optional<std::wstring> Lookup(const std::wstring& name)
 }
 
 }  // namespace
-
-std::optional<std::string> ReadEnvironment(const std::string& name)
-{
-    std::lock_guard<std::mutex> guard(EnvironmentLock());
-    const char* value = getenv(name.c_str());
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}
 
 }  // namespace tessel::platform
 

@@ -1,5 +1,4 @@
 // Special folders, temp files, the current folder and full path names.
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <mutex>
 #include <vector>
 
-#include "files/environment.h"
 #include "files/path_text.h"
 #include "posix/edge.h"
 #include "win/error.h"
@@ -28,42 +26,6 @@ bool IsDirectory(const std::string& native)
     return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string WithoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string HomeFolder()
-{
-    std::optional<std::string> home = ReadEnvironment("HOME");
-    if (home && !home->empty() && (*home)[0] == '/')
-        return *home;
-    std::vector<char> buffer(16384);
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-        found->pw_dir[0] == '/')
-        return found->pw_dir;
-    return std::string();
-}
-
-// Makes every missing level of an absolute native folder path; the error of
-// the level that failed, else ERROR_SUCCESS.
-DWORD CreateFolderLevels(const std::string& native)
-{
-    for (size_t slash = native.find('/', 1);; slash = native.find('/', slash + 1)) {
-        std::string level = native.substr(0, slash);
-        if (mkdir(level.c_str(), 0777) != 0 && !(errno == EEXIST && IsDirectory(level))) {
-            int error = errno;
-            return error == EEXIST ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(error);
-        }
-        if (slash == std::string::npos || slash + 1 >= native.size())
-            return ERROR_SUCCESS;
-    }
-}
-
 }  // namespace
 
 DWORD StoreText(const std::wstring& text, LPWSTR buffer, DWORD size)
@@ -72,17 +34,6 @@ DWORD StoreText(const std::wstring& text, LPWSTR buffer, DWORD size)
         return static_cast<DWORD>(text.size() + 1);
     wmemcpy(buffer, text.c_str(), text.size() + 1);
     return static_cast<DWORD>(text.size());
-}
-
-std::wstring DataHomeFolder()
-{
-    std::optional<std::string> xdg = ReadEnvironment("XDG_DATA_HOME");
-    if (xdg && !xdg->empty() && (*xdg)[0] == '/')
-        return Utf8ToWide(WithoutTrailingSlash(*xdg));
-    std::string home = HomeFolder();
-    if (home.empty())
-        return std::wstring();
-    return Utf8ToWide(WithoutTrailingSlash(home) + "/.local/share");
 }
 
 }  // namespace tessel::platform
@@ -104,7 +55,7 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
     if (!IsDirectory(native)) {
         if (!(folder & CSIDL_FLAG_CREATE))
             return E_FAIL;
-        DWORD error = CreateFolderLevels(native);
+        DWORD error = CreateFolderLevels(native, 0777);
         if (error != ERROR_SUCCESS)
             return HRESULT_FROM_WIN32(error);
     }
@@ -132,7 +83,7 @@ int SHCreateDirectoryExW(HWND, LPCWSTR path, const SECURITY_ATTRIBUTES*)
     else if (stat(native.c_str(), &st) == 0)
         error = S_ISDIR(st.st_mode) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
     else
-        error = CreateFolderLevels(WithoutTrailingSlash(native));
+        error = CreateFolderLevels(native, 0777);
     SetLastError(error);
     return static_cast<int>(error);
 }

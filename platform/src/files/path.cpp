@@ -124,23 +124,6 @@ std::wstring CanonicalPath(std::wstring_view path)
     return out;
 }
 
-std::wstring NativePath(std::wstring_view path)
-{
-    bool drive = HasDrive(path);
-    std::wstring out(drive ? path.substr(2) : path);
-    for (wchar_t& c : out)
-        if (c == L'\\')
-            c = L'/';
-    if (drive && out.empty())
-        out = L".";
-    return out;
-}
-
-std::string NativePathUtf8(std::wstring_view path)
-{
-    return WideToUtf8(NativePath(path));
-}
-
 }  // namespace tessel::platform
 
 using namespace tessel::platform;

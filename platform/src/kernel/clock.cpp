@@ -9,6 +9,7 @@
 
 #include "kernel/clock_internal.h"
 #include "kernel/wait_internal.h"
+#include "posix/edge.h"
 #include "tessel/clock.h"
 
 namespace tessel::platform {
@@ -28,9 +29,10 @@ ULONGLONG MonotonicMilliseconds()
 
 double ScaleFromEnvironment()
 {
-    const char* text = getenv("TESSEL_TIME_SCALE");
-    if (!text || !*text)
+    const std::optional<std::string> value = ReadEnvironment("TESSEL_TIME_SCALE");
+    if (!value || value->empty())
         return 1.0;
+    const char* text = value->c_str();
     char* end = nullptr;
     errno = 0;
     double scale = strtod(text, &end);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "files/environment.h"
+#include "posix/edge.h"
 #include "tessel/debug.h"
 #include "win/wtext.h"
 

@@ -2,66 +2,17 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "posix/edge.h"
 #include "win/error.h"
 #include "win/wtext.h"
 
 namespace tessel::platform::detail {
 
 namespace {
-
-DWORD ErrorFromErrno(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-        return ERROR_DISK_FULL;
-    case EMFILE:
-    case ENFILE:
-        return ERROR_TOO_MANY_OPEN_FILES;
-    case ENAMETOOLONG:
-        return ERROR_FILENAME_EXCED_RANGE;
-    default:
-        return ERROR_GEN_FAILURE;
-    }
-}
-
-// The user's runtime folder, made on first use. A folder in /tmp must be a
-// real folder of this user that nobody else can write into, or a neighbour
-// could plant or hold our locks.
-bool RuntimeFolder(std::string* folder)
-{
-    const char* xdg = getenv("XDG_RUNTIME_DIR");
-    bool shared = !(xdg && xdg[0] == '/');
-    std::string path = shared ? "/tmp/tessel-" + std::to_string(getuid()) : std::string(xdg) + "/tessel";
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        SetLastError(ErrorFromErrno(errno));
-        return false;
-    }
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-        SetLastError(ErrorFromErrno(errno));
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 022) != 0) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    *folder = path;
-    return true;
-}
 
 // Leaves room for the suffixes within the system's 255-byte file names.
 constexpr size_t kMaxFileName = 200;
@@ -138,17 +89,20 @@ MutexLockFiles::MutexLockFiles(std::string base, int existenceFd, int ownerFd, b
 std::unique_ptr<MutexLockFiles> MutexLockFiles::Open(const std::wstring& name, bool create, bool own, bool* existed)
 {
     std::string folder;
-    if (!RuntimeFolder(&folder))
+    const DWORD made = RuntimeFolder(folder);
+    if (made != ERROR_SUCCESS) {
+        SetLastError(made);
         return nullptr;
+    }
     Gate gate(folder);
     if (!gate.Held()) {
-        SetLastError(ErrorFromErrno(errno));
+        SetLastErrorFromErrno(errno, folder + "/.gate");
         return nullptr;
     }
     std::string base = folder + "/" + FileNameOf(name);
     int existence = OpenFile(base + ".mutex", create);
     if (existence < 0) {
-        SetLastError(ErrorFromErrno(errno));
+        SetLastErrorFromErrno(errno, base + ".mutex");
         return nullptr;
     }
     // Under the gate only holders keep locks on the file, and they keep shared ones.
@@ -162,7 +116,7 @@ std::unique_ptr<MutexLockFiles> MutexLockFiles::Open(const std::wstring& name, b
     }
     int owner = OpenFile(base + ".owner", true);
     if (owner < 0 || Flock(existence, LOCK_SH | LOCK_NB) != 0) {
-        SetLastError(ErrorFromErrno(errno));
+        SetLastErrorFromErrno(errno, base + ".owner");
         if (owner >= 0)
             close(owner);
         close(existence);

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "posix/edge.h"
 #include "registry/registry_store.h"
 #include "tessel/handle.h"
 #include "tessel/registry.h"
@@ -405,8 +407,8 @@ std::wstring Expand(const std::wstring& text)
         size_t end = text[i] == L'%' ? text.find(L'%', i + 1) : std::wstring::npos;
         if (end != std::wstring::npos && end > i + 1) {
             std::string name = WideToUtf8(std::wstring_view(text).substr(i + 1, end - i - 1));
-            if (const char* value = std::getenv(name.c_str())) {
-                out += Utf8ToWide(value);
+            if (std::optional<std::string> value = ReadEnvironment(name)) {
+                out += Utf8ToWide(*value);
                 i = end + 1;
                 continue;
             }

@@ -20,13 +20,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <pthread.h>
 #include <random>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "posix/edge.h"
 #include "win/codepage.h"
 #include "win/error.h"
 #include "win/registry.h"
@@ -157,33 +156,13 @@ LONG ToError(int rc)
     }
 }
 
-// mkdir -p of the file's folder.
-void MakeFolderOf(const std::string& file)
-{
-    size_t slash = file.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return;
-    std::string folder = file.substr(0, slash);
-    for (size_t at = 1; at <= folder.size(); ++at) {
-        if (at == folder.size() || folder[at] == '/')
-            ::mkdir(folder.substr(0, at).c_str(), 0700);
-    }
-}
-
 std::string DefaultPath()
 {
-    const char* named = std::getenv("TESSEL_REGISTRY");
-    if (named && *named)
-        return named;
-    const char* data = std::getenv("XDG_DATA_HOME");
-    std::string folder;
-    if (data && data[0] == '/') {  // relative values are to be ignored
-        folder = data;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home && *home ? home : "/tmp") + "/.local/share";
-    }
-    return folder + "/tessel/registry.db";
+    std::optional<std::string> named = ReadEnvironment("TESSEL_REGISTRY");
+    if (named && !named->empty())
+        return *named;
+    const std::wstring data = DataHomeFolder();
+    return (data.empty() ? std::string("/tmp/.local/share") : WideToUtf8(data)) + "/tessel/registry.db";
 }
 
 const char* const kSchema = R"(
@@ -407,7 +386,10 @@ int RegistryStore::EnsureOpen()
         return SQLITE_OK;
 
     std::string path = explicitPath_.empty() ? DefaultPath() : explicitPath_;
-    MakeFolderOf(path);
+    // The database's folder, made with its parents; a failure shows when the file is opened.
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        CreateFolderLevels(path.substr(0, slash), 0700);
     sqlite3* connection = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "com/com_classes.h"
+#include "posix/edge.h"
 #include "win/wtext.h"
-#include "xmldom/dom_files.h"
 #include "xmldom/dom_parse_error.h"
 #include "xmldom/dom_serializer.h"
 #include "xmldom/dom_tree.h"
@@ -472,7 +472,7 @@ HRESULT DomDocument::save(VARIANT destination)
     const HRESULT hr = EncodeDocument(doc_, storedAsUtf16_, bytes);
     if (FAILED(hr))
         return hr;
-    return WriteFileReplacing(local, bytes);
+    return HRESULT_FROM_WIN32(ReplaceFileWhole(local, bytes));
 }
 
 HRESULT DomDocument::get_validateOnParse(VARIANT_BOOL* validate)
