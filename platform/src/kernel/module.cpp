@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -103,7 +104,11 @@ std::string LoadedPath(void* handle)
     struct link_map* map = nullptr;
     if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
         return std::string();
-    return map->l_name;
+    if (map->l_name[0] == '/')
+        return map->l_name;
+    // Found through a relative search path: the module's name is its full path.
+    char resolved[PATH_MAX];
+    return realpath(map->l_name, resolved) ? std::string(resolved) : std::string(map->l_name);
 }
 
 // Records a handle the loader gave; counts a LoadLibrary reference when asked.
@@ -245,6 +250,27 @@ HMODULE FindLoaded(const std::wstring& name)
     return nullptr;
 }
 
+// The module whose mapping holds address: the program, or a library the
+// loader has mapped. Counts no reference.
+HMODULE ModuleAt(const void* address)
+{
+    Dl_info info;
+    struct link_map* map = nullptr;
+    if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    if (!map->l_name || !*map->l_name)
+        return static_cast<HMODULE>(Table().program);
+    void* handle = dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD);
+    if (!handle) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    dlclose(handle);  // the loader's count as it was
+    return Remember(handle, false);
+}
+
 // The module name convention: the truncated text fills the buffer, terminated,
 // and the result is the buffer's size.
 template <class Char>
@@ -309,6 +335,27 @@ HMODULE GetModuleHandleA(LPCSTR moduleName)
     if (!moduleName)
         return static_cast<HMODULE>(Table().program);
     return FindLoaded(Utf8ToWide(moduleName));
+}
+
+BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module)
+{
+    if (!module) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *module = nullptr;
+    HMODULE found = (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) ? ModuleAt(moduleName)
+                                                                     : GetModuleHandleW(moduleName);
+    if (!found)
+        return FALSE;
+    if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) && found != Table().program) {
+        // The reference the caller gives back with FreeLibrary.
+        if (void* again = dlopen(LoadedPath(found).c_str(), RTLD_LAZY | RTLD_NOLOAD))
+            Remember(again, true);
+    }
+    *module = found;
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
 }
 
 HMODULE LoadLibraryW(LPCWSTR fileName)

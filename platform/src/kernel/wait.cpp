@@ -1,6 +1,7 @@
 #include "win/wait.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "kernel/clock_internal.h"
 #include "kernel/thread_internal.h"
@@ -174,6 +175,52 @@ DWORD WaitDispatcher::Block(Waiter& waiter, DWORD milliseconds)
         waiter.clock = nullptr;
     }
     return waiter.result;
+}
+
+int PollOnClock(pollfd* fds, size_t count, DWORD milliseconds)
+{
+    if (milliseconds == INFINITE) {
+        for (;;) {
+            const int ready = poll(fds, count, -1);
+            if (ready >= 0 || errno != EINTR)
+                return ready;
+        }
+    }
+    Waiter waiter;
+    const std::shared_ptr<ClockSource> clock = CurrentClock();
+    const ULONGLONG deadline = clock->Tick() + milliseconds;
+    const bool isVirtual = clock->IsVirtual();
+    if (isVirtual) {
+        // Registered as a timed wait, so that the clock's Advance expires it.
+        std::lock_guard<std::mutex> guard(WaitMutex());
+        waiter.clock = clock.get();
+        waiter.deadline = deadline;
+        Timed().list.push_back(&waiter);
+        Timed().began.notify_all();
+    }
+    int ready;
+    for (;;) {
+        // A virtual clock moves while poll waits; its time is looked at again this often.
+        int wait = static_cast<int>(kPollInterval.count());
+        if (!isVirtual) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(clock->RealTimeUntil(deadline)).count();
+            wait = static_cast<int>(std::min<long long>(left, 1 << 30));
+        }
+        ready = poll(fds, count, wait);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            break;
+        std::lock_guard<std::mutex> guard(WaitMutex());
+        if (waiter.done || CurrentClock() != clock || clock->Tick() >= deadline) {
+            ready = 0;
+            break;
+        }
+    }
+    if (isVirtual) {
+        std::lock_guard<std::mutex> guard(WaitMutex());
+        auto& list = Timed().list;
+        list.erase(std::remove(list.begin(), list.end(), &waiter), list.end());
+    }
+    return ready;
 }
 
 }  // namespace detail

@@ -2,6 +2,8 @@
 // waitable objects and its clock.
 #pragma once
 
+#include <poll.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -51,5 +53,12 @@ private:
     static void Complete(Waiter& waiter);
     static void Unlink(Waiter& waiter);
 };
+
+// poll() with the time-out on the layer's clock: a timed wait like the others,
+// so a virtual clock's Advance (or any thread's Sleep) ends it and
+// AwaitTimedWaiters counts it. INFINITE waits without a time-out. Returns
+// poll's result: the count of ready entries, 0 after the time-out, -1 with
+// errno set (an interrupted poll is repeated with the time left).
+int PollOnClock(pollfd* fds, size_t count, DWORD milliseconds);
 
 }  // namespace tessel::platform::detail

@@ -117,39 +117,6 @@ int WSAErrorFromSystem(int error)
     return ToWinsock(error);
 }
 
-int WSAAddrInfoError(int result)
-{
-    switch (result) {
-    case 0:
-        return 0;
-    case EAI_AGAIN:
-        return WSATRY_AGAIN;
-    case EAI_BADFLAGS:
-        return WSAEINVAL;
-    case EAI_FAIL:
-        return WSANO_RECOVERY;
-    case EAI_FAMILY:
-        return WSAEAFNOSUPPORT;
-    case EAI_MEMORY:
-        return WSAENOBUFS;
-    case EAI_NONAME:
-    case EAI_ADDRFAMILY:
-        return WSAHOST_NOT_FOUND;
-    case EAI_NODATA:
-        return WSANO_DATA;
-    case EAI_SERVICE:
-        return WSATYPE_NOT_FOUND;
-    case EAI_SOCKTYPE:
-        return WSAESOCKTNOSUPPORT;
-    case EAI_OVERFLOW:
-        return WSAEFAULT;
-    case EAI_SYSTEM:
-        return ToWinsock(errno);
-    default:
-        return WSANO_RECOVERY;
-    }
-}
-
 int closesocket(SOCKET s)
 {
     return close(s) == 0 ? 0 : SOCKET_ERROR;

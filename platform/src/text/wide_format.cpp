@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "win/codepage.h"
+#include "win/wprintf.h"
 
 namespace tessel::platform {
 namespace {
@@ -325,3 +326,48 @@ std::wstring FormatWideV(const wchar_t* format, va_list args)
 }
 
 }  // namespace tessel::platform
+
+using tessel::platform::FormatWideV;
+
+int _vsnwprintf(wchar_t* buffer, size_t count, const wchar_t* format, va_list args)
+{
+    if (!format || (!buffer && count > 0))
+        return -1;
+    const std::wstring text = FormatWideV(format, args);
+    if (text.size() < count) {
+        wmemcpy(buffer, text.c_str(), text.size() + 1);
+        return static_cast<int>(text.size());
+    }
+    wmemcpy(buffer, text.data(), count);
+    return text.size() == count ? static_cast<int>(count) : -1;
+}
+
+int _snwprintf(wchar_t* buffer, size_t count, const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = _vsnwprintf(buffer, count, format, args);
+    va_end(args);
+    return n;
+}
+
+int wvsprintfW(LPWSTR buffer, LPCWSTR format, va_list args)
+{
+    constexpr size_t kBufferChars = 1024;
+    if (!buffer || !format)
+        return 0;
+    std::wstring text = FormatWideV(format, args);
+    if (text.size() >= kBufferChars)
+        text.resize(kBufferChars - 1);
+    wmemcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<int>(text.size());
+}
+
+int wsprintfW(LPWSTR buffer, LPCWSTR format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = wvsprintfW(buffer, format, args);
+    va_end(args);
+    return n;
+}
