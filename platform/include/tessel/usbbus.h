@@ -38,14 +38,14 @@ public:
     static std::shared_ptr<Transfer> BulkOut(BYTE endpoint, std::vector<BYTE> data);
     static std::shared_ptr<Transfer> BulkIn(BYTE endpoint, DWORD length);
 
-    TransferType Type() const { return m_type; }
-    BYTE Endpoint() const { return m_endpoint; }
-    const SetupPacket& Setup() const { return m_setup; }
+    TransferType Type() const { return type_; }
+    BYTE Endpoint() const { return endpoint_; }
+    const SetupPacket& Setup() const { return setup_; }
     bool IsIn() const;
     // Host-to-device bytes (bulk OUT, or a control request's data stage).
-    const std::vector<BYTE>& OutData() const { return m_out; }
+    const std::vector<BYTE>& OutData() const { return out_; }
     // Room for device-to-host bytes.
-    DWORD InLength() const { return m_inLength; }
+    DWORD InLength() const { return inLength_; }
 
     // Device side. IN data beyond InLength is dropped (the host asked for no
     // more). An OUT transfer counts all of its bytes unless told otherwise.
@@ -64,17 +64,17 @@ private:
     Transfer(TransferType type, BYTE endpoint, const SetupPacket& setup, std::vector<BYTE> out, DWORD inLength);
     bool Finish(DWORD error, std::vector<BYTE> inData, DWORD count);
 
-    TransferType m_type;
-    BYTE m_endpoint;
-    SetupPacket m_setup;
-    std::vector<BYTE> m_out;
-    DWORD m_inLength;
-    mutable std::mutex m_lock;
-    bool m_completed = false;
-    DWORD m_error = 0;
-    DWORD m_count = 0;
-    std::vector<BYTE> m_in;
-    Handler m_handler;
+    TransferType type_;
+    BYTE endpoint_;
+    SetupPacket setup_;
+    std::vector<BYTE> out_;
+    DWORD inLength_;
+    mutable std::mutex lock_;
+    bool completed_ = false;
+    DWORD error_ = 0;
+    DWORD count_ = 0;
+    std::vector<BYTE> in_;
+    Handler handler_;
 };
 
 class PLATFORM_API UsbFunction {
@@ -134,10 +134,10 @@ public:
     std::wstring InstanceId(NodeId node) const;
     std::wstring DriverKey(NodeId node) const;
 
-    std::shared_ptr<Tree> GetTree() const { return m_tree; }
+    std::shared_ptr<Tree> GetTree() const { return tree_; }
 
 private:
-    std::shared_ptr<Tree> m_tree;
+    std::shared_ptr<Tree> tree_;
 };
 
 // Makes bus the process's USB tree; null goes back to the default (the

@@ -73,7 +73,7 @@ protected:
     std::shared_ptr<Transfer> Take(TransferType type);
 
     // Guards the device's state; never held while a transfer is completed.
-    mutable std::recursive_mutex m_lock;
+    mutable std::recursive_mutex lock_;
 
 private:
     struct Fault {
@@ -83,20 +83,20 @@ private:
     void StandardRequest(const std::shared_ptr<Transfer>& transfer);
     std::vector<BYTE> StringDescriptor(BYTE index) const;
 
-    WORD m_vendorId = 0;
-    WORD m_productId = 0;
-    WORD m_bcdDevice = 0x0100;
-    BYTE m_class = 0;
-    BYTE m_subClass = 0;
-    BYTE m_protocol = 0;
-    BYTE m_numConfigurations = 1;
-    std::map<BYTE, std::wstring> m_strings;
-    BYTE m_iManufacturer = 0;
-    BYTE m_iProduct = 0;
-    BYTE m_iSerial = 0;
-    std::vector<Interface> m_interfaces;
-    std::map<Pipe, std::deque<Fault>> m_faults;
-    std::deque<std::shared_ptr<Transfer>> m_held;
+    WORD vendorId_ = 0;
+    WORD productId_ = 0;
+    WORD bcdDevice_ = 0x0100;
+    BYTE class_ = 0;
+    BYTE subClass_ = 0;
+    BYTE protocol_ = 0;
+    BYTE numConfigurations_ = 1;
+    std::map<BYTE, std::wstring> strings_;
+    BYTE iManufacturer_ = 0;
+    BYTE iProduct_ = 0;
+    BYTE iSerial_ = 0;
+    std::vector<Interface> interfaces_;
+    std::map<Pipe, std::deque<Fault>> faults_;
+    std::deque<std::shared_ptr<Transfer>> held_;
 };
 
 }  // namespace tessel::platform::usb
