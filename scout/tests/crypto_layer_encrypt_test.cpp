@@ -150,6 +150,14 @@ TEST_F(Encryption, KeyLengthIsCheckedFirst)
     ASSERT_NE(0u, des);
     ASSERT_EQ(CRAL_OK, Map(CRAL_ALG_DES, CRAL_MODE_ECB, CRAL_PAD_BLOCK, 0x40, 4));
     EXPECT_EQ(CRAL_ENGINE_INVALID, C_EncryptInit(session, des));
+    // A mapping changed between init and update: every forwarder, DES's too,
+    // answers 9, and the operation is over.
+    ASSERT_EQ(CRAL_OK, Map(CRAL_ALG_DES, CRAL_MODE_ECB, CRAL_PAD_BLOCK, 0x40, 2));
+    ASSERT_EQ(CRAL_OK, C_EncryptInit(session, des));
+    ASSERT_EQ(CRAL_OK, Map(CRAL_ALG_DES, CRAL_MODE_ECB, CRAL_PAD_BLOCK, 0x40, 4));
+    length = sizeof buffer;
+    EXPECT_EQ(CRAL_ENGINE_INVALID, C_EncryptUpdate(session, buffer, 16, buffer, &length));
+    EXPECT_EQ(CRAL_OPERATION_NOT_INITIALIZED, C_EncryptUpdate(session, buffer, 16, buffer, &length));
     // An unknown key.
     ASSERT_EQ(CRAL_OK, Map(CRAL_ALG_AES, CRAL_MODE_CBC, CRAL_PAD_BLOCK, 0xC0));
     testing::internal::CaptureStdout();

@@ -120,8 +120,8 @@ TEST_F(Keys, GenerateAndUse)
     ASSERT_EQ(CRAL_OK, C_GenerateKey(session, &b));
     EXPECT_NE(a, b);
     PLUM_SymmetricKey ka, kb;
-    ASSERT_EQ(0, PLUM_kmmGet(CrAL_KeyStore(), 0x90, a, &ka));
-    ASSERT_EQ(0, PLUM_kmmGet(CrAL_KeyStore(), 0x90, b, &kb));
+    ASSERT_EQ(0, PLUM_kmmGet(CrAL_StoreAccess().store(), 0x90, a, &ka));
+    ASSERT_EQ(0, PLUM_kmmGet(CrAL_StoreAccess().store(), 0x90, b, &kb));
     EXPECT_EQ(32u, ka.length);
     EXPECT_NE(ToHex(ka.key, 32), ToHex(kb.key, 32));
     Bytes msg = RandomTestBytes(40), cipher, plain;
@@ -135,7 +135,7 @@ TEST_F(Keys, GenerateAndUse)
     ASSERT_EQ(CRAL_OK, Map(CRAL_ALG_ARIA, CRAL_MODE_CBC, CRAL_PAD_BLOCK, 0xE0, 3));
     ASSERT_EQ(CRAL_OK, C_GenerateKey(session, &a));
     PLUM_SymmetricKey aria;
-    ASSERT_EQ(0, PLUM_kmmGet(CrAL_KeyStore(), 0x110, a, &aria));
+    ASSERT_EQ(0, PLUM_kmmGet(CrAL_StoreAccess().store(), 0x110, a, &aria));
     EXPECT_EQ(24u, aria.length);
 }
 

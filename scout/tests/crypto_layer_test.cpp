@@ -125,6 +125,39 @@ TEST(CrAL, NoSessionPastTheLimitWhenThreadsRace)
     EXPECT_EQ(CRAL_OK, C_Finalize());
 }
 
+// Sessions on different threads share the key store.
+TEST(CrAL, SessionsOnSeveralThreads)
+{
+    ASSERT_EQ(CRAL_OK, C_Initialize());
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            uint32_t s = 0;
+            if (C_OpenSession(&s) != CRAL_OK || C_ChangeCryptoMapping(s, 1, CRAL_ALG_AES, CRAL_MODE_CBC,
+                                                                     CRAL_PAD_BLOCK, 0xC0, 2) != CRAL_OK) {
+                ++failures;
+                return;
+            }
+            for (int i = 0; i < 100; ++i) {
+                uint8_t key[16], msg[20], cipher[32], plain[32];
+                std::memset(key, t * 31 + i, sizeof key);
+                std::memset(msg, i, sizeof msg);
+                uint32_t k = 0, n = sizeof cipher, m = sizeof plain;
+                bool ok = C_UnwrapKey(s, 0, key, 16, &k) == CRAL_OK && C_EncryptInit(s, k) == CRAL_OK &&
+                          C_Encrypt(s, msg, 20, cipher, &n) == CRAL_OK && C_DecryptInit(s, k) == CRAL_OK &&
+                          C_Decrypt(s, cipher, n, plain, &m) == CRAL_OK && m == 20 &&
+                          std::memcmp(msg, plain, 20) == 0 && C_DeleteKey(s, k) == CRAL_OK;
+                if (!ok)
+                    ++failures;
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(CRAL_OK, C_Finalize());
+}
+
 using Mapping = LayerTest;
 
 TEST_F(Mapping, ChecksInTheirOrder)

@@ -133,11 +133,11 @@ bool ReadForm(const uint8_t* in, PLUM_EcKey& k)
 // Stores a record with the flags; the new id on success.
 uint32_t Store(uint32_t flags, void* record, uint32_t* id)
 {
-    PLUM_KeyStore* store = CrAL_KeyStore();
-    if (store == nullptr)
+    CrAL_StoreAccess access;
+    if (access.store() == nullptr)
         return CRAL_FUNCTION_FAILED;
     *id = 0;
-    return PLUM_kmmImport(store, flags, record, id) == PLUM_KMM_OK ? CRAL_OK : CRAL_FUNCTION_FAILED;
+    return PLUM_kmmImport(access.store(), flags, record, id) == PLUM_KMM_OK ? CRAL_OK : CRAL_FUNCTION_FAILED;
 }
 
 uint32_t ImportSecret(CrAL_Session* s, const uint8_t* bytes, uint32_t length, uint32_t* id)
@@ -230,8 +230,9 @@ uint32_t CrAL_ReadSecretKey(CrAL_Session* s, uint32_t key, uint8_t* buffer, uint
     auto record = Allocate<PLUM_SymmetricKey>();
     if (!record)
         return CRAL_FUNCTION_FAILED;
-    PLUM_KeyStore* store = CrAL_KeyStore();
-    if (cls == 0 || store == nullptr || PLUM_kmmGet(store, cls | PLUM_KEY_PRIVATE, key, record.get()) != PLUM_KMM_OK) {
+    CrAL_StoreAccess access;
+    if (cls == 0 || access.store() == nullptr ||
+        PLUM_kmmGet(access.store(), cls | PLUM_KEY_PRIVATE, key, record.get()) != PLUM_KMM_OK) {
         Print("Key ID or Algorithm Invaild \n");
         return CRAL_KMM_INVALID;
     }
@@ -246,8 +247,8 @@ uint32_t CrAL_ReadKeyPart(uint32_t algorithm, void* record, uint32_t key, int pa
     if (algorithm != CRAL_ALG_RSA && !IsEc(algorithm))
         return CRAL_ALGORITHM_INVALID;
     *static_cast<uint32_t*>(record) = key;
-    PLUM_KeyStore* store = CrAL_KeyStore();
-    if (store == nullptr || PLUM_kmmGet(store, PartFlags(algorithm, part), key, record) != PLUM_KMM_OK) {
+    CrAL_StoreAccess access;
+    if (access.store() == nullptr || PLUM_kmmGet(access.store(), PartFlags(algorithm, part), key, record) != PLUM_KMM_OK) {
         Print("Key ID Invaild \n");
         return CRAL_KMM_INVALID;
     }
@@ -284,8 +285,7 @@ uint32_t CrAL_KeyMaterial(uint32_t session, uint32_t bits, uint8_t* out)
 
 int CrAL_GenerateSymmetricKey(uint32_t session, uint32_t flags, uint32_t bits, uint32_t* id)
 {
-    PLUM_KeyStore* store = CrAL_KeyStore();
-    if (store == nullptr || id == nullptr)
+    if (id == nullptr)
         return PLUM_KMM_MISSING_ARGUMENT;
     if (!PLUM_isSymmetricClass(PLUM_keyClass(flags)))
         return PLUM_KMM_UNKNOWN_CLASS;
@@ -298,7 +298,10 @@ int CrAL_GenerateSymmetricKey(uint32_t session, uint32_t flags, uint32_t bits, u
         return PLUM_KMM_MISSING_ARGUMENT;
     record->flags = flags & ~uint32_t(PLUM_KEY_USE_ID);
     record->length = bits / 8;
-    return PLUM_kmmImport(store, record->flags, record.get(), id);
+    CrAL_StoreAccess access;
+    if (access.store() == nullptr)
+        return PLUM_KMM_MISSING_ARGUMENT;
+    return PLUM_kmmImport(access.store(), flags, record.get(), id);
 }
 
 uint32_t C_GenerateKey(uint32_t session, uint32_t* key)
@@ -441,8 +444,8 @@ uint32_t C_DeleteKey(uint32_t session, uint32_t key)
         return CRAL_NOT_INITIALIZED;
     if (CrAL_FindSession(session) == nullptr)
         return CRAL_SESSION_HANDLE_INVALID;
-    PLUM_KeyStore* store = CrAL_KeyStore();
-    if (store == nullptr || PLUM_kmmDelete(store, key) != PLUM_KMM_OK) {
+    CrAL_StoreAccess access;
+    if (access.store() == nullptr || PLUM_kmmDelete(access.store(), key) != PLUM_KMM_OK) {
         Print("Key ID Invaild \n");
         return CRAL_KMM_INVALID;
     }

@@ -109,9 +109,18 @@ CrAL_Session* CrAL_FindSession(uint32_t handle)
     return nullptr;
 }
 
-PLUM_KeyStore* CrAL_KeyStore()
+CrAL_StoreAccess::CrAL_StoreAccess()
 {
-    Locked guard;
+    EnterCriticalSection(&Layer().lock);
+}
+
+CrAL_StoreAccess::~CrAL_StoreAccess()
+{
+    LeaveCriticalSection(&Layer().lock);
+}
+
+PLUM_KeyStore* CrAL_StoreAccess::store() const
+{
     return Layer().store;
 }
 

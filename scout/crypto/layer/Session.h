@@ -121,8 +121,17 @@ inline uint32_t CrAL_Padding(uint32_t word) { return word & CRAL_MAP_PADDING_MAS
 bool CrAL_Started();
 // The open session of a handle, or null.
 CrAL_Session* CrAL_FindSession(uint32_t handle);
-// The layer's key store (null while the layer is stopped).
-PLUM_KeyStore* CrAL_KeyStore();
+// The layer's key store (null while the layer is stopped), under the layer
+// lock for as long as the access lives: the store has no lock of its own, and
+// sessions on different threads read and store keys at the same time.
+class CrAL_StoreAccess {
+public:
+    CrAL_StoreAccess();
+    ~CrAL_StoreAccess();
+    CrAL_StoreAccess(const CrAL_StoreAccess&) = delete;
+    CrAL_StoreAccess& operator=(const CrAL_StoreAccess&) = delete;
+    PLUM_KeyStore* store() const;
+};
 
 // Fills the fifteen operation slots of a new session.
 void CrAL_FillOperationSlots(CrAL_OperationSlots* slots);
