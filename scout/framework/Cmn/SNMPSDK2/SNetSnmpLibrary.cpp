@@ -18,6 +18,7 @@ namespace {
 
 bool s_started = false;
 bool s_emptyUserAdded = false;
+netsnmp_log_handler* s_quiet = nullptr;
 volatile LONG s_openSessions = 0;
 
 // net-snmp reads the MIB modules to load only from the environment. None is
@@ -56,6 +57,12 @@ void EnsureNetSnmpStarted()
     snmp_disable_stderrlog();
     snmp_disable_calllog();
     snmp_disable_log();
+    // With every log switched off net-snmp still writes to the standard error
+    // stream; an enabled handler that drops everything keeps it quiet.
+    if (!s_quiet)
+        s_quiet = netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
+    if (s_quiet)
+        netsnmp_enable_this_loghandler(s_quiet);
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_QUICK_PRINT, 1);
 
     // The user without name, engine id, authentication or privacy; once per

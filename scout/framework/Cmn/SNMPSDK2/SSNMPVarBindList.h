@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <map>
 
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPVarBind.h"
@@ -14,6 +16,12 @@ class SSNMPVarBindList {
 public:
     class const_iterator {
     public:
+        typedef std::forward_iterator_tag iterator_category;
+        typedef SSNMPVarBind value_type;
+        typedef std::ptrdiff_t difference_type;
+        typedef const SSNMPVarBind* pointer;
+        typedef const SSNMPVarBind& reference;
+
         explicit const_iterator(const variable_list* current = nullptr) : m_current(current), m_cached(false) {}
         const_iterator(const const_iterator& other) : m_current(other.m_current), m_cached(false) {}
         const_iterator& operator=(const const_iterator& other)
