@@ -190,6 +190,15 @@ bool EmitFloat(SOutput& out, const SDirective& d, double value)
     return EmitSigned(out, d, sign, body);
 }
 
+// Steps over one expected character of the directive.
+bool Accept(const wchar_t*& p, wchar_t expected)
+{
+    if (*p != expected)
+        return false;
+    ++p;
+    return true;
+}
+
 int Format(SOutput& out, const wchar_t* format, va_list args)
 {
     va_list ap;
@@ -213,22 +222,11 @@ int Format(SOutput& out, const wchar_t* format, va_list args)
             break;
 
         SDirective d;
-        if (*p == L'-') {
-            d.left = true;
-            ++p;
-        }
-        if (*p == L'+') {
-            d.plus = true;
-            ++p;
-        }
-        if (*p == L'#') {
-            d.alternate = true;
-            ++p;
-        }
-        while (*p == L'0') {
+        d.left = Accept(p, L'-');
+        d.plus = Accept(p, L'+');
+        d.alternate = Accept(p, L'#');
+        while (Accept(p, L'0'))
             d.zero = true;
-            ++p;
-        }
         bool inPrecision = false;
         while ((*p >= L'0' && *p <= L'9') || *p == L'.') {
             if (*p == L'.') {
@@ -243,14 +241,8 @@ int Format(SOutput& out, const wchar_t* format, va_list args)
             }
             ++p;
         }
-        if (*p == L't') {
-            d.wideT = true;
-            ++p;
-        }
-        if (*p == L'l') {
-            d.wideL = true;
-            ++p;
-        }
+        d.wideT = Accept(p, L't');
+        d.wideL = Accept(p, L'l');
         const wchar_t conversion = *p;
         if (conversion == L'\0')
             break;

@@ -12,18 +12,32 @@ namespace HalvernFramework::Inner {
 
 using tessel::crt::CrtLocale;
 
-bool WideToNarrow(const wchar_t* source, size_t length, HFNarrowString& target)
+namespace {
+
+// The C runtime's conversion in the user's locale, on a terminated copy of
+// the source; the target is untouched when any character fails.
+template <class From, class To, class Convert>
+bool CrtConvert(const From* source, size_t length, THFString<To>& target, Convert convert)
 {
     if (!source || length == 0)
         return false;
-    const std::wstring text(source, length);  // the runtime's conversion wants a terminated text
-    const size_t needed = tessel::crt::wcstombs(nullptr, text.c_str(), 0, CrtLocale::User);
+    const std::basic_string<From> text(source, length);
+    const size_t needed = convert(nullptr, text.c_str(), 0);
     if (needed == static_cast<size_t>(-1))
         return false;
-    std::vector<char> narrow(needed + 1);
-    tessel::crt::wcstombs(narrow.data(), text.c_str(), narrow.size(), CrtLocale::User);
-    target.assign(narrow.data(), needed);
+    std::vector<To> converted(needed + 1);
+    convert(converted.data(), text.c_str(), converted.size());
+    target.assign(converted.data(), needed);
     return true;
+}
+
+}  // namespace
+
+bool WideToNarrow(const wchar_t* source, size_t length, HFNarrowString& target)
+{
+    return CrtConvert(source, length, target, [](char* to, const wchar_t* from, size_t count) {
+        return tessel::crt::wcstombs(to, from, count, CrtLocale::User);
+    });
 }
 
 bool WideToNarrow(const wchar_t* source, HFNarrowString& target)
@@ -33,16 +47,9 @@ bool WideToNarrow(const wchar_t* source, HFNarrowString& target)
 
 bool NarrowToWide(const char* source, size_t length, HFString& target)
 {
-    if (!source || length == 0)
-        return false;
-    const std::string text(source, length);
-    const size_t needed = tessel::crt::mbstowcs(nullptr, text.c_str(), 0, CrtLocale::User);
-    if (needed == static_cast<size_t>(-1))
-        return false;
-    std::vector<wchar_t> wide(needed + 1);
-    tessel::crt::mbstowcs(wide.data(), text.c_str(), wide.size(), CrtLocale::User);
-    target.assign(wide.data(), needed);
-    return true;
+    return CrtConvert(source, length, target, [](wchar_t* to, const char* from, size_t count) {
+        return tessel::crt::mbstowcs(to, from, count, CrtLocale::User);
+    });
 }
 
 bool NarrowToWide(const char* source, HFString& target)
