@@ -124,6 +124,10 @@ TEST(FrameworkString, DataIsAlwaysTerminatedTextAndCopiesOwnTheirBuffers)
     EXPECT_TRUE(text.empty());
     EXPECT_EQ(text.c_str()[0], L'\0');
     EXPECT_EQ(moved.length(), 29u);
+    EXPECT_TRUE(HFString(L"ab") == L"ab");
+    EXPECT_FALSE(HFString(L"ab") == L"abc");
+    EXPECT_TRUE(HFString() == nullptr);
+    EXPECT_FALSE(moved == nullptr);
 
     HFNarrowString narrow("x");
     narrow.assign(narrow.c_str(), 1);

@@ -118,7 +118,10 @@ public:
     std::basic_string_view<T> view() const { return std::basic_string_view<T>(m_data, length()); }
 
     friend bool operator==(const THFString& a, const THFString& b) { return a.view() == b.view(); }
-    friend bool operator==(const THFString& a, const T* b) { return a.view() == std::basic_string_view<T>(b ? b : a.m_store.empty); }
+    friend bool operator==(const THFString& a, const T* b)
+    {
+        return a.view() == (b ? std::basic_string_view<T>(b) : std::basic_string_view<T>());
+    }
     friend bool operator<(const THFString& a, const THFString& b) { return a.view() < b.view(); }
     friend THFString operator+(const THFString& a, const THFString& b)
     {
