@@ -11,7 +11,7 @@
 #include "win/error.h"
 #include "win/iphlpapi.h"
 #include "win/module.h"
-#include "win/modulefault.h"
+#include "tessel/modulefault.h"
 #include "win/wsioctl.h"
 
 using tessel::platform::ModuleFault;

@@ -9,14 +9,14 @@
 #include "scout/framework/Cmn/NetSDK/SNetInterface.h"
 #include "sim/harness/NetnsTest.h"
 #include "support/framework_log_capture.h"
-#include "win/modulefault.h"
+#include "tessel/modulefault.h"
 
 using namespace HalvernFramework;
 using namespace HalvernFramework::NetSDK;
 
 namespace {
 
-class FrameworkInterfacesTest : public tessel::netns::NetnsTest {
+class FrameworkInterfacesTest : public tessel::harness::NetnsTest {
 protected:
     void SetUp() override
     {

@@ -47,7 +47,7 @@ bool UseOwnNameFiles(std::string* why)
     return true;
 }
 
-class FrameworkResolverTest : public tessel::netns::NetnsTest {
+class FrameworkResolverTest : public tessel::harness::NetnsTest {
 protected:
     void SetUp() override
     {

@@ -18,7 +18,7 @@
 #include "win/path.h"
 #include "win/wtext.h"
 
-#include "module_fault.h"
+#include "kernel/module_fault.h"
 
 namespace tessel::platform {
 
@@ -168,7 +168,7 @@ HMODULE Load(const std::wstring& name)
     size_t slash = native.rfind('/');
     std::string fileName = slash == std::string::npos ? native : native.substr(slash + 1);
     std::string mapped = LibraryFileName(fileName);
-    if (fileName.empty() || ModuleHidden(fileName)) {
+    if (fileName.empty() || detail::ModuleHidden(fileName)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -392,7 +392,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
     void* handle = Known(module);
     if (!handle)
         return nullptr;
-    if (reinterpret_cast<uintptr_t>(procName) <= 0xFFFF || EntryPointHidden(procName)) {
+    if (reinterpret_cast<uintptr_t>(procName) <= 0xFFFF || detail::EntryPointHidden(procName)) {
         SetLastError(ERROR_PROC_NOT_FOUND);  // an ordinal is not supported
         return nullptr;
     }

@@ -41,8 +41,8 @@ SNetRes::E ResolveInternal(const HFString& name, SNet::Protocol wanted, std::map
         hints.ai_protocol = IPPROTO_UDP;
     }
     addrinfo* list = nullptr;
-    const int error = WSAAddrInfoError(::getaddrinfo(converted ? narrow.c_str() : nullptr, nullptr, &hints, &list));
-    WSASetLastError(error);
+    // A Winsock number, which is also the thread's last socket error.
+    const int error = getaddrinfo(converted ? narrow.c_str() : nullptr, nullptr, &hints, &list);
     if (error != 0) {
         HF_LOG(L"HF_NET_SDK", Logger::LEVEL_TRACE, L"[ERROR] NET ResolveInternal: getaddrinfo error: %d", error);
         switch (error) {
@@ -77,7 +77,7 @@ SNetRes::E ResolveInternal(const HFString& name, SNet::Protocol wanted, std::map
         if (wanted == SNet::PROTOCOL_ANY && (protocol == SNet::PROTOCOL_ANY || protocol != stored->second))
             stored->second = SNet::PROTOCOL_ANY;
     }
-    ::freeaddrinfo(list);
+    freeaddrinfo(list);
     return SNetRes::SUCCESS;
 }
 

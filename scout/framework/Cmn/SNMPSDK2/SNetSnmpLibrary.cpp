@@ -4,10 +4,10 @@
 #include <net-snmp/net-snmp-includes.h>
 
 #include <cassert>
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include <vector>
 
+#include "win/error.h"
+#include "win/path.h"
 #include "win/winsock.h"
 
 namespace HalvernFramework::SNMPSDK2 {
@@ -25,14 +25,17 @@ volatile LONG s_openSessions = 0;
 // wanted: OIDs are numeric, and the search would print "Cannot find module".
 void InitWithoutMibs()
 {
-    const char* mibs = std::getenv("MIBS");
-    const std::optional<std::string> saved = mibs ? std::optional<std::string>(mibs) : std::nullopt;
-    setenv("MIBS", "", 1);
+    std::vector<wchar_t> saved(256);
+    SetLastError(ERROR_SUCCESS);  // an empty value reads as 0 characters too
+    DWORD length = GetEnvironmentVariableW(L"MIBS", saved.data(), static_cast<DWORD>(saved.size()));
+    if (length >= saved.size()) {
+        saved.resize(length);
+        length = GetEnvironmentVariableW(L"MIBS", saved.data(), static_cast<DWORD>(saved.size()));
+    }
+    const bool wasSet = length != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+    SetEnvironmentVariableW(L"MIBS", L"");
     init_snmp("");
-    if (saved)
-        setenv("MIBS", saved->c_str(), 1);
-    else
-        unsetenv("MIBS");
+    SetEnvironmentVariableW(L"MIBS", wasSet ? saved.data() : nullptr);
 }
 
 }  // namespace

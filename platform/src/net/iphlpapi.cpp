@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "local_interfaces.h"
+#include "net/local_interfaces.h"
 #include "win/error.h"
 
-using tessel::platform::LocalAddress;
+using tessel::platform::detail::LocalAddress;
 
 namespace {
 
@@ -45,7 +45,7 @@ ULONG GetAdaptersAddresses(ULONG family, ULONG, PVOID, PIP_ADAPTER_ADDRESSES add
     if (!size || (family != AF_UNSPEC && family != AF_INET && family != AF_INET6))
         return ERROR_INVALID_PARAMETER;
     std::vector<LocalAddress> all;
-    if (!tessel::platform::ReadLocalAddresses(all))
+    if (!tessel::platform::detail::ReadLocalAddresses(all))
         return ERROR_NOT_ENOUGH_MEMORY;
 
     // One adapter per interface, in the order the system lists them.

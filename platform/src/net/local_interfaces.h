@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tessel::platform {
+namespace tessel::platform::detail {
 
 struct LocalAddress {
     std::string interfaceName;
@@ -28,4 +28,4 @@ struct LocalAddress {
 // False (errno set) when the system cannot list its interfaces.
 bool ReadLocalAddresses(std::vector<LocalAddress>& addresses);
 
-}  // namespace tessel::platform
+}  // namespace tessel::platform::detail

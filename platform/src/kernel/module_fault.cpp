@@ -1,4 +1,4 @@
-#include "win/modulefault.h"
+#include "tessel/modulefault.h"
 
 #include <strings.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "module_fault.h"
+#include "kernel/module_fault.h"
 
 namespace tessel::platform {
 
@@ -48,6 +48,8 @@ ModuleFault::~ModuleFault()
     delete entry_;
 }
 
+namespace detail {
+
 bool ModuleHidden(const std::string& fileName)
 {
     std::lock_guard<std::mutex> guard(Active().lock);
@@ -65,5 +67,7 @@ bool EntryPointHidden(const char* name)
             return true;
     return false;
 }
+
+}  // namespace detail
 
 }  // namespace tessel::platform

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "local_interfaces.h"
+#include "net/local_interfaces.h"
 
-using tessel::platform::LocalAddress;
+using tessel::platform::detail::LocalAddress;
 
 namespace {
 
@@ -45,7 +45,7 @@ int WSAIoctl(SOCKET s, DWORD controlCode, LPVOID, DWORD, LPVOID outBuffer, DWORD
         return Fail(WSAEOPNOTSUPP);
 
     std::vector<LocalAddress> addresses;
-    if (!tessel::platform::ReadLocalAddresses(addresses))
+    if (!tessel::platform::detail::ReadLocalAddresses(addresses))
         return Fail(WSAENETDOWN);
     std::vector<INTERFACE_INFO> records;
     for (const LocalAddress& entry : addresses)

@@ -1,11 +1,11 @@
-#include "local_interfaces.h"
+#include "net/local_interfaces.h"
 
 #include <ifaddrs.h>
 #include <net/if.h>
 
 #include <cstring>
 
-namespace tessel::platform {
+namespace tessel::platform::detail {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool ReadLocalAddresses(std::vector<LocalAddress>& addresses)
     return true;
 }
 
-}  // namespace tessel::platform
+}  // namespace tessel::platform::detail
