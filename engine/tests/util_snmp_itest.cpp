@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/core/DeviceInfoRecord.h"
 #include "engine/util/SNMPHelper.h"
 #include "sim/harness/SnmpdAgent.h"
 #include "sim/harness/TestNetwork.h"

@@ -380,6 +380,7 @@ bool ValidateGatewaySegment(const wchar_t* ip, const wchar_t* gateway, const wch
 
 HRESULT GetIPAddressFromName(CString name, CString* address)
 {
+    address->Empty();
     std::string narrow = WideToMultiByte(std::wstring(name.GetString(), name.GetLength()), CP_ACP);
     if (!narrow.empty() && narrow.back() == '\n')
         narrow.pop_back();

@@ -48,7 +48,7 @@ bool ValidateIPMaskCombination(const wchar_t* ip, const wchar_t* mask, CString* 
 bool ValidateGatewaySegment(const wchar_t* ip, const wchar_t* gateway, const wchar_t* mask, CString* message);
 
 // A dotted IPv4 address text is given back as it is; a name is resolved to
-// its first IPv4 address. S_OK, or E_FAIL with `address` untouched.
+// its first IPv4 address. S_OK, or E_FAIL with `address` empty.
 HRESULT GetIPAddressFromName(CString name, CString* address);
 // The IPv4 addresses of this host's name. The first argument is not read.
 HRESULT GetLocalIPAddresses(CString unused, std::vector<CString>* addresses);

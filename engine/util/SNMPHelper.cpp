@@ -20,9 +20,9 @@ std::string Narrow(const CString& text)
     return WideToMultiByte(std::wstring(text.GetString(), text.GetLength()), CP_ACP);
 }
 
-// One GET of the object from the record's printer; the octet string it
+// One GET of the object from the printer at the address; the octet string it
 // answered, or false.
-bool GetOctetString(const DeviceInfoRecord& record, const char* oid, OctetString* value)
+bool GetOctetString(const CString& address, const char* oid, OctetString* value)
 {
     SNMPStartup();
     bool answered = false;
@@ -31,7 +31,7 @@ bool GetOctetString(const DeviceInfoRecord& record, const char* oid, OctetString
         Target target;
         CString community;
         GetSNMPCommunity(&community);
-        target.setAgentAddress(Narrow(record.ipAddress).c_str());
+        target.setAgentAddress(Narrow(address).c_str());
         target.setReadCommunity(Narrow(community).c_str());
         target.setTimeout(1);
         target.setRetryCount(0);
@@ -64,21 +64,21 @@ int StatusFromFlags(BYTE first, int none)
     return none;
 }
 
-bool SNMPHelper::GetDeviceStatusBySNMP(DeviceInfoRecord* record, BYTE* statusBytes, size_t capacity)
+bool SNMPHelper::ReadStatus(const CString& address, BYTE* statusBytes, size_t capacity, int* status)
 {
     OctetString value;
-    if (!GetOctetString(*record, kStatusOid, &value))
+    if (!GetOctetString(address, kStatusOid, &value))
         return false;
     HexTextToBytes(CString(value.toHexString().c_str()), statusBytes, capacity);
-    record->status = StatusFromFlags(value.length() > 0 ? value.data()[0] : 0, 5);
+    *status = StatusFromFlags(value.length() > 0 ? value.data()[0] : 0, 5);
     return true;
 }
 
-bool SNMPHelper::GetDeviceTextBySNMP(DeviceInfoRecord* record)
+bool SNMPHelper::ReadText(const CString& address, CString* text)
 {
     OctetString value;
-    if (!GetOctetString(*record, kExtensionTextOid, &value))
+    if (!GetOctetString(address, kExtensionTextOid, &value))
         return false;
-    record->extInfo = MultiByteToWide(value.toString(), CP_ACP).c_str();
+    *text = MultiByteToWide(value.toString(), CP_ACP).c_str();
     return true;
 }
