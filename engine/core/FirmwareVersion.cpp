@@ -1,0 +1,129 @@
+#include "engine/core/FirmwareVersion.h"
+
+#include <climits>
+#include <vector>
+
+#include "engine/core/LastInitialisation.h"
+#include "win/debug.h"
+
+namespace {
+
+// The leading decimal digits as a number (0 without any); large values stop at INT_MAX.
+int LeadingNumber(const wchar_t* text)
+{
+    long long value = 0;
+    for (; *text >= L'0' && *text <= L'9'; ++text) {
+        value = value * 10 + (*text - L'0');
+        if (value > INT_MAX)
+            return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+// Up to four dot-separated parts, empty pieces skipped.
+std::vector<int> VersionParts(const CString& number)
+{
+    std::vector<int> parts;
+    int position = 0;
+    for (CString piece = number.Tokenize(L".", position); position >= 0 && parts.size() < 4;
+         piece = number.Tokenize(L".", position))
+        parts.push_back(LeadingNumber(piece));
+    return parts;
+}
+
+void Trace(const wchar_t* format, const wchar_t* text = L"")
+{
+    CString line;
+    line.Format(format, text);
+    OutputDebugStringW(line);
+}
+
+// One step of the script check: the text's first `keep` characters before
+// it moves past its next dot; false when it has none.
+bool ScriptStep(CString& text, int keep, CString* part)
+{
+    const int dot = text.Find(L'.');
+    if (dot < 0)
+        return false;
+    *part = text.Left(keep);
+    text = text.Mid(dot + 1);
+    return true;
+}
+
+int Order(int device, int reference)
+{
+    return device > reference ? 1 : device < reference ? 3 : 2;
+}
+
+}  // namespace
+
+CString VersionNumberPart(const CString& version)
+{
+    CString number = version;
+    const int v = number.Find(L'V');
+    if (v >= 0)
+        number = number.Mid(v + 1);
+    const int blank = number.Find(L' ');
+    if (blank >= 0)
+        number = number.Left(blank);
+    return number;
+}
+
+int MatchModelCodeInVersion(const CString& version, const CString& modelCode)
+{
+    if (version.Find(modelCode + L"_") >= 0)
+        return 1;
+    Trace(L"CurVersion =  %s\n", version);
+    return 0;
+}
+
+int CompareFirmwareVersions(const CString& deviceVersion, const CString& newVersion)
+{
+    if (deviceVersion.IsEmpty() || newVersion.IsEmpty())
+        return 0;
+    if (deviceVersion.CompareNoCase(newVersion) == 0)
+        return 2;
+    const std::vector<int> device = VersionParts(VersionNumberPart(deviceVersion));
+    const std::vector<int> fresh = VersionParts(VersionNumberPart(newVersion));
+    int result = 1;
+    for (size_t i = 2; i < fresh.size(); ++i) {
+        const int part = i < device.size() ? device[i] : 0;
+        if (part == fresh[i]) {
+            result = 2;
+        } else {
+            result = part < fresh[i] ? 1 : 3;
+            break;
+        }
+    }
+    return result;
+}
+
+int CheckVersionScript(const CString& deviceVersion)
+{
+    static const wchar_t* const kDeviceShort[] = {L"not matching - FW VERSION : Va.\n",
+                                                  L"not matching - FW VERSION : Va.bb.\n",
+                                                  L"not matching - FW VERSION : Va.bb.cc.\n"};
+    static const wchar_t* const kScriptShort[] = {L"wrong version in script- Va.\n",
+                                                  L"wrong version in script - Va.bb.\n",
+                                                  L"wrong version in script - Va.bb.cc.\n"};
+    if (deviceVersion.IsEmpty())
+        return 0;
+    CString device = VersionNumberPart(deviceVersion);
+    CString reference = LastInitialisation::Instance().NewFWVersion();
+    CString devicePart, referencePart;
+    for (int step = 0; step < 3; ++step) {
+        const int keep = step == 0 ? 1 : 2;
+        if (!ScriptStep(device, keep, &devicePart)) {
+            Trace(kDeviceShort[step]);
+            return 4;
+        }
+        if (!ScriptStep(reference, keep, &referencePart)) {
+            Trace(kScriptShort[step]);
+            return 4;
+        }
+    }
+    const int third = Order(LeadingNumber(devicePart), LeadingNumber(referencePart));
+    if (third != 2)
+        return third;
+    return Order(LeadingNumber(device.Left(2)), LeadingNumber(reference.Left(2)));
+}
