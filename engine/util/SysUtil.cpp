@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/NetworkHelpers.h"
 #include "engine/core/ZIZNetDeviceInfo.h"
 #include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/AddressUtil.h"
@@ -445,14 +446,7 @@ HRESULT SysUtil::GetPortIPAddress(const CString& portName, CString* address)
 
 bool SysUtil::IsFileLargeEnough(const CString& path)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size{};
-    const bool large = GetFileSizeEx(file, &size) && size.QuadPart >= 30;
-    CloseHandle(file);
-    return large;
+    return HasMinimumFileSize(path) != 0;
 }
 
 DWORD SysUtil::GetImageFolder(CString* path)
