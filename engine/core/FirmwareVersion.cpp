@@ -1,33 +1,21 @@
 #include "engine/core/FirmwareVersion.h"
 
-#include <climits>
 #include <vector>
 
 #include "engine/core/LastInitialisation.h"
+#include "engine/util/AddressUtil.h"
 #include "win/debug.h"
 
 namespace {
 
-// The leading decimal digits as a number (0 without any); large values stop at INT_MAX.
-int LeadingNumber(const wchar_t* text)
-{
-    long long value = 0;
-    for (; *text >= L'0' && *text <= L'9'; ++text) {
-        value = value * 10 + (*text - L'0');
-        if (value > INT_MAX)
-            return INT_MAX;
-    }
-    return static_cast<int>(value);
-}
-
 // Up to four dot-separated parts, empty pieces skipped.
 std::vector<int> VersionParts(const CString& number)
 {
+    CString pieces[4];
+    const int count = SplitGroups(number, pieces);
     std::vector<int> parts;
-    int position = 0;
-    for (CString piece = number.Tokenize(L".", position); position >= 0 && parts.size() < 4;
-         piece = number.Tokenize(L".", position))
-        parts.push_back(LeadingNumber(piece));
+    for (int i = 0; i < count; ++i)
+        parts.push_back(GroupValue(pieces[i]));
     return parts;
 }
 
@@ -122,8 +110,8 @@ int CheckVersionScript(const CString& deviceVersion)
             return 4;
         }
     }
-    const int third = Order(LeadingNumber(devicePart), LeadingNumber(referencePart));
+    const int third = Order(GroupValue(devicePart), GroupValue(referencePart));
     if (third != 2)
         return third;
-    return Order(LeadingNumber(device.Left(2)), LeadingNumber(reference.Left(2)));
+    return Order(GroupValue(device.Left(2)), GroupValue(reference.Left(2)));
 }

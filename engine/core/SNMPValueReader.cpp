@@ -4,6 +4,7 @@
 
 #include "VorSNMP.h"
 #include "engine/core/NetworkHelpers.h"
+#include "engine/util/SNMPHelper.h"
 #include "engine/util/StringUtil.h"
 #include "win/codepage.h"
 
@@ -33,11 +34,6 @@ const char* OidOfIndex(int index)
     default:
         return "1.3.6.1.4.1.32473.11.5.1.12.2.5.0";
     }
-}
-
-std::string Ansi(const CString& text)
-{
-    return WideToMultiByte(std::wstring(text.GetString(), text.GetLength()), CP_ACP);
 }
 
 // The status word of the first status byte's low four bits; empty for another value.
@@ -94,22 +90,6 @@ int SNMPValueReader::ReadSNMPValueByIndex(const CString& address, const CString&
                                           int index)
 {
     value.Empty();
-    bool taken = false;
-    SNMPStartup();
-    {
-        SNMPManager manager;
-        Target target;
-        target.setAgentAddress(Ansi(address).c_str());
-        target.setReadCommunity(Ansi(community).c_str());
-        target.setTimeout(1);
-        target.setRetryCount(0);
-        ReqRespPDU pdu;
-        VarBind binding;
-        binding.setOID(OID(OidOfIndex(index)));
-        pdu.setVarBindList(&binding, 1);
-        if (manager.get(pdu, target) == SNMP_RESULT_SUCCESS)
-            taken = TakeValue(pdu.getVarBind(0).getValue(), index, value);
-    }
-    SNMPCleanup();
-    return taken ? 1 : 0;
+    SNMPDataType answer;
+    return GetSNMPValue(address, community, OidOfIndex(index), 1, &answer) && TakeValue(answer, index, value) ? 1 : 0;
 }

@@ -36,8 +36,8 @@ public:
     static DWORD WINAPI Routine(LPVOID parameter)
     {
         auto* job = static_cast<UpgradeJob*>(parameter);
-        s_current->m_started.fetch_add(1);
         job->SetStatus(kStatusDownloading, StatusText::Downloading);
+        s_current->m_started.fetch_add(1);
         WaitForSingleObject(s_current->m_release, INFINITE);
         job->SetStatus(kStatusSucceeded, StatusText::Succeeded);
         return 0;

@@ -20,18 +20,10 @@ protected:
     void AddPort(const wchar_t* ports, const wchar_t* name, const std::wstring& ip, const std::wstring& host,
                  const std::wstring& community)
     {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (std::wstring(ports) + name).c_str(), 0, nullptr, 0,
-                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
-        auto set = [&](const wchar_t* value, const std::wstring& text) {
-            RegSetValueExW(key, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                           static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
-        };
-        set(L"IPAddress", ip);
-        set(L"HostName", host);
-        set(L"SNMP Community", community);
-        RegCloseKey(key);
+        const std::wstring key = std::wstring(ports) + name;
+        ASSERT_TRUE(TempRegistry::SetText(HKEY_LOCAL_MACHINE, key.c_str(), L"IPAddress", ip));
+        ASSERT_TRUE(TempRegistry::SetText(HKEY_LOCAL_MACHINE, key.c_str(), L"HostName", host));
+        ASSERT_TRUE(TempRegistry::SetText(HKEY_LOCAL_MACHINE, key.c_str(), L"SNMP Community", community));
     }
 
     TempRegistry registry;

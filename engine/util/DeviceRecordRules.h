@@ -63,35 +63,20 @@ void CopyUnnamedFields(const DeviceInfoRecord& from, DeviceInfoRecord& to);
 template <class Record>
 void CopyIdentification(const Record& from, Record& to)
 {
+    TakeKeptFields(from, to);
     to.serialNumber = from.serialNumber;
     to.ipAddress = from.ipAddress;
     to.portName = from.portName;
-    to.deviceName = from.deviceName;
     to.modelName = from.modelName;
     to.vendorName = from.vendorName;
-    to.hostName = from.hostName;
-    to.ipv6Address = from.ipv6Address;
     to.deviceId = from.deviceId;
     to.extInfo = from.extInfo;
-    to.printerName = from.printerName;
-    to.spareText = from.spareText;
     to.connectionKind = from.connectionKind;
     to.found = from.found;
-    to.productId = from.productId;
-    to.vendorId = from.vendorId;
     to.status = from.status;
     to.devicePath = from.devicePath;
     to.spareValue1 = from.spareValue1;
-    to.spareValue2 = from.spareValue2;
-    to.spareValue3 = from.spareValue3;
-    to.spareValue4 = from.spareValue4;
     to.spareValue5 = from.spareValue5;
-    to.spareValue6 = from.spareValue6;
-    to.spareValue7 = from.spareValue7;
-    to.spareValue8 = from.spareValue8;
-    to.spareValue9 = from.spareValue9;
-    to.spareFlag1 = from.spareFlag1;
-    to.spareValue10 = from.spareValue10;
     std::memcpy(to.rawStatus, from.rawStatus, sizeof to.rawStatus);
     CopyUnnamedFields(from, to);
 }

@@ -5,12 +5,19 @@
 
 #include <cstddef>
 
+#include "SNMPDataType.h"
 #include "win/cstring.h"
 #include "win/types.h"
 
 // The maker's objects: the status bytes (the first holds three flags) and the extension text.
 extern const char kStatusOid[];
 extern const char kExtensionTextOid[];
+
+// A GET of one object from the printer at the address with the community
+// (1 s, no retries of the library's own), sent up to `tries` times until the
+// printer answers; the answered value (NULL for a missing object in v1).
+bool GetSNMPValue(const CString& address, const CString& community, const char* oid, int tries,
+                  SNMPDataType* value);
 
 // The device status of a first status byte: 4, 3 or 2 by its highest flag
 // (0x04, 0x02, 0x01), else the given value.
