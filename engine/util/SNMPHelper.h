@@ -15,7 +15,8 @@ extern const char kExtensionTextOid[];
 
 // A GET of one object from the printer at the address with the community
 // (1 s, no retries of the library's own), sent up to `tries` times until the
-// printer answers; the answered value (NULL for a missing object in v1).
+// printer answers without error; the answered value (a v2c agent answers a
+// missing object with an exception value).
 bool GetSNMPValue(const CString& address, const CString& community, const char* oid, int tries,
                   SNMPDataType* value);
 

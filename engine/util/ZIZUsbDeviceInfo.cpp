@@ -1,6 +1,5 @@
 #include "engine/core/ZIZUsbDeviceInfo.h"
 
-#include "engine/util/UsbPrinterPorts.h"
 #include "engine/util/ZIZUsbDeviceInfoImpl.h"
 #include "hfdll/Common/USB/SUSBDeviceInfo.h"
 #include "hfdll/DiscoverySDK/SUSBDiscovery.h"
@@ -34,24 +33,6 @@ HANDLE SearchUsbPort(const CString& model, const CString& portName, UsbPortFound
         found->productId = description.getProductId();
     }
     return port;
-}
-
-bool ReadUsbExtension(HANDLE* port, const CString& deviceId, CString* text)
-{
-    return GetEXTInfoFromDeviceID(port, deviceId, text);
-}
-
-int ReadUsbStatus(HANDLE* port, BYTE* rawStatus)
-{
-    return GetUSBPrinterStatus(port, rawStatus);
-}
-
-bool RequestUsbPortStatus(const CString& model, const CString& portName, int* status, BYTE* rawStatus)
-{
-    wchar_t path[kDevicePathChars] = {};
-    HANDLE port = GetUSBControlPortName(model, portName, nullptr, path);
-    *status = port ? GetUSBPrinterStatus(&port, rawStatus) : 5;
-    return port != nullptr;
 }
 
 template class ZIZUsbDeviceInfoT<DeviceInfoRecord>;

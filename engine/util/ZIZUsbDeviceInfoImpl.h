@@ -6,6 +6,7 @@
 
 #include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/DeviceRecordRules.h"
+#include "engine/util/UsbPrinterPorts.h"
 #include "win/cstring.h"
 #include "win/types.h"
 
@@ -25,15 +26,9 @@ struct UsbPortFound {
 };
 
 // The printing interface of that port name (any case): its path, device ID
-// and description. The open interface when it answered its device ID, else 0.
+// and description. The open interface when it answered its device ID, else
+// 0; an interface is open only when its path was found.
 HANDLE SearchUsbPort(const CString& model, const CString& portName, UsbPortFound* found);
-// After a search that opened the port (a port is open only when its path was
-// found): the extension text when the device ID offers one, and the status
-// request, which closes the port.
-bool ReadUsbExtension(HANDLE* port, const CString& deviceId, CString* text);
-int ReadUsbStatus(HANDLE* port, BYTE* rawStatus);
-// The status request to the port of that name; false when there is no such port.
-bool RequestUsbPortStatus(const CString& model, const CString& portName, int* status, BYTE* rawStatus);
 
 template <class Record>
 ZIZUsbDeviceInfoT<Record>::ZIZUsbDeviceInfoT() : m_target(&m_own)
@@ -85,12 +80,12 @@ int ZIZUsbDeviceInfoT<Record>::FindDevice(Record* out, int* mode)
 
     if (m_found && port) {
         CString text;
-        if (ReadUsbExtension(&port, m_target->deviceId, &text)) {
+        if (GetEXTInfoFromDeviceID(&port, m_target->deviceId, &text)) {
             m_target->extInfo = text;
             out->extInfo = text;
         }
         NormalisePrinterNames(*m_target, *out);
-        m_lastUsbStatus = ReadUsbStatus(&port, m_target->rawStatus);
+        m_lastUsbStatus = GetUSBPrinterStatus(&port, m_target->rawStatus);
         m_target->status = m_lastUsbStatus;
         out->status = m_lastUsbStatus;
         std::memcpy(out->rawStatus, m_target->rawStatus, sizeof out->rawStatus);
@@ -101,13 +96,16 @@ int ZIZUsbDeviceInfoT<Record>::FindDevice(Record* out, int* mode)
 template <class Record>
 bool ZIZUsbDeviceInfoT<Record>::RefreshStatus(int* status)
 {
-    const bool answered = RequestUsbPortStatus(m_target->modelName, m_target->portName, &m_lastUsbStatus,
-                                               m_target->rawStatus);
+    wchar_t path[kDevicePathChars] = {};
+    HANDLE port = GetUSBControlPortName(m_target->modelName, m_target->portName, nullptr, path);
+    const bool found = port != nullptr;
+    // The request closes the port.
+    m_lastUsbStatus = found ? GetUSBPrinterStatus(&port, m_target->rawStatus) : 5;
     *status = m_lastUsbStatus;
     m_target->status = m_lastUsbStatus;
     if (m_lastUsbStatus == 5)
         std::memset(m_target->rawStatus, 0, sizeof m_target->rawStatus);
-    return answered;
+    return found;
 }
 
 template <class Record>
