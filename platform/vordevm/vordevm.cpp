@@ -148,19 +148,20 @@ HANDLE OpenMatching(uint32_t vendorId, uint32_t productId, const char* name)
         uint32_t vid = 0, pid = 0;
         if (!ReadIds(set, device, vid, pid) || (vendorId && vid != vendorId) || (productId && pid != productId))
             continue;
-        // The model comes from a short synchronous look; the printer is then
-        // opened for overlapped I/O.
-        HANDLE probe = CreateFileW(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (probe == INVALID_HANDLE_VALUE) {
-            lastError = GetLastError();
-            continue;
+        // A printer not named by its port is asked for its model in a short
+        // synchronous look; the printer is then opened for overlapped I/O.
+        if (!tessel::printerport::NamesPort(name, tessel::printerport::PortNameOf(set, data))) {
+            HANDLE probe = CreateFileW(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (probe == INVALID_HANDLE_VALUE) {
+                lastError = GetLastError();
+                continue;
+            }
+            const bool matches = ModelMatches(name, ModelOf(probe));
+            CloseHandle(probe);
+            if (!matches)
+                continue;
         }
-        const bool matches = tessel::printerport::NamesPort(name, tessel::printerport::PortNameOf(set, data)) ||
-                             ModelMatches(name, ModelOf(probe));
-        CloseHandle(probe);
-        if (!matches)
-            continue;
         found = CreateFileW(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OVERLAPPED, nullptr);
         if (found == INVALID_HANDLE_VALUE)
