@@ -11,8 +11,8 @@
 #include "support/TempRegistry.h"
 #include "win/registry.h"
 
-using tessel::netns::ChildProcess;
-using tessel::netns::TestHost;
+using tessel::harness::ChildProcess;
+using tessel::harness::TestHost;
 
 namespace {
 
@@ -20,7 +20,7 @@ const char kDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:XP-1000;CLS:PRINTER;DES:Halver
 // The object the value reader's other indexes read.
 const char kOtherObject[] = "1.3.6.1.4.1.32473.11.5.1.12.2.5.0";
 
-class NetPrinters : public tessel::netns::NetnsTest {
+class NetPrinters : public tessel::harness::NetnsTest {
 protected:
     TestHost* StartPrinter(ChildProcess& sim, std::vector<std::string> extra = {})
     {

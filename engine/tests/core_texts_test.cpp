@@ -9,7 +9,7 @@
 #include "engine/core/EngineStatus.h"
 #include "engine/core/FirmwareVersion.h"
 #include "engine/core/LastInitialisation.h"
-#include "win/debug.h"
+#include "tessel/debug.h"
 
 TEST(StatusTexts, TheInitialisationsCodesAndTexts)
 {

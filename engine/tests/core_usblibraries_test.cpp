@@ -9,7 +9,7 @@
 #include "engine/core/PowerSaveLibrary.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "support/UsbPrinters.h"
-#include "win/debug.h"
+#include "tessel/debug.h"
 #include "win/handle.h"
 
 namespace {
