@@ -21,8 +21,7 @@ constexpr std::array<short, 256> MakeDecodingTable()
 constexpr std::array<short, 256> kDecodingTable = MakeDecodingTable();
 
 // The four characters of one group of up to three bytes.
-template <class Char>
-void EncodeGroup(const unsigned char* bytes, size_t count, Char* out)
+template <class Char> void EncodeGroup(const unsigned char* bytes, size_t count, Char* out)
 {
     const unsigned value = (bytes[0] << 16) | ((count > 1 ? bytes[1] : 0) << 8) | (count > 2 ? bytes[2] : 0);
     out[0] = static_cast<Char>(kAlphabet[(value >> 18) & 0x3F]);

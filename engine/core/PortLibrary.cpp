@@ -33,8 +33,7 @@ PortLibraryState& State()
     return state;
 }
 
-template <class Entry>
-Entry Find(HMODULE module, const char* name)
+template <class Entry> Entry Find(HMODULE module, const char* name)
 {
     if (!module)
         return nullptr;

@@ -13,8 +13,7 @@ std::string Ansi(const CString& text)
     return WideToMultiByte(std::wstring(text.GetString(), text.GetLength()), CP_ACP);
 }
 
-template <class Entry>
-Entry Find(HMODULE module, const char* name)
+template <class Entry> Entry Find(HMODULE module, const char* name)
 {
     return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }

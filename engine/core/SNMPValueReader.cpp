@@ -86,8 +86,7 @@ bool TakeValue(const SNMPDataType& answer, int index, CString& value)
 
 }  // namespace
 
-int SNMPValueReader::ReadSNMPValueByIndex(const CString& address, const CString& community, CString& value,
-                                          int index)
+int SNMPValueReader::ReadSNMPValueByIndex(const CString& address, const CString& community, CString& value, int index)
 {
     value.Empty();
     SNMPDataType answer;

@@ -44,8 +44,8 @@ public:
     CString deviceFWVersion;  // the printer's version at initialisation
     CString snmpCommunity;
     CString usbDevicePath;
-    int FWUpdateTime = 0;  // minutes
-    int Timeout = 20;      // minutes
+    int FWUpdateTime = 0;                // minutes
+    int Timeout = 20;                    // minutes
     std::atomic<float> mainProgress{0};  // percent
     std::atomic<float> subProgress{0};   // percent of the current phase
     // The worker thread; the job table starts it and closes it.

@@ -17,8 +17,8 @@
 namespace {
 
 const std::set<std::string> kExports = {
-    "INITFWUPGRADE", "STARTFWUPGRADE", "GETFWPROGRESS",   "GETLASTERRORSTRING",    "CheckNWTWSlogin",
-    "IsEnableEWSPassword", "Encrypt",     "Decrypt", "MakeUniquePrinterList", "InsertToUniquePrinterList",
+    "INITFWUPGRADE",       "STARTFWUPGRADE", "GETFWPROGRESS", "GETLASTERRORSTRING",    "CheckNWTWSlogin",
+    "IsEnableEWSPassword", "Encrypt",        "Decrypt",       "MakeUniquePrinterList", "InsertToUniquePrinterList",
 };
 
 class Engine : public ::testing::Test {
@@ -35,8 +35,7 @@ protected:
         s_module = nullptr;
     }
 
-    template <class Function>
-    static Function Bind(const char* name)
+    template <class Function> static Function Bind(const char* name)
     {
         void* entry = dlsym(s_module, name);
         EXPECT_NE(entry, nullptr) << name;
@@ -175,8 +174,8 @@ TEST_F(Engine, ProgressWhileTheJobIsUpdated)
         pollers.emplace_back([&] {
             for (int k = 0; k < 20000; ++k) {
                 int status = 0, main = -1, sub = -1;
-                if (!progress(&status, L"10.77.0.9", &main, &sub) || main < 0 || main > 99 || sub < 0 ||
-                    sub > 99 || (status != 28 && status != 14 && status != 15))
+                if (!progress(&status, L"10.77.0.9", &main, &sub) || main < 0 || main > 99 || sub < 0 || sub > 99 ||
+                    (status != 28 && status != 14 && status != 15))
                     bad.fetch_add(1);
                 const CString message = job->Message();
                 if (!message.IsEmpty() && message.Find(L"Download") != 0)

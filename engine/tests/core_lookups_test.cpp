@@ -85,7 +85,7 @@ TEST(NetworkHelpers, TwoDigitNumbers)
     };
     const Case cases[] = {
         {L"1F", 16, 31}, {L"A0", 16, 160}, {L"a1", 16, 1},  // a lower-case digit adds nothing
-        {L"77", 8, 63},  {L"78", 8, 0},    {L"10", 2, 2},   {L"12", 2, 0},
+        {L"77", 8, 63},  {L"78", 8, 0},    {L"10", 2, 2},  {L"12", 2, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseTwoDigits(c.text, c.base), c.value) << c.text << " base " << c.base;

@@ -27,8 +27,8 @@ protected:
         TestHost* host = AddHost();
         if (!host)
             return nullptr;
-        std::vector<std::string> args = {PRINTER_SIM, "--snmp", "--serial", "SN-NET7", "--model", "XP-1000",
-                                         "--device-id", kDeviceId, "--community", "c0mmunity"};
+        std::vector<std::string> args = {PRINTER_SIM, "--snmp",      "--serial", "SN-NET7",     "--model",
+                                         "XP-1000",   "--device-id", kDeviceId,  "--community", "c0mmunity"};
         args.insert(args.end(), extra.begin(), extra.end());
         EXPECT_TRUE(host->Spawn(sim, args));
         EXPECT_TRUE(sim.WaitForLine("ready", 20000));

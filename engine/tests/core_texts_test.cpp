@@ -81,7 +81,8 @@ std::string Encode(const std::string& bytes)
 std::string Decode(const std::string& text)
 {
     size_t length = 12345;
-    const std::unique_ptr<BYTE[]> bytes = DecodeBase64(reinterpret_cast<const BYTE*>(text.data()), text.size(), &length);
+    const std::unique_ptr<BYTE[]> bytes =
+        DecodeBase64(reinterpret_cast<const BYTE*>(text.data()), text.size(), &length);
     if (!bytes)
         return "<null>";
     EXPECT_EQ(bytes[length], 0) << "a zero follows the bytes";
@@ -94,8 +95,13 @@ TEST(Base64, TheStandardVectorsBothWays)
 {
     // RFC 4648, section 10.
     const std::pair<std::string, std::string> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(Encode(plain), encoded) << plain;
@@ -125,7 +131,7 @@ TEST(Base64, LongInputsHaveNoCap)
 TEST(Base64, DecodingOfImperfectText)
 {
     const std::pair<std::string, std::string> cases[] = {
-        {"Zm8", "fo"},          // the padding may be left out
+        {"Zm8", "fo"},  // the padding may be left out
         {"Zg", "f"},
         {"Zm9vYmFy\r\nZg==", "foobarf"},  // characters outside the alphabet are skipped
         {"++/A", "\xfb\xef\xc0"},
@@ -133,8 +139,8 @@ TEST(Base64, DecodingOfImperfectText)
         {"Zm9v=Zm9v", "<null>"},   // "=" after a whole group
         {"Zm9vZ=", "<null>"},      // "=" after one character of a group
         {"=", "<null>"},
-        {"Zm8=trailing", "fo"},    // nothing after the padding is read
-        {"Zm9vY", "foo"},          // a partly filled last byte is dropped
+        {"Zm8=trailing", "fo"},  // nothing after the padding is read
+        {"Zm9vY", "foo"},        // a partly filled last byte is dropped
     };
     for (const auto& [text, plain] : cases)
         EXPECT_EQ(Decode(text), plain) << text;
@@ -169,18 +175,18 @@ TEST(FirmwareVersions, Comparison)
     const Case cases[] = {
         {L"", L"V3.00.01.21", 0},
         {L"V3.00.01.21", L"", 0},
-        {L"v3.00.01.21 abc", L"V3.00.01.21 ABC", 2},               // equal without case: no parsing
-        {L"V3.00.01.21", L"V3.00.02.01", 1},                       // device older
-        {L"V3.00.03.00", L"V3.00.02.99", 3},                       // device newer
+        {L"v3.00.01.21 abc", L"V3.00.01.21 ABC", 2},                // equal without case: no parsing
+        {L"V3.00.01.21", L"V3.00.02.01", 1},                        // device older
+        {L"V3.00.03.00", L"V3.00.02.99", 3},                        // device newer
         {L"V3.00.01.21 2023/01/01", L"V3.00.01.21 2024/06/30", 2},  // only the dates differ
-        {L"V4.00.01.21", L"V3.00.01.21", 2},                       // the first two parts do not take part
+        {L"V4.00.01.21", L"V3.00.01.21", 2},                        // the first two parts do not take part
         {L"V3.09.01.21", L"V3.00.01.22", 1},
-        {L"V3.00", L"V4.00", 1},                                   // no third part to compare
-        {L"V3.00.01", L"V3.00.01.00", 2},                          // a missing part counts as 0
+        {L"V3.00", L"V4.00", 1},           // no third part to compare
+        {L"V3.00.01", L"V3.00.01.00", 2},  // a missing part counts as 0
         {L"V3.00.01", L"V3.00.01.01", 1},
-        {L"ABC_V3.00.10.00 x", L"ABC_V3.00.9.99", 3},              // by number, not by text
-        {L"V3..00.05", L"V3.00.04", 3},                            // empty pieces are skipped
-        {L"V3.00.x1.00", L"V3.00.00.01", 1},                       // a part without digits counts 0
+        {L"ABC_V3.00.10.00 x", L"ABC_V3.00.9.99", 3},  // by number, not by text
+        {L"V3..00.05", L"V3.00.04", 3},                // empty pieces are skipped
+        {L"V3.00.x1.00", L"V3.00.00.01", 1},           // a part without digits counts 0
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareFirmwareVersions(c.device, c.fresh), c.result) << c.device << " / " << c.fresh;

@@ -18,8 +18,7 @@ void RemoveFirstSeries(CString& model);
 
 // After every search: the target's MDL field, when there is one, becomes the
 // model of both records, and both get the printer name made from it.
-template <class Record>
-void NormalisePrinterNames(Record& target, Record& out)
+template <class Record> void NormalisePrinterNames(Record& target, Record& out)
 {
     CString model;
     if (ModelOfDeviceId(target.deviceId, &model)) {
@@ -33,8 +32,7 @@ void NormalisePrinterNames(Record& target, Record& out)
 
 // What a search takes over from the record it refreshes: the names and ids
 // the printer does not report and the fields carried through a search.
-template <class Record>
-void TakeKeptFields(const Record& from, Record& to)
+template <class Record> void TakeKeptFields(const Record& from, Record& to)
 {
     to.deviceName = from.deviceName;
     to.hostName = from.hostName;
@@ -60,8 +58,7 @@ void CopyUnnamedFields(const DeviceInfoRecord& from, DeviceInfoRecord& to);
 
 // What CopyDeviceInfo hands out of both kinds of printer: the identification
 // texts, the status and its bytes, the kind, ids, path and carried fields.
-template <class Record>
-void CopyIdentification(const Record& from, Record& to)
+template <class Record> void CopyIdentification(const Record& from, Record& to)
 {
     TakeKeptFields(from, to);
     to.serialNumber = from.serialNumber;

@@ -31,18 +31,15 @@ bool ReadStatusObject(const CString& address, std::vector<BYTE>* bytes);
 // The maker's extension text object of the printer at the address.
 bool ReadExtensionText(const CString& address, CString* text);
 
-template <class Record>
-ZIZNetDeviceInfoT<Record>::ZIZNetDeviceInfoT() : m_target(&m_own)
+template <class Record> ZIZNetDeviceInfoT<Record>::ZIZNetDeviceInfoT() : m_target(&m_own)
 {
 }
 
-template <class Record>
-ZIZNetDeviceInfoT<Record>::ZIZNetDeviceInfoT(Record* target) : m_target(target)
+template <class Record> ZIZNetDeviceInfoT<Record>::ZIZNetDeviceInfoT(Record* target) : m_target(target)
 {
 }
 
-template <class Record>
-bool ZIZNetDeviceInfoT<Record>::QueryStatusBySNMP(Record* record)
+template <class Record> bool ZIZNetDeviceInfoT<Record>::QueryStatusBySNMP(Record* record)
 {
     std::vector<BYTE> bytes;
     if (!ReadStatusObject(record->ipAddress, &bytes)) {
@@ -57,28 +54,24 @@ bool ZIZNetDeviceInfoT<Record>::QueryStatusBySNMP(Record* record)
     return true;
 }
 
-template <class Record>
-bool ZIZNetDeviceInfoT<Record>::RefreshStatusBySNMP(Record* record)
+template <class Record> bool ZIZNetDeviceInfoT<Record>::RefreshStatusBySNMP(Record* record)
 {
     return QueryStatusBySNMP(record);
 }
 
-template <class Record>
-bool ZIZNetDeviceInfoT<Record>::QueryTextBySNMP(CString* text)
+template <class Record> bool ZIZNetDeviceInfoT<Record>::QueryTextBySNMP(CString* text)
 {
     return ReadExtensionText(m_target->ipAddress, text);
 }
 
-template <class Record>
-CString ZIZNetDeviceInfoT<Record>::GetTextBySNMP()
+template <class Record> CString ZIZNetDeviceInfoT<Record>::GetTextBySNMP()
 {
     CString text;
     QueryTextBySNMP(&text);
     return text;
 }
 
-template <class Record>
-int ZIZNetDeviceInfoT<Record>::FindDevice(Record* out, int* mode)
+template <class Record> int ZIZNetDeviceInfoT<Record>::FindDevice(Record* out, int* mode)
 {
     const bool outMode = mode && *mode != 0;
     const CString address = outMode ? out->ipAddress : m_target->ipAddress;
@@ -114,8 +107,7 @@ int ZIZNetDeviceInfoT<Record>::FindDevice(Record* out, int* mode)
     return m_found;
 }
 
-template <class Record>
-BOOL ZIZNetDeviceInfoT<Record>::GetDeviceStatus(int* status, bool refresh)
+template <class Record> BOOL ZIZNetDeviceInfoT<Record>::GetDeviceStatus(int* status, bool refresh)
 {
     if (refresh) {
         m_searched = 0;
@@ -131,14 +123,12 @@ BOOL ZIZNetDeviceInfoT<Record>::GetDeviceStatus(int* status, bool refresh)
     return *status >= 2 && *status <= 5;
 }
 
-template <class Record>
-BOOL ZIZNetDeviceInfoT<Record>::QueryDeviceStatus(int* status, bool refresh)
+template <class Record> BOOL ZIZNetDeviceInfoT<Record>::QueryDeviceStatus(int* status, bool refresh)
 {
     return static_cast<IDeviceInfoT<Record>*>(this)->GetDeviceStatus(status, refresh);
 }
 
-template <class Record>
-int ZIZNetDeviceInfoT<Record>::CopyDeviceInfo(Record* out)
+template <class Record> int ZIZNetDeviceInfoT<Record>::CopyDeviceInfo(Record* out)
 {
     CopyIdentification(*m_target, *out);
     return 1;

@@ -30,18 +30,15 @@ struct UsbPortFound {
 // 0; an interface is open only when its path was found.
 HANDLE SearchUsbPort(const CString& model, const CString& portName, UsbPortFound* found);
 
-template <class Record>
-ZIZUsbDeviceInfoT<Record>::ZIZUsbDeviceInfoT() : m_target(&m_own)
+template <class Record> ZIZUsbDeviceInfoT<Record>::ZIZUsbDeviceInfoT() : m_target(&m_own)
 {
 }
 
-template <class Record>
-ZIZUsbDeviceInfoT<Record>::ZIZUsbDeviceInfoT(Record* target) : m_target(target)
+template <class Record> ZIZUsbDeviceInfoT<Record>::ZIZUsbDeviceInfoT(Record* target) : m_target(target)
 {
 }
 
-template <class Record>
-int ZIZUsbDeviceInfoT<Record>::FindDevice(Record* out, int* mode)
+template <class Record> int ZIZUsbDeviceInfoT<Record>::FindDevice(Record* out, int* mode)
 {
     const bool outMode = mode && *mode != 0;
     // The result goes into the record that names the printer; the other one
@@ -93,8 +90,7 @@ int ZIZUsbDeviceInfoT<Record>::FindDevice(Record* out, int* mode)
     return m_found;
 }
 
-template <class Record>
-bool ZIZUsbDeviceInfoT<Record>::RefreshStatus(int* status)
+template <class Record> bool ZIZUsbDeviceInfoT<Record>::RefreshStatus(int* status)
 {
     wchar_t path[kDevicePathChars] = {};
     HANDLE port = GetUSBControlPortName(m_target->modelName, m_target->portName, nullptr, path);
@@ -108,8 +104,7 @@ bool ZIZUsbDeviceInfoT<Record>::RefreshStatus(int* status)
     return found;
 }
 
-template <class Record>
-BOOL ZIZUsbDeviceInfoT<Record>::GetDeviceStatus(int* status, bool refresh)
+template <class Record> BOOL ZIZUsbDeviceInfoT<Record>::GetDeviceStatus(int* status, bool refresh)
 {
     if (refresh) {
         m_searched = 0;
@@ -129,14 +124,12 @@ BOOL ZIZUsbDeviceInfoT<Record>::GetDeviceStatus(int* status, bool refresh)
     return TRUE;
 }
 
-template <class Record>
-BOOL ZIZUsbDeviceInfoT<Record>::QueryDeviceStatus(int* status, bool refresh)
+template <class Record> BOOL ZIZUsbDeviceInfoT<Record>::QueryDeviceStatus(int* status, bool refresh)
 {
     return static_cast<IDeviceInfoT<Record>*>(this)->GetDeviceStatus(status, refresh);
 }
 
-template <class Record>
-int ZIZUsbDeviceInfoT<Record>::CopyDeviceInfo(Record* out)
+template <class Record> int ZIZUsbDeviceInfoT<Record>::CopyDeviceInfo(Record* out)
 {
     CopyIdentification(*m_target, *out);
     return 1;

@@ -16,5 +16,4 @@ typedef int (*WakeUpAndWait_USB_Func)(const char* model, const char* port);
 // The network printer at that address (IPv4 or IPv6 text), asked by SNMP
 // with the maker's read community.
 typedef int (*isMicroPowerSaveMode_Network_Func)(const char* address);
-
 }

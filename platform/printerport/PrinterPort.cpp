@@ -17,9 +17,8 @@ std::wstring PortNameOf(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& data)
         return std::wstring();
     DWORD number = 0;
     DWORD size = sizeof number;
-    const bool numbered =
-        RegQueryValueExW(key, L"Port Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size) ==
-        ERROR_SUCCESS;
+    const bool numbered = RegQueryValueExW(key, L"Port Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&number),
+                                           &size) == ERROR_SUCCESS;
     WCHAR base[128] = {};
     size = sizeof base - sizeof(WCHAR);
     DWORD type = 0;
@@ -53,15 +52,15 @@ bool NamesPort(const char* text, const std::wstring& portName)
 
 std::wstring FindPortPath(const char* portName)
 {
-    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set =
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE)
         return std::wstring();
     std::wstring path;
     SP_DEVICE_INTERFACE_DATA data = {};
     data.cbSize = sizeof data;
-    for (DWORD index = 0; path.empty() && SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT,
-                                                                       index, &data);
+    for (DWORD index = 0;
+         path.empty() && SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, index, &data);
          ++index) {
         if (!NamesPort(portName, PortNameOf(set, data)))
             continue;
