@@ -45,27 +45,4 @@ std::string Hex(const BIGNUM* b) {
 
 std::string Hex(const PLUM_BigNum* n) { return Hex(ToBn(n).get()); }
 
-std::vector<uint8_t> Bytes(const char* hex) {
-    std::vector<uint8_t> out;
-    for (const char* p = hex; p[0] && p[1];) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        out.push_back(uint8_t(std::stoi(std::string(p, 2), nullptr, 16)));
-        p += 2;
-    }
-    return out;
-}
-
-std::string HexOf(const uint8_t* p, size_t n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
-
 }  // namespace crypto_test

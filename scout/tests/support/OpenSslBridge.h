@@ -33,8 +33,4 @@ BnPtr RandomBn(int bits, bool negative = false);
 std::string Hex(const BIGNUM* b);
 std::string Hex(const PLUM_BigNum* n);
 
-std::vector<uint8_t> Bytes(const char* hex);
-std::string HexOf(const uint8_t* p, size_t n);
-inline std::string HexOf(const std::vector<uint8_t>& v) { return HexOf(v.data(), v.size()); }
-
 }  // namespace crypto_test

@@ -12,13 +12,11 @@
 #include "scout/crypto/engine/Sha1.h"
 #include "scout/crypto/engine/Sha256.h"
 #include "scout/crypto/engine/Sha512.h"
+#include "support/Hex.h"
 #include "support/OpenSslBridge.h"
 
-using crypto_test::HexOf;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // One digest of the engine, fed in pieces of the given size (0: all at once).
 template <class Ctx, void (*Init)(Ctx*), void (*Update)(Ctx*, const uint8_t*, size_t), void (*Final)(Ctx*, uint8_t*),
@@ -92,7 +90,7 @@ TEST(Digest, PublishedExamples) {
     };
     for (const Case& c : cases) {
         const Algorithm& a = kAlgorithms[c.algorithm];
-        EXPECT_EQ(HexOf(a.run(Text(c.message), 0)), c.digest) << a.name << " of \"" << c.message << "\"";
+        EXPECT_EQ(ToHex(a.run(Text(c.message), 0)), c.digest) << a.name << " of \"" << c.message << "\"";
     }
 }
 
@@ -107,7 +105,7 @@ TEST(Digest, RandomLengthsInPiecesEqualOpenSsl) {
         for (const Algorithm& a : kAlgorithms) {
             Bytes want = OpenSsl(a.evp(), data);
             for (size_t piece : {0, 1, 55, 56, 63, 64, 65})
-                EXPECT_EQ(HexOf(a.run(data, piece)), HexOf(want)) << a.name << ", " << length << " bytes by " << piece;
+                EXPECT_EQ(ToHex(a.run(data, piece)), ToHex(want)) << a.name << ", " << length << " bytes by " << piece;
         }
     }
 }
@@ -146,7 +144,7 @@ TEST(Digest, Sha2OfMoreThan512MiBEqualsOpenSsl) {
     for (int i = 0; i < 3; ++i) {
         EVP_DigestFinal_ex(ref[i], theirs[i].data(), nullptr);
         EVP_MD_CTX_free(ref[i]);
-        EXPECT_EQ(HexOf(ours[i]), HexOf(theirs[i])) << EVP_MD_get0_name(mds[i]);
+        EXPECT_EQ(ToHex(ours[i]), ToHex(theirs[i])) << EVP_MD_get0_name(mds[i]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "scout/crypto/engine/BigNum.h"
+#include "support/Hex.h"
 #include "support/OpenSslBridge.h"
 
 using namespace crypto_test;
@@ -176,11 +177,11 @@ TEST(BigNum, ByteConversions) {
 
     uint8_t out[5];
     ASSERT_EQ(PLUM_bnToFixedBytes(n.get(), 4, out), 0);
-    EXPECT_EQ(HexOf(out, 4), "00000001");
+    EXPECT_EQ(ToHex(out, 4), "00000001");
     BigNumPtr big = Num("100000000");
     EXPECT_EQ(PLUM_bnToFixedBytes(big.get(), 4, out), PLUM_ERR_TOO_SMALL);
     ASSERT_EQ(PLUM_bnToFixedBytes(big.get(), 5, out), 0);
-    EXPECT_EQ(HexOf(out, 5), "0100000000");
+    EXPECT_EQ(ToHex(out, 5), "0100000000");
     EXPECT_EQ(PLUM_bnToFixedBytes(nullptr, 5, out), PLUM_ERR_NULL_ARGUMENT);
 
     // Leading zero bytes need no room; more significant bytes do.
