@@ -5,6 +5,7 @@
 
 #include "scout/crypto/engine/Aes.h"
 #include "scout/crypto/engine/RandomGenerator.h"
+#include "scout/crypto/engine/Wipe.h"
 #include "win/bcrypt.h"
 
 namespace {
@@ -79,9 +80,9 @@ int PLUM_randomGenerate(uint8_t* v, uint32_t bits, uint8_t* out)
     }
     if (count > 0)
         Xor16(v, v, t);
-    std::memset(i, 0, sizeof i);
-    std::memset(r, 0, sizeof r);
-    std::memset(t, 0, sizeof t);
+    PLUM_secureZero(i, sizeof i);
+    PLUM_secureZero(r, sizeof r);
+    PLUM_secureZero(t, sizeof t);
     return 0;
 }
 

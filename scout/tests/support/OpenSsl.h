@@ -1,0 +1,12 @@
+#pragma once
+
+#include <openssl/evp.h>
+
+#include "support/Hex.h"
+
+// Single DES and RC4 live in OpenSSL's legacy provider; loads it (and the
+// default one) once.
+void LoadLegacyProvider();
+
+// One pass of an EVP cipher without padding; the IV may be empty.
+Bytes EvpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in);
