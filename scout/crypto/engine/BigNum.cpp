@@ -84,17 +84,17 @@ int AddSigned(PLUM_BigNum* r, const PLUM_BigNum* a, bool negA, const PLUM_BigNum
     if (!s) return PLUM_ERR_NO_MEMORY;
     if (negA == negB) {
         if (an >= bn)
-            AddVar(s.w, a->words, an, b->words, bn);
+            AddVar(s.p, a->words, an, b->words, bn);
         else
-            AddVar(s.w, b->words, bn, a->words, an);
-        return Store(r, s.w, n, negA);
+            AddVar(s.p, b->words, bn, a->words, an);
+        return Store(r, s.p, n, negA);
     }
     if (Compare(a->words, an, b->words, bn) >= 0) {
-        SubVar(s.w, a->words, an, b->words, bn);
-        return Store(r, s.w, an, negA);
+        SubVar(s.p, a->words, an, b->words, bn);
+        return Store(r, s.p, an, negA);
     }
-    SubVar(s.w, b->words, bn, a->words, an);
-    return Store(r, s.w, bn, negB);
+    SubVar(s.p, b->words, bn, a->words, an);
+    return Store(r, s.p, bn, negB);
 }
 
 }  // namespace
@@ -258,7 +258,7 @@ int ReduceWords(Word* r, const Word* a, size_t an, const Word* m, size_t mn) {
     }
     Scratch work(an + 1 + mn);
     if (!work) return PLUM_ERR_NO_MEMORY;
-    DivWords(nullptr, r, a, an, m, mn, work.w);
+    DivWords(nullptr, r, a, an, m, mn, work.p);
     return PLUM_OK;
 }
 
@@ -271,7 +271,7 @@ int ExpMontWords(Word* r, const Word* a, const Word* e, size_t en, const Word* m
     // Table of the odd powers a^1, a^3, ... in Montgomery form, then x, t and one.
     Scratch s((tableSize + 2) * n + n + 2);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    Word* table = s.w;
+    Word* table = s.p;
     Word* x = table + tableSize * n;
     Word* sq = x + n;
     Word* t = sq + n;
@@ -318,8 +318,8 @@ int MontSquareOfR(Word* rr, const Word* m, size_t n) {
     // 2^(64 n) mod m
     Scratch s(2 * n + 1);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    s.w[2 * n] = 1;
-    return ReduceWords(rr, s.w, 2 * n + 1, m, n);
+    s.p[2 * n] = 1;
+    return ReduceWords(rr, s.p, 2 * n + 1, m, n);
 }
 
 }  // namespace CipherMill
@@ -427,8 +427,8 @@ int PLUM_bnShiftLeft(PLUM_BigNum* r, const PLUM_BigNum* a, uint32_t bits) {
     size_t n = an + shiftWords + 1;
     Scratch s(n);
     if (!s) return PLUM_ERR_FAILED;
-    s.w[n - 1] = ShiftUp(s.w + shiftWords, a->words, an, bits % 32);
-    return Store(r, s.w, n, IsNegative(a));
+    s.p[n - 1] = ShiftUp(s.p + shiftWords, a->words, an, bits % 32);
+    return Store(r, s.p, n, IsNegative(a));
 }
 
 int PLUM_bnShiftRight(PLUM_BigNum* r, const PLUM_BigNum* a, uint32_t bits) {
@@ -439,8 +439,8 @@ int PLUM_bnShiftRight(PLUM_BigNum* r, const PLUM_BigNum* a, uint32_t bits) {
     size_t n = an - shiftWords;
     Scratch s(n);
     if (!s) return PLUM_ERR_FAILED;
-    ShiftDown(s.w, a->words + shiftWords, n, bits % 32);
-    return Store(r, s.w, n, IsNegative(a));
+    ShiftDown(s.p, a->words + shiftWords, n, bits % 32);
+    return Store(r, s.p, n, IsNegative(a));
 }
 
 int PLUM_bnAdd(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_BigNum* b) {
@@ -460,8 +460,8 @@ int PLUM_bnMul(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_BigNum* b) {
     if (!an || !bn) return Store(r, nullptr, 0, false);
     Scratch s(an + bn);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    CipherMill::Words::Mul(s.w, a->words, an, b->words, bn);
-    return Store(r, s.w, an + bn, IsNegative(a) != IsNegative(b));
+    CipherMill::Words::Mul(s.p, a->words, an, b->words, bn);
+    return Store(r, s.p, an + bn, IsNegative(a) != IsNegative(b));
 }
 
 int PLUM_bnDiv(PLUM_BigNum* q, PLUM_BigNum* rem, const PLUM_BigNum* a, const PLUM_BigNum* b) {
@@ -480,7 +480,7 @@ int PLUM_bnDiv(PLUM_BigNum* q, PLUM_BigNum* rem, const PLUM_BigNum* a, const PLU
     size_t qn = an - bn + 1;
     Scratch s(qn + bn + an + 1 + bn);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    Word* qw = s.w;
+    Word* qw = s.p;
     Word* rw = qw + qn;
     DivWords(qw, rw, a->words, an, b->words, bn, rw + bn);
     // Both results must fit before either is written.
@@ -497,8 +497,8 @@ int PLUM_bnMod(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_BigNum* m) {
     if (Compare(a->words, an, m->words, mn) < 0) return Store(r, a->words, an, IsNegative(a));
     Scratch s(mn);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    int rc = ReduceWords(s.w, a->words, an, m->words, mn);
-    return rc ? rc : Store(r, s.w, mn, IsNegative(m));
+    int rc = ReduceWords(s.p, a->words, an, m->words, mn);
+    return rc ? rc : Store(r, s.p, mn, IsNegative(m));
 }
 
 namespace {
@@ -518,7 +518,7 @@ int ModAddSub(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_BigNum* b, const 
     if (!mn) return PLUM_ERR_INVALID_ARGUMENT;
     Scratch s(2 * mn + 2);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    Word* x = s.w;
+    Word* x = s.p;
     Word* y = x + mn + 1;
     int rc = Residue(x, a, m->words, mn);
     if (!rc) rc = Residue(y, b, m->words, mn);
@@ -550,9 +550,9 @@ int PLUM_bnModMul(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_BigNum* b, co
     if (!an || !bn) return Store(r, nullptr, 0, false);
     Scratch s(an + bn + mn);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    CipherMill::Words::Mul(s.w, a->words, an, b->words, bn);
-    int rc = ReduceWords(s.w + an + bn, s.w, an + bn, m->words, mn);
-    return rc ? rc : Store(r, s.w + an + bn, mn, IsNegative(a) != IsNegative(b));
+    CipherMill::Words::Mul(s.p, a->words, an, b->words, bn);
+    int rc = ReduceWords(s.p + an + bn, s.p, an + bn, m->words, mn);
+    return rc ? rc : Store(r, s.p + an + bn, mn, IsNegative(a) != IsNegative(b));
 }
 
 int PLUM_bnModInverse(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_BigNum* m) {
@@ -601,7 +601,7 @@ int PLUM_bnModExp(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_BigNum* e, co
     if (mn == 1 && m->words[0] == 1) return Store(r, nullptr, 0, false);
     Scratch s(3 * mn + 2);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    Word* base = s.w;
+    Word* base = s.p;
     Word* acc = base + mn;
     int rc = Residue(base, a, m->words, mn);
     if (rc) return rc;
@@ -618,11 +618,11 @@ int PLUM_bnModExp(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_BigNum* e, co
     std::memset(acc, 0, mn * sizeof(Word));
     acc[0] = 1;
     for (size_t i = size_t(EffLen(e)) * 32; i-- > 0;) {
-        CipherMill::Words::Mul(prod.w, acc, mn, acc, mn);
-        if ((rc = ReduceWords(acc, prod.w, 2 * mn, m->words, mn))) return rc;
+        CipherMill::Words::Mul(prod.p, acc, mn, acc, mn);
+        if ((rc = ReduceWords(acc, prod.p, 2 * mn, m->words, mn))) return rc;
         if ((e->words[i / 32] >> (i % 32)) & 1) {
-            CipherMill::Words::Mul(prod.w, acc, mn, base, mn);
-            if ((rc = ReduceWords(acc, prod.w, 2 * mn, m->words, mn))) return rc;
+            CipherMill::Words::Mul(prod.p, acc, mn, base, mn);
+            if ((rc = ReduceWords(acc, prod.p, 2 * mn, m->words, mn))) return rc;
         }
     }
     return Store(r, acc, mn, false);
@@ -634,7 +634,7 @@ int PLUM_bnGcd(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_BigNum* b) {
     size_t n = an > bn ? an : bn;
     Scratch s(5 * n + 1);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    Word* x = s.w;
+    Word* x = s.p;
     Word* y = x + n;
     Word* rem = y + n;
     Word* work = rem + n;
@@ -691,9 +691,9 @@ int PLUM_montSet(PLUM_MontCtx* ctx, const PLUM_BigNum* n) {
     if (ctx->ri && Compare(ctx->N->words, ctx->N->length, n->words, nn) == 0) return PLUM_OK;
     Scratch rr(nn);
     if (!rr) return PLUM_ERR_NO_MEMORY;
-    int rc = CipherMill::MontSquareOfR(rr.w, n->words, nn);
+    int rc = CipherMill::MontSquareOfR(rr.p, n->words, nn);
     if (rc) return rc;
-    Store(ctx->RR, rr.w, nn, false);
+    Store(ctx->RR, rr.p, nn, false);
     Store(ctx->N, n->words, nn, false);
     ctx->n0 = CipherMill::Words::MontInverse(n->words[0]);
     Store(ctx->Ni, &ctx->n0, 1, false);
@@ -708,7 +708,7 @@ int PLUM_montReduce(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_MontCtx* ct
     if (an > 2 * nn) return PLUM_ERR_INVALID_ARGUMENT;  // not below N x R
     Scratch s(2 * nn + 1 + nn);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    Word* t = s.w;
+    Word* t = s.p;
     std::memcpy(t, a->words, an * sizeof(Word));
     const Word* m = ctx->N->words;
     for (size_t i = 0; i < nn; ++i) {

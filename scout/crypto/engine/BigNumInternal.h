@@ -2,23 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "scout/crypto/engine/BigNumWords.h"
+#include "scout/crypto/engine/Scratch.h"
 
 // Helpers shared by the engine's number code.
 namespace CipherMill {
 
-// Zeroed words from the C library's allocator, freed on every path; w is
-// null when memory ran out.
-struct Scratch {
-    Words::Word* w;
-    explicit Scratch(size_t n) : w(static_cast<Words::Word*>(std::calloc(n ? n : 1, sizeof(Words::Word)))) {}
-    ~Scratch() { std::free(w); }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    explicit operator bool() const { return w != nullptr; }
-};
+// Scratch words from the C library's allocator, freed on every path.
+using Scratch = ScratchBuffer<Words::Word>;
 
 // Knuth's long division of a (an words) by b (bn words, top word non-zero,
 // an >= bn): q gets an - bn + 1 words, r gets bn words; either may be null.

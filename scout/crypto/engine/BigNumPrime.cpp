@@ -105,7 +105,7 @@ int PLUM_bnIsProbablePrime(const PLUM_BigNum* n, int rounds) {
     // n - 1 = d x 2^s
     CipherMill::Scratch s(9 * len + 2);
     if (!s) return PLUM_ERR_NO_MEMORY;
-    Word* nMinus1 = s.w;
+    Word* nMinus1 = s.p;
     Word* d = nMinus1 + len;
     Word* rr = d + len;
     Word* base = rr + len;

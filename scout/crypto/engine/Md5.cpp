@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scout/crypto/engine/ByteOrder.h"
+#include "scout/crypto/engine/DigestBlocks.h"
 
 using CipherMill::LoadLE32;
 using CipherMill::Rotl32;
@@ -18,7 +19,7 @@ namespace {
     (a) += f((b), (c), (d)) + (x) + uint32_t(ac); \
     (a) = Rotl32((a), (s)) + (b)
 
-void Transform(uint32_t state[4], const uint8_t* block) {
+void Transform(uint32_t* state, const uint8_t* block) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
@@ -108,21 +109,7 @@ void PLUM_md5Init(PLUM_Md5Ctx* ctx) {
 }
 
 void PLUM_md5Update(PLUM_Md5Ctx* ctx, const uint8_t* data, size_t length) {
-    if (!length) return;
-    size_t index = (ctx->count[0] >> 3) & 63;
-    uint32_t lowBits = uint32_t(length << 3);
-    ctx->count[0] += lowBits;
-    if (ctx->count[0] < lowBits) ++ctx->count[1];
-    ctx->count[1] += uint32_t(uint64_t(length) >> 29);
-    size_t i = 0;
-    if (length >= 64 - index) {
-        size_t part = 64 - index;
-        std::memcpy(ctx->buffer + index, data, part);
-        Transform(ctx->state, ctx->buffer);
-        for (i = part; i + 64 <= length; i += 64) Transform(ctx->state, data + i);
-        index = 0;
-    }
-    std::memcpy(ctx->buffer + index, data + i, length - i);
+    CipherMill::CountedUpdate<Transform>(ctx->state, ctx->count, ctx->buffer, data, length);
 }
 
 void PLUM_md5Final(PLUM_Md5Ctx* ctx, uint8_t* digest) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scout/crypto/engine/RsaPadding.h"
+#include "scout/crypto/engine/Scratch.h"
 
 using CipherMill::BigNumPtr;
 using CipherMill::NewBigNum;
@@ -21,13 +22,6 @@ PLUM_RsaContext* Context(CipherMillContainer* c) {
     return s && s->n ? s : nullptr;
 }
 
-struct Buffer {
-    uint8_t* p;
-    explicit Buffer(size_t n) : p(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1))) {}
-    ~Buffer() { std::free(p); }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-};
 
 bool IsZero(const PLUM_BigNum* n) { return PLUM_bnBitLength(n) == 0; }
 
@@ -66,7 +60,7 @@ int Encrypt(CipherMillContainer* c, const uint8_t* in, uint32_t length, uint8_t*
     PLUM_RsaContext* s = Context(c);
     if (!s || !out || !produced || (!in && length)) return PLUM_ERR_NULL_ARGUMENT;
     if (length > s->k) return PLUM_ERR_MESSAGE_TOO_LONG;
-    Buffer block(s->k);
+    CipherMill::ByteScratch block(s->k);
     if (!block.p) return PLUM_ERR_NO_MEMORY;
     uint32_t blockLength = 0;
     int rc;
@@ -97,7 +91,7 @@ int Decrypt(CipherMillContainer* c, const uint8_t* in, uint32_t length, uint8_t*
     uint32_t padding = s->padding;
     if (padding != PLUM_RSA_PAD_PKCS1_ENCRYPT && padding != PLUM_RSA_PAD_OAEP && padding != PLUM_RSA_PAD_NONE)
         return PLUM_ERR_INVALID_ARGUMENT;
-    Buffer block(s->k);
+    CipherMill::ByteScratch block(s->k);
     if (!block.p) return PLUM_ERR_NO_MEMORY;
     int rc = Power(s, s->d, in, length, block.p);
     if (rc) return rc;
@@ -119,7 +113,7 @@ int Sign(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength, u
     PLUM_RsaContext* s = Context(c);
     if (!s || !digest || !signature || !produced) return PLUM_ERR_NULL_ARGUMENT;
     if (digestLength > s->k) return PLUM_ERR_MESSAGE_TOO_LONG;
-    Buffer block(s->k);
+    CipherMill::ByteScratch block(s->k);
     if (!block.p) return PLUM_ERR_NO_MEMORY;
     uint32_t blockLength = s->k;
     int rc;
@@ -158,7 +152,7 @@ int Verify(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength,
         return PLUM_ERR_INVALID_ARGUMENT;
     if (padding != PLUM_RSA_PAD_NONE && digestLength != kDigestLength) return PLUM_ERR_INVALID_ARGUMENT;
     *outcome = PLUM_ERR_VERIFY_FAILED;
-    Buffer block(s->k);
+    CipherMill::ByteScratch block(s->k);
     if (!block.p) return PLUM_ERR_NO_MEMORY;
     int rc = Power(s, s->e, signature, signatureLength, block.p);
     if (rc == PLUM_ERR_INVALID_ARGUMENT) return PLUM_OK;  // not a signature of this modulus

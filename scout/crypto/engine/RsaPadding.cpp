@@ -7,6 +7,7 @@
 #include "scout/crypto/engine/ByteOrder.h"
 #include "scout/crypto/engine/PlumResult.h"
 #include "scout/crypto/engine/RandomSource.h"
+#include "scout/crypto/engine/Scratch.h"
 #include "scout/crypto/engine/Sha1.h"
 
 namespace {
@@ -31,13 +32,6 @@ void SeedOrSalt(uint8_t* out, size_t count) {
 }
 
 // Bytes from the C library's allocator, freed on every path.
-struct Buffer {
-    uint8_t* p;
-    explicit Buffer(size_t n) : p(static_cast<uint8_t*>(std::calloc(n ? n : 1, 1))) {}
-    ~Buffer() { std::free(p); }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-};
 
 // The block in (inLength bytes) right-aligned in block (length bytes);
 // false when it has significant bytes beyond that length.
@@ -68,7 +62,7 @@ void Sha1(const uint8_t* a, size_t an, const uint8_t* b, size_t bn, const uint8_
 
 // r ^= MGF1(seed, n)
 int XorMask(uint8_t* r, size_t n, const uint8_t* seed, uint32_t seedLength) {
-    Buffer mask(n);
+    CipherMill::ByteScratch mask(n);
     if (!mask.p) return PLUM_ERR_NO_MEMORY;
     int rc = PLUM_mgf1Sha1(mask.p, seed, seedLength, uint32_t(n));
     if (!rc) Xor(r, mask.p, n);
@@ -116,7 +110,7 @@ int PLUM_pkcs1v15EncPad(uint8_t* out, uint32_t* outLength, const uint8_t* in, ui
     }
     if (mode != PLUM_PAD_MODE_DECODE) return PLUM_OK;
     if (k < 11) return PLUM_ERR_INVALID_ARGUMENT;
-    Buffer block(k);
+    CipherMill::ByteScratch block(k);
     if (!block.p) return PLUM_ERR_NO_MEMORY;
     if (!Align(block.p, k, in, inLength) || block.p[0] != 0x00 || block.p[1] != 0x02)
         return PLUM_ERR_INVALID_ARGUMENT;
@@ -133,7 +127,7 @@ int PLUM_oaepPad(uint8_t* out, uint32_t* outLength, const uint8_t* in, uint32_t 
     if (mode != PLUM_PAD_MODE_ENCODE && mode != PLUM_PAD_MODE_DECODE) return PLUM_OK;
     if (k <= 2 * kHashLength + 2) return PLUM_ERR_INVALID_ARGUMENT;
     const uint32_t dbLength = k - kHashLength - 1;
-    Buffer block(k);
+    CipherMill::ByteScratch block(k);
     if (!block.p) return PLUM_ERR_NO_MEMORY;
     uint8_t* seed = block.p + 1;
     uint8_t* db = seed + kHashLength;
@@ -168,7 +162,7 @@ int PLUM_pkcs1v15SigPad(uint8_t* out, const uint8_t* in, uint32_t inLength, cons
     if (mode != PLUM_PAD_MODE_ENCODE && mode != PLUM_PAD_MODE_DECODE) return PLUM_OK;
     constexpr uint32_t tLength = sizeof kSha1Prefix + kHashLength;
     if (k < tLength + 3) return PLUM_ERR_INVALID_ARGUMENT;
-    Buffer expected(k);
+    CipherMill::ByteScratch expected(k);
     if (!expected.p) return PLUM_ERR_NO_MEMORY;
     expected.p[0] = 0x00;
     expected.p[1] = 0x01;
@@ -184,7 +178,7 @@ int PLUM_pkcs1v15SigPad(uint8_t* out, const uint8_t* in, uint32_t inLength, cons
     if (!in && inLength) return PLUM_ERR_NULL_ARGUMENT;
     // The whole block must be the one this hash gives: nothing may hide in
     // the padding or after the hash.
-    Buffer block(k);
+    CipherMill::ByteScratch block(k);
     if (!block.p) return PLUM_ERR_NO_MEMORY;
     if (!Align(block.p, k, in, inLength) || block.p[0] != 0x00 || block.p[1] != 0x01)
         return PLUM_ERR_INVALID_ARGUMENT;
@@ -202,7 +196,7 @@ int PLUM_pssPad(uint8_t* out, const uint8_t* in, uint32_t inLength, const uint8_
     const uint8_t topMask = uint8_t(0xFF >> (8 * emLength - emBits));
     const uint32_t dbLength = emLength - kHashLength - 1;
     static const uint8_t zeros[8] = {};
-    Buffer em(emLength);
+    CipherMill::ByteScratch em(emLength);
     if (!em.p) return PLUM_ERR_NO_MEMORY;
     uint8_t* db = em.p;
     uint8_t* h = em.p + dbLength;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scout/crypto/engine/ByteOrder.h"
+#include "scout/crypto/engine/DigestBlocks.h"
 
 using CipherMill::LoadBE32;
 using CipherMill::Rotl32;
@@ -26,7 +27,7 @@ namespace {
     SHA1_ROUND(c, d, e, a, b, F(d, e, a), k, x3); \
     SHA1_ROUND(b, c, d, e, a, F(c, d, e), k, x4)
 
-void Transform(uint32_t H[5], const uint8_t* block) {
+void Transform(uint32_t* H, const uint8_t* block) {
     uint32_t w[16];
     for (int i = 0; i < 16; ++i) w[i] = LoadBE32(block + 4 * i);
     uint32_t a = H[0], b = H[1], c = H[2], d = H[3], e = H[4];
@@ -65,21 +66,7 @@ void PLUM_sha1Init(PLUM_Sha1Ctx* ctx) {
 }
 
 void PLUM_sha1Update(PLUM_Sha1Ctx* ctx, const uint8_t* data, size_t length) {
-    if (!length) return;
-    size_t index = (ctx->count[0] >> 3) & 63;
-    uint32_t lowBits = uint32_t(length << 3);
-    ctx->count[0] += lowBits;
-    if (ctx->count[0] < lowBits) ++ctx->count[1];
-    ctx->count[1] += uint32_t(uint64_t(length) >> 29);
-    size_t i = 0;
-    if (length >= 64 - index) {
-        size_t part = 64 - index;
-        std::memcpy(ctx->buffer + index, data, part);
-        Transform(ctx->H, ctx->buffer);
-        for (i = part; i + 64 <= length; i += 64) Transform(ctx->H, data + i);
-        index = 0;
-    }
-    std::memcpy(ctx->buffer + index, data + i, length - i);
+    CipherMill::CountedUpdate<Transform>(ctx->H, ctx->count, ctx->buffer, data, length);
 }
 
 void PLUM_sha1Final(PLUM_Sha1Ctx* ctx, uint8_t* digest) {

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "scout/crypto/engine/ByteOrder.h"
+#include "scout/crypto/engine/DigestBlocks.h"
 
 using CipherMill::LoadBE32;
 using CipherMill::Rotr32;
 using CipherMill::StoreBE32;
-using CipherMill::StoreBE64;
 
 namespace {
 
@@ -30,7 +30,7 @@ const uint32_t K[64] = {
         h = t1 + (Rotr32(a, 2) ^ Rotr32(a, 13) ^ Rotr32(a, 22)) + ((a & b) | (c & (a | b)));                 \
     } while (0)
 
-void Compress(uint32_t H[8], const uint8_t* block) {
+void Compress(uint32_t* H, const uint8_t* block) {
     uint32_t w[16];
     for (int i = 0; i < 16; ++i) w[i] = LoadBE32(block + 4 * i);
     // The message schedule in place, 16 words at a time.
@@ -73,29 +73,10 @@ void PLUM_sha256Init(PLUM_Sha256Ctx* ctx) {
 }
 
 void PLUM_sha256Update(PLUM_Sha256Ctx* ctx, const uint8_t* data, size_t length) {
-    if (!length) return;
-    size_t fill = 64 - ctx->buffered;
-    if (length < fill) {
-        std::memcpy(ctx->buffer + ctx->buffered, data, length);
-        ctx->buffered += uint32_t(length);
-        return;
-    }
-    std::memcpy(ctx->buffer + ctx->buffered, data, fill);
-    Compress(ctx->H, ctx->buffer);
-    size_t i = fill;
-    for (; i + 64 <= length; i += 64) Compress(ctx->H, data + i);
-    ctx->total += 64 + (i - fill);
-    ctx->buffered = uint32_t(length - i);
-    std::memcpy(ctx->buffer, data + i, ctx->buffered);
+    CipherMill::BufferedUpdate<64, uint32_t, Compress>(ctx->H, ctx->total, ctx->buffered, ctx->buffer, data, length);
 }
 
 void PLUM_sha256Final(PLUM_Sha256Ctx* ctx, uint8_t* digest) {
-    size_t blocks = ctx->buffered <= 55 ? 1 : 2;
-    size_t end = 64 * blocks;
-    std::memset(ctx->buffer + ctx->buffered, 0, end - ctx->buffered);
-    ctx->buffer[ctx->buffered] = 0x80;
-    // The whole 64-bit bit length of the message.
-    StoreBE64(ctx->buffer + end - 8, (ctx->total + ctx->buffered) << 3);
-    for (size_t b = 0; b < blocks; ++b) Compress(ctx->H, ctx->buffer + 64 * b);
+    CipherMill::BufferedFinal<64, uint32_t, Compress>(ctx->H, ctx->total, ctx->buffered, ctx->buffer);
     for (int i = 0; i < 8; ++i) StoreBE32(digest + 4 * i, ctx->H[i]);
 }

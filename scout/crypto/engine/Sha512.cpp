@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "scout/crypto/engine/ByteOrder.h"
+#include "scout/crypto/engine/DigestBlocks.h"
 
 using CipherMill::LoadBE64;
 using CipherMill::Rotr64;
@@ -29,7 +30,7 @@ const uint64_t K[80] = {
     0x431d67c49c100d4c, 0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817,
 };
 
-void Compress(uint64_t H[8], const uint8_t* block) {
+void Compress(uint64_t* H, const uint8_t* block) {
     uint64_t w[80];
     for (int i = 0; i < 16; ++i) w[i] = LoadBE64(block + 8 * i);
     for (int i = 16; i < 80; ++i) {
@@ -67,15 +68,7 @@ void Start(PLUM_Sha512Ctx* ctx, const uint64_t iv[8]) {
 }
 
 void Finish(PLUM_Sha512Ctx* ctx, uint8_t* digest, int words) {
-    size_t blocks = ctx->buffered <= 111 ? 1 : 2;
-    size_t end = 128 * blocks;
-    std::memset(ctx->buffer + ctx->buffered, 0, end - ctx->buffered);
-    ctx->buffer[ctx->buffered] = 0x80;
-    // The 128-bit bit length of the message.
-    uint64_t bytes = ctx->total + ctx->buffered;
-    StoreBE64(ctx->buffer + end - 16, bytes >> 61);
-    StoreBE64(ctx->buffer + end - 8, bytes << 3);
-    for (size_t b = 0; b < blocks; ++b) Compress(ctx->H, ctx->buffer + 128 * b);
+    CipherMill::BufferedFinal<128, uint64_t, Compress>(ctx->H, ctx->total, ctx->buffered, ctx->buffer);
     for (int i = 0; i < words; ++i) StoreBE64(digest + 8 * i, ctx->H[i]);
 }
 
@@ -96,20 +89,7 @@ void PLUM_sha384Init(PLUM_Sha512Ctx* ctx) {
 }
 
 void PLUM_sha512Update(PLUM_Sha512Ctx* ctx, const uint8_t* data, size_t length) {
-    if (!length) return;
-    size_t fill = 128 - ctx->buffered;
-    if (length < fill) {
-        std::memcpy(ctx->buffer + ctx->buffered, data, length);
-        ctx->buffered += uint32_t(length);
-        return;
-    }
-    std::memcpy(ctx->buffer + ctx->buffered, data, fill);
-    Compress(ctx->H, ctx->buffer);
-    size_t i = fill;
-    for (; i + 128 <= length; i += 128) Compress(ctx->H, data + i);
-    ctx->total += 128 + (i - fill);
-    ctx->buffered = uint32_t(length - i);
-    std::memcpy(ctx->buffer, data + i, ctx->buffered);
+    CipherMill::BufferedUpdate<128, uint64_t, Compress>(ctx->H, ctx->total, ctx->buffered, ctx->buffer, data, length);
 }
 
 void PLUM_sha384Update(PLUM_Sha512Ctx* ctx, const uint8_t* data, size_t length) {

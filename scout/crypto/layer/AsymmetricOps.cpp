@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scout/crypto/engine/CipherMillContainer.h"
 #include "scout/crypto/engine/KeyRecord.h"
 #include "scout/crypto/engine/Rsa.h"
 #include "scout/crypto/engine/Wipe.h"
@@ -74,8 +73,7 @@ uint32_t SetCurve(CipherMillContainer* c, const PLUM_EcKey* key) {
     const CrAL_Curve* curve = CrAL_FindCurve(key->curve);
     if (curve == nullptr) return CRAL_INVALID_PARAMETER;
     if (c->EC_setCurve(c, 160, curve->p, 20, curve->a, 20, curve->b, 20, curve->gx, 20, curve->gy, 20, curve->n, 21)) {
-        std::printf("CipherMill EC_setCurve is failed.\n");
-        std::fflush(stdout);
+        CrAL_Print("CipherMill EC_setCurve is failed.\n");
         return CRAL_FUNCTION_FAILED;
     }
     return CRAL_OK;
@@ -117,8 +115,7 @@ uint32_t AsymmetricOperation(CrAL_Session* s, const uint8_t* in, uint32_t length
     if (encrypting) {
         rc = c->rsaEncrypt(c, in, length, block, &produced);
         if (rc) {
-            std::printf("CIPHER MILL RSA Encrypt fail!! check error code\n");
-            std::fflush(stdout);
+            CrAL_Print("CIPHER MILL RSA Encrypt fail!! check error code\n");
             return CRAL_FUNCTION_FAILED;
         }
     } else {

@@ -5,22 +5,11 @@
 #include <cstring>
 #include <memory>
 
-#include "scout/crypto/engine/CipherMillContainer.h"
 #include "scout/crypto/engine/Wipe.h"
 #include "scout/crypto/layer/CurveTable.h"
 #include "scout/crypto/layer/PublicKeyOps.h"
 
 namespace {
-
-void Print(const char* text) {
-    std::printf("%s", text);
-    std::fflush(stdout);
-}
-
-struct ContainerRelease {
-    void operator()(CipherMillContainer* c) const { release_CipherMillContainer(c); }
-};
-using Container = std::unique_ptr<CipherMillContainer, ContainerRelease>;
 
 template <class T>
 struct Wiped {
@@ -51,11 +40,11 @@ uint32_t SharedSecret(uint32_t engine, CipherMillContainer* c, const uint8_t* po
     else if (d == nullptr)
         problem = "Generated random number is NULL.\n";
     if (problem) {
-        Print(problem);
+        CrAL_Print(problem);
         return CRAL_INVALID_PARAMETER;
     }
     if (c->generateDHKey(c, d, point, out)) {
-        Print("PLUM_generateDHKey is failed.\n");
+        CrAL_Print("PLUM_generateDHKey is failed.\n");
         return CRAL_FUNCTION_FAILED;
     }
     return CRAL_OK;
@@ -75,7 +64,7 @@ uint32_t C_DeriveKeyWithSize(uint32_t session, uint32_t privateKey, uint32_t pub
     Wiped<PLUM_EcKey> own, peer;
     if (uint32_t r = CrAL_ReadKeyPart(CRAL_ALG_ECDH, &own.value, privateKey, CRAL_PART_PRIVATE)) return r;
     if (uint32_t r = CrAL_ReadKeyPart(CRAL_ALG_ECDH, &peer.value, publicKey, CRAL_PART_PUBLIC)) return r;
-    Container c(create_CipherMillContainer(PLUM_ID_ECDH));
+    CrAL_Container c(create_CipherMillContainer(PLUM_ID_ECDH));
     if (!c) return CRAL_FUNCTION_FAILED;
     const CrAL_Curve* curve = CrAL_FindCurve(CRAL_CURVE_SECP160R1);
     if (curve == nullptr) return CRAL_INVALID_PARAMETER;

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "scout/crypto/engine/CipherMillContainer.h"
 #include "scout/crypto/layer/PublicKeyOps.h"
 
 namespace {

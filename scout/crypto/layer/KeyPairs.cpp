@@ -6,23 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "scout/crypto/engine/CipherMillContainer.h"
 #include "scout/crypto/engine/Rsa.h"
 #include "scout/crypto/engine/Wipe.h"
 #include "scout/crypto/layer/CurveTable.h"
 #include "scout/crypto/layer/PublicKeyOps.h"
 
 namespace {
-
-void Print(const char* text) {
-    std::printf("%s", text);
-    std::fflush(stdout);
-}
-
-struct ContainerRelease {
-    void operator()(CipherMillContainer* c) const { release_CipherMillContainer(c); }
-};
-using Container = std::unique_ptr<CipherMillContainer, ContainerRelease>;
 
 struct RecordFree {
     void operator()(PLUM_AnyKey* k) const {
@@ -32,7 +21,7 @@ struct RecordFree {
 };
 
 uint32_t GenerateRsa(uint32_t bits, PLUM_RsaKey& record) {
-    Container c(create_CipherMillContainer(bits == 1024 ? PLUM_ID_RSA1024 : PLUM_ID_RSA2048));
+    CrAL_Container c(create_CipherMillContainer(bits == 1024 ? PLUM_ID_RSA1024 : PLUM_ID_RSA2048));
     if (!c) return CRAL_FUNCTION_FAILED;
     PLUM_RsaComponent &n = record.c[PLUM_RSA_N], &e = record.c[PLUM_RSA_E], &d = record.c[PLUM_RSA_D];
     int rc = c->rsaGenerateKey(c.get(), PLUM_RSA_PAD_OAEP, n.bytes, &n.length, e.bytes, &e.length, d.bytes, &d.length);
@@ -43,21 +32,21 @@ uint32_t GenerateEc(uint32_t session, uint32_t cls, uint32_t bits, PLUM_EcKey& r
     const bool agreement = cls == PLUM_CLASS_ECDH;
     CrAL_Session* s = CrAL_FindSession(session);
     if (s == nullptr) {
-        Print("Session ID is invalid.\n");
+        CrAL_Print("Session ID is invalid.\n");
         return CRAL_INVALID_PARAMETER;
     }
     uint32_t curveId = CrAL_CurveForBits(bits);
     if (curveId == 0) {
-        Print("EC_ID is invalid.\n");
+        CrAL_Print("EC_ID is invalid.\n");
         return CRAL_INVALID_PARAMETER;
     }
     if (CrAL_Engine(s->sign) != CRAL_ENGINE_CIPHERMILL) {
-        Print(agreement ? "This engine is not supported in generate_ECDH_keypair function.\n"
+        CrAL_Print(agreement ? "This engine is not supported in generate_ECDH_keypair function.\n"
                         : "This engine is not supported in generate_EC_keypair function.\n");
         return CRAL_INVALID_PARAMETER;
     }
     const CrAL_Curve* curve = CrAL_FindCurve(curveId);
-    Container c(create_CipherMillContainer(agreement ? PLUM_ID_ECDH : PLUM_ID_ECDSA));
+    CrAL_Container c(create_CipherMillContainer(agreement ? PLUM_ID_ECDH : PLUM_ID_ECDSA));
     int rc = !curve || !c ? PLUM_ERR_NULL_ARGUMENT
                           : c->EC_setCurve(c.get(), 160, curve->p, 20, curve->a, 20, curve->b, 20, curve->gx, 20,
                                            curve->gy, 20, curve->n, 21);
@@ -72,7 +61,7 @@ uint32_t GenerateEc(uint32_t session, uint32_t cls, uint32_t bits, PLUM_EcKey& r
                               record.y.bytes, &record.y.length);
     }
     if (rc) {
-        Print("CipherMill_gen_EC_keypair is failed.\n");
+        CrAL_Print("CipherMill_gen_EC_keypair is failed.\n");
         return CRAL_FUNCTION_FAILED;
     }
     record.curve = curveId;
