@@ -183,6 +183,22 @@ TEST_F(PublicKeyLayer, EcdsaSignaturesAndWrongKeys) {
     EXPECT_EQ(CRAL_ALGORITHM_INVALID, Sign(agreement, message, signature));
 }
 
+TEST_F(PublicKeyLayer, KeysOfAnotherCurveAreRefused) {
+    ASSERT_EQ(CRAL_OK, MapAsymmetric(CRAL_MAP_SIGN, CRAL_ALG_ECDSA, 0, 0xD0));
+    PLUM_EcKey record{};
+    record.flags = PLUM_CLASS_ECDSA | PLUM_KEY_PUBLIC | PLUM_KEY_PRIVATE;
+    record.curve = 409;
+    record.d.length = record.x.length = record.y.length = 20;
+    record.d.bytes[19] = 1;
+    uint32_t key = 0;
+    {
+        CrAL_StoreAccess access;
+        ASSERT_EQ(PLUM_KMM_OK, PLUM_kmmImport(access.store(), record.flags, &record, &key));
+    }
+    Bytes signature;
+    EXPECT_EQ(CRAL_INVALID_PARAMETER, Sign(key, FromHex("01"), signature));
+}
+
 TEST_F(PublicKeyLayer, DigestsOfTheLayer) {
     struct Case {
         uint32_t algorithm;
