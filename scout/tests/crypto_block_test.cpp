@@ -32,7 +32,6 @@ TEST(Des, KnownAnswersAndOpenSsl)
         PLUM_desCryptBlock(&dec, out, out);
         EXPECT_EQ(v.plain, ToHex(out, 8));
     }
-    LoadLegacyProvider();
     for (int trial = 0; trial < 20; ++trial) {
         Bytes key = RandomTestBytes(8), block = RandomTestBytes(8);
         PLUM_DesSchedule enc;

@@ -142,7 +142,6 @@ TEST(CipherContext, CounterModeStartingPoints)
     EXPECT_EQ(ToHex(EvpCrypt(EVP_aes_128_ecb(), true, key, {}, blocks)), ToHex(stream));
 
     // DES and TDES count 0, 1, 2, ... whatever the IV's last bytes hold.
-    LoadLegacyProvider();
     Bytes desKey = RandomTestBytes(8), desIv = FromHex("1122334455667788");
     Container d = Make(PLUM_ID_DES);
     ASSERT_EQ(0, d->cipherInit(d.get(), 1125, PLUM_PAD_NONE, desKey.data(), 8, desIv.data()));
@@ -245,7 +244,6 @@ TEST(CipherContext, PaddingTable)
 
     // An 8-byte DES block ending in one non-zero byte loses nothing to zero padding.
     Bytes desKey = RandomTestBytes(8);
-    LoadLegacyProvider();
     Bytes desBlock = FromHex("00000000000000ff");
     Container des = Make(PLUM_ID_DES);
     des->cipherInit(des.get(), 1121, PLUM_PAD_ZERO, desKey.data(), 8, nullptr);

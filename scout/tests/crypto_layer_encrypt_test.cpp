@@ -176,7 +176,6 @@ struct CipherCase {
 
 TEST_F(Encryption, EveryBlockCipherAndModeRoundTripsAndMatchesOpenSsl)
 {
-    LoadLegacyProvider();
     const CipherCase cases[] = {{CRAL_ALG_AES, 0xC0, 2, 16, 16},
                                 {CRAL_ALG_AES, 0xE0, 2, 24, 16},
                                 {CRAL_ALG_AES, 0xF0, 2, 32, 16},
@@ -212,7 +211,6 @@ TEST_F(Encryption, EveryBlockCipherAndModeRoundTripsAndMatchesOpenSsl)
 
 TEST_F(Encryption, Rc4AnyLengthInItsUpdate)
 {
-    LoadLegacyProvider();
     Bytes key = RandomTestBytes(5);
     ASSERT_EQ(CRAL_OK, Map(CRAL_ALG_RC4, CRAL_MODE_ECB, 0, 0x10));
     uint32_t handle = Import(key);

@@ -30,7 +30,6 @@ TEST(Rc4, Rfc6229KeyStreamsInOnePieceAndTwo)
         {16, "9ac7cc9a609d1ef7b2932899cde41b975248c4959014126a6e8a84f11d1a9e1c"},
         {32, "eaa6bd25880bf93d3f5d1e4ca2611d91cfa45c9f7e714b54bdfa80027cb14380"},
     };
-    LoadLegacyProvider();
     for (const auto& v : vectors) {
         Bytes key = KeyOf(v.keyLength), zeros(32, 0), out(32);
         PLUM_Rc4Context ctx;

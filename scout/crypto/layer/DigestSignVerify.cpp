@@ -10,11 +10,6 @@
 
 namespace {
 
-bool Active(uint32_t state)
-{
-    return state >= CRAL_STATE_DIGEST_INIT && state <= CRAL_STATE_VERIFY;
-}
-
 bool IsEc(uint32_t algorithm)
 {
     return algorithm == CRAL_ALG_ECDSA || algorithm == CRAL_ALG_ECDH;
@@ -33,47 +28,31 @@ uint32_t DigestFinal(CrAL_Session* s, uint8_t* digest, uint32_t* length)
 // Opens a digest, sign or verify operation: the ARIA cell, then the digest init slot.
 uint32_t Begin(CrAL_Session* s, uint32_t nextState)
 {
+    if (CrAL_OperationActive(s->state))
+        return CRAL_OPERATION_ACTIVE;
     if (uint32_t r = CrAL_BeginOperation(s))
         return r;
     uint32_t r = s->slots.digestInit ? s->slots.digestInit(s) : CRAL_FUNCTION_NOT_SUPPORTED;
     if (r != CRAL_OK) {
-        uint32_t state = s->state;
-        CrAL_AbandonOperation(s);
-        s->state = state;
+        CrAL_UndoInit(s);
         return r;
     }
     s->state = nextState;
     return CRAL_OK;
 }
 
-// A step in the middle: a failure ends the operation (its container is gone).
-uint32_t Continue(CrAL_Session* s, uint32_t r, uint32_t nextState)
+// Entry points that test their arguments between the started flag and the session.
+CrAL_Session* EnterWithArguments(uint32_t session, bool argumentsOk, uint32_t* r)
 {
-    if (r != CRAL_OK) {
-        CrAL_AbandonOperation(s);
-        return r;
+    if (!CrAL_Started()) {
+        *r = CRAL_NOT_INITIALIZED;
+        return nullptr;
     }
-    s->state = nextState;
-    return CRAL_OK;
-}
-
-// The last step: done, or abandoned with nothing left.
-uint32_t Finish(CrAL_Session* s, uint32_t r, uint32_t doneState)
-{
-    if (r != CRAL_OK) {
-        CrAL_AbandonOperation(s);
-        return r;
+    if (!argumentsOk) {
+        *r = CRAL_INVALID_PARAMETER;
+        return nullptr;
     }
-    CrAL_FreeAriaCell(s);
-    s->state = doneState;
-    return CRAL_OK;
-}
-
-CrAL_Session* Lookup(uint32_t session, uint32_t* r)
-{
-    CrAL_Session* s = CrAL_FindSession(session);
-    *r = s ? CRAL_OK : CRAL_SESSION_HANDLE_INVALID;
-    return s;
+    return CrAL_EnterSession(session, r);
 }
 
 struct KeyDeleter {
@@ -104,52 +83,67 @@ uint32_t ReadSignatureKey(uint32_t algorithm, uint32_t key, std::unique_ptr<PLUM
     return r;
 }
 
-// Signs a computed digest with the current key: init, sign and final slots.
-uint32_t SignDigest(CrAL_Session* s, const uint8_t* digest, uint32_t digestLength, uint8_t* signature,
-                    uint32_t* signatureLength)
-{
-    std::unique_ptr<PLUM_AnyKey, KeyDeleter> key;
-    if (uint32_t r = ReadSignatureKey(CrAL_Algorithm(s->sign), s->currentKey, key))
-        return r;
-    if (!s->slots.signInit || !s->slots.sign || !s->slots.signFinal)
-        return CRAL_FUNCTION_NOT_SUPPORTED;
-    if (uint32_t r = s->slots.signInit(s, key.get()))
-        return r;
-    if (uint32_t r = s->slots.sign(s, digest, digestLength, signature, signatureLength, key.get()))
-        return r;
-    return s->slots.signFinal(s);
-}
+// What a sign or verify step does with the finished digest.
+struct SignatureStep {
+    bool verifying;
+    uint8_t* signature;                // signing
+    uint32_t* signatureLength;         // signing
+    const uint8_t* givenSignature;     // verifying
+    uint32_t givenSignatureLength;     // verifying
+};
 
-uint32_t VerifyDigest(CrAL_Session* s, const uint8_t* digest, uint32_t digestLength, const uint8_t* signature,
-                      uint32_t signatureLength)
+uint32_t UseDigest(CrAL_Session* s, const uint8_t* digest, uint32_t digestLength, const SignatureStep& step)
 {
     std::unique_ptr<PLUM_AnyKey, KeyDeleter> key;
-    if (uint32_t r = ReadSignatureKey(CrAL_Algorithm(s->verify), s->currentKey, key))
+    uint32_t word = step.verifying ? s->verify : s->sign;
+    if (uint32_t r = ReadSignatureKey(CrAL_Algorithm(word), s->currentKey, key))
         return r;
+    if (!step.verifying) {
+        if (!s->slots.signInit || !s->slots.sign || !s->slots.signFinal)
+            return CRAL_FUNCTION_NOT_SUPPORTED;
+        if (uint32_t r = s->slots.signInit(s, key.get()))
+            return r;
+        if (uint32_t r = s->slots.sign(s, digest, digestLength, step.signature, step.signatureLength, key.get()))
+            return r;
+        return s->slots.signFinal(s);
+    }
     if (!s->slots.verifyInit || !s->slots.verify || !s->slots.verifyFinal)
         return CRAL_FUNCTION_NOT_SUPPORTED;
     if (uint32_t r = s->slots.verifyInit(s, key.get()))
         return r;
-    if (uint32_t r = s->slots.verify(s, digest, digestLength, signature, signatureLength, key.get()))
+    if (uint32_t r = s->slots.verify(s, digest, digestLength, step.givenSignature, step.givenSignatureLength, key.get()))
         return r;
     return s->slots.verifyFinal(s);
 }
 
-// Digest buffer of the sign and verify steps.
-struct Digest {
-    uint8_t bytes[128];
-    uint32_t length = sizeof bytes;
-};
+// The last sign or verify step: the rest of the data (none for the finals),
+// the digest into a buffer of its own, then the signature slots.
+uint32_t SignatureLastStep(uint32_t session, bool argumentsOk, uint32_t expectedState, const uint8_t* in,
+                           uint32_t length, const SignatureStep& step, uint32_t doneState)
+{
+    uint32_t r;
+    CrAL_Session* s = EnterWithArguments(session, argumentsOk, &r);
+    if (s == nullptr)
+        return r;
+    if (s->state != expectedState)
+        return CRAL_OPERATION_NOT_INITIALIZED;
+    uint8_t digest[128];
+    uint32_t digestLength = sizeof digest;
+    r = in != nullptr ? DigestUpdate(s, in, length) : CRAL_OK;
+    if (r == CRAL_OK)
+        r = DigestFinal(s, digest, &digestLength);
+    if (r == CRAL_OK)
+        r = UseDigest(s, digest, digestLength, step);
+    return CrAL_FinishOperation(s, r, doneState);
+}
 
 uint32_t SignatureInit(uint32_t session, uint32_t key, uint32_t CrAL_Session::*word, uint32_t nextState)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
     uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
+    CrAL_Session* s = CrAL_EnterSession(session, &r);
     if (s == nullptr)
         return r;
-    if (Active(s->state))
+    if (CrAL_OperationActive(s->state))
         return CRAL_OPERATION_ACTIVE;
     // Signatures are made over 20-byte digests: none takes MD5.
     uint32_t algorithm = CrAL_Algorithm(s->*word);
@@ -165,40 +159,28 @@ uint32_t SignatureInit(uint32_t session, uint32_t key, uint32_t CrAL_Session::*w
 
 uint32_t SignatureUpdate(uint32_t session, const uint8_t* in, uint32_t length, uint32_t initState, uint32_t runState)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
-    if (in == nullptr || length == 0)
-        return CRAL_INVALID_PARAMETER;
     uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
+    CrAL_Session* s = EnterWithArguments(session, in != nullptr && length != 0, &r);
     if (s == nullptr)
         return r;
     if (s->state != initState && s->state != runState)
         return CRAL_OPERATION_NOT_INITIALIZED;
-    return Continue(s, DigestUpdate(s, in, length), runState);
+    return CrAL_ContinueOperation(s, DigestUpdate(s, in, length), runState);
 }
 
 }  // namespace
 
 uint32_t C_DigestInit(uint32_t session)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
     uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
-    if (s == nullptr)
-        return r;
-    if (Active(s->state))
-        return CRAL_OPERATION_ACTIVE;
-    return Begin(s, CRAL_STATE_DIGEST_INIT);
+    CrAL_Session* s = CrAL_EnterSession(session, &r);
+    return s ? Begin(s, CRAL_STATE_DIGEST_INIT) : r;
 }
 
 uint32_t C_Digest(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* digest, uint32_t* digestLength)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
     uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
+    CrAL_Session* s = CrAL_EnterSession(session, &r);
     if (s == nullptr)
         return r;
     if (s->state != CRAL_STATE_DIGEST_INIT)
@@ -208,50 +190,42 @@ uint32_t C_Digest(uint32_t session, const uint8_t* in, uint32_t length, uint8_t*
     r = DigestUpdate(s, in, length);
     if (r == CRAL_OK)
         r = DigestFinal(s, digest, digestLength);
-    return Finish(s, r, CRAL_STATE_DIGEST_DONE);
+    return CrAL_FinishOperation(s, r, CRAL_STATE_DIGEST_DONE);
 }
 
 uint32_t C_DigestUpdate(uint32_t session, const uint8_t* in, uint32_t length)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
     uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
+    CrAL_Session* s = CrAL_EnterSession(session, &r);
     if (s == nullptr)
         return r;
     if (s->state != CRAL_STATE_DIGEST_INIT && s->state != CRAL_STATE_DIGEST)
         return CRAL_OPERATION_NOT_INITIALIZED;
     if (in == nullptr || length == 0)
         return CRAL_INVALID_PARAMETER;
-    return Continue(s, DigestUpdate(s, in, length), CRAL_STATE_DIGEST);
+    return CrAL_ContinueOperation(s, DigestUpdate(s, in, length), CRAL_STATE_DIGEST);
 }
 
 uint32_t C_DigestKey(uint32_t session)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
     uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
+    CrAL_Session* s = CrAL_EnterSession(session, &r);
     if (s == nullptr)
         return r;
     if (s->state != CRAL_STATE_DIGEST_INIT)
         return CRAL_OPERATION_NOT_INITIALIZED;
-    return Continue(s, DigestUpdate(s, nullptr, 0), CRAL_STATE_DIGEST);
+    return CrAL_ContinueOperation(s, DigestUpdate(s, nullptr, 0), CRAL_STATE_DIGEST);
 }
 
 uint32_t C_DigestFinal(uint32_t session, uint8_t* digest, uint32_t* digestLength)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
-    if (digest == nullptr || digestLength == nullptr)
-        return CRAL_INVALID_PARAMETER;
     uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
+    CrAL_Session* s = EnterWithArguments(session, digest != nullptr && digestLength != nullptr, &r);
     if (s == nullptr)
         return r;
     if (s->state != CRAL_STATE_DIGEST)
         return CRAL_OPERATION_NOT_INITIALIZED;
-    return Finish(s, DigestFinal(s, digest, digestLength), CRAL_STATE_DIGEST_DONE);
+    return CrAL_FinishOperation(s, DigestFinal(s, digest, digestLength), CRAL_STATE_DIGEST_DONE);
 }
 
 uint32_t C_SignInit(uint32_t session, uint32_t key)
@@ -261,23 +235,9 @@ uint32_t C_SignInit(uint32_t session, uint32_t key)
 
 uint32_t C_Sign(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* signature, uint32_t* signatureLength)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
-    if (in == nullptr || length == 0 || signature == nullptr || signatureLength == nullptr)
-        return CRAL_INVALID_PARAMETER;
-    uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
-    if (s == nullptr)
-        return r;
-    if (s->state != CRAL_STATE_SIGN_INIT)
-        return CRAL_OPERATION_NOT_INITIALIZED;
-    Digest d;
-    r = DigestUpdate(s, in, length);
-    if (r == CRAL_OK)
-        r = DigestFinal(s, d.bytes, &d.length);
-    if (r == CRAL_OK)
-        r = SignDigest(s, d.bytes, d.length, signature, signatureLength);
-    return Finish(s, r, CRAL_STATE_SIGN_DONE);
+    bool ok = in != nullptr && length != 0 && signature != nullptr && signatureLength != nullptr;
+    return SignatureLastStep(session, ok, CRAL_STATE_SIGN_INIT, in, length,
+                             {false, signature, signatureLength, nullptr, 0}, CRAL_STATE_SIGN_DONE);
 }
 
 uint32_t C_SignUpdate(uint32_t session, const uint8_t* in, uint32_t length)
@@ -287,21 +247,9 @@ uint32_t C_SignUpdate(uint32_t session, const uint8_t* in, uint32_t length)
 
 uint32_t C_SignFinal(uint32_t session, uint8_t* signature, uint32_t* signatureLength)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
-    if (signature == nullptr || signatureLength == nullptr)
-        return CRAL_INVALID_PARAMETER;
-    uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
-    if (s == nullptr)
-        return r;
-    if (s->state != CRAL_STATE_SIGN)
-        return CRAL_OPERATION_NOT_INITIALIZED;
-    Digest d;
-    r = DigestFinal(s, d.bytes, &d.length);
-    if (r == CRAL_OK)
-        r = SignDigest(s, d.bytes, d.length, signature, signatureLength);
-    return Finish(s, r, CRAL_STATE_SIGN_DONE);
+    bool ok = signature != nullptr && signatureLength != nullptr;
+    return SignatureLastStep(session, ok, CRAL_STATE_SIGN, nullptr, 0, {false, signature, signatureLength, nullptr, 0},
+                             CRAL_STATE_SIGN_DONE);
 }
 
 uint32_t C_VerifyInit(uint32_t session, uint32_t key)
@@ -313,23 +261,9 @@ uint32_t C_VerifyInit(uint32_t session, uint32_t key)
 uint32_t C_Verify(uint32_t session, const uint8_t* in, uint32_t length, const uint8_t* signature,
                   uint32_t signatureLength)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
-    if (in == nullptr || length == 0 || signature == nullptr || signatureLength == 0)
-        return CRAL_INVALID_PARAMETER;
-    uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
-    if (s == nullptr)
-        return r;
-    if (s->state != CRAL_STATE_VERIFY_INIT)
-        return CRAL_OPERATION_NOT_INITIALIZED;
-    Digest d;
-    r = DigestUpdate(s, in, length);
-    if (r == CRAL_OK)
-        r = DigestFinal(s, d.bytes, &d.length);
-    if (r == CRAL_OK)
-        r = VerifyDigest(s, d.bytes, d.length, signature, signatureLength);
-    return Finish(s, r, CRAL_STATE_VERIFY_DONE);
+    bool ok = in != nullptr && length != 0 && signature != nullptr && signatureLength != 0;
+    return SignatureLastStep(session, ok, CRAL_STATE_VERIFY_INIT, in, length,
+                             {true, nullptr, nullptr, signature, signatureLength}, CRAL_STATE_VERIFY_DONE);
 }
 
 uint32_t C_VerifyUpdate(uint32_t session, const uint8_t* in, uint32_t length)
@@ -339,19 +273,7 @@ uint32_t C_VerifyUpdate(uint32_t session, const uint8_t* in, uint32_t length)
 
 uint32_t C_VerifyFinal(uint32_t session, const uint8_t* signature, uint32_t signatureLength)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
-    if (signature == nullptr || signatureLength == 0)
-        return CRAL_INVALID_PARAMETER;
-    uint32_t r;
-    CrAL_Session* s = Lookup(session, &r);
-    if (s == nullptr)
-        return r;
-    if (s->state != CRAL_STATE_VERIFY)
-        return CRAL_OPERATION_NOT_INITIALIZED;
-    Digest d;
-    r = DigestFinal(s, d.bytes, &d.length);
-    if (r == CRAL_OK)
-        r = VerifyDigest(s, d.bytes, d.length, signature, signatureLength);
-    return Finish(s, r, CRAL_STATE_VERIFY_DONE);
+    bool ok = signature != nullptr && signatureLength != 0;
+    return SignatureLastStep(session, ok, CRAL_STATE_VERIFY, nullptr, 0, {true, nullptr, nullptr, signature, signatureLength},
+                             CRAL_STATE_VERIFY_DONE);
 }

@@ -9,11 +9,6 @@
 
 namespace {
 
-bool Active(uint32_t state)
-{
-    return state >= CRAL_STATE_DIGEST_INIT && state <= CRAL_STATE_VERIFY;
-}
-
 struct RsaKeyDeleter {
     void operator()(PLUM_RsaKey* k) const
     {
@@ -65,24 +60,20 @@ uint32_t AsymmetricInit(CrAL_Session* s, uint32_t key, int direction)
 
 uint32_t Init(uint32_t session, uint32_t key, int direction)
 {
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
-    CrAL_Session* s = CrAL_FindSession(session);
+    uint32_t r;
+    CrAL_Session* s = CrAL_EnterSession(session, &r);
     if (s == nullptr)
-        return CRAL_SESSION_HANDLE_INVALID;
-    if (Active(s->state))
+        return r;
+    if (CrAL_OperationActive(s->state))
         return CRAL_OPERATION_ACTIVE;
     bool symmetric = s->encryptType == 0;
     if (!symmetric && CrAL_Algorithm(s->asymmetric) != CRAL_ALG_RSA)
         return CRAL_ALGORITHM_INVALID;
-    if (uint32_t r = CrAL_BeginOperation(s))
+    if ((r = CrAL_BeginOperation(s)))
         return r;
-    uint32_t r = symmetric ? SymmetricInit(s, key, direction) : AsymmetricInit(s, key, direction);
+    r = symmetric ? SymmetricInit(s, key, direction) : AsymmetricInit(s, key, direction);
     if (r != CRAL_OK) {
-        // A failed init leaves the session as it was, with nothing made.
-        uint32_t state = s->state;
-        CrAL_AbandonOperation(s);
-        s->state = state;
+        CrAL_UndoInit(s);
         return r;
     }
     s->state = direction == CRAL_ENCRYPT ? CRAL_STATE_ENCRYPT_INIT : CRAL_STATE_DECRYPT_INIT;
@@ -128,46 +119,48 @@ bool BadArguments(const uint8_t* in, uint32_t length, const uint8_t* out, const 
            (direction == CRAL_DECRYPT && length < 16);
 }
 
-// The last step of an operation: on success the operation is done, on failure
-// it is abandoned (the session is idle again and nothing of it is left).
-uint32_t Finish(CrAL_Session* s, uint32_t r, uint32_t produced, uint32_t* outLength, uint32_t doneState)
+// One-shot steps and finals: the update and final slots, or the
+// asymmetric operation and final, over the whole input.
+uint32_t LastStep(CrAL_Session* s, bool withUpdate, const uint8_t* in, uint32_t length, uint8_t* out,
+                  uint32_t* outLength, int direction)
 {
-    *outLength = produced;
-    if (r != CRAL_OK) {
-        CrAL_AbandonOperation(s);
-        return r;
-    }
-    CrAL_FreeAriaCell(s);
-    s->state = doneState;
-    return CRAL_OK;
-}
-
-uint32_t OneShot(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength,
-                 int direction)
-{
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
-    CrAL_Session* s = CrAL_FindSession(session);
-    if (s == nullptr)
-        return CRAL_SESSION_HANDLE_INVALID;
-    bool encrypt = direction == CRAL_ENCRYPT;
-    if (s->state != (encrypt ? CRAL_STATE_ENCRYPT_INIT : CRAL_STATE_DECRYPT_INIT))
-        return CRAL_OPERATION_NOT_INITIALIZED;
-    if (BadArguments(in, length, out, outLength, direction) || !Fits(s, length, direction, 0, *outLength))
-        return CRAL_INVALID_PARAMETER;
     uint32_t produced = 0;
-    uint32_t r;
+    uint32_t r = CRAL_OK;
     if (s->encryptType == 0) {
-        r = s->slots.symmetricUpdate(s, in, length, out, &produced, direction);
+        if (withUpdate)
+            r = s->slots.symmetricUpdate(s, in, length, out, &produced, direction);
         if (r == CRAL_OK)
             r = s->slots.symmetricFinal(s, in, length, out, &produced, direction);
     } else {
-        produced = *outLength;
-        r = AsymmetricOperation(s, in, length, out, &produced, direction);
+        // The operation is told the output's capacity; a final alone writes nothing.
+        produced = withUpdate ? *outLength : 0;
+        if (withUpdate)
+            r = AsymmetricOperation(s, in, length, out, &produced, direction);
         if (r == CRAL_OK)
             r = AsymmetricFinal(s, out, &produced, direction);
     }
-    return Finish(s, r, produced, outLength, encrypt ? CRAL_STATE_ENCRYPT_DONE : CRAL_STATE_DECRYPT_DONE);
+    *outLength = produced;
+    bool encrypt = direction == CRAL_ENCRYPT;
+    return CrAL_FinishOperation(s, r, encrypt ? CRAL_STATE_ENCRYPT_DONE : CRAL_STATE_DECRYPT_DONE);
+}
+
+// One-shot (step 0) and final (step 2) entry points: the session, its state,
+// then the arguments.
+uint32_t OneShotOrFinal(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength,
+                        int direction, int step)
+{
+    uint32_t r;
+    CrAL_Session* s = CrAL_EnterSession(session, &r);
+    if (s == nullptr)
+        return r;
+    bool encrypt = direction == CRAL_ENCRYPT;
+    uint32_t expected = step == 0 ? (encrypt ? CRAL_STATE_ENCRYPT_INIT : CRAL_STATE_DECRYPT_INIT)
+                                  : (encrypt ? CRAL_STATE_ENCRYPT : CRAL_STATE_DECRYPT);
+    if (s->state != expected)
+        return CRAL_OPERATION_NOT_INITIALIZED;
+    if (BadArguments(in, length, out, outLength, direction) || !Fits(s, length, direction, step, *outLength))
+        return CRAL_INVALID_PARAMETER;
+    return LastStep(s, step == 0, in, length, out, outLength, direction);
 }
 
 uint32_t Update(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength,
@@ -179,9 +172,10 @@ uint32_t Update(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* o
     // Encryption tests its arguments before the session, decryption after its state.
     if (encrypt && BadArguments(in, length, out, outLength, direction))
         return CRAL_INVALID_PARAMETER;
-    CrAL_Session* s = CrAL_FindSession(session);
+    uint32_t r;
+    CrAL_Session* s = CrAL_EnterSession(session, &r);
     if (s == nullptr)
-        return CRAL_SESSION_HANDLE_INVALID;
+        return r;
     uint32_t initState = encrypt ? CRAL_STATE_ENCRYPT_INIT : CRAL_STATE_DECRYPT_INIT;
     uint32_t runState = encrypt ? CRAL_STATE_ENCRYPT : CRAL_STATE_DECRYPT;
     if (s->state != initState && s->state != runState)
@@ -189,7 +183,6 @@ uint32_t Update(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* o
     if (BadArguments(in, length, out, outLength, direction) || !Fits(s, length, direction, 1, *outLength))
         return CRAL_INVALID_PARAMETER;
     uint32_t produced = 0;
-    uint32_t r;
     if (s->encryptType == 0) {
         r = s->slots.symmetricUpdate(s, in, length, out, &produced, direction);
     } else {
@@ -197,37 +190,7 @@ uint32_t Update(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* o
         r = AsymmetricOperation(s, in, length, out, &produced, direction);
     }
     *outLength = produced;
-    if (r != CRAL_OK) {
-        // The container is gone with the failure: the operation cannot go on.
-        CrAL_AbandonOperation(s);
-        return r;
-    }
-    s->state = runState;
-    return CRAL_OK;
-}
-
-uint32_t Final(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength,
-               int direction)
-{
-    if (!CrAL_Started())
-        return CRAL_NOT_INITIALIZED;
-    CrAL_Session* s = CrAL_FindSession(session);
-    if (s == nullptr)
-        return CRAL_SESSION_HANDLE_INVALID;
-    bool encrypt = direction == CRAL_ENCRYPT;
-    if (s->state != (encrypt ? CRAL_STATE_ENCRYPT : CRAL_STATE_DECRYPT))
-        return CRAL_OPERATION_NOT_INITIALIZED;
-    if (BadArguments(in, length, out, outLength, direction) || !Fits(s, length, direction, 2, *outLength))
-        return CRAL_INVALID_PARAMETER;
-    uint32_t produced = 0;
-    uint32_t r;
-    if (s->encryptType == 0) {
-        r = s->slots.symmetricFinal(s, in, length, out, &produced, direction);
-    } else {
-        produced = *outLength;
-        r = AsymmetricFinal(s, out, &produced, direction);
-    }
-    return Finish(s, r, produced, outLength, encrypt ? CRAL_STATE_ENCRYPT_DONE : CRAL_STATE_DECRYPT_DONE);
+    return CrAL_ContinueOperation(s, r, runState);
 }
 
 }  // namespace
@@ -239,7 +202,7 @@ uint32_t C_EncryptInit(uint32_t session, uint32_t key)
 
 uint32_t C_Encrypt(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength)
 {
-    return OneShot(session, in, length, out, outLength, CRAL_ENCRYPT);
+    return OneShotOrFinal(session, in, length, out, outLength, CRAL_ENCRYPT, 0);
 }
 
 uint32_t C_EncryptUpdate(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength)
@@ -249,7 +212,7 @@ uint32_t C_EncryptUpdate(uint32_t session, const uint8_t* in, uint32_t length, u
 
 uint32_t C_EncryptFinal(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength)
 {
-    return Final(session, in, length, out, outLength, CRAL_ENCRYPT);
+    return OneShotOrFinal(session, in, length, out, outLength, CRAL_ENCRYPT, 2);
 }
 
 uint32_t C_DecryptInit(uint32_t session, uint32_t key)
@@ -259,7 +222,7 @@ uint32_t C_DecryptInit(uint32_t session, uint32_t key)
 
 uint32_t C_Decrypt(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength)
 {
-    return OneShot(session, in, length, out, outLength, CRAL_DECRYPT);
+    return OneShotOrFinal(session, in, length, out, outLength, CRAL_DECRYPT, 0);
 }
 
 uint32_t C_DecryptUpdate(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength)
@@ -269,5 +232,5 @@ uint32_t C_DecryptUpdate(uint32_t session, const uint8_t* in, uint32_t length, u
 
 uint32_t C_DecryptFinal(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength)
 {
-    return Final(session, in, length, out, outLength, CRAL_DECRYPT);
+    return OneShotOrFinal(session, in, length, out, outLength, CRAL_DECRYPT, 2);
 }

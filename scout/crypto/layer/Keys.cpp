@@ -23,11 +23,6 @@ bool IsEc(uint32_t algorithm)
     return algorithm == CRAL_ALG_ECDSA || algorithm == CRAL_ALG_ECDH;
 }
 
-bool Active(uint32_t state)
-{
-    return state >= CRAL_STATE_DIGEST_INIT && state <= CRAL_STATE_VERIFY;
-}
-
 // Store flags of a key part: public, or private (for ECDSA keys both parts).
 uint32_t PartFlags(uint32_t algorithm, int part)
 {
@@ -167,6 +162,20 @@ uint32_t ImportPublic(uint32_t cls, const uint8_t* data, uint32_t* id)
         return CRAL_KEY_SIZE_INVALID;
     record->flags = cls | PLUM_KEY_PUBLIC;
     return Store(record->flags, record.get(), id);
+}
+
+// The key's public part in its export form.
+template <class Record>
+uint32_t ExportPublic(uint32_t algorithm, uint32_t key, uint8_t* out, uint32_t* outLength)
+{
+    auto record = Allocate<Record>();
+    if (!record)
+        return CRAL_FUNCTION_FAILED;
+    if (uint32_t r = CrAL_ReadKeyPart(algorithm, record.get(), key, CRAL_PART_PUBLIC))
+        return r;
+    WriteForm(out, *record);
+    *outLength = sizeof(Record);
+    return CRAL_OK;
 }
 
 // Releases what an operation run inside a key entry point made.
@@ -367,7 +376,7 @@ uint32_t C_UnwrapKey(uint32_t session, uint32_t unwrappingKey, const uint8_t* da
         if (CrAL_Algorithm(s->asymmetric) != CRAL_ALG_RSA)
             return CRAL_ALGORITHM_INVALID;
         // The key operation shares the session's engine slot with a running operation.
-        if (Active(s->state))
+        if (CrAL_OperationActive(s->state))
             return CRAL_OPERATION_ACTIVE;
         uint8_t secret[256];
         uint32_t secretLength = sizeof secret;
@@ -394,27 +403,10 @@ uint32_t C_WrapKey(uint32_t session, uint32_t wrappingKey, uint32_t key, uint8_t
         return CRAL_SESSION_HANDLE_INVALID;
     uint32_t algorithm = CrAL_Algorithm(s->asymmetric);
     if (wrappingKey == 0) {
-        // Export of the key's public part.
-        if (algorithm == CRAL_ALG_RSA) {
-            auto record = Allocate<PLUM_RsaKey>();
-            if (!record)
-                return CRAL_FUNCTION_FAILED;
-            if (uint32_t r = CrAL_ReadKeyPart(algorithm, record.get(), key, CRAL_PART_PUBLIC))
-                return r;
-            WriteForm(out, *record);
-            *outLength = RsaFormSize;
-            return CRAL_OK;
-        }
-        if (IsEc(algorithm)) {
-            auto record = Allocate<PLUM_EcKey>();
-            if (!record)
-                return CRAL_FUNCTION_FAILED;
-            if (uint32_t r = CrAL_ReadKeyPart(algorithm, record.get(), key, CRAL_PART_PUBLIC))
-                return r;
-            WriteForm(out, *record);
-            *outLength = EcFormSize;
-            return CRAL_OK;
-        }
+        if (algorithm == CRAL_ALG_RSA)
+            return ExportPublic<PLUM_RsaKey>(algorithm, key, out, outLength);
+        if (IsEc(algorithm))
+            return ExportPublic<PLUM_EcKey>(algorithm, key, out, outLength);
         return CRAL_ALGORITHM_INVALID;
     }
     s->currentKey = wrappingKey;
@@ -426,7 +418,7 @@ uint32_t C_WrapKey(uint32_t session, uint32_t wrappingKey, uint32_t key, uint8_t
     uint32_t r = CrAL_ReadSecretKey(s, key, secret, bits / 8, &secretLength);
     if (r == CRAL_OK && algorithm != CRAL_ALG_RSA)
         r = CRAL_ALGORITHM_INVALID;
-    if (r == CRAL_OK && Active(s->state))
+    if (r == CRAL_OK && CrAL_OperationActive(s->state))
         r = CRAL_OPERATION_ACTIVE;
     if (r == CRAL_OK) {
         uint32_t produced = *outLength;

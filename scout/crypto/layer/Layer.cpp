@@ -109,6 +109,18 @@ CrAL_Session* CrAL_FindSession(uint32_t handle)
     return nullptr;
 }
 
+CrAL_Session* CrAL_EnterSession(uint32_t handle, uint32_t* result)
+{
+    Locked guard;
+    if (!Layer().started) {
+        *result = CRAL_NOT_INITIALIZED;
+        return nullptr;
+    }
+    CrAL_Session* s = CrAL_FindSession(handle);
+    *result = s ? CRAL_OK : CRAL_SESSION_HANDLE_INVALID;
+    return s;
+}
+
 CrAL_StoreAccess::CrAL_StoreAccess()
 {
     EnterCriticalSection(&Layer().lock);

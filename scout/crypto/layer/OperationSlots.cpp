@@ -47,3 +47,31 @@ void CrAL_AbandonOperation(CrAL_Session* s)
     CrAL_FreeAriaCell(s);
     s->state = CRAL_STATE_IDLE;
 }
+
+void CrAL_UndoInit(CrAL_Session* s)
+{
+    uint32_t state = s->state;
+    CrAL_AbandonOperation(s);
+    s->state = state;
+}
+
+uint32_t CrAL_FinishOperation(CrAL_Session* s, uint32_t r, uint32_t doneState)
+{
+    if (r != CRAL_OK) {
+        CrAL_AbandonOperation(s);
+        return r;
+    }
+    CrAL_FreeAriaCell(s);
+    s->state = doneState;
+    return CRAL_OK;
+}
+
+uint32_t CrAL_ContinueOperation(CrAL_Session* s, uint32_t r, uint32_t nextState)
+{
+    if (r != CRAL_OK) {
+        CrAL_AbandonOperation(s);
+        return r;
+    }
+    s->state = nextState;
+    return CRAL_OK;
+}

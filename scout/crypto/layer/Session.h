@@ -30,6 +30,12 @@ enum : uint32_t {
     CRAL_STATE_VERIFY_DONE = 15,
 };
 
+// States 1 to 10: an operation is running.
+inline bool CrAL_OperationActive(uint32_t state)
+{
+    return state >= CRAL_STATE_DIGEST_INIT && state <= CRAL_STATE_VERIFY;
+}
+
 // Directions and key parts.
 enum { CRAL_ENCRYPT = 1, CRAL_DECRYPT = 2 };
 enum { CRAL_PART_PUBLIC = 1, CRAL_PART_PRIVATE = 2 };
@@ -121,6 +127,9 @@ inline uint32_t CrAL_Padding(uint32_t word) { return word & CRAL_MAP_PADDING_MAS
 bool CrAL_Started();
 // The open session of a handle, or null.
 CrAL_Session* CrAL_FindSession(uint32_t handle);
+// What most entry points begin with: 400 when the layer is stopped, then 179
+// for an unknown handle. The session, or null with *result set.
+CrAL_Session* CrAL_EnterSession(uint32_t handle, uint32_t* result);
 // The layer's key store (null while the layer is stopped), under the layer
 // lock for as long as the access lives: the store has no lock of its own, and
 // sessions on different threads read and store keys at the same time.
@@ -143,6 +152,14 @@ void CrAL_FreeAriaCell(CrAL_Session* s);
 // Ends an operation that failed: releases its container, frees its ARIA cell
 // and returns the session to idle.
 void CrAL_AbandonOperation(CrAL_Session* s);
+// After a failed init: nothing made is kept, the state stays as it was.
+void CrAL_UndoInit(CrAL_Session* s);
+// The last step of an operation: on success its ARIA cell goes and the state
+// becomes doneState; on failure the operation is abandoned. Answers r.
+uint32_t CrAL_FinishOperation(CrAL_Session* s, uint32_t r, uint32_t doneState);
+// A step in the middle: on success the state becomes nextState; a failure
+// abandons the operation (its container is gone with it). Answers r.
+uint32_t CrAL_ContinueOperation(CrAL_Session* s, uint32_t r, uint32_t nextState);
 
 // The most a symmetric step can write for an input of the given length, or
 // UINT32_MAX when the mapping or the context does not say (the slot then

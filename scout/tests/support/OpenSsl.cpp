@@ -15,10 +15,14 @@ void LoadLegacyProvider()
 
 Bytes EvpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in)
 {
+    LoadLegacyProvider();
     if (cipher == nullptr)
         throw std::runtime_error("cipher not available");
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    EVP_CipherInit_ex(ctx, cipher, nullptr, nullptr, nullptr, encrypt ? 1 : 0);
+    if (EVP_CipherInit_ex(ctx, cipher, nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1) {
+        EVP_CIPHER_CTX_free(ctx);
+        throw std::runtime_error("cipher not available");
+    }
     EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.size()));
     EVP_CipherInit_ex(ctx, nullptr, nullptr, key.data(), iv.empty() ? nullptr : iv.data(), encrypt ? 1 : 0);
     EVP_CIPHER_CTX_set_padding(ctx, 0);
