@@ -14,7 +14,6 @@ enum : uint32_t {
     PLUM_EC_FIELD_WORDS = 5,  // 160-bit field elements
     PLUM_EC_ORDER_WORDS = 6,  // the order may need a 161st bit
     PLUM_EC_FIELD_BYTES = 20,
-    PLUM_EC_ORDER_BYTES = 21,
 };
 
 // Numbers little-endian in words; the field values in plain form, with the
