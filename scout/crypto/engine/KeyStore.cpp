@@ -129,16 +129,6 @@ uint32_t PLUM_kmmNextRandom(PLUM_KeyStore* store)
     return store->generator;
 }
 
-uint32_t PLUM_kmmRecordSize(uint32_t cls)
-{
-    switch (KindOf(cls)) {
-    case Kind::Symmetric: return sizeof(PLUM_SymmetricKey);
-    case Kind::Rsa: return sizeof(PLUM_RsaKey);
-    case Kind::Ec: return sizeof(PLUM_EcKey);
-    default: return 0;
-    }
-}
-
 int PLUM_kmmSerialize(uint32_t cls, uint8_t* out, const void* record, const PLUM_KmmAesKey* protection)
 {
     switch (KindOf(cls)) {

@@ -66,5 +66,3 @@ int PLUM_kmmKeyInfo(PLUM_KeyStore* store, uint32_t id, PLUM_KeyInfo* info);
 int PLUM_kmmSerialize(uint32_t cls, uint8_t* out, const void* record, const PLUM_KmmAesKey* protection);
 int PLUM_kmmParse(uint32_t cls, const uint8_t* in, uint32_t length, void* record, const PLUM_KmmAesKey* protection);
 uint32_t PLUM_kmmSerialSize(uint32_t cls, const void* record, uint32_t flags);
-// Size in memory of the record of a class, 0 for an unknown class.
-uint32_t PLUM_kmmRecordSize(uint32_t cls);

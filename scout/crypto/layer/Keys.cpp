@@ -227,12 +227,6 @@ uint32_t CrAL_KeyClass(uint32_t algorithm)
     }
 }
 
-uint32_t CrAL_SessionKeyBits(uint32_t session)
-{
-    CrAL_Session* s = CrAL_FindSession(session);
-    return s ? CrAL_KeySizeBits(CrAL_KeySizeField(s->symmetric)) : 0;
-}
-
 uint32_t CrAL_ReadSecretKey(CrAL_Session* s, uint32_t key, uint8_t* buffer, uint32_t capacity, uint32_t* length)
 {
     uint32_t cls = CrAL_KeyClass(CrAL_Algorithm(s->symmetric));

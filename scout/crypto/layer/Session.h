@@ -171,12 +171,10 @@ uint32_t CrAL_SymmetricOutputBound(CrAL_Session* s, uint32_t length, int directi
 bool CrAL_KeySizeAllowed(uint32_t type, uint32_t algorithm, uint32_t engine, uint32_t keySize);
 
 // Key functions used by the operations.
-// Bits of the session's symmetric key size (0 for an unknown session).
-uint32_t CrAL_SessionKeyBits(uint32_t session);
 // The secret bytes of a key of the symmetric mapping's algorithm: at most
 // `capacity` bytes copied; *length gets the stored length. 13 on failure.
 uint32_t CrAL_ReadSecretKey(CrAL_Session* s, uint32_t key, uint8_t* buffer, uint32_t capacity, uint32_t* length);
-// Part 1 public, 2 private, of an RSA (PLUM_RsaKey) or elliptic-curve key
+// The public (1) or private (2) part of an RSA (PLUM_RsaKey) or elliptic-curve key
 // (PLUM_EcKey) by algorithm. 13 on failure.
 uint32_t CrAL_ReadKeyPart(uint32_t algorithm, void* record, uint32_t key, int part);
 // An RSA key's public part with its private part joined in (what the
