@@ -2,11 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "win/debug.h"
+#include "win/wprintf.h"
 
 namespace Tarvo {
 
@@ -21,67 +21,9 @@ int HttpVsnprintf(char* szBuff, size_t count, const char* szFormat, va_list args
     return length <= count ? n : -1;
 }
 
-namespace {
-
-// glibc's wide printf takes %s as narrow text; the original's takes it wide.
-std::wstring TranslateFormat(const wchar_t* format)
-{
-    std::wstring out;
-    for (const wchar_t* p = format; *p; ++p) {
-        out += *p;
-        if (*p != L'%')
-            continue;
-        ++p;
-        if (*p == L'%') {
-            out += *p;
-            continue;
-        }
-        while (*p && wcschr(L"-+ #0123456789.*", *p))
-            out += *p++;
-        bool narrow = false;
-        if (*p == L'h' && (p[1] == L's' || p[1] == L'c')) {
-            narrow = true;
-            ++p;
-        } else if ((*p == L'l' || *p == L'w') && (p[1] == L's' || p[1] == L'c')) {
-            ++p;  // wide already; the 'l' is added below
-        } else {
-            while (*p && wcschr(L"hlLqjzt", *p))
-                out += *p++;
-        }
-        if (!*p)
-            break;
-        if ((*p == L's' || *p == L'c') && !narrow) {
-            out += L'l';
-        } else if (*p == L'S' || *p == L'C') {
-            // the opposite width: narrow here
-            out += static_cast<wchar_t>(*p == L'S' ? L's' : L'c');
-            continue;
-        }
-        out += *p;
-    }
-    return out;
-}
-
-}  // namespace
-
 int HttpVsnwprintf(wchar_t* szBuff, size_t count, const wchar_t* szFormat, va_list args)
 {
-    std::wstring format = TranslateFormat(szFormat);
-    // vswprintf gives -1 both for a failure and for a text that does not fit:
-    // grow until it fits so that the two can be told apart.
-    for (size_t room = count + 1; room <= (1u << 16); room *= 2) {
-        std::vector<wchar_t> whole(room);
-        va_list copy;
-        va_copy(copy, args);
-        int n = vswprintf(whole.data(), whole.size(), format.c_str(), copy);
-        va_end(copy);
-        if (n >= 0) {
-            size_t length = static_cast<size_t>(n);
-            wmemcpy(szBuff, whole.data(), length < count ? length + 1 : count);
-            return length <= count ? n : -1;
-        }
-    }
-    return -2;
+    return _vsnwprintf(szBuff, count, szFormat, args);
 }
 
 int HttpSnprintf(char* szBuff, size_t count, const char* szFormat, ...)

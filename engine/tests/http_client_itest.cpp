@@ -21,6 +21,8 @@
 
 #include "engine/http/HttpClient.h"
 #include "sim/web/WebServer.h"
+#include "tessel/clock.h"
+#include "tessel/handle.h"
 #include "win/clock.h"
 #include "win/handle.h"
 #include "win/wtext.h"

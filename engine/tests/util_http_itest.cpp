@@ -109,7 +109,7 @@ protected:
     void SetUp() override
     {
         std::string why;
-        if (!tessel::netns::TestNetwork::EnterOwnNamespace(&why))
+        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
             GTEST_SKIP() << why;
         char pattern[] = "/tmp/device-http-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

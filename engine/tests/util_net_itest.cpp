@@ -10,17 +10,18 @@
 #include "engine/util/SysUtil.h"
 #include "sim/harness/NetnsTest.h"
 #include "support/TempRegistry.h"
+#include "tessel/spooler.h"
 #include "win/winspool.h"
 
 namespace sp = tessel::platform::spooler;
-using tessel::netns::ChildProcess;
-using tessel::netns::TestHost;
+using tessel::harness::ChildProcess;
+using tessel::harness::TestHost;
 
 namespace {
 
 const char kDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:XP-1000;CLS:PRINTER;DES:Halvern XP-1000;";
 
-class NetPrinters : public tessel::netns::NetnsTest {
+class NetPrinters : public tessel::harness::NetnsTest {
 protected:
     // printer-sim in a new host, with the maker's status and extension objects.
     TestHost* StartPrinter(ChildProcess& sim, const std::string& status, const std::string& serial = "SN-NET1")

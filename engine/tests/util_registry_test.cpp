@@ -7,6 +7,7 @@
 #include "engine/core/GetSNMPCommunity.h"
 #include "engine/util/RegistryUtil.h"
 #include "support/TempRegistry.h"
+#include "tessel/debug.h"
 #include "win/debug.h"
 #include "win/registry.h"
 

@@ -17,13 +17,13 @@ protected:
     void SetUp() override
     {
         std::string why;
-        if (!tessel::netns::TestNetwork::EnterOwnNamespace(&why))
+        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
             GTEST_SKIP() << why;
     }
 
     void Start(const std::string& status, const std::string& community = "public")
     {
-        tessel::netns::SnmpdOptions options;
+        tessel::harness::SnmpdOptions options;
         options.community = community;
         options.extraConfig = {"override ." + std::string(kStatusOid) + " octet_str " + status,
                                "override ." + std::string(kExtensionTextOid) + " octet_str \"EXT:FWV=1.02;\""};
@@ -43,7 +43,7 @@ protected:
     }
 
     TempRegistry registry;
-    tessel::netns::SnmpdAgent agent;
+    tessel::harness::SnmpdAgent agent;
     SNMPHelper helper;
 };
 
@@ -100,7 +100,7 @@ TEST_F(SnmpHelper, CommunityFromTheRegistry)
 
 TEST_F(SnmpHelper, NotAnOctetStringOrNoAgent)
 {
-    tessel::netns::SnmpdOptions options;
+    tessel::harness::SnmpdOptions options;
     options.extraConfig = {"override ." + std::string(kStatusOid) + " integer 6"};
     std::string why;
     ASSERT_TRUE(agent.Start(nullptr, options, &why)) << why;

@@ -10,6 +10,7 @@
 #include "engine/util/SysUtil.h"
 #include "engine/util/WSDPrinterPort.h"
 #include "support/TempRegistry.h"
+#include "tessel/spooler.h"
 #include "win/globalmem.h"
 #include "win/registry.h"
 #include "win/winspool.h"

@@ -15,6 +15,8 @@
 #include "engine/util/UsbPrinterInterfaces.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "support/UsbPrinters.h"
+#include "tessel/debug.h"
+#include "tessel/spooler.h"
 #include "win/debug.h"
 #include "win/file.h"
 #include "win/handle.h"

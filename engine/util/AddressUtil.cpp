@@ -1,16 +1,12 @@
 #include "engine/util/AddressUtil.h"
 
-#include <arpa/inet.h>
 #include <climits>
 #include <cwctype>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "engine/util/StringUtil.h"
 #include "win/codepage.h"
+#include "win/winsock.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "engine/util/DeviceFiles.h"
 
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 
 #include "win/file.h"
@@ -18,12 +17,13 @@ constexpr size_t kModulePathChars = 520;
 // that holds the engine's objects.
 std::wstring OwnFile()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&GetModuleDirectory), &info) && info.dli_fname &&
-        std::strchr(info.dli_fname, '/')) {
-        char resolved[4096];
-        if (realpath(info.dli_fname, resolved))
-            return tessel::platform::Utf8ToWide(resolved);
+    HMODULE module = nullptr;
+    wchar_t path[kModulePathChars];
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&GetModuleDirectory), &module)) {
+        const DWORD length = GetModuleFileNameW(module, path, kModulePathChars);
+        if (length > 0 && length < kModulePathChars)
+            return std::wstring(path, length);
     }
     return tessel::platform::ProgramPath();
 }

@@ -1,6 +1,5 @@
 #include "engine/util/SysUtil.h"
 
-#include <fstream>
 #include <string>
 
 #include "engine/core/ZIZNetDeviceInfo.h"
@@ -246,13 +245,24 @@ void SysUtil::GetInstalledPrintersByConnection(std::vector<DeviceInfoRecord>* us
 bool SysUtil::ReadStatusSection(const CString& path, std::map<CString, CString>* values)
 {
     values->clear();
-    std::ifstream file(tessel::platform::NativePathUtf8(path.GetString()), std::ios::binary);
-    if (!file)
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return false;
+    std::string bytes;
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
+        bytes.append(chunk, read);
+    CloseHandle(file);
     const wchar_t* const kBlanks = L" \t\r\n\v\f";
     bool inSection = false;
-    std::string narrow;
-    while (std::getline(file, narrow)) {
+    for (size_t start = 0; start < bytes.size();) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string narrow = bytes.substr(start, end - start);
+        start = end + 1;
         CString line(MultiByteToWide(narrow, CP_ACP).c_str());
         line.Trim(kBlanks);
         if (!inSection) {

@@ -3,8 +3,6 @@
 // without duplicating it.
 #pragma once
 
-#include <netdb.h>
-
 #include "win/handle.h"
 #include "win/types.h"
 #include "win/winsock.h"

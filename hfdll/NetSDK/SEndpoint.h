@@ -1,12 +1,10 @@
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include "hfdll/HFDLLExport.h"
 #include "hfdll/NetSDK/SIPAddress.h"
 #include "hfdll/NetSDK/SNet.h"
 #include "hfdll/THFString.h"
+#include "win/winsock.h"
 
 namespace HalvernFramework::NetSDK {
 

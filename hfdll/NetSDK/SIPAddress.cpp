@@ -1,7 +1,5 @@
 #include "hfdll/NetSDK/SIPAddress.h"
 
-#include <sys/socket.h>
-
 #include <cstring>
 
 #include "hfdll/HFStringRoutines.h"

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <netinet/in.h>
-
 #include <cstdint>
 
 #include "hfdll/HFDLLExport.h"
 #include "hfdll/NetSDK/SNet.h"
 #include "hfdll/THFString.h"
+#include "win/winsock.h"
 
 namespace HalvernFramework::NetSDK {
 

@@ -2,11 +2,10 @@
 // address-to-text routines, which the address classes use for every conversion.
 #pragma once
 
-#include <netinet/in.h>
-
 #include <cstdint>
 
 #include "hfdll/HFDLLExport.h"
+#include "win/winsock.h"
 
 namespace HalvernFramework::NetSDK {
 

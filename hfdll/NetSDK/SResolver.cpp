@@ -1,8 +1,6 @@
 #include "hfdll/NetSDK/SResolver.h"
 
-#include <netdb.h>
 #include <string>
-#include <unistd.h>
 
 #include "hfdll/Common/SAutoHandle.h"
 #include "hfdll/Common/SNarrowText.h"
@@ -72,15 +70,6 @@ SNetRes::E FirstEntry(Resolve resolve, Entry& entry)
         return SNetRes::UNKNOWN;
     entry = entries.front();
     return SNetRes::SUCCESS;
-}
-
-// All decimal digits, and more than a port number holds.
-bool IsOversizePort(const std::string& service)
-{
-    if (service.empty() || service.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    const size_t first = service.find_first_not_of('0');
-    return first != std::string::npos && (service.size() - first > 5 || std::stoul(service.substr(first)) > 65535);
 }
 
 }  // namespace
@@ -209,13 +198,8 @@ SNetRes::E SResolver::lookup(const WString& host, const WString& service, bool n
     const std::string narrowHost = Inner::NarrowText(host);
     const std::string narrowService = Inner::NarrowText(service);
     addrinfo* found = nullptr;
-    // glibc takes a decimal service past 65535 modulo 65536; Winsock refuses it.
-    const int error = IsOversizePort(narrowService)
-                          ? WSATYPE_NOT_FOUND
-                          : WSAAddrInfoError(getaddrinfo(narrowHost.empty() ? nullptr : narrowHost.c_str(),
-                                                         narrowService.empty() ? nullptr : narrowService.c_str(),
-                                                         &hints, &found));
-    WSASetLastError(error);
+    const int error = getaddrinfo(narrowHost.empty() ? nullptr : narrowHost.c_str(),
+                                  narrowService.empty() ? nullptr : narrowService.c_str(), &hints, &found);
     SAutoAddrInfo list(found);
     if (error != 0) {
         Inner::Report(L"HF_NET_SDK", L"[ERROR] NET ResolveInternal: getaddrinfo error: %d", error);
@@ -271,10 +255,9 @@ SNetRes::E SResolver::Resolve(const SEndpoint& endpoint, bool fullyQualified, WS
         flags |= NI_NUMERICSERV;
     if (!fullyQualified)
         flags |= NI_NOFQDN;
-    const int error = WSAAddrInfoError(getnameinfo(endpoint.raw(), static_cast<socklen_t>(endpoint.rawLength()),
-                                                   hostText, sizeof hostText, serviceText, sizeof serviceText, flags));
+    const int error = getnameinfo(endpoint.raw(), static_cast<socklen_t>(endpoint.rawLength()), hostText,
+                                  sizeof hostText, serviceText, sizeof serviceText, flags);
     if (error != 0) {
-        WSASetLastError(error);
         Inner::Report(L"HF_NET_SDK", L"[ERROR] NET SResolver::Resolve: getnameinfo error: %d", error);
         return TranslateLookupError(error);
     }

@@ -1,11 +1,5 @@
 #include "hfdll/NetSDK/SSocket.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-
-#include <chrono>
-#include <climits>
-
 #include "hfdll/Common/SReport.h"
 #include "win/winsock.h"
 
@@ -220,33 +214,24 @@ SNetRes::E SSocket::bindSocket(const SEndpoint& endpoint, bool reuseAddress)
     return SNetRes::SUCCESS;
 }
 
-// One wait on the handle alone. poll serves where the original selects: it
-// takes any handle number, and waits the same way.
+// One wait on the handle alone.
 SNetRes::E SSocket::waitFor(Direction direction, uint32_t timeout) const
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
-    pollfd entry = {};
-    entry.fd = Handle(m_handle);
-    entry.events = direction == SEND ? POLLOUT : POLLIN;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const int wait = left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
-        const int count = poll(&entry, 1, wait);
-        if (count > 0)
-            return SNetRes::SUCCESS;
-        if (count == 0) {
-            Inner::Report(L"HF_NET_SDK", direction == SEND ? L"[ERROR] NET SSocket::canSend: timeout"
-                                                           : L"[ERROR] NET SSocket::canReceive: timeout");
-            return SNetRes::TIMEOUT;
-        }
-        const int error = WSAGetLastError();
-        if (error == WSAEINTR)
-            continue;
-        return ReportError(direction == SEND ? L"[ERROR] NET SSocket::canSend: select error: %d"
-                                             : L"[ERROR] NET SSocket::canReceive: select error: %d",
-                           error);
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(Handle(m_handle), &set);
+    timeval limit{static_cast<long>(timeout / 1000), static_cast<long>(timeout % 1000) * 1000};
+    const int count = select(0, direction == SEND ? nullptr : &set, direction == SEND ? &set : nullptr, nullptr, &limit);
+    if (count > 0)
+        return SNetRes::SUCCESS;
+    if (count == 0) {
+        Inner::Report(L"HF_NET_SDK", direction == SEND ? L"[ERROR] NET SSocket::canSend: timeout"
+                                                       : L"[ERROR] NET SSocket::canReceive: timeout");
+        return SNetRes::TIMEOUT;
     }
+    return ReportError(direction == SEND ? L"[ERROR] NET SSocket::canSend: select error: %d"
+                                         : L"[ERROR] NET SSocket::canReceive: select error: %d",
+                       WSAGetLastError());
 }
 
 SNetRes::E SSocket::canSend(uint32_t timeout) const

@@ -1,10 +1,5 @@
 #include "hfdll/NetSDK/SStreamSocket.h"
 
-#include <poll.h>
-
-#include <chrono>
-#include <climits>
-
 #include "hfdll/Common/SReport.h"
 #include "win/winsock.h"
 
@@ -34,20 +29,16 @@ SNetRes::E SStreamSocket::connect(const SEndpoint& endpoint, uint32_t timeout)
             close();
             return ReportError(L"[ERROR] NET SStreamSocket::connect: connect error: %d", error);
         }
-        // In progress: wait for writability (or the failure) up to the
-        // time-out, restarting after interruptions with the time left.
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
-        pollfd entry = {};
-        entry.fd = handle;
-        entry.events = POLLOUT;
-        int count;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            count = poll(&entry, 1, left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left));
-            if (count != SOCKET_ERROR || WSAGetLastError() != WSAEINTR)
-                break;
-        }
+        // In progress: wait until it is writable (connected) or in the
+        // exception set (failed), up to the time-out.
+        fd_set writable;
+        fd_set failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        FD_SET(handle, &writable);
+        FD_SET(handle, &failed);
+        timeval limit{static_cast<long>(timeout / 1000), static_cast<long>(timeout % 1000) * 1000};
+        const int count = select(0, nullptr, &writable, &failed, &limit);
         if (count == SOCKET_ERROR) {
             error = WSAGetLastError();
             close();

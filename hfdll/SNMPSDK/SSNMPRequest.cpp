@@ -1,14 +1,17 @@
 #include "hfdll/SNMPSDK/SSNMPRequest.h"
 
-#include <cerrno>
-#include <sys/socket.h>
-
+// net-snmp's structures hold the C library's fd_set: its headers come before
+// win/winsock.h, whose fd_set is the original's.
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/library/large_fd_set.h>
+
+#include <type_traits>
 
 #include "hfdll/Common/SReport.h"
 #include "hfdll/SNMPSDK/SSNMPApp.h"
 #include "hfdll/SNMPSDK/SSNMPOid.h"
+#include "win/winsock.h"
 
 namespace HalvernFramework::SNMPSDK {
 
@@ -16,12 +19,27 @@ namespace {
 
 const wchar_t* const kModule = L"HF_SNMP_SDK";
 
+static_assert(!std::is_same_v<decltype(netsnmp_large_fd_set::lfs_set), fd_set>,
+              "net-snmp's headers must come before win/winsock.h");
+
+// A set of net-snmp's own, for the calls that take one.
+class LargeSet {
+public:
+    LargeSet() { netsnmp_large_fd_set_init(&m_set, 0); }
+    ~LargeSet() { netsnmp_large_fd_set_cleanup(&m_set); }
+    LargeSet(const LargeSet&) = delete;
+    LargeSet& operator=(const LargeSet&) = delete;
+    netsnmp_large_fd_set* get() { return &m_set; }
+
+private:
+    netsnmp_large_fd_set m_set;
+};
+
 }  // namespace
 
 SSNMPRequest::SSNMPRequest(SSNMPSession& session, Type type)
-    : m_session(session), m_socketCount(0), m_block(1), m_type(type), m_answered(false)
+    : m_session(session), m_block(1), m_type(type), m_answered(false)
 {
-    FD_ZERO(&m_sockets);
     if (type == REQUEST_SYNC) {
         if (session.isCallback()) {
             Inner::Report(kModule, L"ERROR: SSNMPRequest: Session has callback, but type for sync request.");
@@ -38,12 +56,17 @@ SSNMPRequest::SSNMPRequest(SSNMPSession& session, Type type)
     }
 }
 
+// The sockets net-snmp waits on for the session (no limit on their numbers).
 void SSNMPRequest::collectSockets()
 {
-    FD_ZERO(&m_sockets);
+    m_sockets.clear();
+    LargeSet sockets;
     timeval timeout{0, 2000};
-    m_socketCount = 0;
-    snmp_sess_select_info(m_session.getSession(), &m_socketCount, &m_sockets, &timeout, &m_block);
+    int count = 0;
+    snmp_sess_select_info2(m_session.getSession(), &count, sockets.get(), &timeout, &m_block);
+    for (int fd = 0; fd < count; ++fd)
+        if (NETSNMP_LARGE_FD_ISSET(fd, sockets.get()))
+            m_sockets.push_back(fd);
 }
 
 bool SSNMPRequest::isBroadcastIpAddress(const Inner::THFString<wchar_t>& address)
@@ -53,17 +76,14 @@ bool SSNMPRequest::isBroadcastIpAddress(const Inner::THFString<wchar_t>& address
 
 bool SSNMPRequest::prepareToBroadcast()
 {
-    for (int fd = 0; fd < m_socketCount; ++fd) {
-        if (!FD_ISSET(fd, &m_sockets))
-            continue;
-        const int on = 1;
-        if (::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-            Inner::Report(kModule, L"ERROR: SSNMPRequest: ::setsockopt(,SO_BROADCAST,) failed");
-            return false;
-        }
-        return true;
+    if (m_sockets.empty())
+        return false;
+    const int on = 1;
+    if (::setsockopt(m_sockets.front(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+        Inner::Report(kModule, L"ERROR: SSNMPRequest: ::setsockopt(,SO_BROADCAST,) failed");
+        return false;
     }
-    return false;
+    return true;
 }
 
 bool SSNMPRequest::executeAsync(SSNMPPDU& pdu, unsigned long timeout)
@@ -81,21 +101,27 @@ bool SSNMPRequest::executeAsync(SSNMPPDU& pdu, unsigned long timeout)
     // Sent: the PDU is net-snmp's now.
     if (snmp_pdu** slot = pdu.get2PDU())
         *slot = nullptr;
-    if (m_socketCount == 0)
+    if (m_sockets.empty())
         return true;
     for (;;) {
         collectSockets();
-        timeval wait{static_cast<time_t>(timeout / 1000), static_cast<suseconds_t>((timeout % 1000) * 1000)};
-        const int ready = ::select(m_socketCount, &m_sockets, nullptr, nullptr, &wait);
+        fd_set readable;
+        FD_ZERO(&readable);
+        for (int fd : m_sockets)
+            FD_SET(fd, &readable);
+        timeval wait{static_cast<long>(timeout / 1000), static_cast<long>(timeout % 1000) * 1000};
+        const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
         if (ready < 0) {
-            if (errno == EINTR)
-                continue;
             Inner::Report(kModule, L"ERROR: SSNMPRequest: ::select() failed");
             return false;
         }
         if (ready == 0)
             return true;
-        snmp_sess_read(m_session.getSession(), &m_sockets);
+        LargeSet answered;
+        for (int fd : m_sockets)
+            if (FD_ISSET(fd, &readable))
+                NETSNMP_LARGE_FD_SET(fd, answered.get());
+        snmp_sess_read2(m_session.getSession(), answered.get());
         if (m_session.isAbort())
             return true;
     }

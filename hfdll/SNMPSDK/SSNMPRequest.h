@@ -4,7 +4,7 @@
 #pragma once
 
 #include <map>
-#include <sys/select.h>
+#include <vector>
 
 #include "hfdll/HFDLLExport.h"
 #include "hfdll/SNMPSDK/SSNMPOidValue.h"
@@ -38,8 +38,7 @@ private:
     void collectSockets();
 
     SSNMPSession& m_session;
-    fd_set m_sockets;
-    int m_socketCount;
+    std::vector<int> m_sockets;  // the session's sockets, as net-snmp reports them
     int m_block;
     Type m_type;
     bool m_answered;

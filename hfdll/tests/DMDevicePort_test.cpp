@@ -7,8 +7,9 @@
 #include "hfdll/Common/DM/SDMDeviceInfo.h"
 #include "hfdll/Common/ISDevicePort.h"
 #include "hfdll/Common/SDevice.h"
-#include "support/SimulatedPrinters.h"
 #include "support/PortHolder.h"
+#include "support/SimulatedPrinters.h"
+#include "tessel/clock.h"
 #include "win/clock.h"
 #include "win/module.h"
 

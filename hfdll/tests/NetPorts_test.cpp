@@ -12,9 +12,9 @@
 #include "hfdll/Common/Net/SUDPPairDeviceInfo.h"
 #include "hfdll/Common/SDevice.h"
 #include "hfdll/NetSDK/SDatagramSocket.h"
+#include "sim/harness/TestNetwork.h"
 #include "support/LoopbackPeers.h"
 #include "support/PortHolder.h"
-#include "support/PrivateNetwork.h"
 
 using namespace HalvernFramework::Common;
 using namespace HalvernFramework::NetSDK;
@@ -285,8 +285,8 @@ int OpenBroadcastPorts()
 
 TEST(UdpPort, BroadcastAddressGetsABroadcastSocket)
 {
-    const int result = RunInPrivateNetwork(OpenBroadcastPorts);
-    if (result == kNoPrivateNetwork)
+    const int result = tessel::harness::RunInOwnNetwork(OpenBroadcastPorts);
+    if (result == tessel::harness::kNoOwnNetwork)
         GTEST_SKIP() << "no private network namespace";
     EXPECT_EQ(0, result);
 }

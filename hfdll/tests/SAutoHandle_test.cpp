@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "hfdll/Common/SAutoHandle.h"
+#include "tessel/handle.h"
 #include "win/error.h"
 
 using HalvernFramework::SAutoAddrInfo;

@@ -7,6 +7,7 @@
 #include "hfdll/Common/Net/SNetDeviceInfo.h"
 #include "hfdll/Common/SDevice.h"
 #include "support/ScriptedPort.h"
+#include "tessel/clock.h"
 #include "win/clock.h"
 
 using namespace HalvernFramework::Common;

@@ -20,6 +20,7 @@
 
 #include "hfdll/Logger/SAssertImpl.h"
 #include "hfdll/Logger/SLogger.h"
+#include "tessel/debug.h"
 #include "win/codepage.h"
 #include "win/debug.h"
 #include "win/thread.h"

@@ -6,7 +6,8 @@
 #include <sstream>
 #include <thread>
 
-#include "support/child_process.h"
+#include "sim/harness/ChildProcess.h"
+#include "tessel/clock.h"
 #include "win/clock.h"
 #include "win/event.h"
 
@@ -136,11 +137,11 @@ int ScaledRun()
                << (_time64(nullptr) - date);
         CloseHandle(event);
     }
-    tessel::test::TellParent(report.str());
+    tessel::harness::TellParent(report.str());
     return 0;
 }
 
-const bool kScaledRun = tessel::test::RegisterChildMode("clock-scale", ScaledRun);
+const bool kScaledRun = tessel::harness::RegisterChildMode("clock-scale", ScaledRun);
 
 }  // namespace
 
@@ -151,15 +152,15 @@ TEST(RealClock, TimeScaleFromTheEnvironment)
         double scale;
     } cases[] = {{"50", 50}, {"2.5", 2.5}, {"abc", 1}, {"0", 1}, {"-3", 1}, {"inf", 1}, {"", 1}};
     for (const Case& c : cases) {
-        tessel::test::Child child("clock-scale", {std::string("TESSEL_TIME_SCALE=") + c.value});
+        tessel::harness::ChildProcess child("clock-scale", {std::string("TESSEL_TIME_SCALE=") + c.value});
         std::istringstream report(child.Hear());
         double scale = 0;
         report >> scale;
         EXPECT_EQ(scale, c.scale) << c.value;
-        EXPECT_EQ(child.Wait(), 0);
+        EXPECT_EQ(child.Wait(20000), 0);
     }
 
-    tessel::test::Child child("clock-scale", {"TESSEL_TIME_SCALE=50", "CLOCK_TEST_MEASURE=1"});
+    tessel::harness::ChildProcess child("clock-scale", {"TESSEL_TIME_SCALE=50", "CLOCK_TEST_MEASURE=1"});
     std::istringstream report(child.Hear());
     double scale = 0;
     DWORD result = 0;
@@ -173,5 +174,5 @@ TEST(RealClock, TimeScaleFromTheEnvironment)
     EXPECT_LE(ticks, realMs * 50 + 100);
     EXPECT_GE(dateSeconds, 3) << "the date runs at the tick's speed";
     EXPECT_LE(dateSeconds, realMs * 50 / 1000 + 2);
-    EXPECT_EQ(child.Wait(), 0);
+    EXPECT_EQ(child.Wait(20000), 0);
 }

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "tessel/debug.h"
 #include "win/debug.h"
 
 using namespace tessel::platform;

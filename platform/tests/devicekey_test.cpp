@@ -6,12 +6,14 @@
 #include <string>
 
 #include "support/temp_folder.h"
+#include "tessel/handle.h"
+#include "tessel/registry.h"
+#include "tessel/usbbus.h"
+#include "tessel/usbsimdevice.h"
 #include "win/devicekey.h"
 #include "win/handle.h"
-#include "win/usbbus.h"
 #include "win/usbioctl.h"
 #include "win/usbprint.h"
-#include "win/usbsimdevice.h"
 #include "win/wtext.h"
 
 using namespace tessel::platform::usb;

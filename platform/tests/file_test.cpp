@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/temp_folder.h"
+#include "tessel/fileobject.h"
 #include "win/error.h"
 #include "win/event.h"
 #include "win/file.h"

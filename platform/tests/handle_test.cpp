@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tessel/handle.h"
 #include "win/handle.h"
 
 using namespace tessel::platform;

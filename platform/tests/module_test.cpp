@@ -164,3 +164,35 @@ TEST(GetModuleHandle, NamesOfLoadedModules)
     EXPECT_EQ(GetModuleHandleW(L"user32.dll"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
+
+TEST(GetModuleHandle, FromAnAddressInsideAModule)
+{
+    HMODULE library = LoadLibraryW(L"TesselTestMod.dll");
+    ASSERT_NE(library, nullptr);
+    FARPROC answer = GetProcAddress(library, "TesselTestModAnswer");
+    ASSERT_NE(answer, nullptr);
+    const DWORD fromAddress = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+
+    HMODULE found = nullptr;
+    ASSERT_TRUE(GetModuleHandleExW(fromAddress, reinterpret_cast<LPCWSTR>(answer), &found));
+    EXPECT_EQ(found, library);
+    EXPECT_EQ(FileNameOf(found), TestModulePath());
+
+    static const int programData = 1;
+    ASSERT_TRUE(GetModuleHandleExW(fromAddress, reinterpret_cast<LPCWSTR>(&programData), &found));
+    EXPECT_EQ(found, GetModuleHandleW(nullptr));
+    EXPECT_EQ(FileNameOf(found), Utf8ToWide(ExePath()));
+
+    // A counted reference keeps the library through the first FreeLibrary.
+    ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(answer), &found));
+    EXPECT_TRUE(FreeLibrary(library));
+    EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), library);
+    EXPECT_TRUE(FreeLibrary(found));
+    EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), nullptr);
+
+    const int onTheStack = 0;
+    found = library;
+    EXPECT_FALSE(GetModuleHandleExW(fromAddress, reinterpret_cast<LPCWSTR>(&onTheStack), &found));
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(found, nullptr);
+}

@@ -6,14 +6,14 @@
 #include <thread>
 #include <unistd.h>
 
-#include "support/child_process.h"
+#include "sim/harness/ChildProcess.h"
 #include "win/event.h"
 #include "win/handle.h"
 #include "win/mutex.h"
 #include "win/thread.h"
 #include "win/wtext.h"
 
-using tessel::test::Child;
+using Child = tessel::harness::ChildProcess;
 
 namespace {
 
@@ -145,23 +145,23 @@ int MutexPeer()
     std::wstring name = tessel::platform::Utf8ToWide(getenv("MUTEX_TEST_NAME"));
     HANDLE mutex = nullptr;
     for (;;) {
-        std::string command = tessel::test::HearFromParent();
+        std::string command = tessel::harness::HearFromParent();
         if (command.empty())
             return 0;
         if (command.rfind("create ", 0) == 0) {
             mutex = CreateMutexW(nullptr, command[7] == '1', name.c_str());
-            tessel::test::TellParent(std::to_string(mutex ? GetLastError() : 0xFFFFFFFFu));
+            tessel::harness::TellParent(std::to_string(mutex ? GetLastError() : 0xFFFFFFFFu));
         } else if (command.rfind("wait ", 0) == 0) {
-            tessel::test::TellParent(std::to_string(WaitForSingleObject(mutex, std::stoul(command.substr(5)))));
+            tessel::harness::TellParent(std::to_string(WaitForSingleObject(mutex, std::stoul(command.substr(5)))));
         } else if (command == "release") {
-            tessel::test::TellParent(std::to_string(ReleaseMutex(mutex)));
+            tessel::harness::TellParent(std::to_string(ReleaseMutex(mutex)));
         } else if (command == "close") {
-            tessel::test::TellParent(std::to_string(CloseHandle(mutex)));
+            tessel::harness::TellParent(std::to_string(CloseHandle(mutex)));
         }
     }
 }
 
-const bool kPeer = tessel::test::RegisterChildMode("mutex-peer", MutexPeer);
+const bool kPeer = tessel::harness::RegisterChildMode("mutex-peer", MutexPeer);
 
 class CrossProcessMutex : public ::testing::Test {
 protected:
@@ -228,7 +228,7 @@ TEST_F(CrossProcessMutex, KilledHolderLeavesNoTrace)
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(WaitForSingleObject(mine, 30), WAIT_TIMEOUT);
     holder.Kill();
-    EXPECT_EQ(holder.Wait(), 128 + SIGKILL);
+    EXPECT_EQ(holder.Wait(20000), 128 + SIGKILL);
     EXPECT_EQ(WaitForSingleObject(mine, 10000), WAIT_ABANDONED) << "its owner died holding it";
     EXPECT_TRUE(ReleaseMutex(mine));
     CloseHandle(mine);
@@ -237,7 +237,7 @@ TEST_F(CrossProcessMutex, KilledHolderLeavesNoTrace)
     EXPECT_EQ(Ask(next, "create 1"), "0") << "the name ended with the killed process";
     EXPECT_EQ(Ask(next, "wait 0"), std::to_string(WAIT_OBJECT_0)) << "a fresh name is not abandoned";
     next.Kill();
-    next.Wait();
+    next.Wait(20000);
     mine = CreateMutexW(nullptr, FALSE, name.c_str());
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     CloseHandle(mine);

@@ -16,6 +16,7 @@
 
 #include "win/codepage.h"
 #include "win/error.h"
+#include "win/file.h"
 #include "win/profile.h"
 #include "win/wtext.h"
 
@@ -372,6 +373,19 @@ TEST_F(Profile, WritesThroughALinkToTheFile)
     ASSERT_EQ(lstat(PathOf("link.ini").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     EXPECT_EQ(Bytes("real.ini"), "[A]\r\nK=2\r\n");
+}
+
+TEST_F(Profile, ADriveLetterPathNamesTheFileCreateFileWOpens)
+{
+    const std::wstring path = L"C:" + WinPath("drive.ini");
+    EXPECT_TRUE(WritePrivateProfileStringW(L"A", L"K", L"1", path.c_str()));
+    EXPECT_EQ(Bytes("drive.ini"), "[A]\r\nK=1\r\n");
+    wchar_t value[8];
+    EXPECT_EQ(GetPrivateProfileStringW(L"A", L"K", L"", value, 8, path.c_str()), 1u);
+    EXPECT_EQ(std::wstring(value), L"1");
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
 }
 
 TEST_F(Profile, ReadersNeverSeeHalfAFile)

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tessel/handle.h"
+#include "tessel/registry.h"
 #include "win/handle.h"
 #include "win/registry.h"
 

@@ -6,15 +6,17 @@
 #include <deque>
 #include <thread>
 
+#include "tessel/clock.h"
+#include "tessel/handle.h"
+#include "tessel/usbbus.h"
+#include "tessel/usbsimdevice.h"
 #include "win/clock.h"
 #include "win/event.h"
 #include "win/file.h"
 #include "win/handle.h"
 #include "win/setupapi.h"
-#include "win/usbbus.h"
 #include "win/usbioctl.h"
 #include "win/usbprint.h"
-#include "win/usbsimdevice.h"
 #include "win/wait.h"
 
 using namespace tessel::platform::usb;

@@ -6,12 +6,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tessel/usbremote.h"
+#include "tessel/usbsimdevice.h"
 #include "win/event.h"
 #include "win/file.h"
 #include "win/setupapi.h"
 #include "win/usbprint.h"
-#include "win/usbremote.h"
-#include "win/usbsimdevice.h"
 
 using namespace tessel::platform::usb;
 

@@ -3,13 +3,14 @@
 
 #include <vector>
 
+#include "tessel/handle.h"
+#include "tessel/usbbus.h"
+#include "tessel/usbsimdevice.h"
 #include "win/cfgmgr.h"
 #include "win/handle.h"
 #include "win/setupapi.h"
-#include "win/usbbus.h"
 #include "win/usbioctl.h"
 #include "win/usbprint.h"
-#include "win/usbsimdevice.h"
 
 using namespace tessel::platform::usb;
 

@@ -3,6 +3,9 @@
 #include <thread>
 #include <vector>
 
+#include "tessel/clock.h"
+#include "tessel/handle.h"
+#include "tessel/wait.h"
 #include "win/clock.h"
 #include "win/event.h"
 #include "win/handle.h"

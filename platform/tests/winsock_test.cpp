@@ -1,8 +1,14 @@
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "tessel/clock.h"
 #include "win/winsock.h"
 
 namespace {
@@ -40,9 +46,6 @@ TEST(Winsock, ErrorsCarryWinsockNumbers)
     WSASetLastError(0);
     EXPECT_EQ(0, WSAGetLastError());
 
-    EXPECT_EQ(WSAHOST_NOT_FOUND, WSAAddrInfoError(EAI_NONAME));
-    EXPECT_EQ(WSATYPE_NOT_FOUND, WSAAddrInfoError(EAI_SERVICE));
-    EXPECT_EQ(0, WSAAddrInfoError(0));
     EXPECT_EQ(WSAECONNREFUSED, WSAErrorFromSystem(ECONNREFUSED));
     EXPECT_EQ(WSAEWOULDBLOCK, WSAErrorFromSystem(EINPROGRESS));
 }
@@ -67,6 +70,135 @@ TEST(Winsock, NonBlockingModeAndPendingBytes)
     EXPECT_EQ(0, fcntl(pair[0], F_GETFL) & O_NONBLOCK);
     EXPECT_EQ(SOCKET_ERROR, ioctlsocket(pair[0], 0x7FFF, &off));
     EXPECT_EQ(WSAEINVAL, WSAGetLastError());
+    closesocket(pair[0]);
+    closesocket(pair[1]);
+}
+
+TEST(Winsock, AddressLookupsFollowWinsockPortRules)
+{
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    struct Case {
+        const char* service;
+        int flags;
+        int error;
+        int port;
+    } cases[] = {
+        {"80", 0, 0, 80},
+        {"0", 0, 0, 0},
+        {"65535", 0, 0, 65535},
+        {"65536", 0, WSATYPE_NOT_FOUND, 0},  // the C library would take it as port 0
+        {"99999999999", 0, WSATYPE_NOT_FOUND, 0},
+        {" 80", 0, WSATYPE_NOT_FOUND, 0},  // a name for Winsock, a number for the C library
+        {"+80", 0, WSATYPE_NOT_FOUND, 0},
+        {"-1", 0, WSATYPE_NOT_FOUND, 0},
+        {"no-such-service", 0, WSATYPE_NOT_FOUND, 0},
+        {"no-such-service", AI_NUMERICSERV, WSAHOST_NOT_FOUND, 0},
+    };
+    for (const Case& c : cases) {
+        hints.ai_flags = c.flags;
+        addrinfo* found = nullptr;
+        WSASetLastError(0);
+        EXPECT_EQ(getaddrinfo("127.0.0.1", c.service, &hints, &found), c.error) << c.service;
+        EXPECT_EQ(WSAGetLastError(), c.error) << c.service;
+        if (c.error != 0) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << c.service;
+        EXPECT_EQ(ntohs(reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_port), c.port) << c.service;
+        freeaddrinfo(found);
+    }
+
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(9100);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    char host[NI_MAXHOST];
+    char service[NI_MAXSERV];
+    EXPECT_EQ(getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host, sizeof host, service,
+                          sizeof service, NI_NUMERICHOST | NI_NUMERICSERV),
+              0);
+    EXPECT_STREQ(host, "127.0.0.1");
+    EXPECT_STREQ(service, "9100");
+}
+
+// Sockets numbered past the C library's fd_set limit of 1024 wait like any other.
+TEST(Winsock, SelectTakesSocketsOfAnyNumber)
+{
+    rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit before = limit;
+    if (limit.rlim_cur < 1200) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1200);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    }
+    if (limit.rlim_cur < 1200)
+        GTEST_SKIP() << "the process may not open 1200 descriptors";
+    std::vector<int> fillers;
+    while (fillers.empty() || fillers.back() < 1100) {
+        fillers.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(fillers.back(), 0);
+    }
+    int pair[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+    ASSERT_GT(pair[0], 1024);
+
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(pair[0], &readable);
+    FD_SET(pair[1], &readable);
+    timeval none{0, 0};
+    EXPECT_EQ(select(0, &readable, nullptr, nullptr, &none), 0);
+    EXPECT_EQ(readable.fd_count, 0u);
+
+    ASSERT_EQ(1, send(pair[1], "x", 1, 0));
+    FD_ZERO(&readable);
+    FD_SET(pair[0], &readable);
+    FD_SET(pair[1], &readable);
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(pair[0], &writable);
+    timeval second{1, 0};
+    EXPECT_EQ(select(0, &readable, &writable, nullptr, &second), 2);
+    EXPECT_TRUE(FD_ISSET(pair[0], &readable));
+    EXPECT_FALSE(FD_ISSET(pair[1], &readable));
+    EXPECT_TRUE(FD_ISSET(pair[0], &writable));
+
+    FD_ZERO(&readable);
+    EXPECT_EQ(select(0, &readable, nullptr, nullptr, &none), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+
+    closesocket(pair[0]);
+    closesocket(pair[1]);
+    for (int fd : fillers)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &before);
+}
+
+// A select time-out is a wait on the layer's clock: the virtual clock ends it.
+TEST(Winsock, SelectTimesOutOnTheLayersClock)
+{
+    int pair[2];
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+    tessel::platform::VirtualClock clock;
+    clock.Install();
+    std::atomic<int> result{-2};
+    std::thread waiter([&] {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(pair[0], &readable);
+        timeval minute{60, 0};
+        result = select(0, &readable, nullptr, nullptr, &minute);
+    });
+    ASSERT_TRUE(clock.AwaitTimedWaiters(1));
+    clock.Advance(59999);
+    EXPECT_EQ(result, -2) << "one millisecond is left";
+    clock.Advance(1);
+    waiter.join();
+    EXPECT_EQ(result, 0);
+    clock.Uninstall();
     closesocket(pair[0]);
     closesocket(pair[1]);
 }

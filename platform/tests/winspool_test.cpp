@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tessel/handle.h"
+#include "tessel/registry.h"
+#include "tessel/spooler.h"
 #include "win/handle.h"
 #include "win/registry.h"
 #include "win/winspool.h"

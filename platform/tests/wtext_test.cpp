@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "win/wprintf.h"
 #include "win/wtext.h"
 
 using tessel::platform::Utf8ToWide;
@@ -31,4 +36,30 @@ TEST(WText, IllFormedInputBecomesReplacement)
 
     EXPECT_EQ(WideToUtf8(std::wstring{0xD800, L'a'}), "\xEF\xBF\xBD" "a");
     EXPECT_EQ(WideToUtf8(static_cast<const wchar_t*>(nullptr)), "");
+}
+
+TEST(WideFormat, BoundedCallsFollowTheRuntimesContract)
+{
+    wchar_t buffer[8];
+    wmemset(buffer, L'#', 8);
+    EXPECT_EQ(_snwprintf(buffer, 8, L"%s=%d", L"ab", 7), 4);
+    EXPECT_EQ(std::wstring(buffer), L"ab=7");
+
+    wmemset(buffer, L'#', 8);
+    EXPECT_EQ(_snwprintf(buffer, 4, L"%s=%d", L"ab", 7), 4) << "fits exactly: no terminator";
+    EXPECT_EQ(std::wstring(buffer, 5), L"ab=7#");
+    wmemset(buffer, L'#', 8);
+    EXPECT_EQ(_snwprintf(buffer, 3, L"%s", L"abcdef"), -1);
+    EXPECT_EQ(std::wstring(buffer, 4), L"abc#");
+
+    // Narrow text with bytes above 0x7F, in the C locale: one character a
+    // byte (the C library's wide printf fails on it).
+    EXPECT_EQ(_snwprintf(buffer, 8, L"%hs|%S", "\xE9t", "\xFF"), 4);
+    EXPECT_EQ(std::wstring(buffer), L"\u00e9t|\u00ff");
+
+    std::vector<wchar_t> window(1100, L'#');
+    EXPECT_EQ(wsprintfW(window.data(), L"%s", std::wstring(2000, L'x').c_str()), 1023);
+    EXPECT_EQ(window[1022], L'x');
+    EXPECT_EQ(window[1023], L'\0');
+    EXPECT_EQ(window[1024], L'#');
 }

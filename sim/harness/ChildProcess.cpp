@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -12,11 +13,13 @@
 #include <thread>
 #include <unistd.h>
 
-namespace tessel::netns {
+namespace tessel::harness {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr const char* kModeVariable = "TESSEL_TEST_CHILD";
 
 int Remaining(Clock::time_point deadline)
 {
@@ -34,13 +37,17 @@ int DecodeStatus(int status)
 }
 
 // Only async-signal-safe calls between fork and exec: the test may have threads.
-[[noreturn]] void ExecChild(char* const* argv, char* const* env, int netnsFd, int outFd)
+[[noreturn]] void ExecChild(char* const* argv, char* const* env, int netnsFd, int outFd, int inFd)
 {
     if (netnsFd >= 0 && ::setns(netnsFd, CLONE_NEWNET) != 0)
         ::_exit(126);
     if (outFd >= 0) {
         ::dup2(outFd, 1);
         ::close(outFd);
+    }
+    if (inFd >= 0) {
+        ::dup2(inFd, 0);
+        ::close(inFd);
     }
     // The child must not outlive a test that died without cleaning up.
     ::signal(SIGPIPE, SIG_DFL);
@@ -87,7 +94,49 @@ ChildProcess::~ChildProcess()
     Stop();
 }
 
+bool RegisterChildMode(const char* name, ChildMain main)
+{
+    const char* mode = std::getenv(kModeVariable);
+    if (mode && std::strcmp(mode, name) == 0) {
+        const int code = main();
+        std::fflush(nullptr);
+        std::exit(code);
+    }
+    return true;
+}
+
+void TellParent(const std::string& line)
+{
+    const std::string text = line + "\n";
+    if (::write(1, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        ::_exit(99);
+}
+
+std::string HearFromParent()
+{
+    std::string line;
+    char c;
+    while (::read(0, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+ChildProcess::ChildProcess(const std::string& mode, const std::vector<std::string>& env)
+{
+    std::vector<std::string> all = env;
+    all.push_back(std::string(kModeVariable) + "=" + mode);
+    // A child that died must fail the test when it is told something, not end it.
+    ::signal(SIGPIPE, SIG_IGN);
+    Spawn({"/proc/self/exe"}, all, -1, true);
+}
+
 bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int netnsFd)
+{
+    return Spawn(argv, env, netnsFd, false);
+}
+
+bool ChildProcess::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int netnsFd,
+                         bool withInput)
 {
     if (m_pid > 0 || argv.empty())
         return false;
@@ -95,19 +144,32 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::vector
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         return false;
-    pid_t pid = ::fork();
-    if (pid < 0) {
+    int in[2] = {-1, -1};
+    if (withInput && ::pipe2(in, O_CLOEXEC) != 0) {
         ::close(out[0]);
         ::close(out[1]);
         return false;
     }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        for (int fd : {out[0], out[1], in[0], in[1]})
+            if (fd >= 0)
+                ::close(fd);
+        return false;
+    }
     if (pid == 0) {
         ::close(out[0]);
-        ExecChild(block.argv.data(), block.env.data(), netnsFd, out[1]);
+        if (in[1] >= 0)
+            ::close(in[1]);
+        ExecChild(block.argv.data(), block.env.data(), netnsFd, out[1], in[0]);
     }
     ::close(out[1]);
+    if (in[0] >= 0)
+        ::close(in[0]);
     m_pid = pid;
+    m_started = true;
     m_out = out[0];
+    m_in = in[1];
     m_status = -1;
     m_pending.clear();
     return true;
@@ -154,6 +216,26 @@ bool ChildProcess::WaitForLine(const std::string& expected, int timeoutMs)
     return false;
 }
 
+std::string ChildProcess::Hear()
+{
+    std::string line;
+    return ReadLine(line, 20000) ? line : std::string();
+}
+
+void ChildProcess::Tell(const std::string& line)
+{
+    const std::string text = line + "\n";
+    if (m_in >= 0 && ::write(m_in, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+        // The child has gone; its exit code tells the test.
+    }
+}
+
+void ChildProcess::Kill()
+{
+    if (m_pid > 0)
+        ::kill(m_pid, SIGKILL);
+}
+
 bool ChildProcess::Running()
 {
     if (m_pid <= 0)
@@ -191,9 +273,11 @@ int ChildProcess::Stop()
             m_pid = -1;
         }
     }
-    if (m_out >= 0) {
-        ::close(m_out);
-        m_out = -1;
+    for (int* fd : {&m_out, &m_in}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
     return m_status;
 }
@@ -214,4 +298,4 @@ int RunToEnd(const std::vector<std::string>& argv, int netnsFd, int timeoutMs, s
     return code;
 }
 
-}  // namespace tessel::netns
+}  // namespace tessel::harness

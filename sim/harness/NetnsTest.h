@@ -10,7 +10,7 @@
 
 #include "sim/harness/TestNetwork.h"
 
-namespace tessel::netns {
+namespace tessel::harness {
 
 class NetnsTest : public ::testing::Test {
 protected:
@@ -33,4 +33,4 @@ protected:
     TestNetwork network;
 };
 
-}  // namespace tessel::netns
+}  // namespace tessel::harness

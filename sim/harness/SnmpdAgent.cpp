@@ -10,7 +10,7 @@
 
 #include "sim/harness/TestNetwork.h"
 
-namespace tessel::netns {
+namespace tessel::harness {
 
 namespace {
 
@@ -119,4 +119,4 @@ bool SnmpdAgent::Start(const TestHost* host, const SnmpdOptions& options, std::s
     return true;
 }
 
-}  // namespace tessel::netns
+}  // namespace tessel::harness

@@ -9,7 +9,7 @@
 
 #include "sim/harness/ChildProcess.h"
 
-namespace tessel::netns {
+namespace tessel::harness {
 
 class TestHost;
 
@@ -46,4 +46,4 @@ private:
 // Waits until a UDP socket of process pid's namespace is bound to port.
 bool WaitForUdpPort(int pid, unsigned port, int timeoutMs);
 
-}  // namespace tessel::netns
+}  // namespace tessel::harness

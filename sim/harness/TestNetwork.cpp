@@ -1,6 +1,7 @@
 #include "sim/harness/TestNetwork.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +10,10 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-namespace tessel::netns {
+namespace tessel::harness {
 
 namespace {
 
@@ -109,6 +111,26 @@ bool RunCommand(const std::vector<std::string>& argv, int netnsFd, std::string* 
     if (why)
         *why = Join(argv) + " failed (" + std::to_string(code) + "): " + output;
     return false;
+}
+
+int RunInOwnNetwork(int (*body)())
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return kNoOwnNetwork;
+    if (pid == 0) {
+        std::string why;
+        if (!Enter(&why) || !RunCommand({"ip", "route", "add", "default", "dev", "lo"}, -1, &why))
+            ::_exit(kNoOwnNetwork);
+        const int result = body();
+        std::fflush(nullptr);
+        ::_exit(result);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool TestNetwork::EnterOwnNamespace(std::string* why)
@@ -228,4 +250,4 @@ TestHost* TestNetwork::AddHost(std::string* why)
     return m_hosts.back().get();
 }
 
-}  // namespace tessel::netns
+}  // namespace tessel::harness

@@ -15,7 +15,7 @@
 
 #include "sim/harness/ChildProcess.h"
 
-namespace tessel::netns {
+namespace tessel::harness {
 
 class TestHost {
 public:
@@ -82,4 +82,11 @@ private:
 // with the command and its output in why when it fails.
 bool RunCommand(const std::vector<std::string>& argv, int netnsFd, std::string* why);
 
-}  // namespace tessel::netns
+// Runs body in a child process with a network namespace of its own (loopback
+// up and the default route over it, so that broadcasts stay inside) and
+// returns its result; kNoOwnNetwork when the namespace could not be made.
+// For a piece of a test, where the test process itself keeps its network.
+constexpr int kNoOwnNetwork = 77;
+int RunInOwnNetwork(int (*body)());
+
+}  // namespace tessel::harness

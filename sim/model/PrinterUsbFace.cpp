@@ -57,49 +57,49 @@ std::vector<BYTE> PrinterUsbFace::DeviceIdAnswer() const
 
 void PrinterUsbFace::SetPortStatus(BYTE status)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     m_portStatus = status;
 }
 
 BYTE PrinterUsbFace::PortStatus() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     return m_portStatus;
 }
 
 void PrinterUsbFace::SetVendorAnswer(BYTE request, WORD value, WORD index, std::vector<BYTE> answer)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     m_vendorAnswers[{request, value, index}] = std::move(answer);
 }
 
 void PrinterUsbFace::ClearVendorAnswers()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     m_vendorAnswers.clear();
 }
 
 std::vector<PrinterUsbFace::VendorCommand> PrinterUsbFace::VendorCommands() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     return m_vendorCommands;
 }
 
 std::vector<BYTE> PrinterUsbFace::Received() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     return m_received;
 }
 
 std::vector<DWORD> PrinterUsbFace::ReceivedPieces() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     return m_pieces;
 }
 
 void PrinterUsbFace::ClearReceived()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     m_received.clear();
     m_pieces.clear();
 }
@@ -108,7 +108,7 @@ void PrinterUsbFace::QueueAnswer(std::vector<BYTE> answer)
 {
     std::shared_ptr<Transfer> waiting;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        std::lock_guard<std::recursive_mutex> guard(lock_);
         waiting = Take(TransferType::BulkIn);
         if (!waiting) {
             m_answers.push_back(std::move(answer));
@@ -120,7 +120,7 @@ void PrinterUsbFace::QueueAnswer(std::vector<BYTE> answer)
 
 void PrinterUsbFace::AnswerOnCancel(std::vector<BYTE> answer)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     m_answerOnCancelSet = true;
     m_answerOnCancel = std::move(answer);
 }
@@ -133,7 +133,7 @@ void PrinterUsbFace::HandleControl(const std::shared_ptr<Transfer>& transfer)
     std::vector<BYTE> answer;
     DWORD error = ERROR_GEN_FAILURE;  // a request the printer does not know stalls
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        std::lock_guard<std::recursive_mutex> guard(lock_);
         if (type == 0x20 && (setup.index >> 8) == m_printerInterface) {
             if (in && setup.request == kGetDeviceId) {
                 answer = DeviceIdAnswer();
@@ -162,7 +162,7 @@ void PrinterUsbFace::HandleControl(const std::shared_ptr<Transfer>& transfer)
 void PrinterUsbFace::HandleBulkOut(const std::shared_ptr<Transfer>& transfer)
 {
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        std::lock_guard<std::recursive_mutex> guard(lock_);
         const std::vector<BYTE>& data = transfer->OutData();
         m_received.insert(m_received.end(), data.begin(), data.end());
         m_pieces.push_back(static_cast<DWORD>(data.size()));
@@ -174,7 +174,7 @@ void PrinterUsbFace::HandleBulkIn(const std::shared_ptr<Transfer>& transfer)
 {
     std::vector<BYTE> answer;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        std::lock_guard<std::recursive_mutex> guard(lock_);
         if (m_answers.empty()) {
             Hold(transfer);
             return;
@@ -190,7 +190,7 @@ void PrinterUsbFace::HandleCancel(const std::shared_ptr<Transfer>& transfer)
     std::vector<BYTE> answer;
     bool answered = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        std::lock_guard<std::recursive_mutex> guard(lock_);
         if (m_answerOnCancelSet && transfer->Type() == TransferType::BulkIn) {
             m_answerOnCancelSet = false;
             answer = std::move(m_answerOnCancel);

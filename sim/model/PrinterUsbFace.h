@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "sim/model/PrinterModel.h"
-#include "win/usbsimdevice.h"
+#include "tessel/usbsimdevice.h"
 
 namespace tessel::sim {
 

@@ -8,7 +8,7 @@
 
 #include "sim/model/PrinterModel.h"
 #include "sim/model/PrinterUsbFace.h"
-#include "win/usbremote.h"
+#include "tessel/usbremote.h"
 
 namespace tessel::sim {
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tessel/registry.h"
 #include "win/registry.h"
 
 TempRegistry::TempRegistry()

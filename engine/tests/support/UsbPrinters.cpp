@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "hfdll/Logger/SLogger.h"
+#include "tessel/handle.h"
 #include "win/devicekey.h"
 #include "win/handle.h"
 #include "win/usbprint.h"

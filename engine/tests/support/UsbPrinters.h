@@ -11,7 +11,7 @@
 #include "sim/model/PrinterModel.h"
 #include "sim/model/PrinterUsbFace.h"
 #include "support/TempRegistry.h"
-#include "win/usbbus.h"
+#include "tessel/usbbus.h"
 
 class UsbPrinters : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "hfdll/NetSDK/SServerSocket.h"
 #include "hfdll/NetSDK/SStreamSocket.h"
 #include "hfdll/tests/support/PortHolder.h"
+#include "tessel/debug.h"
 #include "win/debug.h"
 
 using namespace HalvernFramework::Common;

@@ -12,8 +12,8 @@
 #include "hfdll/DiscoverySDK/SUSBDiscovery.h"
 #include "sim/model/PrinterModel.h"
 #include "sim/model/PrinterUsbFace.h"
-#include "win/usbbus.h"
 #include "support/TestText.h"
+#include "tessel/usbbus.h"
 
 namespace HalvernFramework::DiscoverySDK {
 namespace {

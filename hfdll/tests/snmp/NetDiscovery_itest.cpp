@@ -16,13 +16,13 @@ namespace HalvernFramework::DiscoverySDK {
 namespace {
 
 using Common::Net::SNetDeviceInfo;
-using tessel::netns::ChildProcess;
-using tessel::netns::TestHost;
+using tessel::harness::ChildProcess;
+using tessel::harness::TestHost;
 typedef Inner::THFString<wchar_t> WString;
 using snmptest::S;
 using snmptest::W;
 
-class NetDiscoveryTest : public tessel::netns::NetnsTest {
+class NetDiscoveryTest : public tessel::harness::NetnsTest {
 protected:
     void SetUp() override
     {
@@ -45,14 +45,14 @@ protected:
         older = AddHost();
         linux = AddHost();
         ASSERT_TRUE(printer && older && linux);
-        ASSERT_TRUE(tessel::netns::StartPrinterSim(
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(
             *printer, sims[0],
             {"--serial", "SN-1", "--device-id", "MFG:Halvern Printing;MDL:TQ-2020;CMD:PCL;MODE:PRN,SCN;", "--mac",
              "02:00:00:00:00:2a", "--location", "Raum \xC3\xA4", "--sys-name", "\"front\""}));
-        ASSERT_TRUE(tessel::netns::StartPrinterSim(*older, sims[1],
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(*older, sims[1],
                                                    {"--serial", "OLD-7", "--no-private-serial", "--device-id",
                                                     "MFG:Halvern;MDL:DWG-300;", "--sys-name", "old"}));
-        if (!tessel::netns::SnmpdAgent::Installed())
+        if (!tessel::harness::SnmpdAgent::Installed())
             GTEST_SKIP() << "snmpd is not installed";
         std::string why;
         ASSERT_TRUE(snmpd.Start(linux, {}, &why)) << why;
@@ -62,7 +62,7 @@ protected:
     TestHost* older = nullptr;
     TestHost* linux = nullptr;
     ChildProcess sims[2];
-    tessel::netns::SnmpdAgent snmpd;
+    tessel::harness::SnmpdAgent snmpd;
 };
 
 TEST_F(NetDiscoveryTest, FindDeviceByIPFillsWhatTheMaskSelects)

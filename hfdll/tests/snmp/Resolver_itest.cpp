@@ -15,7 +15,7 @@ namespace {
 typedef Inner::THFString<wchar_t> WString;
 using snmptest::S;
 
-class ResolverTest : public tessel::netns::NetnsTest {};
+class ResolverTest : public tessel::harness::NetnsTest {};
 
 TEST_F(ResolverTest, HostsLiteralFirstThenLookedUpAndSorted)
 {

@@ -16,8 +16,8 @@
 namespace HalvernFramework::SNMPSDK {
 namespace {
 
-using tessel::netns::ChildProcess;
-using tessel::netns::TestHost;
+using tessel::harness::ChildProcess;
+using tessel::harness::TestHost;
 typedef Inner::THFString<wchar_t> WString;
 using snmptest::S;
 using snmptest::W;
@@ -45,7 +45,7 @@ struct Counter : ISSNMPFunctor {
     std::vector<std::wstring> addresses;
 };
 
-class SNMPClientTest : public tessel::netns::NetnsTest {
+class SNMPClientTest : public tessel::harness::NetnsTest {
 protected:
     void SetUp() override
     {
@@ -63,7 +63,7 @@ protected:
     TestHost* Printer(ChildProcess& sim, std::vector<std::string> args = {})
     {
         TestHost* host = AddHost();
-        if (host && !tessel::netns::StartPrinterSim(*host, sim, args)) {
+        if (host && !tessel::harness::StartPrinterSim(*host, sim, args)) {
             ADD_FAILURE() << "printer-sim did not start";
             return nullptr;
         }
@@ -141,14 +141,14 @@ TEST_F(SNMPClientTest, MissingObjectSilentHostAndUnknownNameGiveNoAnswer)
 
 TEST_F(SNMPClientTest, BroadcastGathersEveryAgentOverBothFamilies)
 {
-    if (!tessel::netns::SnmpdAgent::Installed())
+    if (!tessel::harness::SnmpdAgent::Installed())
         GTEST_SKIP() << "snmpd is not installed";
     ChildProcess one, two;
     ASSERT_TRUE(Printer(one, {"--serial", "ONE"}));
     ASSERT_TRUE(Printer(two, {"--serial", "TWO"}));
     TestHost* third = AddHost();
     ASSERT_TRUE(third);
-    tessel::netns::SnmpdAgent snmpd;
+    tessel::harness::SnmpdAgent snmpd;
     std::string why;
     ASSERT_TRUE(snmpd.Start(third, {}, &why)) << why;
 

@@ -1,6 +1,7 @@
 #include "support/SimulatedPrinters.h"
 
 #include "hfdll/Logger/SLogger.h"
+#include "tessel/handle.h"
 #include "win/handle.h"
 
 void SimulatedPrinters::SetUp()

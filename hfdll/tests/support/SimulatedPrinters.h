@@ -8,7 +8,7 @@
 
 #include "sim/model/PrinterModel.h"
 #include "sim/model/PrinterUsbFace.h"
-#include "win/usbbus.h"
+#include "tessel/usbbus.h"
 
 class SimulatedPrinters : public ::testing::Test {
 protected:

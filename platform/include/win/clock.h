@@ -10,10 +10,8 @@
 // real date and runs at the same speed, so limits that the system measures
 // with time() shrink like its waits; at scale 1 it is the real date.
 //
-// Virtual clock (tests): see VirtualClock below.
+// Virtual clock (tests): see tessel/clock.h.
 #pragma once
-
-#include <memory>
 
 #include "win/types.h"
 
@@ -34,54 +32,3 @@ PLATFORM_API void GetSystemTimeAsFileTime(LPFILETIME time);
 // The system's calls of the runtime library's time() call this instead: the
 // C library's own time() is left alone and does not follow the virtual clock.
 PLATFORM_API int64_t _time64(int64_t* seconds);
-
-namespace tessel::platform {
-
-namespace detail {
-class VirtualSource;
-}
-
-// A clock that moves only when told to. Install() makes it the process clock
-// until Uninstall() or destruction; the date starts at 2020-01-01 00:00:00 UTC
-// unless SetUtc sets another.
-//
-//  - Advance(ms) moves the time forward; timed waits whose deadline it passes
-//    end with WAIT_TIMEOUT.
-//  - Sleep(n) does not block: it moves the time forward by n (to its own
-//    wake-up time) and returns, so code that polls with Sleep runs at once and
-//    deterministically.
-//  - A wait with a time-out blocks until it is signalled or the virtual time
-//    reaches its deadline (through Advance or any thread's Sleep). Which waits
-//    time out is settled inside that Advance or Sleep, and a signal is settled
-//    inside SetEvent etc., so a test needs no real-time margins.
-//  - A timed wait that began on another clock ends as timed out when the clock
-//    is swapped. Install before and uninstall after the code under test waits.
-class PLATFORM_API VirtualClock {
-public:
-    explicit VirtualClock(ULONGLONG startTick = 0x100000);
-    ~VirtualClock();
-    VirtualClock(const VirtualClock&) = delete;
-    VirtualClock& operator=(const VirtualClock&) = delete;
-
-    void Install();
-    void Uninstall();
-
-    void Advance(ULONGLONG milliseconds);
-    ULONGLONG Tick() const;
-    void SetUtc(const SYSTEMTIME& utc);
-
-    // Blocks (in real time, at most realTimeoutMs) until at least count
-    // threads are in timed waits on this clock that have not ended; lets a
-    // test advance time only once the waits it wants to time out have begun.
-    bool AwaitTimedWaiters(size_t count, DWORD realTimeoutMs = 10000) const;
-
-private:
-    std::shared_ptr<detail::VirtualSource> source_;
-};
-
-// The speed of the real clock (TESSEL_TIME_SCALE). SetTimeScale changes it
-// for the rest of the run, keeping the tick counters continuous; for tests.
-PLATFORM_API double TimeScale();
-PLATFORM_API void SetTimeScale(double scale);
-
-}  // namespace tessel::platform

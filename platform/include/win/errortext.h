@@ -47,10 +47,3 @@ PLATFORM_API DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, 
 // The same texts in the ANSI code page; size counts bytes.
 PLATFORM_API DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
                                   DWORD size, va_list* arguments);
-
-namespace tessel::platform {
-
-// The system table's text of a number, or null.
-PLATFORM_API const wchar_t* SystemMessageText(DWORD messageId);
-
-}  // namespace tessel::platform

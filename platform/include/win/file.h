@@ -1,7 +1,7 @@
 // Files and folders with the original's semantics and error numbers.
 //
 // Paths take '\' and '/' (win/path.h says how a drive letter is read). A file
-// handle is a kernel object (win/fileobject.h): ReadFile, WriteFile,
+// handle is a kernel object (tessel/fileobject.h): ReadFile, WriteFile,
 // DeviceIoControl, CancelIo and GetOverlappedResult call the object behind
 // it. CreateFileW opens device paths ("\\?\..." and "\\.\...") through the
 // registered device openers and everything else as an ordinary file.
@@ -14,7 +14,6 @@
 // the other flags are accepted and have no effect.
 #pragma once
 
-#include "win/fileobject.h"
 #include "win/handle.h"
 #include "win/types.h"
 
@@ -150,16 +149,3 @@ PLATFORM_API BOOL CopyFileW(LPCWSTR existingName, LPCWSTR newName, BOOL failIfEx
 PLATFORM_API HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
 PLATFORM_API BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW findData);
 PLATFORM_API BOOL FindClose(HANDLE find);
-
-namespace tessel::platform {
-
-// For FileObject implementations: the life of an overlapped request in the
-// caller's OVERLAPPED. StartOverlapped marks it pending and resets its event;
-// CompleteOverlapped records the outcome (a Windows error number, 0 for
-// success) and the bytes transferred, then signals the event.
-PLATFORM_API void StartOverlapped(OVERLAPPED* overlapped);
-PLATFORM_API void CompleteOverlapped(OVERLAPPED* overlapped, DWORD error, DWORD bytes);
-// The error a completed request recorded; ERROR_IO_INCOMPLETE while pending.
-PLATFORM_API DWORD OverlappedError(const OVERLAPPED* overlapped);
-
-}  // namespace tessel::platform

@@ -24,6 +24,15 @@ PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 // reference; null is the program. ERROR_MOD_NOT_FOUND when not loaded.
 PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR moduleName);
 PLATFORM_API HMODULE GetModuleHandleA(LPCSTR moduleName);
+// A loaded module named as GetModuleHandleW takes it or, with
+// GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, by an address inside its code or
+// data. A reference is counted (one more FreeLibrary) unless
+// GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT is given; the program is never
+// counted. FALSE with ERROR_MOD_NOT_FOUND when no loaded module holds it.
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001u
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002u
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004u
+PLATFORM_API BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
 // Loads (or counts one more reference to) a library. ERROR_MOD_NOT_FOUND
 // when no file is found, ERROR_BAD_EXE_FORMAT when the file is no library.
 PLATFORM_API HMODULE LoadLibraryW(LPCWSTR fileName);

@@ -51,10 +51,6 @@ inline std::string NativePathUtf8(const wchar_t* path)
     return path ? NativePathUtf8(std::wstring_view(path)) : std::string();
 }
 
-// The per-user data folder: $XDG_DATA_HOME when it is an absolute path, else
-// $HOME/.local/share. No trailing separator.
-PLATFORM_API std::wstring DataHomeFolder();
-
 }  // namespace tessel::platform
 
 // Shell path functions. Buffers are MAX_PATH characters where the original's are.
@@ -75,8 +71,10 @@ PLATFORM_API LPWSTR PathFindExtensionW(LPCWSTR path);
 PLATFORM_API LPWSTR PathAddBackslashW(LPWSTR path);
 
 // Special folders. CSIDL_APPDATA, CSIDL_LOCAL_APPDATA and CSIDL_COMMON_APPDATA
-// all name the per-user data folder (DataHomeFolder): a single user's data
-// folder is where this platform keeps what the original spreads over three.
+// all name the per-user data folder ($XDG_DATA_HOME when it is an absolute
+// path, else $HOME/.local/share, without a trailing separator): a single
+// user's data folder is where this platform keeps what the original spreads
+// over three.
 #define CSIDL_APPDATA 0x001a
 #define CSIDL_LOCAL_APPDATA 0x001c
 #define CSIDL_COMMON_APPDATA 0x0023

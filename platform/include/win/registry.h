@@ -182,12 +182,3 @@ PLATFORM_API LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass
                                    PFILETIME lpftLastWriteTime);
 // Every call is committed when it returns; nothing to flush.
 PLATFORM_API LONG RegFlushKey(HKEY hKey);
-
-namespace tessel::platform {
-
-// Points the registry at another database file from the next call on; null or
-// empty goes back to TESSEL_REGISTRY or the default. Handles opened on the
-// previous database answer ERROR_KEY_DELETED. For tests.
-PLATFORM_API void SetRegistryDatabase(const char* path);
-
-}  // namespace tessel::platform

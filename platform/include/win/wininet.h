@@ -338,11 +338,3 @@ PLATFORM_API BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID bu
 // and whose length is nonzero is returned as a pointer into the URL.
 PLATFORM_API BOOL InternetCrackUrlA(LPCSTR url, DWORD urlLength, DWORD flags, LPURL_COMPONENTSA components);
 PLATFORM_API BOOL InternetCrackUrlW(LPCWSTR url, DWORD urlLength, DWORD flags, LPURL_COMPONENTSW components);
-
-namespace tessel::platform {
-
-// The message of an internet error number (12xxx), or null for other numbers.
-// FormatMessage (win/message.h) takes these texts from the module "wininet.dll".
-PLATFORM_API const wchar_t* InternetErrorText(DWORD code);
-
-}  // namespace tessel::platform

@@ -1,14 +1,17 @@
 // The Winsock 2 face of the layer. Sockets are the POSIX ones: socket,
-// connect, send, recv, select and the rest keep their own names and
-// arguments. What the Winsock interface adds is here: start-up and clean-up,
-// closesocket and ioctlsocket, the SOCKET type and its two marker values, and
-// the error numbering (WSAGetLastError reports the Winsock number of the
-// calling thread's last socket failure).
+// connect, send, recv and the rest keep their own names and arguments. What
+// the Winsock interface adds or means differently is here: start-up and
+// clean-up, closesocket and ioctlsocket, the SOCKET type and its two marker
+// values, the error numbering (WSAGetLastError reports the Winsock number of
+// the calling thread's last socket failure), select over Winsock's counted
+// fd_set, getaddrinfo and getnameinfo with Winsock's results, and gethostname.
 #pragma once
 
+#include <arpa/inet.h>  // inet_pton, inet_ntop
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/ioctl.h>  // FIONBIO, FIONREAD
+#include <sys/ioctl.h>   // FIONBIO, FIONREAD
+#include <sys/select.h>  // the C library's fd_set, which the Winsock one below replaces
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -95,13 +98,96 @@ PLATFORM_API int WSACleanup();
 PLATFORM_API int WSAGetLastError();
 PLATFORM_API void WSASetLastError(int error);
 
-// Where the system reports a failure by number rather than through errno,
-// its Winsock number: a getaddrinfo / getnameinfo result, and the pending
-// error that getsockopt(SO_ERROR) reads. 0 stays 0.
-PLATFORM_API int WSAAddrInfoError(int result);
+// The Winsock number of the pending error that getsockopt(SO_ERROR) reads.
+// 0 stays 0.
 PLATFORM_API int WSAErrorFromSystem(int error);
 
 PLATFORM_API int closesocket(SOCKET s);
 
 // FIONBIO (non-zero argument: non-blocking) and FIONREAD (bytes waiting).
 PLATFORM_API int ioctlsocket(SOCKET s, LONG command, ULONG* argument);
+
+// FD_SETSIZE bounds how many sockets a set holds, not their numbers: a set is
+// a count and an array of sockets, as on the original, so a socket numbered
+// above the C library's limit of 1024 fits as well as any other.
+#undef FD_SETSIZE
+#define FD_SETSIZE 64
+
+struct WinsockFdSet {
+    unsigned int fd_count;
+    SOCKET fd_array[FD_SETSIZE];
+};
+
+// From here on, fd_set is the Winsock set. Headers of outside libraries that
+// use the C library's fd_set in their structures (net-snmp) are included
+// before this one.
+#define fd_set WinsockFdSet
+
+#undef FD_ZERO
+#undef FD_SET
+#undef FD_CLR
+#undef FD_ISSET
+#define FD_ZERO(set) ((set)->fd_count = 0)
+#define FD_SET(s, set) WinsockFdSetAdd((s), (set))
+#define FD_CLR(s, set) WinsockFdSetRemove((s), (set))
+#define FD_ISSET(s, set) WinsockFdIsSet((s), (set))
+
+// Adds a socket once; a full set takes no more.
+inline void WinsockFdSetAdd(SOCKET s, WinsockFdSet* set)
+{
+    for (unsigned int i = 0; i < set->fd_count; ++i)
+        if (set->fd_array[i] == s)
+            return;
+    if (set->fd_count < FD_SETSIZE)
+        set->fd_array[set->fd_count++] = s;
+}
+
+inline void WinsockFdSetRemove(SOCKET s, WinsockFdSet* set)
+{
+    for (unsigned int i = 0; i < set->fd_count; ++i) {
+        if (set->fd_array[i] == s) {
+            for (unsigned int j = i + 1; j < set->fd_count; ++j)
+                set->fd_array[j - 1] = set->fd_array[j];
+            --set->fd_count;
+            return;
+        }
+    }
+}
+
+inline int WinsockFdIsSet(SOCKET s, const WinsockFdSet* set)
+{
+    for (unsigned int i = 0; i < set->fd_count; ++i)
+        if (set->fd_array[i] == s)
+            return 1;
+    return 0;
+}
+
+// Waits until a socket of the sets is ready and leaves only the ready ones in
+// them; returns how many entries remain in all three, 0 after the time-out
+// (null: no time-out), or SOCKET_ERROR. The first argument is ignored, as on
+// the original. Readable: data, a connection to accept, or the end or failure
+// of the connection (recv then tells which). Writable: send would not block,
+// or a connection failure when the socket is not in exceptfds as well, so a
+// wait for sending ends at a failed connection. Exception: a failed
+// connection attempt, or urgent data. WSAEINVAL when all sets are empty,
+// WSAENOTSOCK for an entry that is no open descriptor. The time-out runs on
+// the layer's clock (win/clock.h), as every wait of the layer does.
+PLATFORM_API int WinsockSelect(int ignored, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
+                               const timeval* timeout);
+#define select(nfds, readfds, writefds, exceptfds, timeout) WinsockSelect(nfds, readfds, writefds, exceptfds, timeout)
+
+// getaddrinfo and getnameinfo as the original answers them: 0 or the Winsock
+// number of the failure (which WSAGetLastError also reports), never an EAI_
+// value. A service of decimal digits is a port number from 0 to 65535 (a
+// larger one is WSATYPE_NOT_FOUND, where the C library would take it modulo
+// 65536); any other service is a name, so " 80", "+80" and "-1" are
+// WSATYPE_NOT_FOUND too. The list is freed with freeaddrinfo.
+PLATFORM_API int WinsockGetAddrInfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result);
+PLATFORM_API int WinsockGetNameInfo(const sockaddr* address, socklen_t addressLength, char* host, DWORD hostLength,
+                                    char* service, DWORD serviceLength, int flags);
+#define getaddrinfo(node, service, hints, result) WinsockGetAddrInfo(node, service, hints, result)
+#define getnameinfo(address, addressLength, host, hostLength, service, serviceLength, flags) \
+    WinsockGetNameInfo(address, addressLength, host, hostLength, service, serviceLength, flags)
+
+// The machine's name. SOCKET_ERROR with WSAEFAULT when it does not fit.
+PLATFORM_API int gethostname(char* name, int length);

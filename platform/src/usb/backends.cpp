@@ -1,16 +1,19 @@
-#include "backends.h"
+#include "usb/backends.h"
 
-#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "posix/edge.h"
 
 namespace tessel::platform::usb {
 
 std::shared_ptr<Tree> DefaultTree()
 {
-    const char* socketPath = std::getenv("TESSEL_USB_SIM");
-    if (socketPath && *socketPath) {
+    const std::optional<std::string> socketPath = ReadEnvironment("TESSEL_USB_SIM");
+    if (socketPath && !socketPath->empty()) {
         // A simulator that cannot be reached gives a machine without USB
         // devices rather than the real ones.
-        std::shared_ptr<Tree> remote = ConnectRemoteTree(socketPath);
+        std::shared_ptr<Tree> remote = ConnectRemoteTree(*socketPath);
         return remote ? remote : std::make_shared<Tree>();
     }
     return LibusbTree();

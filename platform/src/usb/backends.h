@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "tree.h"
+#include "usb/tree.h"
 
 namespace tessel::platform::usb {
 

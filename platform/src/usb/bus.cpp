@@ -1,10 +1,10 @@
 #include <cstdlib>
 
-#include "backends.h"
-#include "tree.h"
+#include "tessel/usbsimdevice.h"
+#include "usb/backends.h"
+#include "usb/tree.h"
 #include "win/usbioctl.h"
 #include "win/usbprint.h"
-#include "win/usbsimdevice.h"
 
 namespace tessel::platform::usb {
 
@@ -24,7 +24,7 @@ Current& State()
 
 }  // namespace
 
-Bus::Bus() : m_tree(std::make_shared<Tree>())
+Bus::Bus() : tree_(std::make_shared<Tree>())
 {
 }
 
@@ -32,7 +32,7 @@ Bus::~Bus() = default;
 
 NodeId Bus::AddRootHub(BYTE ports)
 {
-    return m_tree->AddRootHub(ports);
+    return tree_->AddRootHub(ports);
 }
 
 NodeId Bus::AddHub(NodeId parentHub, BYTE port, BYTE ports, WORD vendorId, WORD productId)
@@ -45,45 +45,45 @@ NodeId Bus::AddHub(NodeId parentHub, BYTE port, BYTE ports, WORD vendorId, WORD 
     hubInterface.interfaceClass = USB_DEVICE_CLASS_HUB;
     hubInterface.endpoints = {0x81};
     hub->SetInterfaces({hubInterface});
-    return m_tree->AddHub(parentHub, port, ports, hub);
+    return tree_->AddHub(parentHub, port, ports, hub);
 }
 
 NodeId Bus::Plug(NodeId hub, BYTE port, std::shared_ptr<UsbFunction> device)
 {
-    return m_tree->Plug(hub, port, std::move(device));
+    return tree_->Plug(hub, port, std::move(device));
 }
 
 bool Bus::Unplug(NodeId node)
 {
-    return m_tree->Unplug(node);
+    return tree_->Unplug(node);
 }
 
 void Bus::Hold(NodeId node, DWORD shareMode)
 {
-    m_tree->SetHold(node, true, shareMode);
+    tree_->SetHold(node, true, shareMode);
 }
 
 void Bus::Release(NodeId node)
 {
-    m_tree->SetHold(node, false, 0);
+    tree_->SetHold(node, false, 0);
 }
 
 void Bus::FailOpen(NodeId node, DWORD error)
 {
-    m_tree->SetOpenError(node, error);
+    tree_->SetOpenError(node, error);
 }
 
 void Bus::FailIoControl(NodeId node, DWORD code, DWORD error)
 {
-    m_tree->SetIoControlError(node, code, error);
+    tree_->SetIoControlError(node, code, error);
 }
 
 std::wstring Bus::InterfacePath(NodeId id) const
 {
-    std::shared_ptr<DevNode> node = m_tree->Find(id);
+    std::shared_ptr<DevNode> node = tree_->Find(id);
     if (!node)
         return {};
-    std::lock_guard<std::mutex> guard(m_tree->lock);
+    std::lock_guard<std::mutex> guard(tree_->lock);
     auto pathOf = [](const DevNode& n, const GUID& guid) -> std::wstring {
         for (const auto& [g, path] : n.interfaces) {
             if (SameGuid(g, guid))
@@ -104,13 +104,13 @@ std::wstring Bus::InterfacePath(NodeId id) const
 
 std::wstring Bus::InstanceId(NodeId id) const
 {
-    std::shared_ptr<DevNode> node = m_tree->Find(id);
+    std::shared_ptr<DevNode> node = tree_->Find(id);
     return node ? node->instanceId : std::wstring();
 }
 
 std::wstring Bus::DriverKey(NodeId id) const
 {
-    std::shared_ptr<DevNode> node = m_tree->Find(id);
+    std::shared_ptr<DevNode> node = tree_->Find(id);
     return node ? node->driverKey : std::wstring();
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tree.h"
+#include "usb/tree.h"
 
 using namespace tessel::platform::usb;
 

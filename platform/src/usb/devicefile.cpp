@@ -1,4 +1,4 @@
-#include "devicefile.h"
+#include "usb/devicefile.h"
 
 #include <algorithm>
 
@@ -66,12 +66,12 @@ struct DeviceFile::Pending {
 
 DeviceFile::DeviceFile(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node, uint64_t openId, DWORD access,
                        DWORD flags)
-    : m_tree(std::move(tree)),
-      m_node(std::move(node)),
-      m_access(access),
-      m_overlapped((flags & FILE_FLAG_OVERLAPPED) != 0),
-      m_openId(openId),
-      m_pending(std::make_shared<Pending>())
+    : tree_(std::move(tree)),
+      node_(std::move(node)),
+      access_(access),
+      overlapped_((flags & FILE_FLAG_OVERLAPPED) != 0),
+      openId_(openId),
+      pending_(std::make_shared<Pending>())
 {
 }
 
@@ -79,19 +79,19 @@ DeviceFile::~DeviceFile()
 {
     // Closing the last handle ends what is still pending, as on the original.
     Cancel();
-    m_tree->Close(m_node, m_openId);
+    tree_->Close(node_, openId_);
 }
 
 DWORD DeviceFile::InjectedError(DWORD code)
 {
-    return m_tree->IoControlError(m_node, code);
+    return tree_->IoControlError(node_, code);
 }
 
 BOOL DeviceFile::Immediate(DWORD error, DWORD count, OVERLAPPED* overlapped, DWORD* done)
 {
     if (done)
         *done = count;
-    if (m_overlapped && overlapped) {
+    if (overlapped_ && overlapped) {
         overlapped->InternalHigh = count;
         overlapped->Internal = CompletedStatus(error);
         if (overlapped->hEvent)
@@ -106,8 +106,8 @@ BOOL DeviceFile::Run(const std::shared_ptr<Transfer>& transfer, OVERLAPPED* over
 {
     auto request = std::make_shared<Request>();
     request->transfer = transfer;
-    request->node = target ? std::move(target) : m_node;
-    bool async = m_overlapped && overlapped;
+    request->node = target ? std::move(target) : node_;
+    bool async = overlapped_ && overlapped;
     if (async) {
         request->overlapped = overlapped;
         overlapped->Internal = STATUS_PENDING;
@@ -122,12 +122,12 @@ BOOL DeviceFile::Run(const std::shared_ptr<Transfer>& transfer, OVERLAPPED* over
     if (done)
         *done = 0;
     {
-        std::lock_guard<std::mutex> guard(m_pending->lock);
-        m_pending->requests.push_back(request);
+        std::lock_guard<std::mutex> guard(pending_->lock);
+        pending_->requests.push_back(request);
     }
     // The handler keeps the request's state alive: the device may answer after
     // the file object is gone, and the caller's OVERLAPPED must still learn it.
-    std::shared_ptr<Pending> pending = m_pending;
+    std::shared_ptr<Pending> pending = pending_;
     transfer->SetHandler([pending, request, finish](Transfer& t) {
         DWORD count = 0;
         DWORD error = t.Error();
@@ -137,12 +137,12 @@ BOOL DeviceFile::Run(const std::shared_ptr<Transfer>& transfer, OVERLAPPED* over
             count = t.Count();
         pending->Complete(request, error, count);
     });
-    m_tree->Submit(request->node, transfer);
+    tree_->Submit(request->node, transfer);
 
     if (!async) {
         DWORD wait = WaitForSingleObject(request->syncEvent, syncTimeoutMs);
         if (wait != WAIT_OBJECT_0) {
-            m_tree->Cancel(request->node, transfer);
+            tree_->Cancel(request->node, transfer);
             WaitForSingleObject(request->syncEvent, INFINITE);
         }
         CloseHandle(request->syncEvent);
@@ -155,7 +155,7 @@ BOOL DeviceFile::Run(const std::shared_ptr<Transfer>& transfer, OVERLAPPED* over
         SetLastError(error);
         return error == ERROR_SUCCESS ? TRUE : FALSE;
     }
-    std::lock_guard<std::mutex> guard(m_pending->lock);
+    std::lock_guard<std::mutex> guard(pending_->lock);
     if (request->done) {
         if (done)
             *done = request->count;
@@ -170,11 +170,11 @@ BOOL DeviceFile::Cancel()
 {
     std::vector<std::shared_ptr<Request>> requests;
     {
-        std::lock_guard<std::mutex> guard(m_pending->lock);
-        requests = m_pending->requests;
+        std::lock_guard<std::mutex> guard(pending_->lock);
+        requests = pending_->requests;
     }
     for (const auto& request : requests)
-        m_tree->Cancel(request->node, request->transfer);
+        tree_->Cancel(request->node, request->transfer);
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -186,9 +186,9 @@ BOOL DeviceFile::OverlappedResult(OVERLAPPED* overlapped, DWORD* done, BOOL wait
         return FALSE;
     }
     {
-        std::unique_lock<std::mutex> guard(m_pending->lock);
+        std::unique_lock<std::mutex> guard(pending_->lock);
         auto mine = [&] {
-            return std::any_of(m_pending->requests.begin(), m_pending->requests.end(),
+            return std::any_of(pending_->requests.begin(), pending_->requests.end(),
                                [&](const auto& r) { return r->overlapped == overlapped; });
         };
         if (mine()) {
@@ -196,7 +196,7 @@ BOOL DeviceFile::OverlappedResult(OVERLAPPED* overlapped, DWORD* done, BOOL wait
                 SetLastError(ERROR_IO_INCOMPLETE);
                 return FALSE;
             }
-            m_pending->changed.wait(guard, [&] { return !mine(); });
+            pending_->changed.wait(guard, [&] { return !mine(); });
         }
     }
     if (overlapped->Internal == STATUS_PENDING) {

@@ -13,8 +13,8 @@
 #include <mutex>
 #include <vector>
 
-#include "tree.h"
-#include "win/fileobject.h"
+#include "tessel/fileobject.h"
+#include "usb/tree.h"
 
 namespace tessel::platform::usb {
 
@@ -42,17 +42,17 @@ protected:
     // ERROR_SUCCESS, or the error a test set for the code on this node.
     DWORD InjectedError(DWORD code);
 
-    std::shared_ptr<Tree> m_tree;
-    std::shared_ptr<DevNode> m_node;
-    DWORD m_access;
-    bool m_overlapped;
+    std::shared_ptr<Tree> tree_;
+    std::shared_ptr<DevNode> node_;
+    DWORD access_;
+    bool overlapped_;
 
 private:
     struct Request;
     struct Pending;
 
-    uint64_t m_openId;
-    std::shared_ptr<Pending> m_pending;
+    uint64_t openId_;
+    std::shared_ptr<Pending> pending_;
 };
 
 // Encoding of a completed request's status in OVERLAPPED.Internal.

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devicefile.h"
+#include "tessel/fileobject.h"
+#include "usb/devicefile.h"
 #include "win/error.h"
 #include "win/usbioctl.h"
 
@@ -22,7 +23,7 @@ public:
     {
         if (DWORD injected = InjectedError(code))
             return Immediate(injected, 0, overlapped, returned);
-        if (!m_tree->Present(m_node))
+        if (!tree_->Present(node_))
             return Immediate(ERROR_GEN_FAILURE, 0, overlapped, returned);  // as for any device that has gone
         switch (code) {
         case IOCTL_USB_GET_NODE_INFORMATION:
@@ -52,10 +53,10 @@ private:
         USB_HUB_DESCRIPTOR& hub = info.u.HubInformation.HubDescriptor;
         hub.bDescriptorLength = 9;
         hub.bDescriptorType = USB_HUB_DESCRIPTOR_TYPE;
-        hub.bNumberOfPorts = static_cast<UCHAR>(m_node->ports.size());
+        hub.bNumberOfPorts = static_cast<UCHAR>(node_->ports.size());
         hub.wHubCharacteristics = 0x0009;  // individual power switching and over-current protection
         hub.bPowerOnToPowerGood = 50;
-        info.u.HubInformation.HubIsBusPowered = m_node->kind == NodeKind::Hub;
+        info.u.HubInformation.HubIsBusPowered = node_->kind == NodeKind::Hub;
         std::memcpy(out, &info, sizeof info);
         return Immediate(ERROR_SUCCESS, sizeof info, overlapped, returned);
     }
@@ -72,7 +73,7 @@ private:
         }
         std::memcpy(port, in, sizeof(ULONG));
         bool valid = false;
-        std::shared_ptr<DevNode> device = m_tree->PortDevice(m_node, *port, &valid);
+        std::shared_ptr<DevNode> device = tree_->PortDevice(node_, *port, &valid);
         if (!valid)
             *error = ERROR_INVALID_PARAMETER;
         return device;

@@ -6,7 +6,7 @@
 #include <map>
 #include <thread>
 
-#include "backends.h"
+#include "usb/backends.h"
 #include "win/error.h"
 #include "win/usbioctl.h"
 
@@ -74,20 +74,20 @@ struct Context {
 
 class LibusbFunction : public UsbFunction, public std::enable_shared_from_this<LibusbFunction> {
 public:
-    LibusbFunction(Context& context, libusb_device* device) : m_context(context), m_device(libusb_ref_device(device))
+    LibusbFunction(Context& context, libusb_device* device) : context_(context), device_(libusb_ref_device(device))
     {
         libusb_device_descriptor d{};
         libusb_get_device_descriptor(device, &d);
         const BYTE* raw = reinterpret_cast<const BYTE*>(&d);
-        m_descriptor.assign(raw, raw + sizeof(USB_DEVICE_DESCRIPTOR));
+        descriptor_.assign(raw, raw + sizeof(USB_DEVICE_DESCRIPTOR));
         libusb_config_descriptor* config = nullptr;
         if (libusb_get_active_config_descriptor(device, &config) == LIBUSB_SUCCESS ||
             libusb_get_config_descriptor(device, 0, &config) == LIBUSB_SUCCESS) {
-            m_config = Flatten(*config);
+            config_ = Flatten(*config);
             for (int i = 0; i < config->bNumInterfaces; ++i) {
                 const libusb_interface& iface = config->interface[i];
                 if (iface.num_altsetting > 0 && iface.altsetting[0].bInterfaceClass == USB_DEVICE_CLASS_PRINTER)
-                    m_printerInterface = iface.altsetting[0].bInterfaceNumber;
+                    printerInterface_ = iface.altsetting[0].bInterfaceNumber;
             }
             libusb_free_config_descriptor(config);
         }
@@ -95,25 +95,25 @@ public:
 
     ~LibusbFunction() override
     {
-        if (m_handle) {
-            if (m_claimed)
-                libusb_release_interface(m_handle, m_printerInterface);
-            libusb_close(m_handle);
+        if (handle_) {
+            if (claimed_)
+                libusb_release_interface(handle_, printerInterface_);
+            libusb_close(handle_);
         }
-        libusb_unref_device(m_device);
+        libusb_unref_device(device_);
     }
 
-    std::vector<BYTE> DeviceDescriptor() override { return m_descriptor; }
-    std::vector<BYTE> ConfigurationDescriptor() override { return m_config; }
+    std::vector<BYTE> DeviceDescriptor() override { return descriptor_; }
+    std::vector<BYTE> ConfigurationDescriptor() override { return config_; }
 
     // Read with a handle of its own: a device is kept open only once it is used.
     std::wstring SerialNumber() override
     {
         libusb_device_handle* handle = nullptr;
-        if (m_descriptor[16] == 0 || libusb_open(m_device, &handle) != LIBUSB_SUCCESS)
+        if (descriptor_[16] == 0 || libusb_open(device_, &handle) != LIBUSB_SUCCESS)
             return {};
         unsigned char text[256] = {};
-        int n = libusb_get_string_descriptor_ascii(handle, m_descriptor[16], text, sizeof text);
+        int n = libusb_get_string_descriptor_ascii(handle, descriptor_[16], text, sizeof text);
         libusb_close(handle);
         return n > 0 ? std::wstring(text, text + n) : std::wstring();
     }
@@ -135,22 +135,22 @@ public:
             libusb_fill_control_setup(job->buffer.data(), s.requestType, s.request, s.value, s.index, s.length);
             std::copy(transfer->OutData().begin(), transfer->OutData().end(),
                       job->buffer.begin() + LIBUSB_CONTROL_SETUP_SIZE);
-            libusb_fill_control_transfer(t, m_handle, job->buffer.data(), &Done, job, 0);
+            libusb_fill_control_transfer(t, handle_, job->buffer.data(), &Done, job, 0);
         } else if (transfer->Type() == TransferType::BulkOut) {
             job->buffer = transfer->OutData();
-            libusb_fill_bulk_transfer(t, m_handle, transfer->Endpoint(), job->buffer.data(),
+            libusb_fill_bulk_transfer(t, handle_, transfer->Endpoint(), job->buffer.data(),
                                       static_cast<int>(job->buffer.size()), &Done, job, 0);
         } else {
             job->buffer.resize(transfer->InLength());
-            libusb_fill_bulk_transfer(t, m_handle, transfer->Endpoint(), job->buffer.data(),
+            libusb_fill_bulk_transfer(t, handle_, transfer->Endpoint(), job->buffer.data(),
                                       static_cast<int>(job->buffer.size()), &Done, job, 0);
         }
         {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_running[transfer.get()] = t;
+            std::lock_guard<std::mutex> guard(lock_);
+            running_[transfer.get()] = t;
         }
         job->owner = shared_from_this();
-        m_context.StartEvents();
+        context_.StartEvents();
         int result = libusb_submit_transfer(t);
         if (result != LIBUSB_SUCCESS) {
             Forget(transfer.get());
@@ -162,9 +162,9 @@ public:
 
     void Cancel(const std::shared_ptr<Transfer>& transfer) override
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        auto it = m_running.find(transfer.get());
-        if (it != m_running.end())
+        std::lock_guard<std::mutex> guard(lock_);
+        auto it = running_.find(transfer.get());
+        if (it != running_.end())
             libusb_cancel_transfer(it->second);  // its callback answers the transfer
     }
 
@@ -197,26 +197,26 @@ private:
 
     void Forget(Transfer* transfer)
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_running.erase(transfer);
+        std::lock_guard<std::mutex> guard(lock_);
+        running_.erase(transfer);
     }
 
     DWORD Open()
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_handle)
+        std::lock_guard<std::mutex> guard(lock_);
+        if (handle_)
             return ERROR_SUCCESS;
-        return ErrorOfLibusb(libusb_open(m_device, &m_handle));
+        return ErrorOfLibusb(libusb_open(device_, &handle_));
     }
 
     DWORD Claim()
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_claimed)
+        std::lock_guard<std::mutex> guard(lock_);
+        if (claimed_)
             return ERROR_SUCCESS;
-        libusb_set_auto_detach_kernel_driver(m_handle, 1);
-        int result = libusb_claim_interface(m_handle, m_printerInterface);
-        m_claimed = result == LIBUSB_SUCCESS;
+        libusb_set_auto_detach_kernel_driver(handle_, 1);
+        int result = libusb_claim_interface(handle_, printerInterface_);
+        claimed_ = result == LIBUSB_SUCCESS;
         return ErrorOfLibusb(result);
     }
 
@@ -243,27 +243,27 @@ private:
         return d;
     }
 
-    Context& m_context;
-    libusb_device* m_device;
-    std::vector<BYTE> m_descriptor;
-    std::vector<BYTE> m_config;
-    int m_printerInterface = 0;
-    std::mutex m_lock;
-    libusb_device_handle* m_handle = nullptr;
-    bool m_claimed = false;
-    std::map<Transfer*, libusb_transfer*> m_running;
+    Context& context_;
+    libusb_device* device_;
+    std::vector<BYTE> descriptor_;
+    std::vector<BYTE> config_;
+    int printerInterface_ = 0;
+    std::mutex lock_;
+    libusb_device_handle* handle_ = nullptr;
+    bool claimed_ = false;
+    std::map<Transfer*, libusb_transfer*> running_;
 };
 
 // Keeps the tree in step with what libusb sees, keyed by bus and port path.
 class Scanner {
 public:
-    Scanner(Context& context, Tree& tree) : m_context(context), m_tree(tree) {}
+    Scanner(Context& context, Tree& tree) : context_(context), tree_(tree) {}
 
     void Scan()
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<std::mutex> guard(lock_);
         libusb_device** list = nullptr;
-        ssize_t count = libusb_get_device_list(m_context.usb, &list);
+        ssize_t count = libusb_get_device_list(context_.usb, &list);
         if (count < 0)
             return;
         struct Seen {
@@ -282,28 +282,28 @@ public:
         }
         // Hubs before what hangs on them.
         std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.key < b.key; });
-        for (auto it = m_nodes.begin(); it != m_nodes.end();) {
+        for (auto it = nodes_.begin(); it != nodes_.end();) {
             bool present = std::any_of(seen.begin(), seen.end(), [&](const Seen& s) { return s.key == it->first; });
             if (!present && it->first.size() > 1) {
-                m_tree.Unplug(it->second);
-                it = m_nodes.erase(it);
+                tree_.Unplug(it->second);
+                it = nodes_.erase(it);
             } else {
                 ++it;
             }
         }
         for (const Seen& s : seen) {
-            if (m_nodes.count(s.key))
+            if (nodes_.count(s.key))
                 continue;
             std::vector<BYTE> parentKey(s.key.begin(), s.key.end() - 1);
             NodeId parent = Parent(parentKey);
             if (!parent)
                 continue;
-            auto function = std::make_shared<LibusbFunction>(m_context, s.device);
+            auto function = std::make_shared<LibusbFunction>(context_, s.device);
             bool hub = function->DeviceDescriptor()[4] == USB_DEVICE_CLASS_HUB;
-            NodeId node = hub ? m_tree.AddHub(parent, s.key.back(), kDefaultPorts, function)
-                              : m_tree.Plug(parent, s.key.back(), function);
+            NodeId node = hub ? tree_.AddHub(parent, s.key.back(), kDefaultPorts, function)
+                              : tree_.Plug(parent, s.key.back(), function);
             if (node)
-                m_nodes[s.key] = node;
+                nodes_[s.key] = node;
         }
         libusb_free_device_list(list, 1);
     }
@@ -311,20 +311,20 @@ public:
 private:
     NodeId Parent(const std::vector<BYTE>& key)
     {
-        auto it = m_nodes.find(key);
-        if (it != m_nodes.end())
+        auto it = nodes_.find(key);
+        if (it != nodes_.end())
             return it->second;
         if (key.size() != 1)
             return 0;
-        NodeId root = m_tree.AddRootHub(kDefaultPorts);
-        m_nodes[key] = root;
+        NodeId root = tree_.AddRootHub(kDefaultPorts);
+        nodes_[key] = root;
         return root;
     }
 
-    Context& m_context;
-    Tree& m_tree;  // the tree owns the scanner
-    std::mutex m_lock;
-    std::map<std::vector<BYTE>, NodeId> m_nodes;
+    Context& context_;
+    Tree& tree_;  // the tree owns the scanner
+    std::mutex lock_;
+    std::map<std::vector<BYTE>, NodeId> nodes_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // CreateFileW on the USB tree's device paths: hub interfaces and printing
 // interfaces.
-#include "devicefile.h"
+#include "usb/devicefile.h"
+#include "tessel/fileobject.h"
 #include "win/error.h"
 #include "win/usbioctl.h"
 #include "win/usbprint.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "devicefile.h"
+#include "tessel/fileobject.h"
+#include "usb/devicefile.h"
 #include "win/error.h"
 #include "win/file.h"
 #include "win/usbprint.h"
@@ -38,16 +39,16 @@ public:
 
     BOOL Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) override
     {
-        if (!(m_access & GENERIC_READ))
+        if (!(access_ & GENERIC_READ))
             return Immediate(ERROR_ACCESS_DENIED, 0, overlapped, done);
-        if (!m_node->printing->bulkIn)
+        if (!node_->printing->bulkIn)
             return Immediate(ERROR_INVALID_FUNCTION, 0, overlapped, done);
         if (size == 0)
             return Immediate(ERROR_SUCCESS, 0, overlapped, done);
         if (!buffer)
             return Immediate(ERROR_NOACCESS, 0, overlapped, done);
         BYTE* target = static_cast<BYTE*>(buffer);
-        return Run(Transfer::BulkIn(m_node->printing->bulkIn, size), overlapped, done,
+        return Run(Transfer::BulkIn(node_->printing->bulkIn, size), overlapped, done,
                    [target](Transfer& t, DWORD& count) {
                        std::memcpy(target, t.InData().data(), t.InData().size());
                        count = t.Count();
@@ -58,16 +59,16 @@ public:
 
     BOOL Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) override
     {
-        if (!(m_access & GENERIC_WRITE))
+        if (!(access_ & GENERIC_WRITE))
             return Immediate(ERROR_ACCESS_DENIED, 0, overlapped, done);
-        if (!m_node->printing->bulkOut)
+        if (!node_->printing->bulkOut)
             return Immediate(ERROR_INVALID_FUNCTION, 0, overlapped, done);
         if (size == 0)
             return Immediate(ERROR_SUCCESS, 0, overlapped, done);
         if (!buffer)
             return Immediate(ERROR_NOACCESS, 0, overlapped, done);
         const BYTE* source = static_cast<const BYTE*>(buffer);
-        return Run(Transfer::BulkOut(m_node->printing->bulkOut, std::vector<BYTE>(source, source + size)),
+        return Run(Transfer::BulkOut(node_->printing->bulkOut, std::vector<BYTE>(source, source + size)),
                    overlapped, done,
                    [](Transfer& t, DWORD& count) {
                        count = t.Count();
@@ -81,7 +82,7 @@ public:
     {
         if (DWORD injected = InjectedError(code))
             return Immediate(injected, 0, overlapped, returned);
-        const PrintingInfo& printing = *m_node->printing;
+        const PrintingInfo& printing = *node_->printing;
         WORD idIndex = static_cast<WORD>((printing.interfaceNumber << 8) | printing.altSetting);
         const BYTE* input = static_cast<const BYTE*>(in);
         BYTE* target = static_cast<BYTE*>(out);

@@ -7,9 +7,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "backends.h"
+#include "usb/backends.h"
+#include "usb/wire.h"
 #include "win/error.h"
-#include "wire.h"
 
 namespace tessel::platform::usb {
 
@@ -20,9 +20,9 @@ constexpr auto kReadyTimeout = std::chrono::seconds(5);
 
 class Link : public std::enable_shared_from_this<Link> {
 public:
-    explicit Link(int fd) : m_fd(fd), m_tree(std::make_shared<Tree>()) {}
+    explicit Link(int fd) : fd_(fd), tree_(std::make_shared<Tree>()) {}
 
-    std::shared_ptr<Tree> GetTree() const { return m_tree; }
+    std::shared_ptr<Tree> GetTree() const { return tree_; }
 
     void Start()
     {
@@ -31,20 +31,20 @@ public:
 
     bool AwaitReady()
     {
-        std::unique_lock<std::mutex> guard(m_lock);
-        return m_changed.wait_for(guard, kReadyTimeout, [this] { return m_ready || !m_alive; }) && m_ready;
+        std::unique_lock<std::mutex> guard(lock_);
+        return changed_.wait_for(guard, kReadyTimeout, [this] { return ready_ || !alive_; }) && ready_;
     }
 
     void Submit(DWORD node, const std::shared_ptr<Transfer>& transfer)
     {
         uint64_t id;
         {
-            std::lock_guard<std::mutex> guard(m_lock);
-            if (!m_alive) {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (!alive_) {
                 id = 0;
             } else {
-                id = m_nextId++;
-                m_pending[id] = transfer;
+                id = nextId_++;
+                pending_[id] = transfer;
             }
         }
         if (id == 0) {
@@ -73,8 +73,8 @@ public:
     {
         uint64_t id = 0;
         {
-            std::lock_guard<std::mutex> guard(m_lock);
-            for (const auto& [key, pending] : m_pending) {
+            std::lock_guard<std::mutex> guard(lock_);
+            for (const auto& [key, pending] : pending_) {
                 if (pending == transfer)
                     id = key;
             }
@@ -86,82 +86,82 @@ public:
 private:
     bool Send(const std::vector<BYTE>& frame)
     {
-        std::lock_guard<std::mutex> guard(m_sendLock);
-        return wire::SendFrame(m_fd, frame);
+        std::lock_guard<std::mutex> guard(sendLock_);
+        return wire::SendFrame(fd_, frame);
     }
 
     void Fail(uint64_t id, DWORD error)
     {
         std::shared_ptr<Transfer> transfer;
         {
-            std::lock_guard<std::mutex> guard(m_lock);
-            auto it = m_pending.find(id);
-            if (it == m_pending.end())
+            std::lock_guard<std::mutex> guard(lock_);
+            auto it = pending_.find(id);
+            if (it == pending_.end())
                 return;
             transfer = it->second;
-            m_pending.erase(it);
+            pending_.erase(it);
         }
         transfer->Complete(error);
     }
 
     void Read();
 
-    int m_fd;
-    std::shared_ptr<Tree> m_tree;
-    std::mutex m_sendLock;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_ready = false;
-    bool m_alive = true;
-    uint64_t m_nextId = 1;
-    std::map<uint64_t, std::shared_ptr<Transfer>> m_pending;
-    std::map<DWORD, NodeId> m_nodes;  // the server's node to ours
+    int fd_;
+    std::shared_ptr<Tree> tree_;
+    std::mutex sendLock_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool ready_ = false;
+    bool alive_ = true;
+    uint64_t nextId_ = 1;
+    std::map<uint64_t, std::shared_ptr<Transfer>> pending_;
+    std::map<DWORD, NodeId> nodes_;  // the server's node to ours
 };
 
 class RemoteFunction : public UsbFunction {
 public:
     RemoteFunction(std::weak_ptr<Link> link, DWORD node, std::vector<BYTE> device, std::vector<BYTE> config,
                    std::wstring serial)
-        : m_link(std::move(link)),
-          m_node(node),
-          m_device(std::move(device)),
-          m_config(std::move(config)),
-          m_serial(std::move(serial))
+        : link_(std::move(link)),
+          node_(node),
+          device_(std::move(device)),
+          config_(std::move(config)),
+          serial_(std::move(serial))
     {
     }
 
-    std::vector<BYTE> DeviceDescriptor() override { return m_device; }
-    std::vector<BYTE> ConfigurationDescriptor() override { return m_config; }
-    std::wstring SerialNumber() override { return m_serial; }
+    std::vector<BYTE> DeviceDescriptor() override { return device_; }
+    std::vector<BYTE> ConfigurationDescriptor() override { return config_; }
+    std::wstring SerialNumber() override { return serial_; }
 
     void Submit(const std::shared_ptr<Transfer>& transfer) override
     {
-        if (auto link = m_link.lock())
-            link->Submit(m_node, transfer);
+        if (auto link = link_.lock())
+            link->Submit(node_, transfer);
         else
             transfer->Complete(ERROR_GEN_FAILURE);
     }
 
     void Cancel(const std::shared_ptr<Transfer>& transfer) override
     {
-        if (auto link = m_link.lock())
+        if (auto link = link_.lock())
             link->Cancel(transfer);
         else
             transfer->Complete(ERROR_OPERATION_ABORTED);
     }
 
 private:
-    std::weak_ptr<Link> m_link;
-    DWORD m_node;
-    std::vector<BYTE> m_device;
-    std::vector<BYTE> m_config;
-    std::wstring m_serial;
+    std::weak_ptr<Link> link_;
+    DWORD node_;
+    std::vector<BYTE> device_;
+    std::vector<BYTE> config_;
+    std::wstring serial_;
 };
 
 void Link::Read()
 {
     std::vector<BYTE> body;
-    while (wire::ReceiveFrame(m_fd, body)) {
+    while (wire::ReceiveFrame(fd_, body)) {
         wire::Reader in(body);
         BYTE type = in.U8();
         if (type == wire::kComplete) {
@@ -171,11 +171,11 @@ void Link::Read()
             std::vector<BYTE> data = in.Bytes();
             std::shared_ptr<Transfer> transfer;
             {
-                std::lock_guard<std::mutex> guard(m_lock);
-                auto it = m_pending.find(id);
-                if (it != m_pending.end()) {
+                std::lock_guard<std::mutex> guard(lock_);
+                auto it = pending_.find(id);
+                if (it != pending_.end()) {
                     transfer = it->second;
-                    m_pending.erase(it);
+                    pending_.erase(it);
                 }
             }
             if (transfer && transfer->IsIn())
@@ -186,12 +186,12 @@ void Link::Read()
         }
         DWORD node = in.U32();
         auto local = [this](DWORD server) {
-            auto it = m_nodes.find(server);
-            return it == m_nodes.end() ? NodeId(0) : it->second;
+            auto it = nodes_.find(server);
+            return it == nodes_.end() ? NodeId(0) : it->second;
         };
         if (type == wire::kRootHub) {
             BYTE ports = in.U8();
-            m_nodes[node] = m_tree->AddRootHub(ports);
+            nodes_[node] = tree_->AddRootHub(ports);
         } else if (type == wire::kHub || type == wire::kPlug) {
             DWORD parent = in.U32();
             BYTE port = in.U8();
@@ -203,15 +203,15 @@ void Link::Read()
                 break;
             auto function = std::make_shared<RemoteFunction>(weak_from_this(), node, std::move(device),
                                                              std::move(config), std::move(serial));
-            m_nodes[node] = type == wire::kHub ? m_tree->AddHub(local(parent), port, ports, function)
-                                               : m_tree->Plug(local(parent), port, function);
+            nodes_[node] = type == wire::kHub ? tree_->AddHub(local(parent), port, ports, function)
+                                               : tree_->Plug(local(parent), port, function);
         } else if (type == wire::kUnplug) {
-            m_tree->Unplug(local(node));
-            m_nodes.erase(node);
+            tree_->Unplug(local(node));
+            nodes_.erase(node);
         } else if (type == wire::kReady) {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_ready = true;
-            m_changed.notify_all();
+            std::lock_guard<std::mutex> guard(lock_);
+            ready_ = true;
+            changed_.notify_all();
         } else {
             break;
         }
@@ -219,18 +219,18 @@ void Link::Read()
     // The simulator has gone: so have its devices.
     std::map<uint64_t, std::shared_ptr<Transfer>> pending;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_alive = false;
-        pending.swap(m_pending);
-        m_changed.notify_all();
+        std::lock_guard<std::mutex> guard(lock_);
+        alive_ = false;
+        pending.swap(pending_);
+        changed_.notify_all();
     }
     for (auto& [id, transfer] : pending)
         transfer->Complete(ERROR_GEN_FAILURE);
-    for (const auto& node : m_tree->Nodes()) {
+    for (const auto& node : tree_->Nodes()) {
         if (node->port != 0 && node->parent.lock() && node->parent.lock()->kind == NodeKind::RootHub)
-            m_tree->Unplug(node->inst);
+            tree_->Unplug(node->inst);
     }
-    ::close(m_fd);
+    ::close(fd_);
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "tessel/usbremote.h"
+#include "tessel/usbsimdevice.h"
+#include "usb/wire.h"
 #include "win/error.h"
 #include "win/usbioctl.h"
-#include "win/usbremote.h"
-#include "win/usbsimdevice.h"
-#include "wire.h"
 
 namespace tessel::platform::usb {
 
@@ -229,7 +229,7 @@ void BusServer::Impl::Accept()
     }
 }
 
-BusServer::BusServer() : m_impl(std::make_unique<Impl>())
+BusServer::BusServer() : impl_(std::make_unique<Impl>())
 {
 }
 
@@ -241,7 +241,7 @@ BusServer::~BusServer()
 bool BusServer::Listen(const std::string& socketPath)
 {
     sockaddr_un address{};
-    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path || m_impl->listenFd >= 0)
+    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path || impl_->listenFd >= 0)
         return false;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -253,25 +253,25 @@ bool BusServer::Listen(const std::string& socketPath)
         ::close(fd);
         return false;
     }
-    m_impl->listenFd = fd;
-    m_impl->path = socketPath;
-    m_impl->acceptor = std::thread([impl = m_impl.get()] { impl->Accept(); });
+    impl_->listenFd = fd;
+    impl_->path = socketPath;
+    impl_->acceptor = std::thread([impl = impl_.get()] { impl->Accept(); });
     return true;
 }
 
 void BusServer::Stop()
 {
-    if (m_impl->listenFd < 0)
+    if (impl_->listenFd < 0)
         return;
-    ::shutdown(m_impl->listenFd, SHUT_RDWR);
-    m_impl->acceptor.join();
-    ::close(m_impl->listenFd);
-    m_impl->listenFd = -1;
-    ::unlink(m_impl->path.c_str());
+    ::shutdown(impl_->listenFd, SHUT_RDWR);
+    impl_->acceptor.join();
+    ::close(impl_->listenFd);
+    impl_->listenFd = -1;
+    ::unlink(impl_->path.c_str());
     std::vector<std::shared_ptr<Client>> clients;
     {
-        std::lock_guard<std::mutex> guard(m_impl->lock);
-        clients.swap(m_impl->clients);
+        std::lock_guard<std::mutex> guard(impl_->lock);
+        clients.swap(impl_->clients);
     }
     for (const auto& client : clients) {
         ::shutdown(client->fd, SHUT_RDWR);
@@ -282,8 +282,8 @@ void BusServer::Stop()
 
 NodeId BusServer::AddRootHub(BYTE ports)
 {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    return m_impl->Add({0, Kind::RootHub, 0, 0, ports, nullptr, {}, {}, {}});
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return impl_->Add({0, Kind::RootHub, 0, 0, ports, nullptr, {}, {}, {}});
 }
 
 NodeId BusServer::AddHub(NodeId parentHub, BYTE port, BYTE ports, WORD vendorId, WORD productId)
@@ -295,10 +295,10 @@ NodeId BusServer::AddHub(NodeId parentHub, BYTE port, BYTE ports, WORD vendorId,
     hubInterface.interfaceClass = USB_DEVICE_CLASS_HUB;
     hubInterface.endpoints = {0x81};
     hub.SetInterfaces({hubInterface});
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    if (!m_impl->PortFree(parentHub, port))
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    if (!impl_->PortFree(parentHub, port))
         return 0;
-    return m_impl->Add(
+    return impl_->Add(
         {0, Kind::Hub, parentHub, port, ports, nullptr, hub.DeviceDescriptor(), hub.ConfigurationDescriptor(), {}});
 }
 
@@ -308,26 +308,26 @@ NodeId BusServer::Plug(NodeId hub, BYTE port, std::shared_ptr<UsbFunction> devic
         return 0;
     ServedNode node{0, Kind::Device, hub, port, 0, device, device->DeviceDescriptor(),
                     device->ConfigurationDescriptor(), device->SerialNumber()};
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    if (!m_impl->PortFree(hub, port))
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    if (!impl_->PortFree(hub, port))
         return 0;
-    return m_impl->Add(std::move(node));
+    return impl_->Add(std::move(node));
 }
 
 bool BusServer::Unplug(NodeId id)
 {
     std::vector<std::shared_ptr<UsbFunction>> gone;
     {
-        std::lock_guard<std::mutex> guard(m_impl->lock);
-        ServedNode* node = m_impl->Find(id);
+        std::lock_guard<std::mutex> guard(impl_->lock);
+        ServedNode* node = impl_->Find(id);
         if (!node || node->kind == Kind::RootHub)
             return false;
         std::vector<NodeId> doomed{id};
-        for (const ServedNode& n : m_impl->nodes) {  // parents come first
+        for (const ServedNode& n : impl_->nodes) {  // parents come first
             if (std::find(doomed.begin(), doomed.end(), n.parent) != doomed.end())
                 doomed.push_back(n.id);
         }
-        auto& nodes = m_impl->nodes;
+        auto& nodes = impl_->nodes;
         for (const ServedNode& n : nodes) {
             if (n.function && std::find(doomed.begin(), doomed.end(), n.id) != doomed.end())
                 gone.push_back(n.function);
@@ -337,7 +337,7 @@ bool BusServer::Unplug(NodeId id)
                                        return std::find(doomed.begin(), doomed.end(), n.id) != doomed.end();
                                    }),
                     nodes.end());
-        m_impl->Broadcast(wire::Writer(wire::kUnplug).U32(id).Frame());
+        impl_->Broadcast(wire::Writer(wire::kUnplug).U32(id).Frame());
     }
     for (const auto& function : gone)
         function->Detached();
@@ -346,8 +346,8 @@ bool BusServer::Unplug(NodeId id)
 
 size_t BusServer::ClientCount() const
 {
-    std::lock_guard<std::mutex> guard(m_impl->lock);
-    return std::count_if(m_impl->clients.begin(), m_impl->clients.end(),
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    return std::count_if(impl_->clients.begin(), impl_->clients.end(),
                          [](const auto& client) { return !client->closed; });
 }
 

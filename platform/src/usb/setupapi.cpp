@@ -3,7 +3,8 @@
 #include <cstring>
 #include <cwctype>
 
-#include "tree.h"
+#include "tessel/handle.h"
+#include "usb/tree.h"
 #include "win/handle.h"
 
 using namespace tessel::platform;

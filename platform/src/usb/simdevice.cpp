@@ -1,4 +1,4 @@
-#include "win/usbsimdevice.h"
+#include "tessel/usbsimdevice.h"
 
 #include <algorithm>
 
@@ -29,105 +29,105 @@ SimDevice::Interface SimDevice::PrinterInterface(BYTE number)
 
 SimDevice::SimDevice()
 {
-    m_interfaces.push_back(PrinterInterface());
+    interfaces_.push_back(PrinterInterface());
 }
 
 SimDevice::~SimDevice() = default;
 
 void SimDevice::SetIds(WORD vendorId, WORD productId, WORD bcdDevice)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_vendorId = vendorId;
-    m_productId = productId;
-    m_bcdDevice = bcdDevice;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    vendorId_ = vendorId;
+    productId_ = productId;
+    bcdDevice_ = bcdDevice;
 }
 
 void SimDevice::SetDeviceClass(BYTE deviceClass, BYTE subClass, BYTE protocol)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_class = deviceClass;
-    m_subClass = subClass;
-    m_protocol = protocol;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    class_ = deviceClass;
+    subClass_ = subClass;
+    protocol_ = protocol;
 }
 
 void SimDevice::SetStrings(const std::wstring& manufacturer, const std::wstring& product, const std::wstring& serial)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_strings.clear();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    strings_.clear();
     auto put = [this](BYTE index, const std::wstring& text) -> BYTE {
         if (text.empty())
             return 0;
-        m_strings[index] = text;
+        strings_[index] = text;
         return index;
     };
-    m_iManufacturer = put(1, manufacturer);
-    m_iProduct = put(2, product);
-    m_iSerial = put(3, serial);
+    iManufacturer_ = put(1, manufacturer);
+    iProduct_ = put(2, product);
+    iSerial_ = put(3, serial);
 }
 
 void SimDevice::SetInterfaces(std::vector<Interface> interfaces)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_interfaces = std::move(interfaces);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    interfaces_ = std::move(interfaces);
 }
 
 void SimDevice::SetNumConfigurations(BYTE count)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_numConfigurations = count;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    numConfigurations_ = count;
 }
 
 void SimDevice::StallNext(Pipe pipe, int count)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (int i = 0; i < count; ++i)
-        m_faults[pipe].push_back({true, 0});
+        faults_[pipe].push_back({true, 0});
 }
 
 void SimDevice::FailNext(Pipe pipe, DWORD error, int count)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (int i = 0; i < count; ++i)
-        m_faults[pipe].push_back({false, error});
+        faults_[pipe].push_back({false, error});
 }
 
 void SimDevice::ClearFaults()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_faults.clear();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    faults_.clear();
 }
 
 size_t SimDevice::PendingCount() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    return m_held.size();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return held_.size();
 }
 
 std::vector<BYTE> SimDevice::DeviceDescriptor()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     std::vector<BYTE> d{18, USB_DEVICE_DESCRIPTOR_TYPE};
     PutWord(d, 0x0200);
-    d.push_back(m_class);
-    d.push_back(m_subClass);
-    d.push_back(m_protocol);
+    d.push_back(class_);
+    d.push_back(subClass_);
+    d.push_back(protocol_);
     d.push_back(64);
-    PutWord(d, m_vendorId);
-    PutWord(d, m_productId);
-    PutWord(d, m_bcdDevice);
-    d.push_back(m_iManufacturer);
-    d.push_back(m_iProduct);
-    d.push_back(m_iSerial);
-    d.push_back(m_numConfigurations);
+    PutWord(d, vendorId_);
+    PutWord(d, productId_);
+    PutWord(d, bcdDevice_);
+    d.push_back(iManufacturer_);
+    d.push_back(iProduct_);
+    d.push_back(iSerial_);
+    d.push_back(numConfigurations_);
     return d;
 }
 
 std::vector<BYTE> SimDevice::ConfigurationDescriptor()
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    std::vector<BYTE> d{9, USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, static_cast<BYTE>(m_interfaces.size()), 1, 0,
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    std::vector<BYTE> d{9, USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, static_cast<BYTE>(interfaces_.size()), 1, 0,
                         0xC0, 1};
-    for (const Interface& i : m_interfaces) {
+    for (const Interface& i : interfaces_) {
         d.insert(d.end(), {9, USB_INTERFACE_DESCRIPTOR_TYPE, i.number, 0, static_cast<BYTE>(i.endpoints.size()),
                            i.interfaceClass, i.subClass, i.protocol, 0});
         for (BYTE address : i.endpoints) {
@@ -148,8 +148,8 @@ std::vector<BYTE> SimDevice::StringDescriptor(BYTE index) const
         d = {4, USB_STRING_DESCRIPTOR_TYPE, 0x09, 0x04};  // US English only
         return d;
     }
-    auto it = m_strings.find(index);
-    if (it == m_strings.end())
+    auto it = strings_.find(index);
+    if (it == strings_.end())
         return d;
     d = {0, USB_STRING_DESCRIPTOR_TYPE};
     // A descriptor holds at most 126 UTF-16 units.
@@ -165,7 +165,7 @@ void SimDevice::StandardRequest(const std::shared_ptr<Transfer>& transfer)
     std::vector<BYTE> answer;
     bool ok = true;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        std::lock_guard<std::recursive_mutex> guard(lock_);
         switch (setup.request) {
         case USB_REQUEST_GET_DESCRIPTOR:
             switch (setup.value >> 8) {
@@ -204,13 +204,13 @@ void SimDevice::Submit(const std::shared_ptr<Transfer>& transfer)
     bool failed = false;
     DWORD error = ERROR_SUCCESS;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        auto it = m_faults.find(pipe);
-        if (it != m_faults.end() && !it->second.empty()) {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        auto it = faults_.find(pipe);
+        if (it != faults_.end() && !it->second.empty()) {
             Fault fault = it->second.front();
             it->second.pop_front();
             if (fault.stall) {
-                m_held.push_back(transfer);
+                held_.push_back(transfer);
                 return;
             }
             failed = true;
@@ -241,10 +241,10 @@ void SimDevice::Cancel(const std::shared_ptr<Transfer>& transfer)
 {
     bool held = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        auto it = std::find(m_held.begin(), m_held.end(), transfer);
-        if (it != m_held.end()) {
-            m_held.erase(it);
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        auto it = std::find(held_.begin(), held_.end(), transfer);
+        if (it != held_.end()) {
+            held_.erase(it);
             held = true;
         }
     }
@@ -258,8 +258,8 @@ void SimDevice::Detached()
 {
     std::deque<std::shared_ptr<Transfer>> held;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_lock);
-        held.swap(m_held);
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        held.swap(held_);
     }
     for (auto& transfer : held)
         transfer->Complete(ERROR_GEN_FAILURE);
@@ -287,17 +287,17 @@ void SimDevice::HandleCancel(const std::shared_ptr<Transfer>& transfer)
 
 void SimDevice::Hold(const std::shared_ptr<Transfer>& transfer)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    m_held.push_back(transfer);
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    held_.push_back(transfer);
 }
 
 std::shared_ptr<Transfer> SimDevice::Take(TransferType type)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
-    for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
         if ((*it)->Type() == type) {
             std::shared_ptr<Transfer> transfer = *it;
-            m_held.erase(it);
+            held_.erase(it);
             return transfer;
         }
     }

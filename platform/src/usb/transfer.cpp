@@ -1,12 +1,12 @@
 #include "win/error.h"
-#include "win/usbbus.h"
+#include "tessel/usbbus.h"
 #include "win/usbioctl.h"
 
 namespace tessel::platform::usb {
 
 Transfer::Transfer(TransferType type, BYTE endpoint, const SetupPacket& setup, std::vector<BYTE> out,
                    DWORD inLength)
-    : m_type(type), m_endpoint(endpoint), m_setup(setup), m_out(std::move(out)), m_inLength(inLength)
+    : type_(type), endpoint_(endpoint), setup_(setup), out_(std::move(out)), inLength_(inLength)
 {
 }
 
@@ -31,23 +31,23 @@ std::shared_ptr<Transfer> Transfer::BulkIn(BYTE endpoint, DWORD length)
 
 bool Transfer::IsIn() const
 {
-    if (m_type == TransferType::Control)
-        return (m_setup.requestType & 0x80) != 0;
-    return m_type == TransferType::BulkIn;
+    if (type_ == TransferType::Control)
+        return (setup_.requestType & 0x80) != 0;
+    return type_ == TransferType::BulkIn;
 }
 
 bool Transfer::Complete(DWORD error, std::vector<BYTE> inData)
 {
-    if (inData.size() > m_inLength)
-        inData.resize(m_inLength);
-    DWORD count = IsIn() ? static_cast<DWORD>(inData.size()) : (error == ERROR_SUCCESS ? m_out.size() : 0);
+    if (inData.size() > inLength_)
+        inData.resize(inLength_);
+    DWORD count = IsIn() ? static_cast<DWORD>(inData.size()) : (error == ERROR_SUCCESS ? out_.size() : 0);
     return Finish(error, std::move(inData), count);
 }
 
 bool Transfer::CompleteOut(DWORD error, DWORD count)
 {
-    if (count > m_out.size())
-        count = static_cast<DWORD>(m_out.size());
+    if (count > out_.size())
+        count = static_cast<DWORD>(out_.size());
     return Finish(error, {}, count);
 }
 
@@ -55,15 +55,15 @@ bool Transfer::Finish(DWORD error, std::vector<BYTE> inData, DWORD count)
 {
     Handler handler;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_completed)
+        std::lock_guard<std::mutex> guard(lock_);
+        if (completed_)
             return false;
-        m_completed = true;
-        m_error = error;
-        m_count = count;
-        m_in = std::move(inData);
-        handler = std::move(m_handler);
-        m_handler = nullptr;
+        completed_ = true;
+        error_ = error;
+        count_ = count;
+        in_ = std::move(inData);
+        handler = std::move(handler_);
+        handler_ = nullptr;
     }
     if (handler)
         handler(*this);
@@ -72,16 +72,16 @@ bool Transfer::Finish(DWORD error, std::vector<BYTE> inData, DWORD count)
 
 bool Transfer::IsCompleted() const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_completed;
+    std::lock_guard<std::mutex> guard(lock_);
+    return completed_;
 }
 
 void Transfer::SetHandler(Handler handler)
 {
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (!m_completed) {
-            m_handler = std::move(handler);
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!completed_) {
+            handler_ = std::move(handler);
             return;
         }
     }
@@ -90,19 +90,19 @@ void Transfer::SetHandler(Handler handler)
 
 DWORD Transfer::Error() const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_error;
+    std::lock_guard<std::mutex> guard(lock_);
+    return error_;
 }
 
 DWORD Transfer::Count() const
 {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_count;
+    std::lock_guard<std::mutex> guard(lock_);
+    return count_;
 }
 
 const std::vector<BYTE>& Transfer::InData() const
 {
-    return m_in;
+    return in_;
 }
 
 UsbFunction::~UsbFunction() = default;

@@ -1,4 +1,4 @@
-#include "tree.h"
+#include "usb/tree.h"
 
 #include <algorithm>
 #include <atomic>
@@ -136,17 +136,17 @@ Tree::~Tree() = default;
 
 std::shared_ptr<DevNode> Tree::Lookup(NodeId id)
 {
-    auto it = m_nodes.find(id);
-    return it == m_nodes.end() ? nullptr : it->second;
+    auto it = nodes_.find(id);
+    return it == nodes_.end() ? nullptr : it->second;
 }
 
 std::wstring Tree::DriverKeyFor(const std::wstring& instanceId)
 {
-    auto it = m_driverKeys.find(instanceId);
-    if (it != m_driverKeys.end())
+    auto it = driverKeys_.find(instanceId);
+    if (it != driverKeys_.end())
         return it->second;
-    std::wstring key = GuidText(GUID_DEVCLASS_USB) + Format("\\%04u", m_nextDriverKey++);
-    m_driverKeys[instanceId] = key;
+    std::wstring key = GuidText(GUID_DEVCLASS_USB) + Format("\\%04u", nextDriverKey_++);
+    driverKeys_[instanceId] = key;
     return key;
 }
 
@@ -156,7 +156,7 @@ void Tree::AddInterface(const std::shared_ptr<DevNode>& node, const GUID& guid)
     std::replace(path.begin() + 4, path.end(), L'\\', L'#');
     path = CanonicalPath(path);
     node->interfaces.emplace_back(guid, path);
-    m_paths[path] = node;
+    paths_[path] = node;
 }
 
 void Tree::AddNode(const std::shared_ptr<DevNode>& node, const std::shared_ptr<DevNode>& parent)
@@ -165,20 +165,20 @@ void Tree::AddNode(const std::shared_ptr<DevNode>& node, const std::shared_ptr<D
     node->parent = parent;
     if (parent)
         parent->children.push_back(node);
-    m_nodes[node->inst] = node;
+    nodes_[node->inst] = node;
 }
 
 NodeId Tree::AddRootHub(BYTE ports)
 {
     std::lock_guard<std::mutex> guard(lock);
-    unsigned n = m_rootHubs++;
+    unsigned n = rootHubs_++;
     auto controller = std::make_shared<DevNode>();
     controller->kind = NodeKind::Controller;
     controller->instanceId = Format("PCI\\VEN_8086&DEV_A36D&SUBSYS_00000000&REV_10\\3&11583659&0&%02X", 0xA0 + n);
     controller->service = L"USBXHCI";
     controller->description = L"USB xHCI Compliant Host Controller";
     AddNode(controller, nullptr);
-    m_controllers.push_back(controller);
+    controllers_.push_back(controller);
 
     auto hub = std::make_shared<DevNode>();
     hub->kind = NodeKind::RootHub;
@@ -211,7 +211,7 @@ std::shared_ptr<DevNode> Tree::Attach(const std::shared_ptr<DevNode>& hub, BYTE 
     auto node = std::make_shared<DevNode>();
     std::shared_ptr<UsbFunction> device = a.device;
     node->port = port;
-    node->address = m_nextAddress++;
+    node->address = nextAddress_++;
     node->function = device;
     node->deviceDescriptor = std::move(a.deviceDescriptor);
     node->configDescriptor = std::move(a.configDescriptor);
@@ -224,7 +224,7 @@ std::shared_ptr<DevNode> Tree::Attach(const std::shared_ptr<DevNode>& hub, BYTE 
 
     const std::wstring& serial = a.serial;
     std::wstring instance = vidPid + L"\\" + (ValidSerial(serial) ? serial : L"5&" + portId);
-    bool taken = std::any_of(m_nodes.begin(), m_nodes.end(),
+    bool taken = std::any_of(nodes_.begin(), nodes_.end(),
                              [&](const auto& entry) { return entry.second->instanceId == instance; });
     if (taken)
         instance = vidPid + L"\\5&" + portId;
@@ -356,9 +356,9 @@ bool Tree::Unplug(NodeId id)
         Collect(node, gone);
         for (const auto& n : gone) {
             n->present = false;
-            m_nodes.erase(n->inst);
+            nodes_.erase(n->inst);
             for (const auto& [guid, path] : n->interfaces)
-                m_paths.erase(path);
+                paths_.erase(path);
             for (const auto& weak : n->inflight) {
                 if (auto transfer = weak.lock())
                     open.push_back(transfer);
@@ -379,7 +379,7 @@ std::vector<std::shared_ptr<DevNode>> Tree::Nodes()
 {
     std::lock_guard<std::mutex> guard(lock);
     std::vector<std::shared_ptr<DevNode>> out;
-    for (const auto& controller : m_controllers)
+    for (const auto& controller : controllers_)
         Collect(controller, out);
     return out;
 }
@@ -393,8 +393,8 @@ std::shared_ptr<DevNode> Tree::Find(DEVINST inst)
 std::shared_ptr<DevNode> Tree::FindByPath(const std::wstring& path, GUID* interfaceClass)
 {
     std::lock_guard<std::mutex> guard(lock);
-    auto it = m_paths.find(CanonicalPath(path));
-    if (it == m_paths.end())
+    auto it = paths_.find(CanonicalPath(path));
+    if (it == paths_.end())
         return nullptr;
     for (const auto& [guid, p] : it->second->interfaces) {
         if (p == it->first && interfaceClass)
@@ -421,7 +421,7 @@ DWORD Tree::Open(const std::shared_ptr<DevNode>& node, DWORD access, DWORD share
         if (IsShareConflict(access, share, other))
             return ERROR_SHARING_VIOLATION;
     }
-    *id = m_nextOpen++;
+    *id = nextOpen_++;
     node->opens.push_back({access, share, *id});
     return ERROR_SUCCESS;
 }

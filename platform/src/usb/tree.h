@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tessel/usbbus.h"
 #include "win/cfgmgr.h"
-#include "win/usbbus.h"
 
 namespace tessel::platform::usb {
 
@@ -119,14 +119,14 @@ private:
     std::wstring DriverKeyFor(const std::wstring& instanceId);
     void AddInterface(const std::shared_ptr<DevNode>& node, const GUID& guid);
 
-    std::vector<std::shared_ptr<DevNode>> m_controllers;
-    std::map<DEVINST, std::shared_ptr<DevNode>> m_nodes;
-    std::map<std::wstring, std::shared_ptr<DevNode>> m_paths;
-    std::map<std::wstring, std::wstring> m_driverKeys;  // kept per instance id across re-plugs
-    unsigned m_nextDriverKey = 0;
-    unsigned m_rootHubs = 0;
-    USHORT m_nextAddress = 1;
-    uint64_t m_nextOpen = 1;
+    std::vector<std::shared_ptr<DevNode>> controllers_;
+    std::map<DEVINST, std::shared_ptr<DevNode>> nodes_;
+    std::map<std::wstring, std::shared_ptr<DevNode>> paths_;
+    std::map<std::wstring, std::wstring> driverKeys_;  // kept per instance id across re-plugs
+    unsigned nextDriverKey_ = 0;
+    unsigned rootHubs_ = 0;
+    USHORT nextAddress_ = 1;
+    uint64_t nextOpen_ = 1;
 };
 
 // The process's current tree: the installed bus, else the default backend.

@@ -1,4 +1,4 @@
-#include "wire.h"
+#include "usb/wire.h"
 
 #include <cerrno>
 #include <sys/socket.h>
@@ -14,7 +14,7 @@ constexpr DWORD kMaxFrame = 16u << 20;
 
 Writer& Writer::U8(BYTE v)
 {
-    m_body.push_back(v);
+    body_.push_back(v);
     return *this;
 }
 
@@ -36,7 +36,7 @@ Writer& Writer::U64(uint64_t v)
 Writer& Writer::Bytes(const std::vector<BYTE>& v)
 {
     U32(static_cast<DWORD>(v.size()));
-    m_body.insert(m_body.end(), v.begin(), v.end());
+    body_.insert(body_.end(), v.begin(), v.end());
     return *this;
 }
 
@@ -51,23 +51,23 @@ Writer& Writer::Text(const std::wstring& v)
 std::vector<BYTE> Writer::Frame() const
 {
     std::vector<BYTE> frame;
-    DWORD size = static_cast<DWORD>(m_body.size());
+    DWORD size = static_cast<DWORD>(body_.size());
     for (int i = 0; i < 4; ++i)
         frame.push_back(static_cast<BYTE>(size >> (8 * i)));
-    frame.insert(frame.end(), m_body.begin(), m_body.end());
+    frame.insert(frame.end(), body_.begin(), body_.end());
     return frame;
 }
 
 bool Reader::Need(size_t n)
 {
-    if (!m_ok || m_body.size() - m_at < n)
-        m_ok = false;
-    return m_ok;
+    if (!ok_ || body_.size() - at_ < n)
+        ok_ = false;
+    return ok_;
 }
 
 BYTE Reader::U8()
 {
-    return Need(1) ? m_body[m_at++] : 0;
+    return Need(1) ? body_[at_++] : 0;
 }
 
 WORD Reader::U16()
@@ -93,8 +93,8 @@ std::vector<BYTE> Reader::Bytes()
     DWORD size = U32();
     if (!Need(size))
         return {};
-    std::vector<BYTE> out(m_body.begin() + m_at, m_body.begin() + m_at + size);
-    m_at += size;
+    std::vector<BYTE> out(body_.begin() + at_, body_.begin() + at_ + size);
+    at_ += size;
     return out;
 }
 

@@ -24,7 +24,7 @@ enum Type : BYTE {
 
 class Writer {
 public:
-    explicit Writer(Type type) { m_body.push_back(type); }
+    explicit Writer(Type type) { body_.push_back(type); }
     Writer& U8(BYTE v);
     Writer& U16(WORD v);
     Writer& U32(DWORD v);
@@ -35,25 +35,25 @@ public:
     std::vector<BYTE> Frame() const;
 
 private:
-    std::vector<BYTE> m_body;
+    std::vector<BYTE> body_;
 };
 
 class Reader {
 public:
-    explicit Reader(const std::vector<BYTE>& body) : m_body(body) {}
+    explicit Reader(const std::vector<BYTE>& body) : body_(body) {}
     BYTE U8();
     WORD U16();
     DWORD U32();
     uint64_t U64();
     std::vector<BYTE> Bytes();
     std::wstring Text();
-    bool Ok() const { return m_ok; }
+    bool Ok() const { return ok_; }
 
 private:
     bool Need(size_t n);
-    const std::vector<BYTE>& m_body;
-    size_t m_at = 0;
-    bool m_ok = true;
+    const std::vector<BYTE>& body_;
+    size_t at_ = 0;
+    bool ok_ = true;
 };
 
 // Whole-frame socket I/O; false when the peer has gone.

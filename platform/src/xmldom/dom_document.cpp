@@ -1,16 +1,16 @@
 // The DOM document object.
-#include "dom_document.h"
+#include "xmldom/dom_document.h"
 
 #include <libxml/parser.h>
 
 #include <new>
 
-#include "../com_classes.h"
-#include "dom_files.h"
-#include "dom_parse_error.h"
-#include "dom_serializer.h"
-#include "dom_tree.h"
+#include "com/com_classes.h"
+#include "posix/edge.h"
 #include "win/wtext.h"
+#include "xmldom/dom_parse_error.h"
+#include "xmldom/dom_serializer.h"
+#include "xmldom/dom_tree.h"
 
 namespace tessel::platform::xmldom {
 namespace {
@@ -472,7 +472,7 @@ HRESULT DomDocument::save(VARIANT destination)
     const HRESULT hr = EncodeDocument(doc_, storedAsUtf16_, bytes);
     if (FAILED(hr))
         return hr;
-    return WriteFileReplacing(local, bytes);
+    return HRESULT_FROM_WIN32(ReplaceFileWhole(local, bytes));
 }
 
 HRESULT DomDocument::get_validateOnParse(VARIANT_BOOL* validate)

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "dom_loader.h"
-#include "dom_node.h"
+#include "xmldom/dom_loader.h"
+#include "xmldom/dom_node.h"
 
 namespace tessel::platform::xmldom {
 

@@ -1,11 +1,11 @@
 // Node lists and attribute maps.
-#include "dom_lists.h"
+#include "xmldom/dom_lists.h"
 
 #include <new>
 
-#include "dom_object.h"
-#include "node_ops.h"
-#include "dom_tree.h"
+#include "xmldom/dom_object.h"
+#include "xmldom/dom_tree.h"
+#include "xmldom/node_ops.h"
 
 namespace tessel::platform::xmldom {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "dom_internal.h"
+#include "xmldom/dom_internal.h"
 
 namespace tessel::platform::xmldom {
 

@@ -1,18 +1,16 @@
 // Parsing files and texts into libxml2 documents.
-#include "dom_loader.h"
+#include "xmldom/dom_loader.h"
 
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <mutex>
 
-#include "dom_files.h"
-#include "dom_tree.h"
+#include "posix/edge.h"
 #include "win/path.h"
 #include "win/wtext.h"
+#include "xmldom/dom_tree.h"
 
 namespace tessel::platform::xmldom {
 namespace {
@@ -288,20 +286,10 @@ std::string LocalPath(const wchar_t* path)
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, ParseErrorInfo& error)
 {
-    FILE* file = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-    int failure = path.empty() ? ENOENT : errno;
-    if (file) {
-        bytes.clear();
-        char buffer[65536];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.append(buffer, got);
-        failure = ferror(file) ? errno : 0;
-        fclose(file);
-        if (failure == 0)
-            return true;
-    }
-    const DWORD win32 = Win32ErrorOf(failure, path);
+    bytes.clear();
+    const DWORD win32 = path.empty() ? ERROR_FILE_NOT_FOUND : ReadFileWhole(path, bytes);
+    if (win32 == ERROR_SUCCESS)
+        return true;
     error.errorCode = HRESULT_FROM_WIN32(win32);
     error.reason = win32 == ERROR_FILE_NOT_FOUND || win32 == ERROR_PATH_NOT_FOUND
                        ? L"The system cannot locate the object specified."

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dom_internal.h"
+#include "xmldom/dom_internal.h"
 
 namespace tessel::platform::xmldom {
 

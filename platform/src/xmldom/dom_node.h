@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "dom_internal.h"
-#include "node_ops.h"
+#include "xmldom/dom_internal.h"
+#include "xmldom/node_ops.h"
 
 namespace tessel::platform::xmldom {
 

@@ -2,8 +2,8 @@
 // instructions, fragments and the other node kinds.
 #include <new>
 
-#include "dom_document.h"
-#include "dom_tree.h"
+#include "xmldom/dom_document.h"
+#include "xmldom/dom_tree.h"
 
 namespace tessel::platform::xmldom {
 

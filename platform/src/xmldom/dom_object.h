@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "dom_internal.h"
+#include "xmldom/dom_internal.h"
 
 namespace tessel::platform::xmldom {
 

@@ -1,9 +1,9 @@
 // The parseError object of a document.
-#include "dom_parse_error.h"
+#include "xmldom/dom_parse_error.h"
 
 #include <new>
 
-#include "dom_object.h"
+#include "xmldom/dom_object.h"
 
 namespace tessel::platform::xmldom {
 namespace {

@@ -1,7 +1,7 @@
 // The parseError object of a document: a copy of its last load's outcome.
 #pragma once
 
-#include "dom_loader.h"
+#include "xmldom/dom_loader.h"
 
 namespace tessel::platform::xmldom {
 

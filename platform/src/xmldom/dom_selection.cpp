@@ -1,5 +1,5 @@
 // Node selection through libxml2's XPath.
-#include "dom_selection.h"
+#include "xmldom/dom_selection.h"
 
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>

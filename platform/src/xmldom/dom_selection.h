@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "dom_internal.h"
+#include "xmldom/dom_internal.h"
 
 namespace tessel::platform::xmldom {
 

@@ -1,5 +1,5 @@
 // The markup of nodes and documents, and document files in their encoding.
-#include "dom_serializer.h"
+#include "xmldom/dom_serializer.h"
 
 #include <iconv.h>
 #include <libxml/xmlstring.h>

@@ -1,8 +1,8 @@
 // Text and naming helpers shared by the DOM objects.
 #include <cstring>
 
-#include "dom_internal.h"
 #include "win/wtext.h"
+#include "xmldom/dom_internal.h"
 
 namespace tessel::platform::xmldom {
 

@@ -1,10 +1,10 @@
 // Tree changes that keep the DOM objects' ownership straight.
-#include "dom_tree.h"
+#include "xmldom/dom_tree.h"
 
 #include <cstring>
 #include <vector>
 
-#include "dom_document.h"
+#include "xmldom/dom_document.h"
 
 namespace tessel::platform::xmldom {
 namespace {

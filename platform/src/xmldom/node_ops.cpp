@@ -1,16 +1,16 @@
 // The operations of IXMLDOMNode and of the node kinds' own interfaces.
-#include "node_ops.h"
+#include "xmldom/node_ops.h"
 
 #include <libxml/tree.h>
 
 #include <vector>
 
-#include "dom_document.h"
-#include "dom_lists.h"
-#include "dom_selection.h"
-#include "dom_serializer.h"
-#include "dom_tree.h"
 #include "win/wtext.h"
+#include "xmldom/dom_document.h"
+#include "xmldom/dom_lists.h"
+#include "xmldom/dom_selection.h"
+#include "xmldom/dom_serializer.h"
+#include "xmldom/dom_tree.h"
 
 namespace tessel::platform::xmldom::ops {
 namespace {

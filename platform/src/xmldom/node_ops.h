@@ -2,7 +2,7 @@
 // libxml2 nodes.
 #pragma once
 
-#include "dom_internal.h"
+#include "xmldom/dom_internal.h"
 
 namespace tessel::platform::xmldom::ops {
 

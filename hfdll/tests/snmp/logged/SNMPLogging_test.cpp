@@ -7,6 +7,7 @@
 
 #include "hfdll/SNMPSDK/SSNMP.h"
 #include "hfdll/SNMPSDK/SSNMPSession.h"
+#include "tessel/debug.h"
 #include "win/debug.h"
 
 namespace HalvernFramework::SNMPSDK {

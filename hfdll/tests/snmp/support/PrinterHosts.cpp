@@ -1,6 +1,6 @@
 #include "support/PrinterHosts.h"
 
-namespace tessel::netns {
+namespace tessel::harness {
 
 bool StartPrinterSim(const TestHost& host, ChildProcess& sim, std::vector<std::string> args)
 {
@@ -8,4 +8,4 @@ bool StartPrinterSim(const TestHost& host, ChildProcess& sim, std::vector<std::s
     return host.Spawn(sim, args) && sim.WaitForLine("ready", 20000);
 }
 
-}  // namespace tessel::netns
+}  // namespace tessel::harness

@@ -7,9 +7,9 @@
 
 #include "sim/harness/TestNetwork.h"
 
-namespace tessel::netns {
+namespace tessel::harness {
 
 // Starts printer-sim with --snmp and args inside host and waits until it serves.
 bool StartPrinterSim(const TestHost& host, ChildProcess& sim, std::vector<std::string> args);
 
-}  // namespace tessel::netns
+}  // namespace tessel::harness

@@ -1,0 +1,30 @@
+// Test control of the debugger output (win/debug.h): capturing what the
+// process sends there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win/debug.h"
+
+namespace tessel::platform {
+
+// Collects the debugger output of all threads while it exists. Each
+// OutputDebugString call is one message, kept as it was sent.
+class PLATFORM_API DebugOutputCapture {
+public:
+    DebugOutputCapture();
+    ~DebugOutputCapture();
+    DebugOutputCapture(const DebugOutputCapture&) = delete;
+    DebugOutputCapture& operator=(const DebugOutputCapture&) = delete;
+
+    std::vector<std::wstring> Messages() const;
+    void Clear();
+
+    struct State;  // what the sink fills
+
+private:
+    State* state_;
+};
+
+}  // namespace tessel::platform

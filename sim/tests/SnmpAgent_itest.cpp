@@ -1,0 +1,112 @@
+// printer-sim answers SNMP inside a test host; checked with Debian's net-snmp
+// command-line client, an implementation independent of ours.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "sim/harness/NetnsTest.h"
+
+namespace tessel::harness {
+namespace {
+
+// A folder of this test's own for the client's saved state, removed at the end.
+const std::string& ClientFolder()
+{
+    static struct Folder {
+        Folder()
+        {
+            char name[] = "/tmp/tessel-snmpget-XXXXXX";
+            if (::mkdtemp(name))
+                path = name;
+        }
+        ~Folder()
+        {
+            if (!path.empty())
+                RunToEnd({"rm", "-rf", path});
+        }
+        std::string path;
+    } folder;
+    return folder.path;
+}
+
+// snmpget/snmpgetnext with numeric output "OID = TYPE: value"; "" when no answer.
+std::string Query(const std::string& tool, const std::string& version, const std::string& community,
+                  const std::string& host, const std::string& oid)
+{
+    std::string output;
+    int code = RunToEnd({"env", "MIBS=", "SNMPCONFPATH=/nonexistent", "SNMP_PERSISTENT_DIR=" + ClientFolder(),
+                         tool, "-v", version, "-c", community, "-On", "-t", "0.5", "-r", "0", host, oid},
+                        -1, 10000, &output);
+    return code == 0 ? output : "";
+}
+
+class SnmpAgentTest : public NetnsTest {
+protected:
+    void SetUp() override
+    {
+        NetnsTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (::access("/usr/bin/snmpget", X_OK) != 0)
+            GTEST_SKIP() << "the snmp client tools are not installed";
+    }
+
+    TestHost* StartSim(ChildProcess& sim, std::vector<std::string> args)
+    {
+        TestHost* host = AddHost();
+        if (!host)
+            return nullptr;
+        args.insert(args.begin(), PRINTER_SIM);
+        EXPECT_TRUE(host->Spawn(sim, args));
+        EXPECT_TRUE(sim.WaitForLine("ready", 20000));
+        return host;
+    }
+};
+
+TEST_F(SnmpAgentTest, AnswersV1AndV2cWithItsCommunityOverBothFamilies)
+{
+    ChildProcess sim;
+    TestHost* host = StartSim(sim, {"--snmp", "--community", "secret", "--serial", "SN-77", "--location",
+                                    "Etage 2", "--mac", "02:00:00:00:00:2a"});
+    ASSERT_TRUE(host);
+    const std::string serial = "1.3.6.1.4.1.32473.11.5.1.1.1.4.0";
+    EXPECT_EQ(Query("snmpget", "1", "secret", host->IPv4(), serial),
+              ".1.3.6.1.4.1.32473.11.5.1.1.1.4.0 = STRING: \"SN-77\"\n");
+    EXPECT_EQ(Query("snmpget", "2c", "secret", "udp6:[" + host->IPv6() + "]", "1.3.6.1.2.1.1.6.0"),
+              ".1.3.6.1.2.1.1.6.0 = STRING: \"Etage 2\"\n");
+    EXPECT_EQ(Query("snmpget", "2c", "secret", host->IPv4(), "1.3.6.1.2.1.2.2.1.6.1"),
+              ".1.3.6.1.2.1.2.2.1.6.1 = Hex-STRING: 02 00 00 00 00 2A \n");
+    EXPECT_EQ(Query("snmpgetnext", "2c", "secret", host->IPv4(), "1.3.6.1.2.1.1.5"),
+              ".1.3.6.1.2.1.1.5.0 = STRING: \"HalvernLX-4200\"\n");
+    EXPECT_EQ(Query("snmpget", "2c", "secret", host->IPv4(), "1.3.6.1.2.1.2.1.0"),
+              ".1.3.6.1.2.1.2.1.0 = INTEGER: 1\n");
+    // A wrong community gets no answer at all.
+    EXPECT_EQ(Query("snmpget", "2c", "public", host->IPv4(), serial), "");
+    // A missing object: SNMPv1 answers with an error status, v2c with an exception value.
+    EXPECT_EQ(Query("snmpget", "1", "secret", host->IPv4(), "1.3.6.1.2.1.1.99.0"), "");
+    EXPECT_EQ(Query("snmpget", "2c", "secret", host->IPv4(), "1.3.6.1.2.1.1.99.0"),
+              ".1.3.6.1.2.1.1.99.0 = No Such Object available on this agent at this OID\n");
+}
+
+TEST_F(SnmpAgentTest, SilentPrinterNeverAnswers)
+{
+    ChildProcess sim;
+    TestHost* host = StartSim(sim, {"--snmp", "--snmp-silent"});
+    ASSERT_TRUE(host);
+    EXPECT_EQ(Query("snmpget", "1", "public", host->IPv4(), "1.3.6.1.2.1.1.1.0"), "");
+}
+
+TEST_F(SnmpAgentTest, PrintersInSeparateHostsKeepTheirOwnIdentity)
+{
+    ChildProcess first, second;
+    TestHost* one = StartSim(first, {"--snmp", "--serial", "ONE"});
+    TestHost* two = StartSim(second, {"--snmp", "--serial", "TWO"});
+    ASSERT_TRUE(one && two);
+    const std::string oid = "1.3.6.1.2.1.43.5.1.1.17.1";
+    EXPECT_EQ(Query("snmpget", "1", "public", one->IPv4(), oid), "." + oid + " = STRING: \"ONE\"\n");
+    EXPECT_EQ(Query("snmpget", "1", "public", two->IPv4(), oid), "." + oid + " = STRING: \"TWO\"\n");
+}
+
+}  // namespace
+}  // namespace tessel::harness
