@@ -29,7 +29,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Runs per second of `run`, repeated for at least `seconds`; the best of three rounds.
-double Rate(double seconds, const std::function<void()>& run) {
+double Rate(double seconds, const std::function<void()>& run)
+{
     double best = 0;
     for (int round = 0; round < 3; ++round) {
         size_t runs = 0;
@@ -45,19 +46,22 @@ double Rate(double seconds, const std::function<void()>& run) {
     return best;
 }
 
-void Row(const char* name, const char* unit, double ours, double theirs) {
+void Row(const char* name, const char* unit, double ours, double theirs)
+{
     std::printf("%-28s %14.1f %14.1f %8.2f  %s\n", name, ours, theirs, ours / theirs, unit);
 }
 
 template <class Ctx, void (*Init)(Ctx*), void (*Update)(Ctx*, const uint8_t*, size_t), void (*Final)(Ctx*, uint8_t*)>
-void Digest(const std::vector<uint8_t>& data, uint8_t* out) {
+void Digest(const std::vector<uint8_t>& data, uint8_t* out)
+{
     Ctx ctx;
     Init(&ctx);
     Update(&ctx, data.data(), data.size());
     Final(&ctx, out);
 }
 
-void Digests(double seconds) {
+void Digests(double seconds)
+{
     std::vector<uint8_t> data(8 << 20);
     RAND_bytes(data.data(), int(data.size()));
     struct Case {
@@ -73,14 +77,16 @@ void Digests(double seconds) {
         uint8_t a[64], b[64];
         c.ours(data, a);
         EVP_Digest(data.data(), data.size(), b, nullptr, c.evp(), nullptr);
-        if (std::memcmp(a, b, size_t(EVP_MD_get_size(c.evp()))) != 0) std::printf("%s: digest differs\n", c.name);
+        if (std::memcmp(a, b, size_t(EVP_MD_get_size(c.evp()))) != 0)
+            std::printf("%s: digest differs\n", c.name);
         double mb = double(data.size()) / 1e6;
         Row(c.name, "MB/s", mb * Rate(seconds, [&] { c.ours(data, a); }),
             mb * Rate(seconds, [&] { EVP_Digest(data.data(), data.size(), b, nullptr, c.evp(), nullptr); }));
     }
 }
 
-CipherMill::BigNumPtr FromBn(const BIGNUM* b) {
+CipherMill::BigNumPtr FromBn(const BIGNUM* b)
+{
     std::vector<uint8_t> bytes(size_t(BN_num_bytes(b)));
     BN_bn2bin(b, bytes.data());
     CipherMill::BigNumPtr n = CipherMill::NewBigNum(CipherMill::WordsForBytes(bytes.size()) + 1);
@@ -88,31 +94,36 @@ CipherMill::BigNumPtr FromBn(const BIGNUM* b) {
     return n;
 }
 
-void ModExp(double seconds) {
+void ModExp(double seconds)
+{
     BN_CTX* ctx = BN_CTX_new();
     for (int bits : {1024, 2048}) {
         BIGNUM *m = BN_new(), *a = BN_new(), *e = BN_new(), *r = BN_new();
         BN_rand(m, bits, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ODD);
         BN_rand_range(a, m);
         BN_rand(e, bits, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY);
-        CipherMill::BigNumPtr M = FromBn(m), A = FromBn(a), E = FromBn(e), R = CipherMill::NewBigNum(uint32_t(bits / 32 + 2));
+        CipherMill::BigNumPtr M = FromBn(m), A = FromBn(a), E = FromBn(e),
+                              R = CipherMill::NewBigNum(uint32_t(bits / 32 + 2));
         char name[64];
         std::snprintf(name, sizeof name, "modexp %d-bit (full exponent)", bits);
         Row(name, "ops/s", Rate(seconds, [&] { PLUM_bnModExp(R.get(), A.get(), E.get(), M.get()); }),
             Rate(seconds, [&] { BN_mod_exp(r, a, e, m, ctx); }));
-        for (BIGNUM* n : {m, a, e, r}) BN_free(n);
+        for (BIGNUM* n : {m, a, e, r})
+            BN_free(n);
     }
     BN_CTX_free(ctx);
 }
 
 // Average seconds per RSA-2048 key over `keys` keys.
-void RsaKeyGeneration(int keys) {
+void RsaKeyGeneration(int keys)
+{
     CipherMillContainer* c = create_CipherMillContainer(PLUM_ID_RSA2048);
     std::vector<uint8_t> n(256), d(256);
     uint8_t e[3] = {1, 0, 1};
     uint32_t nl, dl;
     auto start = Clock::now();
-    for (int i = 0; i < keys; ++i) c->rsaGenerateKeyWithExponent(c, PLUM_RSA_PAD_OAEP, e, 3, n.data(), &nl, d.data(), &dl);
+    for (int i = 0; i < keys; ++i)
+        c->rsaGenerateKeyWithExponent(c, PLUM_RSA_PAD_OAEP, e, 3, n.data(), &nl, d.data(), &dl);
     double ours = std::chrono::duration<double>(Clock::now() - start).count() / keys;
     release_CipherMillContainer(c);
     BIGNUM* f4 = BN_new();
@@ -130,7 +141,8 @@ void RsaKeyGeneration(int keys) {
     Row(name, "ms per key (ratio above 1: the engine takes longer)", ours * 1e3, theirs * 1e3);
 }
 
-void Ecdsa(double seconds) {
+void Ecdsa(double seconds)
+{
     EC_GROUP* group = EC_GROUP_new_by_curve_name(NID_secp160r1);
     BN_CTX* bctx = BN_CTX_new();
     BIGNUM *p = BN_new(), *a = BN_new(), *b = BN_new(), *gx = BN_new(), *gy = BN_new();
@@ -152,7 +164,8 @@ void Ecdsa(double seconds) {
     c->sign(c, digest, 20, sig, &produced);
     int outcome = 1;
     c->verify(c, digest, 20, sig, 40, &outcome);
-    if (outcome != 0) std::printf("ECDSA: our signature does not verify\n");
+    if (outcome != 0)
+        std::printf("ECDSA: our signature does not verify\n");
 
     EC_KEY* key = EC_KEY_new();
     EC_KEY_set_group(key, group);
@@ -165,14 +178,16 @@ void Ecdsa(double seconds) {
     ECDSA_SIG_free(theirs);
     EC_KEY_free(key);
     release_CipherMillContainer(c);
-    for (BIGNUM* n : {p, a, b, gx, gy}) BN_free(n);
+    for (BIGNUM* n : {p, a, b, gx, gy})
+        BN_free(n);
     BN_CTX_free(bctx);
     EC_GROUP_free(group);
 }
 
 }  // namespace
 
-void RunPublicKeyBench(double seconds) {
+void RunPublicKeyBench(double seconds)
+{
     std::printf("\n%-28s %14s %14s %8s\n", "public-key side", "engine", "OpenSSL", "ratio");
     Digests(seconds);
     ModExp(seconds);

@@ -16,7 +16,10 @@ using CipherMill::NewBigNum;
 
 namespace {
 
-BigNumPtr Num(const char* hex, uint32_t capacity = 0) { return FromBn(BnFromHex(hex).get(), capacity); }
+BigNumPtr Num(const char* hex, uint32_t capacity = 0)
+{
+    return FromBn(BnFromHex(hex).get(), capacity);
+}
 
 // Capacity for any result of operations on operands of up to 4096 bits.
 constexpr uint32_t kRoom = 2 * 128 + 2;
@@ -29,7 +32,8 @@ protected:
     bool Coin() { return rng() & 1; }
 };
 
-TEST_F(BigNumVsOpenSsl, FourOperationsWithSigns) {
+TEST_F(BigNumVsOpenSsl, FourOperationsWithSigns)
+{
     for (int i = 0; i < 300; ++i) {
         BnPtr a = RandomBn(Bits(), Coin()), b = RandomBn(Bits(), Coin());
         BigNumPtr x = FromBn(a.get(), kRoom), y = FromBn(b.get(), kRoom);
@@ -55,7 +59,8 @@ TEST_F(BigNumVsOpenSsl, FourOperationsWithSigns) {
     }
 }
 
-TEST_F(BigNumVsOpenSsl, ResultIntoAnOperand) {
+TEST_F(BigNumVsOpenSsl, ResultIntoAnOperand)
+{
     BnPtr a = RandomBn(700, true), b = RandomBn(300), want(BN_new());
     BigNumPtr x = FromBn(a.get(), kRoom), y = FromBn(b.get(), kRoom);
     ASSERT_EQ(PLUM_bnMul(x.get(), x.get(), y.get()), 0);
@@ -66,7 +71,8 @@ TEST_F(BigNumVsOpenSsl, ResultIntoAnOperand) {
     EXPECT_EQ(Hex(y.get()), "0");
 }
 
-TEST_F(BigNumVsOpenSsl, ShiftsAndModularSums) {
+TEST_F(BigNumVsOpenSsl, ShiftsAndModularSums)
+{
     for (int i = 0; i < 100; ++i) {
         BnPtr a = RandomBn(Bits()), m = RandomBn(Bits()), want(BN_new());
         BnPtr b = RandomBn(Bits());
@@ -98,10 +104,12 @@ TEST_F(BigNumVsOpenSsl, ShiftsAndModularSums) {
     }
 }
 
-TEST_F(BigNumVsOpenSsl, InverseAndGcd) {
+TEST_F(BigNumVsOpenSsl, InverseAndGcd)
+{
     for (int i = 0; i < 200; ++i) {
         BnPtr a = RandomBn(Bits()), m = RandomBn(Bits()), want(BN_new());
-        if (BN_is_one(m.get())) continue;
+        if (BN_is_one(m.get()))
+            continue;
         BigNumPtr x = FromBn(a.get(), kRoom), mod = FromBn(m.get(), kRoom), r = NewBigNum(kRoom);
 
         BnPtr g(BN_new());
@@ -124,7 +132,8 @@ TEST_F(BigNumVsOpenSsl, InverseAndGcd) {
     }
 }
 
-TEST_F(BigNumVsOpenSsl, ModularExponentiationWithOddModuli) {
+TEST_F(BigNumVsOpenSsl, ModularExponentiationWithOddModuli)
+{
     // The large sizes dominate the run time: fewer of them.
     for (int bits : {1, 2, 31, 32, 33, 64, 100, 160, 512, 1024, 1023, 2048, 3000, 4096}) {
         for (int i = 0; i < (bits > 1024 ? 2 : 10); ++i) {
@@ -135,14 +144,14 @@ TEST_F(BigNumVsOpenSsl, ModularExponentiationWithOddModuli) {
             BnPtr want(BN_new());
             BN_mod_exp(want.get(), a.get(), e.get(), m.get(), ctx.get());
             BigNumPtr r = NewBigNum(kRoom);
-            ASSERT_EQ(PLUM_bnModExp(r.get(), FromBn(a.get()).get(), FromBn(e.get()).get(), FromBn(m.get()).get()),
-                      0);
+            ASSERT_EQ(PLUM_bnModExp(r.get(), FromBn(a.get()).get(), FromBn(e.get()).get(), FromBn(m.get()).get()), 0);
             EXPECT_EQ(Hex(r.get()), Hex(want.get())) << bits << " bits";
         }
     }
 }
 
-TEST_F(BigNumVsOpenSsl, EvenModulusStillExponentiates) {
+TEST_F(BigNumVsOpenSsl, EvenModulusStillExponentiates)
+{
     BnPtr m = RandomBn(300), a = RandomBn(200), e = RandomBn(100), want(BN_new());
     BN_clear_bit(m.get(), 0);
     BN_mod_exp(want.get(), a.get(), e.get(), m.get(), ctx.get());
@@ -151,7 +160,8 @@ TEST_F(BigNumVsOpenSsl, EvenModulusStillExponentiates) {
     EXPECT_EQ(Hex(r.get()), Hex(want.get()));
 }
 
-TEST_F(BigNumVsOpenSsl, PrimalityOfRandomPrimesAndComposites) {
+TEST_F(BigNumVsOpenSsl, PrimalityOfRandomPrimesAndComposites)
+{
     for (int bits : {33, 64, 128, 256, 512, 1024}) {
         BnPtr p(BN_new()), q(BN_new()), n(BN_new());
         BN_generate_prime_ex(p.get(), bits, 0, nullptr, nullptr, nullptr);
@@ -168,7 +178,8 @@ TEST_F(BigNumVsOpenSsl, PrimalityOfRandomPrimesAndComposites) {
     }
 }
 
-TEST(BigNum, ByteConversions) {
+TEST(BigNum, ByteConversions)
+{
     BigNumPtr n = NewBigNum(4);
     const uint8_t one[] = {0, 0, 1};
     ASSERT_EQ(PLUM_bnFromBytes(one, 3, n.get()), 0);
@@ -193,7 +204,8 @@ TEST(BigNum, ByteConversions) {
     EXPECT_EQ(PLUM_bnFromBytes(wide, sizeof wide, small.get()), PLUM_ERR_TOO_SMALL);
 }
 
-TEST(BigNum, SignRulesOfSubtractionAndDivision) {
+TEST(BigNum, SignRulesOfSubtractionAndDivision)
+{
     struct Case {
         const char *a, *b, *diff, *quot, *rem;
     } cases[] = {
@@ -217,7 +229,8 @@ TEST(BigNum, SignRulesOfSubtractionAndDivision) {
     EXPECT_EQ(PLUM_bnDiv(nullptr, nullptr, a.get(), a.get()), PLUM_ERR_INVALID_ARGUMENT);
 }
 
-TEST(BigNum, InverseExponentAndCoprimality) {
+TEST(BigNum, InverseExponentAndCoprimality)
+{
     BigNumPtr r = NewBigNum(4);
     ASSERT_EQ(PLUM_bnModInverse(r.get(), Num("3").get(), Num("7").get()), 0);
     EXPECT_EQ(Hex(r.get()), "05");
@@ -232,7 +245,8 @@ TEST(BigNum, InverseExponentAndCoprimality) {
     BigNumPtr m = Num("E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855", 20);
     BigNumPtr a = Num("2CF24DBA5FB0A30E26E83B2AC5B9E29E1B161E5C1FA7425E73043362938B9824", 20);
     BigNumPtr acc = Num("1", 20), viaExp = NewBigNum(20);
-    for (int i = 0; i < 17; ++i) ASSERT_EQ(PLUM_bnModMul(acc.get(), acc.get(), a.get(), m.get()), 0);
+    for (int i = 0; i < 17; ++i)
+        ASSERT_EQ(PLUM_bnModMul(acc.get(), acc.get(), a.get(), m.get()), 0);
     ASSERT_EQ(PLUM_bnModExp(viaExp.get(), a.get(), Num("11").get(), m.get()), 0);
     EXPECT_EQ(Hex(viaExp.get()), Hex(acc.get()));
 
@@ -240,17 +254,30 @@ TEST(BigNum, InverseExponentAndCoprimality) {
     EXPECT_EQ(PLUM_bnCheckCoprime(Num("C").get(), Num("12").get()), PLUM_ERR_FAILED);
 }
 
-TEST(BigNum, PrimalityEdges) {
+TEST(BigNum, PrimalityEdges)
+{
     struct Case {
         const char* hex;
         bool prime;
     } cases[] = {
-        {"0", false}, {"1", false}, {"2", true}, {"3", true}, {"5", true}, {"7", true},
-        {"4", false}, {"231", false} /* 561 */, {"FFFFFFFB", true}, {"FFFFFFFF", false},
-        {"1FFFFFFFFFFFFFFF", true} /* 2^61 - 1 */, {"7FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", true} /* 2^127 - 1 */,
-        {"10000000000000000", false}, {"100000001", false} /* 641 x 6700417 */,
-        {"10000000F", true}, {"21D", true} /* 541 */,
-        {"21D00001FB3", false} /* 541 x (2^32 + 15) */, {"100040003", false} /* 65537 x 65539 */,
+        {"0", false},
+        {"1", false},
+        {"2", true},
+        {"3", true},
+        {"5", true},
+        {"7", true},
+        {"4", false},
+        {"231", false} /* 561 */,
+        {"FFFFFFFB", true},
+        {"FFFFFFFF", false},
+        {"1FFFFFFFFFFFFFFF", true} /* 2^61 - 1 */,
+        {"7FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", true} /* 2^127 - 1 */,
+        {"10000000000000000", false},
+        {"100000001", false} /* 641 x 6700417 */,
+        {"10000000F", true},
+        {"21D", true} /* 541 */,
+        {"21D00001FB3", false} /* 541 x (2^32 + 15) */,
+        {"100040003", false} /* 65537 x 65539 */,
     };
     for (const Case& c : cases) {
         BigNumPtr n = Num(c.hex, 8);
@@ -259,7 +286,8 @@ TEST(BigNum, PrimalityEdges) {
     EXPECT_EQ(PLUM_bnIsProbablePrime(Num("-7").get(), 10), PLUM_ERR_INVALID_ARGUMENT);
 }
 
-TEST(BigNum, DestinationThatCannotHoldTheResultIsLeftAlone) {
+TEST(BigNum, DestinationThatCannotHoldTheResultIsLeftAlone)
+{
     BigNumPtr a = Num("FFFFFFFFFFFFFFFF", 2), r = NewBigNum(2);
     r->words[0] = 77;
     r->length = 1;
@@ -273,7 +301,8 @@ TEST(BigNum, DestinationThatCannotHoldTheResultIsLeftAlone) {
     EXPECT_EQ(PLUM_bnRandom(tiny.get(), 33), PLUM_ERR_TOO_SMALL);
 }
 
-TEST(BigNum, RandomNumbersHaveTheirBits) {
+TEST(BigNum, RandomNumbersHaveTheirBits)
+{
     BigNumPtr n = NewBigNum(6);
     ASSERT_EQ(PLUM_bnRandom(n.get(), 161), 0);
     EXPECT_EQ(n->length, 6u);
@@ -282,12 +311,14 @@ TEST(BigNum, RandomNumbersHaveTheirBits) {
     uint32_t seen = 0;
     for (int i = 0; i < 8; ++i) {
         PLUM_bnRandom(n.get(), 160);
-        for (int w = 0; w < 5; ++w) seen |= n->words[w];
+        for (int w = 0; w < 5; ++w)
+            seen |= n->words[w];
     }
     EXPECT_EQ(seen >> 26, 0x3Fu);
 }
 
-TEST(BigNum, MontgomeryReductionAndProduct) {
+TEST(BigNum, MontgomeryReductionAndProduct)
+{
     BnCtxPtr ctx(BN_CTX_new());
     BnPtr n = RandomBn(1000), a = RandomBn(990), b = RandomBn(999);
     BN_set_bit(n.get(), 0);

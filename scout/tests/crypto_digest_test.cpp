@@ -15,16 +15,17 @@
 #include "support/Hex.h"
 #include "support/OpenSslBridge.h"
 
-
 namespace {
 
 // One digest of the engine, fed in pieces of the given size (0: all at once).
 template <class Ctx, void (*Init)(Ctx*), void (*Update)(Ctx*, const uint8_t*, size_t), void (*Final)(Ctx*, uint8_t*),
           size_t Size>
-Bytes Run(const Bytes& data, size_t piece) {
+Bytes Run(const Bytes& data, size_t piece)
+{
     Ctx ctx;
     Init(&ctx);
-    if (!piece) piece = data.size() ? data.size() : 1;
+    if (!piece)
+        piece = data.size() ? data.size() : 1;
     for (size_t at = 0; at < data.size(); at += piece)
         Update(&ctx, data.data() + at, std::min(piece, data.size() - at));
     Bytes out(Size);
@@ -46,19 +47,24 @@ const Algorithm kAlgorithms[] = {
     {"sha512", EVP_sha512, Run<PLUM_Sha512Ctx, PLUM_sha512Init, PLUM_sha512Update, PLUM_sha512Final, 64>},
 };
 
-Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
+Bytes Text(const char* s)
+{
+    return Bytes(s, s + std::strlen(s));
+}
 
-Bytes OpenSsl(const EVP_MD* md, const Bytes& data) {
+Bytes OpenSsl(const EVP_MD* md, const Bytes& data)
+{
     Bytes out(size_t(EVP_MD_get_size(md)));
     unsigned len = 0;
     EVP_Digest(data.data(), data.size(), out.data(), &len, md, nullptr);
     return out;
 }
 
-TEST(Digest, PublishedExamples) {
+TEST(Digest, PublishedExamples)
+{
     const char* twoBlocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-    const char* long896 =
-        "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
+    const char* long896 = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmno"
+                          "pqrsmnopqrstnopqrstu";
     struct Case {
         int algorithm;
         const char* message;
@@ -77,15 +83,19 @@ TEST(Digest, PublishedExamples) {
         {2, twoBlocks, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {3, "", "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
         {3, "abc", "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
-        {3, long896, "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
+        {3, long896,
+         "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
         {4, "",
-         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81"
+         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417"
+         "a81"
          "a538327af927da3e"},
         {4, "abc",
-         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce8"
+         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce"
+         "8"
          "0e2a9ac94fa54ca49f"},
         {4, long896,
-         "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26"
+         "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd2"
+         "6"
          "545e96e55b874be909"},
     };
     for (const Case& c : cases) {
@@ -94,14 +104,17 @@ TEST(Digest, PublishedExamples) {
     }
 }
 
-TEST(Digest, RandomLengthsInPiecesEqualOpenSsl) {
+TEST(Digest, RandomLengthsInPiecesEqualOpenSsl)
+{
     std::mt19937 rng(7);
     // Lengths around the padding limits of both block sizes, then random ones.
     std::vector<size_t> lengths = {0, 1, 55, 56, 63, 64, 65, 111, 112, 127, 128, 129, 183, 184, 1000};
-    for (int i = 0; i < 20; ++i) lengths.push_back(rng() % 5000);
+    for (int i = 0; i < 20; ++i)
+        lengths.push_back(rng() % 5000);
     for (size_t length : lengths) {
         Bytes data(length);
-        for (auto& b : data) b = uint8_t(rng());
+        for (auto& b : data)
+            b = uint8_t(rng());
         for (const Algorithm& a : kAlgorithms) {
             Bytes want = OpenSsl(a.evp(), data);
             for (size_t piece : {0, 1, 55, 56, 63, 64, 65})
@@ -112,7 +125,8 @@ TEST(Digest, RandomLengthsInPiecesEqualOpenSsl) {
 
 // The SHA-2 length field holds the whole bit count: a message of more than
 // 2^32 bits (512 MiB) still gives the standard digest.
-TEST(Digest, Sha2OfMoreThan512MiBEqualsOpenSsl) {
+TEST(Digest, Sha2OfMoreThan512MiBEqualsOpenSsl)
+{
     PLUM_Sha256Ctx s256;
     PLUM_Sha512Ctx s384, s512;
     PLUM_sha256Init(&s256);
@@ -126,7 +140,8 @@ TEST(Digest, Sha2OfMoreThan512MiBEqualsOpenSsl) {
     }
     Bytes chunk(1 << 20);
     std::mt19937 rng(3);
-    for (auto& b : chunk) b = uint8_t(rng());
+    for (auto& b : chunk)
+        b = uint8_t(rng());
     const size_t total = (size_t(1) << 29) + 64;
     for (size_t done = 0; done < total;) {
         size_t n = std::min(chunk.size(), total - done);
@@ -134,7 +149,8 @@ TEST(Digest, Sha2OfMoreThan512MiBEqualsOpenSsl) {
         PLUM_sha256Update(&s256, chunk.data(), n);
         PLUM_sha384Update(&s384, chunk.data(), n);
         PLUM_sha512Update(&s512, chunk.data(), n);
-        for (EVP_MD_CTX* c : ref) EVP_DigestUpdate(c, chunk.data(), n);
+        for (EVP_MD_CTX* c : ref)
+            EVP_DigestUpdate(c, chunk.data(), n);
         done += n;
     }
     Bytes ours[3] = {Bytes(32), Bytes(48), Bytes(64)}, theirs[3] = {Bytes(32), Bytes(48), Bytes(64)};
@@ -148,7 +164,8 @@ TEST(Digest, Sha2OfMoreThan512MiBEqualsOpenSsl) {
     }
 }
 
-TEST(Digest, PrintHexGroupsFourBytes) {
+TEST(Digest, PrintHexGroupsFourBytes)
+{
     const uint8_t bytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     testing::internal::CaptureStdout();
     PLUM_printHex(bytes, 6);

@@ -17,7 +17,8 @@ struct Params {
 };
 
 // New domain parameters and a key of ours, in the container and as bytes.
-void Generate(CipherMillContainer* c, uint32_t step, Params& out) {
+void Generate(CipherMillContainer* c, uint32_t step, Params& out)
+{
     out.p.resize(128);
     out.q.resize(20);
     out.g.resize(128);
@@ -33,16 +34,21 @@ void Generate(CipherMillContainer* c, uint32_t step, Params& out) {
     out.x.resize(xl);
 }
 
-BIGNUM* Bn(const Bytes& b) { return BN_bin2bn(b.data(), int(b.size()), nullptr); }
+BIGNUM* Bn(const Bytes& b)
+{
+    return BN_bin2bn(b.data(), int(b.size()), nullptr);
+}
 
-DSA* OpenSslDsa(const Params& k) {
+DSA* OpenSslDsa(const Params& k)
+{
     DSA* dsa = DSA_new();
     DSA_set0_pqg(dsa, Bn(k.p), Bn(k.q), Bn(k.g));
     DSA_set0_key(dsa, Bn(k.y), Bn(k.x));
     return dsa;
 }
 
-Bytes Sign(CipherMillContainer* c, const Bytes& digest) {
+Bytes Sign(CipherMillContainer* c, const Bytes& digest)
+{
     Bytes sig(40);
     uint32_t produced = 0;
     EXPECT_EQ(c->sign(c, digest.data(), uint32_t(digest.size()), sig.data(), &produced), 0);
@@ -51,12 +57,14 @@ Bytes Sign(CipherMillContainer* c, const Bytes& digest) {
 }
 
 // The call's result, with the outcome beside it.
-int Verify(CipherMillContainer* c, const Bytes& digest, const Bytes& sig, int* outcome) {
+int Verify(CipherMillContainer* c, const Bytes& digest, const Bytes& sig, int* outcome)
+{
     *outcome = 1;
     return c->verify(c, digest.data(), uint32_t(digest.size()), sig.data(), uint32_t(sig.size()), outcome);
 }
 
-TEST(Dsa, SmallestParametersHaveTheirShape) {
+TEST(Dsa, SmallestParametersHaveTheirShape)
+{
     EngineContainer dsa = MakeContainer(PLUM_ID_DSA);
     Params k;
     Generate(dsa.get(), 0, k);
@@ -78,7 +86,8 @@ TEST(Dsa, SmallestParametersHaveTheirShape) {
     EXPECT_EQ(dsa->dsaGenerateParams(dsa.get(), 9, buf, &len, buf, &len, buf, &len), PLUM_ERR_INVALID_ARGUMENT);
 }
 
-TEST(Dsa, SignaturesInteroperateWithOpenSsl) {
+TEST(Dsa, SignaturesInteroperateWithOpenSsl)
+{
     for (uint32_t step : {0u, 8u}) {
         EngineContainer dsa = MakeContainer(PLUM_ID_DSA);
         Params k;
@@ -120,7 +129,8 @@ TEST(Dsa, SignaturesInteroperateWithOpenSsl) {
     }
 }
 
-TEST(Dsa, MalformedSignaturesAreRefused) {
+TEST(Dsa, MalformedSignaturesAreRefused)
+{
     EngineContainer dsa = MakeContainer(PLUM_ID_DSA);
     Params k;
     Generate(dsa.get(), 0, k);

@@ -14,13 +14,17 @@ using namespace crypto_test;
 
 namespace {
 
-Bytes Fixed(const BIGNUM* b, size_t length) {
+Bytes Fixed(const BIGNUM* b, size_t length)
+{
     Bytes out(length);
     BN_bn2binpad(b, out.data(), int(length));
     return out;
 }
 
-BIGNUM* Bn(const uint8_t* p, size_t n) { return BN_bin2bn(p, int(n), nullptr); }
+BIGNUM* Bn(const uint8_t* p, size_t n)
+{
+    return BN_bin2bn(p, int(n), nullptr);
+}
 
 // secp160r1 as OpenSSL knows it (its curve id 709).
 struct Secp160r1 : public ::testing::Test {
@@ -28,7 +32,8 @@ struct Secp160r1 : public ::testing::Test {
     BnCtxPtr ctx{BN_CTX_new()};
     Bytes p, a, b, gx, gy, n;
 
-    Secp160r1() {
+    Secp160r1()
+    {
         BnPtr P(BN_new()), A(BN_new()), B(BN_new()), X(BN_new()), Y(BN_new());
         EC_GROUP_get_curve(group, P.get(), A.get(), B.get(), ctx.get());
         EC_POINT_get_affine_coordinates(group, EC_GROUP_get0_generator(group), X.get(), Y.get(), ctx.get());
@@ -41,7 +46,8 @@ struct Secp160r1 : public ::testing::Test {
     }
     ~Secp160r1() override { EC_GROUP_free(group); }
 
-    EngineContainer Curve(uint32_t id) {
+    EngineContainer Curve(uint32_t id)
+    {
         EngineContainer c = MakeContainer(id);
         EXPECT_EQ(c->EC_setCurve(c.get(), 160, p.data(), 20, a.data(), 20, b.data(), 20, gx.data(), 20, gy.data(), 20,
                                  n.data(), 21),
@@ -50,7 +56,8 @@ struct Secp160r1 : public ::testing::Test {
     }
 
     // d P (P = G when px is empty) by OpenSSL, as x then y.
-    Bytes Mul(const Bytes& d, const Bytes& px = {}, const Bytes& py = {}) {
+    Bytes Mul(const Bytes& d, const Bytes& px = {}, const Bytes& py = {})
+    {
         EC_POINT* r = EC_POINT_new(group);
         BnPtr k(Bn(d.data(), d.size())), x(BN_new()), y(BN_new());
         if (px.empty()) {
@@ -69,7 +76,8 @@ struct Secp160r1 : public ::testing::Test {
         return out;
     }
 
-    EC_KEY* Key(const Bytes& d, const Bytes& qx, const Bytes& qy) {
+    EC_KEY* Key(const Bytes& d, const Bytes& qx, const Bytes& qy)
+    {
         EC_KEY* key = EC_KEY_new();
         EC_KEY_set_group(key, group);
         if (!d.empty()) {
@@ -86,7 +94,8 @@ struct KeyPair {
     Bytes d = Bytes(20), x = Bytes(20), y = Bytes(20);
 };
 
-KeyPair Generate(CipherMillContainer* c) {
+KeyPair Generate(CipherMillContainer* c)
+{
     KeyPair k;
     uint32_t dl = 0, xl = 0, yl = 0;
     EXPECT_EQ(c->ecGenerateKey(c, k.d.data(), &dl, k.x.data(), &xl, k.y.data(), &yl), 0);
@@ -94,7 +103,8 @@ KeyPair Generate(CipherMillContainer* c) {
     return k;
 }
 
-Bytes Sign(CipherMillContainer* c, const Bytes& digest) {
+Bytes Sign(CipherMillContainer* c, const Bytes& digest)
+{
     Bytes sig(40);
     uint32_t produced = 0;
     EXPECT_EQ(c->sign(c, digest.data(), uint32_t(digest.size()), sig.data(), &produced), 0);
@@ -102,14 +112,16 @@ Bytes Sign(CipherMillContainer* c, const Bytes& digest) {
     return sig;
 }
 
-int Verify(CipherMillContainer* c, const Bytes& digest, const Bytes& sig) {
+int Verify(CipherMillContainer* c, const Bytes& digest, const Bytes& sig)
+{
     int outcome = 1;
     int rc = c->verify(c, digest.data(), uint32_t(digest.size()), sig.data(), uint32_t(sig.size()), &outcome);
     EXPECT_EQ(outcome, rc ? PLUM_ERR_VERIFY_FAILED : 0);
     return rc;
 }
 
-Bytes Secret(CipherMillContainer* c, const Bytes& d, const Bytes& point, int* rc = nullptr) {
+Bytes Secret(CipherMillContainer* c, const Bytes& d, const Bytes& point, int* rc = nullptr)
+{
     Bytes s(20);
     int r = c->generateDHKey(c, d.data(), point.data(), s.data());
     if (rc)
@@ -119,7 +131,8 @@ Bytes Secret(CipherMillContainer* c, const Bytes& d, const Bytes& point, int* rc
     return s;
 }
 
-TEST_F(Secp160r1, ScalarMultiplesEqualOpenSsl) {
+TEST_F(Secp160r1, ScalarMultiplesEqualOpenSsl)
+{
     EngineContainer ecdsa = Curve(PLUM_ID_ECDSA);
     for (int i = 0; i < 20; ++i) {
         KeyPair k = Generate(ecdsa.get());
@@ -139,13 +152,15 @@ TEST_F(Secp160r1, ScalarMultiplesEqualOpenSsl) {
             BN_copy(k.get(), order.get());
             BN_sub_word(k.get(), static_cast<BN_ULONG>(-small));
         }
-        if (BN_num_bytes(k.get()) > 20) continue;  // n - 1 needs the 161st bit
+        if (BN_num_bytes(k.get()) > 20)
+            continue;  // n - 1 needs the 161st bit
         Bytes d = Fixed(k.get(), 20), q = Mul(d);
         EXPECT_EQ(ToHex(Secret(dh.get(), d, g)), ToHex(Bytes(q.begin(), q.begin() + 20))) << small;
     }
 }
 
-TEST_F(Secp160r1, SignaturesInteroperateWithOpenSsl) {
+TEST_F(Secp160r1, SignaturesInteroperateWithOpenSsl)
+{
     EngineContainer signer = Curve(PLUM_ID_ECDSA);
     KeyPair k = Generate(signer.get());
     EC_KEY* theirs = Key(k.d, k.x, k.y);
@@ -183,7 +198,8 @@ TEST_F(Secp160r1, SignaturesInteroperateWithOpenSsl) {
     EXPECT_EQ(Verify(verifier.get(), other, first), PLUM_ERR_VERIFY_FAILED);
 }
 
-TEST_F(Secp160r1, MalformedSignaturesAndTheInfiniteSum) {
+TEST_F(Secp160r1, MalformedSignaturesAndTheInfiniteSum)
+{
     EngineContainer ecdsa = Curve(PLUM_ID_ECDSA);
     Generate(ecdsa.get());
     Bytes digest = RandomTestBytes(20), sig = Sign(ecdsa.get(), digest);
@@ -204,7 +220,8 @@ TEST_F(Secp160r1, MalformedSignaturesAndTheInfiniteSum) {
     EXPECT_EQ(Verify(ecdsa.get(), longDigest, crafted), PLUM_ERR_INFINITY);
 }
 
-TEST_F(Secp160r1, DiffieHellmanAgreesBothWaysAndWithOpenSsl) {
+TEST_F(Secp160r1, DiffieHellmanAgreesBothWaysAndWithOpenSsl)
+{
     EngineContainer dh = Curve(PLUM_ID_ECDH);
     Bytes da(20), pa(40), db(20), pb(40);
     ASSERT_EQ(dh->generateDHKeyPair(dh.get(), da.data(), pa.data()), 0);
@@ -228,7 +245,8 @@ TEST_F(Secp160r1, DiffieHellmanAgreesBothWaysAndWithOpenSsl) {
     EXPECT_EQ(rc, PLUM_ERR_INVALID_ARGUMENT);
 }
 
-TEST_F(Secp160r1, CurvesAndKeysAreChecked) {
+TEST_F(Secp160r1, CurvesAndKeysAreChecked)
+{
     EngineContainer c = MakeContainer(PLUM_ID_ECDSA);
     Bytes badGy = gy;
     badGy[19] ^= 1;

@@ -13,19 +13,25 @@
 
 namespace {
 
-Bytes ReadFile(const std::string& path) {
+Bytes ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const std::string& path, const Bytes& bytes) {
+void WriteFile(const std::string& path, const Bytes& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
-bool Exists(const std::string& path) { return std::ifstream(path).good(); }
+bool Exists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
 
-uint32_t Le32(const Bytes& b, size_t at) {
+uint32_t Le32(const Bytes& b, size_t at)
+{
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
 
@@ -34,7 +40,8 @@ struct Entry {
     uint32_t length, id, flags;
 };
 
-std::vector<Entry> Entries(const Bytes& file) {
+std::vector<Entry> Entries(const Bytes& file)
+{
     std::vector<Entry> entries;
     for (size_t at = 0; at + 12 <= file.size();) {
         Entry e{at, Le32(file, at), ~Le32(file, at + 4), ~Le32(file, at + 8)};
@@ -46,14 +53,16 @@ std::vector<Entry> Entries(const Bytes& file) {
 
 class KeyStoreFile : public LayerTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         LayerTest::SetUp();
         char pattern[] = "/tmp/keystore-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         dir = pattern;
         path = dir + "/keys.bin";
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::remove(path.c_str());
         std::remove((path + ".tmp").c_str());
         rmdir(dir.c_str());
@@ -61,14 +70,17 @@ protected:
     }
 
     // Stops and starts the layer: an empty store with a new protection key.
-    void Restart() {
+    void Restart()
+    {
         ASSERT_EQ(CRAL_OK, C_Finalize());
         ASSERT_EQ(CRAL_OK, C_Initialize());
         ASSERT_EQ(CRAL_OK, C_OpenSession(&session));
     }
 
-    uint32_t Pair(uint32_t algorithm, uint32_t keySize) {
-        EXPECT_EQ(CRAL_OK, C_ChangeCryptoMapping(session, CRAL_MAP_ASYMMETRIC, algorithm, 0, CRAL_PAD_RSA_OAEP, keySize, 2));
+    uint32_t Pair(uint32_t algorithm, uint32_t keySize)
+    {
+        EXPECT_EQ(CRAL_OK,
+                  C_ChangeCryptoMapping(session, CRAL_MAP_ASYMMETRIC, algorithm, 0, CRAL_PAD_RSA_OAEP, keySize, 2));
         uint32_t key = 0;
         EXPECT_EQ(CRAL_OK, C_GenerateKeyPair(session, &key));
         return key;
@@ -79,19 +91,22 @@ protected:
         PLUM_KeyInfo info;
         PLUM_AnyKey record;
     };
-    Snapshot Take(uint32_t id) {
+    Snapshot Take(uint32_t id)
+    {
         Snapshot s{};
         CrAL_StoreAccess access;
         EXPECT_EQ(PLUM_KMM_OK, PLUM_kmmKeyInfo(access.store(), id, &s.info)) << id;
         EXPECT_EQ(PLUM_KMM_OK, PLUM_kmmGet(access.store(), s.info.flags, id, &s.record)) << id;
         return s;
     }
-    bool Present(uint32_t id) {
+    bool Present(uint32_t id)
+    {
         PLUM_KeyInfo info;
         CrAL_StoreAccess access;
         return PLUM_kmmKeyInfo(access.store(), id, &info) == PLUM_KMM_OK;
     }
-    void Save3(uint32_t ids[3]) {
+    void Save3(uint32_t ids[3])
+    {
         ids[0] = Import(RandomTestBytes(16));
         ids[1] = Pair(CRAL_ALG_RSA, 0x110);
         ids[2] = Pair(CRAL_ALG_ECDSA, 0xD0);
@@ -105,13 +120,15 @@ protected:
     std::string dir, path;
 };
 
-TEST_F(KeyStoreFile, KeysComeBackIntoAFreshLayerReplacingItsOwn) {
+TEST_F(KeyStoreFile, KeysComeBackIntoAFreshLayerReplacingItsOwn)
+{
     uint32_t ids[3];
     Save3(ids);
     Snapshot before[3] = {Take(ids[0]), Take(ids[1]), Take(ids[2])};
     std::vector<Entry> entries = Entries(ReadFile(path));
     ASSERT_EQ(3u, entries.size());
-    for (const Entry& e : entries) EXPECT_TRUE(e.id == ids[0] || e.id == ids[1] || e.id == ids[2]);
+    for (const Entry& e : entries)
+        EXPECT_TRUE(e.id == ids[0] || e.id == ids[1] || e.id == ids[2]);
 
     Restart();
     uint32_t own = 77;
@@ -125,8 +142,7 @@ TEST_F(KeyStoreFile, KeysComeBackIntoAFreshLayerReplacingItsOwn) {
     for (int i = 0; i < 3; ++i) {
         Snapshot after = Take(ids[i]);
         EXPECT_EQ(before[i].info.flags, after.info.flags) << i;
-        EXPECT_EQ(0, std::memcmp(&before[i].record, &after.record, PLUM_kmmRecordSize(PLUM_keyClass(after.info.flags))))
-            << i;
+        EXPECT_EQ(0, std::memcmp(&before[i].record, &after.record, sizeof after.record)) << i;
     }
     EXPECT_NE(0u, Take(ids[2]).info.flags & PLUM_KEY_PROTECTED);
 
@@ -151,14 +167,16 @@ TEST_F(KeyStoreFile, KeysComeBackIntoAFreshLayerReplacingItsOwn) {
     EXPECT_EQ(CRAL_OK, C_Verify(session, message.data(), 20, signature.data(), length));
 }
 
-TEST_F(KeyStoreFile, DamagedFilesLeaveTheStoreAsItWas) {
+TEST_F(KeyStoreFile, DamagedFilesLeaveTheStoreAsItWas)
+{
     uint32_t ids[3];
     Save3(ids);
     const Bytes good = ReadFile(path);
     std::vector<Entry> entries = Entries(good);
     const Entry* rsa = nullptr;
     for (const Entry& e : entries)
-        if (PLUM_keyClass(e.flags) == PLUM_CLASS_RSA) rsa = &e;
+        if (PLUM_keyClass(e.flags) == PLUM_CLASS_RSA)
+            rsa = &e;
     ASSERT_NE(nullptr, rsa);
 
     Bytes truncated(good.begin(), good.end() - 5);
@@ -181,13 +199,15 @@ TEST_F(KeyStoreFile, DamagedFilesLeaveTheStoreAsItWas) {
         ASSERT_TRUE(Present(own));
         Snapshot now = Take(own);
         EXPECT_EQ(0, std::memcmp(&mine.record, &now.record, sizeof(PLUM_SymmetricKey)));
-        for (uint32_t id : ids) EXPECT_TRUE(id == own || !Present(id));
+        for (uint32_t id : ids)
+            EXPECT_TRUE(id == own || !Present(id));
     }
     EXPECT_EQ(CRAL_FUNCTION_FAILED, C_LoadKeyStore((dir + "/missing/keys.bin").c_str()));
     EXPECT_EQ(CRAL_FUNCTION_FAILED, C_SaveKeyStore((dir + "/missing/keys.bin").c_str()));
 }
 
-TEST_F(KeyStoreFile, AFailedSaveWritesNothing) {
+TEST_F(KeyStoreFile, AFailedSaveWritesNothing)
+{
     {
         CrAL_StoreAccess access;
         EXPECT_EQ(PLUM_KMM_UNKNOWN_CLASS, PLUM_kmmSave(access.store(), stdout)) << "an empty store";

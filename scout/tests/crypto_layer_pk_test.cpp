@@ -18,19 +18,23 @@
 namespace {
 
 // Values of the 4136-byte RSA and 240-byte elliptic-curve export forms.
-uint32_t WordAt(const Bytes& form, size_t at) {
+uint32_t WordAt(const Bytes& form, size_t at)
+{
     return uint32_t(form[at]) << 24 | uint32_t(form[at + 1]) << 16 | uint32_t(form[at + 2]) << 8 | form[at + 3];
 }
-Bytes RsaComponent(const Bytes& form, int i) {
+Bytes RsaComponent(const Bytes& form, int i)
+{
     size_t at = 8 + size_t(i) * 516;
     return Bytes(form.begin() + long(at + 4), form.begin() + long(at + 4 + WordAt(form, at)));
 }
-Bytes EcComponent(const Bytes& form, int i) {
+Bytes EcComponent(const Bytes& form, int i)
+{
     size_t at = 12 + size_t(i) * 76;
     return Bytes(form.begin() + long(at + 4), form.begin() + long(at + 4 + WordAt(form, at)));
 }
 
-Bytes Sha1(const Bytes& m) {
+Bytes Sha1(const Bytes& m)
+{
     Bytes d(20);
     SHA1(m.data(), m.size(), d.data());
     return d;
@@ -38,18 +42,21 @@ Bytes Sha1(const Bytes& m) {
 
 class PublicKeyLayer : public LayerTest {
 protected:
-    uint32_t MapAsymmetric(uint32_t type, uint32_t algorithm, uint32_t padding, uint32_t keySize, uint32_t engine = 2) {
+    uint32_t MapAsymmetric(uint32_t type, uint32_t algorithm, uint32_t padding, uint32_t keySize, uint32_t engine = 2)
+    {
         return C_ChangeCryptoMapping(session, type, algorithm, 0, padding, keySize, engine);
     }
     // A key pair of the asymmetric mapping's algorithm and size.
-    uint32_t Pair(uint32_t algorithm, uint32_t keySize, uint32_t padding = CRAL_PAD_RSA_OAEP) {
+    uint32_t Pair(uint32_t algorithm, uint32_t keySize, uint32_t padding = CRAL_PAD_RSA_OAEP)
+    {
         EXPECT_EQ(CRAL_OK, MapAsymmetric(CRAL_MAP_ASYMMETRIC, algorithm, padding, keySize));
         uint32_t key = 0;
         EXPECT_EQ(CRAL_OK, C_GenerateKeyPair(session, &key));
         return key;
     }
     // The public part in its export form.
-    Bytes Export(uint32_t key, uint32_t algorithm, uint32_t keySize) {
+    Bytes Export(uint32_t key, uint32_t algorithm, uint32_t keySize)
+    {
         EXPECT_EQ(CRAL_OK, MapAsymmetric(CRAL_MAP_ASYMMETRIC, algorithm, CRAL_PAD_RSA_OAEP, keySize));
         Bytes form(4136);
         uint32_t length = 0;
@@ -57,20 +64,26 @@ protected:
         form.resize(length);
         return form;
     }
-    uint32_t Sign(uint32_t key, const Bytes& message, Bytes& signature) {
-        if (uint32_t r = C_SignInit(session, key)) return r;
+    uint32_t Sign(uint32_t key, const Bytes& message, Bytes& signature)
+    {
+        if (uint32_t r = C_SignInit(session, key))
+            return r;
         signature.assign(512, 0);
         uint32_t length = uint32_t(signature.size());
         uint32_t r = C_Sign(session, message.data(), uint32_t(message.size()), signature.data(), &length);
         signature.resize(r == CRAL_OK ? length : 0);
         return r;
     }
-    uint32_t Verify(uint32_t key, const Bytes& message, const Bytes& signature) {
-        if (uint32_t r = C_VerifyInit(session, key)) return r;
-        return C_Verify(session, message.data(), uint32_t(message.size()), signature.data(), uint32_t(signature.size()));
+    uint32_t Verify(uint32_t key, const Bytes& message, const Bytes& signature)
+    {
+        if (uint32_t r = C_VerifyInit(session, key))
+            return r;
+        return C_Verify(session, message.data(), uint32_t(message.size()), signature.data(),
+                        uint32_t(signature.size()));
     }
     // One-shot asymmetric encryption or decryption with the current mappings.
-    uint32_t Crypt(bool encrypt, uint32_t key, const Bytes& in, Bytes& out) {
+    uint32_t Crypt(bool encrypt, uint32_t key, const Bytes& in, Bytes& out)
+    {
         out.assign(256, 0);
         uint32_t length = uint32_t(out.size());
         uint32_t r = encrypt ? C_EncryptInit(session, key) : C_DecryptInit(session, key);
@@ -80,7 +93,8 @@ protected:
         out.resize(r == CRAL_OK ? length : 0);
         return r;
     }
-    Bytes SecretOf(uint32_t key) {
+    Bytes SecretOf(uint32_t key)
+    {
         PLUM_SymmetricKey record{};
         CrAL_StoreAccess access;
         EXPECT_EQ(PLUM_KMM_OK, PLUM_kmmGet(access.store(), PLUM_CLASS_AES | PLUM_KEY_PRIVATE, key, &record));
@@ -88,7 +102,8 @@ protected:
     }
 };
 
-TEST_F(PublicKeyLayer, RsaOaepThroughTheEncryptionEntryPoints) {
+TEST_F(PublicKeyLayer, RsaOaepThroughTheEncryptionEntryPoints)
+{
     uint32_t key = Pair(CRAL_ALG_RSA, 0x110);
     ASSERT_EQ(CRAL_OK, C_ChangeEncryptType(session, 1));
     Bytes message = RandomTestBytes(20), cipher, plain;
@@ -112,7 +127,8 @@ TEST_F(PublicKeyLayer, RsaOaepThroughTheEncryptionEntryPoints) {
     EXPECT_EQ(128u, cipher.size());
 }
 
-TEST_F(PublicKeyLayer, RsaPssSignaturesVerifyInOpenSsl) {
+TEST_F(PublicKeyLayer, RsaPssSignaturesVerifyInOpenSsl)
+{
     uint32_t key = Pair(CRAL_ALG_RSA, 0x110), other = Pair(CRAL_ALG_RSA, 0x110);
     Bytes message = RandomTestBytes(77), signature;
     ASSERT_EQ(CRAL_OK, Sign(key, message, signature));
@@ -122,7 +138,8 @@ TEST_F(PublicKeyLayer, RsaPssSignaturesVerifyInOpenSsl) {
     Bytes form = Export(key, CRAL_ALG_RSA, 0x110);
     Bytes n = RsaComponent(form, 1), e = RsaComponent(form, 2);
     RSA* rsa = RSA_new();
-    RSA_set0_key(rsa, BN_bin2bn(n.data(), int(n.size()), nullptr), BN_bin2bn(e.data(), int(e.size()), nullptr), nullptr);
+    RSA_set0_key(rsa, BN_bin2bn(n.data(), int(n.size()), nullptr), BN_bin2bn(e.data(), int(e.size()), nullptr),
+                 nullptr);
     EVP_PKEY* pkey = EVP_PKEY_new();
     EVP_PKEY_assign_RSA(pkey, rsa);
     EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(pkey, nullptr);
@@ -146,7 +163,8 @@ TEST_F(PublicKeyLayer, RsaPssSignaturesVerifyInOpenSsl) {
     EXPECT_EQ(CRAL_ALGORITHM_INVALID, C_VerifyInit(session, key));
 }
 
-TEST_F(PublicKeyLayer, EcdsaSignaturesAndWrongKeys) {
+TEST_F(PublicKeyLayer, EcdsaSignaturesAndWrongKeys)
+{
     ASSERT_EQ(CRAL_OK, MapAsymmetric(CRAL_MAP_SIGN, CRAL_ALG_ECDSA, 0, 0xD0));
     ASSERT_EQ(CRAL_OK, MapAsymmetric(CRAL_MAP_VERIFY, CRAL_ALG_ECDSA, 0, 0xD0));
     uint32_t key = Pair(CRAL_ALG_ECDSA, 0xD0), other = Pair(CRAL_ALG_ECDSA, 0xD0);
@@ -183,7 +201,8 @@ TEST_F(PublicKeyLayer, EcdsaSignaturesAndWrongKeys) {
     EXPECT_EQ(CRAL_ALGORITHM_INVALID, Sign(agreement, message, signature));
 }
 
-TEST_F(PublicKeyLayer, KeysOfAnotherCurveAreRefused) {
+TEST_F(PublicKeyLayer, KeysOfAnotherCurveAreRefused)
+{
     ASSERT_EQ(CRAL_OK, MapAsymmetric(CRAL_MAP_SIGN, CRAL_ALG_ECDSA, 0, 0xD0));
     PLUM_EcKey record{};
     record.flags = PLUM_CLASS_ECDSA | PLUM_KEY_PUBLIC | PLUM_KEY_PRIVATE;
@@ -199,7 +218,8 @@ TEST_F(PublicKeyLayer, KeysOfAnotherCurveAreRefused) {
     EXPECT_EQ(CRAL_INVALID_PARAMETER, Sign(key, FromHex("01"), signature));
 }
 
-TEST_F(PublicKeyLayer, DigestsOfTheLayer) {
+TEST_F(PublicKeyLayer, DigestsOfTheLayer)
+{
     struct Case {
         uint32_t algorithm;
         const char* empty;
@@ -231,7 +251,8 @@ TEST_F(PublicKeyLayer, DigestsOfTheLayer) {
     EXPECT_EQ(CRAL_ENGINE_INVALID, C_DigestInit(session));
 }
 
-TEST_F(PublicKeyLayer, KeyPairSizes) {
+TEST_F(PublicKeyLayer, KeyPairSizes)
+{
     ASSERT_EQ(CRAL_OK, MapAsymmetric(CRAL_MAP_ASYMMETRIC, CRAL_ALG_RSA, CRAL_PAD_RSA_OAEP, 0x100));
     uint32_t key = 0;
     EXPECT_EQ(CRAL_ENGINE_INVALID, C_GenerateKeyPair(session, &key));
@@ -249,7 +270,8 @@ TEST_F(PublicKeyLayer, KeyPairSizes) {
     EXPECT_EQ(20u, record.x.length);
 }
 
-TEST_F(PublicKeyLayer, DerivedAesKeysStretchTheSecret) {
+TEST_F(PublicKeyLayer, DerivedAesKeysStretchTheSecret)
+{
     uint32_t a = Pair(CRAL_ALG_ECDH, 0xD0), b = Pair(CRAL_ALG_ECDH, 0xD0);
     uint32_t ab = 0, ba = 0, wide = 0;
     ASSERT_EQ(CRAL_OK, C_DeriveKey(session, a, b, &ab));
@@ -274,13 +296,15 @@ TEST_F(PublicKeyLayer, DerivedAesKeysStretchTheSecret) {
     EC_POINT_get_affine_coordinates(group, s, sx, nullptr, nullptr);
     Bytes secret(20);
     BN_bn2binpad(sx, secret.data(), 20);
-    for (BIGNUM* n : {x, y, d, sx}) BN_free(n);
+    for (BIGNUM* n : {x, y, d, sx})
+        BN_free(n);
     EC_POINT_free(q);
     EC_POINT_free(s);
     EC_GROUP_free(group);
 
     Bytes expected = secret;
-    for (int i = 0; i < 4; ++i) expected.push_back(secret[size_t(i)] ^ FixedIv[size_t(i)]);
+    for (int i = 0; i < 4; ++i)
+        expected.push_back(secret[size_t(i)] ^ FixedIv[size_t(i)]);
     EXPECT_EQ(ToHex(expected), ToHex(SecretOf(wide)));
     EXPECT_EQ(ToHex(Bytes(secret.begin(), secret.begin() + 16)), ToHex(SecretOf(ab)));
 
@@ -291,7 +315,8 @@ TEST_F(PublicKeyLayer, DerivedAesKeysStretchTheSecret) {
     EXPECT_EQ("Key ID Invaild \n", testing::internal::GetCapturedStdout());
 }
 
-TEST_F(PublicKeyLayer, RsaWrapAndUnwrapOfSymmetricKeys) {
+TEST_F(PublicKeyLayer, RsaWrapAndUnwrapOfSymmetricKeys)
+{
     uint32_t rsa = Pair(CRAL_ALG_RSA, 0x110);
     Bytes secret = RandomTestBytes(16);
     secret[0] = 0x00;  // the leading zero byte must come back

@@ -13,9 +13,13 @@
 
 namespace {
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
 
-Bytes Mac(uint32_t id, const Bytes& key, const Bytes& data, size_t firstPiece = 0) {
+Bytes Mac(uint32_t id, const Bytes& key, const Bytes& data, size_t firstPiece = 0)
+{
     EngineContainer c = MakeContainer(id);
     EXPECT_EQ(c->macInit(c.get(), key.data(), uint32_t(key.size())), 0);
     if (firstPiece) {
@@ -29,17 +33,24 @@ Bytes Mac(uint32_t id, const Bytes& key, const Bytes& data, size_t firstPiece = 
     return out;
 }
 
-const EVP_MD* HmacDigest(uint32_t id) {
+const EVP_MD* HmacDigest(uint32_t id)
+{
     switch (id) {
-    case PLUM_ID_HMAC_MD5: return EVP_md5();
-    case PLUM_ID_HMAC_SHA1: return EVP_sha1();
-    case PLUM_ID_HMAC_SHA256: return EVP_sha256();
-    case PLUM_ID_HMAC_SHA384: return EVP_sha384();
-    default: return EVP_sha512();
+    case PLUM_ID_HMAC_MD5:
+        return EVP_md5();
+    case PLUM_ID_HMAC_SHA1:
+        return EVP_sha1();
+    case PLUM_ID_HMAC_SHA256:
+        return EVP_sha256();
+    case PLUM_ID_HMAC_SHA384:
+        return EVP_sha384();
+    default:
+        return EVP_sha512();
     }
 }
 
-TEST(Hmac, PublishedCases) {
+TEST(Hmac, PublishedCases)
+{
     // RFC 2202 and RFC 4231: "Jefe", and a key longer than the block, which is hashed first.
     const Bytes jefe = Text("Jefe"), question = Text("what do ya want for nothing?");
     const Bytes longMessage = Text("Test Using Larger Than Block-Size Key - Hash Key First");
@@ -66,10 +77,12 @@ TEST(Hmac, PublishedCases) {
          "80b24263c7c1a3ebb71493c1dd7be8b49b46d1f41b4aeec1121b013783f8f3526b56d037e05f2598bd0fd2215d6a1e52"
          "95e64f73f63f0aec8b915a985d786598"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ToHex(Mac(c.id, c.key, c.message, 3)), c.mac) << c.id;
+    for (const Case& c : cases)
+        EXPECT_EQ(ToHex(Mac(c.id, c.key, c.message, 3)), c.mac) << c.id;
 }
 
-TEST(Hmac, RandomKeysAndMessagesEqualOpenSsl) {
+TEST(Hmac, RandomKeysAndMessagesEqualOpenSsl)
+{
     for (uint32_t id = PLUM_ID_HMAC_MD5; id <= PLUM_ID_HMAC_SHA512; ++id) {
         for (size_t keyLength : {0, 1, 63, 64, 65, 127, 128, 129, 200}) {
             Bytes key = RandomTestBytes(keyLength), data = RandomTestBytes(keyLength * 3 + 1);
@@ -82,7 +95,8 @@ TEST(Hmac, RandomKeysAndMessagesEqualOpenSsl) {
     }
 }
 
-Bytes OpenSslCmac(const Bytes& key, const Bytes& data) {
+Bytes OpenSslCmac(const Bytes& key, const Bytes& data)
+{
     EVP_MAC* mac = EVP_MAC_fetch(nullptr, "CMAC", nullptr);
     EVP_MAC_CTX* ctx = EVP_MAC_CTX_new(mac);
     char cipher[] = "AES-128-CBC";
@@ -97,11 +111,11 @@ Bytes OpenSslCmac(const Bytes& key, const Bytes& data) {
     return out;
 }
 
-TEST(AesCmac, PublishedExamplesAndOpenSsl) {
+TEST(AesCmac, PublishedExamplesAndOpenSsl)
+{
     const Bytes key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
-    const Bytes message = FromHex(
-        "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
-        "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
+    const Bytes message = FromHex("6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
+                                  "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
     struct Case {
         size_t length;
         const char* mac;
@@ -123,7 +137,8 @@ TEST(AesCmac, PublishedExamplesAndOpenSsl) {
     }
 }
 
-TEST(Mac, EmptyUpdatesKeyLengthsAndSpentContexts) {
+TEST(Mac, EmptyUpdatesKeyLengthsAndSpentContexts)
+{
     for (uint32_t id : {uint32_t(PLUM_ID_AES_CMAC), uint32_t(PLUM_ID_HMAC_SHA1)}) {
         EngineContainer c = MakeContainer(id);
         Bytes key(16, 7), data = Text("data"), out(64), again(64);
@@ -143,7 +158,8 @@ TEST(Mac, EmptyUpdatesKeyLengthsAndSpentContexts) {
     EXPECT_EQ(cmac->macInit(cmac.get(), key.data(), 24), PLUM_ERR_INVALID_ARGUMENT);
 }
 
-TEST(DigestContainer, HashSlotsEqualOpenSsl) {
+TEST(DigestContainer, HashSlotsEqualOpenSsl)
+{
     const EVP_MD* mds[] = {EVP_md5(), EVP_sha1(), EVP_sha256(), EVP_sha384(), EVP_sha512()};
     Bytes data = RandomTestBytes(300);
     for (uint32_t id = PLUM_ID_MD5; id <= PLUM_ID_SHA512; ++id) {
@@ -162,7 +178,8 @@ TEST(DigestContainer, HashSlotsEqualOpenSsl) {
     }
 }
 
-TEST(RandomContainer, GeneratesWholeBytesAndMovesItsState) {
+TEST(RandomContainer, GeneratesWholeBytesAndMovesItsState)
+{
     EngineContainer c = MakeContainer(PLUM_ID_RANDOM);
     const Bytes seed = FromHex("000102030405060708090a0b0c0d0e0f");
     ASSERT_EQ(c->setSeed(c.get(), seed.data()), 0);

@@ -21,26 +21,30 @@ namespace {
 
 // Seeds and salts handed to the encoders by the test hook.
 Bytes hookBytes;
-void FromHook(uint8_t* out, size_t count) {
+void FromHook(uint8_t* out, size_t count)
+{
     ASSERT_EQ(count, hookBytes.size());
     std::memcpy(out, hookBytes.data(), count);
 }
 struct HookedRandom {
-    explicit HookedRandom(const Bytes& b) {
+    explicit HookedRandom(const Bytes& b)
+    {
         hookBytes = b;
         PLUM_setPadRandomHook(FromHook);
     }
     ~HookedRandom() { PLUM_setPadRandomHook(nullptr); }
 };
 
-Bytes Sha1(const Bytes& m) {
+Bytes Sha1(const Bytes& m)
+{
     Bytes d(20);
     SHA1(m.data(), m.size(), d.data());
     return d;
 }
 
 // x^y mod m over byte strings, written in k bytes.
-Bytes ModExp(const Bytes& x, const Bytes& y, const Bytes& m, size_t k) {
+Bytes ModExp(const Bytes& x, const Bytes& y, const Bytes& m, size_t k)
+{
     auto num = [](const Bytes& b) {
         CipherMill::BigNumPtr n = CipherMill::NewBigNum(CipherMill::WordsForBytes(b.size()) + 1);
         PLUM_bnFromBytes(b.data(), b.size(), n.get());
@@ -53,12 +57,17 @@ Bytes ModExp(const Bytes& x, const Bytes& y, const Bytes& m, size_t k) {
     return out;
 }
 
-uint32_t ContainerFor(size_t k) {
+uint32_t ContainerFor(size_t k)
+{
     switch (k) {
-    case 64: return PLUM_ID_RSA512;
-    case 128: return PLUM_ID_RSA1024;
-    case 256: return PLUM_ID_RSA2048;
-    default: return 0;
+    case 64:
+        return PLUM_ID_RSA512;
+    case 128:
+        return PLUM_ID_RSA1024;
+    case 256:
+        return PLUM_ID_RSA2048;
+    default:
+        return 0;
     }
 }
 
@@ -70,14 +79,16 @@ struct RsaKey {
     ~RsaKey() { EVP_PKEY_free(pkey); }
 };
 
-Bytes Fixed(const BIGNUM* b, size_t k) {
+Bytes Fixed(const BIGNUM* b, size_t k)
+{
     Bytes out(k);
     BN_bn2binpad(b, out.data(), int(k));
     return out;
 }
 
 // A key made by OpenSSL, with its numbers for our containers.
-void OpenSslKey(int bits, RsaKey& key) {
+void OpenSslKey(int bits, RsaKey& key)
+{
     RSA* rsa = RSA_new();
     BnPtr e(BN_new());
     BN_set_word(e.get(), RSA_F4);
@@ -91,34 +102,40 @@ void OpenSslKey(int bits, RsaKey& key) {
     EVP_PKEY_assign_RSA(key.pkey, rsa);
 }
 
-EngineContainer Loaded(const RsaKey& key, uint32_t padding) {
+EngineContainer Loaded(const RsaKey& key, uint32_t padding)
+{
     EngineContainer c = MakeContainer(ContainerFor(key.n.size()));
     EXPECT_NE(c, nullptr);
-    EXPECT_EQ(c->rsaSetKey(c.get(), padding, key.n.data(), uint32_t(key.n.size()), key.e.data(),
-                           uint32_t(key.e.size()), key.d.data(), uint32_t(key.d.size())),
+    EXPECT_EQ(c->rsaSetKey(c.get(), padding, key.n.data(), uint32_t(key.n.size()), key.e.data(), uint32_t(key.e.size()),
+                           key.d.data(), uint32_t(key.d.size())),
               0);
     return c;
 }
 
-Bytes Encrypt(CipherMillContainer* c, const Bytes& in, int* rc = nullptr) {
+Bytes Encrypt(CipherMillContainer* c, const Bytes& in, int* rc = nullptr)
+{
     Bytes out(512);
     uint32_t produced = 0;
     int r = c->rsaEncrypt(c, in.data(), uint32_t(in.size()), out.data(), &produced);
-    if (rc) *rc = r;
+    if (rc)
+        *rc = r;
     out.resize(r ? 0 : produced);
     return out;
 }
 
-Bytes Decrypt(CipherMillContainer* c, const Bytes& in, int* rc = nullptr) {
+Bytes Decrypt(CipherMillContainer* c, const Bytes& in, int* rc = nullptr)
+{
     Bytes out(512);
     uint32_t produced = 0;
     int r = c->rsaDecrypt(c, in.data(), uint32_t(in.size()), out.data(), &produced);
-    if (rc) *rc = r;
+    if (rc)
+        *rc = r;
     out.resize(r ? 0 : produced);
     return out;
 }
 
-Bytes Sign(CipherMillContainer* c, const Bytes& digest) {
+Bytes Sign(CipherMillContainer* c, const Bytes& digest)
+{
     Bytes out(512);
     uint32_t produced = 0;
     EXPECT_EQ(c->sign(c, digest.data(), uint32_t(digest.size()), out.data(), &produced), 0);
@@ -126,11 +143,12 @@ Bytes Sign(CipherMillContainer* c, const Bytes& digest) {
     return out;
 }
 
-int Verify(CipherMillContainer* c, const Bytes& digest, const Bytes& signature) {
+int Verify(CipherMillContainer* c, const Bytes& digest, const Bytes& signature)
+{
     int outcome = 1;
-    EXPECT_EQ(c->verify(c, digest.data(), uint32_t(digest.size()), signature.data(), uint32_t(signature.size()),
-                        &outcome),
-              0);
+    EXPECT_EQ(
+        c->verify(c, digest.data(), uint32_t(digest.size()), signature.data(), uint32_t(signature.size()), &outcome),
+        0);
     return outcome;
 }
 
@@ -140,7 +158,8 @@ struct PkeyCtx {
     ~PkeyCtx() { EVP_PKEY_CTX_free(ctx); }
 };
 
-void SetPadding(EVP_PKEY_CTX* ctx, int padding, int saltLength) {
+void SetPadding(EVP_PKEY_CTX* ctx, int padding, int saltLength)
+{
     EVP_PKEY_CTX_set_rsa_padding(ctx, padding);
     if (padding == RSA_PKCS1_OAEP_PADDING) {
         EVP_PKEY_CTX_set_rsa_oaep_md(ctx, EVP_sha1());
@@ -152,7 +171,8 @@ void SetPadding(EVP_PKEY_CTX* ctx, int padding, int saltLength) {
     }
 }
 
-Bytes EvpEncrypt(EVP_PKEY* key, int padding, const Bytes& in) {
+Bytes EvpEncrypt(EVP_PKEY* key, int padding, const Bytes& in)
+{
     PkeyCtx p(key);
     EVP_PKEY_encrypt_init(p.ctx);
     SetPadding(p.ctx, padding, 0);
@@ -164,18 +184,21 @@ Bytes EvpEncrypt(EVP_PKEY* key, int padding, const Bytes& in) {
 }
 
 // Empty when OpenSSL refuses.
-Bytes EvpDecrypt(EVP_PKEY* key, int padding, const Bytes& in) {
+Bytes EvpDecrypt(EVP_PKEY* key, int padding, const Bytes& in)
+{
     PkeyCtx p(key);
     EVP_PKEY_decrypt_init(p.ctx);
     SetPadding(p.ctx, padding, 0);
     size_t len = 512;
     Bytes out(len);
-    if (EVP_PKEY_decrypt(p.ctx, out.data(), &len, in.data(), in.size()) != 1) return {};
+    if (EVP_PKEY_decrypt(p.ctx, out.data(), &len, in.data(), in.size()) != 1)
+        return {};
     out.resize(len);
     return out;
 }
 
-Bytes EvpSign(EVP_PKEY* key, int padding, const Bytes& digest, int saltLength = 20) {
+Bytes EvpSign(EVP_PKEY* key, int padding, const Bytes& digest, int saltLength = 20)
+{
     PkeyCtx p(key);
     EVP_PKEY_sign_init(p.ctx);
     EVP_PKEY_CTX_set_signature_md(p.ctx, EVP_sha1());
@@ -187,7 +210,8 @@ Bytes EvpSign(EVP_PKEY* key, int padding, const Bytes& digest, int saltLength = 
     return out;
 }
 
-bool EvpVerify(EVP_PKEY* key, int padding, const Bytes& digest, const Bytes& signature) {
+bool EvpVerify(EVP_PKEY* key, int padding, const Bytes& digest, const Bytes& signature)
+{
     PkeyCtx p(key);
     EVP_PKEY_verify_init(p.ctx);
     EVP_PKEY_CTX_set_signature_md(p.ctx, EVP_sha1());
@@ -195,7 +219,8 @@ bool EvpVerify(EVP_PKEY* key, int padding, const Bytes& digest, const Bytes& sig
     return EVP_PKEY_verify(p.ctx, signature.data(), signature.size(), digest.data(), digest.size()) == 1;
 }
 
-TEST(RsaPadding, PublishedOaepVectors) {
+TEST(RsaPadding, PublishedOaepVectors)
+{
     for (const Pkcs1Vector& v : kOaepVectors) {
         Bytes n = FromHex(v.n), e = FromHex(v.e), d = FromHex(v.d), message = FromHex(v.message),
               expected = FromHex(v.result);
@@ -203,8 +228,8 @@ TEST(RsaPadding, PublishedOaepVectors) {
         HookedRandom hook(FromHex(v.seedOrSalt));
         Bytes block(k);
         uint32_t length = 0;
-        ASSERT_EQ(PLUM_oaepPad(block.data(), &length, message.data(), uint32_t(message.size()), PLUM_PAD_MODE_ENCODE, k),
-                  0);
+        ASSERT_EQ(
+            PLUM_oaepPad(block.data(), &length, message.data(), uint32_t(message.size()), PLUM_PAD_MODE_ENCODE, k), 0);
         EXPECT_EQ(length, k);
         EXPECT_EQ(ToHex(ModExp(block, e, n, k)), ToHex(expected)) << v.name;
         Bytes decoded(k);
@@ -224,7 +249,8 @@ TEST(RsaPadding, PublishedOaepVectors) {
     }
 }
 
-TEST(RsaPadding, PublishedPssVectors) {
+TEST(RsaPadding, PublishedPssVectors)
+{
     for (const Pkcs1Vector& v : kPssVectors) {
         Bytes n = FromHex(v.n), e = FromHex(v.e), d = FromHex(v.d), hash = Sha1(FromHex(v.message)),
               expected = FromHex(v.result);
@@ -251,7 +277,8 @@ TEST(RsaPadding, PublishedPssVectors) {
     }
 }
 
-TEST(Rsa, PaddingsInteroperateWithOpenSsl) {
+TEST(Rsa, PaddingsInteroperateWithOpenSsl)
+{
     for (int bits : {1024, 2048}) {
         RsaKey key;
         OpenSslKey(bits, key);
@@ -287,7 +314,8 @@ TEST(Rsa, PaddingsInteroperateWithOpenSsl) {
     }
 }
 
-TEST(Rsa, MessageLengthLimits) {
+TEST(Rsa, MessageLengthLimits)
+{
     RsaKey key;
     OpenSslKey(1024, key);
     const size_t k = 128;
@@ -324,7 +352,8 @@ TEST(Rsa, MessageLengthLimits) {
               PLUM_ERR_INVALID_ARGUMENT);
 }
 
-TEST(Rsa, MessagesKeepLeadingZerosAndOutputsAreWholeBlocks) {
+TEST(Rsa, MessagesKeepLeadingZerosAndOutputsAreWholeBlocks)
+{
     RsaKey key;
     OpenSslKey(512, key);
     const Bytes message = FromHex("0000000102");
@@ -343,7 +372,8 @@ TEST(Rsa, MessagesKeepLeadingZerosAndOutputsAreWholeBlocks) {
         digest[1] = uint8_t(i >> 8);
         Bytes sig = Sign(pss.get(), digest);
         ASSERT_EQ(sig.size(), 64u);
-        if (sig[0] != 0) continue;
+        if (sig[0] != 0)
+            continue;
         sawLeadingZero = true;
         EXPECT_TRUE(EvpVerify(key.pkey, RSA_PKCS1_PSS_PADDING, digest, sig));
         EXPECT_EQ(Verify(pss.get(), digest, Bytes(sig.begin() + 1, sig.end())), 0);
@@ -351,7 +381,8 @@ TEST(Rsa, MessagesKeepLeadingZerosAndOutputsAreWholeBlocks) {
     EXPECT_TRUE(sawLeadingZero);
 }
 
-TEST(Rsa, Pkcs1SignatureBlockMustBeExactlyTheExpectedOne) {
+TEST(Rsa, Pkcs1SignatureBlockMustBeExactlyTheExpectedOne)
+{
     RsaKey key;
     OpenSslKey(1024, key);
     const size_t k = 128;
@@ -382,7 +413,8 @@ TEST(Rsa, Pkcs1SignatureBlockMustBeExactlyTheExpectedOne) {
               PLUM_ERR_INVALID_ARGUMENT);
 }
 
-TEST(Rsa, RawVerificationAndDigestLengths) {
+TEST(Rsa, RawVerificationAndDigestLengths)
+{
     RsaKey key;
     OpenSslKey(1024, key);
     EngineContainer raw = Loaded(key, PLUM_RSA_PAD_NONE);
@@ -403,7 +435,8 @@ TEST(Rsa, RawVerificationAndDigestLengths) {
     EXPECT_EQ(enc->sign(enc.get(), out.data(), 20, out.data(), &produced), PLUM_ERR_INVALID_ARGUMENT);
 }
 
-TEST(Rsa, Pkcs1EncryptionPaddingHoldsNoZeroByte) {
+TEST(Rsa, Pkcs1EncryptionPaddingHoldsNoZeroByte)
+{
     // 300-byte blocks reach the positions 256 and 257, where p (p - 1) is 0 mod 256.
     const uint32_t k = 300;
     Bytes block(k), message = {0x42};
@@ -412,19 +445,22 @@ TEST(Rsa, Pkcs1EncryptionPaddingHoldsNoZeroByte) {
         ASSERT_EQ(PLUM_pkcs1v15EncPad(block.data(), &length, message.data(), 1, PLUM_PAD_MODE_ENCODE, k), 0);
         ASSERT_EQ(block[0], 0x00);
         ASSERT_EQ(block[1], 0x02);
-        for (uint32_t p = 2; p < k - 2; ++p) ASSERT_NE(block[p], 0) << "position " << p;
+        for (uint32_t p = 2; p < k - 2; ++p)
+            ASSERT_NE(block[p], 0) << "position " << p;
         ASSERT_EQ(block[k - 2], 0x00);
     }
 }
 
 // p and q from n, e and d.
-void Factor(const BIGNUM* n, const BIGNUM* e, const BIGNUM* d, BIGNUM* p, BIGNUM* q) {
+void Factor(const BIGNUM* n, const BIGNUM* e, const BIGNUM* d, BIGNUM* p, BIGNUM* q)
+{
     BnCtxPtr ctx(BN_CTX_new());
     BnPtr t(BN_new()), g(BN_new()), x(BN_new()), y(BN_new()), one(BN_new());
     BN_one(one.get());
     BN_mul(t.get(), e, d, ctx.get());
     BN_sub_word(t.get(), 1);
-    while (!BN_is_odd(t.get())) BN_rshift1(t.get(), t.get());
+    while (!BN_is_odd(t.get()))
+        BN_rshift1(t.get(), t.get());
     for (BN_ULONG a = 2;; ++a) {
         BN_set_word(g.get(), a);
         BN_mod_exp(x.get(), g.get(), t.get(), n, ctx.get());
@@ -444,7 +480,8 @@ void Factor(const BIGNUM* n, const BIGNUM* e, const BIGNUM* d, BIGNUM* p, BIGNUM
     }
 }
 
-TEST(Rsa, GeneratedKeysAreSound) {
+TEST(Rsa, GeneratedKeysAreSound)
+{
     struct Case {
         uint32_t id;
         bool randomExponent;
@@ -456,7 +493,8 @@ TEST(Rsa, GeneratedKeysAreSound) {
         Bytes n(k), e(k), d(k);
         uint32_t nl = 0, el = 0, dl = 0;
         if (c.randomExponent) {
-            ASSERT_EQ(rsa->rsaGenerateKey(rsa.get(), PLUM_RSA_PAD_OAEP, n.data(), &nl, e.data(), &el, d.data(), &dl), 0);
+            ASSERT_EQ(rsa->rsaGenerateKey(rsa.get(), PLUM_RSA_PAD_OAEP, n.data(), &nl, e.data(), &el, d.data(), &dl),
+                      0);
             EXPECT_EQ(el, k);
         } else {
             e = FromHex("010001");

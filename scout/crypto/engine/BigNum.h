@@ -30,7 +30,8 @@ struct PLUM_MontCtx {
 // destination may be one of the operands.
 
 // Bytes that PLUM_bnInit needs for a number of the given capacity.
-constexpr size_t PLUM_bnBlockSize(uint32_t capacity) {
+constexpr size_t PLUM_bnBlockSize(uint32_t capacity)
+{
     return sizeof(PLUM_BigNum) + size_t(capacity) * sizeof(uint32_t);
 }
 
@@ -81,9 +82,15 @@ struct BigNumFree {
 };
 // A number owned by engine code; null when memory ran out.
 using BigNumPtr = std::unique_ptr<PLUM_BigNum, BigNumFree>;
-inline BigNumPtr NewBigNum(uint32_t capacity) { return BigNumPtr(PLUM_bnNew(capacity)); }
+inline BigNumPtr NewBigNum(uint32_t capacity)
+{
+    return BigNumPtr(PLUM_bnNew(capacity));
+}
 
 // Words needed for a value of the given byte length.
-constexpr uint32_t WordsForBytes(size_t bytes) { return uint32_t((bytes + 3) / 4); }
+constexpr uint32_t WordsForBytes(size_t bytes)
+{
+    return uint32_t((bytes + 3) / 4);
+}
 
 }  // namespace CipherMill

@@ -23,7 +23,7 @@ int ReduceWords(Words::Word* r, const Words::Word* a, size_t an, const Words::Wo
 int MontSquareOfR(Words::Word* rr, const Words::Word* m, size_t n);
 // r (n words) = a^e mod m for odd m of n words and a below m; m0 and rr as
 // from Words::MontInverse and MontSquareOfR.
-int ExpMontWords(Words::Word* r, const Words::Word* a, const Words::Word* e, size_t en, const Words::Word* m,
-                 size_t n, Words::Word m0, const Words::Word* rr);
+int ExpMontWords(Words::Word* r, const Words::Word* a, const Words::Word* e, size_t en, const Words::Word* m, size_t n,
+                 Words::Word m0, const Words::Word* rr);
 
 }  // namespace CipherMill

@@ -9,10 +9,13 @@ using namespace CipherMill::Words;
 
 namespace {
 
-constexpr bool IsSmallPrime(uint32_t n) {
-    if (n < 2) return false;
+constexpr bool IsSmallPrime(uint32_t n)
+{
+    if (n < 2)
+        return false;
     for (uint32_t d = 2; d * d <= n; ++d)
-        if (n % d == 0) return false;
+        if (n % d == 0)
+            return false;
     return true;
 }
 
@@ -22,11 +25,13 @@ struct PrimeTable {
     size_t count = 0;
 };
 
-constexpr PrimeTable MakePrimeTable() {
+constexpr PrimeTable MakePrimeTable()
+{
     PrimeTable t;
     DWord product = 1;
     for (uint32_t p = 3; p <= 541; p += 2) {
-        if (!IsSmallPrime(p)) continue;
+        if (!IsSmallPrime(p))
+            continue;
         if (product * p > 0xFFFFFFFFull) {
             t.words[t.count++] = Word(product);
             product = 1;
@@ -39,7 +44,8 @@ constexpr PrimeTable MakePrimeTable() {
 
 constexpr PrimeTable kSmallPrimes = MakePrimeTable();
 
-Word Gcd32(Word a, Word b) {
+Word Gcd32(Word a, Word b)
+{
     while (b) {
         Word t = a % b;
         a = b;
@@ -48,17 +54,21 @@ Word Gcd32(Word a, Word b) {
     return a;
 }
 
-Word ModWord(const Word* n, size_t len, Word w) {
+Word ModWord(const Word* n, size_t len, Word w)
+{
     DWord rem = 0;
-    for (size_t i = len; i-- > 0;) rem = ((rem << 32) | n[i]) % w;
+    for (size_t i = len; i-- > 0;)
+        rem = ((rem << 32) | n[i]) % w;
     return Word(rem);
 }
 
-DWord PowMod64(DWord b, DWord e, DWord m) {
+DWord PowMod64(DWord b, DWord e, DWord m)
+{
     DWord r = 1;
     b %= m;
     while (e) {
-        if (e & 1) r = r * b % m;
+        if (e & 1)
+            r = r * b % m;
         b = b * b % m;
         e >>= 1;
     }
@@ -67,44 +77,59 @@ DWord PowMod64(DWord b, DWord e, DWord m) {
 
 // Exact answer for a one-word number: Miller-Rabin with the bases 2, 7 and 61
 // decides every n below 4 759 123 141.
-bool IsPrimeWord(Word n) {
-    if (n < 2) return false;
-    if (n < 4) return true;
-    if (n % 2 == 0) return false;
+bool IsPrimeWord(Word n)
+{
+    if (n < 2)
+        return false;
+    if (n < 4)
+        return true;
+    if (n % 2 == 0)
+        return false;
     Word d = n - 1;
     int s = 0;
-    while (!(d & 1)) d >>= 1, ++s;
+    while (!(d & 1))
+        d >>= 1, ++s;
     for (Word a : {2u, 7u, 61u}) {
-        if (a % n == 0) continue;
+        if (a % n == 0)
+            continue;
         DWord x = PowMod64(a, d, n);
-        if (x == 1 || x == n - 1) continue;
+        if (x == 1 || x == n - 1)
+            continue;
         bool passed = false;
         for (int i = 1; i < s && !passed; ++i) {
             x = x * x % n;
             passed = x == n - 1;
         }
-        if (!passed) return false;
+        if (!passed)
+            return false;
     }
     return true;
 }
 
 }  // namespace
 
-int PLUM_bnIsProbablePrime(const PLUM_BigNum* n, int rounds) {
-    if (!n) return PLUM_ERR_NULL_ARGUMENT;
+int PLUM_bnIsProbablePrime(const PLUM_BigNum* n, int rounds)
+{
+    if (!n)
+        return PLUM_ERR_NULL_ARGUMENT;
     const size_t len = Norm(n->words, n->length);
-    if (!len || n->sign) return PLUM_ERR_INVALID_ARGUMENT;
+    if (!len || n->sign)
+        return PLUM_ERR_INVALID_ARGUMENT;
     const Word* w = n->words;
-    if (len == 1) return IsPrimeWord(w[0]) ? PLUM_OK : PLUM_ERR_INVALID_ARGUMENT;
-    if (!(w[0] & 1)) return PLUM_ERR_INVALID_ARGUMENT;
+    if (len == 1)
+        return IsPrimeWord(w[0]) ? PLUM_OK : PLUM_ERR_INVALID_ARGUMENT;
+    if (!(w[0] & 1))
+        return PLUM_ERR_INVALID_ARGUMENT;
     for (size_t i = 0; i < kSmallPrimes.count; ++i) {
         Word p = kSmallPrimes.words[i];
-        if (Gcd32(p, ModWord(w, len, p)) != 1) return PLUM_ERR_INVALID_ARGUMENT;
+        if (Gcd32(p, ModWord(w, len, p)) != 1)
+            return PLUM_ERR_INVALID_ARGUMENT;
     }
 
     // n - 1 = d x 2^s
     CipherMill::Scratch s(9 * len + 2);
-    if (!s) return PLUM_ERR_NO_MEMORY;
+    if (!s)
+        return PLUM_ERR_NO_MEMORY;
     Word* nMinus1 = s.p;
     Word* d = nMinus1 + len;
     Word* rr = d + len;
@@ -116,7 +141,8 @@ int PLUM_bnIsProbablePrime(const PLUM_BigNum* n, int rounds) {
     std::memcpy(nMinus1, w, len * sizeof(Word));
     nMinus1[0] -= 1;  // n is odd
     size_t shift = 0;
-    while (!((nMinus1[shift / 32] >> (shift % 32)) & 1)) ++shift;
+    while (!((nMinus1[shift / 32] >> (shift % 32)) & 1))
+        ++shift;
     for (size_t i = 0; i < len; ++i) {
         size_t src = i + shift / 32;
         Word lo = src < len ? nMinus1[src] : 0;
@@ -126,7 +152,8 @@ int PLUM_bnIsProbablePrime(const PLUM_BigNum* n, int rounds) {
 
     const Word m0 = MontInverse(w[0]);
     int rc = CipherMill::MontSquareOfR(rr, w, len);
-    if (rc) return rc;
+    if (rc)
+        return rc;
     std::memset(t, 0, len * sizeof(Word));
     t[0] = 1;
     MontMul(oneM, t, rr, w, len, m0, t + len);
@@ -142,16 +169,20 @@ int PLUM_bnIsProbablePrime(const PLUM_BigNum* n, int rounds) {
             base[len - 1] &= topMask;
         } while (Compare(base, len, two, 1) < 0 || Compare(base, nMinus1, len) >= 0);
         rc = CipherMill::ExpMontWords(x, base, d, len, w, len, m0, rr);
-        if (rc) return rc;
+        if (rc)
+            return rc;
         MontMul(x, x, rr, w, len, m0, t);  // into Montgomery form for the squarings
-        if (Compare(x, oneM, len) == 0 || Compare(x, minusOneM, len) == 0) continue;
+        if (Compare(x, oneM, len) == 0 || Compare(x, minusOneM, len) == 0)
+            continue;
         bool passed = false;
         for (size_t i = 1; i < shift && !passed; ++i) {
             MontMul(x, x, x, w, len, m0, t);
-            if (Compare(x, oneM, len) == 0) return PLUM_ERR_INVALID_ARGUMENT;
+            if (Compare(x, oneM, len) == 0)
+                return PLUM_ERR_INVALID_ARGUMENT;
             passed = Compare(x, minusOneM, len) == 0;
         }
-        if (!passed) return PLUM_ERR_INVALID_ARGUMENT;
+        if (!passed)
+            return PLUM_ERR_INVALID_ARGUMENT;
     }
     return PLUM_OK;
 }

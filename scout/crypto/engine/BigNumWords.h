@@ -12,8 +12,10 @@ using Word = uint32_t;
 using DWord = uint64_t;
 
 // Length without zero words at the top.
-inline size_t Norm(const Word* w, size_t n) {
-    while (n && w[n - 1] == 0) --n;
+inline size_t Norm(const Word* w, size_t n)
+{
+    while (n && w[n - 1] == 0)
+        --n;
     return n;
 }
 

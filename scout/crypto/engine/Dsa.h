@@ -22,8 +22,10 @@ struct PLUM_DsaContext {
 constexpr uint32_t PLUM_DSA_NUMBER_WORDS = 33;
 // Bytes of the engine state of container 1061: the record, then the five
 // numbers, each on an 8-byte boundary.
-constexpr size_t PLUM_dsaStateSize() {
-    return ((sizeof(PLUM_DsaContext) + 7) & ~size_t(7)) + 5 * ((PLUM_bnBlockSize(PLUM_DSA_NUMBER_WORDS) + 7) & ~size_t(7));
+constexpr size_t PLUM_dsaStateSize()
+{
+    return ((sizeof(PLUM_DsaContext) + 7) & ~size_t(7)) +
+           5 * ((PLUM_bnBlockSize(PLUM_DSA_NUMBER_WORDS) + 7) & ~size_t(7));
 }
 // Lays out the state (when there is one) and fills the DSA slots:
 // dsaGenerateParams, dsaSetParams, dsaGenerateKey, dsaSetKey, sign, verify.

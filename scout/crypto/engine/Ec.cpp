@@ -21,13 +21,20 @@ struct Fe {
     Word w[kF];
 };
 
-bool IsZero(const Fe& a) { return Norm(a.w, kF) == 0; }
-bool Equal(const Fe& a, const Fe& b) { return Compare(a.w, b.w, kF) == 0; }
+bool IsZero(const Fe& a)
+{
+    return Norm(a.w, kF) == 0;
+}
+bool Equal(const Fe& a, const Fe& b)
+{
+    return Compare(a.w, b.w, kF) == 0;
+}
 
 // Arithmetic modulo p on Montgomery forms.
 class Field {
 public:
-    explicit Field(const PLUM_EcContext& s) : p_(s.p), m0_(s.m0) {
+    explicit Field(const PLUM_EcContext& s) : p_(s.p), m0_(s.m0)
+    {
         std::memcpy(rr_.w, s.rr, sizeof rr_.w);
         Fe one{{1}};
         Mul(one_, one, rr_);
@@ -35,38 +42,47 @@ public:
     const Fe& One() const { return one_; }
     void Mul(Fe& r, const Fe& a, const Fe& b) const { MontMul(r.w, a.w, b.w, p_, kF, m0_, t_); }
     void Sqr(Fe& r, const Fe& a) const { Mul(r, a, a); }
-    void Add(Fe& r, const Fe& a, const Fe& b) const {
+    void Add(Fe& r, const Fe& a, const Fe& b) const
+    {
         Word carry = CipherMill::Words::Add(r.w, a.w, b.w, kF);
-        if (carry || Compare(r.w, p_, kF) >= 0) CipherMill::Words::Sub(r.w, r.w, p_, kF);
+        if (carry || Compare(r.w, p_, kF) >= 0)
+            CipherMill::Words::Sub(r.w, r.w, p_, kF);
     }
-    void Sub(Fe& r, const Fe& a, const Fe& b) const {
-        if (CipherMill::Words::Sub(r.w, a.w, b.w, kF)) CipherMill::Words::Add(r.w, r.w, p_, kF);
+    void Sub(Fe& r, const Fe& a, const Fe& b) const
+    {
+        if (CipherMill::Words::Sub(r.w, a.w, b.w, kF))
+            CipherMill::Words::Add(r.w, r.w, p_, kF);
     }
-    void Neg(Fe& r, const Fe& a) const {
+    void Neg(Fe& r, const Fe& a) const
+    {
         if (IsZero(a))
             r = a;
         else
             CipherMill::Words::Sub(r.w, p_, a.w, kF);
     }
-    void ToMont(Fe& r, const Word* plain) const {
+    void ToMont(Fe& r, const Word* plain) const
+    {
         Fe a;
         std::memcpy(a.w, plain, sizeof a.w);
         Mul(r, a, rr_);
     }
-    void FromMont(Word* plain, const Fe& a) const {
+    void FromMont(Word* plain, const Fe& a) const
+    {
         Fe one{{1}}, r;
         Mul(r, a, one);
         std::memcpy(plain, r.w, sizeof r.w);
     }
     // a^-1 as a^(p - 2), all in Montgomery form.
-    void Inv(Fe& r, const Fe& a) const {
+    void Inv(Fe& r, const Fe& a) const
+    {
         Word e[kF];
         Word two[kF] = {2};
         CipherMill::Words::Sub(e, p_, two, kF);
         Fe x = one_;
         for (size_t i = 32 * kF; i-- > 0;) {
             Sqr(x, x);
-            if ((e[i / 32] >> (i % 32)) & 1) Mul(x, x, a);
+            if ((e[i / 32] >> (i % 32)) & 1)
+                Mul(x, x, a);
         }
         r = x;
     }
@@ -96,7 +112,8 @@ struct Curve {
     Fe a, b;
     bool aIsMinus3;
 
-    explicit Curve(const PLUM_EcContext& ctx) : s(ctx), f(ctx) {
+    explicit Curve(const PLUM_EcContext& ctx) : s(ctx), f(ctx)
+    {
         f.ToMont(a, ctx.a);
         f.ToMont(b, ctx.b);
         Fe three, minus3;
@@ -106,7 +123,8 @@ struct Curve {
         aIsMinus3 = Equal(a, minus3);
     }
 
-    CachedPoint Cache(const Point& p) const {
+    CachedPoint Cache(const Point& p) const
+    {
         CachedPoint c{p.infinity, p.x, p.y, p.z, {}, {}};
         if (!p.infinity) {
             f.Sqr(c.zz, p.z);
@@ -115,7 +133,8 @@ struct Curve {
         return c;
     }
 
-    Point Affine(const Word* x, const Word* y) const {
+    Point Affine(const Word* x, const Word* y) const
+    {
         Point p{false, {}, {}, f.One()};
         f.ToMont(p.x, x);
         f.ToMont(p.y, y);
@@ -123,7 +142,8 @@ struct Curve {
     }
 
     // y^2 = x^3 + ax + b for plain coordinates below p.
-    bool OnCurve(const Word* x, const Word* y) const {
+    bool OnCurve(const Word* x, const Word* y) const
+    {
         Fe X, Y, l, r;
         f.ToMont(X, x);
         f.ToMont(Y, y);
@@ -135,7 +155,8 @@ struct Curve {
         return Equal(l, r);
     }
 
-    void Double(Point& r, const Point& p) const {
+    void Double(Point& r, const Point& p) const
+    {
         if (p.infinity || IsZero(p.y)) {
             r.infinity = true;
             return;
@@ -180,13 +201,15 @@ struct Curve {
     }
 
     // r = p + q, or p - q when negate is set.
-    void Add(Point& r, const Point& p, const CachedPoint& q, bool negate) const {
+    void Add(Point& r, const Point& p, const CachedPoint& q, bool negate) const
+    {
         if (q.infinity) {
             r = p;
             return;
         }
         Fe qy = q.y;
-        if (negate) f.Neg(qy, q.y);
+        if (negate)
+            f.Neg(qy, q.y);
         if (p.infinity) {
             r = Point{false, q.x, qy, q.z};
             return;
@@ -225,7 +248,8 @@ struct Curve {
     }
 
     // P, 3P, 5P, ..., 15P
-    void Table(CachedPoint table[8], const Point& p) const {
+    void Table(CachedPoint table[8], const Point& p) const
+    {
         Point twice, acc = p;
         Double(twice, p);
         CachedPoint twiceCached = Cache(twice);
@@ -237,8 +261,10 @@ struct Curve {
     }
 
     // Plain affine coordinates; false at infinity.
-    bool ToAffine(const Point& p, Word* x, Word* y) const {
-        if (p.infinity || IsZero(p.z)) return false;
+    bool ToAffine(const Point& p, Word* x, Word* y) const
+    {
+        if (p.infinity || IsZero(p.z))
+            return false;
         Fe zi, zi2, zi3, t;
         f.Inv(zi, p.z);
         f.Sqr(zi2, zi);
@@ -253,7 +279,8 @@ struct Curve {
 
 // The scalar as signed odd digits of at most 4 bits (-15 to 15) separated by
 // zeros, least significant first; returns the number of digits.
-size_t Recode(const Word* scalar, int8_t* digits) {
+size_t Recode(const Word* scalar, int8_t* digits)
+{
     Word k[kN + 1] = {};
     std::memcpy(k, scalar, kN * sizeof(Word));
     size_t count = 0;
@@ -261,7 +288,8 @@ size_t Recode(const Word* scalar, int8_t* digits) {
         int d = 0;
         if (k[0] & 1) {
             d = int(k[0] & 31);
-            if (d >= 16) d -= 32;
+            if (d >= 16)
+                d -= 32;
             // k -= d
             Word delta[kN + 1] = {Word(d < 0 ? -d : d)};
             if (d < 0)
@@ -270,7 +298,8 @@ size_t Recode(const Word* scalar, int8_t* digits) {
                 CipherMill::Words::Sub(k, k, delta, kN + 1);
         }
         digits[count++] = int8_t(d);
-        for (size_t i = 0; i < kN + 1; ++i) k[i] = (k[i] >> 1) | (i + 1 < kN + 1 ? k[i + 1] << 31 : 0);
+        for (size_t i = 0; i < kN + 1; ++i)
+            k[i] = (k[i] >> 1) | (i + 1 < kN + 1 ? k[i + 1] << 31 : 0);
     }
     return count;
 }
@@ -278,7 +307,8 @@ size_t Recode(const Word* scalar, int8_t* digits) {
 constexpr size_t kMaxDigits = 32 * kN + 2;
 
 // r = k P
-int Multiply(const Curve& curve, const Word* k, const Point& p, Point& r) {
+int Multiply(const Curve& curve, const Word* k, const Point& p, Point& r)
+{
     int8_t digits[kMaxDigits];
     size_t count = Recode(k, digits);
     CachedPoint table[8];
@@ -287,13 +317,15 @@ int Multiply(const Curve& curve, const Word* k, const Point& p, Point& r) {
     for (size_t i = count; i-- > 0;) {
         curve.Double(r, r);
         int d = digits[i];
-        if (d) curve.Add(r, r, table[(d < 0 ? -d : d) / 2], d < 0);
+        if (d)
+            curve.Add(r, r, table[(d < 0 ? -d : d) / 2], d < 0);
     }
     return r.infinity ? PLUM_ERR_INFINITY : PLUM_OK;
 }
 
 // r = u1 G + u2 Q in one pass of shared doublings.
-int MultiplyTwice(const Curve& curve, const Word* u1, const Point& g, const Word* u2, const Point& q, Point& r) {
+int MultiplyTwice(const Curve& curve, const Word* u1, const Point& g, const Word* u2, const Point& q, Point& r)
+{
     int8_t d1[kMaxDigits] = {}, d2[kMaxDigits] = {};
     size_t n1 = Recode(u1, d1), n2 = Recode(u2, d2);
     CachedPoint t1[8], t2[8];
@@ -302,56 +334,73 @@ int MultiplyTwice(const Curve& curve, const Word* u1, const Point& g, const Word
     r.infinity = true;
     for (size_t i = (n1 > n2 ? n1 : n2); i-- > 0;) {
         curve.Double(r, r);
-        if (int d = d1[i]) curve.Add(r, r, t1[(d < 0 ? -d : d) / 2], d < 0);
-        if (int d = d2[i]) curve.Add(r, r, t2[(d < 0 ? -d : d) / 2], d < 0);
+        if (int d = d1[i])
+            curve.Add(r, r, t1[(d < 0 ? -d : d) / 2], d < 0);
+        if (int d = d2[i])
+            curve.Add(r, r, t2[(d < 0 ? -d : d) / 2], d < 0);
     }
     return r.infinity ? PLUM_ERR_INFINITY : PLUM_OK;
 }
 
 // Loads a big-endian value of at most words x 4 significant bytes.
-bool LoadWords(Word* out, size_t words, const uint8_t* bytes, uint32_t length) {
+bool LoadWords(Word* out, size_t words, const uint8_t* bytes, uint32_t length)
+{
     uint32_t skip = 0;
-    while (skip < length && bytes[skip] == 0) ++skip;
-    if (length - skip > 4 * words) return false;
+    while (skip < length && bytes[skip] == 0)
+        ++skip;
+    if (length - skip > 4 * words)
+        return false;
     std::memset(out, 0, words * sizeof(Word));
-    for (uint32_t i = 0; i < length - skip; ++i) out[i / 4] |= Word(bytes[length - 1 - i]) << (8 * (i % 4));
+    for (uint32_t i = 0; i < length - skip; ++i)
+        out[i / 4] |= Word(bytes[length - 1 - i]) << (8 * (i % 4));
     return true;
 }
 
 // Writes the low `count` bytes big-endian; false when the value needs more.
-bool StoreWords(uint8_t* out, uint32_t count, const Word* w, size_t words) {
+bool StoreWords(uint8_t* out, uint32_t count, const Word* w, size_t words)
+{
     for (size_t i = count; i < 4 * words; ++i)
-        if ((w[i / 4] >> (8 * (i % 4))) & 0xFF) return false;
+        if ((w[i / 4] >> (8 * (i % 4))) & 0xFF)
+            return false;
     for (uint32_t i = 0; i < count; ++i)
         out[count - 1 - i] = i / 4 < words ? uint8_t(w[i / 4] >> (8 * (i % 4))) : 0;
     return true;
 }
 
-size_t BitLength(const Word* w, size_t words) {
+size_t BitLength(const Word* w, size_t words)
+{
     size_t n = Norm(w, words);
     return n ? 32 * (n - 1) + 32 - size_t(__builtin_clz(w[n - 1])) : 0;
 }
 
-PLUM_EcContext* Context(CipherMillContainer* c) { return PLUM_containerState<PLUM_EcContext>(c); }
-PLUM_EcContext* Curved(CipherMillContainer* c) {
+PLUM_EcContext* Context(CipherMillContainer* c)
+{
+    return PLUM_containerState<PLUM_EcContext>(c);
+}
+PLUM_EcContext* Curved(CipherMillContainer* c)
+{
     PLUM_EcContext* s = Context(c);
     return s && s->fieldBits ? s : nullptr;
 }
 
 // A coordinate pair below p and on the curve.
-bool LoadPoint(const Curve& curve, Word* x, Word* y, const uint8_t* xb, uint32_t xl, const uint8_t* yb, uint32_t yl) {
+bool LoadPoint(const Curve& curve, Word* x, Word* y, const uint8_t* xb, uint32_t xl, const uint8_t* yb, uint32_t yl)
+{
     return LoadWords(x, kF, xb, xl) && LoadWords(y, kF, yb, yl) && Compare(x, curve.s.p, kF) < 0 &&
            Compare(y, curve.s.p, kF) < 0 && curve.OnCurve(x, y);
 }
 
 // A scalar from 1 to n - 1 that fits 160 bits.
-void RandomScalar(const PLUM_EcContext& s, Word* k) {
+void RandomScalar(const PLUM_EcContext& s, Word* k)
+{
     size_t bits = BitLength(s.n, kN);
-    if (bits > 8 * kFieldBytes) bits = 8 * kFieldBytes;
+    if (bits > 8 * kFieldBytes)
+        bits = 8 * kFieldBytes;
     do {
         std::memset(k, 0, kN * sizeof(Word));
         CipherMill::RandomBytes(k, (bits + 7) / 8);
-        if (bits % 32) k[bits / 32] &= (Word(1) << (bits % 32)) - 1;
+        if (bits % 32)
+            k[bits / 32] &= (Word(1) << (bits % 32)) - 1;
     } while (!Norm(k, kN) || Compare(k, s.n, kN) >= 0);
 }
 
@@ -361,55 +410,71 @@ struct Scalars {
     bool ok;
     Scalars()
         : n(NewBigNum(16)), e(NewBigNum(16)), r(NewBigNum(16)), s(NewBigNum(16)), t(NewBigNum(16)), w(NewBigNum(16)),
-          ok(n && e && r && s && t && w) {}
-    static void Set(PLUM_BigNum* b, const Word* w, size_t words) {
+          ok(n && e && r && s && t && w)
+    {
+    }
+    static void Set(PLUM_BigNum* b, const Word* w, size_t words)
+    {
         size_t len = Norm(w, words);
         std::memcpy(b->words, w, len * sizeof(Word));
         b->length = uint32_t(len);
         b->sign = 0;
     }
-    static void Get(Word* w, const PLUM_BigNum* b) {
+    static void Get(Word* w, const PLUM_BigNum* b)
+    {
         std::memset(w, 0, kN * sizeof(Word));
         std::memcpy(w, b->words, b->length * sizeof(Word));
     }
 };
 
 // e: the digest's leftmost bits, as many as the order has (X9.62).
-int DigestScalar(const PLUM_EcContext& s, PLUM_BigNum* e, const uint8_t* digest, uint32_t length) {
+int DigestScalar(const PLUM_EcContext& s, PLUM_BigNum* e, const uint8_t* digest, uint32_t length)
+{
     size_t nBits = BitLength(s.n, kN);
     uint32_t take = length;
-    if (8 * size_t(length) > nBits) take = uint32_t((nBits + 7) / 8);
+    if (8 * size_t(length) > nBits)
+        take = uint32_t((nBits + 7) / 8);
     int rc = PLUM_bnFromBytes(digest, take, e);
-    if (!rc && 8 * size_t(take) > nBits) rc = PLUM_bnShiftRight(e, e, uint32_t(8 * take - nBits));
+    if (!rc && 8 * size_t(take) > nBits)
+        rc = PLUM_bnShiftRight(e, e, uint32_t(8 * take - nBits));
     return rc;
 }
 
 int SetCurve(CipherMillContainer* c, uint32_t fieldBits, const uint8_t* p, uint32_t pLength, const uint8_t* a,
              uint32_t aLength, const uint8_t* b, uint32_t bLength, const uint8_t* gx, uint32_t gxLength,
-             const uint8_t* gy, uint32_t gyLength, const uint8_t* n, uint32_t nLength) {
+             const uint8_t* gy, uint32_t gyLength, const uint8_t* n, uint32_t nLength)
+{
     PLUM_EcContext* s = Context(c);
-    if (!s || !p || !a || !b || !gx || !gy || !n) return PLUM_ERR_NULL_ARGUMENT;
-    if (fieldBits != 8 * kFieldBytes) return PLUM_ERR_INVALID_ARGUMENT;
+    if (!s || !p || !a || !b || !gx || !gy || !n)
+        return PLUM_ERR_NULL_ARGUMENT;
+    if (fieldBits != 8 * kFieldBytes)
+        return PLUM_ERR_INVALID_ARGUMENT;
     PLUM_EcContext t = {};
     t.fieldBits = fieldBits;
     if (!LoadWords(t.p, kF, p, pLength) || !LoadWords(t.a, kF, a, aLength) || !LoadWords(t.b, kF, b, bLength) ||
         !LoadWords(t.gx, kF, gx, gxLength) || !LoadWords(t.gy, kF, gy, gyLength) || !LoadWords(t.n, kN, n, nLength))
         return PLUM_ERR_INVALID_ARGUMENT;
-    if (!(t.p[0] & 1) || BitLength(t.p, kF) < 3 || BitLength(t.n, kN) < 2) return PLUM_ERR_INVALID_ARGUMENT;
+    if (!(t.p[0] & 1) || BitLength(t.p, kF) < 3 || BitLength(t.n, kN) < 2)
+        return PLUM_ERR_INVALID_ARGUMENT;
     for (const Word* v : {t.a, t.b, t.gx, t.gy})
-        if (Compare(v, t.p, kF) >= 0) return PLUM_ERR_INVALID_ARGUMENT;
+        if (Compare(v, t.p, kF) >= 0)
+            return PLUM_ERR_INVALID_ARGUMENT;
     t.m0 = MontInverse(t.p[0]);
     int rc = CipherMill::MontSquareOfR(t.rr, t.p, kF);
-    if (rc) return rc;
-    if (!Curve(t).OnCurve(t.gx, t.gy)) return PLUM_ERR_INVALID_ARGUMENT;
+    if (rc)
+        return rc;
+    if (!Curve(t).OnCurve(t.gx, t.gy))
+        return PLUM_ERR_INVALID_ARGUMENT;
     *s = t;
     return PLUM_OK;
 }
 
 int GenerateKey(CipherMillContainer* c, uint8_t* d, uint32_t* dLength, uint8_t* x, uint32_t* xLength, uint8_t* y,
-                uint32_t* yLength) {
+                uint32_t* yLength)
+{
     PLUM_EcContext* s = Curved(c);
-    if (!s) return PLUM_ERR_NULL_ARGUMENT;
+    if (!s)
+        return PLUM_ERR_NULL_ARGUMENT;
     Curve curve(*s);
     Word k[kN], qx[kF], qy[kF];
     Point q;
@@ -418,28 +483,35 @@ int GenerateKey(CipherMillContainer* c, uint8_t* d, uint32_t* dLength, uint8_t* 
         RandomScalar(*s, k);
         rc = Multiply(curve, k, curve.Affine(s->gx, s->gy), q);
     } while (rc == PLUM_ERR_INFINITY);  // only for a curve whose order is not G's
-    if (rc) return rc;
+    if (rc)
+        return rc;
     curve.ToAffine(q, qx, qy);
     std::memcpy(s->d, k, sizeof k);
     std::memcpy(s->qx, qx, sizeof qx);
     std::memcpy(s->qy, qy, sizeof qy);
     s->hasPrivate = s->hasPublic = 1;
-    if (d && dLength) StoreWords(d, *dLength = kFieldBytes, k, kN);
-    if (x && xLength) StoreWords(x, *xLength = kFieldBytes, qx, kF);
-    if (y && yLength) StoreWords(y, *yLength = kFieldBytes, qy, kF);
+    if (d && dLength)
+        StoreWords(d, *dLength = kFieldBytes, k, kN);
+    if (x && xLength)
+        StoreWords(x, *xLength = kFieldBytes, qx, kF);
+    if (y && yLength)
+        StoreWords(y, *yLength = kFieldBytes, qy, kF);
     return PLUM_OK;
 }
 
 int SetKey(CipherMillContainer* c, const uint8_t* d, uint32_t dLength, const uint8_t* x, uint32_t xLength,
-           const uint8_t* y, uint32_t yLength) {
+           const uint8_t* y, uint32_t yLength)
+{
     PLUM_EcContext* s = Curved(c);
-    if (!s) return PLUM_ERR_NULL_ARGUMENT;
+    if (!s)
+        return PLUM_ERR_NULL_ARGUMENT;
     Curve curve(*s);
     Word dv[kN], qx[kF], qy[kF];
     if (d && (!LoadWords(dv, kN, d, dLength) || !Norm(dv, kN) || Compare(dv, s->n, kN) >= 0))
         return PLUM_ERR_INVALID_ARGUMENT;
     bool point = x && y;
-    if (point && !LoadPoint(curve, qx, qy, x, xLength, y, yLength)) return PLUM_ERR_INVALID_ARGUMENT;
+    if (point && !LoadPoint(curve, qx, qy, x, xLength, y, yLength))
+        return PLUM_ERR_INVALID_ARGUMENT;
     if (d) {
         std::memcpy(s->d, dv, sizeof dv);
         s->hasPrivate = 1;
@@ -452,24 +524,29 @@ int SetKey(CipherMillContainer* c, const uint8_t* d, uint32_t dLength, const uin
     return PLUM_OK;
 }
 
-int Sign(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength, uint8_t* signature,
-         uint32_t* produced) {
+int Sign(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength, uint8_t* signature, uint32_t* produced)
+{
     PLUM_EcContext* s = Curved(c);
-    if (!s || !s->hasPrivate || !digest || !signature || !produced) return PLUM_ERR_NULL_ARGUMENT;
+    if (!s || !s->hasPrivate || !digest || !signature || !produced)
+        return PLUM_ERR_NULL_ARGUMENT;
     Curve curve(*s);
     Scalars v;
-    if (!v.ok) return PLUM_ERR_NO_MEMORY;
+    if (!v.ok)
+        return PLUM_ERR_NO_MEMORY;
     Scalars::Set(v.n.get(), s->n, kN);
     Scalars::Set(v.w.get(), s->d, kN);
     int rc = DigestScalar(*s, v.e.get(), digest, digestLength);
-    if (rc) return rc;
+    if (rc)
+        return rc;
     const Point g = curve.Affine(s->gx, s->gy);
     Word k[kN], rx[kF], ry[kF], rw[kN], sw[kN];
     for (;;) {
         Point R;
         RandomScalar(*s, k);
-        if ((rc = Multiply(curve, k, g, R)) == PLUM_ERR_INFINITY) continue;
-        if (rc) return rc;
+        if ((rc = Multiply(curve, k, g, R)) == PLUM_ERR_INFINITY)
+            continue;
+        if (rc)
+            return rc;
         curve.ToAffine(R, rx, ry);
         // r = R.x mod n; s = k^-1 (e + d r) mod n
         Scalars::Set(v.r.get(), rx, kF);
@@ -492,8 +569,10 @@ int Sign(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength, u
 }
 
 int VerifySignature(PLUM_EcContext* s, const uint8_t* digest, uint32_t digestLength, const uint8_t* signature,
-                    uint32_t signatureLength) {
-    if (signatureLength != 2 * kFieldBytes) return PLUM_ERR_INVALID_ARGUMENT;
+                    uint32_t signatureLength)
+{
+    if (signatureLength != 2 * kFieldBytes)
+        return PLUM_ERR_INVALID_ARGUMENT;
     Word r[kN], sv[kN];
     LoadWords(r, kN, signature, kFieldBytes);
     LoadWords(sv, kN, signature + kFieldBytes, kFieldBytes);
@@ -501,7 +580,8 @@ int VerifySignature(PLUM_EcContext* s, const uint8_t* digest, uint32_t digestLen
         return PLUM_ERR_INVALID_ARGUMENT;
     Curve curve(*s);
     Scalars v;
-    if (!v.ok) return PLUM_ERR_NO_MEMORY;
+    if (!v.ok)
+        return PLUM_ERR_NO_MEMORY;
     Scalars::Set(v.n.get(), s->n, kN);
     Scalars::Set(v.r.get(), r, kN);
     Scalars::Set(v.s.get(), sv, kN);
@@ -516,33 +596,41 @@ int VerifySignature(PLUM_EcContext* s, const uint8_t* digest, uint32_t digestLen
     Scalars::Get(u1, v.e.get());
     Scalars::Get(u2, v.t.get());
     Point X;
-    if ((rc = MultiplyTwice(curve, u1, curve.Affine(s->gx, s->gy), u2, curve.Affine(s->qx, s->qy), X))) return rc;
+    if ((rc = MultiplyTwice(curve, u1, curve.Affine(s->gx, s->gy), u2, curve.Affine(s->qx, s->qy), X)))
+        return rc;
     curve.ToAffine(X, xx, xy);
     Scalars::Set(v.t.get(), xx, kF);
-    if ((rc = PLUM_bnMod(v.t.get(), v.t.get(), v.n.get()))) return rc;
+    if ((rc = PLUM_bnMod(v.t.get(), v.t.get(), v.n.get())))
+        return rc;
     return PLUM_bnCompare(v.t.get(), v.r.get()) == 0 ? PLUM_OK : PLUM_ERR_VERIFY_FAILED;
 }
 
 int Verify(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength, const uint8_t* signature,
-           uint32_t signatureLength, int* outcome) {
+           uint32_t signatureLength, int* outcome)
+{
     PLUM_EcContext* s = Curved(c);
-    if (!s || !s->hasPublic || !digest || !signature || !outcome) return PLUM_ERR_NULL_ARGUMENT;
+    if (!s || !s->hasPublic || !digest || !signature || !outcome)
+        return PLUM_ERR_NULL_ARGUMENT;
     int rc = VerifySignature(s, digest, digestLength, signature, signatureLength);
     *outcome = rc ? PLUM_ERR_VERIFY_FAILED : PLUM_OK;
     return rc;
 }
 
-int GenerateDhKeyPair(CipherMillContainer* c, uint8_t* d20, uint8_t* point40) {
+int GenerateDhKeyPair(CipherMillContainer* c, uint8_t* d20, uint8_t* point40)
+{
     PLUM_EcContext* s = Curved(c);
-    if (!s || !d20 || !point40) return PLUM_ERR_NULL_ARGUMENT;
+    if (!s || !d20 || !point40)
+        return PLUM_ERR_NULL_ARGUMENT;
     uint32_t length;
     int rc = GenerateKey(c, d20, &length, point40, &length, point40 + kFieldBytes, &length);
     return rc;
 }
 
-int GenerateDhKey(CipherMillContainer* c, const uint8_t* d20, const uint8_t* peer40, uint8_t* secret20) {
+int GenerateDhKey(CipherMillContainer* c, const uint8_t* d20, const uint8_t* peer40, uint8_t* secret20)
+{
     PLUM_EcContext* s = Curved(c);
-    if (!s || !d20 || !peer40 || !secret20) return PLUM_ERR_NULL_ARGUMENT;
+    if (!s || !d20 || !peer40 || !secret20)
+        return PLUM_ERR_NULL_ARGUMENT;
     Curve curve(*s);
     Word d[kN], px[kF], py[kF], sx[kF], sy[kF];
     // The private value lies in 1 to n - 1; the peer's point on this curve.
@@ -552,7 +640,8 @@ int GenerateDhKey(CipherMillContainer* c, const uint8_t* d20, const uint8_t* pee
         return PLUM_ERR_INVALID_ARGUMENT;
     Point S;
     int rc = Multiply(curve, d, curve.Affine(px, py), S);
-    if (rc) return rc;
+    if (rc)
+        return rc;
     curve.ToAffine(S, sx, sy);
     StoreWords(secret20, kFieldBytes, sx, kF);
     return PLUM_OK;
@@ -560,7 +649,8 @@ int GenerateDhKey(CipherMillContainer* c, const uint8_t* d20, const uint8_t* pee
 
 }  // namespace
 
-void PLUM_fillEcSlots(CipherMillContainer* c) {
+void PLUM_fillEcSlots(CipherMillContainer* c)
+{
     c->EC_setCurve = SetCurve;
     c->ecGenerateKey = GenerateKey;
     c->ecSetKey = SetKey;

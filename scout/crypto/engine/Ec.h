@@ -31,7 +31,7 @@ struct PLUM_EcContext {
     uint32_t qy[PLUM_EC_FIELD_WORDS];
     uint32_t hasPrivate;
     uint32_t hasPublic;
-    uint32_t m0;                      // -p^-1 mod 2^32
+    uint32_t m0;                       // -p^-1 mod 2^32
     uint32_t rr[PLUM_EC_FIELD_WORDS];  // 2^320 mod p
 };
 

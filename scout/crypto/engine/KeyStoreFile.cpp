@@ -18,9 +18,11 @@ constexpr uint8_t kFileKeyB[16] = {0xe4, 0x0b, 0x91, 0x5f, 0x36, 0xc8, 0x2d, 0x7
 
 class FileKey {
 public:
-    explicit FileKey(bool encrypt) {
+    explicit FileKey(bool encrypt)
+    {
         uint8_t key[16];
-        for (int i = 0; i < 16; ++i) key[i] = kFileKeyA[i] ^ kFileKeyB[i];
+        for (int i = 0; i < 16; ++i)
+            key[i] = kFileKeyA[i] ^ kFileKeyB[i];
         if (encrypt)
             PLUM_kmmAesSetEncryptKey(key, 128, &schedule_);
         else
@@ -41,40 +43,46 @@ struct Record {
     ~Record() { PLUM_secureFill(&key, 0xCC, sizeof key); }
 };
 
-bool WriteWord(std::FILE* file, uint32_t w) {
+bool WriteWord(std::FILE* file, uint32_t w)
+{
     uint8_t b[4];
     CipherMill::StoreLE32(b, w);
     return std::fwrite(b, 1, 4, file) == 4;
 }
 
 // 1: a word read; 0: the file ended before it; -1: it ended inside it.
-int ReadWord(std::FILE* file, uint32_t* w) {
+int ReadWord(std::FILE* file, uint32_t* w)
+{
     uint8_t b[4];
     size_t n = std::fread(b, 1, 4, file);
-    if (n == 0) return 0;
-    if (n != 4) return -1;
+    if (n == 0)
+        return 0;
+    if (n != 4)
+        return -1;
     *w = CipherMill::LoadLE32(b);
     return 1;
 }
 
 }  // namespace
 
-int PLUM_kmmSave(PLUM_KeyStore* store, std::FILE* file) {
-    if (store == nullptr || file == nullptr) return PLUM_KMM_MISSING_ARGUMENT;
+int PLUM_kmmSave(PLUM_KeyStore* store, std::FILE* file)
+{
+    if (store == nullptr || file == nullptr)
+        return PLUM_KMM_MISSING_ARGUMENT;
     std::vector<uint32_t> ids;
     try {
         ids = PLUM_treeList(&store->keys);
     } catch (const std::bad_alloc&) {
         return PLUM_KMM_NO_MEMORY;
     }
-    if (ids.empty()) return PLUM_KMM_UNKNOWN_CLASS;
+    if (ids.empty())
+        return PLUM_KMM_UNKNOWN_CLASS;
     FileKey fileKey(true);
     Record record;
     int result = PLUM_KMM_OK;
     for (uint32_t id : ids) {
         PLUM_KeyInfo info;
-        if ((result = PLUM_kmmKeyInfo(store, id, &info)) ||
-            (result = PLUM_kmmGet(store, info.flags, id, &record.key)))
+        if ((result = PLUM_kmmKeyInfo(store, id, &info)) || (result = PLUM_kmmGet(store, info.flags, id, &record.key)))
             break;
         int n = PLUM_kmmSerialize(PLUM_keyClass(info.flags), store->second, &record.key, fileKey.get());
         if (n <= 0 || uint32_t(n) > store->secondSize) {
@@ -88,16 +96,20 @@ int PLUM_kmmSave(PLUM_KeyStore* store, std::FILE* file) {
         }
     }
     PLUM_secureFill(store->second, 0xCC, store->secondSize);
-    if (result == PLUM_KMM_OK && std::fflush(file) != 0) result = PLUM_KMM_IO_ERROR;
+    if (result == PLUM_KMM_OK && std::fflush(file) != 0)
+        result = PLUM_KMM_IO_ERROR;
     return result;
 }
 
-int PLUM_kmmLoad(PLUM_KeyStore* store, std::FILE* file) {
-    if (store == nullptr || file == nullptr) return PLUM_KMM_MISSING_ARGUMENT;
+int PLUM_kmmLoad(PLUM_KeyStore* store, std::FILE* file)
+{
+    if (store == nullptr || file == nullptr)
+        return PLUM_KMM_MISSING_ARGUMENT;
     // The keys go into a store of their own first, protected under this
     // store's protection key; they replace the old keys only at the end.
     PLUM_KeyStore* fresh = nullptr;
-    if (int r = PLUM_kmmCreate(&fresh)) return r;
+    if (int r = PLUM_kmmCreate(&fresh))
+        return r;
     std::memcpy(fresh->protectionKey, store->protectionKey, sizeof store->protectionKey);
     FileKey fileKey(false);
     Record record;
@@ -116,19 +128,19 @@ int PLUM_kmmLoad(PLUM_KeyStore* store, std::FILE* file) {
         id = ~id;
         flags = ~flags & ~uint32_t(PLUM_KEY_USE_ID);
         uint32_t cls = PLUM_keyClass(flags);
-        if (PLUM_kmmRecordSize(cls) == 0 || length == 0 || length > fresh->secondSize ||
-            std::fread(fresh->second, 1, length, file) != length) {
+        if (length == 0 || length > fresh->secondSize || std::fread(fresh->second, 1, length, file) != length) {
             result = PLUM_KMM_CORRUPT_FILE;
             break;
         }
-        // The record must take exactly its bytes, every length within its room
-        // and every wrapped part intact.
+        // The record must be of a known class and take exactly its bytes, every
+        // length within its room and every wrapped part intact.
         std::memset(&record.key, 0, sizeof record.key);
         if (PLUM_kmmParse(cls, fresh->second, length, &record.key, fileKey.get()) != int(length)) {
             result = PLUM_KMM_CORRUPT_FILE;
             break;
         }
-        if ((result = PLUM_kmmImport(fresh, flags | PLUM_KEY_USE_ID, &record.key, &id))) break;
+        if ((result = PLUM_kmmImport(fresh, flags | PLUM_KEY_USE_ID, &record.key, &id)))
+            break;
     }
     PLUM_secureFill(fresh->second, 0xCC, fresh->secondSize);
     if (result == PLUM_KMM_OK) {

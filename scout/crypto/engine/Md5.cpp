@@ -15,13 +15,15 @@ namespace {
 #define MD5_G(x, y, z) (((x) & (z)) | ((y) & ~(z)))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
-#define MD5_STEP(f, a, b, c, d, x, s, ac) \
-    (a) += f((b), (c), (d)) + (x) + uint32_t(ac); \
+#define MD5_STEP(f, a, b, c, d, x, s, ac)                                                                              \
+    (a) += f((b), (c), (d)) + (x) + uint32_t(ac);                                                                      \
     (a) = Rotl32((a), (s)) + (b)
 
-void Transform(uint32_t* state, const uint8_t* block) {
+void Transform(uint32_t* state, const uint8_t* block)
+{
     uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = LoadLE32(block + 4 * i);
+    for (int i = 0; i < 16; ++i)
+        x[i] = LoadLE32(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
 
     MD5_STEP(MD5_F, a, b, c, d, x[0], 7, 0xd76aa478);
@@ -100,7 +102,8 @@ void Transform(uint32_t* state, const uint8_t* block) {
 
 }  // namespace
 
-void PLUM_md5Init(PLUM_Md5Ctx* ctx) {
+void PLUM_md5Init(PLUM_Md5Ctx* ctx)
+{
     ctx->state[0] = 0x67452301;
     ctx->state[1] = 0xefcdab89;
     ctx->state[2] = 0x98badcfe;
@@ -108,11 +111,13 @@ void PLUM_md5Init(PLUM_Md5Ctx* ctx) {
     ctx->count[0] = ctx->count[1] = 0;
 }
 
-void PLUM_md5Update(PLUM_Md5Ctx* ctx, const uint8_t* data, size_t length) {
+void PLUM_md5Update(PLUM_Md5Ctx* ctx, const uint8_t* data, size_t length)
+{
     CipherMill::CountedUpdate<Transform>(ctx->state, ctx->count, ctx->buffer, data, length);
 }
 
-void PLUM_md5Final(PLUM_Md5Ctx* ctx, uint8_t* digest) {
+void PLUM_md5Final(PLUM_Md5Ctx* ctx, uint8_t* digest)
+{
     static const uint8_t padding[64] = {0x80};
     uint8_t bits[8];
     StoreLE32(bits, ctx->count[0]);
@@ -120,6 +125,7 @@ void PLUM_md5Final(PLUM_Md5Ctx* ctx, uint8_t* digest) {
     size_t index = (ctx->count[0] >> 3) & 63;
     PLUM_md5Update(ctx, padding, index < 56 ? 56 - index : 120 - index);
     PLUM_md5Update(ctx, bits, 8);
-    for (int i = 0; i < 4; ++i) StoreLE32(digest + 4 * i, ctx->state[i]);
+    for (int i = 0; i < 4; ++i)
+        StoreLE32(digest + 4 * i, ctx->state[i]);
     std::memset(ctx, 0, sizeof *ctx);
 }

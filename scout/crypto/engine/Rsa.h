@@ -31,11 +31,16 @@ struct PLUM_RsaContext {
 // Modulus length in bytes of an RSA container id; 0 for another id.
 uint32_t PLUM_rsaModulusBytes(uint32_t id);
 // Words of each of the context's numbers: a value below the modulus.
-constexpr uint32_t PLUM_rsaNumberWords(uint32_t k) { return (k + 3) / 4 + 1; }
+constexpr uint32_t PLUM_rsaNumberWords(uint32_t k)
+{
+    return (k + 3) / 4 + 1;
+}
 // Bytes of the engine state of an RSA container with a k-byte modulus: the
 // record, then the three numbers, each on an 8-byte boundary.
-constexpr size_t PLUM_rsaStateSize(uint32_t k) {
-    return ((sizeof(PLUM_RsaContext) + 7) & ~size_t(7)) + 3 * ((PLUM_bnBlockSize(PLUM_rsaNumberWords(k)) + 7) & ~size_t(7));
+constexpr size_t PLUM_rsaStateSize(uint32_t k)
+{
+    return ((sizeof(PLUM_RsaContext) + 7) & ~size_t(7)) +
+           3 * ((PLUM_bnBlockSize(PLUM_rsaNumberWords(k)) + 7) & ~size_t(7));
 }
 // Lays out the state (when there is one) and fills the RSA slots: rsaSetKey,
 // rsaGenerateKey, rsaGenerateKeyWithExponent, rsaEncrypt, rsaDecrypt, sign,

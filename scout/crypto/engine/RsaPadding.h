@@ -19,15 +19,13 @@ enum : int {
 // Encode: out (k bytes) = the block of in (inLength bytes); *outLength = k;
 // -3004 when inLength > k - 11. Decode: in is the block; out (room for k
 // bytes) = the message, *outLength its length; -3003 on a bad block.
-int PLUM_pkcs1v15EncPad(uint8_t* out, uint32_t* outLength, const uint8_t* in, uint32_t inLength, int mode,
-                        uint32_t k);
+int PLUM_pkcs1v15EncPad(uint8_t* out, uint32_t* outLength, const uint8_t* in, uint32_t inLength, int mode, uint32_t k);
 // The same with OAEP: -3004 when inLength > k - 42; k must exceed 42.
 int PLUM_oaepPad(uint8_t* out, uint32_t* outLength, const uint8_t* in, uint32_t inLength, int mode, uint32_t k);
 // Encode: out (k bytes) = the EMSA-PKCS1-v1_5 block of the 20-byte hash.
 // Decode: 0 when block in (inLength bytes) is exactly that block, -3011 when
 // it is not, -3003 when it does not even start as a signature block.
-int PLUM_pkcs1v15SigPad(uint8_t* out, const uint8_t* in, uint32_t inLength, const uint8_t* hash, int mode,
-                        uint32_t k);
+int PLUM_pkcs1v15SigPad(uint8_t* out, const uint8_t* in, uint32_t inLength, const uint8_t* hash, int mode, uint32_t k);
 // emLen = ceil(bits / 8). Encode: out (emLen bytes) = the EMSA-PSS block of
 // the 20-byte mHash. Decode: 0 when block in verifies for mHash (any salt
 // length), else -3011.

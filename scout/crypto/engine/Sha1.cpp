@@ -12,24 +12,26 @@ using CipherMill::StoreBE32;
 namespace {
 
 // One round with the variables in their rotated roles: no moves between rounds.
-#define SHA1_ROUND(a, b, c, d, e, f, k, x) \
-    e += Rotl32(a, 5) + (f) + (k) + (x);   \
+#define SHA1_ROUND(a, b, c, d, e, f, k, x)                                                                             \
+    e += Rotl32(a, 5) + (f) + (k) + (x);                                                                               \
     b = Rotl32(b, 30)
 #define SHA1_F1(b, c, d) (d ^ (b & (c ^ d)))
 #define SHA1_F2(b, c, d) (b ^ c ^ d)
 #define SHA1_F3(b, c, d) ((b & c) | (d & (b | c)))
 // The message schedule in place, 16 words at a time.
-#define SHA1_W(i) (w[(i) & 15] = Rotl32(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i) & 15], 1))
-#define SHA1_FIVE(F, k, x0, x1, x2, x3, x4)  \
-    SHA1_ROUND(a, b, c, d, e, F(b, c, d), k, x0); \
-    SHA1_ROUND(e, a, b, c, d, F(a, b, c), k, x1); \
-    SHA1_ROUND(d, e, a, b, c, F(e, a, b), k, x2); \
-    SHA1_ROUND(c, d, e, a, b, F(d, e, a), k, x3); \
+#define SHA1_W(i) (w[(i)&15] = Rotl32(w[((i) + 13) & 15] ^ w[((i) + 8) & 15] ^ w[((i) + 2) & 15] ^ w[(i)&15], 1))
+#define SHA1_FIVE(F, k, x0, x1, x2, x3, x4)                                                                            \
+    SHA1_ROUND(a, b, c, d, e, F(b, c, d), k, x0);                                                                      \
+    SHA1_ROUND(e, a, b, c, d, F(a, b, c), k, x1);                                                                      \
+    SHA1_ROUND(d, e, a, b, c, F(e, a, b), k, x2);                                                                      \
+    SHA1_ROUND(c, d, e, a, b, F(d, e, a), k, x3);                                                                      \
     SHA1_ROUND(b, c, d, e, a, F(c, d, e), k, x4)
 
-void Transform(uint32_t* H, const uint8_t* block) {
+void Transform(uint32_t* H, const uint8_t* block)
+{
     uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = LoadBE32(block + 4 * i);
+    for (int i = 0; i < 16; ++i)
+        w[i] = LoadBE32(block + 4 * i);
     uint32_t a = H[0], b = H[1], c = H[2], d = H[3], e = H[4];
     SHA1_FIVE(SHA1_F1, 0x5a827999, w[0], w[1], w[2], w[3], w[4]);
     SHA1_FIVE(SHA1_F1, 0x5a827999, w[5], w[6], w[7], w[8], w[9]);
@@ -56,7 +58,8 @@ void Transform(uint32_t* H, const uint8_t* block) {
 
 }  // namespace
 
-void PLUM_sha1Init(PLUM_Sha1Ctx* ctx) {
+void PLUM_sha1Init(PLUM_Sha1Ctx* ctx)
+{
     ctx->H[0] = 0x67452301;
     ctx->H[1] = 0xefcdab89;
     ctx->H[2] = 0x98badcfe;
@@ -65,11 +68,13 @@ void PLUM_sha1Init(PLUM_Sha1Ctx* ctx) {
     ctx->count[0] = ctx->count[1] = 0;
 }
 
-void PLUM_sha1Update(PLUM_Sha1Ctx* ctx, const uint8_t* data, size_t length) {
+void PLUM_sha1Update(PLUM_Sha1Ctx* ctx, const uint8_t* data, size_t length)
+{
     CipherMill::CountedUpdate<Transform>(ctx->H, ctx->count, ctx->buffer, data, length);
 }
 
-void PLUM_sha1Final(PLUM_Sha1Ctx* ctx, uint8_t* digest) {
+void PLUM_sha1Final(PLUM_Sha1Ctx* ctx, uint8_t* digest)
+{
     size_t index = (ctx->count[0] >> 3) & 63;
     ctx->buffer[index++] = 0x80;
     if (index > 56) {
@@ -81,5 +86,6 @@ void PLUM_sha1Final(PLUM_Sha1Ctx* ctx, uint8_t* digest) {
     StoreBE32(ctx->buffer + 56, ctx->count[1]);
     StoreBE32(ctx->buffer + 60, ctx->count[0]);
     Transform(ctx->H, ctx->buffer);
-    for (int i = 0; i < 5; ++i) StoreBE32(digest + 4 * i, ctx->H[i]);
+    for (int i = 0; i < 5; ++i)
+        StoreBE32(digest + 4 * i, ctx->H[i]);
 }

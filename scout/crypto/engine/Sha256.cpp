@@ -23,19 +23,22 @@ const uint32_t K[64] = {
 };
 
 // One step with the variables in their rotated roles: no moves between steps.
-#define SHA256_STEP(a, b, c, d, e, f, g, h, i)                                                                \
-    do {                                                                                                    \
-        uint32_t t1 = h + (Rotr32(e, 6) ^ Rotr32(e, 11) ^ Rotr32(e, 25)) + (g ^ (e & (f ^ g))) + K[i] + W(i); \
-        d += t1;                                                                                            \
-        h = t1 + (Rotr32(a, 2) ^ Rotr32(a, 13) ^ Rotr32(a, 22)) + ((a & b) | (c & (a | b)));                 \
+#define SHA256_STEP(a, b, c, d, e, f, g, h, i)                                                                         \
+    do {                                                                                                               \
+        uint32_t t1 = h + (Rotr32(e, 6) ^ Rotr32(e, 11) ^ Rotr32(e, 25)) + (g ^ (e & (f ^ g))) + K[i] + W(i);          \
+        d += t1;                                                                                                       \
+        h = t1 + (Rotr32(a, 2) ^ Rotr32(a, 13) ^ Rotr32(a, 22)) + ((a & b) | (c & (a | b)));                           \
     } while (0)
 
-void Compress(uint32_t* H, const uint8_t* block) {
+void Compress(uint32_t* H, const uint8_t* block)
+{
     uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = LoadBE32(block + 4 * i);
+    for (int i = 0; i < 16; ++i)
+        w[i] = LoadBE32(block + 4 * i);
     // The message schedule in place, 16 words at a time.
     auto W = [&w](int i) {
-        if (i < 16) return w[i];
+        if (i < 16)
+            return w[i];
         uint32_t w15 = w[(i - 15) & 15], w2 = w[(i - 2) & 15];
         uint32_t s0 = Rotr32(w15, 7) ^ Rotr32(w15, 18) ^ (w15 >> 3);
         uint32_t s1 = Rotr32(w2, 17) ^ Rotr32(w2, 19) ^ (w2 >> 10);
@@ -64,7 +67,8 @@ void Compress(uint32_t* H, const uint8_t* block) {
 
 }  // namespace
 
-void PLUM_sha256Init(PLUM_Sha256Ctx* ctx) {
+void PLUM_sha256Init(PLUM_Sha256Ctx* ctx)
+{
     static const uint32_t iv[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
     ctx->total = 0;
@@ -72,11 +76,14 @@ void PLUM_sha256Init(PLUM_Sha256Ctx* ctx) {
     std::memcpy(ctx->H, iv, sizeof iv);
 }
 
-void PLUM_sha256Update(PLUM_Sha256Ctx* ctx, const uint8_t* data, size_t length) {
+void PLUM_sha256Update(PLUM_Sha256Ctx* ctx, const uint8_t* data, size_t length)
+{
     CipherMill::BufferedUpdate<64, uint32_t, Compress>(ctx->H, ctx->total, ctx->buffered, ctx->buffer, data, length);
 }
 
-void PLUM_sha256Final(PLUM_Sha256Ctx* ctx, uint8_t* digest) {
+void PLUM_sha256Final(PLUM_Sha256Ctx* ctx, uint8_t* digest)
+{
     CipherMill::BufferedFinal<64, uint32_t, Compress>(ctx->H, ctx->total, ctx->buffered, ctx->buffer);
-    for (int i = 0; i < 8; ++i) StoreBE32(digest + 4 * i, ctx->H[i]);
+    for (int i = 0; i < 8; ++i)
+        StoreBE32(digest + 4 * i, ctx->H[i]);
 }

@@ -30,9 +30,11 @@ const uint64_t K[80] = {
     0x431d67c49c100d4c, 0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817,
 };
 
-void Compress(uint64_t* H, const uint8_t* block) {
+void Compress(uint64_t* H, const uint8_t* block)
+{
     uint64_t w[80];
-    for (int i = 0; i < 16; ++i) w[i] = LoadBE64(block + 8 * i);
+    for (int i = 0; i < 16; ++i)
+        w[i] = LoadBE64(block + 8 * i);
     for (int i = 16; i < 80; ++i) {
         uint64_t s0 = Rotr64(w[i - 15], 1) ^ Rotr64(w[i - 15], 8) ^ (w[i - 15] >> 7);
         uint64_t s1 = Rotr64(w[i - 2], 19) ^ Rotr64(w[i - 2], 61) ^ (w[i - 2] >> 6);
@@ -61,40 +63,51 @@ void Compress(uint64_t* H, const uint8_t* block) {
     H[7] += h;
 }
 
-void Start(PLUM_Sha512Ctx* ctx, const uint64_t iv[8]) {
+void Start(PLUM_Sha512Ctx* ctx, const uint64_t iv[8])
+{
     ctx->total = 0;
     ctx->buffered = 0;
     std::memcpy(ctx->H, iv, 8 * sizeof(uint64_t));
 }
 
-void Finish(PLUM_Sha512Ctx* ctx, uint8_t* digest, int words) {
+void Finish(PLUM_Sha512Ctx* ctx, uint8_t* digest, int words)
+{
     CipherMill::BufferedFinal<128, uint64_t, Compress>(ctx->H, ctx->total, ctx->buffered, ctx->buffer);
-    for (int i = 0; i < words; ++i) StoreBE64(digest + 8 * i, ctx->H[i]);
+    for (int i = 0; i < words; ++i)
+        StoreBE64(digest + 8 * i, ctx->H[i]);
 }
 
 }  // namespace
 
-void PLUM_sha512Init(PLUM_Sha512Ctx* ctx) {
-    static const uint64_t iv[8] = {0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b,
-                                   0xa54ff53a5f1d36f1, 0x510e527fade682d1, 0x9b05688c2b3e6c1f,
-                                   0x1f83d9abfb41bd6b, 0x5be0cd19137e2179};
+void PLUM_sha512Init(PLUM_Sha512Ctx* ctx)
+{
+    static const uint64_t iv[8] = {0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b, 0xa54ff53a5f1d36f1,
+                                   0x510e527fade682d1, 0x9b05688c2b3e6c1f, 0x1f83d9abfb41bd6b, 0x5be0cd19137e2179};
     Start(ctx, iv);
 }
 
-void PLUM_sha384Init(PLUM_Sha512Ctx* ctx) {
-    static const uint64_t iv[8] = {0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17,
-                                   0x152fecd8f70e5939, 0x67332667ffc00b31, 0x8eb44a8768581511,
-                                   0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4};
+void PLUM_sha384Init(PLUM_Sha512Ctx* ctx)
+{
+    static const uint64_t iv[8] = {0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17, 0x152fecd8f70e5939,
+                                   0x67332667ffc00b31, 0x8eb44a8768581511, 0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4};
     Start(ctx, iv);
 }
 
-void PLUM_sha512Update(PLUM_Sha512Ctx* ctx, const uint8_t* data, size_t length) {
+void PLUM_sha512Update(PLUM_Sha512Ctx* ctx, const uint8_t* data, size_t length)
+{
     CipherMill::BufferedUpdate<128, uint64_t, Compress>(ctx->H, ctx->total, ctx->buffered, ctx->buffer, data, length);
 }
 
-void PLUM_sha384Update(PLUM_Sha512Ctx* ctx, const uint8_t* data, size_t length) {
+void PLUM_sha384Update(PLUM_Sha512Ctx* ctx, const uint8_t* data, size_t length)
+{
     PLUM_sha512Update(ctx, data, length);
 }
 
-void PLUM_sha512Final(PLUM_Sha512Ctx* ctx, uint8_t* digest) { Finish(ctx, digest, 8); }
-void PLUM_sha384Final(PLUM_Sha512Ctx* ctx, uint8_t* digest) { Finish(ctx, digest, 6); }
+void PLUM_sha512Final(PLUM_Sha512Ctx* ctx, uint8_t* digest)
+{
+    Finish(ctx, digest, 8);
+}
+void PLUM_sha384Final(PLUM_Sha512Ctx* ctx, uint8_t* digest)
+{
+    Finish(ctx, digest, 6);
+}

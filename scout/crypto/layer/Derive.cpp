@@ -11,15 +11,16 @@
 
 namespace {
 
-template <class T>
-struct Wiped {
+template <class T> struct Wiped {
     T value{};
     ~Wiped() { PLUM_secureZero(&value, sizeof value); }
 };
 
 // A value right-aligned in 20 bytes; false when it does not fit.
-bool Place(uint8_t* out, const PLUM_EcComponent& c) {
-    if (c.length > 20) return false;
+bool Place(uint8_t* out, const PLUM_EcComponent& c)
+{
+    if (c.length > 20)
+        return false;
     std::memset(out, 0, 20 - c.length);
     std::memcpy(out + 20 - c.length, c.bytes, c.length);
     return true;
@@ -27,7 +28,8 @@ bool Place(uint8_t* out, const PLUM_EcComponent& c) {
 
 // The container's Diffie-Hellman step with its argument checks: 416 or 5.
 uint32_t SharedSecret(uint32_t engine, CipherMillContainer* c, const uint8_t* point, const uint8_t* d, uint8_t* out,
-                      uint32_t outSize) {
+                      uint32_t outSize)
+{
     const char* problem = nullptr;
     if (c == nullptr || point == nullptr)
         problem = "Input key is NULL.\n";
@@ -52,22 +54,30 @@ uint32_t SharedSecret(uint32_t engine, CipherMillContainer* c, const uint8_t* po
 
 }  // namespace
 
-uint32_t C_DeriveKeyWithSize(uint32_t session, uint32_t privateKey, uint32_t publicKey, uint32_t keySize,
-                             uint32_t* key) {
-    if (!CrAL_Started()) return CRAL_NOT_INITIALIZED;
-    if (key == nullptr || privateKey == 0 || publicKey == 0) return CRAL_INVALID_PARAMETER;
+uint32_t C_DeriveKeyWithSize(uint32_t session, uint32_t privateKey, uint32_t publicKey, uint32_t keySize, uint32_t* key)
+{
+    if (!CrAL_Started())
+        return CRAL_NOT_INITIALIZED;
+    if (key == nullptr || privateKey == 0 || publicKey == 0)
+        return CRAL_INVALID_PARAMETER;
     CrAL_Session* s = CrAL_FindSession(session);
-    if (s == nullptr) return CRAL_SESSION_HANDLE_INVALID;
-    if (keySize != 0xC0 && keySize != 0xE0 && keySize != 0xF0) return CRAL_KEY_SIZE_INVALID;
+    if (s == nullptr)
+        return CRAL_SESSION_HANDLE_INVALID;
+    if (keySize != 0xC0 && keySize != 0xE0 && keySize != 0xF0)
+        return CRAL_KEY_SIZE_INVALID;
     const uint32_t n = CrAL_KeySizeBits(keySize) / 8;
 
     Wiped<PLUM_EcKey> own, peer;
-    if (uint32_t r = CrAL_ReadKeyPart(CRAL_ALG_ECDH, &own.value, privateKey, CRAL_PART_PRIVATE)) return r;
-    if (uint32_t r = CrAL_ReadKeyPart(CRAL_ALG_ECDH, &peer.value, publicKey, CRAL_PART_PUBLIC)) return r;
+    if (uint32_t r = CrAL_ReadKeyPart(CRAL_ALG_ECDH, &own.value, privateKey, CRAL_PART_PRIVATE))
+        return r;
+    if (uint32_t r = CrAL_ReadKeyPart(CRAL_ALG_ECDH, &peer.value, publicKey, CRAL_PART_PUBLIC))
+        return r;
     CrAL_Container c(create_CipherMillContainer(PLUM_ID_ECDH));
-    if (!c) return CRAL_FUNCTION_FAILED;
+    if (!c)
+        return CRAL_FUNCTION_FAILED;
     const CrAL_Curve* curve = CrAL_FindCurve(CRAL_CURVE_SECP160R1);
-    if (curve == nullptr) return CRAL_INVALID_PARAMETER;
+    if (curve == nullptr)
+        return CRAL_INVALID_PARAMETER;
     if (c->EC_setCurve(c.get(), 160, curve->p, 20, curve->a, 20, curve->b, 20, curve->gx, 20, curve->gy, 20, curve->n,
                        21))
         return CRAL_FUNCTION_FAILED;
@@ -76,17 +86,20 @@ uint32_t C_DeriveKeyWithSize(uint32_t session, uint32_t privateKey, uint32_t pub
     uint8_t point[40];
     if (!Place(point, peer.value.x) || !Place(point + 20, peer.value.y) || !Place(d.value, own.value.d))
         return CRAL_KEY_INVALID;
-    if (uint32_t r = SharedSecret(CrAL_Engine(s->asymmetric), c.get(), point, d.value, secret.value, 20)) return r;
+    if (uint32_t r = SharedSecret(CrAL_Engine(s->asymmetric), c.get(), point, d.value, secret.value, 20))
+        return r;
 
     // The secret itself, stretched past 20 bytes by the secret XOR the layer's IV.
     Wiped<PLUM_SymmetricKey> record;
-    for (uint32_t i = 0; i < n; ++i) record.value.key[i] = i < 20 ? secret.value[i] : secret.value[i - 20] ^ CrAL_FixedIv[i - 20];
+    for (uint32_t i = 0; i < n; ++i)
+        record.value.key[i] = i < 20 ? secret.value[i] : secret.value[i - 20] ^ CrAL_FixedIv[i - 20];
     record.value.flags = PLUM_CLASS_AES | PLUM_KEY_PRIVATE;
     record.value.length = n;
     uint32_t id = 0;
     {
         CrAL_StoreAccess access;
-        if (access.store() == nullptr || PLUM_kmmImport(access.store(), record.value.flags, &record.value, &id) != PLUM_KMM_OK)
+        if (access.store() == nullptr ||
+            PLUM_kmmImport(access.store(), record.value.flags, &record.value, &id) != PLUM_KMM_OK)
             return CRAL_FUNCTION_FAILED;
     }
     s->currentKey = id;
@@ -94,6 +107,7 @@ uint32_t C_DeriveKeyWithSize(uint32_t session, uint32_t privateKey, uint32_t pub
     return CRAL_OK;
 }
 
-uint32_t C_DeriveKey(uint32_t session, uint32_t privateKey, uint32_t publicKey, uint32_t* key) {
+uint32_t C_DeriveKey(uint32_t session, uint32_t privateKey, uint32_t publicKey, uint32_t* key)
+{
     return C_DeriveKeyWithSize(session, privateKey, publicKey, 0xC0, key);
 }

@@ -24,7 +24,8 @@ struct CrAL_ContainerRelease {
 using CrAL_Container = std::unique_ptr<CipherMillContainer, CrAL_ContainerRelease>;
 
 // A line of the layer's own diagnostics on standard output.
-inline void CrAL_Print(const char* text) {
+inline void CrAL_Print(const char* text)
+{
     std::printf("%s", text);
     std::fflush(stdout);
 }

@@ -10,4 +10,7 @@ struct ContainerRelease {
 };
 using EngineContainer = std::unique_ptr<CipherMillContainer, ContainerRelease>;
 
-inline EngineContainer MakeContainer(uint32_t id) { return EngineContainer(create_CipherMillContainer(id)); }
+inline EngineContainer MakeContainer(uint32_t id)
+{
+    return EngineContainer(create_CipherMillContainer(id));
+}
