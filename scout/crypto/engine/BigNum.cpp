@@ -368,6 +368,16 @@ int MontSquareOfR(Word* rr, const Word* m, size_t n)
 using CipherMill::DivWords;
 using CipherMill::ReduceWords;
 
+int CipherMill::LoadBounded(PLUM_BigNum* n, const uint8_t* bytes, uint32_t length, uint32_t maxBytes)
+{
+    uint32_t skip = 0;
+    while (skip < length && bytes[skip] == 0)
+        ++skip;
+    if (length - skip > maxBytes)
+        return PLUM_ERR_INVALID_ARGUMENT;
+    return PLUM_bnFromBytes(bytes + skip, length - skip, n);
+}
+
 PLUM_BigNum* PLUM_bnNew(uint32_t capacity)
 {
     void* block = std::malloc(PLUM_bnBlockSize(capacity));
@@ -823,8 +833,8 @@ int PLUM_bnCheckCoprime(const PLUM_BigNum* a, const PLUM_BigNum* b)
 
 PLUM_MontCtx* PLUM_montNew(uint32_t capacity)
 {
-    size_t numberSize = (PLUM_bnBlockSize(capacity) + 7) & ~size_t(7);
-    size_t head = (sizeof(PLUM_MontCtx) + 7) & ~size_t(7);
+    size_t numberSize = CipherMill::AlignedBlock(PLUM_bnBlockSize(capacity));
+    size_t head = CipherMill::AlignedBlock(sizeof(PLUM_MontCtx));
     auto* block = static_cast<unsigned char*>(std::malloc(head + 3 * numberSize));
     if (!block)
         return nullptr;

@@ -87,6 +87,21 @@ inline BigNumPtr NewBigNum(uint32_t capacity)
     return BigNumPtr(PLUM_bnNew(capacity));
 }
 
+// The numbers' storage in engine states: their blocks on 8-byte boundaries.
+constexpr size_t AlignedBlock(size_t bytes)
+{
+    return (bytes + 7) & ~size_t(7);
+}
+
+inline bool IsZero(const PLUM_BigNum* n)
+{
+    return PLUM_bnBitLength(n) == 0;
+}
+
+// A big-endian value of at most maxBytes significant bytes (leading zero
+// bytes do not count); PLUM_ERR_INVALID_ARGUMENT for a longer one.
+int LoadBounded(PLUM_BigNum* n, const uint8_t* bytes, uint32_t length, uint32_t maxBytes);
+
 // Words needed for a value of the given byte length.
 constexpr uint32_t WordsForBytes(size_t bytes)
 {

@@ -16,31 +16,10 @@ constexpr uint32_t kWords = PLUM_DSA_NUMBER_WORDS;
 static_assert(kWords * 4 > kMaxPBytes);
 constexpr uint32_t kScratchWords = 2 * kWords + 2;
 
-size_t Aligned(size_t n)
-{
-    return (n + 7) & ~size_t(7);
-}
-
 PLUM_DsaContext* Context(CipherMillContainer* c)
 {
     auto* s = PLUM_containerState<PLUM_DsaContext>(c);
     return s && s->p ? s : nullptr;
-}
-
-bool IsZero(const PLUM_BigNum* n)
-{
-    return PLUM_bnBitLength(n) == 0;
-}
-
-// Loads a big-endian value of at most max significant bytes.
-int Load(PLUM_BigNum* n, const uint8_t* bytes, uint32_t length, uint32_t max)
-{
-    uint32_t skip = 0;
-    while (skip < length && bytes[skip] == 0)
-        ++skip;
-    if (length - skip > max)
-        return PLUM_ERR_INVALID_ARGUMENT;
-    return PLUM_bnFromBytes(bytes + skip, length - skip, n);
 }
 
 uint32_t ByteLength(const PLUM_BigNum* n)
@@ -56,7 +35,7 @@ int RandomBelow(PLUM_BigNum* r, const PLUM_BigNum* bound)
         int rc = PLUM_bnRandom(r, bits);
         if (rc)
             return rc;
-        if (!IsZero(r) && PLUM_bnCompare(r, bound) < 0)
+        if (!CipherMill::IsZero(r) && PLUM_bnCompare(r, bound) < 0)
             return PLUM_OK;
     }
 }
@@ -167,11 +146,11 @@ int SetParams(CipherMillContainer* c, const uint8_t* p, uint32_t pLength, const 
     PLUM_DsaContext* s = Context(c);
     if (!s || !p || !q || !g)
         return PLUM_ERR_NULL_ARGUMENT;
-    int rc = Load(s->p, p, pLength, kMaxPBytes);
+    int rc = CipherMill::LoadBounded(s->p, p, pLength, kMaxPBytes);
     if (!rc)
-        rc = Load(s->q, q, qLength, kQBytes);
+        rc = CipherMill::LoadBounded(s->q, q, qLength, kQBytes);
     if (!rc)
-        rc = Load(s->g, g, gLength, kMaxPBytes);
+        rc = CipherMill::LoadBounded(s->g, g, gLength, kMaxPBytes);
     return rc;
 }
 
@@ -180,7 +159,7 @@ int GenerateKey(CipherMillContainer* c, uint8_t* y, uint32_t* yLength, uint8_t* 
     PLUM_DsaContext* s = Context(c);
     if (!s || !y || !yLength || !x || !xLength)
         return PLUM_ERR_NULL_ARGUMENT;
-    if (IsZero(s->p) || IsZero(s->q) || IsZero(s->g))
+    if (CipherMill::IsZero(s->p) || CipherMill::IsZero(s->q) || CipherMill::IsZero(s->g))
         return PLUM_ERR_NULL_ARGUMENT;
     int rc = RandomBelow(s->x, s->q);
     if (!rc)
@@ -199,9 +178,9 @@ int SetKey(CipherMillContainer* c, const uint8_t* y, uint32_t yLength, const uin
     PLUM_DsaContext* s = Context(c);
     if (!s)
         return PLUM_ERR_NULL_ARGUMENT;
-    int rc = y ? Load(s->y, y, yLength, kMaxPBytes) : PLUM_OK;
+    int rc = y ? CipherMill::LoadBounded(s->y, y, yLength, kMaxPBytes) : PLUM_OK;
     if (!rc && x)
-        rc = Load(s->x, x, xLength, kQBytes);
+        rc = CipherMill::LoadBounded(s->x, x, xLength, kQBytes);
     return rc;
 }
 
@@ -217,7 +196,7 @@ int Sign(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength, u
     PLUM_DsaContext* s = Context(c);
     if (!s || !digest || !signature || !produced)
         return PLUM_ERR_NULL_ARGUMENT;
-    if (IsZero(s->p) || IsZero(s->q) || IsZero(s->g) || IsZero(s->x))
+    if (CipherMill::IsZero(s->p) || CipherMill::IsZero(s->q) || CipherMill::IsZero(s->g) || CipherMill::IsZero(s->x))
         return PLUM_ERR_NULL_ARGUMENT;
     BigNumPtr h = NewBigNum(kScratchWords), k = NewBigNum(kScratchWords), r = NewBigNum(kScratchWords),
               t = NewBigNum(kScratchWords), sig = NewBigNum(kScratchWords);
@@ -231,13 +210,13 @@ int Sign(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength, u
         if ((rc = RandomBelow(k.get(), s->q)) || (rc = PLUM_bnModExp(r.get(), s->g, k.get(), s->p)) ||
             (rc = PLUM_bnMod(r.get(), r.get(), s->q)))
             return rc;
-        if (IsZero(r.get()))
+        if (CipherMill::IsZero(r.get()))
             continue;
         if ((rc = PLUM_bnModMul(t.get(), s->x, r.get(), s->q)) ||
             (rc = PLUM_bnModAdd(t.get(), t.get(), h.get(), s->q)) || (rc = PLUM_bnModInverse(k.get(), k.get(), s->q)) ||
             (rc = PLUM_bnModMul(sig.get(), k.get(), t.get(), s->q)))
             return rc;
-        if (!IsZero(sig.get()))
+        if (!CipherMill::IsZero(sig.get()))
             break;
     }
     PLUM_bnToFixedBytes(r.get(), kQBytes, signature);
@@ -255,7 +234,7 @@ int Verify(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength,
     *outcome = PLUM_ERR_VERIFY_FAILED;
     if (signatureLength != 2 * kQBytes)
         return PLUM_ERR_INVALID_ARGUMENT;
-    if (IsZero(s->p) || IsZero(s->q) || IsZero(s->g) || IsZero(s->y))
+    if (CipherMill::IsZero(s->p) || CipherMill::IsZero(s->q) || CipherMill::IsZero(s->g) || CipherMill::IsZero(s->y))
         return PLUM_ERR_NULL_ARGUMENT;
     BigNumPtr h = NewBigNum(kScratchWords), r = NewBigNum(kScratchWords), sv = NewBigNum(kScratchWords),
               w = NewBigNum(kScratchWords), u1 = NewBigNum(kScratchWords), u2 = NewBigNum(kScratchWords),
@@ -270,7 +249,7 @@ int Verify(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength,
     if (rc)
         return rc;
     // 0 < r, s < q
-    if (IsZero(r.get()) || IsZero(sv.get()) || PLUM_bnCompare(r.get(), s->q) >= 0 ||
+    if (CipherMill::IsZero(r.get()) || CipherMill::IsZero(sv.get()) || PLUM_bnCompare(r.get(), s->q) >= 0 ||
         PLUM_bnCompare(sv.get(), s->q) >= 0)
         return PLUM_ERR_FAILED;
     if ((rc = PLUM_bnMod(h.get(), h.get(), s->q)) || (rc = PLUM_bnModInverse(w.get(), sv.get(), s->q)) ||
@@ -288,8 +267,8 @@ int Verify(CipherMillContainer* c, const uint8_t* digest, uint32_t digestLength,
 void PLUM_fillDsaSlots(CipherMillContainer* c)
 {
     if (auto* s = PLUM_containerState<PLUM_DsaContext>(c)) {
-        const size_t numberSize = Aligned(PLUM_bnBlockSize(kWords));
-        auto* at = reinterpret_cast<unsigned char*>(s) + Aligned(sizeof(PLUM_DsaContext));
+        const size_t numberSize = CipherMill::AlignedBlock(PLUM_bnBlockSize(kWords));
+        auto* at = reinterpret_cast<unsigned char*>(s) + CipherMill::AlignedBlock(sizeof(PLUM_DsaContext));
         PLUM_BigNum** numbers[] = {&s->p, &s->q, &s->g, &s->y, &s->x};
         for (PLUM_BigNum** n : numbers) {
             *n = PLUM_bnInit(at, kWords);

@@ -24,8 +24,8 @@ constexpr uint32_t PLUM_DSA_NUMBER_WORDS = 33;
 // numbers, each on an 8-byte boundary.
 constexpr size_t PLUM_dsaStateSize()
 {
-    return ((sizeof(PLUM_DsaContext) + 7) & ~size_t(7)) +
-           5 * ((PLUM_bnBlockSize(PLUM_DSA_NUMBER_WORDS) + 7) & ~size_t(7));
+    return CipherMill::AlignedBlock(sizeof(PLUM_DsaContext)) +
+           5 * CipherMill::AlignedBlock(PLUM_bnBlockSize(PLUM_DSA_NUMBER_WORDS));
 }
 // Lays out the state (when there is one) and fills the DSA slots:
 // dsaGenerateParams, dsaSetParams, dsaGenerateKey, dsaSetKey, sign, verify.

@@ -18,42 +18,21 @@ uint32_t NumberWords(uint32_t k)
     return PLUM_rsaNumberWords(k);
 }
 
-size_t Aligned(size_t n)
-{
-    return (n + 7) & ~size_t(7);
-}
-
 PLUM_RsaContext* Context(CipherMillContainer* c)
 {
     auto* s = PLUM_containerState<PLUM_RsaContext>(c);
     return s && s->n ? s : nullptr;
 }
 
-bool IsZero(const PLUM_BigNum* n)
-{
-    return PLUM_bnBitLength(n) == 0;
-}
-
-// Loads a big-endian value that must fit in k bytes.
-int Load(PLUM_BigNum* n, const uint8_t* bytes, uint32_t length, uint32_t k)
-{
-    uint32_t skip = 0;
-    while (skip < length && bytes[skip] == 0)
-        ++skip;
-    if (length - skip > k)
-        return PLUM_ERR_INVALID_ARGUMENT;
-    return PLUM_bnFromBytes(bytes + skip, length - skip, n);
-}
-
 // out (k bytes) = in^exponent mod n. An input not below n is refused.
 int Power(const PLUM_RsaContext* s, const PLUM_BigNum* exponent, const uint8_t* in, uint32_t length, uint8_t* out)
 {
-    if (IsZero(s->n) || IsZero(exponent))
+    if (CipherMill::IsZero(s->n) || CipherMill::IsZero(exponent))
         return PLUM_ERR_NULL_ARGUMENT;  // no key loaded
     BigNumPtr x = NewBigNum(NumberWords(s->k));
     if (!x)
         return PLUM_ERR_NO_MEMORY;
-    int rc = Load(x.get(), in, length, s->k);
+    int rc = CipherMill::LoadBounded(x.get(), in, length, s->k);
     if (rc)
         return rc;
     if (PLUM_bnCompareAbs(x.get(), s->n) >= 0)
@@ -69,11 +48,11 @@ int SetKey(CipherMillContainer* c, uint32_t padding, const uint8_t* n, uint32_t 
     PLUM_RsaContext* s = Context(c);
     if (!s || !n)
         return PLUM_ERR_NULL_ARGUMENT;
-    int rc = Load(s->n, n, nLength, s->k);
+    int rc = CipherMill::LoadBounded(s->n, n, nLength, s->k);
     if (!rc && e)
-        rc = Load(s->e, e, eLength, s->k);
+        rc = CipherMill::LoadBounded(s->e, e, eLength, s->k);
     if (!rc && d)
-        rc = Load(s->d, d, dLength, s->k);
+        rc = CipherMill::LoadBounded(s->d, d, dLength, s->k);
     s->padding = padding;
     return rc;
 }
@@ -314,7 +293,7 @@ int GenerateKeyWithExponent(CipherMillContainer* c, uint32_t padding, const uint
     BigNumPtr exponent = NewBigNum(NumberWords(s->k));
     if (!exponent)
         return PLUM_ERR_NO_MEMORY;
-    int rc = Load(exponent.get(), e, eLength, s->k);
+    int rc = CipherMill::LoadBounded(exponent.get(), e, eLength, s->k);
     if (rc)
         return rc;
     // An even exponent, 1, or one that no totient of this size exceeds would
@@ -355,8 +334,8 @@ void PLUM_fillRsaSlots(CipherMillContainer* c)
     if (auto* s = PLUM_containerState<PLUM_RsaContext>(c)) {
         s->k = PLUM_rsaModulusBytes(c->id);
         const uint32_t words = NumberWords(s->k);
-        const size_t numberSize = Aligned(PLUM_bnBlockSize(words));
-        auto* at = reinterpret_cast<unsigned char*>(s) + Aligned(sizeof(PLUM_RsaContext));
+        const size_t numberSize = CipherMill::AlignedBlock(PLUM_bnBlockSize(words));
+        auto* at = reinterpret_cast<unsigned char*>(s) + CipherMill::AlignedBlock(sizeof(PLUM_RsaContext));
         s->n = PLUM_bnInit(at, words);
         s->e = PLUM_bnInit(at + numberSize, words);
         s->d = PLUM_bnInit(at + 2 * numberSize, words);

@@ -39,8 +39,8 @@ constexpr uint32_t PLUM_rsaNumberWords(uint32_t k)
 // record, then the three numbers, each on an 8-byte boundary.
 constexpr size_t PLUM_rsaStateSize(uint32_t k)
 {
-    return ((sizeof(PLUM_RsaContext) + 7) & ~size_t(7)) +
-           3 * ((PLUM_bnBlockSize(PLUM_rsaNumberWords(k)) + 7) & ~size_t(7));
+    return CipherMill::AlignedBlock(sizeof(PLUM_RsaContext)) +
+           3 * CipherMill::AlignedBlock(PLUM_bnBlockSize(PLUM_rsaNumberWords(k)));
 }
 // Lays out the state (when there is one) and fills the RSA slots: rsaSetKey,
 // rsaGenerateKey, rsaGenerateKeyWithExponent, rsaEncrypt, rsaDecrypt, sign,
