@@ -24,12 +24,13 @@ constexpr DWORD kUsbNoSuchPort = 0x800010DF;
 constexpr DWORD kUsbDetailFailed = 0x8000065B;
 constexpr DWORD kUsbNoMemory = 0x8000000E;
 
-// Opens the port of exactly that name; its device path (cut to the buffer)
-// goes to devicePath. 0 when there is no such port or it does not open.
+// Opens the port of that name (compared without case); its device path (cut
+// to the buffer) goes to devicePath. 0 when there is no such port or it does
+// not open.
 HANDLE GetUSBControlPortName(const wchar_t* model, const wchar_t* portName, void* reserved, wchar_t* devicePath,
                              size_t pathCapacity = kDevicePathChars);
 // The same, with the port's device ID; *result is kUsbPortFound with an open
-// handle, else kUsbPortNotFound.
+// handle, else kUsbPortNotFound. The device path is set whenever the port exists.
 HANDLE OpenUSBControlPortByName(const wchar_t* model, const wchar_t* portName, int* result, CString* deviceId,
                                 CString* devicePath);
 DWORD GetUSBInterfaceDetail(CString portName, PSP_DEVICE_INTERFACE_DETAIL_DATA_W* detail);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "support/canvas.h"
+#include "tessel/gdi.h"
 #include "win/bitmap.h"
 #include "win/error.h"
 #include "win/gdi.h"
@@ -443,5 +444,64 @@ TEST(Handles, StaleForeignAndWronglyTypedValuesReachNothing)
     EXPECT_LT(reinterpret_cast<uintptr_t>(reused), uintptr_t(1) << 31) << "survives a 32-bit %X round trip";
     DeleteObject(reused);
     DeleteObject(brush);
+    DeleteDC(dc);
+}
+
+TEST(Brushes, PatternsStartAtTheBrushOrigin)
+{
+    const uint32_t pixels[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FFFFFF};  // 2 x 2
+    HBITMAP bitmap = CreateBitmap(2, 2, 1, 32, pixels);
+    HBRUSH colour = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);  // the brush holds a copy
+    Canvas canvas(4, 2);
+    HGDIOBJ previous = SelectObject(canvas.dc(), colour);
+    ASSERT_TRUE(PatBlt(canvas.dc(), 0, 0, 4, 2, PATCOPY));
+    EXPECT_EQ(canvas.Row(0), (std::vector<uint32_t>{0xFF0000, 0x00FF00, 0xFF0000, 0x00FF00}));
+    SetBrushOrgEx(canvas.dc(), 1, 0, nullptr);
+    ASSERT_TRUE(PatBlt(canvas.dc(), 0, 0, 4, 2, PATCOPY));
+    EXPECT_EQ(canvas.Row(1), (std::vector<uint32_t>{0xFFFFFF, 0x0000FF, 0xFFFFFF, 0x0000FF}));
+
+    // A monochrome pattern paints 0 in the text colour and 1 in the background colour.
+    const BYTE bits[4] = {0x80, 0, 0x40, 0};
+    HBITMAP mono = CreateBitmap(2, 2, 1, 1, bits);
+    HBRUSH checks = CreatePatternBrush(mono);
+    DeleteObject(mono);
+    SelectObject(canvas.dc(), checks);
+    SetBrushOrgEx(canvas.dc(), 0, 0, nullptr);
+    SetTextColor(canvas.dc(), RGB(0, 0, 0));
+    SetBkColor(canvas.dc(), RGB(255, 255, 255));
+    ASSERT_TRUE(PatBlt(canvas.dc(), 0, 0, 2, 2, PATCOPY));
+    EXPECT_EQ(canvas.Row(0)[0], 0xFFFFFFu);
+    EXPECT_EQ(canvas.Row(0)[1], 0u);
+    EXPECT_EQ(canvas.Row(1)[1], 0xFFFFFFu);
+    LOGBRUSH logBrush;
+    ASSERT_EQ(GetObjectW(checks, sizeof(logBrush), &logBrush), static_cast<int>(sizeof(logBrush)));
+    EXPECT_EQ(logBrush.lbStyle, static_cast<UINT>(BS_PATTERN));
+    SelectObject(canvas.dc(), previous);
+    DeleteObject(colour);
+    DeleteObject(checks);
+}
+
+TEST(DeviceCaps, AScreenOf96DpiAndPalettesThatChangeNothing)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
+    EXPECT_EQ(GetDeviceCaps(dc, PLANES), 1);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1024);
+    EXPECT_EQ(GetDeviceCaps(nullptr, VERTRES), 768);
+    tessel::platform::SetScreenBitsPerPixel(8);
+    EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 8);
+    tessel::platform::SetScreenBitsPerPixel(32);
+
+    LOGPALETTE palette{0x300, 1, {{1, 2, 3, 0}}};
+    HPALETTE made = CreatePalette(&palette);
+    ASSERT_NE(made, nullptr);
+    HPALETTE previous = SelectPalette(dc, made, FALSE);
+    EXPECT_EQ(previous, GetStockObject(DEFAULT_PALETTE));
+    EXPECT_EQ(RealizePalette(dc), 0u);
+    EXPECT_EQ(SelectPalette(dc, previous, FALSE), made);
+    DeleteObject(made);
     DeleteDC(dc);
 }

@@ -20,6 +20,8 @@
 #include "win/path.h"
 #include "win/wtext.h"
 
+#include "kernel/module_fault.h"
+
 namespace tessel::platform {
 
 namespace {
@@ -198,6 +200,7 @@ struct SystemModule {
 constexpr SystemModule kSystemModules[] = {
     {"KERNEL32", "libtessel_platform.so"},
     {"PSAPI", "libtessel_platform.so"},
+    {"IPHLPAPI", "libtessel_platform.so"},
     {"GDI32", "libtessel_gdi.so"},
     {"MSIMG32", "libtessel_gdi.so"},
     {"USER32", "libtessel_user.so"},
@@ -273,7 +276,7 @@ HMODULE Load(const std::wstring& name)
     size_t slash = native.rfind('/');
     std::string fileName = slash == std::string::npos ? native : native.substr(slash + 1);
     std::string mapped = LibraryFileName(fileName);
-    if (fileName.empty() || mapped.empty()) {
+    if (fileName.empty() || mapped.empty() || detail::ModuleHidden(fileName)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -521,8 +524,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
     void* handle = Known(module);
     if (!handle)
         return nullptr;
-    if (reinterpret_cast<uintptr_t>(procName) <= 0xFFFF) {
-        SetLastError(ERROR_PROC_NOT_FOUND);  // an ordinal: not supported
+    if (reinterpret_cast<uintptr_t>(procName) <= 0xFFFF || detail::EntryPointHidden(procName)) {
+        SetLastError(ERROR_PROC_NOT_FOUND);  // an ordinal is not supported
         return nullptr;
     }
     dlerror();
