@@ -47,6 +47,21 @@ struct Copy {
         *sy = source.top + static_cast<int>((2 * static_cast<int64_t>(j) + 1) * sh / (2 * static_cast<int64_t>(dh)));
         return in.Contains(*sx, *sy);
     }
+
+    // Each destination pixel the copy covers becomes combine(source pixel,
+    // destination pixel), unless combine leaves it (answers false).
+    template <class Combine>
+    void Apply(const Surface& out, const Surface& in, Combine combine) const
+    {
+        ForEachRun(area, [&](int x0, int x1, int row) {
+            for (int px = x0; px < x1; ++px) {
+                int sx, sy;
+                uint32_t d = out.Read(px, row);
+                if (SourceAt(in, px, row, &sx, &sy) && combine(in.Read(sx, sy), &d))
+                    out.Write(px, row, d);
+            }
+        });
+    }
 };
 
 uint32_t Channel(uint32_t pixel, int c)
@@ -77,22 +92,16 @@ BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sou
         return TRUE;
     const uint32_t constant = blend.SourceConstantAlpha;
     const bool perPixel = blend.AlphaFormat & AC_SRC_ALPHA;
-    ForEachRun(copy.area, [&](int x0, int x1, int row) {
-        for (int px = x0; px < x1; ++px) {
-            int sx, sy;
-            if (!copy.SourceAt(in, px, row, &sx, &sy))
-                continue;
-            uint32_t s = in.Read(sx, sy);
-            uint32_t d = out.Read(px, row);
-            uint32_t scaled[4];
-            for (int c = 0; c < 4; ++c)
-                scaled[c] = Channel(s, c) * constant / 255;
-            uint32_t alpha = perPixel ? scaled[3] : constant;
-            uint32_t result = 0;
-            for (int c = 0; c < 4; ++c)
-                result |= std::min<uint32_t>(255, scaled[c] + Channel(d, c) * (255 - alpha) / 255) << (8 * c);
-            out.Write(px, row, result);
-        }
+    copy.Apply(out, in, [&](uint32_t s, uint32_t* d) {
+        uint32_t scaled[4];
+        for (int c = 0; c < 4; ++c)
+            scaled[c] = Channel(s, c) * constant / 255;
+        uint32_t alpha = perPixel ? scaled[3] : constant;
+        uint32_t result = 0;
+        for (int c = 0; c < 4; ++c)
+            result |= std::min<uint32_t>(255, scaled[c] + Channel(*d, c) * (255 - alpha) / 255) << (8 * c);
+        *d = result;
+        return true;
     });
     return TRUE;
 }
@@ -111,17 +120,13 @@ BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int
     const bool inMono = in.format == PixelFormat::Mono;
     const uint32_t text = PixelOf(copy.dst->state.textColor);
     const uint32_t back = PixelOf(copy.dst->state.bkColor);
-    ForEachRun(copy.area, [&](int x0, int x1, int row) {
-        for (int px = x0; px < x1; ++px) {
-            int sx, sy;
-            if (!copy.SourceAt(in, px, row, &sx, &sy))
-                continue;
-            uint32_t s = in.Read(sx, sy);
-            if (inMono)
-                s = s ? back : text;
-            if ((s & 0x00FFFFFF) != key)
-                out.Write(px, row, s);
-        }
+    copy.Apply(out, in, [&](uint32_t s, uint32_t* d) {
+        if (inMono)
+            s = s ? back : text;
+        if ((s & 0x00FFFFFF) == key)
+            return false;
+        *d = s;
+        return true;
     });
     return TRUE;
 }

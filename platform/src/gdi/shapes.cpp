@@ -217,15 +217,26 @@ BOOL LineTo(HDC handle, int x, int y)
     return TRUE;
 }
 
-BOOL Polyline(HDC handle, const POINT* points, int count)
+namespace {
+
+// The DC of a call that takes two points or more; null with the last error set.
+std::shared_ptr<DeviceContext> DcForPoints(HDC handle, const POINT* points, int count)
 {
     std::shared_ptr<DeviceContext> dc = FindDc(handle);
+    if (dc && (!points || count < 2)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return dc;
+}
+
+}  // namespace
+
+BOOL Polyline(HDC handle, const POINT* points, int count)
+{
+    std::shared_ptr<DeviceContext> dc = DcForPoints(handle, points, count);
     if (!dc)
         return FALSE;
-    if (!points || count < 2) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     LinePainter painter(*dc);
     for (int i = 0; i + 1 < count; ++i)
         painter.Segment(dc->ToDevice(points[i].x, points[i].y), dc->ToDevice(points[i + 1].x, points[i + 1].y), false);
@@ -234,13 +245,9 @@ BOOL Polyline(HDC handle, const POINT* points, int count)
 
 BOOL Polygon(HDC handle, const POINT* points, int count)
 {
-    std::shared_ptr<DeviceContext> dc = FindDc(handle);
+    std::shared_ptr<DeviceContext> dc = DcForPoints(handle, points, count);
     if (!dc)
         return FALSE;
-    if (!points || count < 2) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
     std::vector<POINT> corners;
     for (int i = 0; i < count; ++i) {
         POINT p{points[i].x + dc->state.viewportOrg.x, points[i].y + dc->state.viewportOrg.y};
