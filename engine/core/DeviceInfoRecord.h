@@ -1,30 +1,31 @@
-// The engine's record of one printer. Fields the engine utilities do not
-// know by meaning are named by their position (textN, numberN).
+// The engine's record of one printer: a plain value copied member by member.
+// Fields without a fixed meaning are named by their place (1 = the first)
+// and are kept and copied like the others. TesselApp's record holds the
+// same named fields in another order; the rules both apply to a record
+// (DeviceRecordRules.h) go by those names only.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "win/cstring.h"
 #include "win/types.h"
 
 struct DeviceInfoRecord {
-    CString serialNumber;     // text 0
-    CString ipAddress;        // text 1
-    CString portName;         // text 2: for a USB printer the port, such as USB001
-    CString text3;
-    CString statusText;       // text 4
-    CString text5;
+    CString serialNumber;
+    CString ipAddress;  // a network printer's address, the one its search asks
+    CString portName;   // a USB printer's port, such as USB001
+    CString text4;      // the extension text of a printer the USB device finder identified
+    CString statusText; // the status line of the installed-printer listing
     CString text6;
-    CString printerName;      // text 7: the spooler's printer name
-    CString modelName;        // text 8
-    CString driverName;       // text 9
-    CString deviceId;         // text 10: the IEEE-1284 device ID
-    CString extInfo;          // text 11
-    CString networkPortName;  // text 12
-    CString text13;
-    CString ipv6Address;      // text 14: without its zone
-    CString text15;
+    CString text7;
+    CString deviceName;  // the device list's name, or the spooler's printer name
+    CString modelName;
+    CString spareText;  // the printer driver's name of an installed printer
+    CString deviceId;   // the IEEE-1284 device ID
+    CString extInfo;
+    CString hostName;  // the host name given instead of an address
+    CString text14;    // the short firmware version the USB device finder read
+    CString ipv6Address;
     CString text16;
     CString text17;
     CString text18;
@@ -40,32 +41,32 @@ struct DeviceInfoRecord {
     CString text28;
     CString text29;
     CString text30;
-    CString displayName = L"Halvern Printer";  // text 31
+    CString text31;
+    CString printerName = L"Halvern Printer";  // the name shown, built from the model
 
-    int32_t isUsb = 0;  // number 0
-    int32_t number1 = 0;
-    int32_t number2 = 0;
-    int32_t number3 = 0;
-    int32_t number4 = 0;
-    int32_t isFound = 0;  // number 5
-    int32_t isIPv6 = 0;   // number 6
-
-    CString usbDevicePath;
+    int32_t connectionKind = 0;  // 1 USB, 0 network
+    int32_t number34 = 0;
+    int32_t number35 = 0;
+    int32_t spareValue1 = 0;
+    int32_t number37 = 0;
+    int32_t found = 0;        // 1 once a search or a device list filled the record
+    int32_t spareValue2 = 0;  // 1 for an IPv6 port
+    CString usbDevicePath;    // the interface path the USB device finder identified
     CString vendorName;
-    int32_t number7 = 0;
+    int32_t spareValue3 = 0;
     uint16_t productId = 0;
     uint16_t vendorId = 0;
-    int32_t status = 5;
-    int32_t isInstalled = 0;  // number 8: filled from an installed spooler printer
-    int32_t number9 = 0;
-    std::string usbDevicePathA;
-    int32_t number10 = -1;
-    int32_t number11 = -1;
-    int32_t number12 = -1;
-    int32_t number13 = -1;
-    bool number14 = false;
-    int32_t number15 = -1;
-    bool number16 = false;
-    int32_t resolvedByName = 0;  // number 17: the address came from resolving the port name
-    BYTE statusBytes[8] = {};
+    int32_t status = 5;       // 2, 3, 4 by the printer's status flags; 5 unknown
+    int32_t spareValue4 = 0;  // 1 for a record of the installed-printer listing
+    int32_t spareValue5 = 0;
+    CString devicePath;  // the USB interface path that opens the printer
+    int32_t spareValue6 = -1;
+    int32_t spareValue7 = -1;
+    int32_t spareValue8 = -1;
+    int32_t spareValue9 = -1;
+    BYTE spareFlag1 = 0;
+    int32_t number54 = -1;
+    BYTE flag55 = 0;
+    int32_t spareValue10 = 0;  // 1 when the address was resolved from a host name
+    BYTE rawStatus[8] = {};    // the first 8 bytes of the printer's status answer
 };

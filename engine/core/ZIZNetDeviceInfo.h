@@ -6,34 +6,38 @@
 #include "hfdll/DiscoverySDK/SNetDiscovery.h"
 #include "win/cstring.h"
 
-class ZIZNetDeviceInfo : public IDeviceInfo {
+template <class Record>
+class ZIZNetDeviceInfoT : public IDeviceInfoT<Record> {
 public:
-    // The object's own record is the stored one.
-    ZIZNetDeviceInfo();
-    // The record is the caller's and must outlive the object.
-    explicit ZIZNetDeviceInfo(DeviceInfoRecord* stored);
-    ~ZIZNetDeviceInfo() = default;
-    ZIZNetDeviceInfo(const ZIZNetDeviceInfo&) = delete;
-    ZIZNetDeviceInfo& operator=(const ZIZNetDeviceInfo&) = delete;
+    // The target is the object's own record.
+    ZIZNetDeviceInfoT();
+    // The target is the caller's record, which must outlive the object.
+    explicit ZIZNetDeviceInfoT(Record* target);
+    ~ZIZNetDeviceInfoT() = default;
+    ZIZNetDeviceInfoT(const ZIZNetDeviceInfoT&) = delete;
+    ZIZNetDeviceInfoT& operator=(const ZIZNetDeviceInfoT&) = delete;
 
     // TRUE for the statuses 2, 3, 4 and 5.
     BOOL GetDeviceStatus(int* status, bool refresh) override;
     BOOL QueryDeviceStatus(int* status, bool refresh) override;
-    BOOL FindDevice(DeviceInfoRecord* record, int* useCallerRecord) override;
-    BOOL CopyDeviceInfo(DeviceInfoRecord* out) override;
+    int FindDevice(Record* out, int* mode) override;
+    int CopyDeviceInfo(Record* out) override;
 
     // The status bytes and status of the record's printer; a printer that
     // does not answer gets status 5 and false.
-    bool QueryStatusBySNMP(DeviceInfoRecord* record);
-    bool RefreshStatusBySNMP(DeviceInfoRecord* record);
-    // The extension text of the stored record's printer.
+    bool QueryStatusBySNMP(Record* record);
+    bool RefreshStatusBySNMP(Record* record);
+    // The extension text of the target's printer.
     bool QueryTextBySNMP(CString* text);
     CString GetTextBySNMP();
 
 private:
-    DeviceInfoRecord* m_stored;
+    Record* m_target;
     HalvernFramework::DiscoverySDK::SNetDiscovery m_discovery;
-    int m_lookedUp = 0;
+    int m_searched = 0;
     int m_found = 0;
-    DeviceInfoRecord m_own;
+    Record m_own;
 };
+
+extern template class ZIZNetDeviceInfoT<DeviceInfoRecord>;
+using ZIZNetDeviceInfo = ZIZNetDeviceInfoT<DeviceInfoRecord>;

@@ -192,7 +192,7 @@ TEST(Address, NumericAddressesAreGivenBackAsTheyAre)
     EXPECT_STREQ(address, L"127.0.0.1");
     address = L"unchanged";
     EXPECT_EQ(GetIPAddressFromName(L"", &address), E_FAIL);
-    EXPECT_STREQ(address, L"unchanged");
+    EXPECT_STREQ(address, L"") << "a failed look-up leaves no stale address";
 }
 
 // Names that are not in the hosts file are looked up in a network namespace
@@ -205,7 +205,7 @@ TEST(Address, UnknownNamesFailInsideAnEmptyNetwork)
         if (unshare(CLONE_NEWNET) != 0 && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
             _exit(2);
         CString address = L"unchanged";
-        if (GetIPAddressFromName(L"printer-nowhere.invalid", &address) != E_FAIL || address != L"unchanged")
+        if (GetIPAddressFromName(L"printer-nowhere.invalid", &address) != E_FAIL || !address.IsEmpty())
             _exit(1);
         std::vector<CString> local;
         const HRESULT hr = GetLocalIPAddresses(L"", &local);

@@ -11,10 +11,10 @@ namespace {
 DeviceInfoRecord Usb(const wchar_t* port, const wchar_t* name, bool flag = false)
 {
     DeviceInfoRecord record;
-    record.isUsb = 1;
+    record.connectionKind = 1;
     record.portName = port;
-    record.printerName = name;
-    record.number14 = flag;
+    record.deviceName = name;
+    record.spareFlag1 = flag;
     return record;
 }
 
@@ -22,9 +22,9 @@ DeviceInfoRecord Net(const wchar_t* address, const wchar_t* name, int installed,
 {
     DeviceInfoRecord record;
     record.ipAddress = address;
-    record.printerName = name;
-    record.isInstalled = installed;
-    record.number14 = flag;
+    record.deviceName = name;
+    record.spareValue4 = installed;
+    record.spareFlag1 = flag;
     return record;
 }
 
@@ -32,7 +32,7 @@ std::vector<CString> Names(const std::vector<DeviceInfoRecord>& records)
 {
     std::vector<CString> names;
     for (const auto& r : records)
-        names.push_back(r.printerName);
+        names.push_back(r.deviceName);
     return names;
 }
 

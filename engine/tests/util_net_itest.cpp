@@ -56,14 +56,14 @@ TEST_F(NetPrinters, FoundAtItsAddressWithStatusAndTexts)
     record.ipAddress = Wide(host->IPv4());
     int useCaller = 1;
     ASSERT_TRUE(info.FindDevice(&record, &useCaller));
-    EXPECT_EQ(record.isFound, 1);
-    EXPECT_EQ(record.isUsb, 0);
+    EXPECT_EQ(record.found, 1);
+    EXPECT_EQ(record.connectionKind, 0);
     EXPECT_STREQ(record.serialNumber, L"SN-NET1");
     EXPECT_STREQ(record.deviceId, Wide(kDeviceId));
     EXPECT_STREQ(record.modelName, L"XP-1000");
-    EXPECT_STREQ(record.displayName, L"Halvern XP-1000 Series");
+    EXPECT_STREQ(record.printerName, L"Halvern XP-1000 Series");
     EXPECT_EQ(record.status, 4);
-    EXPECT_EQ(record.statusBytes[7], 0x17);
+    EXPECT_EQ(record.rawStatus[7], 0x17);
     EXPECT_STREQ(stored.serialNumber, L"SN-NET1");
     EXPECT_EQ(stored.status, 4);
     EXPECT_STREQ(info.GetTextBySNMP(), L"Tray 2 fitted");
@@ -76,7 +76,7 @@ TEST_F(NetPrinters, FoundAtItsAddressWithStatusAndTexts)
     EXPECT_STREQ(again.serialNumber, L"SN-NET1");
     DeviceInfoRecord copy;
     EXPECT_EQ(info.CopyDeviceInfo(&copy), 1);
-    EXPECT_STREQ(copy.displayName, L"Halvern XP-1000 Series");
+    EXPECT_STREQ(copy.printerName, L"Halvern XP-1000 Series");
 
     // A printer that does not answer: status 5, still a valid status.
     int status = 0;
@@ -99,7 +99,7 @@ TEST_F(NetPrinters, StatusWithANewLookUpIsThePrinters)
     int useCaller = 1;
     ASSERT_TRUE(info.FindDevice(&record, &useCaller));
     EXPECT_EQ(record.status, 3);
-    EXPECT_EQ(record.statusBytes[0], 0) << "fewer than eight bytes leave the status bytes";
+    EXPECT_EQ(record.rawStatus[0], 0) << "fewer than eight bytes leave the status bytes";
     int status = 0;
     EXPECT_TRUE(info.GetDeviceStatus(&status, true));
     EXPECT_EQ(status, 3);
@@ -163,10 +163,10 @@ TEST_F(NetPrinters, InstalledNetworkPrintersThatAnswer)
     SysUtil().GetInstalledPrintersByConnection(&usb, &network);
     EXPECT_TRUE(usb.empty());
     ASSERT_EQ(network.size(), 1u);
-    EXPECT_STREQ(network[0].printerName, L"Office");
+    EXPECT_STREQ(network[0].deviceName, L"Office");
     EXPECT_STREQ(network[0].serialNumber, L"SN-NET1");
     EXPECT_EQ(network[0].status, 2);
-    EXPECT_EQ(network[0].statusBytes[1], 0x21);
+    EXPECT_EQ(network[0].rawStatus[1], 0x21);
     EXPECT_STREQ(network[0].extInfo, L"Tray 2 fitted");
     DeviceListUtil::ReleaseInstance();
 }

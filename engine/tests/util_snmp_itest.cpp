@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/core/DeviceInfoRecord.h"
 #include "engine/util/SNMPHelper.h"
 #include "sim/harness/SnmpdAgent.h"
 #include "sim/harness/TestNetwork.h"
@@ -33,13 +34,7 @@ protected:
 
     void SetCommunity(const wchar_t* community)
     {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Halvern", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                                  &key, nullptr),
-                  ERROR_SUCCESS);
-        RegSetValueExW(key, L"SNMP Community", 0, REG_SZ, reinterpret_cast<const BYTE*>(community),
-                       static_cast<DWORD>((wcslen(community) + 1) * sizeof(WCHAR)));
-        RegCloseKey(key);
+        ASSERT_TRUE(TempRegistry::SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Halvern", L"SNMP Community", community));
     }
 
     TempRegistry registry;

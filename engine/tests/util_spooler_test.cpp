@@ -170,9 +170,9 @@ TEST_F(Spooler, WsdPortAddressFromTheDeviceLocation)
     ASSERT_EQ(util.GetPrinterInfoByName(L"Hall", &record), 1);
     EXPECT_STREQ(record.ipAddress, L"fe80::1%4");
     EXPECT_STREQ(record.ipv6Address, L"fe80::1");
-    EXPECT_EQ(record.isIPv6, 1);
-    EXPECT_EQ(record.isUsb, 0);
-    EXPECT_EQ(record.isInstalled, 1);
+    EXPECT_EQ(record.spareValue2, 1);
+    EXPECT_EQ(record.connectionKind, 0);
+    EXPECT_EQ(record.spareValue4, 1);
     ASSERT_TRUE(wsd.GetWSDPort(L"Hall", &address));
     EXPECT_STREQ(address, L"fe80::1%4");
     EXPECT_FALSE(wsd.GetWSDPort(L"Nobody", &address));
@@ -190,11 +190,11 @@ TEST_F(Spooler, PrintersOfTheMaker)
     ASSERT_EQ(util.GetPrinterInfoByName(L"Desk", &record), 1);
     EXPECT_STREQ(record.vendorName, L"Halvern");
     EXPECT_STREQ(record.modelName, L"Halvern Printer");
-    EXPECT_STREQ(record.driverName, kDriver);
-    EXPECT_STREQ(record.printerName, L"Desk");
+    EXPECT_STREQ(record.spareText, kDriver);
+    EXPECT_STREQ(record.deviceName, L"Desk");
     EXPECT_STREQ(record.portName, L"USB001");
-    EXPECT_EQ(record.isUsb, 1);
-    EXPECT_EQ(record.isInstalled, 1);
+    EXPECT_EQ(record.connectionKind, 1);
+    EXPECT_EQ(record.spareValue4, 1);
     DeviceInfoRecord other;
     EXPECT_EQ(util.GetPrinterInfoByName(L"Foreign", &other), 0);
     EXPECT_EQ(util.GetPrinterInfoByName(L"Nobody", &other), 0);
@@ -205,18 +205,18 @@ TEST_F(Spooler, PrintersOfTheMaker)
     ASSERT_EQ(sp::SetDefaultPrinter(L"Office"), ERROR_SUCCESS);
     ASSERT_EQ(util.GetDefaultPrinterInfo(&byDefault), 1);
     EXPECT_STREQ(byDefault.ipAddress, L"127.0.0.1");
-    EXPECT_STREQ(byDefault.networkPortName, L"");
+    EXPECT_STREQ(byDefault.hostName, L"");
 
     std::vector<DeviceInfoRecord> printers;
     util.GetInstalledPrinters(&printers);
     ASSERT_EQ(printers.size(), 3u);  // one entry for USB001, one per address
     EXPECT_STREQ(printers[0].ipAddress, L"127.0.0.1");
-    EXPECT_STREQ(printers[0].networkPortName, L"Named");
-    EXPECT_EQ(printers[0].resolvedByName, 1);
+    EXPECT_STREQ(printers[0].hostName, L"Named");
+    EXPECT_EQ(printers[0].spareValue10, 1);
     EXPECT_STREQ(printers[1].ipAddress, L"192.168.0.5");
-    EXPECT_STREQ(printers[1].networkPortName, L"");
+    EXPECT_STREQ(printers[1].hostName, L"");
     EXPECT_STREQ(printers[2].portName, L"USB001");
-    EXPECT_STREQ(printers[2].printerName, L"Desk copy");  // the later record replaced the first
+    EXPECT_STREQ(printers[2].deviceName, L"Desk copy");  // the later record replaced the first
     DeviceListUtil::ReleaseInstance();
 }
 
@@ -263,9 +263,9 @@ TEST_F(Spooler, JobAndPortRecords)
 
     DeviceInfoRecord record;
     ASSERT_EQ(util.FindPrinterOfJob(&record, second), 0u);
-    EXPECT_STREQ(record.printerName, L"Office");
+    EXPECT_STREQ(record.deviceName, L"Office");
     EXPECT_STREQ(record.portName, L"Named");
-    EXPECT_STREQ(record.driverName, kDriver);
+    EXPECT_STREQ(record.spareText, kDriver);
     EXPECT_EQ(util.FindPrinterOfJob(&record, 999), kSysUtilFailed);
 
     EXPECT_EQ(util.IsPrinterIdle(L"Desk"), 1);

@@ -62,7 +62,12 @@ TEST_F(UsbPorts, PortNamesAndLookUps)
     CloseHandle(port);
     const std::wstring whole = path;
     wcscpy(path, L"untouched");
-    EXPECT_EQ(GetUSBControlPortName(L"", L"usb001", nullptr, path), nullptr) << "names compare exactly";
+    port = GetUSBControlPortName(L"", L"usb001", nullptr, path);
+    ASSERT_NE(port, nullptr) << "names compare without case";
+    EXPECT_NE(std::wstring(path).find(L"aaa111"), std::wstring::npos) << path;
+    CloseHandle(port);
+    wcscpy(path, L"untouched");
+    EXPECT_EQ(GetUSBControlPortName(L"", L"USB009", nullptr, path), nullptr);
     EXPECT_STREQ(path, L"untouched");
     // A path that does not fit the buffer, even by its terminator alone, is
     // no path: the call fails and leaves the buffer alone.
@@ -371,30 +376,35 @@ TEST_F(UsbPorts, UsbDeviceInfoFindsThePrinterOnce)
     caller.portName = L"USB001";
     int useCaller = 1;
     ASSERT_TRUE(info.FindDevice(&caller, &useCaller));
-    EXPECT_EQ(caller.isUsb, 1);
-    EXPECT_EQ(caller.isFound, 1);
+    EXPECT_EQ(caller.connectionKind, 1);
+    EXPECT_EQ(caller.found, 1);
     EXPECT_STREQ(caller.serialNumber, L"AAA111");
+    EXPECT_STREQ(caller.vendorName, L"Halvern");
+    EXPECT_EQ(caller.vendorId, 0x3A5C);
+    EXPECT_EQ(caller.productId, 0x0042);
+    EXPECT_NE(std::wstring(caller.devicePath.GetString()).find(L"aaa111"), std::wstring::npos);
     EXPECT_STREQ(caller.deviceId, CString(kXp1000));
     EXPECT_STREQ(caller.modelName, L"XP-1000 Series");
-    EXPECT_STREQ(caller.displayName, L"Halvern XP-1000 Series");
+    EXPECT_STREQ(caller.printerName, L"Halvern XP-1000 Series");
     EXPECT_STREQ(caller.extInfo, L"EXT ok");
     EXPECT_EQ(caller.status, 4);
-    EXPECT_EQ(caller.statusBytes[7], 7);
+    EXPECT_EQ(caller.rawStatus[7], 7);
     EXPECT_STREQ(stored.serialNumber, L"AAA111");
     EXPECT_EQ(stored.status, 4);
 
     // The second call only copies, even with the printer gone.
     bus->Unplug(nodes[0]);
     DeviceInfoRecord again;
+    again.portName = L"USB001";
     ASSERT_TRUE(info.FindDevice(&again, &useCaller));
     EXPECT_STREQ(again.serialNumber, L"AAA111");
 
     DeviceInfoRecord copy;
-    copy.text5 = L"own";
+    copy.text6 = L"own";
     EXPECT_EQ(info.CopyDeviceInfo(&copy), 1);
-    EXPECT_STREQ(copy.displayName, L"Halvern XP-1000 Series");
-    EXPECT_STREQ(copy.text5, L"own");
-    EXPECT_EQ(copy.statusBytes[0], 0x06);
+    EXPECT_STREQ(copy.printerName, L"Halvern XP-1000 Series");
+    EXPECT_STREQ(copy.text6, L"own");
+    EXPECT_EQ(copy.rawStatus[0], 0x06);
 
     // Looked up again: the printer is gone.
     int status = 0;
@@ -402,7 +412,32 @@ TEST_F(UsbPorts, UsbDeviceInfoFindsThePrinterOnce)
     status = 0;
     EXPECT_FALSE(info.RefreshStatus(&status));
     EXPECT_EQ(status, 5);
-    EXPECT_EQ(stored.statusBytes[0], 0);
+    EXPECT_EQ(stored.rawStatus[0], 0);
+}
+
+TEST_F(UsbPorts, UsbDeviceInfoOfItsOwnRecord)
+{
+    tessel::sim::PrinterUsbFace::Options composite;
+    composite.composite = true;
+    Plug("COMP1", kXp1000, {0x01}, "", "", composite);
+    ZIZUsbDeviceInfo info;
+    DeviceInfoRecord asked;
+    int useCaller = 1;
+    EXPECT_EQ(info.FindDevice(&asked, &useCaller), 0) << "no port name: nothing to look for";
+    asked.portName = L"usb001";
+    ASSERT_TRUE(info.FindDevice(&asked, &useCaller)) << "port names compare without case";
+    // The interface of a composite device has no serial number of its own here.
+    EXPECT_STREQ(asked.serialNumber, L"N/A");
+    EXPECT_EQ(asked.vendorId, 0x3A5C);
+    EXPECT_STREQ(asked.modelName, L"XP-1000 Series");
+    EXPECT_EQ(asked.status, 2);
+    DeviceInfoRecord own;
+    EXPECT_EQ(info.CopyDeviceInfo(&own), 1);
+    EXPECT_STREQ(own.portName, L"usb001");
+    EXPECT_STREQ(own.devicePath, asked.devicePath);
+    int status = 0;
+    EXPECT_TRUE(info.GetDeviceStatus(&status, false));
+    EXPECT_EQ(status, 2);
 }
 
 TEST_F(UsbPorts, UsbDeviceInfoOfAMissingPortAndStatusRequests)
@@ -426,8 +461,8 @@ TEST_F(UsbPorts, UsbDeviceInfoOfAMissingPortAndStatusRequests)
     DeviceInfoRecord result;
     int ownMode = 0;
     ASSERT_TRUE(info.FindDevice(&result, &ownMode));
-    EXPECT_STREQ(result.displayName, L"Halvern XP-1000 Series");
-    EXPECT_FALSE(own.usbDevicePathA.empty());
+    EXPECT_STREQ(result.printerName, L"Halvern XP-1000 Series");
+    EXPECT_FALSE(own.devicePath.IsEmpty());
     EXPECT_EQ(result.status, 3);
     int status = 0;
     EXPECT_TRUE(info.QueryDeviceStatus(&status, false));
@@ -451,8 +486,8 @@ TEST_F(UsbPorts, FinderIdentifiesThePrintersOfAModel)
     EXPECT_STREQ(found.deviceId, CString(kXp1000));
     EXPECT_EQ(found.vendorId, 0x3A5C);
     EXPECT_EQ(found.productId, 0x0042);
-    EXPECT_STREQ(found.text3, L"Duplex");
-    EXPECT_STREQ(found.text13, L"V2.00");
+    EXPECT_STREQ(found.text4, L"Duplex");
+    EXPECT_STREQ(found.text14, L"V2.00");
     EXPECT_EQ(found.status, 15);
     EXPECT_NE(std::wstring(found.usbDevicePath.GetString()).find(L"aaa111"), std::wstring::npos);
 
@@ -505,7 +540,7 @@ TEST_F(UsbPorts, InstalledUsbPrintersThatAnswer)
     SysUtil().GetInstalledPrintersByConnection(&usb, &network);
     EXPECT_TRUE(network.empty());
     ASSERT_EQ(usb.size(), 1u);
-    EXPECT_STREQ(usb[0].printerName, L"Desk");
+    EXPECT_STREQ(usb[0].deviceName, L"Desk");
     EXPECT_STREQ(usb[0].serialNumber, L"AAA111");
     EXPECT_STREQ(usb[0].statusText, L"USB printer status is not available");
     EXPECT_STREQ(usb[0].extInfo, L"Finisher");
@@ -531,9 +566,13 @@ TEST(DeviceFiles, FilesHandlesAndTheModuleFolder)
         EXPECT_STREQ(buffer, c.folder);
     }
     wchar_t folder[520];
-    const int length = GetModuleDirectory(folder);
+    const int length = GetModuleDirectory(folder, 520);
     ASSERT_GT(length, 1);
     EXPECT_EQ(folder[length - 1], L'/');
+    wchar_t cut[4] = {L'x', L'x', L'x', L'x'};
+    EXPECT_EQ(GetModuleDirectory(cut, 3), 2) << "cut to the capacity";
+    EXPECT_EQ(cut[2], L'\0');
+    EXPECT_EQ(cut[3], L'x');
 
     char pattern[] = "/tmp/devicefiles-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -15,35 +15,6 @@ bool IsHexDigit(wchar_t c)
     return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }
 
-// The decimal number at the start of a group; 0 without digits.
-int GroupValue(const wchar_t* text)
-{
-    long long value = 0;
-    for (; *text >= L'0' && *text <= L'9'; ++text) {
-        value = value * 10 + (*text - L'0');
-        if (value > INT_MAX)
-            return INT_MAX;
-    }
-    return static_cast<int>(value);
-}
-
-// The dotted pieces, empty ones skipped, at most four.
-int SplitGroups(const wchar_t* text, CString pieces[4])
-{
-    if (!text)
-        return 0;
-    const CString whole(text);
-    int start = 0;
-    int count = 0;
-    while (count < 4) {
-        CString piece = whole.Tokenize(L".", start);
-        if (piece.IsEmpty())
-            break;
-        pieces[count++] = piece;
-    }
-    return count;
-}
-
 // What the address validators differ in.
 struct AddressField {
     bool emptyAllowed;
@@ -129,6 +100,33 @@ CString DottedText(const int groups[4])
 }
 
 }  // namespace
+
+int GroupValue(const wchar_t* text)
+{
+    long long value = 0;
+    for (; *text >= L'0' && *text <= L'9'; ++text) {
+        value = value * 10 + (*text - L'0');
+        if (value > INT_MAX)
+            return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+int SplitGroups(const wchar_t* text, CString pieces[4])
+{
+    if (!text)
+        return 0;
+    const CString whole(text);
+    int start = 0;
+    int count = 0;
+    while (count < 4) {
+        CString piece = whole.Tokenize(L".", start);
+        if (piece.IsEmpty())
+            break;
+        pieces[count++] = piece;
+    }
+    return count;
+}
 
 bool IsDigitChar(wchar_t c)
 {
@@ -377,6 +375,7 @@ bool ValidateGatewaySegment(const wchar_t* ip, const wchar_t* gateway, const wch
 
 HRESULT GetIPAddressFromName(CString name, CString* address)
 {
+    address->Empty();
     std::string narrow = WideToMultiByte(std::wstring(name.GetString(), name.GetLength()), CP_ACP);
     if (!narrow.empty() && narrow.back() == '\n')
         narrow.pop_back();

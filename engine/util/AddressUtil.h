@@ -14,6 +14,12 @@ bool IsHexAlnumChar(wchar_t c);
 // 0, 128, 192, 224, 240, 248, 252.
 bool IsValidMaskOctet(int value);
 
+// The decimal number at the start of a dotted group; 0 without digits, and
+// INT_MAX at most.
+int GroupValue(const wchar_t* text);
+// The dotted pieces of a text, empty ones skipped, at most four; their count.
+int SplitGroups(const wchar_t* text, CString pieces[4]);
+
 // Four non-empty groups of one to three digits, each below 256; with
 // noLeadingZero the text may not begin with '0'.
 bool IsValidIPv4Address(const wchar_t* text, bool noLeadingZero);
@@ -48,7 +54,7 @@ bool ValidateIPMaskCombination(const wchar_t* ip, const wchar_t* mask, CString* 
 bool ValidateGatewaySegment(const wchar_t* ip, const wchar_t* gateway, const wchar_t* mask, CString* message);
 
 // A dotted IPv4 address text is given back as it is; a name is resolved to
-// its first IPv4 address. S_OK, or E_FAIL with `address` untouched.
+// its first IPv4 address. S_OK, or E_FAIL with `address` empty.
 HRESULT GetIPAddressFromName(CString name, CString* address);
 // The IPv4 addresses of this host's name. The first argument is not read.
 HRESULT GetLocalIPAddresses(CString unused, std::vector<CString>* addresses);

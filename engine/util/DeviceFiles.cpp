@@ -69,7 +69,7 @@ int ModuleDirectoryOf(const wchar_t* path, wchar_t* buffer, size_t capacity)
     return static_cast<int>(folder.size());
 }
 
-int GetModuleDirectory(wchar_t* buffer)
+int GetModuleDirectory(wchar_t* buffer, size_t capacity)
 {
-    return ModuleDirectoryOf(OwnFile().c_str(), buffer, kModulePathChars);
+    return ModuleDirectoryOf(OwnFile().c_str(), buffer, capacity);
 }

@@ -17,9 +17,9 @@ DWORD CloseDeviceHandle(HANDLE handle);
 DWORD OpenDeviceOverlapped(CString path, HANDLE* handle);
 // Creates the file, or truncates an existing one, and closes it.
 bool CreateEmptyFile(CString path);
-// The folder of the engine library's file with its trailing separator, into
-// a buffer of at least 520 characters; its length.
-int GetModuleDirectory(wchar_t* buffer);
+// The folder of the engine library's file with its trailing separator, cut
+// to the buffer's capacity (in characters, with the terminator); its length.
+int GetModuleDirectory(wchar_t* buffer, size_t capacity);
 // The folder part of a module path, cut after its last separator (only the
 // first character when there is none after it); its length.
 int ModuleDirectoryOf(const wchar_t* path, wchar_t* buffer, size_t capacity);

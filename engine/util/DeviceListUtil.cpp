@@ -38,14 +38,14 @@ std::vector<DeviceInfoRecord>& DeviceListUtil::MergeDeviceList(std::vector<Devic
 {
     std::map<CString, DeviceInfoRecord> kept;
     for (const DeviceInfoRecord& record : in) {
-        const CString& key = record.isUsb ? record.portName : record.ipAddress;
+        const CString& key = record.connectionKind ? record.portName : record.ipAddress;
         auto found = kept.find(key);
         if (found == kept.end()) {
             kept.emplace(key, record);
             continue;
         }
         const bool replace =
-            record.isUsb ? !found->second.number14 : record.number14 || found->second.isInstalled == 0;
+            record.connectionKind ? !found->second.spareFlag1 : record.spareFlag1 || found->second.spareValue4 == 0;
         if (replace)
             found->second = record;
     }

@@ -20,18 +20,30 @@ std::string Narrow(const CString& text)
     return WideToMultiByte(std::wstring(text.GetString(), text.GetLength()), CP_ACP);
 }
 
-// One GET of the object from the record's printer; the octet string it
-// answered, or false.
-bool GetOctetString(const DeviceInfoRecord& record, const char* oid, OctetString* value)
+// One GET of the object from the printer at the address with the maker's
+// community; the octet string it answered, or false.
+bool GetOctetString(const CString& address, const char* oid, OctetString* value)
+{
+    CString community;
+    GetSNMPCommunity(&community);
+    SNMPDataType answer;
+    if (!GetSNMPValue(address, community, oid, kMaxGets, &answer) || answer.getDataType() != SNMP_SYNTAX_OCTET_STRING)
+        return false;
+    *value = answer;
+    return true;
+}
+
+}  // namespace
+
+bool GetSNMPValue(const CString& address, const CString& community, const char* oid, int tries,
+                  SNMPDataType* value)
 {
     SNMPStartup();
-    bool answered = false;
+    int result = -1;
     {
         SNMPManager manager;
         Target target;
-        CString community;
-        GetSNMPCommunity(&community);
-        target.setAgentAddress(Narrow(record.ipAddress).c_str());
+        target.setAgentAddress(Narrow(address).c_str());
         target.setReadCommunity(Narrow(community).c_str());
         target.setTimeout(1);
         target.setRetryCount(0);
@@ -39,19 +51,14 @@ bool GetOctetString(const DeviceInfoRecord& record, const char* oid, OctetString
         VarBind binding;
         binding.setOID(OID(oid));
         pdu.setVarBindList(&binding, 1);
-        int result = -1;
-        for (int call = 0; call < kMaxGets && result != 0; ++call)
+        for (int call = 0; call < tries && result != 0; ++call)
             result = manager.get(pdu, target);
-        if (result == 0 && pdu.getVarBind(0).getValue().getDataType() == SNMP_SYNTAX_OCTET_STRING) {
+        if (result == 0)
             *value = pdu.getVarBind(0).getValue();
-            answered = true;
-        }
     }
     SNMPCleanup();
-    return answered;
+    return result == 0;
 }
-
-}  // namespace
 
 int StatusFromFlags(BYTE first, int none)
 {
@@ -64,21 +71,21 @@ int StatusFromFlags(BYTE first, int none)
     return none;
 }
 
-bool SNMPHelper::GetDeviceStatusBySNMP(DeviceInfoRecord* record, BYTE* statusBytes, size_t capacity)
+bool SNMPHelper::ReadStatus(const CString& address, BYTE* statusBytes, size_t capacity, int* status)
 {
     OctetString value;
-    if (!GetOctetString(*record, kStatusOid, &value))
+    if (!GetOctetString(address, kStatusOid, &value))
         return false;
     HexTextToBytes(CString(value.toHexString().c_str()), statusBytes, capacity);
-    record->status = StatusFromFlags(value.length() > 0 ? value.data()[0] : 0, 5);
+    *status = StatusFromFlags(value.length() > 0 ? value.data()[0] : 0, 5);
     return true;
 }
 
-bool SNMPHelper::GetDeviceTextBySNMP(DeviceInfoRecord* record)
+bool SNMPHelper::ReadText(const CString& address, CString* text)
 {
     OctetString value;
-    if (!GetOctetString(*record, kExtensionTextOid, &value))
+    if (!GetOctetString(address, kExtensionTextOid, &value))
         return false;
-    record->extInfo = MultiByteToWide(value.toString(), CP_ACP).c_str();
+    *text = MultiByteToWide(value.toString(), CP_ACP).c_str();
     return true;
 }

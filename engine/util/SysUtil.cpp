@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/NetworkHelpers.h"
 #include "engine/core/ZIZNetDeviceInfo.h"
 #include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/AddressUtil.h"
@@ -126,34 +127,34 @@ bool FillFromPrinter(SysUtil& util, const PRINTER_INFO_2W& info, DeviceInfoRecor
     const CString portName = Text(info.pPortName);
     record->vendorName = L"Halvern";
     record->modelName = L"Halvern Printer";
-    record->driverName = Text(info.pDriverName);
-    record->printerName = printerName;
+    record->spareText = Text(info.pDriverName);
+    record->deviceName = printerName;
     CString monitor;
     int isUsb = 0;
     const int kind = util.GetPortMonitorKind(portName, &monitor, &isUsb);
     util.ProbePrinterAlert(printerName);
     if (isUsb) {
-        record->isUsb = 1;
+        record->connectionKind = 1;
         record->portName = portName;
-        record->isInstalled = 1;
+        record->spareValue4 = 1;
     } else if (kind == 1) {
         CString address;
         bool isIPv6 = false;
         bool resolvedByName = false;
         util.GetPortAddress(portName, monitor, &address, &isIPv6, &resolvedByName);
         record->ipAddress = address;
-        record->isUsb = 0;
-        record->isInstalled = 1;
-        record->isIPv6 = isIPv6 ? 1 : 0;
+        record->connectionKind = 0;
+        record->spareValue4 = 1;
+        record->spareValue2 = isIPv6 ? 1 : 0;
         if (isIPv6) {
             CString bare = address;
             StripScopeId(&bare);
             record->ipv6Address = bare;
         }
         if (withResolution) {
-            record->resolvedByName = resolvedByName ? 1 : 0;
+            record->spareValue10 = resolvedByName ? 1 : 0;
             if (address.IsEmpty() || resolvedByName)
-                record->networkPortName = portName;
+                record->hostName = portName;
         }
     }
     return true;
@@ -218,7 +219,7 @@ void SysUtil::GetInstalledPrintersByConnection(std::vector<DeviceInfoRecord>* us
             if (!FillFromPrinter(*this, infos[i], &record, true))
                 continue;
             int ownRecord = 0;
-            if (record.isUsb) {
+            if (record.connectionKind) {
                 ZIZUsbDeviceInfo device(&record);
                 int status = 5;
                 device.RefreshStatus(&status);
@@ -227,12 +228,12 @@ void SysUtil::GetInstalledPrintersByConnection(std::vector<DeviceInfoRecord>* us
                 record.statusText = L"USB printer status is not available";
                 device.FindDevice(&record, &ownRecord);
                 usb.push_back(record);
-            } else if (record.isInstalled) {
+            } else if (record.spareValue4) {
                 ZIZNetDeviceInfo device(&record);
                 if (!device.FindDevice(&record, &ownRecord))
                     continue;
                 SNMPHelper snmp;
-                snmp.GetDeviceStatusBySNMP(&record, record.statusBytes, sizeof record.statusBytes);
+                snmp.GetDeviceStatusBySNMP(&record, record.rawStatus, sizeof record.rawStatus);
                 snmp.GetDeviceTextBySNMP(&record);
                 network.push_back(record);
             }
@@ -396,9 +397,9 @@ DWORD SysUtil::FindPrinterOfJob(DeviceInfoRecord* record, DWORD jobId)
         if (!printer)
             continue;
         ClosePrinter(printer);
-        record->printerName = Text(printers[i].pPrinterName);
+        record->deviceName = Text(printers[i].pPrinterName);
         record->portName = Text(printers[i].pPortName);
-        record->driverName = Text(printers[i].pDriverName);
+        record->spareText = Text(printers[i].pDriverName);
         return 0;
     }
     return kSysUtilFailed;
@@ -455,14 +456,7 @@ HRESULT SysUtil::GetPortIPAddress(const CString& portName, CString* address)
 
 bool SysUtil::IsFileLargeEnough(const CString& path)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    LARGE_INTEGER size{};
-    const bool large = GetFileSizeEx(file, &size) && size.QuadPart >= 30;
-    CloseHandle(file);
-    return large;
+    return HasMinimumFileSize(path) != 0;
 }
 
 DWORD SysUtil::GetImageFolder(CString* path)

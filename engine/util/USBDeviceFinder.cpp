@@ -67,7 +67,7 @@ void USBDeviceFinder::IdentifyAndStore(HANDLE* port, const CString& devicePath, 
         return;
     DeviceInfoRecord record;
     record.status = found.status;
-    std::memcpy(record.statusBytes, found.statusBytes, sizeof record.statusBytes);
+    std::memcpy(record.rawStatus, found.statusBytes, sizeof record.rawStatus);
     record.usbDevicePath = devicePath;
     record.portName = portName;
     record.serialNumber = Text(found.info.getSerialNumber());
@@ -78,8 +78,8 @@ void USBDeviceFinder::IdentifyAndStore(HANDLE* port, const CString& devicePath, 
     record.productId = found.info.getProductId();
     record.vendorId = found.info.getVendorId();
     record.modelName = found.model;
-    record.text3 = found.extension;
-    record.text13 = found.firmware;
+    record.text4 = found.extension;
+    record.text14 = found.firmware;
     m_devices[portName] = record;
 }
 

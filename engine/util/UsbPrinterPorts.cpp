@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/DebugTrace.h"
-#include "engine/util/DeviceRecordText.h"
+#include "engine/util/DeviceRecordRules.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/UsbPrinterInterfaces.h"
 #include "win/codepage.h"
@@ -103,7 +103,7 @@ HANDLE GetUSBControlPortName(const wchar_t*, const wchar_t* portName, void*, wch
 {
     UsbPrinterInterfaces ports;
     while (ports.Next()) {
-        if (!portName || ports.PortName() != portName)
+        if (!portName || ports.PortName().CompareNoCase(portName) != 0)
             continue;
         CString path;
         if (!ports.ReadDevicePath(&path))
@@ -125,7 +125,7 @@ HANDLE OpenUSBControlPortByName(const wchar_t* model, const wchar_t* portName, i
     *result = kUsbPortNotFound;
     UsbPrinterInterfaces ports;
     while (ports.Next()) {
-        if (!portName || ports.PortName() != portName)
+        if (!portName || ports.PortName().CompareNoCase(portName) != 0)
             continue;
         CString path;
         if (!ports.ReadDevicePath(&path))

@@ -24,13 +24,14 @@ constexpr DWORD kUsbNoSuchPort = 0x800010DF;
 constexpr DWORD kUsbDetailFailed = 0x8000065B;
 constexpr DWORD kUsbNoMemory = 0x8000000E;
 
-// Opens the port of exactly that name; its device path goes to devicePath.
-// 0 when there is no such port, it does not open, or its path does not fit
-// the buffer (ERROR_INSUFFICIENT_BUFFER; the buffer is left as it was).
+// Opens the port of that name (compared without case); its device path goes
+// to devicePath. 0 when there is no such port, it does not open, or its path
+// does not fit the buffer (ERROR_INSUFFICIENT_BUFFER; the buffer is left as it
+// was).
 HANDLE GetUSBControlPortName(const wchar_t* model, const wchar_t* portName, void* reserved, wchar_t* devicePath,
                              size_t pathCapacity = kDevicePathChars);
 // The same, with the port's device ID; *result is kUsbPortFound with an open
-// handle, else kUsbPortNotFound.
+// handle, else kUsbPortNotFound. The device path is set whenever the port exists.
 HANDLE OpenUSBControlPortByName(const wchar_t* model, const wchar_t* portName, int* result, CString* deviceId,
                                 CString* devicePath);
 DWORD GetUSBInterfaceDetail(CString portName, PSP_DEVICE_INTERFACE_DETAIL_DATA_W* detail);

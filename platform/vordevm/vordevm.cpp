@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/printerport/PrinterPort.h"
 #include "win/clock.h"
 #include "win/error.h"
 #include "win/event.h"
@@ -32,6 +33,8 @@ struct PortState {
 
     std::mutex lock;
     bool acquired = false;
+    // Held by an open without PortAcquire, given back by its DeviceClose.
+    bool heldByOpen = false;
     HANDLE device = INVALID_HANDLE_VALUE;
     HANDLE event = nullptr;
     uint32_t timeout = kDefaultTimeout;
@@ -111,9 +114,14 @@ bool ModelMatches(const char* wanted, const std::string& model)
     return true;
 }
 
+bool IsPrinterPort(int port)
+{
+    return port == kPrinterPort || port == 0;
+}
+
 // The first printer that matches, opened for overlapped I/O; or
 // INVALID_HANDLE_VALUE with the last error set.
-HANDLE OpenMatching(uint32_t vendorId, uint32_t productId, const char* model)
+HANDLE OpenMatching(uint32_t vendorId, uint32_t productId, const char* name)
 {
     HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
                                         DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
@@ -140,18 +148,20 @@ HANDLE OpenMatching(uint32_t vendorId, uint32_t productId, const char* model)
         uint32_t vid = 0, pid = 0;
         if (!ReadIds(set, device, vid, pid) || (vendorId && vid != vendorId) || (productId && pid != productId))
             continue;
-        // The model comes from a short synchronous look; the printer is then
-        // opened for overlapped I/O.
-        HANDLE probe = CreateFileW(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (probe == INVALID_HANDLE_VALUE) {
-            lastError = GetLastError();
-            continue;
+        // A printer not named by its port is asked for its model in a short
+        // synchronous look; the printer is then opened for overlapped I/O.
+        if (!tessel::printerport::NamesPort(name, tessel::printerport::PortNameOf(set, data))) {
+            HANDLE probe = CreateFileW(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (probe == INVALID_HANDLE_VALUE) {
+                lastError = GetLastError();
+                continue;
+            }
+            const bool matches = ModelMatches(name, ModelOf(probe));
+            CloseHandle(probe);
+            if (!matches)
+                continue;
         }
-        const bool matches = ModelMatches(model, ModelOf(probe));
-        CloseHandle(probe);
-        if (!matches)
-            continue;
         found = CreateFileW(detail->DevicePath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OVERLAPPED, nullptr);
         if (found == INVALID_HANDLE_VALUE)
@@ -173,6 +183,10 @@ void CloseDevice(PortState& state)
     if (state.event) {
         CloseHandle(state.event);
         state.event = nullptr;
+    }
+    if (state.heldByOpen) {
+        state.heldByOpen = false;
+        state.acquired = false;
     }
 }
 
@@ -231,28 +245,24 @@ VORDEVM_API int PortRelease(unsigned char)
     return 1;
 }
 
-VORDEVM_API int DeviceCheck(int select, int port, uint32_t vendorId, uint32_t productId, const char* model)
+VORDEVM_API int DeviceCheck(const char* name, int, int, int)
 {
-    if (select < 0 || port != kPrinterPort)
-        return Fail(ERROR_INVALID_PARAMETER);
-    HANDLE handle = OpenMatching(vendorId, productId, model);
+    HANDLE handle = OpenMatching(0, 0, name);
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
     CloseHandle(handle);
     return 1;
 }
 
-VORDEVM_API int DeviceOpen(int select, int port, uint32_t vendorId, uint32_t productId, const char* model)
+VORDEVM_API int DeviceOpen(int select, int port, uint32_t vendorId, uint32_t productId, const char* name)
 {
     PortState& state = State();
     std::lock_guard<std::mutex> lock(state.lock);
-    if (select < 0 || port != kPrinterPort)
+    if (select < 0 || !IsPrinterPort(port))
         return Fail(ERROR_INVALID_PARAMETER);
-    if (!state.acquired)
-        return Fail(ERROR_NOT_READY);
     if (state.device != INVALID_HANDLE_VALUE)
         return Fail(ERROR_BUSY);
-    HANDLE handle = OpenMatching(vendorId, productId, model);
+    HANDLE handle = OpenMatching(vendorId, productId, name);
     if (handle == INVALID_HANDLE_VALUE)
         return 0;
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -263,6 +273,10 @@ VORDEVM_API int DeviceOpen(int select, int port, uint32_t vendorId, uint32_t pro
     }
     state.device = handle;
     state.event = event;
+    if (!state.acquired) {
+        state.acquired = true;
+        state.heldByOpen = true;
+    }
     return 1;
 }
 
@@ -270,7 +284,7 @@ VORDEVM_API int DeviceClose(int port)
 {
     PortState& state = State();
     std::lock_guard<std::mutex> lock(state.lock);
-    if (port != kPrinterPort)
+    if (!IsPrinterPort(port))
         return Fail(ERROR_INVALID_PARAMETER);
     if (state.device == INVALID_HANDLE_VALUE)
         return Fail(ERROR_INVALID_HANDLE);

@@ -12,11 +12,16 @@ extern "C" {
 // Fails with ERROR_BUSY while another holder has it.
 typedef int (*PortAcquireFunc)(unsigned char flags);
 typedef int (*PortReleaseFunc)(unsigned char flags);
-// Whether a printer of these ids (0 matches any) and model (null or empty
-// matches any; else a prefix of the printer's model name) is there.
-typedef int (*DeviceCheckFunc)(int select, int port, uint32_t vendorId, uint32_t productId, const char* model);
-// Opens the one printer that matches, on the acquired port.
-typedef int (*DeviceOpenFunc)(int select, int port, uint32_t vendorId, uint32_t productId, const char* model);
+// A printer is named by a text that is its port name (such as USB001,
+// compared without case) or a prefix of its model name (null or empty names
+// any printer).
+// Whether a printer of that name is there. The other arguments are accepted
+// and not needed.
+typedef int (*DeviceCheckFunc)(const char* name, int, int, int);
+// Opens the first printer of these ids (0 matches any) and that name on the
+// printer port (port 4, or 0 for the same). Without PortAcquire the open
+// itself holds the port until DeviceClose.
+typedef int (*DeviceOpenFunc)(int select, int port, uint32_t vendorId, uint32_t productId, const char* name);
 typedef int (*DeviceCloseFunc)(int port);
 typedef int (*DeviceWriteFunc)(const void* data, uint32_t size, uint32_t* written);
 typedef int (*DeviceReadFunc)(void* data, uint32_t size, uint32_t* read);

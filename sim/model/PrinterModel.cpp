@@ -42,4 +42,37 @@ std::string PrinterModel::DeviceId() const
            ";FWVER:" + m_identity.firmwareVersion + ";";
 }
 
+void PrinterModel::SetPowerSave(bool asleep, int wakeQueries)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_asleep = asleep;
+    m_waking = false;
+    m_wakeQueries = wakeQueries < 0 ? 0 : wakeQueries;
+}
+
+bool PrinterModel::InPowerSave() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_asleep;
+}
+
+void PrinterModel::BeginWakeUp()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_asleep || m_waking)
+        return;
+    m_waking = true;
+    m_queriesLeft = m_wakeQueries;
+    if (m_queriesLeft == 0)
+        m_asleep = m_waking = false;
+}
+
+bool PrinterModel::AnswerPowerSave()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_waking && --m_queriesLeft < 0)
+        m_asleep = m_waking = false;
+    return m_asleep;
+}
+
 }  // namespace tessel::sim

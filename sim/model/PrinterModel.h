@@ -35,9 +35,24 @@ public:
     // The IEEE-1284 device ID text as the printer reports it.
     std::string DeviceId() const;
 
+    // Micro power save. A sleeping printer answers over USB only its
+    // power-save request and the wake-up request; over the network it keeps
+    // answering (its network interface stays up). After the wake-up request
+    // it reports that it sleeps for `wakeQueries` more power-save requests,
+    // then it is awake.
+    void SetPowerSave(bool asleep, int wakeQueries = 2);
+    bool InPowerSave() const;
+    void BeginWakeUp();
+    // The answer to one power-save request: true while the printer sleeps.
+    bool AnswerPowerSave();
+
 private:
     mutable std::mutex m_lock;
     Identity m_identity;
+    bool m_asleep = false;
+    bool m_waking = false;
+    int m_wakeQueries = 2;
+    int m_queriesLeft = 0;
 };
 
 }  // namespace tessel::sim

@@ -9,6 +9,7 @@ const char* const Enterprise = "1.3.6.1.4.1.32473";
 const char* const OldModelName = "1.3.6.1.4.1.32473.11.5.1.1.1.1.0";
 const char* const SerialNumber = "1.3.6.1.4.1.32473.11.5.1.1.1.4.0";
 const char* const DeviceId = "1.3.6.1.4.1.32473.11.5.1.1.1.26.0";
+const char* const PowerSave = "1.3.6.1.4.1.32473.11.5.1.1.9.16.0";
 }  // namespace SnmpOids
 
 namespace {
@@ -148,6 +149,7 @@ std::map<SnmpOid, SnmpValue> PrinterSnmpFace::Objects() const
     if (net.privateSerialNumber)
         Put(objects, SnmpOids::SerialNumber, Text(model.serialNumber));
     Put(objects, SnmpOids::DeviceId, Text(deviceId));
+    Put(objects, SnmpOids::PowerSave, Number(SnmpValue::Integer, m_model->InPowerSave() ? 1 : 0));
     for (auto& [oid, value] : net.extraValues)
         Put(objects, oid, Text(value));
     return objects;

@@ -32,6 +32,7 @@ extern const char* const Enterprise;      // 1.3.6.1.4.1.32473
 extern const char* const OldModelName;    // ...32473.11.5.1.1.1.1.0
 extern const char* const SerialNumber;    // ...32473.11.5.1.1.1.4.0
 extern const char* const DeviceId;        // ...32473.11.5.1.1.1.26.0
+extern const char* const PowerSave;       // ...32473.11.5.1.1.9.16.0: INTEGER 1 while the printer sleeps
 }  // namespace SnmpOids
 
 class PrinterSnmpFace {

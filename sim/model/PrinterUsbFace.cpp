@@ -11,6 +11,10 @@ namespace {
 constexpr BYTE kGetDeviceId = 0;
 constexpr BYTE kGetPortStatus = 1;
 constexpr BYTE kSoftReset = 2;
+// The maker's power-save requests: the state (one byte, bit 0 while the
+// printer sleeps) and the wake-up.
+constexpr BYTE kPowerSaveRequest = 0x50;
+constexpr BYTE kWakeUpRequest = 0x57;
 }  // namespace
 
 PrinterUsbFace::PrinterUsbFace(std::shared_ptr<PrinterModel> model) : PrinterUsbFace(std::move(model), Options())
@@ -134,7 +138,16 @@ void PrinterUsbFace::HandleControl(const std::shared_ptr<Transfer>& transfer)
     DWORD error = ERROR_GEN_FAILURE;  // a request the printer does not know stalls
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
-        if (type == 0x20 && (setup.index >> 8) == m_printerInterface) {
+        if (type == 0x40 && in && setup.request == kPowerSaveRequest) {
+            answer = {static_cast<BYTE>(m_model->AnswerPowerSave() ? 1 : 0)};
+            error = ERROR_SUCCESS;
+        } else if (type == 0x40 && !in && setup.request == kWakeUpRequest) {
+            m_vendorCommands.push_back({setup.request, setup.value, setup.index, transfer->OutData()});
+            m_model->BeginWakeUp();
+            error = ERROR_SUCCESS;
+        } else if (m_model->InPowerSave()) {
+            // A sleeping printer answers nothing else.
+        } else if (type == 0x20 && (setup.index >> 8) == m_printerInterface) {
             if (in && setup.request == kGetDeviceId) {
                 answer = DeviceIdAnswer();
                 error = ERROR_SUCCESS;
@@ -161,6 +174,10 @@ void PrinterUsbFace::HandleControl(const std::shared_ptr<Transfer>& transfer)
 
 void PrinterUsbFace::HandleBulkOut(const std::shared_ptr<Transfer>& transfer)
 {
+    if (m_model->InPowerSave()) {
+        transfer->Complete(ERROR_GEN_FAILURE);
+        return;
+    }
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         const std::vector<BYTE>& data = transfer->OutData();
@@ -172,6 +189,10 @@ void PrinterUsbFace::HandleBulkOut(const std::shared_ptr<Transfer>& transfer)
 
 void PrinterUsbFace::HandleBulkIn(const std::shared_ptr<Transfer>& transfer)
 {
+    if (m_model->InPowerSave()) {
+        transfer->Complete(ERROR_GEN_FAILURE);
+        return;
+    }
     std::vector<BYTE> answer;
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);

@@ -3,7 +3,10 @@
 // IEEE-1284 ID behind its two-byte big-endian length, GET_PORT_STATUS with a
 // settable status byte, vendor requests from a table that tests fill, collects
 // bulk OUT data and answers bulk IN reads from a queue (a read waits while the
-// queue is empty). Stalls and errors are scripted through SimDevice.
+// queue is empty). Stalls and errors are scripted through SimDevice. The
+// maker's power-save requests follow the model's power-save state (vendor
+// request 0x50: one byte, bit 0 while asleep; vendor command 0x57: wake up);
+// a sleeping printer stalls every other request and transfer.
 #pragma once
 
 #include <deque>

@@ -16,6 +16,8 @@
 //   --model TEXT --serial TEXT --firmware TEXT --device-id TEXT
 //   --vid HEX --pid HEX    the printers' identity
 //   --composite            a vendor interface before the printing interface
+// Both faces:
+//   --power-save           the printers start in micro power save (woken over USB)
 // SNMP face options (the first printer; run printer-sim in a network namespace
 // of its own, as it listens on UDP 161 of every address):
 //   --snmp                 serve SNMPv1 and v2c
@@ -86,6 +88,7 @@ int main(int argc, char** argv)
     PrinterModel::Identity identity;
     PrinterUsbFace::Options usbOptions;
     SnmpOptions snmp;
+    bool powerSave = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -136,6 +139,8 @@ int main(int argc, char** argv)
             identity.usbProductId = static_cast<uint16_t>(strtoul(value().c_str(), nullptr, 16));
         } else if (arg == "--composite") {
             usbOptions.composite = true;
+        } else if (arg == "--power-save") {
+            powerSave = true;
         } else if (TakeSnmpFlag(arg, snmp)) {
         } else if (int taken = TakeSnmpOption(arg, i + 1 < argc ? argv[i + 1] : "", snmp, identity); taken != 0) {
             if (taken < 0 || i + 1 >= argc)
@@ -195,6 +200,7 @@ int main(int argc, char** argv)
         if (n > 1)
             own.serialNumber += "-" + std::to_string(n);
         models.push_back(std::make_shared<PrinterModel>(own));
+        models.back()->SetPowerSave(powerSave);
     }
     UsbService usb;
     if (!usbSocket.empty() && !usb.Start(usbSocket, models, usbOptions)) {

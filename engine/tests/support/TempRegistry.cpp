@@ -19,3 +19,14 @@ TempRegistry::~TempRegistry()
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
+
+bool TempRegistry::SetText(HKEY root, const wchar_t* path, const wchar_t* name, const std::wstring& text, DWORD type)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const bool set = RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                                    static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return set;
+}

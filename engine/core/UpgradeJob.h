@@ -1,0 +1,69 @@
+// One printer's firmware update: what the engine input file asked for, what
+// the printer showed at initialisation, and the job's progress.
+//
+// The exports read a job while its worker writes it: the status and both
+// progress values are atomic, and the message is read and written under
+// the job's lock. Every other field is written before the worker starts and
+// then belongs to the worker.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "engine/core/EngineStatus.h"
+#include "hfdll/Common/USB/SUSBDeviceInfo.h"
+#include "win/cstring.h"
+#include "win/types.h"
+
+class UpgradeJob {
+public:
+    UpgradeJob() = default;
+    UpgradeJob(const UpgradeJob&) = delete;
+    UpgradeJob& operator=(const UpgradeJob&) = delete;
+
+    // The status and its text, set together.
+    void SetStatus(int code, const wchar_t* text);
+    void SetMessage(const wchar_t* text);
+    CString Message() const;
+
+    CString text1;
+    CString text2;
+    int deviceState = 0;  // 2 when the printer reports recovery mode
+    // The engine input file's texts; ConnectionPort is the job's key.
+    CString VendorID;
+    CString ConnectionType;
+    CString ConnectionPort;
+    CString Username;
+    CString Password;  // a network job's decoded password
+    CString ModelID;
+    CString ModelName;
+    CString ModelCode;
+    CString NewFWVersion;
+    CString FWFilePath;
+    CString deviceIdText;     // USB: the IEEE-1284 device ID; network: the model read by SNMP
+    CString deviceFWVersion;  // the printer's version at initialisation
+    CString snmpCommunity;
+    CString usbDevicePath;
+    int FWUpdateTime = 0;                // minutes
+    int Timeout = 20;                    // minutes
+    std::atomic<float> mainProgress{0};  // percent
+    std::atomic<float> subProgress{0};   // percent of the current phase
+    // The worker thread; the job table starts it and closes it.
+    HANDLE threadHandle = nullptr;
+    CString upTimeText;  // network: the printer's up-time at initialisation
+    int notFMVFlag = 0;
+    int picFlag = 0;
+    int bdnFlag = 0;
+    int transportKind = 0;  // 0 USB, 1 network
+    CString romPath;        // the firmware file in use
+    std::atomic<int> status{kStatusNew};
+
+private:
+    mutable std::mutex m_messageLock;
+    CString m_message;
+
+public:
+    HalvernFramework::Common::USB::SUSBDeviceInfo usbDeviceInfo;
+    // Set when the library unloads: a worker ends as soon as it can.
+    std::atomic<bool> stopRequested{false};
+};
