@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <random>
 #include <sstream>
 
 namespace tessel::harness {
@@ -155,6 +154,27 @@ std::string SnmpGetRequest(const std::string& community, const std::string& oid,
     return Tlv(0x30, Integer(0) + Tlv(0x04, community) + pdu);
 }
 
+std::string DamagedSnmpMessage(std::string message, std::mt19937& random)
+{
+    if (message.size() < 2)
+        return message;
+    switch (random() % 3) {
+    case 0:
+        for (int n = 1 + random() % 4; n > 0; --n)
+            message[random() % message.size()] = static_cast<char>(random());
+        break;
+    case 1:
+        message.resize(1 + random() % (message.size() - 1));
+        break;
+    default: {
+        const size_t tag = PduTag(message);
+        message[random() % 2 && tag != std::string::npos ? tag : message.size() - 2] = static_cast<char>(random());
+        break;
+    }
+    }
+    return message;
+}
+
 SnmpPeer::SnmpPeer(const std::string& address, uint16_t port, std::vector<Send> plan, unsigned seed)
     : m_plan(std::move(plan)), m_seed(seed)
 {
@@ -253,21 +273,7 @@ void SnmpPeer::Run()
                 break;
             }
             case Kind::Damaged:
-                switch (random() % 3) {
-                case 0:
-                    for (int n = 1 + random() % 4; n > 0; --n)
-                        datagram[random() % datagram.size()] = static_cast<char>(random());
-                    break;
-                case 1:
-                    datagram.resize(1 + random() % (datagram.size() - 1));
-                    break;
-                default: {
-                    // Another PDU type, or another type for the (null) value at the end.
-                    const size_t at = random() % 2 ? PduTag(datagram) : datagram.size() - 2;
-                    datagram[at] = static_cast<char>(random());
-                    break;
-                }
-                }
+                datagram = DamagedSnmpMessage(datagram, random);
                 break;
             case Kind::Junk:
                 datagram.resize(1 + random() % 200);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,5 +61,9 @@ private:
 // The datagram of an SNMPv1 GET request for one OID ("1.3.6.1.2.1.1.5.0")
 // with a community and a request id, as a manager sends it.
 std::string SnmpGetRequest(const std::string& community, const std::string& oid, uint32_t requestId);
+
+// A v1/v2c message damaged at random: a few bytes changed, cut short, or
+// another type for its PDU or for its last value.
+std::string DamagedSnmpMessage(std::string message, std::mt19937& random);
 
 }  // namespace tessel::harness

@@ -129,26 +129,15 @@ TEST_F(SnmpAgentTest, DamagedRequestsLeaveStandardErrorEmpty)
     agent.sin_family = AF_INET;
     agent.sin_port = htons(161);
     ASSERT_EQ(::inet_pton(AF_INET, host->IPv4().c_str(), &agent.sin_addr), 1);
-    // Requests with bytes changed, cut short, or of another PDU type, and junk.
+    // Damaged requests, and junk.
     std::mt19937 random(11);
     for (uint32_t id = 1; id <= 300; ++id) {
         std::string request = SnmpGetRequest("public", "1.3.6.1.2.1.1.5.0", id);
-        switch (id % 4) {
-        case 0:
-            for (int n = 1 + random() % 3; n > 0; --n)
-                request[random() % request.size()] = static_cast<char>(random());
-            break;
-        case 1:
-            request.resize(1 + random() % (request.size() - 1));
-            break;
-        case 2:
-            request[request.find('\xA0')] = static_cast<char>(random());
-            break;
-        default:
+        if (id % 4)
+            request = DamagedSnmpMessage(request, random);
+        else
             for (char& c : request)
                 c = static_cast<char>(random());
-            break;
-        }
         ::sendto(sender, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&agent), sizeof agent);
     }
     ::close(sender);

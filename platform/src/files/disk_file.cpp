@@ -79,31 +79,15 @@ ssize_t ReadAt(int fd, void* buffer, size_t size, off_t offset)
     return static_cast<ssize_t>(done);
 }
 
-// Bytes written before a failure; errno tells the failure when fewer than size.
+// Bytes written before a failure; errno tells the failure when fewer than
+// size. A negative offset writes where the descriptor stands (at the end,
+// for one opened with O_APPEND).
 size_t WriteAt(int fd, const void* buffer, size_t size, off_t offset)
 {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = pwrite(fd, static_cast<const char*>(buffer) + done, size - done, offset + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            break;
-        }
-        done += n;
-    }
-    return done;
-}
-
-// Writes at the end of a descriptor opened with O_APPEND; bytes written
-// before a failure, as WriteAt.
-size_t Append(int fd, const void* buffer, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = write(fd, static_cast<const char*>(buffer) + done, size - done);
+        const char* next = static_cast<const char*>(buffer) + done;
+        ssize_t n = offset < 0 ? write(fd, next, size - done) : pwrite(fd, next, size - done, offset + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -277,7 +261,7 @@ BOOL DiskFile::Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* ov
     ULONGLONG offset = overlapped ? (ULONGLONG(overlapped->OffsetHigh) << 32 | overlapped->Offset) : position_;
     size_t n;
     if (IsAppendOnly(access_)) {
-        n = Append(fd_, buffer, size);
+        n = WriteAt(fd_, buffer, size, -1);
         const int error = errno;
         const off_t end = lseek(fd_, 0, SEEK_CUR);
         offset = end >= static_cast<off_t>(n) ? static_cast<ULONGLONG>(end) - n : 0;

@@ -9,6 +9,7 @@
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/SnmpPeer.h"
 #include "sim/harness/StderrCapture.h"
+#include "support/Reports.h"
 #include "tessel/debug.h"
 
 namespace HalvernFramework::SNMPSDK {
@@ -18,13 +19,7 @@ using Kind = tessel::harness::SnmpPeer::Kind;
 
 class SNMPAnswerReports : public tessel::harness::NetnsTest {
 protected:
-    bool saw(const std::wstring& text) const
-    {
-        for (const std::wstring& line : capture.Messages())
-            if (line.find(text) != std::wstring::npos)
-                return true;
-        return false;
-    }
+    bool saw(const std::wstring& text) const { return snmptest::Saw(capture, text); }
 
     tessel::platform::DebugOutputCapture capture;
 };
