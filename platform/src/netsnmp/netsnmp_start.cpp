@@ -101,7 +101,7 @@ void StartNetSnmp(const char* application)
             saved = mibs;
         setenv("MIBS", "", 1);
     }
-    init_snmp(application && *application ? application : "tessel");
+    init_snmp(application ? application : "");
     std::lock_guard<std::mutex> environment(EnvironmentLock());
     if (saved)
         setenv("MIBS", saved->c_str(), 1);
