@@ -58,14 +58,12 @@ int ToDebugOutput(netsnmp_log_handler*, int, const char* text)
     return 1;
 }
 
-}  // namespace
-
-void RouteNetSnmpLog()
+// The handler lives in net-snmp's list, which every user of the process
+// shares; found again by its token. A user that switches every log off
+// (snmp_disable_log) leaves net-snmp writing to standard error: enabled again
+// here. Called under the start lock.
+void Route()
 {
-    // The handler lives in net-snmp's list, which every user of the process
-    // shares; found again by its token. A user that switches every log off
-    // (snmp_disable_log) leaves net-snmp writing to standard error: enabled
-    // again here.
     netsnmp_log_handler* handler = netsnmp_find_loghandler(kLogToken);
     if (!handler) {
         handler = netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
@@ -77,10 +75,18 @@ void RouteNetSnmpLog()
     netsnmp_enable_this_loghandler(handler);
 }
 
+}  // namespace
+
+void RouteNetSnmpLog()
+{
+    std::lock_guard<std::mutex> guard(StartLock());
+    Route();
+}
+
 void StartNetSnmp(const char* application)
 {
     std::lock_guard<std::mutex> guard(StartLock());
-    RouteNetSnmpLog();
+    Route();
     if (netsnmp_ds_get_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_APPTYPE))
         return;  // started already, by this or another part of the process
     const std::string folder = MakePrivateFolder();
