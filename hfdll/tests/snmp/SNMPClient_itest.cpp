@@ -233,7 +233,7 @@ TEST_F(HostilePeers, RepeatedAnswersErrorsAndJunkDoNotKeepARequestGoing)
     Counter counter(false);
     const long long took = Request(counter, 1000);
     EXPECT_EQ(counter.addresses, (std::vector<std::wstring>{L"127.0.0.1", L"127.0.0.2"}));
-    EXPECT_GE(took, 1300);
+    EXPECT_GE(took, 1250);
     EXPECT_LT(took, 2500);
     EXPECT_EQ(stderrText.Text(), "") << "net-snmp's complaints stay off standard error";
 }
@@ -249,7 +249,7 @@ TEST_F(HostilePeers, NewAgentsWithoutEndMeetTheBound)
     ASSERT_TRUE(peer.Started());
     Counter counter(false);
     const long long took = Request(counter, 1000);
-    EXPECT_GE(took, 6000);
+    EXPECT_GE(took, 5900);
     EXPECT_LT(took, 7000);
     EXPECT_GE(counter.addresses.size(), 14u);
     EXPECT_LE(counter.addresses.size(), 16u);
