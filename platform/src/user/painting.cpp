@@ -199,22 +199,31 @@ HWND FindPaintWindow(DWORD threadId, HWND within)
     return nullptr;
 }
 
+namespace {
+
+// The window and, when asked, its descendants in painting order; empty for
+// a window that is gone.
+std::vector<HWND> PaintTargets(HWND handle, bool children)
+{
+    WmGuard guard(WmLock());
+    std::shared_ptr<Window> window = FindWindowLocked(handle);
+    if (!window)
+        return {};
+    std::vector<HWND> windows{handle};
+    if (children) {
+        std::vector<std::shared_ptr<Window>> order;
+        CollectPaintOrder(*window, order);
+        for (const auto& w : order)
+            windows.push_back(w->handle);
+    }
+    return windows;
+}
+
+}  // namespace
+
 void EraseNow(HWND handle, bool children)
 {
-    std::vector<HWND> windows{handle};
-    {
-        WmGuard guard(WmLock());
-        std::shared_ptr<Window> window = FindWindowLocked(handle);
-        if (!window)
-            return;
-        if (children) {
-            std::vector<std::shared_ptr<Window>> order;
-            CollectPaintOrder(*window, order);
-            for (const auto& w : order)
-                windows.push_back(w->handle);
-        }
-    }
-    for (HWND w : windows) {
+    for (HWND w : PaintTargets(handle, children)) {
         bool frame = false;
         bool erase = false;
         RegionSet region;
@@ -245,20 +254,7 @@ void EraseNow(HWND handle, bool children)
 
 void PaintNow(HWND handle, bool children)
 {
-    std::vector<HWND> windows{handle};
-    {
-        WmGuard guard(WmLock());
-        std::shared_ptr<Window> window = FindWindowLocked(handle);
-        if (!window)
-            return;
-        if (children) {
-            std::vector<std::shared_ptr<Window>> order;
-            CollectPaintOrder(*window, order);
-            for (const auto& w : order)
-                windows.push_back(w->handle);
-        }
-    }
-    for (HWND w : windows) {
+    for (HWND w : PaintTargets(handle, children)) {
         bool paint;
         {
             WmGuard guard(WmLock());
