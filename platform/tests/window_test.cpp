@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -497,4 +498,127 @@ TEST_F(Windows, OneMonitorCoversTheScreen)
     EXPECT_EQ(info.dwFlags, MONITORINFOF_PRIMARY);
     info.cbSize = 20;
     EXPECT_FALSE(GetMonitorInfoW(monitor, &info));
+}
+
+namespace {
+
+std::vector<HWND> g_enumerated;
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM)
+{
+    g_enumerated.push_back(window);
+    return TRUE;
+}
+
+}  // namespace
+
+TEST_F(Windows, DefaultAnswersForIconsColoursAndUiState)
+{
+    HWND top = log.Create(WS_POPUP, RECT{0, 0, 100, 100});
+    HWND child = log.Create(WS_CHILD, RECT{0, 0, 10, 10}, top);
+    // Icons: the small one falls back to the big one for ICON_SMALL2.
+    HICON big = LoadCursorW(nullptr, IDC_ARROW);
+    HICON small = LoadCursorW(nullptr, IDC_HAND);
+    EXPECT_EQ(SendMessageW(top, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big)), 0);
+    EXPECT_EQ(SendMessageW(top, WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_EQ(SendMessageW(top, WM_GETICON, ICON_SMALL2, 0), reinterpret_cast<LRESULT>(big));
+    EXPECT_EQ(SendMessageW(top, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small)), 0);
+    EXPECT_EQ(SendMessageW(top, WM_GETICON, ICON_SMALL2, 0), reinterpret_cast<LRESULT>(small));
+    EXPECT_EQ(SendMessageW(top, WM_SETICON, ICON_BIG, 0), reinterpret_cast<LRESULT>(big)) << "the previous icon";
+
+    // Control colours come from the system colours and set the DC's colours.
+    struct Colour {
+        UINT message;
+        int background;
+    } colours[] = {{WM_CTLCOLORSTATIC, COLOR_3DFACE}, {WM_CTLCOLORDLG, COLOR_3DFACE}, {WM_CTLCOLORBTN, COLOR_3DFACE},
+                   {WM_CTLCOLOREDIT, COLOR_WINDOW},  {WM_CTLCOLORLISTBOX, COLOR_WINDOW}};
+    HDC dc = CreateCompatibleDC(nullptr);
+    for (const Colour& c : colours) {
+        SCOPED_TRACE(c.message);
+        SetBkColor(dc, RGB(1, 2, 3));
+        EXPECT_EQ(SendMessageW(top, c.message, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child)),
+                  reinterpret_cast<LRESULT>(GetSysColorBrush(c.background)));
+        EXPECT_EQ(GetBkColor(dc), GetSysColor(c.background));
+        EXPECT_EQ(GetTextColor(dc), GetSysColor(COLOR_WINDOWTEXT));
+    }
+    DeleteDC(dc);
+
+    // UI state: an update reaches the children; a change asked by a child
+    // goes up to its top-level window and comes down again.
+    EXPECT_EQ(SendMessageW(child, WM_QUERYUISTATE, 0, 0), 0);
+    SendMessageW(top, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+    EXPECT_EQ(SendMessageW(child, WM_QUERYUISTATE, 0, 0), UISF_HIDEFOCUS | UISF_HIDEACCEL);
+    SendMessageW(child, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
+    EXPECT_EQ(SendMessageW(top, WM_QUERYUISTATE, 0, 0), UISF_HIDEFOCUS);
+    EXPECT_EQ(SendMessageW(child, WM_QUERYUISTATE, 0, 0), UISF_HIDEFOCUS);
+
+    // The frame and MDI child procedures act as the default procedure.
+    SetWindowTextW(top, L"frame");
+    wchar_t text[8] = {};
+    EXPECT_EQ(DefFrameProcW(top, nullptr, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(text)), 5);
+    EXPECT_STREQ(text, L"frame");
+    EXPECT_EQ(DefMDIChildProcW(top, WM_GETTEXTLENGTH, 0, 0), 5);
+
+    // Beeps are recorded, not sounded.
+    ClearMessageBeeps();
+    MessageBeep(MB_ICONHAND);
+    MessageBeep(MB_OK);
+    EXPECT_EQ(MessageBeeps(), (std::vector<UINT>{MB_ICONHAND, MB_OK}));
+}
+
+TEST_F(Windows, MinimisingMaximisingDisablingAndTopmost)
+{
+    HWND top = log.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{50, 50, 250, 200});
+    HWND child = log.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 60}, top);
+    RECT before;
+    GetWindowRect(top, &before);
+
+    SendMessageW(top, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(IsZoomed(top));
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_GE(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+    SendMessageW(top, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(IsIconic(top));
+    EXPECT_FALSE(IsZoomed(top));
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_FALSE(IsIconic(top));
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, before.left);
+    EXPECT_EQ(r.right, before.right);
+    ProcessPendingMessages();
+
+    // A disabled child hears of it and lets the click through to its parent.
+    log.Clear();
+    EXPECT_FALSE(EnableWindow(child, FALSE));
+    EXPECT_TRUE(EnableWindow(child, FALSE)) << "it was disabled already";
+    EXPECT_EQ(log.Only(child, {WM_ENABLE}), std::vector<UINT>{WM_ENABLE});
+    EXPECT_FALSE(IsWindowEnabled(child));
+    POINT inChild{20, 20};
+    ClientToScreen(child, &inChild);
+    InjectClick(inChild.x, inChild.y);
+    ProcessPendingMessages();
+    EXPECT_TRUE(log.Entries(child, WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(log.Entries(top, WM_LBUTTONDOWN).size(), 1u);
+    EnableWindow(child, TRUE);
+
+    // A topmost window stays above later top-level windows.
+    HWND topmost = log.Create(WS_POPUP | WS_VISIBLE, RECT{0, 0, 20, 20});
+    SetWindowPos(topmost, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    HWND later = log.Create(WS_POPUP | WS_VISIBLE, RECT{0, 0, 20, 20});
+    SetWindowPos(later, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), topmost);
+    g_enumerated.clear();
+    EXPECT_TRUE(EnumWindows(CollectWindow, 0));
+    auto at = [&](HWND w) { return std::find(g_enumerated.begin(), g_enumerated.end(), w) - g_enumerated.begin(); };
+    EXPECT_LT(at(topmost), at(later)) << "top-level windows in z-order";
+    EXPECT_LT(at(later), static_cast<long>(g_enumerated.size()));
+    EXPECT_EQ(at(child), static_cast<long>(g_enumerated.size())) << "children are not top-level";
+
+    // The foreground window and the owner's last active pop-up.
+    HWND popup = log.Create(WS_POPUP | WS_VISIBLE, RECT{300, 300, 320, 320}, top);
+    EXPECT_TRUE(SetForegroundWindow(popup));
+    EXPECT_EQ(GetForegroundWindow(), popup);
+    EXPECT_EQ(GetActiveWindow(), popup);
+    EXPECT_EQ(GetLastActivePopup(top), popup);
 }
