@@ -254,6 +254,47 @@ TEST_F(Painting, RedrawWindowFlags)
     EXPECT_EQ(lastPaint.rcPaint.right, 5);
 }
 
+TEST_F(Painting, ResizingRepaintsWhatItGainedUnlessTheClassAsksForAll)
+{
+    WNDCLASSW wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = LoggingProc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = L"TesselRedrawWhole";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND top = Make(WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 200}, kRed);
+    HWND plain = Make(WS_CHILD | WS_VISIBLE, RECT{10, 10, 50, 50}, kBlue, top);
+    HWND whole = CreateWindowExW(0, L"TesselRedrawWhole", L"", WS_CHILD | WS_VISIBLE, 100, 10, 40, 40, top, nullptr,
+                                 nullptr, nullptr);
+    colors[whole] = kGreen;
+    ProcessPendingMessages();
+    struct Case {
+        HWND window;
+        SIZE size;
+        RECT paint;
+    } cases[] = {
+        {plain, {60, 40}, {40, 0, 60, 40}},
+        {plain, {60, 45}, {0, 40, 60, 45}},
+        {whole, {60, 40}, {0, 0, 60, 40}},
+        {top, {250, 200}, {200, 0, 250, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window << " " << c.size.cx << "x" << c.size.cy);
+        painted.clear();
+        SetWindowPos(c.window, nullptr, 0, 0, c.size.cx, c.size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        ProcessPendingMessages();
+        ASSERT_EQ(painted, std::vector<HWND>{c.window});
+        EXPECT_EQ(lastPaint.rcPaint.left, c.paint.left);
+        EXPECT_EQ(lastPaint.rcPaint.top, c.paint.top);
+        EXPECT_EQ(lastPaint.rcPaint.right, c.paint.right);
+        EXPECT_EQ(lastPaint.rcPaint.bottom, c.paint.bottom);
+    }
+    // What the top-level window and its children showed stays.
+    EXPECT_EQ(ClientPixel(top, 150, 150), kRed);
+    EXPECT_EQ(ClientPixel(top, 20, 20), kBlue);
+    EXPECT_EQ(ClientPixel(top, 220, 150), kRed);
+}
+
 TEST_F(Painting, DrawingThroughWindowDcsOutsideWmPaint)
 {
     HWND top = log.Create(WS_POPUP | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN, RECT{10, 10, 210, 160});

@@ -278,8 +278,20 @@ void FitSurface(Window& window)
     HBITMAP surface = CreateCompatibleBitmap(nullptr, width, height);
     if (!surface)
         return;  // too large: the window keeps the surface it has
-    if (window.surface)
+    if (window.surface) {
+        // What it showed stays where the new size keeps it.
+        HDC from = CreateCompatibleDC(nullptr);
+        HDC to = CreateCompatibleDC(nullptr);
+        HGDIOBJ oldFrom = SelectObject(from, window.surface);
+        HGDIOBJ oldTo = SelectObject(to, surface);
+        BitBlt(to, 0, 0, std::min(width, window.surfaceWidth), std::min(height, window.surfaceHeight), from, 0, 0,
+               SRCCOPY);
+        SelectObject(from, oldFrom);
+        SelectObject(to, oldTo);
+        DeleteDC(from);
+        DeleteDC(to);
         DeleteObject(window.surface);
+    }
     window.surface = surface;
     window.surfaceWidth = width;
     window.surfaceHeight = height;

@@ -66,6 +66,33 @@ RECT ClientInParent(const Window& window)
     return RECT{r.left + c.left, r.top + c.top, r.left + c.right, r.top + c.bottom};
 }
 
+// After a resize: whether the whole window paints again (CS_HREDRAW or
+// CS_VREDRAW in the direction that changed, a client area that moved inside
+// the window, a mirrored window) or only what it gained.
+bool RedrawsWhole(const Window& window, const RECT& clientBefore)
+{
+    const UINT style = window.cls ? window.cls->style : 0;
+    const RECT& now = window.client;
+    const bool wider = (now.right - now.left) != (clientBefore.right - clientBefore.left);
+    const bool taller = (now.bottom - now.top) != (clientBefore.bottom - clientBefore.top);
+    return ((style & CS_HREDRAW) && wider) || ((style & CS_VREDRAW) && taller) || window.Rtl() ||
+           now.left != clientBefore.left || now.top != clientBefore.top;
+}
+
+// A resize that keeps the pixels: the client area it gained and the frame
+// paint again.
+void InvalidateGrowth(Window& window, const RECT& clientBefore)
+{
+    RegionSet gained(window.client);
+    gained.Subtract(RegionSet(clientBefore));
+    if (!gained.Empty())
+        InvalidateLocked(window, &gained, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    RegionSet frame(RECT{0, 0, window.Width(), window.Height()});
+    frame.Subtract(RegionSet(window.client));
+    if (!frame.Empty())
+        InvalidateLocked(window, &frame, RDW_INVALIDATE | RDW_FRAME);
+}
+
 }  // namespace
 
 }  // namespace tessel::platform::user
@@ -243,6 +270,7 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
             return FALSE;
         topLevel = !window->parent;
         RegionSet before = Footprint(*window);
+        const RECT clientBefore = window->client;
         window->rect = newRect;
         window->client = RECT{newClient.left - newRect.left, newClient.top - newRect.top,
                               newClient.right - newRect.left, newClient.bottom - newRect.top};
@@ -259,12 +287,20 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         const bool changed = moved || sized || shown || (pos.flags & (SWP_HIDEWINDOW | SWP_FRAMECHANGED)) ||
                              (reordered && !topLevel);
         if (!(pos.flags & SWP_NOREDRAW) && changed) {
-            if (!topLevel && (moved || sized || (pos.flags & SWP_HIDEWINDOW) || reordered))
+            if (!topLevel && (moved || (pos.flags & SWP_HIDEWINDOW) || reordered)) {
                 ExposeParent(*window, before);
+            } else if (!topLevel && sized) {
+                // It still covers what it covers now.
+                before.Subtract(Footprint(*window));
+                ExposeParent(*window, before);
+            }
             // A child's pixels do not move with it, and a resized surface is new:
             // the window paints again; a top-level window that only moves keeps them.
-            if (shown || sized || (moved && !topLevel) || (reordered && !topLevel))
+            if (shown || (moved && !topLevel) || (reordered && !topLevel) ||
+                (sized && RedrawsWhole(*window, clientBefore)))
                 InvalidateLocked(*window, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+            else if (sized)
+                InvalidateGrowth(*window, clientBefore);
             else if (pos.flags & SWP_FRAMECHANGED)
                 InvalidateLocked(*window, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
             repaint = true;
