@@ -74,6 +74,7 @@ TEST_F(Input, InjectedInputAsMessages)
              InjectKey(VK_MENU, false);
          },
          child, {WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP, WM_SYSKEYUP}},
+        {"F10", [&] { InjectKeyPress(VK_F10); }, child, {WM_SYSKEYDOWN, WM_SYSKEYUP}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -329,6 +330,22 @@ TEST_F(Input, SharedCursorsAndTheCaret)
     HCURSOR previous = SetCursor(arrow);
     EXPECT_EQ(SetCursor(previous), arrow);
     EXPECT_EQ(LoadCursorW(nullptr, MAKEINTATOM(1)), nullptr);
+
+    // Over a window the cursor is its class's, set by the default WM_SETCURSOR.
+    WNDCLASSW text{};
+    text.lpfnWndProc = LoggingProc;
+    text.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+    text.lpszClassName = L"TesselTextCursor";
+    ASSERT_NE(RegisterClassW(&text), 0);
+    HWND field = CreateWindowExW(0, L"TesselTextCursor", L"", WS_CHILD | WS_VISIBLE, 100, 100, 50, 20, top, nullptr,
+                                 nullptr, nullptr);
+    InjectMouseMove(210, 210);
+    ProcessPendingMessages();
+    EXPECT_EQ(GetCursor(), text.hCursor);
+    auto setCursor = log.Entries(field, WM_SETCURSOR);
+    ASSERT_FALSE(setCursor.empty());
+    EXPECT_EQ(LOWORD(setCursor.back().lParam), HTCLIENT);
+    EXPECT_EQ(HIWORD(setCursor.back().lParam), WM_MOUSEMOVE);
 
     // The caret blinks on the clock: an inverted rectangle that comes and goes.
     VirtualClock clock;
