@@ -1,4 +1,4 @@
-// SNMP sessions and the reactor against printer-sim and Debian's snmpd, each in
+// SNMP sessions, the reactor and the request multiplexor against printer-sim and Debian's snmpd, each in
 // a test host of the test's own network.
 #include <gtest/gtest.h>
 
@@ -13,8 +13,10 @@
 #include <thread>
 
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPReactor.h"
+#include "scout/framework/Cmn/SNMPSDK2/SSNMPRequestMultiplexor.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPSession.h"
 #include "sim/harness/NetnsTest.h"
+#include "support/framework_log_capture.h"
 #include "support/framework_snmp_agents.h"
 
 using namespace HalvernFramework;
@@ -70,7 +72,7 @@ protected:
         simHost = AddHost();
         snmpdHost = AddHost();
         ASSERT_TRUE(simHost && snmpdHost);
-        ASSERT_TRUE(StartPrinterSim(*simHost, sim));
+        ASSERT_TRUE(StartPrinterSim(*simHost, sim, {"--mac", "02:00:00:00:00:2a"}));
         std::string why;
         ASSERT_TRUE(snmpd.Start(snmpdHost, SnmpdWithUsers(), &why)) << why;
     }
@@ -322,4 +324,56 @@ TEST_F(FrameworkSessionTest, ReactorServesDescriptorsAbove1023)
     SSNMPPDU response;
     EXPECT_EQ(session.sendSync(Request(SSNMPPDU::GET, {kSysLocation}), response), SSNMPRes::SUCCESS);
     EXPECT_EQ(FirstText(response), kLocation);
+}
+
+namespace {
+
+// Sends what the multiplexor hands out, one request at a time, until it is done.
+void Exchange(SSNMPSession& session, SSNMPRequestMultiplexor& multiplexor)
+{
+    std::list<SSNMPPDU> out;
+    multiplexor.getRequests(out);
+    for (int n = 0; !out.empty() && n < 20; ++n) {
+        SSNMPPDU response;
+        ASSERT_EQ(session.sendSync(out.front(), response), SSNMPRes::SUCCESS);
+        out.pop_front();
+        std::list<SSNMPPDU> next;
+        multiplexor.processResponse(response, next);
+        out.splice(out.end(), next);
+    }
+    EXPECT_TRUE(out.empty());
+}
+
+}  // namespace
+
+TEST_F(FrameworkSessionTest, MultiplexorRepairsARealNoSuchNameAndWalksTheInterfaceTable)
+{
+    // SNMPv1 snmpd answers noSuchName for the OID beyond its last object.
+    LogCapture log;
+    SSNMPSession snmpdSession;
+    ASSERT_EQ(snmpdSession.open(V1(), Endpoint(snmpdHost->IPv4()), NetSDK::SIPAddress(), false), SSNMPRes::SUCCESS);
+    const SSNMPOid asked[] = {Oid("1.3.6.1.2.1.1.5"), Oid("2.0"), Oid("1.3.6.1.2.1.1.6")};
+    SSNMPRequestMultiplexor multiplexor;
+    SSNMPSimpleGetNextHandler values(asked, 3);
+    SSNMPPrinterCheckHandler notPrinter;
+    values.request(multiplexor);
+    notPrinter.request(multiplexor);
+    Exchange(snmpdSession, multiplexor);
+    EXPECT_EQ(log.matching("response error status is 3, error index is 2, fixing").size(), 1u);
+    ASSERT_EQ(values.values().size(), 2u);
+    EXPECT_EQ(Narrow(values.values()[0].toString()), "snmpd-host");
+    EXPECT_EQ(Narrow(values.values()[1].toString()), kLocation);
+    EXPECT_FALSE(notPrinter.isPrinter());
+
+    SSNMPSession simSession;
+    ASSERT_EQ(simSession.open(SSNMPv2cSessionSettings(Wide("public"), 1000, 1), Endpoint(simHost->IPv4()),
+                              NetSDK::SIPAddress(), false),
+              SSNMPRes::SUCCESS);
+    SSNMPMACAddressHandler mac;
+    SSNMPPrinterCheckHandler printer;
+    mac.request(multiplexor);
+    printer.request(multiplexor);
+    Exchange(simSession, multiplexor);
+    EXPECT_EQ(Narrow(mac.macAddress()), "02 00 00 00 00 2A");
+    EXPECT_TRUE(printer.isPrinter());
 }
