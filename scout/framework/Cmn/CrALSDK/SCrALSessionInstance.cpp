@@ -112,32 +112,32 @@ SConfigStorageRes::E SCrALSessionInstance::changeCryptoMapping(const SCrALMappin
 }
 
 // Encrypt type 0 and the key's own mapping, then one init and one operation.
-// On a failure, failure names the step and code holds the layer's code when
-// the layer refused it.
 SConfigStorageRes::E SCrALSessionInstance::symmetric(bool encrypt, const SCrALKeyInstance& key, const uint8_t* in,
-                                                     uint32_t length, uint8_t* out, uint32_t* outLength,
-                                                     const wchar_t*& failure, uint32_t& code)
+                                                     uint32_t length, uint8_t* out, uint32_t* outLength)
 {
     if (handle == 0)
         return SConfigStorageRes::MISUSE;
     if (key.mapping.type != CRAL_MAP_SYMMETRIC)
         return SConfigStorageRes::INVALID_PARAMETER;
+    const wchar_t* operation = encrypt ? L"symmetricEncrypt" : L"symmetricDecrypt";
     SConfigStorageRes::E result = changeEncryptType(0);
     if (result != SConfigStorageRes::SUCCESS) {
-        failure = L"unable to change encrypt type";
+        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::%ls: unable to change encrypt type", operation);
         return result;
     }
     result = changeCryptoMapping(key.mapping);
     if (result != SConfigStorageRes::SUCCESS) {
-        failure = L"unable to change crypto mapping";
+        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::%ls: unable to change crypto mapping", operation);
         return result;
     }
+    uint32_t code;
     {
         SMutexLocker locker(s_wrapperLock);
         code = encrypt ? C_EncryptInit(handle, key.handle) : C_DecryptInit(handle, key.handle);
     }
     if (code != CRAL_OK) {
-        failure = encrypt ? L"C_EncryptInit failed" : L"C_DecryptInit failed";
+        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::%ls: %ls failed: %s", operation,
+                 encrypt ? L"C_EncryptInit" : L"C_DecryptInit", CrAL_ResultText(code));
         return FromCrALResult(code);
     }
     uint32_t produced = *outLength;
@@ -147,9 +147,11 @@ SConfigStorageRes::E SCrALSessionInstance::symmetric(bool encrypt, const SCrALKe
     }
     *outLength = produced;
     if (code != CRAL_OK) {
-        failure = encrypt ? L"C_Encrypt failed" : L"C_Decrypt failed";
+        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::%ls: %ls failed: %s", operation,
+                 encrypt ? L"C_Encrypt" : L"C_Decrypt", CrAL_ResultText(code));
         return FromCrALResult(code);
     }
+    // The most a block-padded operation on length bytes can produce.
     const uint32_t limit = encrypt ? (length / 16 + 1) * 16 : length;
     return produced > limit ? SConfigStorageRes::UNKNOWN : SConfigStorageRes::SUCCESS;
 }
@@ -157,27 +159,13 @@ SConfigStorageRes::E SCrALSessionInstance::symmetric(bool encrypt, const SCrALKe
 SConfigStorageRes::E SCrALSessionInstance::symmetricEncrypt(const SCrALKeyInstance& key, const uint8_t* in,
                                                             uint32_t length, uint8_t* out, uint32_t* outLength)
 {
-    const wchar_t* failure = nullptr;
-    uint32_t code = CRAL_OK;
-    const SConfigStorageRes::E result = symmetric(true, key, in, length, out, outLength, failure, code);
-    if (failure && code != CRAL_OK)
-        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::symmetricEncrypt: %ls: %s", failure, CrAL_ResultText(code));
-    else if (failure)
-        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::symmetricEncrypt: %ls", failure);
-    return result;
+    return symmetric(true, key, in, length, out, outLength);
 }
 
 SConfigStorageRes::E SCrALSessionInstance::symmetricDecrypt(const SCrALKeyInstance& key, const uint8_t* in,
                                                             uint32_t length, uint8_t* out, uint32_t* outLength)
 {
-    const wchar_t* failure = nullptr;
-    uint32_t code = CRAL_OK;
-    const SConfigStorageRes::E result = symmetric(false, key, in, length, out, outLength, failure, code);
-    if (failure && code != CRAL_OK)
-        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::symmetricDecrypt: %ls: %s", failure, CrAL_ResultText(code));
-    else if (failure)
-        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::symmetricDecrypt: %ls", failure);
-    return result;
+    return symmetric(false, key, in, length, out, outLength);
 }
 
 SConfigStorageRes::E SCrALSessionInstance::unwrapKey(const SCrALMapping& mapping, const uint8_t* bytes, uint32_t length,

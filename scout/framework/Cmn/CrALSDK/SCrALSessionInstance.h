@@ -55,7 +55,7 @@ public:
 
 private:
     SConfigStorageRes::E symmetric(bool encrypt, const SCrALKeyInstance& key, const uint8_t* in, uint32_t length,
-                                   uint8_t* out, uint32_t* outLength, const wchar_t*& failure, uint32_t& code);
+                                   uint8_t* out, uint32_t* outLength);
 };
 
 // A key of the layer and the mapping it was made for. Dropping it leaves the
