@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "support/window_log.h"
 #include "tessel/clock.h"
@@ -230,6 +231,41 @@ TEST_F(Messages, AWindowThatGoesTakesItsQueuedMessagesAlong)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
 }
 
+TEST_F(Messages, WorkersKeepSendingWhileTheWindowGoes)
+{
+    HWND window = log.Create(WS_POPUP, RECT{0, 0, 50, 50});
+    int handled = 0;
+    log.answer = [&](HWND w, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message != WM_USER)
+            return std::nullopt;
+        if (++handled == 50)
+            DestroyWindow(w);  // inside its own handler, with other sends waiting
+        return 1;
+    };
+    constexpr int kWorkers = 4;
+    constexpr int kSends = 100;
+    std::atomic<int> done{0};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kWorkers; ++i) {
+        workers.emplace_back([&] {
+            for (int n = 0; n < kSends; ++n)
+                answered += static_cast<int>(SendMessageW(window, WM_USER, 0, 0));
+            ++done;
+        });
+    }
+    const ULONGLONG limit = GetTickCount64() + 20000;
+    while (done < kWorkers && GetTickCount64() < limit) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        ProcessPendingMessages();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(handled, 50);
+    EXPECT_EQ(answered, 50) << "sends after the window went are answered 0";
+    EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(Messages, TimersRunOnTheLayersClock)
 {
     VirtualClock clock;
@@ -346,6 +382,8 @@ LRESULT CALLBACK SelfRemovingHook(int code, WPARAM wParam, LPARAM lParam)
 
 TEST_F(Messages, HooksThatUnhookThemselves)
 {
+    g_firstCalls = 0;
+    g_secondCalls = 0;
     g_second = SetWindowsHookExW(WH_CBT, SecondHook, nullptr, GetCurrentThreadId());
     g_first = SetWindowsHookExW(WH_CBT, SelfRemovingHook, nullptr, GetCurrentThreadId());
     ASSERT_NE(g_first, nullptr);

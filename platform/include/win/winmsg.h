@@ -252,7 +252,8 @@ PLATFORM_API BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam
 // WM_QUIT comes once the queue holds no other posted message or input.
 PLATFORM_API void PostQuitMessage(int exitCode);
 // 0 for WM_QUIT, -1 for a bad window, else non-zero. WM_QUIT is returned
-// whatever the message range, but not to a window filter (it names no window). Blocks until a message comes (a test step queued by
+// whatever the message range, but not to a window filter (it names no
+// window). Blocks until a message comes (a test step queued by
 // tessel::platform::RunWhenIdle runs instead of blocking).
 PLATFORM_API BOOL GetMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
 PLATFORM_API BOOL PeekMessageW(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
