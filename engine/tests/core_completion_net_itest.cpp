@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "engine/core/UpdateCompletion.h"
 #include "engine/core/UpdateProbes.h"
 #include "sim/harness/NetnsTest.h"
+#include "support/CompletionSteps.h"
 #include "support/TempRegistry.h"
 #include "tessel/clock.h"
 #include "win/clock.h"
@@ -129,22 +129,6 @@ protected:
         return texts.empty() ? CString() : texts[0];
     }
 
-    static double Seconds(const std::function<void()>& step)
-    {
-        const ULONGLONG start = GetTickCount64();
-        step();
-        return static_cast<double>(GetTickCount64() - start) / 1000.0;
-    }
-
-    int AckAndPoll()
-    {
-        int accepted = 0, duration = 0;
-        EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 1);
-        EXPECT_EQ(duration, 20) << "from the object's hex text";
-        int ok = 1;
-        PollFWUpdateStatus(&ok, &duration, &job);
-        return ok;
-    }
 
     TempRegistry registry;  // the engine's community: the default "public"
     TestHost* host = nullptr;
@@ -161,7 +145,7 @@ TEST_F(NetCompletion, PollingOfThePrintersUpdateState)
 {
     StartPrinter("PIC;");
     Deliver();
-    double took = Seconds([&] { EXPECT_EQ(AckAndPoll(), 1); });
+    double took = ClockSeconds([&] { EXPECT_EQ(AckAndPoll(job, 20), 1); });
     EXPECT_EQ(job.status.load(), kStatusSucceeded);
     EXPECT_EQ(job.mainProgress.load(), 100);
     EXPECT_GT(took, 14.0) << "state 3 comes once the printer is back";
@@ -172,7 +156,7 @@ TEST_F(NetCompletion, PollingEndsOnAFlashError)
 {
     StartPrinter("PIC;", "flash-error");
     Deliver();
-    double took = Seconds([&] { EXPECT_EQ(AckAndPoll(), 0); });
+    double took = ClockSeconds([&] { EXPECT_EQ(AckAndPoll(job, 20), 0); });
     EXPECT_EQ(job.status.load(), kStatusFlashError);
     EXPECT_STREQ(job.Message(), L"Error during flash read/write");
     EXPECT_GT(took, 9.0);
@@ -187,7 +171,7 @@ TEST_F(NetCompletion, AcknowledgementRefusedOrMissing)
     StartPrinter("PIC;", "", {"--rom", rom});
     int accepted = 1, duration = -1;
     // No file yet: answers without acceptance, decided on the 9th.
-    double took = Seconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });
+    double took = ClockSeconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });
     EXPECT_EQ(accepted, 0);
     EXPECT_EQ(duration, 0);
     EXPECT_EQ(job.status.load(), kStatusNotResponding);
@@ -218,7 +202,7 @@ TEST_F(NetCompletion, PollingOfPrintersThatShowTheirVersion)
         SCOPED_TRACE(c.fault);
         StartPrinter("PIC;BDN;", c.fault);
         Deliver();
-        double took = Seconds([&] { EXPECT_EQ(AckAndPoll(), c.status == kStatusSucceeded ? 1 : 0); });
+        double took = ClockSeconds([&] { EXPECT_EQ(AckAndPoll(job, 20), c.status == kStatusSucceeded ? 1 : 0); });
         EXPECT_EQ(job.status.load(), c.status);
         EXPECT_STREQ(job.Message(), c.message);
         EXPECT_LT(took, 120.0);
@@ -234,7 +218,7 @@ TEST_F(NetCompletion, RestartSeenByTheFallOfTheUpTime)
     job.upTimeText = UpTime();
     job.FWUpdateTime = 1;
     Deliver();
-    double took = Seconds([&] { EXPECT_EQ(WaitForPrinterRestart(&job), 1); });
+    double took = ClockSeconds([&] { EXPECT_EQ(WaitForPrinterRestart(&job), 1); });
     EXPECT_GT(took, 15.0) << "seen once the printer answers again";
     EXPECT_LT(took, 100.0);
     EXPECT_LT(job.mainProgress.load(), 90) << "not by the end of the progress";
@@ -259,7 +243,7 @@ TEST_F(NetCompletion, VersionWaitAndCheck)
     EXPECT_EQ(job.status.load(), kStatusFailed);
     EXPECT_STREQ(job.Message(), L"Firmware update for your printer is failed");
     Deliver();
-    double took = Seconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 1); });
+    double took = ClockSeconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 1); });
     EXPECT_GT(took, 15.0);
     EXPECT_LT(took, 100.0);
     EXPECT_TRUE(job.versionVerdict);
@@ -281,7 +265,7 @@ TEST_F(NetCompletion, PrinterThatNeverAnswers)
     job.Timeout = 3;
     job.deviceFWVersion = kOldVersion;
     job.NewFWVersion = kNewVersion;
-    double took = Seconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 0); });
+    double took = ClockSeconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 0); });
     EXPECT_EQ(job.status.load(), kStatusTimeout);
     EXPECT_GT(took, 180.0);
     EXPECT_LT(took, 190.0);
