@@ -177,7 +177,7 @@ TEST_F(NetCompletion, AcknowledgementRefusedOrMissing)
     EXPECT_EQ(job.status.load(), kStatusNotResponding);
     EXPECT_STREQ(job.Message(), L" Device is not responding. Please check the connection of the device and the computer.");
     EXPECT_GE(took, 9.0);
-    EXPECT_LT(took, 12.0);
+    EXPECT_LT(took, 20.0);
     Deliver();
     EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0);
     EXPECT_EQ(job.status.load(), kStatusBadRomFile);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/UpdateCompletion.h"
+#include "engine/core/UpdateStatusRecord.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "sim/model/PrinterUpdate.h"
 #include "support/CompletionSteps.h"
@@ -17,6 +18,7 @@
 #include "tessel/usbsimdevice.h"
 #include "win/clock.h"
 #include "win/handle.h"
+#include "win/registry.h"
 
 using tessel::sim::PrinterModel;
 using tessel::sim::PrinterUpdate;
@@ -294,12 +296,22 @@ TEST_F(UsbCompletion, RestartWaitOfAPrinterThatNeverReturns)
 TEST_F(UsbCompletion, VersionCheckAfterTheUpdate)
 {
     PlugPrinter("");
+    job.ConnectionPort = L"USB001";
+    EnsureUpdateStatusEntry(&job);
+    auto updateStatus = [] {
+        wchar_t value[16] = {};
+        DWORD size = sizeof value - sizeof(wchar_t);
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Halvern\\HalvernPatchRelay\\FW\\USB001", L"UpdateStatus",
+                     RRF_RT_REG_SZ, nullptr, value, &size);
+        return std::wstring(value);
+    };
     EXPECT_TRUE(IsDeviceResponding(&job));
     // The printer still has the old version.
     EXPECT_FALSE(CheckFWVersionUpdatedAfterUpgrade(L"", &job));
     EXPECT_EQ(ValidateFWUpgrade(&job), 0);
     EXPECT_EQ(job.status.load(), kStatusFailed);
     EXPECT_STREQ(job.Message(), L"Firmware update for your printer is failed");
+    EXPECT_EQ(updateStatus(), L"");
     // The package's version (or a newer one) confirms it.
     EXPECT_TRUE(CheckFWVersionUpdatedAfterUpgrade(kNewVersion, &job)) << "the same version counts";
     EXPECT_TRUE(CheckFWVersionUpdatedAfterUpgrade(L"LX4200_V1.00.03.00", &job));
@@ -310,6 +322,7 @@ TEST_F(UsbCompletion, VersionCheckAfterTheUpdate)
     EXPECT_EQ(job.status.load(), kStatusSucceeded);
     EXPECT_EQ(job.mainProgress.load(), 100);
     EXPECT_STREQ(job.Message(), L"Firmware update is successfully completed");
+    EXPECT_EQ(updateStatus(), L"Done");
     // Without a version from initialisation nothing is compared: the verdict stays.
     job.deviceFWVersion = L"";
     job.versionVerdict = false;
