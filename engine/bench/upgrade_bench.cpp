@@ -256,24 +256,31 @@ int main(int argc, char** argv)
     printf("printer-sim peak memory: %ld kB after the upload, %ld kB after 1 GB more (%s)\n", netPeak,
            PeakKilobytes(netSim.Pid()), bigUpload ? "answered" : "not answered");
 
-    // USB: the engine to the first printer, the plain sender to the second.
+    // USB: the engine and the plain sender take turns, each to printers of
+    // its own; the best of three runs each (the machine may be busy).
     const std::string socketPath = (dir / "usb.sock").string();
     std::vector<std::string> usbArgs = common;
-    usbArgs.insert(usbArgs.end(), {"--usb-socket", socketPath, "--printers", "3"});
+    usbArgs.insert(usbArgs.end(), {"--usb-socket", socketPath, "--printers", "7"});
     ChildProcess usbSim;
     if (!usbSim.Start(usbArgs) || !usbSim.WaitForLine("ready", 60000)) {
         fprintf(stderr, "no USB printer\n");
         return 1;
     }
     setenv("TESSEL_USB_SIM", socketPath.c_str(), 1);
-    const double usb = TimeTransfer(engine, dir, "USB", "USB001", rom);
     std::vector<BYTE> bytes(kPjl, kPjl + sizeof kPjl - 1);
     const std::vector<BYTE> image = ReadAll(rom);
     bytes.insert(bytes.end(), image.begin(), image.end());
     PlainSender plain(socketPath);
-    const auto started = Clock::now();
-    const bool sent = plain.Send(2, bytes, 4096);
-    const double plainSeconds = Seconds(Clock::now() - started);
+    double usb = 1e9, plainSeconds = 1e9;
+    bool sent = true;
+    for (int run = 0; run < 3; ++run) {
+        const auto started = Clock::now();
+        sent = plain.Send(static_cast<size_t>(2 * run + 2), bytes, 4096) && sent;
+        plainSeconds = std::min(plainSeconds, Seconds(Clock::now() - started));
+        const double seconds = TimeTransfer(engine, dir, "USB", "USB00" + std::to_string(2 * run + 1), rom);
+        if (seconds > 0)
+            usb = std::min(usb, seconds);
+    }
     const double mb = static_cast<double>(megabytes);
     printf("USB transfer: %.2f s, %.1f MB/s; plain sender: %.2f s, %.1f MB/s%s; ratio %.2f\n", usb, mb / usb,
            plainSeconds, mb / plainSeconds, sent ? "" : " (failed)", plainSeconds / usb);
@@ -282,7 +289,7 @@ int main(int argc, char** argv)
     big.resize(big.size() + (64u << 20), 0x5A);
     bool bigSent = true;
     for (int i = 0; i < 16 && bigSent; ++i)
-        bigSent = plain.Send(3, big, 65536);
+        bigSent = plain.Send(7, big, 65536);
     printf("printer-sim peak memory: %ld kB after the transfers, %ld kB after 1 GB more (%s)\n", usbPeak,
            PeakKilobytes(usbSim.Pid()), bigSent ? "sent" : "failed");
 
