@@ -1,10 +1,12 @@
 // What a job starts from: the engine input file as the engine reads it, the
-// flags a printer's identification gives, and the update-status record.
+// flags a printer's identification gives, the time-out a printer gives for
+// the transfer, and the update-status record.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/FWUpgradeWorker.h"
 #include "engine/core/JobInitialisation.h"
 #include "engine/core/UpdateStatusRecord.h"
 #include "engine/core/UpgradeConfigReader.h"
@@ -102,6 +104,32 @@ TEST(DeviceIdFlags, EachPrinterIsJudgedByItsOwnIdentification)
         EXPECT_EQ(bdn, c.bdn) << c.id;
         EXPECT_EQ(state, c.state) << c.id;
     }
+}
+
+TEST(DeviceTimeout, TakenOnlyFromAnAnswerWithStatusZeroOrFive)
+{
+    const struct {
+        BYTE answer[6];
+        int timeout;
+    } usb[] = {
+        {{0, 0, 0, 0, 0, 30}, 30}, {{0, 0, 0, 5, 0x01, 0x2C}, 300}, {{0, 0, 0, 3, 0, 30}, 5},
+        {{0, 0, 0, 0, 0, 0}, 5},   {{0, 0, 1, 0, 0, 30}, 5},        {{0, 0, 0, 0, 0xFF, 0xFF}, 65535},
+    };
+    for (const auto& c : usb)
+        EXPECT_EQ(DeviceTimeoutOfUsbAnswer(c.answer), c.timeout) << c.timeout;
+    const struct {
+        const char* hex;
+        int timeout;
+    } network[] = {
+        {"0000030000000000", 30},  // the time-out's digits stand the other way round
+        {"5000210000000000", 12},  // status 5, written last digit first
+        {"0300300000000000", 5},   // status 30
+        {"0000000000000000", 5},   // no time-out
+        {"00000", 5},              // too short to hold one
+        {"00009x", 5},             // no digit where the time-out begins
+    };
+    for (const auto& c : network)
+        EXPECT_EQ(DeviceTimeoutOfNetworkText(c.hex), c.timeout) << c.hex;
 }
 
 CString UpdateStatus(const wchar_t* port)
