@@ -252,7 +252,9 @@ TEST_F(Upgrade, UsbPrinterInEachCompletionCase)
         const char* seen;    // a status the poll must see on the way
         const char* unseen;  // one it must not
     } cases[] = {
-        {"A: recovery mode, after the handshake", {"--recovery"}, " 14 ", " 16"},
+        // The download itself (14) can pass between two polls of a busy
+        // machine; what follows it lasts until the printer restarts.
+        {"A: recovery mode, after the handshake", {"--recovery"}, " 15 ", " 16"},
         {"B: reports its update and its version", {"--id-markers", "PIC;BDN;"}, " 16", " 17"},
         {"C: reports its update", {"--id-markers", "PIC;"}, " 16", " 17"},
         {"D: restarts without a report", {}, " 17", " 19"},
