@@ -34,10 +34,10 @@ bool StartPrinterSim(const tessel::harness::TestHost& host, tessel::harness::Chi
 {
     std::vector<std::string> argv = {PRINTER_SIM, "--snmp", "--location", kLocation};
     for (const V3User& user : kV3Users) {
-        std::string spec = std::string(user.name) + ":" + AuthName(user) + ":" + user.authPassphrase;
+        std::string option = std::string(user.name) + ":" + AuthName(user) + ":" + user.authPassphrase;
         if (user.priv >= 0)
-            spec += ":" + PrivName(user) + ":" + user.privPassphrase;
-        argv.insert(argv.end(), {"--v3-user", spec});
+            option += ":" + PrivName(user) + ":" + user.privPassphrase;
+        argv.insert(argv.end(), {"--v3-user", option});
     }
     argv.insert(argv.end(), extra.begin(), extra.end());
     return host.Spawn(sim, argv) && sim.WaitForLine("ready", 20000);
@@ -70,7 +70,10 @@ SSNMPv3USMSessionSettings V3Settings(const V3User& user, uint32_t timeout, uint3
 
 HFString Wide(const std::string& text)
 {
-    return HFString(std::wstring(text.begin(), text.end()).c_str());
+    std::wstring wide;
+    for (unsigned char c : text)
+        wide += static_cast<wchar_t>(c);
+    return HFString(wide.c_str());
 }
 
 std::string Narrow(const HFString& text)

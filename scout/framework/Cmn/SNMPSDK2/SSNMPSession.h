@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scout/framework/Cmn/Common/SNoncopyable.h"
+#include "scout/framework/Cmn/Common/SSharedPtr.h"
 #include "scout/framework/Cmn/NetSDK/SEndpoint.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPPDU.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPRes.h"
@@ -11,6 +12,7 @@ struct snmp_session;
 namespace HalvernFramework::SNMPSDK2 {
 
 class SSNMPSession;
+class SSNMPConfigStorage;
 
 // Receives the answer, report or time-out of one asynchronous request, on the
 // thread that runs the reactor. Returning true finishes the request; false
@@ -53,16 +55,24 @@ public:
 
     NetSDK::SEndpoint getLocalEndpoint() const;
     const NetSDK::SEndpoint& getRemoteEndpoint() const { return m_remote; }
-    bool isBroadcast() const { return m_broadcast; }
 
     // net-snmp's single-session handle; null while closed.
     void* getLibraryHandle() const { return m_handle; }
+
+    // Opens a closed session to the device (port 161) with the stored
+    // settings; with none stored, SNMPv1 "public", which is stored when
+    // saveDefault is set.
+    static SSNMPRes::E Create(SSNMPSession& session, const NetSDK::SIPAddress& device,
+                              const SSharedPtr<SSNMPConfigStorage>& storage, uint32_t timeout, uint32_t retries,
+                              bool saveDefault);
 
     // net-snmp's call-back for every asynchronous request.
     static int SessionCallback(int operation, snmp_session* session, int requestId, struct snmp_pdu* pdu,
                                void* userData);
 
 private:
+    // Takes the library session when the open succeeded; returns opened.
+    SSNMPRes::E keep(SSNMPRes::E opened, void* handle, const NetSDK::SEndpoint& remote, bool broadcast);
     template <class Settings>
     SSNMPRes::E openCommunity(const Settings& settings, long version, const NetSDK::SEndpoint& remote,
                               const NetSDK::SEndpoint& local, bool broadcast);
