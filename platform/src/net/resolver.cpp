@@ -1,15 +1,21 @@
-// getaddrinfo, getnameinfo and gethostname with the original's answers: the
-// C library looks the names up; the results and the port rules are Winsock's.
+// getaddrinfo, getnameinfo, gethostbyname and gethostname with the original's
+// answers: the C library looks the names up; the results and the port rules
+// are Winsock's.
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "win/winsock.h"
 
 #undef getaddrinfo
 #undef getnameinfo
+#undef gethostbyname
 
 namespace {
 
@@ -55,6 +61,51 @@ int Report(int error)
     return error;
 }
 
+// The IPv4 addresses of the interfaces that are up, loopback last.
+std::vector<in_addr> InterfaceAddresses()
+{
+    std::vector<in_addr> own, loopback;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return own;
+    for (const ifaddrs* item = list; item; item = item->ifa_next) {
+        if (!(item->ifa_flags & IFF_UP) || !item->ifa_addr || item->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr address = reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr;
+        (item->ifa_flags & IFF_LOOPBACK ? loopback : own).push_back(address);
+    }
+    freeifaddrs(list);
+    if (own.empty() && !loopback.empty())
+        own.push_back(loopback.front());
+    return own;
+}
+
+// The calling thread's host entry and what it points into.
+struct HostEntry {
+    hostent entry{};
+    std::string name;
+    std::vector<in_addr> addresses;
+    std::vector<char*> addressList;
+    char* aliases[1] = {nullptr};
+};
+
+hostent* Fill(const std::string& name, const std::vector<in_addr>& addresses)
+{
+    thread_local HostEntry host;
+    host.name = name;
+    host.addresses = addresses;
+    host.addressList.clear();
+    for (in_addr& address : host.addresses)
+        host.addressList.push_back(reinterpret_cast<char*>(&address));
+    host.addressList.push_back(nullptr);
+    host.entry.h_name = host.name.data();
+    host.entry.h_aliases = host.aliases;
+    host.entry.h_addrtype = AF_INET;
+    host.entry.h_length = sizeof(in_addr);
+    host.entry.h_addr_list = host.addressList.data();
+    return &host.entry;
+}
+
 }  // namespace
 
 int WinsockGetAddrInfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result)
@@ -83,4 +134,36 @@ int gethostname(char* name, int length)
         return SOCKET_ERROR;
     }
     return 0;
+}
+
+hostent* WinsockGetHostByName(const char* name)
+{
+    char own[256] = {};
+    ::gethostname(own, sizeof own - 1);
+    std::vector<in_addr> addresses;
+    in_addr numeric{};
+    if (!name || !*name || strcasecmp(name, own) == 0) {
+        addresses = InterfaceAddresses();
+        name = own;
+    } else if (inet_pton(AF_INET, name, &numeric) == 1) {
+        addresses.push_back(numeric);
+    } else {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_DGRAM;
+        addrinfo* found = nullptr;
+        const int error = FromAddrInfoError(getaddrinfo(name, nullptr, &hints, &found));
+        if (error != 0) {
+            Report(error);
+            return nullptr;
+        }
+        for (const addrinfo* item = found; item; item = item->ai_next)
+            addresses.push_back(reinterpret_cast<const sockaddr_in*>(item->ai_addr)->sin_addr);
+        freeaddrinfo(found);
+    }
+    if (addresses.empty()) {
+        Report(WSAHOST_NOT_FOUND);
+        return nullptr;
+    }
+    return Fill(name, addresses);
 }
