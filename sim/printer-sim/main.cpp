@@ -28,6 +28,13 @@
 //   --snmp-value OID=TEXT  one more octet-string object
 //   --no-private-serial    no serial number under the maker's own arc
 //   --snmp-silent          take requests but never answer
+//   --ip-address A.B.C.D   the address the printer reports as its own (default:
+//                          the first IPv4 address of an interface other than loopback,
+//                          else 127.0.0.1)
+// Broadcast probe (the first printer):
+//   --probe                answer the maker's probe on UDP port 6000
+//   --probe-port N         on that port instead
+//   --gateway A.B.C.D      the gateway the probe's reply names
 // Prints "http PORT" and "https PORT" once listening, then "ready" once every
 // face is up, then waits for SIGINT or SIGTERM.
 #include <csignal>
@@ -39,9 +46,13 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <unistd.h>
 
 #include "sim/model/PrinterModel.h"
+#include "sim/printer-sim/ProbeService.h"
 #include "sim/printer-sim/SnmpService.h"
 #include "sim/printer-sim/UsbService.h"
 #include "sim/web/WebServer.h"
@@ -68,6 +79,26 @@ bool ReadFile(const std::string& path, std::string* out)
     return true;
 }
 
+// The first IPv4 address of an interface that is up, other than loopback.
+std::string OwnIPv4Address()
+{
+    std::string found = "127.0.0.1";
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return found;
+    for (const ifaddrs* item = list; item; item = item->ifa_next) {
+        if (item->ifa_addr && item->ifa_addr->sa_family == AF_INET && (item->ifa_flags & IFF_UP) &&
+            !(item->ifa_flags & IFF_LOOPBACK)) {
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr, text, sizeof text);
+            found = text;
+            break;
+        }
+    }
+    freeifaddrs(list);
+    return found;
+}
+
 int Usage(const char* why)
 {
     fprintf(stderr, "printer-sim: %s\n", why);
@@ -89,6 +120,8 @@ int main(int argc, char** argv)
     PrinterUsbFace::Options usbOptions;
     SnmpOptions snmp;
     bool powerSave = false;
+    int probePort = -1;
+    std::string ipAddress, gateway = "0.0.0.0";
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -141,6 +174,14 @@ int main(int argc, char** argv)
             usbOptions.composite = true;
         } else if (arg == "--power-save") {
             powerSave = true;
+        } else if (arg == "--probe") {
+            probePort = 6000;
+        } else if (arg == "--probe-port") {
+            probePort = atoi(value().c_str());
+        } else if (arg == "--ip-address") {
+            ipAddress = value();
+        } else if (arg == "--gateway") {
+            gateway = value();
         } else if (TakeSnmpFlag(arg, snmp)) {
         } else if (int taken = TakeSnmpOption(arg, i + 1 < argc ? argv[i + 1] : "", snmp, identity); taken != 0) {
             if (taken < 0 || i + 1 >= argc)
@@ -207,11 +248,25 @@ int main(int argc, char** argv)
         Usage(("cannot serve USB on " + usbSocket).c_str());
         return 1;
     }
+    if (ipAddress.empty())
+        ipAddress = OwnIPv4Address();
+    snmp.identity.ipAddress = ipAddress;
     SnmpService snmpService;
     std::string why;
     if (snmp.enabled && !snmpService.Start(models.front(), snmp, &why)) {
         Usage(("cannot serve SNMP: " + why).c_str());
         return 1;
+    }
+    ProbeService probe;
+    if (probePort >= 0) {
+        const PrinterNetIdentity& net = snmp.identity;
+        ProbeIdentity own{net.sysName.empty() ? identity.model : net.sysName,
+                          net.sysDescr.empty() ? identity.model + " network printer" : net.sysDescr, ipAddress,
+                          gateway};
+        if (!probe.Start(own, probePort, &why)) {
+            Usage(("cannot answer the probe: " + why).c_str());
+            return 1;
+        }
     }
     printf("ready\n");
     fflush(stdout);
