@@ -1,0 +1,48 @@
+#include "app/wizard/AppSettings.h"
+
+#include <vector>
+
+#include "win/module.h"
+#include "win/profile.h"
+
+AppSettings gAppSettings;
+
+const wchar_t kIniSection[] = L"TesselApp";
+
+int GetModuleDirectory(wchar_t* buffer, int capacity)
+{
+    if (!buffer || capacity <= 0)
+        return 0;
+    const std::wstring folder = tessel::platform::ProgramFolder();
+    const size_t length = folder.size() < static_cast<size_t>(capacity) ? folder.size() : capacity - 1;
+    folder.copy(buffer, length);
+    buffer[length] = L'\0';
+    return static_cast<int>(length);
+}
+
+CString GetModuleDirectory()
+{
+    wchar_t folder[520];
+    GetModuleDirectory(folder, 520);
+    return folder;
+}
+
+CString ReadIniString(const wchar_t* key, const wchar_t* defaultValue, int characters)
+{
+    std::vector<wchar_t> buffer(static_cast<size_t>(characters), L'\0');
+    const CString path = gAppSettings.iniPath.IsEmpty() ? GetModuleDirectory() + L"TesselApp.ini" : gAppSettings.iniPath;
+    GetPrivateProfileStringW(kIniSection, key, defaultValue, buffer.data(), static_cast<DWORD>(characters), path);
+    return buffer.data();
+}
+
+void ReadIniSettings(AppSettings& settings)
+{
+    const wchar_t* path = settings.iniPath;
+    settings.muiDllSupport = static_cast<int>(GetPrivateProfileIntW(kIniSection, L"MuiDllSuppot", 1, path));
+    settings.filterZel = static_cast<int>(GetPrivateProfileIntW(kIniSection, L"FilterZEL", 0, path));
+    settings.allowSameVersion = static_cast<int>(GetPrivateProfileIntW(kIniSection, L"AllowSameVersionFlag", 0, path));
+    settings.allowSameVersionFlag = settings.allowSameVersion == 1;
+    settings.deviceTimeout = static_cast<int>(GetPrivateProfileIntW(kIniSection, L"DeviceTimeout", 1, path));
+    if (settings.deviceTimeout < 1)
+        settings.deviceTimeout = 1;
+}
