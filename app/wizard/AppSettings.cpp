@@ -2,30 +2,12 @@
 
 #include <vector>
 
-#include "win/module.h"
+#include "app/wizard/ModuleDirectory.h"
 #include "win/profile.h"
 
 AppSettings gAppSettings;
 
 const wchar_t kIniSection[] = L"TesselApp";
-
-int GetModuleDirectory(wchar_t* buffer, int capacity)
-{
-    if (!buffer || capacity <= 0)
-        return 0;
-    const std::wstring folder = tessel::platform::ProgramFolder();
-    const size_t length = folder.size() < static_cast<size_t>(capacity) ? folder.size() : capacity - 1;
-    folder.copy(buffer, length);
-    buffer[length] = L'\0';
-    return static_cast<int>(length);
-}
-
-CString GetModuleDirectory()
-{
-    wchar_t folder[520];
-    GetModuleDirectory(folder, 520);
-    return folder;
-}
 
 CString ReadIniString(const wchar_t* key, const wchar_t* defaultValue, int characters)
 {

@@ -28,11 +28,6 @@ struct AppSettings {
 
 extern AppSettings gAppSettings;
 
-// The program's folder with its trailing separator, into buffer (capacity in
-// characters with the terminator); its length.
-int GetModuleDirectory(wchar_t* buffer, int capacity);
-CString GetModuleDirectory();
-
 // TesselApp.ini's section "TesselApp".
 extern const wchar_t kIniSection[];
 // A text key of TesselApp.ini beside the program (read afresh each time).

@@ -1,5 +1,6 @@
-// TesselApp's helper object, made on the stack around each use: target
-// printer detection, the language save and the engine input file.
+// TesselApp's helper object, made on the stack around each use: the files it
+// hands to the engine, the printers it finds outside the printer search and
+// the language save.
 #pragma once
 
 #include "app/discovery/AppDeviceInfoRecord.h"
@@ -8,7 +9,16 @@
 class CZELClientHelper {
 public:
     CZELClientHelper();
-    ~CZELClientHelper() = default;
+
+    // Fills a copy of the template "Tesselconfig.xml" (current folder) for the
+    // printer of the record and the package's firmware settings of
+    // TesselApp.ini, and saves it as "TesselInput.xml" in the program's
+    // folder. True with *outPath set to that file; false when the template
+    // is missing, does not load or lacks an element, or the file cannot be saved.
+    bool WriteConfigXML(AppDeviceInfoRecord* record, CString* outPath);
+    // The part of the version before its first "_V" (case-sensitive); empty
+    // when there is none.
+    static CString ModelCodeFromVersion(const CString& version);
 
     // The present USB printer interface of the TesselApp.ini model ("ModelID")
     // whose port name is port (any case). out gets the record of the last
@@ -28,12 +38,9 @@ public:
     // The UI language code as "LANGID" under the current user's TESSELAPP key.
     bool SaveLanguageId(const CString& code);
 
-    // The engine input file for the printer the record describes; its path into *outPath.
-    bool WriteConfigXML(AppDeviceInfoRecord* record, CString* outPath);
-
 private:
-    CString m_statusElement;
-    CString m_maskElement;
-    CString m_open;
-    CString m_close;
+    CString m_statusName;
+    CString m_maskName;
+    CString m_openBracket;
+    CString m_closeBracket;
 };

@@ -8,6 +8,7 @@
 #include "app/wizard/CommandLine.h"
 #include "app/wizard/CrashDump.h"
 #include "app/wizard/LanguageFiles.h"
+#include "app/wizard/ModuleDirectory.h"
 #include "app/wizard/SecondInstance.h"
 #include "app/wizard/UpdateWorker.h"
 #include "win/clock.h"

@@ -3,7 +3,6 @@
 // asked for, so a change to the model shows at once.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,12 +29,13 @@ struct SnmpValue {
 namespace SnmpOids {
 extern const char* const Enterprise;      // 1.3.6.1.4.1.32473
 extern const char* const OldModelName;    // ...32473.11.5.1.1.1.1.0: the model, or the name older printers show
-extern const char* const FirmwareVersion;  // ...32473.11.5.1.1.1.2.0
 extern const char* const OwnAddress;       // ...32473.11.5.1.12.2.5.0: the printer's own IPv4 address
-extern const char* const MainFirmwareVersion;  // ...32473.11.5.11.53.31.1.7.0
 extern const char* const SerialNumber;    // ...32473.11.5.1.1.1.4.0
 extern const char* const DeviceId;        // ...32473.11.5.1.1.1.26.0
 extern const char* const PowerSave;       // ...32473.11.5.1.1.9.16.0: INTEGER 1 while the printer sleeps
+extern const char* const FirmwareVersion;      // ...32473.11.5.1.1.1.2.0
+extern const char* const MainFirmwareVersion;  // ...32473.11.5.11.53.31.1.7.0
+extern const char* const UpdateStatus;  // ...32473.11.5.11.53.31.1.9.0: with a firmware update (PrinterUpdate.h)
 }  // namespace SnmpOids
 
 class PrinterSnmpFace {
@@ -48,6 +48,8 @@ public:
 
     // Every object with its current value, in OID order.
     std::map<SnmpOid, SnmpValue> Objects() const;
+    // The agent answers nothing (the silence fault, or the printer restarts).
+    bool Silent() const;
 
     // "1.3.6.1" (no leading dot); false for anything else.
     static bool ParseOid(const std::string& text, SnmpOid& oid);
@@ -58,7 +60,6 @@ private:
     std::shared_ptr<PrinterModel> m_model;
     mutable std::mutex m_lock;
     PrinterNetIdentity m_identity;
-    std::chrono::steady_clock::time_point m_started;
 };
 
 }  // namespace tessel::sim
