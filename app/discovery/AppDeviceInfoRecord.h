@@ -39,10 +39,10 @@ struct AppDeviceInfoRecord {
     CString hostName;
     CString firmwareVersion;  // as the printer reports it, "Main Firmware Version@" removed
     CString ipv6Address;
-    CString location;          // network printers; "Not Available" for USB ones
+    CString location;           // network printers; "Not Available" for USB ones
     int32_t engineStatus = 28;  // the engine's last status; 27 marks a duplicate left alone
     int32_t number19 = 0;
-    int32_t resultShown = 0;    // 1 once the update page shows a final result
+    int32_t resultShown = 0;  // 1 once the update page shows a final result
     int32_t lastProgress = 1000;
     CString printerName = L"Halvern Printer";
     int32_t connectionKind = 0;  // 1 USB, 0 network

@@ -12,9 +12,9 @@ struct LanguageRow {
 
 // Chinese, French and Portuguese are told apart by sublanguage below.
 constexpr LanguageRow kLanguages[] = {
-    {0x01, L"AB", 178}, {0x05, L"CZ", 1}, {0x06, L"DN", 1}, {0x07, L"GR", 1}, {0x08, L"EL", 161},
-    {0x0A, L"SP", 1},   {0x0B, L"FI", 1}, {0x0C, L"FN", 1}, {0x0D, L"HB", 177}, {0x0E, L"HU", 1},
-    {0x10, L"IT", 1},   {0x12, L"KR", 1}, {0x13, L"DT", 1}, {0x14, L"NR", 1}, {0x15, L"PO", 1},
+    {0x01, L"AB", 178}, {0x05, L"CZ", 1}, {0x06, L"DN", 1},   {0x07, L"GR", 1},   {0x08, L"EL", 161},
+    {0x0A, L"SP", 1},   {0x0B, L"FI", 1}, {0x0C, L"FN", 1},   {0x0D, L"HB", 177}, {0x0E, L"HU", 1},
+    {0x10, L"IT", 1},   {0x12, L"KR", 1}, {0x13, L"DT", 1},   {0x14, L"NR", 1},   {0x15, L"PO", 1},
     {0x19, L"RU", 204}, {0x1D, L"SW", 1}, {0x1F, L"TK", 162}, {0x22, L"UK", 1},
 };
 

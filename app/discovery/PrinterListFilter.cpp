@@ -26,8 +26,8 @@ void PrinterListFilter::DestroyInstance()
     gInstance = nullptr;
 }
 
-std::vector<AppDeviceInfoRecord> PrinterListFilter::RemoveDuplicates(
-    const std::vector<AppDeviceInfoRecord>& printers) const
+std::vector<AppDeviceInfoRecord>
+PrinterListFilter::RemoveDuplicates(const std::vector<AppDeviceInfoRecord>& printers) const
 {
     std::map<std::wstring, AppDeviceInfoRecord> byKey;
     for (const AppDeviceInfoRecord& printer : printers) {

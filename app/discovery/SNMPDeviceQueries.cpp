@@ -6,6 +6,7 @@
 #include "app/discovery/DebugPrint.h"
 #include "engine/core/GetSNMPCommunity.h"
 #include "engine/util/AddressUtil.h"
+#include "engine/util/SNMPHelper.h"
 #include "engine/util/StringUtil.h"
 #include "win/codepage.h"
 
@@ -17,41 +18,14 @@ const char kDeviceIdOid[] = "1.3.6.1.4.1.32473.11.5.1.1.1.26.0";
 const char kSysDescrOid[] = "1.3.6.1.2.1.1.1.0";
 const char kSysLocationOid[] = "1.3.6.1.2.1.1.6.0";
 
-namespace {
-
-std::string Narrow(const CString& text)
-{
-    return WideToMultiByte(std::wstring(text.GetString(), text.GetLength()), CP_ACP);
-}
-
-}  // namespace
-
 int GetSNMPTexts(const CString& address, const CString& community, const std::vector<const char*>& oids,
                  int timeoutSeconds, int retries, std::vector<CString>* texts)
 {
     texts->clear();
-    SNMPStartup();
-    int result = -1;
-    {
-        SNMPManager manager;
-        Target target;
-        target.setAgentAddress(Narrow(address).c_str());
-        target.setReadCommunity(Narrow(community).c_str());
-        if (timeoutSeconds > 0)
-            target.setTimeout(timeoutSeconds);
-        if (retries >= 0)
-            target.setRetryCount(retries);
-        std::vector<VarBind> bindings;
-        for (const char* oid : oids)
-            bindings.emplace_back(OID(oid));
-        ReqRespPDU pdu;
-        pdu.setVarBindList(bindings.data(), static_cast<int>(bindings.size()));
-        result = manager.get(pdu, target);
-        if (result == 0)
-            for (int i = 0; i < pdu.getVarBindCount(); ++i)
-                texts->push_back(MultiByteToWide(pdu.getVarBind(i).getValue().toString(), CP_ACP).c_str());
-    }
-    SNMPCleanup();
+    std::vector<SNMPDataType> values;
+    const int result = GetSNMPValues(address, community, oids, timeoutSeconds, retries, 1, &values);
+    for (const SNMPDataType& value : values)
+        texts->push_back(MultiByteToWide(value.toString(), CP_ACP).c_str());
     return result;
 }
 

@@ -8,11 +8,11 @@
 #include "win/cstring.h"
 
 // The maker's objects TesselApp reads.
-extern const char kModelOid[];              // the model name
-extern const char kFirmwareVersionOid[];    // the firmware version
-extern const char kOwnAddressOid[];         // the printer's own IPv4 address
+extern const char kModelOid[];                // the model name
+extern const char kFirmwareVersionOid[];      // the firmware version
+extern const char kOwnAddressOid[];           // the printer's own IPv4 address
 extern const char kMainFirmwareVersionOid[];  // the firmware version, newer object
-extern const char kDeviceIdOid[];           // the IEEE-1284 device ID
+extern const char kDeviceIdOid[];             // the IEEE-1284 device ID
 extern const char kSysDescrOid[];
 extern const char kSysLocationOid[];
 

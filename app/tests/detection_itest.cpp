@@ -99,8 +99,9 @@ TEST_F(DetectionTest, FindsTheNetworkPrinterOfTheModelAfterTheProbe)
     EXPECT_EQ(record.serialNumber, L"HLX4200000001");
     EXPECT_EQ(record.firmwareVersion, L"HLX4200_V1.00.01.10");
     // The probe's reply triggered the check; its address shows in the trace.
-    EXPECT_EQ(Count(trace.Messages(), L"[Try/SNMP] [LX-4200] is found in [Halvern LX-4200 : " + WideText(address) + L"]"),
-              1u);
+    EXPECT_EQ(
+        Count(trace.Messages(), L"[Try/SNMP] [LX-4200] is found in [Halvern LX-4200 : " + WideText(address) + L"]"),
+        1u);
 
     EXPECT_TRUE(helper.CheckNetworkDevice(Wide(address)));
     EXPECT_EQ(helper.GetFirmwareVersion(&record), L"HLX4200_V1.00.01.10");

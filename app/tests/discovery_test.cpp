@@ -18,10 +18,20 @@ TEST(AddressChecks, IPv4AsThePrinterAddressFieldTakesIt)
         const wchar_t* text;
         bool valid;
     } cases[] = {
-        {L"192.168.0.10", true},   {L"255.255.255.255", true}, {L"1.2.3.4", true},    {L"10.01.2.3", true},
-        {L"0.1.2.3", false},       {L"1.2.3", false},          {L"1.2.3.4.5", false}, {L"1.2.3.4.", false},
-        {L"1.2.3.1234", false},    {L"1.2.3.256", false},      {L"1..2.3", false},    {L"1.2.3.a", false},
-        {L"", false},              {nullptr, false},
+        {L"192.168.0.10", true},
+        {L"255.255.255.255", true},
+        {L"1.2.3.4", true},
+        {L"10.01.2.3", true},
+        {L"0.1.2.3", false},
+        {L"1.2.3", false},
+        {L"1.2.3.4.5", false},
+        {L"1.2.3.4.", false},
+        {L"1.2.3.1234", false},
+        {L"1.2.3.256", false},
+        {L"1..2.3", false},
+        {L"1.2.3.a", false},
+        {L"", false},
+        {nullptr, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidIPv4Address(c.text), c.valid) << (c.text ? c.text : L"(null)");
@@ -79,8 +89,12 @@ TEST(PrinterListFilter, OnePrinterPerPortAndAddressInKeyOrder)
         return r;
     };
     const std::vector<AppDeviceInfoRecord> in = {
-        network(L"10.0.0.9", L"installed", 1), usb(L"USB002", L"first"), network(L"10.0.0.2", L"a", 0),
-        network(L"10.0.0.9", L"listed", 0),    usb(L"USB002", L"later"), network(L"10.0.0.2", L"b", 0),
+        network(L"10.0.0.9", L"installed", 1),
+        usb(L"USB002", L"first"),
+        network(L"10.0.0.2", L"a", 0),
+        network(L"10.0.0.9", L"listed", 0),
+        usb(L"USB002", L"later"),
+        network(L"10.0.0.2", L"b", 0),
         usb(L"USB001", L"only"),
     };
     const std::vector<AppDeviceInfoRecord> out = PrinterListFilter::GetInstance()->RemoveDuplicates(in);
@@ -114,9 +128,9 @@ TEST(LanguageCodes, TheTwoTablesOfLanguageIds)
         int charset;
         const wchar_t* helpers;
     } cases[] = {
-        {0x0409, L"EN", 1, L"EN"},   {0x0816, L"PT", 1, L"PT"}, {0x0416, L"BP", 1, L"BP"},
-        {0x0804, L"CP", 1, L"CP"},   {0x0404, L"CT", 1, L"CT"}, {0x0C0C, L"FC", 1, L"FN"},
-        {0x040C, L"FN", 1, L"FN"},   {0x0411, L"EN", 1, L"JP"}, {0x0422, L"UK", 1, L"EN"},
+        {0x0409, L"EN", 1, L"EN"},   {0x0816, L"PT", 1, L"PT"},   {0x0416, L"BP", 1, L"BP"},
+        {0x0804, L"CP", 1, L"CP"},   {0x0404, L"CT", 1, L"CT"},   {0x0C0C, L"FC", 1, L"FN"},
+        {0x040C, L"FN", 1, L"FN"},   {0x0411, L"EN", 1, L"JP"},   {0x0422, L"UK", 1, L"EN"},
         {0x0401, L"AB", 178, L"AB"}, {0x040D, L"HB", 177, L"HB"}, {0x0419, L"RU", 204, L"RU"},
         {0x041F, L"TK", 162, L"TK"}, {0x0408, L"EL", 161, L"EL"}, {0x0000, L"EN", 1, L"EN"},
     };

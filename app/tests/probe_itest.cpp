@@ -57,7 +57,8 @@ TEST_F(ProbeTest, RepliesOfEverySizeReachTheCaller)
     tessel::harness::TestHost* host = AddHost();
     ASSERT_NE(host, nullptr);
     ChildProcess printer;
-    ASSERT_TRUE(printer.Start({"/proc/self/exe"}, {std::string("TESSEL_TEST_CHILD=") + kProbeResponderMode}, host->NamespaceFd()));
+    ASSERT_TRUE(printer.Start({"/proc/self/exe"}, {std::string("TESSEL_TEST_CHILD=") + kProbeResponderMode},
+                              host->NamespaceFd()));
     ASSERT_EQ(printer.Hear(), "ready");
 
     CSetipSocket probe;

@@ -244,7 +244,8 @@ TEST(SecondInstance, MessagesByLanguageCode)
 {
     CString message, caption;
     GetSecondInstanceText(L"gr", &message, &caption);
-    EXPECT_EQ(message, L"Das Programm für Firmware-Update für Drucker von Halvern wird bereits auf dem System ausgeführt.");
+    EXPECT_EQ(message,
+              L"Das Programm für Firmware-Update für Drucker von Halvern wird bereits auf dem System ausgeführt.");
     EXPECT_EQ(caption, L"Upgrade-Dienstprogramm für Firmware für Drucker von Halvern");
     GetSecondInstanceText(L"FC", &message, &caption);
     EXPECT_EQ(message, L"Halvern Printer Firmware Update is already running in the system.");

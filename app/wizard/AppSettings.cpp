@@ -12,7 +12,8 @@ const wchar_t kIniSection[] = L"TesselApp";
 CString ReadIniString(const wchar_t* key, const wchar_t* defaultValue, int characters)
 {
     std::vector<wchar_t> buffer(static_cast<size_t>(characters), L'\0');
-    const CString path = gAppSettings.iniPath.IsEmpty() ? GetModuleDirectory() + L"TesselApp.ini" : gAppSettings.iniPath;
+    const CString path =
+        gAppSettings.iniPath.IsEmpty() ? GetModuleDirectory() + L"TesselApp.ini" : gAppSettings.iniPath;
     GetPrivateProfileStringW(kIniSection, key, defaultValue, buffer.data(), static_cast<DWORD>(characters), path);
     return buffer.data();
 }

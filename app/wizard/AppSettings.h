@@ -19,7 +19,7 @@ struct AppSettings {
     CString commandLine;  // the raw command line, then its first token
     CString secondToken;
     int connectionType = 0;  // 0 USB, 1 network
-    CString targetPort;       // the USB port text or the target's IPv4 address
+    CString targetPort;      // the USB port text or the target's IPv4 address
     bool skipWelcome = false;
     bool targetGiven = false;
     bool noUi = false;

@@ -9,8 +9,7 @@ namespace {
 // The third text of the initialisation and the start, which the engine does not read.
 constexpr wchar_t kUnusedPort[] = L"USB007";
 
-template <class Function>
-Function Bind(HMODULE module, const char* name, bool* allBound)
+template <class Function> Function Bind(HMODULE module, const char* name, bool* allBound)
 {
     FARPROC address = GetProcAddress(module, name);
     if (!address)

@@ -1,6 +1,8 @@
 #include "app/wizard/CZELClientMainApp.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/discovery/DebugPrint.h"
 #include "app/wizard/AppSettings.h"
@@ -47,24 +49,19 @@ void TraceOutcome(int outcome)
 
 NoUiPoll ClassifyNoUiStatus(int status, int* outcome)
 {
-    switch (status) {
-    case 0:
+    static constexpr int kSkipped[] = {6, 8, 27};
+    static constexpr int kFailed[] = {1, 2, 3, 4, 5, 9, 10, 11, 12, 20, 22, 23, 24, 25, 26};
+    if (status == 0)
         return NoUiPoll::Miss;
-    case 18:
+    if (status == 18)
         *outcome = FW_APP_SUCCESS;
-        return NoUiPoll::Done;
-    case 6:
-    case 8:
-    case 27:
+    else if (std::find(std::begin(kSkipped), std::end(kSkipped), status) != std::end(kSkipped))
         *outcome = FW_APP_SKIP;
-        return NoUiPoll::Done;
-    case 1: case 2: case 3: case 4: case 5: case 9: case 10: case 11: case 12:
-    case 20: case 22: case 23: case 24: case 25: case 26:
+    else if (std::find(std::begin(kFailed), std::end(kFailed), status) != std::end(kFailed))
         *outcome = FW_APP_FAIL;
-        return NoUiPoll::Done;
-    default:  // 7, 13 to 17, 19, 21 and the undecided 28 and above
+    else  // 7, 13 to 17, 19, 21 and the undecided 28 and above
         return NoUiPoll::GoOn;
-    }
+    return NoUiPoll::Done;
 }
 
 CZELClientMainApp::CZELClientMainApp()

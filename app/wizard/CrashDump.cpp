@@ -15,12 +15,13 @@ void WriteCrashDump(EXCEPTION_POINTERS* pointers)
     ExpandEnvironmentStringsW(L"%temp%", temp, 4096);
     CString path = CString(temp) + L"/TESSELAPP.dmp";
     path.Replace(L'\\', L'/');
-    HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     HMODULE helper = LoadLibraryW(L"DbgHelp.dll");
-    const auto write = helper ? reinterpret_cast<MINIDUMPWRITEDUMP>(
-                                    reinterpret_cast<void*>(GetProcAddress(helper, "MiniDumpWriteDump")))
-                              : nullptr;
+    const auto write =
+        helper
+            ? reinterpret_cast<MINIDUMPWRITEDUMP>(reinterpret_cast<void*>(GetProcAddress(helper, "MiniDumpWriteDump")))
+            : nullptr;
     if (file != INVALID_HANDLE_VALUE) {
         if (write) {
             MINIDUMP_EXCEPTION_INFORMATION information{GetCurrentThreadId(), pointers, TRUE};

@@ -2,13 +2,13 @@
 // and the rows the device list re-reads.
 #include <string>
 
+#include "VorSNMP.h"
 #include "app/discovery/AppDeviceInfo.h"
 #include "app/discovery/CSetipSocket.h"
 #include "app/discovery/DebugPrint.h"
 #include "app/discovery/SNMPDeviceQueries.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
-#include "VorSNMP.h"
 #include "engine/core/GetSNMPCommunity.h"
 #include "engine/util/SNMPHelper.h"
 #include "engine/util/StringUtil.h"
@@ -94,7 +94,8 @@ bool CZELClientHelper::FindNetworkDevice(const CString& address, AppDeviceInfoRe
     bool result = false;
     CSetipSocket probe;
     if (!address.IsEmpty()) {
-        const std::string narrow = WideToNarrow(std::wstring(address.GetString(), address.GetLength()));
+        const std::string narrow =
+            WideToNarrow(std::wstring(address.GetString(), address.GetLength()), tessel::platform::GetCrtLocale());
         narrow.copy(probe.targetAddress, sizeof probe.targetAddress - 1);
     }
     BYTE request[kProbePacketSize];
@@ -186,8 +187,7 @@ CString CZELClientHelper::GetFirmwareVersion(AppDeviceInfoRecord* record)
         device.FindDevice(record, &mode);
         version = ReadUsbFirmwareVersion(record->devicePath, record->deviceId);
     } else {
-        GetNetworkFirmwareVersion(record->ipAddress, record->modelName, record->modelName, &version,
-                                  record->portName);
+        GetNetworkFirmwareVersion(record->ipAddress, record->modelName, record->modelName, &version, record->portName);
     }
     return version;
 }

@@ -45,8 +45,9 @@ DWORD WINAPI OnStartFirmwareUpgradeThread(LPVOID argument)
         const bool initialised = sheet->Binding()->InitFirmwareUpgrade(configPath, record->portName, &status);
         record->engineStatus = status;
         if (initialised)
-            DebugPrintRaw(L"TESSELAPP initialization of firmware upgrade with selected data. PASS. Current status = %d\n",
-                          status);
+            DebugPrintRaw(
+                L"TESSELAPP initialization of firmware upgrade with selected data. PASS. Current status = %d\n",
+                status);
         else
             OutputDebugStringW(L" TesselApp initialization of firmware upgrade with selected data. FAIL\n");
     }

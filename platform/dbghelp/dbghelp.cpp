@@ -62,7 +62,8 @@ void AppendStack(std::string& out)
     for (int i = 0; i < count; ++i) {
         Dl_info info{};
         if (dladdr(frames[i], &info) && info.dli_fname) {
-            const uintptr_t offset = reinterpret_cast<uintptr_t>(frames[i]) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+            const uintptr_t offset =
+                reinterpret_cast<uintptr_t>(frames[i]) - reinterpret_cast<uintptr_t>(info.dli_fbase);
             Append(out, "  #%d %p %s+0x%" PRIxPTR " %s\n", i, frames[i], info.dli_fname, offset,
                    info.dli_sname ? info.dli_sname : "");
         } else {
@@ -112,9 +113,9 @@ std::string DumpText(PMINIDUMP_EXCEPTION_INFORMATION exception)
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) BOOL WINAPI MiniDumpWriteDump(
-    HANDLE, DWORD processId, HANDLE file, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION exceptionParam,
-    PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION)
+extern "C" __attribute__((visibility("default"))) BOOL WINAPI
+MiniDumpWriteDump(HANDLE, DWORD processId, HANDLE file, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION exceptionParam,
+                  PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION)
 {
     if (processId != static_cast<DWORD>(getpid())) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -122,6 +123,5 @@ extern "C" __attribute__((visibility("default"))) BOOL WINAPI MiniDumpWriteDump(
     }
     const std::string text = DumpText(exceptionParam);
     DWORD written = 0;
-    return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-           written == text.size();
+    return WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
 }

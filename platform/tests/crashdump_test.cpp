@@ -53,8 +53,7 @@ MINIDUMPWRITEDUMP BindWriter(HMODULE* module)
     *module = LoadLibraryW(L"DbgHelp.dll");
     if (!*module)
         return nullptr;
-    return reinterpret_cast<MINIDUMPWRITEDUMP>(
-        reinterpret_cast<void*>(GetProcAddress(*module, "MiniDumpWriteDump")));
+    return reinterpret_cast<MINIDUMPWRITEDUMP>(reinterpret_cast<void*>(GetProcAddress(*module, "MiniDumpWriteDump")));
 }
 
 }  // namespace
@@ -88,7 +87,8 @@ TEST(UnhandledExceptionFilterDeathTest, FaultOfAnotherThread)
         {
             SetUnhandledExceptionFilter(SayAndEnd);
             HANDLE thread = CreateThread(
-                nullptr, 0, [](LPVOID) -> DWORD {
+                nullptr, 0,
+                [](LPVOID) -> DWORD {
                     WriteThroughNull();
                     return 0;
                 },

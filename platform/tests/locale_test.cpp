@@ -45,7 +45,7 @@ TEST_F(LocaleTest, LanguageIdsOfEnvironmentLocales)
         const char* lang;
         LANGID id;
     } cases[] = {
-        {nullptr, 0x0409},      {"C", 0x0409},           {"POSIX", 0x0409},       {"C.UTF-8", 0x0409},
+        {nullptr, 0x0409},       {"C", 0x0409},           {"POSIX", 0x0409},       {"C.UTF-8", 0x0409},
         {"en_GB.UTF-8", 0x0809}, {"fr_CA.UTF-8", 0x0C0C}, {"fr_FR.UTF-8", 0x040C}, {"fr", 0x040C},
         {"pt_BR.UTF-8", 0x0416}, {"pt_PT", 0x0816},       {"zh_CN.UTF-8", 0x0804}, {"zh_TW.Big5", 0x0404},
         {"ja_JP.UTF-8", 0x0411}, {"de_DE@euro", 0x0407},  {"he_IL", 0x040D},       {"nn_NO", 0x0814},

@@ -16,5 +16,4 @@ extern "C" {
 // upper-case letters) to code, and the result is non-zero; 0 when no file
 // exists or the pattern has no "$$".
 typedef int (*GetFullLangFileNameW2Func)(LPCWSTR folder, LPCWSTR pattern, LPWSTR path, LPWSTR code);
-
 }

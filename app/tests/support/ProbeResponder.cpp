@@ -12,7 +12,8 @@
 
 const char kProbeResponderMode[] = "probe-responder";
 
-ProbeResponder::ProbeResponder(std::vector<size_t> sizes, std::string only) : sizes_(std::move(sizes)), only_(std::move(only))
+ProbeResponder::ProbeResponder(std::vector<size_t> sizes, std::string only)
+    : sizes_(std::move(sizes)), only_(std::move(only))
 {
     socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
     int on = 1;
@@ -69,6 +70,5 @@ int RespondInHost()
         ::pause();
 }
 const bool registered = tessel::harness::RegisterChildMode(kProbeResponderMode, RespondInHost);
-
 
 }  // namespace

@@ -21,7 +21,7 @@ typedef DWORD LCTYPE;
 #define LOCALE_ILANGUAGE 0x00000001u
 #define LOCALE_IDEFAULTLANGUAGE 0x00000009u
 
-#define PRIMARYLANGID(lang) ((WORD)(lang) & 0x3FF)
+#define PRIMARYLANGID(lang) ((WORD)(lang)&0x3FF)
 #define SUBLANGID(lang) ((WORD)(lang) >> 10)
 
 PLATFORM_API LANGID GetUserDefaultLangID();

@@ -34,9 +34,9 @@ struct Sublanguage {
 };
 
 constexpr Sublanguage kSublanguages[] = {
-    {"zh", "TW", 1}, {"zh", "CN", 2}, {"zh", "HK", 3}, {"zh", "SG", 4}, {"zh", "MO", 5}, {"zh", nullptr, 2},
-    {"fr", "BE", 2}, {"fr", "CA", 3}, {"fr", "CH", 4}, {"fr", "LU", 5}, {"pt", "PT", 2}, {"nn", nullptr, 2},
-    {"en", "GB", 2}, {"en", "AU", 3}, {"en", "CA", 4},
+    {"zh", "TW", 1},    {"zh", "CN", 2},    {"zh", "HK", 3}, {"zh", "SG", 4}, {"zh", "MO", 5},
+    {"zh", nullptr, 2}, {"fr", "BE", 2},    {"fr", "CA", 3}, {"fr", "CH", 4}, {"fr", "LU", 5},
+    {"pt", "PT", 2},    {"nn", nullptr, 2}, {"en", "GB", 2}, {"en", "AU", 3}, {"en", "CA", 4},
 };
 
 std::string LocaleName()
