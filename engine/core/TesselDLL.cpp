@@ -7,6 +7,7 @@
 #include "engine/core/DebugTrace.h"
 #include "engine/core/EngineStatus.h"
 #include "engine/core/FWUpgradeWorker.h"
+#include "engine/core/JobInitialisation.h"
 #include "engine/core/LastInitialisation.h"
 #include "engine/core/UpgradeJobTable.h"
 #include "engine/core/WebLoginProbe.h"
@@ -14,10 +15,9 @@
 #include "win/codepage.h"
 #include "win/wininet.h"
 
-TESSELDLL_API int INITFWUPGRADE(CString, CString, CString, BYTE, int*)
+TESSELDLL_API int INITFWUPGRADE(CString configPath, CString, CString, BYTE allowSameVersion, int* status)
 {
-    // Job initialisation is not built yet.
-    return 0;
+    return InitialiseJob(configPath, allowSameVersion, status);
 }
 
 TESSELDLL_API int STARTFWUPGRADE(CString, CString portKey, CString, BYTE allowSameVersion, int* status)

@@ -7,6 +7,7 @@
 
 #include "VorSNMP.h"
 #include "engine/core/GetSNMPCommunity.h"
+#include "engine/core/UpdateStatusRecord.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "win/codepage.h"
@@ -126,7 +127,11 @@ UpdateReport UpdateReportOfValue(const SNMPDataType& value)
     return report;
 }
 
-JobSnmpReader::JobSnmpReader(const UpgradeJob& job) : m_address(Narrow(job.ConnectionPort))
+JobSnmpReader::JobSnmpReader(const UpgradeJob& job) : JobSnmpReader(job.ConnectionPort)
+{
+}
+
+JobSnmpReader::JobSnmpReader(const CString& address) : m_address(Narrow(address))
 {
     CString community;
     GetSNMPCommunity(&community);
@@ -185,6 +190,7 @@ void ReportUpdateSucceeded(UpgradeJob& job)
     job.mainProgress = 100;
     job.subProgress = 100;
     job.SetStatus(kStatusSucceeded, StatusText::Succeeded);
+    MarkUpdateStatusDone(job.ConnectionPort);
 }
 
 void ReportUpdateTimedOut(UpgradeJob& job)

@@ -63,6 +63,8 @@ UpdateReport UpdateReportOfValue(const SNMPDataType& value);
 class JobSnmpReader {
 public:
     explicit JobSnmpReader(const UpgradeJob& job);
+    // The printer at that address (a job's initialisation, before its job is complete).
+    explicit JobSnmpReader(const CString& address);
     ~JobSnmpReader();
     JobSnmpReader(const JobSnmpReader&) = delete;
     JobSnmpReader& operator=(const JobSnmpReader&) = delete;
