@@ -93,6 +93,7 @@ protected:
         TestHost* host = AddHost();
         if (!host)
             return std::string();
+        // A printer that has been on for an hour: its restart shows as a fall of its up-time.
         std::vector<std::string> argv = {PRINTER_SIM,
                                          "--snmp",
                                          "--probe",
@@ -110,7 +111,9 @@ protected:
                                          "--install-seconds",
                                          "1",
                                          "--restart-seconds",
-                                         "1"};
+                                         "1",
+                                         "--up-seconds",
+                                         "3600"};
         argv.insert(argv.end(), options.begin(), options.end());
         if (!host->Spawn(printer, argv) || !printer.WaitForLine("ready", 20000))
             return std::string();
@@ -213,6 +216,21 @@ TEST_F(NoUiRun, MissedAnswersAreAFailure)
     EXPECT_NE(run.output.find("create Tessel config file = FAIL"), std::string::npos);
 }
 
+// A printer that never comes back from its restart, and an engine that would
+// wait an hour for it: the run ends after the wizard's 20 minutes.
+TEST_F(NoUiRun, NoOutcomeWithinTwentyMinutesIsAFailure)
+{
+    setenv("TESSEL_TIME_SCALE", "200", 1);
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer, kOlderVersion, {"--fault", "endless-restart"});
+    ASSERT_FALSE(address.empty());
+    SetIni("[TesselApp]\nModelID=LX-4200\nFW_VERSION=HLX4200_V1.00.01.21\nFW_FilePath=HLX4200_V1.00.01.21.rom\n"
+           "Timeout=60\n");
+    const AppRun run = RunTesselApp(address + " /noui");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("no outcome within 20 minutes"), std::string::npos);
+}
+
 TEST_F(NoUiRun, WithoutTheEngineNothingIsUpdated)
 {
     ChildProcess printer;
@@ -227,9 +245,10 @@ TEST_F(NoUiRun, UsbPrinterIsUpdated)
 {
     const std::string socketPath = folder_.Native() + "/usb.sock";
     ChildProcess printer;
+    // The restart takes long enough for the engine's restart wait to see the printer gone.
     ASSERT_TRUE(printer.Start({PRINTER_SIM, "--usb-socket", socketPath, "--firmware", kOlderVersion, "--rom",
                                package_ + "/" + kRom, "--new-firmware", kPackageVersion, "--install-seconds", "1",
-                               "--restart-seconds", "1"}));
+                               "--restart-seconds", "30"}));
     ASSERT_TRUE(printer.WaitForLine("ready", 20000));
     setenv("TESSEL_USB_SIM", socketPath.c_str(), 1);
     const AppRun run = RunTesselApp("USB001 /NOUI");
@@ -237,7 +256,7 @@ TEST_F(NoUiRun, UsbPrinterIsUpdated)
     const std::string input = InputFile();
     EXPECT_EQ(Element(input, "ConnectionType"), "USB");
     EXPECT_EQ(Element(input, "ConnectionPort"), "USB001");
-    EXPECT_EQ(Element(input, "Username"), "");  // the template's texts stay for USB printers
+    EXPECT_EQ(input.find("admin"), std::string::npos);  // the template's login texts stay for USB printers
 }
 
 // A second start while the first runs shows the message in the user's

@@ -164,7 +164,7 @@ int CZELClientMainApp::RunNoUi(CZELPropertySheet& sheet)
     Sleep(3000);
     if (network)
         DebugPrintRaw(L"%s.. After Sleep of 7seconds proceeding to check progress", kNwTrace);
-    const int outcome = PollUntilDone(sheet, network);
+    const int outcome = PollUntilDone(sheet, network, worker);
     // The worker uses the sheet, which ends with the start sequence.
     if (worker) {
         WaitForSingleObject(worker, INFINITE);
@@ -175,7 +175,7 @@ int CZELClientMainApp::RunNoUi(CZELPropertySheet& sheet)
     return outcome;
 }
 
-int CZELClientMainApp::PollUntilDone(CZELPropertySheet& sheet, bool network)
+int CZELClientMainApp::PollUntilDone(CZELPropertySheet& sheet, bool network, HANDLE worker)
 {
     const ULONGLONG deadline = GetTickCount64() + kNoUiPollLimitMs;
     int status = 0;
@@ -195,9 +195,11 @@ int CZELClientMainApp::PollUntilDone(CZELPropertySheet& sheet, bool network)
         if (done)
             return outcome;
         // Missed answers and the wizard's time limit end the wait as failures.
+        // While the worker still initialises the job, the engine has none to
+        // answer for: that is no miss.
         if (status == 0) {
             Sleep(2000);
-            if (++misses >= kNoUiMaxMisses)
+            if ((!worker || WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) && ++misses >= kNoUiMaxMisses)
                 return FW_APP_FAIL;
         }
         if (GetTickCount64() >= deadline) {

@@ -42,7 +42,9 @@ public:
 private:
     // Detection, the update worker and the poll for the one target; the outcome.
     int RunNoUi(CZELPropertySheet& sheet);
-    int PollUntilDone(CZELPropertySheet& sheet, bool network);
+    // The engine's progress of the selected printers until an outcome, four
+    // missed answers after the worker has ended, or the wizard's 20 minutes.
+    int PollUntilDone(CZELPropertySheet& sheet, bool network, HANDLE worker);
 
     int m_exitCode = FW_APP_SKIP;
 };

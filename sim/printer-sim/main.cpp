@@ -21,6 +21,7 @@
 //   --keep-usb-bytes N     each face keeps the first N bytes it receives (default 0)
 // Both faces:
 //   --power-save           the printers start in micro power save (woken over USB)
+//   --up-seconds S         the printers have been on for S seconds already
 // Firmware update (every printer; printer-sim prints "event <what>" lines as
 // they happen, see PrinterUpdate.h):
 //   --rom FILE             the image the printers take: its length and SHA-256
@@ -193,6 +194,7 @@ int main(int argc, char** argv)
     PrinterUsbFace::Options usbOptions;
     SnmpOptions snmp;
     bool powerSave = false;
+    unsigned long long upSeconds = 0;
     int probePort = -1;
     std::string ipAddress, gateway = "0.0.0.0";
     UpdateSettings update;
@@ -251,6 +253,8 @@ int main(int argc, char** argv)
             usbOptions.composite = true;
         } else if (arg == "--power-save") {
             powerSave = true;
+        } else if (arg == "--up-seconds") {
+            upSeconds = strtoull(value().c_str(), nullptr, 10);
         } else if (arg == "--probe") {
             probePort = 6000;
         } else if (arg == "--probe-port") {
@@ -310,6 +314,7 @@ int main(int argc, char** argv)
             own.serialNumber += "-" + std::to_string(n);
         models.push_back(std::make_shared<PrinterModel>(own));
         models.back()->SetPowerSave(powerSave);
+        models.back()->SetUpTime(upSeconds * 1000);
         std::shared_ptr<PrinterUpdate> machine = models.back()->EnableUpdates(update);
         machine->OnEvent([n](const std::string& event) {
             printf("event %u %s\n", n, event.c_str());
