@@ -107,3 +107,13 @@ function(tessel_tests module)
       PROPERTIES LABELS ${label} TIMEOUT 300)
   endforeach()
 endfunction()
+
+# tessel_exports_test(<target> <version script>)
+# A test that fails when the built library's dynamic symbol table defines a
+# name its version script does not list.
+function(tessel_exports_test target map)
+  add_test(NAME exports.${target}
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DMAP=${map} -DNM=${CMAKE_NM}
+            -P ${CMAKE_SOURCE_DIR}/cmake/CheckExports.cmake)
+  set_tests_properties(exports.${target} PROPERTIES LABELS unit)
+endfunction()

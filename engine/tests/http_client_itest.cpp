@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "sim/web/WebServer.h"
 #include "tessel/clock.h"
 #include "tessel/handle.h"
+#include "tessel/internet.h"
 #include "win/clock.h"
 #include "win/handle.h"
 #include "win/wtext.h"
@@ -683,4 +685,120 @@ TEST(HttpClientTls, OpensslServerCertificateRetryAndHandshakeFailure)
         EXPECT_FALSE(response);
     }
     clock.Uninstall();
+}
+
+namespace {
+
+// A server on loopback that answers one request with a body of `length`
+// bytes, sent one byte every intervalMs.
+class TrickleServer {
+public:
+    TrickleServer(size_t length, int intervalMs)
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listener, 1) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this, length, intervalMs] {
+            const int peer = accept(m_listener, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            std::string request;
+            char c;
+            while (request.find("\r\n\r\n") == std::string::npos && read(peer, &c, 1) == 1)
+                request += c;
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+            bool open = write(peer, head.data(), head.size()) == static_cast<ssize_t>(head.size());
+            for (size_t i = 0; open && i < length && !m_stop; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+                open = send(peer, "x", 1, MSG_NOSIGNAL) == 1;
+            }
+            close(peer);
+        });
+    }
+    ~TrickleServer()
+    {
+        m_stop = true;
+        shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        close(m_listener);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/slow"; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+TEST(HttpClientFaults, ATrickledBodyEndsWithinTenTimeOuts)
+{
+    TrickleServer server(100000, 50);
+    CHttpClientA client;
+    client.m_dwTimeout = 300;  // each byte comes well within it; the body reads may take 3 s
+    std::unique_ptr<CHttpClientA::CHttpResponse> response(client.RequestGet(server.Url().c_str()));
+    ASSERT_TRUE(response);
+    const auto started = std::chrono::steady_clock::now();
+    size_t received = 0;
+    DWORD code = 0, error = 0;
+    try {
+        BYTE buffer[1024];
+        for (DWORD got; (got = response->ReadContent(buffer, sizeof buffer)) != 0;)
+            received += got;
+    } catch (const httpclientexceptionA& e) {
+        code = e.ErrorCode();
+        error = e.LastError();
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(code, static_cast<DWORD>(HTTPCLIENT_ERR_INTERNETREADFILE_FAILED));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+    EXPECT_GE(took, std::chrono::milliseconds(2900));
+    EXPECT_LT(took, std::chrono::milliseconds(3500));
+    EXPECT_GT(received, 20u);
+    // The handle's own time-out is as the client set it.
+    DWORD timeout = 0, size = sizeof timeout;
+    ASSERT_TRUE(InternetQueryOptionW(response->GetRequestHandle(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, &size));
+    EXPECT_EQ(timeout, 300u);
+}
+
+TEST_F(HttpClientTest, WritesTakenInPartsOrNotAtAll)
+{
+    const std::string content = Firmware(5000);
+    const std::string path = dir_.File("fw.bin", content);
+    {
+        tessel::platform::InternetWriteLimit parts(700);
+        CHttpClientW client;
+        client.AddParam(L"file_download", W(path).c_str(), CHttpClientW::PARAM_ATTR_FILE);
+        client.BeginUpload(Url("/FileDownload.cgi").c_str());
+        auto response = Drive(client, 65000);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->GetStatus(), 200u);
+        auto uploads = server_.Uploads();
+        ASSERT_EQ(uploads.size(), 1u);
+        ASSERT_EQ(uploads[0].parts.size(), 1u);
+        EXPECT_TRUE(uploads[0].parts[0].data == content);
+    }
+    // A write that succeeds but takes nothing would loop for ever: it fails.
+    tessel::platform::InternetWriteLimit stalled(0);
+    CHttpClientW client;
+    client.AddParam(L"file_download", W(path).c_str(), CHttpClientW::PARAM_ATTR_FILE);
+    client.BeginUpload(Url("/FileDownload.cgi").c_str());
+    DWORD code = 0, error = 0;
+    try {
+        Drive(client, 65000);
+    } catch (const httpclientexceptionW& e) {
+        code = e.ErrorCode();
+        error = e.LastError();
+    }
+    EXPECT_EQ(code, static_cast<DWORD>(HTTPCLIENT_ERR_INTERNETWRITEFILE_FAILED));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INTERNET_CONNECTION_ABORTED));
 }

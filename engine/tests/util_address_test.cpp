@@ -41,7 +41,13 @@ TEST(Address, IsIPv6Address)
         {L"2001:db8::1", true},
         {L"2001:db8:0:0:0:0:0:1", true},       // the full form
         {L"2001:0db8:0000:0000:0000:ff00:0042:8329", true},
-        {L"3fff::", false},                    // ends in a colon
+        {L"3fff::", true},                     // ends in "::"
+        {L"fe80::", true},
+        {L"2001:db8:1:2:3:4:5::", true},
+        {L"2001::%eth0", true},
+        {L"2001:db8::1:", false},              // ends in a single colon
+        {L"2001:db8:1:2:3:4:5:6::", false},    // eight groups and "::"
+        {L"2001:::", false},
         {L"::1", false},
         {L"ff02::1", false},
         {L"fe80::g", false},                   // not hexadecimal

@@ -142,6 +142,7 @@ TEST_F(Spooler, WsdPortAddressFromTheDeviceLocation)
     AddWsdPort(L"WSD-1", L"http://[fe80::1%4]:5357/dev:ice/x");
     AddWsdPort(L"WSD-2", L"http://192.168.0.9/device");  // no port
     AddWsdPort(L"WSD-3", L"https-ish://192.168.0.9/");
+    AddWsdPort(L"WSD-4", L"HTTPS://[2001:db8::7]:443/dev");
     WSDPrinterPort wsd;
     EXPECT_TRUE(wsd.IsWSDPort(L"WSD-1"));
     EXPECT_FALSE(wsd.IsWSDPort(L"wsd-1"));
@@ -155,6 +156,8 @@ TEST_F(Spooler, WsdPortAddressFromTheDeviceLocation)
     EXPECT_STREQ(address, L"fe80::1%4");
     ASSERT_TRUE(wsd.GetWsdIP(L"WSD-2", &address));
     EXPECT_STREQ(address, L"192.168.0.9");
+    ASSERT_TRUE(wsd.GetWsdIP(L"WSD-4", &address));
+    EXPECT_STREQ(address, L"2001:db8::7");
     address = L"untouched";
     EXPECT_FALSE(wsd.GetWsdIP(L"WSD-3", &address));
     EXPECT_FALSE(wsd.GetWsdIP(L"USB001", &address));

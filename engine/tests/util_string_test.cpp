@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,8 +90,72 @@ TEST(StringUtil, ReplaceAll)
     // A replacement shorter than the searched text skips nothing.
     EXPECT_EQ(ReplaceAll(L"aaaa", L"aa", L"b"), L"bb");
     EXPECT_EQ(ReplaceAll(L"abc", L"", L"x"), L"abc");
-    EXPECT_EQ(ReplaceAllFromStart(L"aaab", L"ab", L"b"), L"b");
-    EXPECT_EQ(ReplaceAllFromStart(L"ab", L"b", L"bb"), L"ab");  // would never end
+}
+
+namespace {
+
+// Each scan from the beginning, as written down; nullopt when it has not
+// ended within the given work.
+std::optional<std::wstring> ScanFromStart(std::wstring text, const std::wstring& search,
+                                          const std::wstring& replacement, size_t steps, size_t length)
+{
+    for (size_t at = text.find(search); at != std::wstring::npos; at = text.find(search)) {
+        if (steps-- == 0 || text.size() > length)
+            return std::nullopt;
+        text.replace(at, search.size(), replacement);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(StringUtil, ReplaceAllFromStartEndsAndKeepsEveryResultThatEnds)
+{
+    struct Case {
+        const wchar_t* source;
+        const wchar_t* search;
+        const wchar_t* replacement;
+        const wchar_t* result;
+    } cases[] = {
+        {L"aaab", L"ab", L"b", L"b"},
+        {L"aab", L"ab", L"ba", L"baa"},        // same length: each scan starts again
+        {L"aab", L"ab", L"bba", L"bbbbaa"},    // longer, and still ends
+        {L"ab", L"b", L"bb", L"ab"},           // the replacement holds the searched text
+        {L"bbaab", L"ab", L"bbaa", L"bbaab"},  // grows for ever
+        {L"abc", L"", L"x", L"abc"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplaceAllFromStart(c.source, c.search, c.replacement), c.result) << c.source << " " << c.search;
+    // 90 000 scans of one length, each from the beginning.
+    EXPECT_EQ(ReplaceAllFromStart(std::wstring(300, L'a') + std::wstring(300, L'b'), L"ab", L"ba"),
+              std::wstring(300, L'b') + std::wstring(300, L'a'));
+    // A result of exponential length is refused like one that never comes.
+    const std::wstring doubling = std::wstring(40, L'a') + L"b";
+    EXPECT_EQ(ReplaceAllFromStart(doubling, L"ab", L"bba"), doubling);
+
+    // Random rules over two letters: every call returns, and wherever the
+    // plain scans end within their work the results agree.
+    std::mt19937 random(20240611);
+    auto word = [&](size_t low, size_t high) {
+        std::wstring text(std::uniform_int_distribution<size_t>(low, high)(random), L'a');
+        for (wchar_t& c : text)
+            c = random() % 2 ? L'a' : L'b';
+        return text;
+    };
+    int compared = 0, unending = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const std::wstring source = word(0, 12), search = word(1, 3), replacement = word(0, 5);
+        const std::wstring result = ReplaceAllFromStart(source, search, replacement);
+        if (std::optional<std::wstring> expected = ScanFromStart(source, search, replacement, 300, 300)) {
+            EXPECT_EQ(result, *expected) << source << " " << search << " " << replacement;
+            ++compared;
+        } else {
+            EXPECT_TRUE(result == source || result.find(search) == std::wstring::npos) << source;
+            ++unending;
+        }
+    }
+    EXPECT_GT(compared, 500);
+    EXPECT_GT(unending, 100);
 }
 
 TEST(StringUtil, ByteRenderings)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/DeviceData.h"
@@ -16,6 +17,7 @@
 #include "engine/util/UsbPrinterPorts.h"
 #include "support/UsbPrinters.h"
 #include "tessel/debug.h"
+#include "tessel/registry.h"
 #include "tessel/spooler.h"
 #include "win/debug.h"
 #include "win/file.h"
@@ -58,6 +60,7 @@ TEST_F(UsbPorts, PortNamesAndLookUps)
     ASSERT_NE(port, nullptr);
     EXPECT_NE(std::wstring(path).find(L"aaa111"), std::wstring::npos) << path;
     CloseHandle(port);
+    const std::wstring whole = path;
     wcscpy(path, L"untouched");
     port = GetUSBControlPortName(L"", L"usb001", nullptr, path);
     ASSERT_NE(port, nullptr) << "names compare without case";
@@ -66,12 +69,19 @@ TEST_F(UsbPorts, PortNamesAndLookUps)
     wcscpy(path, L"untouched");
     EXPECT_EQ(GetUSBControlPortName(L"", L"USB009", nullptr, path), nullptr);
     EXPECT_STREQ(path, L"untouched");
-    // A path longer than the buffer is cut and terminated inside it.
-    wchar_t shortPath[12];
-    port = GetUSBControlPortName(L"", L"USB001", nullptr, shortPath, 12);
+    // A path that does not fit the buffer, even by its terminator alone, is
+    // no path: the call fails and leaves the buffer alone.
+    const size_t length = whole.size();
+    std::vector<wchar_t> exact(length + 1, L'#');
+    port = GetUSBControlPortName(L"", L"USB001", nullptr, exact.data(), length + 1);
     ASSERT_NE(port, nullptr);
-    EXPECT_EQ(wcslen(shortPath), 11u);
+    EXPECT_EQ(std::wstring(exact.data()), whole);
     CloseHandle(port);
+    std::vector<wchar_t> tooShort(length, L'#');
+    SetLastError(0);
+    EXPECT_EQ(GetUSBControlPortName(L"", L"USB001", nullptr, tooShort.data(), length), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::wstring(tooShort.begin(), tooShort.end()), std::wstring(length, L'#'));
 
     PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail = nullptr;
     ASSERT_EQ(GetUSBInterfaceDetail(L"USB002", &detail), 0u);
@@ -143,6 +153,33 @@ TEST_F(UsbPorts, PortsOfAModel)
     result = 0;
     EXPECT_EQ(OpenUSBControlPortByName(L"XP-1000", L"USB009", &result, &id, &path), nullptr);
     EXPECT_EQ(result, kUsbPortNotFound);
+}
+
+TEST_F(UsbPorts, ConnectedPrintersTraceWhatTheyCannotRead)
+{
+    Plug("AAA111", kXp1000);
+    Plug("BBB222", kXp1000);
+    CString model = L"XP-1000";
+    CString port = L"USB002";
+    ASSERT_TRUE(GetConnectedPrinters(&model, &port));
+    // AAA111's port number of the wrong size does not read; BBB222 has no base name.
+    const ULONGLONG wide = 1;
+    SetPortValue("AAA111", L"Port Number", REG_QWORD, &wide, sizeof wide);
+    SetPortValue("BBB222", L"Base Name", L"");
+    tessel::platform::DebugOutputCapture capture;
+    EXPECT_TRUE(GetConnectedPrinters(&model, &port));
+    EXPECT_EQ(capture.Messages(), (std::vector<std::wstring>{L"[GetConnectedPrinters] Get Port Name Fail!\r",
+                                                             L"[GetConnectedPrinters] pass\r",
+                                                             L"[GetConnectedPrinters] Get Base Name Fail!\r"}));
+    // Without a registry (a file stands where its folder should) no interface key opens.
+    capture.Clear();
+    const std::string blocked = registry.Folder() + "/blocked";
+    std::ofstream(blocked) << "a file";
+    tessel::platform::SetRegistryDatabase((blocked + "/registry.db").c_str());
+    EXPECT_FALSE(GetConnectedPrinters(&model, &port));
+    tessel::platform::SetRegistryDatabase((registry.Folder() + "/registry.db").c_str());
+    EXPECT_EQ(capture.Messages(),
+              std::vector<std::wstring>(2, L"[GetConnectedPrinters] SetupDiOpenDeviceInterfaceRegKey() Fail!\r"));
 }
 
 TEST_F(UsbPorts, DeviceIds)

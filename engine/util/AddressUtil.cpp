@@ -200,7 +200,8 @@ bool IsIPv6Address(const wchar_t* text)
     const bool linkLocal = _wcsnicmp(address.c_str(), L"fe80", 4) == 0;
     if (!linkLocal && address[0] != L'2' && address[0] != L'3')
         return false;
-    if (address.back() == L':')
+    // A last ':' only ends a "::" ("fe80::", "2001:db8:1:2:3:4:5::").
+    if (address.back() == L':' && address[address.size() - 2] != L':')
         return false;
 
     int groups = 0;

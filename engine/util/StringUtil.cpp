@@ -215,12 +215,30 @@ std::wstring ReplaceAll(const std::wstring& source, const std::wstring& search, 
 std::wstring ReplaceAllFromStart(const std::wstring& source, const std::wstring& search,
                                  const std::wstring& replacement)
 {
-    std::wstring result = source;
     if (search.empty() || replacement.find(search) != std::wstring::npos)
-        return result;
-    for (size_t position = result.find(search); position != std::wstring::npos; position = result.find(search))
-        result.replace(position, search.size(), replacement);
-    return result;
+        return source;
+    // One pass that steps back over each replacement: `done` never holds an
+    // occurrence, and all occurrences have one length, so the first one to
+    // end is the one a scan from the beginning finds first. A replacement
+    // shorter than the searched text shortens the text at every step; any
+    // other may go on for ever, or end only beyond any sensible size, so its
+    // work is bounded.
+    const bool bounded = replacement.size() >= search.size();
+    std::wstring done;
+    std::wstring pending(source.rbegin(), source.rend());  // read from its back
+    size_t replacements = 0;
+    while (!pending.empty()) {
+        done.push_back(pending.back());
+        pending.pop_back();
+        if (done.size() < search.size() || done.compare(done.size() - search.size(), search.size(), search) != 0)
+            continue;
+        done.resize(done.size() - search.size());
+        pending.append(replacement.rbegin(), replacement.rend());
+        if (bounded && (++replacements > kReplaceFromStartMaxSteps ||
+                        done.size() + pending.size() > source.size() + kReplaceFromStartMaxGrowth))
+            return source;
+    }
+    return done;
 }
 
 void HexEncode(const BYTE* bytes, size_t length, std::wstring& out, bool spaced)

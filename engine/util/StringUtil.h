@@ -54,8 +54,14 @@ bool IsAscii(std::wstring text);
 // Every occurrence of `search` replaced; the scan goes on after each
 // replacement. An empty `search` changes nothing.
 std::wstring ReplaceAll(const std::wstring& source, const std::wstring& search, const std::wstring& replacement);
-// The same, each scan starting again at the beginning; the replacement must
-// not contain `search`.
+// The same, each scan starting again at the beginning. A replacement that
+// contains `search` would never end and changes nothing. A replacement not
+// shorter than `search` may also go on for ever (or end in a text of
+// exponential length): the text is given back unchanged when the scans would
+// take more than kReplaceFromStartMaxSteps replacements or make the text
+// longer by more than kReplaceFromStartMaxGrowth characters.
+constexpr size_t kReplaceFromStartMaxSteps = size_t(1) << 20;
+constexpr size_t kReplaceFromStartMaxGrowth = size_t(1) << 20;
 std::wstring ReplaceAllFromStart(const std::wstring& source, const std::wstring& search,
                                  const std::wstring& replacement);
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/DebugTrace.h"
 #include "win/devicekey.h"
 #include "win/usbprint.h"
 
@@ -41,7 +42,7 @@ void UsbPrinterInterfaces::CloseKey()
     }
 }
 
-bool UsbPrinterInterfaces::Next()
+bool UsbPrinterInterfaces::Next(const wchar_t* tracePrefix)
 {
     CloseKey();
     if (!HasList())
@@ -55,12 +56,17 @@ bool UsbPrinterInterfaces::Next()
             continue;
         }
         HKEY key = SetupDiOpenDeviceInterfaceRegKey(m_list, &m_interface, 0, KEY_READ);
-        if (key == static_cast<HKEY>(INVALID_HANDLE_VALUE))
+        if (key == static_cast<HKEY>(INVALID_HANDLE_VALUE)) {
+            if (tracePrefix)
+                DebugTrace(L"%s SetupDiOpenDeviceInterfaceRegKey() Fail!", tracePrefix);
             continue;
+        }
         DWORD number = 0;
         DWORD size = sizeof number;
         if (RegQueryValueExW(key, L"Port Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&number), &size) !=
             ERROR_SUCCESS) {
+            if (tracePrefix)
+                DebugTrace(L"%s Get Port Name Fail!", tracePrefix);
             RegCloseKey(key);
             continue;
         }
@@ -86,9 +92,11 @@ CString UsbPrinterInterfaces::ReadText(const wchar_t* name, DWORD characters) co
     return CString(buffer.data());
 }
 
-CString UsbPrinterInterfaces::BaseName() const
+CString UsbPrinterInterfaces::BaseName(bool* read) const
 {
     const CString base = ReadText(L"Base Name", kBaseNameCharacters);
+    if (read)
+        *read = !base.IsEmpty();
     return base.IsEmpty() ? CString(L"USB") : base;
 }
 

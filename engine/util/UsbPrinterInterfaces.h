@@ -19,11 +19,13 @@ public:
     // False when the device list could not be had.
     bool HasList() const { return m_list != INVALID_HANDLE_VALUE; }
     // Moves to the next interface whose registry key opens and whose port
-    // number reads; false at the end of the list.
-    bool Next();
+    // number reads; false at the end of the list. With a trace prefix, an
+    // interface skipped for its key or its number is traced (DebugTrace).
+    bool Next(const wchar_t* tracePrefix = nullptr);
 
     DWORD PortNumber() const { return m_portNumber; }
-    CString BaseName() const;
+    // "USB" when the value cannot be read (*read is then false).
+    CString BaseName(bool* read = nullptr) const;
     // Empty when it cannot be read.
     CString PortDescription() const;
     CString PortName() const;

@@ -108,6 +108,11 @@ HANDLE GetUSBControlPortName(const wchar_t*, const wchar_t* portName, void*, wch
         CString path;
         if (!ports.ReadDevicePath(&path))
             return nullptr;
+        // A cut path names no device: the caller could not use it.
+        if (!devicePath || static_cast<size_t>(path.GetLength()) >= pathCapacity) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return nullptr;
+        }
         CopyBounded(path, devicePath, pathCapacity);
         return OpenPort(path);
     }
@@ -180,7 +185,7 @@ bool GetConnectedPrinters(CString* model, CString* portName)
     UsbPrinterInterfaces ports;
     if (!ports.HasList())
         return false;
-    while (ports.Next()) {
+    while (ports.Next(L"[GetConnectedPrinters]")) {
         if (ports.PortDescription().IsEmpty())
             DebugTrace(L"[GetConnectedPrinters] Get Port Description Fail!");
         if (!DescriptionHoldsModel(ports, model)) {
@@ -188,7 +193,10 @@ bool GetConnectedPrinters(CString* model, CString* portName)
             continue;
         }
         DebugTrace(L"[GetConnectedPrinters] pass");
-        CString name = ports.PortName();
+        bool baseNameRead = false;
+        CString name = FormPortName(ports.BaseName(&baseNameRead), ports.PortNumber());
+        if (!baseNameRead)
+            DebugTrace(L"[GetConnectedPrinters] Get Base Name Fail!");
         name.MakeUpper();
         portName->MakeUpper();
         if (name == *portName)

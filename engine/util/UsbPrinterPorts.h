@@ -24,9 +24,10 @@ constexpr DWORD kUsbNoSuchPort = 0x800010DF;
 constexpr DWORD kUsbDetailFailed = 0x8000065B;
 constexpr DWORD kUsbNoMemory = 0x8000000E;
 
-// Opens the port of that name (compared without case); its device path (cut
-// to the buffer) goes to devicePath. 0 when there is no such port or it does
-// not open.
+// Opens the port of that name (compared without case); its device path goes
+// to devicePath. 0 when there is no such port, it does not open, or its path
+// does not fit the buffer (ERROR_INSUFFICIENT_BUFFER; the buffer is left as it
+// was).
 HANDLE GetUSBControlPortName(const wchar_t* model, const wchar_t* portName, void* reserved, wchar_t* devicePath,
                              size_t pathCapacity = kDevicePathChars);
 // The same, with the port's device ID; *result is kUsbPortFound with an open

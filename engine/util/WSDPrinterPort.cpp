@@ -33,12 +33,18 @@ bool QueryXcvText(HANDLE xcv, const wchar_t* name, CString* text)
     return true;
 }
 
-// The host of an "http://host[:port][/path]" location; an IPv6 host keeps its brackets.
+// The host of an "http://host[:port][/path]" location (or "https://"); an
+// IPv6 host keeps its brackets.
 bool HostOfLocation(const CString& location, CString* host)
 {
-    if (location.GetLength() < 7 || _wcsnicmp(location, L"http://", 7) != 0)
+    int scheme = 0;
+    if (location.GetLength() >= 7 && _wcsnicmp(location, L"http://", 7) == 0)
+        scheme = 7;
+    else if (location.GetLength() >= 8 && _wcsnicmp(location, L"https://", 8) == 0)
+        scheme = 8;
+    else
         return false;
-    CString authority = location.Mid(7);
+    CString authority = location.Mid(scheme);
     const int end = authority.FindOneOf(L"/?#");
     if (end >= 0)
         authority = authority.Left(end);

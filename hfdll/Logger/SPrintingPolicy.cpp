@@ -16,9 +16,8 @@ namespace {
 
 const wchar_t kLineTerminator[] = L"\r\n";
 
-// Opening and closing the shared handle, and each line's move to the end
-// of the file with its write, happen under this lock, so lines of
-// different threads never mix.
+// Opening and closing the shared handle, and each line's write, happen
+// under this lock.
 CriticalSection& fileLock()
 {
     static CriticalSection* lock = new CriticalSection;  // outlives the loggers destroyed at exit
@@ -83,7 +82,10 @@ void SLogFile::addInstance()
 {
     CriticalSectionLock guard(&fileLock());
     if (InterlockedIncrement(&m_count_open_file) == 1 && !m_fileName.isEmpty()) {
-        m_file = CreateFileW(&m_fileName[0], GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        // Append access alone: each line goes to the end of the file in one
+        // write, so that lines of processes logging at once neither mix nor
+        // overwrite each other.
+        m_file = CreateFileW(&m_fileName[0], GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     }
 }
@@ -112,7 +114,6 @@ bool SLogFile::print(const wchar_t* text) const
     CriticalSectionLock guard(&fileLock());
     if (!isOpen(m_file))
         return false;
-    SetFilePointer(m_file, 0, nullptr, FILE_END);
     DWORD written = 0;
     const BOOL ok = WriteFile(m_file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     FlushFileBuffers(m_file);

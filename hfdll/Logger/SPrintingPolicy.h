@@ -40,8 +40,9 @@ public:
 
     bool isValid() const;
     bool canPrint() const;
-    // Appends the characters of text as UTF-16LE and flushes; true when all
-    // were written. A line never mixes with another thread's line.
+    // Appends the characters of text as UTF-16LE in one write and flushes;
+    // true when all were written. A line never mixes with another thread's
+    // or another process's line.
     bool print(const wchar_t* text) const;
     static const wchar_t* lineTerminator();
 

@@ -8,6 +8,7 @@
 #include "hfdll/Common/SReport.h"
 #include "hfdll/HFStringConversion.h"
 #include "win/codepage.h"
+#include "win/netsnmp.h"
 
 namespace HalvernFramework::SNMPSDK {
 
@@ -95,34 +96,15 @@ const wchar_t* SSNMPApp::GetSnmpName()
 
 bool SSNMPApp::init()
 {
-    // No configuration file, no MIB and no saved state of the machine or the user.
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, 1);
-    netsnmp_set_mib_directory("");
-
     Inner::THFString<char> name;
     if (!HFStringConversion::Wide2AString(name, &m_name[0]))
         name.assign("snmpapp");
-    // Nothing of net-snmp's reaches standard error, also during start-up,
-    // when it writes there for want of another log.
-    static bool silenced = false;
-    if (!silenced) {
-        netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);
-        silenced = true;
-    }
-    init_snmp(&name[0]);
+    // One start of net-snmp per process, shared with its other users; its
+    // log lines never reach standard error.
+    tessel::platform::StartNetSnmp(&name[0]);
     // net-snmp's start-up switches the C runtime to the user's locale; the
     // framework's text conversions follow it.
     tessel::platform::SetCrtLocale(tessel::platform::CrtLocale::User);
-
-    snmp_disable_syslog();
-    snmp_disable_filelog();
-    snmp_disable_stderrlog();
-    snmp_disable_calllog();
-    snmp_disable_log();
 
     const int result = netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_QUICK_PRINT, 1);
     if (result != 0) {

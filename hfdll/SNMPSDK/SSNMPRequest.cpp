@@ -6,11 +6,13 @@
 #include <net-snmp/net-snmp-includes.h>
 #include <net-snmp/library/large_fd_set.h>
 
+#include <algorithm>
 #include <type_traits>
 
 #include "hfdll/Common/SReport.h"
 #include "hfdll/SNMPSDK/SSNMPApp.h"
 #include "hfdll/SNMPSDK/SSNMPOid.h"
+#include "win/clock.h"
 #include "win/winsock.h"
 
 namespace HalvernFramework::SNMPSDK {
@@ -92,6 +94,7 @@ bool SSNMPRequest::executeAsync(SSNMPPDU& pdu, unsigned long timeout)
         pdu.close();
         return false;
     }
+    m_session.forgetSenders();
     snmp_pdu* request = pdu.getPDU();
     if (!request || snmp_sess_send(m_session.getSession(), request) == 0) {
         pdu.close();
@@ -103,14 +106,25 @@ bool SSNMPRequest::executeAsync(SSNMPPDU& pdu, unsigned long timeout)
         *slot = nullptr;
     if (m_sockets.empty())
         return true;
+    // Only a new answer (one the functor gets) breaks the silence: repeated
+    // answers, answers with an error and datagrams that answer nothing do
+    // not. And whatever the peers send, the exchange ends at the bound.
+    const ULONGLONG start = GetTickCount64();
+    const ULONGLONG end = start + std::max<ULONGLONG>(timeout, exchangeBound());
+    ULONGLONG silentUntil = start + timeout;
     for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const ULONGLONG until = std::min(end, silentUntil);
+        if (now >= until)
+            return true;
         collectSockets();
         fd_set readable;
         FD_ZERO(&readable);
         for (int fd : m_sockets)
             FD_SET(fd, &readable);
-        timeval wait{static_cast<long>(timeout / 1000), static_cast<long>(timeout % 1000) * 1000};
-        const int ready = ::select(0, &readable, nullptr, nullptr, &wait);
+        const ULONGLONG wait = until - now;
+        timeval pause{static_cast<long>(wait / 1000), static_cast<long>(wait % 1000) * 1000};
+        const int ready = ::select(0, &readable, nullptr, nullptr, &pause);
         if (ready < 0) {
             Inner::Report(kModule, L"ERROR: SSNMPRequest: ::select() failed");
             return false;
@@ -121,10 +135,23 @@ bool SSNMPRequest::executeAsync(SSNMPPDU& pdu, unsigned long timeout)
         for (int fd : m_sockets)
             if (FD_ISSET(fd, &readable))
                 NETSNMP_LARGE_FD_SET(fd, answered.get());
+        const unsigned long heard = m_session.getAnswerCount();
         snmp_sess_read2(m_session.getSession(), answered.get());
         if (m_session.isAbort())
             return true;
+        if (!m_session.countsAnswers() || m_session.getAnswerCount() != heard)
+            silentUntil = GetTickCount64() + timeout;
     }
+}
+
+// What net-snmp itself would allow the request: the session's time-out for
+// the first try and for each retry (6 s for SSNMP's sessions).
+ULONGLONG SSNMPRequest::exchangeBound()
+{
+    const snmp_session* record = snmp_sess_session(m_session.getSession());
+    if (!record || record->timeout <= 0)
+        return 0;
+    return static_cast<ULONGLONG>(record->timeout) / 1000 * (static_cast<ULONGLONG>(std::max(record->retries, 0)) + 1);
 }
 
 bool SSNMPRequest::executeSync(SSNMPPDU& pdu, std::map<Inner::THFString<wchar_t>, SSNMPOidValue>& values)

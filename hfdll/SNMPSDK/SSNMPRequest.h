@@ -11,6 +11,7 @@
 #include "hfdll/SNMPSDK/SSNMPPDU.h"
 #include "hfdll/SNMPSDK/SSNMPSession.h"
 #include "hfdll/THFString.h"
+#include "win/types.h"
 
 namespace HalvernFramework::SNMPSDK {
 
@@ -25,7 +26,10 @@ public:
 
     SSNMPRequest(SSNMPSession& session, Type type);
 
-    // timeout (ms) bounds the silence between answers, not the whole exchange.
+    // timeout (ms) bounds the silence between new answers (a sender heard
+    // again, an answer with an error or junk is silence). The whole exchange
+    // ends after the session's time-out times its tries (retries + 1), or
+    // after timeout when that is longer, whatever the peers send.
     bool executeAsync(SSNMPPDU& pdu, unsigned long timeout);
     bool executeSync(SSNMPPDU& pdu, std::map<Inner::THFString<wchar_t>, SSNMPOidValue>& values);
 
@@ -36,6 +40,7 @@ private:
     bool prepareToBroadcast();
     static bool isBroadcastIpAddress(const Inner::THFString<wchar_t>& address);
     void collectSockets();
+    ULONGLONG exchangeBound();
 
     SSNMPSession& m_session;
     std::vector<int> m_sockets;  // the session's sockets, as net-snmp reports them

@@ -73,7 +73,8 @@ SSNMPSession::SSNMPSession(const SSNMPHost& host, Callback callback, void* magic
 
 SSNMPSession::SSNMPSession(const SSNMPHost& host, ISSNMPFunctor& functor, const std::vector<SSNMPOidDesc>& descs,
                            const Inner::THFString<wchar_t>& community, unsigned long timeout)
-    : m_session(nullptr), m_host(host), m_callback(true), m_abort(false), m_descs(descs), m_community(community)
+    : m_session(nullptr), m_host(host), m_callback(true), m_abort(false), m_countsAnswers(true), m_descs(descs),
+      m_community(community)
 {
     init(SessionCallback, &functor, timeout);
 }
@@ -201,12 +202,23 @@ int SSNMPSession::handleAnswer(snmp_session* session, snmp_pdu* pdu, ISSNMPFunct
                       L"SSNMPSession::SessionCallback: Stop receive answers from our request (transport == NULL)");
         return 1;
     }
+    if (transport->f_fmtaddr) {
+        char* formatted = transport->f_fmtaddr(transport, pdu->transport_data, pdu->transport_data_length);
+        Inner::Report(kModule, L"SSNMPSession::SessionCallback: formatted address: %s", formatted ? formatted : "");
+        std::free(formatted);
+    }
     Inner::THFString<wchar_t> address;
     if (!formatAddress(transport, pdu->transport_data, static_cast<int>(pdu->transport_data_length), address)) {
         Inner::Report(kModule, L"[ERROR] SSNMPSession::SessionCallback: no source address, answer dropped");
         return 0;
     }
     Inner::Report(kModule, L"SSNMPSession::SessionCallback: ipaddress = %ts", &address[0]);
+    // An agent that repeats its answer is heard once.
+    if (!self->m_senders.insert(address).second) {
+        Inner::Report(kModule, L"SSNMPSession::SessionCallback: answer repeated, dropped");
+        return 0;
+    }
+    ++self->m_answerCount;
 
     SSNMPHost host(address, self->m_host.getLocalIpAddress());
     for (const variable_list* var = pdu->variables; var; var = var->next_variable) {

@@ -3,6 +3,7 @@
 // SSNMPHost values for the response functor.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "hfdll/Common/SDynamicBuffer.h"
@@ -44,6 +45,14 @@ public:
     bool isAbort() const { return m_abort; }
     void setAbort(bool abort) { m_abort = abort; }
 
+    // Answers of the session's own call-back that reached the functor: one
+    // per sender and request (forgetSenders starts a request); repeated
+    // answers of a sender are dropped. Sessions with a caller's call-back
+    // count nothing.
+    bool countsAnswers() const { return m_countsAnswers; }
+    unsigned long getAnswerCount() const { return m_answerCount; }
+    void forgetSenders() { m_senders.clear(); }
+
     // Decodes var into value by value's type; false leaves value as it was.
     static bool getOidValue(const variable_list* var, SSNMPOidValue& value);
 
@@ -67,6 +76,9 @@ private:
     const SSNMPHost& m_host;
     bool m_callback;
     bool m_abort;
+    bool m_countsAnswers = false;
+    unsigned long m_answerCount = 0;
+    std::set<Inner::THFString<wchar_t>> m_senders;
     const std::vector<SSNMPOidDesc>& m_descs;
     Inner::THFString<wchar_t> m_community;
     Inner::THFString<char> m_peerName;

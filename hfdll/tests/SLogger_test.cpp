@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <map>
 #include <cstdio>
 #include <sstream>
@@ -20,6 +22,7 @@
 
 #include "hfdll/Logger/SAssertImpl.h"
 #include "hfdll/Logger/SLogger.h"
+#include "sim/harness/ChildProcess.h"
 #include "tessel/debug.h"
 #include "win/codepage.h"
 #include "win/debug.h"
@@ -129,6 +132,16 @@ const std::map<std::string, std::function<void()>>& scenarios()
              for (std::thread& writer : writers)
                  writer.join();
          }},
+        {"processes",
+         [] {
+             // Every writer starts when the test lets them all go at once.
+             while (!fs::exists(ownFolder() / "go"))
+                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             SLogger& logger = SLogger::getInstance(L"HF_CMN_DM");
+             for (int i = 0; i < 300; ++i)
+                 logger.formattedReport(L"writer %d line %d %ls", static_cast<int>(getpid()), i,
+                                        L"......................................................");
+         }},
     };
     return all;
 }
@@ -159,6 +172,22 @@ public:
         int status = 0;
         waitpid(child, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Several copies of the scenario at once; true when all ended well.
+    bool runTogether(const std::string& scenario, int copies)
+    {
+        std::vector<std::unique_ptr<tessel::harness::ChildProcess>> children;
+        for (int i = 0; i < copies; ++i) {
+            children.push_back(std::make_unique<tessel::harness::ChildProcess>());
+            if (!children.back()->Start({(folder_ / "logger_child").string(), "--scenario", scenario}))
+                return false;
+        }
+        writeFile(folder_ / "go", "");
+        bool ended = true;
+        for (auto& child : children)
+            ended = child->Wait(60000) == 0 && ended;
+        return ended;
     }
 
     std::string read(const std::string& name) const { return readFile(folder_ / name); }
@@ -275,27 +304,46 @@ TEST(SLogger, AssertionReports)
                     L"UNKNOWN CALLER,\nUNKNOWN FILE(7)\nreached\r\n"));
 }
 
-TEST(SLogger, ConcurrentWritersLeaveWholeLines)
+namespace {
+
+// Each writer's lines arrive whole and in order: the count of lines.
+size_t checkWholeLines(const std::wstring& log)
 {
-    LoggerProcess process("[Modules]\r\nHF_CMN_DM=2\r\nHF_CMN_NET=2\r\n");
-    ASSERT_EQ(process.run("threads"), 0);
-    const std::wstring log = fromUtf16(process.read("HFTest.log"));
     const std::string text(log.begin(), log.end());
     const std::string dots(54, '.');
-    std::map<int, int> next;  // each writer's lines arrive whole and in order
+    std::map<int, int> next;
     size_t lines = 0;
     for (size_t at = 0; at < text.size();) {
         const size_t end = text.find("\r\n", at);
-        ASSERT_NE(end, std::string::npos);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "unterminated: " << text.substr(at);
+            break;
+        }
         const std::string one = text.substr(at, end - at);
         int writer = -1, index = -1, used = 0;
-        ASSERT_EQ(std::sscanf(one.c_str(), "writer %d line %d %n", &writer, &index, &used), 2) << one;
-        ASSERT_EQ(one.substr(used), dots) << one;
+        EXPECT_EQ(std::sscanf(one.c_str(), "writer %d line %d %n", &writer, &index, &used), 2) << one;
+        EXPECT_EQ(one.substr(used), dots) << one;
         EXPECT_EQ(index, next[writer]++) << one;
         ++lines;
         at = end + 2;
     }
-    EXPECT_EQ(lines, 8u * 100u);
+    return lines;
+}
+
+}  // namespace
+
+TEST(SLogger, ConcurrentWritersLeaveWholeLines)
+{
+    LoggerProcess process("[Modules]\r\nHF_CMN_DM=2\r\nHF_CMN_NET=2\r\n");
+    ASSERT_EQ(process.run("threads"), 0);
+    EXPECT_EQ(checkWholeLines(fromUtf16(process.read("HFTest.log"))), 8u * 100u);
+}
+
+TEST(SLogger, ProcessesLoggingAtOnceLoseNoLine)
+{
+    LoggerProcess process("[Modules]\r\nHF_CMN_DM=2\r\n");
+    ASSERT_TRUE(process.runTogether("processes", 4));
+    EXPECT_EQ(checkWholeLines(fromUtf16(process.read("HFTest.log"))), 4u * 300u);
 }
 
 int main(int argc, char** argv)

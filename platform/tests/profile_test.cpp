@@ -5,15 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sim/harness/ChildProcess.h"
 #include "win/codepage.h"
 #include "win/error.h"
 #include "win/file.h"
@@ -117,6 +120,26 @@ const char* kSample =
     "Later=2\r\n"
     "[Other]\r\n"
     "ModelID=other\r\n";
+
+// A writer in a process of its own: on "go", 100 keys of its own into the
+// file, then its count of failed writes.
+int ProfileWriter()
+{
+    const std::wstring file = Utf8ToWide(getenv("PROFILE_FILE"));
+    const std::wstring writer = Utf8ToWide(getenv("PROFILE_WRITER"));
+    if (tessel::harness::HearFromParent() != "go")
+        return 1;
+    int failed = 0;
+    for (int i = 0; i < 100; ++i) {
+        const std::wstring key = writer + L"-" + std::to_wstring(i);
+        if (!WritePrivateProfileStringW(i % 2 ? L"Odd" : L"Even", key.c_str(), key.c_str(), file.c_str()))
+            ++failed;
+    }
+    tessel::harness::TellParent(std::to_string(failed));
+    return 0;
+}
+
+const bool kWriter = tessel::harness::RegisterChildMode("profile-writer", ProfileWriter);
 
 }  // namespace
 
@@ -427,4 +450,37 @@ TEST_F(Profile, ReadersNeverSeeHalfAFile)
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(GetPrivateProfileIntW(L"B", (L"K" + std::to_wstring(i)).c_str(), 0, file.c_str()), 1u) << i;
     EXPECT_EQ(Entries(), std::vector<std::string>{"app.ini"});
+}
+
+TEST_F(Profile, WritersInSeveralProcessesKeepEachOthersKeys)
+{
+    Put("shared.ini", "[Even]\r\n");
+    ASSERT_EQ(symlink("shared.ini", PathOf("link.ini").c_str()), 0);
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> writers;
+    for (int w = 0; w < 4; ++w) {
+        // Half of them come through the link.
+        const std::string file = PathOf(w % 2 ? "link.ini" : "shared.ini");
+        writers.push_back(std::make_unique<tessel::harness::ChildProcess>(
+            "profile-writer", std::vector<std::string>{"PROFILE_FILE=" + file, "PROFILE_WRITER=" + std::to_string(w)}));
+        ASSERT_TRUE(writers.back()->Started());
+    }
+    for (auto& writer : writers)
+        writer->Tell("go");
+    for (auto& writer : writers) {
+        EXPECT_EQ(writer->Hear(), "0") << "failed writes";
+        EXPECT_EQ(writer->Wait(60000), 0);
+    }
+    const std::wstring file = WinPath("shared.ini");
+    for (int w = 0; w < 4; ++w) {
+        for (int i = 0; i < 100; ++i) {
+            const std::wstring key = std::to_wstring(w) + L"-" + std::to_wstring(i);
+            EXPECT_EQ(Value(i % 2 ? L"Odd" : L"Even", key.c_str(), file), key);
+        }
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(PathOf("link.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    std::vector<std::string> entries = Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"link.ini", "shared.ini"})) << "no lock or temporary file stays";
 }

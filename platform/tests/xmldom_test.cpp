@@ -319,6 +319,38 @@ TEST_F(XmlDom, SaveUsesTheDeclaredEncodingAndKeepsTheOldFileOnFailure)
     EXPECT_THROW(plain->save(_variant_t(L"/nonexistent-dir/x.xml")), _com_error);
 }
 
+TEST_F(XmlDom, SaveReplacesALinksTargetAndClearsWhatKilledSavesLeft)
+{
+    const fs::path target = Temp("target.xml");
+    const fs::path link = Temp("link.xml");
+    std::ofstream(target) << "<old/>";
+    fs::create_symlink(target, link);
+    // Temporaries of this file from a process that has ended, from live
+    // processes (this one and its parent), and one of another file.
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string dead = ".target.xml.tmp-" + std::to_string(ended) + "-3";
+    const std::string mine = ".target.xml.tmp-" + std::to_string(getpid()) + "-999999";
+    const std::string parents = ".target.xml.tmp-" + std::to_string(getppid()) + "-0";
+    const std::string other = ".other.xml.tmp-" + std::to_string(ended) + "-0";
+    for (const std::string& name : {dead, mine, parents, other})
+        std::ofstream(Temp(name)) << "half a save";
+
+    Parse(L"<new/>")->save(_variant_t(link.wstring().c_str()));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), "<new/>\r\n");
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(target.parent_path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {other, parents, mine, "link.xml", "target.xml"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+}
+
 TEST_F(XmlDom, MalformedTextLeavesAnEmptyDocument)
 {
     IXMLDOMDocument2Ptr document = Parse(L"<list><item>kept</item></list>");

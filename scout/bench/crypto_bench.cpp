@@ -15,6 +15,9 @@
 
 #include "scout/crypto/engine/CipherMillContainer.h"
 
+// Digests, modular exponentiation, RSA key generation and ECDSA (PublicKeyBench.cpp).
+void RunPublicKeyBench(double seconds);
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -113,5 +116,6 @@ int main(int argc, char** argv)
                         engine / openssl);
         }
     std::printf("ratio = engine throughput / OpenSSL throughput\n");
+    RunPublicKeyBench(seconds);
     return 0;
 }

@@ -277,23 +277,12 @@ TEST_F(States, InitAcceptsIdleAndDoneSessionsOnly)
 
 // Until the public-key engine fills their slots, the digest, sign and verify
 // operations answer 6 at their init and leave the session as it was.
-TEST_F(States, DigestSignAndVerifyWaitForTheirSlots)
-{
-    EXPECT_EQ(CRAL_FUNCTION_NOT_SUPPORTED, C_DigestInit(session));
-    uint8_t buffer[16] = {};
-    uint32_t length = 16;
-    EXPECT_EQ(CRAL_OPERATION_NOT_INITIALIZED, C_Digest(session, buffer, 16, buffer, &length));
-    EXPECT_EQ(CRAL_FUNCTION_NOT_SUPPORTED, C_SignInit(session, 1));
-    EXPECT_EQ(CRAL_FUNCTION_NOT_SUPPORTED, C_VerifyInit(session, 1));
-    EXPECT_EQ(CRAL_OK, C_EncryptInit(session, Import(Bytes(16, 1))));
-}
-
-TEST_F(States, EllipticCurveSignaturesRefuseMd5)
+TEST_F(States, SignaturesRefuseMd5)
 {
     ASSERT_EQ(CRAL_OK, C_ChangeCryptoMapping(session, CRAL_MAP_DIGEST, CRAL_ALG_MD5, 0, 0, 0, 2));
     ASSERT_EQ(CRAL_OK, C_ChangeCryptoMapping(session, CRAL_MAP_SIGN, CRAL_ALG_ECDSA, 0, 0, 0xD0, 2));
     EXPECT_EQ(CRAL_ALGORITHM_INVALID, C_SignInit(session, 1));
-    EXPECT_EQ(CRAL_FUNCTION_NOT_SUPPORTED, C_VerifyInit(session, 1)) << "the verify mapping is still RSA";
+    EXPECT_EQ(CRAL_ALGORITHM_INVALID, C_VerifyInit(session, 1)) << "RSA, the verify mapping, needs 20 bytes too";
     ASSERT_EQ(CRAL_OK, C_ChangeCryptoMapping(session, CRAL_MAP_VERIFY, CRAL_ALG_ECDH, 0, 0, 0xD0, 2));
     EXPECT_EQ(CRAL_ALGORITHM_INVALID, C_VerifyInit(session, 1));
 }

@@ -37,7 +37,7 @@ int DecodeStatus(int status)
 }
 
 // Only async-signal-safe calls between fork and exec: the test may have threads.
-[[noreturn]] void ExecChild(char* const* argv, char* const* env, int netnsFd, int outFd, int inFd)
+[[noreturn]] void ExecChild(char* const* argv, char* const* env, int netnsFd, int outFd, int inFd, int errFd)
 {
     if (netnsFd >= 0 && ::setns(netnsFd, CLONE_NEWNET) != 0)
         ::_exit(126);
@@ -45,6 +45,8 @@ int DecodeStatus(int status)
         ::dup2(outFd, 1);
         ::close(outFd);
     }
+    if (errFd >= 0)
+        ::dup2(errFd, 2);
     if (inFd >= 0) {
         ::dup2(inFd, 0);
         ::close(inFd);
@@ -150,9 +152,12 @@ bool ChildProcess::Spawn(const std::vector<std::string>& argv, const std::vector
         ::close(out[1]);
         return false;
     }
+    const int err = m_errorPath.empty()
+                        ? -1
+                        : ::open(m_errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_t pid = ::fork();
     if (pid < 0) {
-        for (int fd : {out[0], out[1], in[0], in[1]})
+        for (int fd : {out[0], out[1], in[0], in[1], err})
             if (fd >= 0)
                 ::close(fd);
         return false;
@@ -161,8 +166,10 @@ bool ChildProcess::Spawn(const std::vector<std::string>& argv, const std::vector
         ::close(out[0]);
         if (in[1] >= 0)
             ::close(in[1]);
-        ExecChild(block.argv.data(), block.env.data(), netnsFd, out[1], in[0]);
+        ExecChild(block.argv.data(), block.env.data(), netnsFd, out[1], in[0], err);
     }
+    if (err >= 0)
+        ::close(err);
     ::close(out[1]);
     if (in[0] >= 0)
         ::close(in[0]);

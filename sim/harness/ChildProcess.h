@@ -42,6 +42,10 @@ public:
 
     bool Started() const { return m_started; }
 
+    // The standard error of the children started from now on goes to the
+    // file at path (made anew), not to the test's.
+    void SendStandardErrorTo(const std::string& path) { m_errorPath = path; }
+
     // The next line of the child's standard output without its line break;
     // false at its end or after timeoutMs.
     bool ReadLine(std::string& line, int timeoutMs);
@@ -72,6 +76,7 @@ private:
     int m_in = -1;
     int m_status = -1;
     std::string m_pending;
+    std::string m_errorPath;
 };
 
 // Runs argv to its end (at most timeoutMs) inside netnsFd (-1: here).

@@ -12,6 +12,8 @@
 #include <net-snmp/agent/net-snmp-agent-includes.h>
 #include <net-snmp/agent/agent_callbacks.h>
 
+#include "win/netsnmp.h"
+
 namespace tessel::sim {
 
 namespace {
@@ -151,7 +153,7 @@ void SnmpAgent::Run(const std::string& persistentDir)
     netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 0);
     netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_PORTS, identity.listen.c_str());
     if (!::getenv("PRINTER_SIM_SNMP_LOG"))
-        netsnmp_register_loghandler(NETSNMP_LOGHANDLER_NONE, LOG_DEBUG);  // net-snmp stays quiet
+        tessel::platform::RouteNetSnmpLog();  // off standard error
     if (const char* tokens = ::getenv("PRINTER_SIM_SNMP_LOG")) {
         // Diagnostics: net-snmp's log on standard error, with its debug
         // output for the given tokens ("ALL" for everything).

@@ -2,10 +2,18 @@
 // command-line client, an implementation independent of ours.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/SnmpPeer.h"
 
 namespace tessel::harness {
 namespace {
@@ -106,6 +114,38 @@ TEST_F(SnmpAgentTest, PrintersInSeparateHostsKeepTheirOwnIdentity)
     const std::string oid = "1.3.6.1.2.1.43.5.1.1.17.1";
     EXPECT_EQ(Query("snmpget", "1", "public", one->IPv4(), oid), "." + oid + " = STRING: \"ONE\"\n");
     EXPECT_EQ(Query("snmpget", "1", "public", two->IPv4(), oid), "." + oid + " = STRING: \"TWO\"\n");
+}
+
+TEST_F(SnmpAgentTest, DamagedRequestsLeaveStandardErrorEmpty)
+{
+    ChildProcess sim;
+    const std::string errors = ClientFolder() + "/printer-sim.stderr";
+    sim.SendStandardErrorTo(errors);
+    TestHost* host = StartSim(sim, {"--snmp"});
+    ASSERT_TRUE(host);
+    const int sender = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sender, 0);
+    sockaddr_in agent{};
+    agent.sin_family = AF_INET;
+    agent.sin_port = htons(161);
+    ASSERT_EQ(::inet_pton(AF_INET, host->IPv4().c_str(), &agent.sin_addr), 1);
+    // Damaged requests, and junk.
+    std::mt19937 random(11);
+    for (uint32_t id = 1; id <= 300; ++id) {
+        std::string request = SnmpGetRequest("public", "1.3.6.1.2.1.1.5.0", id);
+        if (id % 4)
+            request = DamagedSnmpMessage(request, random);
+        else
+            for (char& c : request)
+                c = static_cast<char>(random());
+        ::sendto(sender, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&agent), sizeof agent);
+    }
+    ::close(sender);
+    // Still answering, so it has read them all.
+    EXPECT_EQ(Query("snmpget", "1", "public", host->IPv4(), "1.3.6.1.2.1.1.5.0"),
+              ".1.3.6.1.2.1.1.5.0 = STRING: \"HalvernLX-4200\"\n");
+    std::ifstream in(errors);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
 }
 
 }  // namespace

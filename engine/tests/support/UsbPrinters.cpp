@@ -100,3 +100,9 @@ void UsbPrinters::SetPortNumber(const std::string& serial, DWORD number)
         RegSetValueExW(key, L"Port Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
     });
 }
+
+void UsbPrinters::SetPortValue(const std::string& serial, const wchar_t* name, DWORD type, const void* data,
+                               DWORD size)
+{
+    ChangePortKey(serial, [&](HKEY key) { RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size); });
+}

@@ -30,6 +30,8 @@ protected:
     // port is found by the serial number in its device path. An empty text deletes the value.
     void SetPortValue(const std::string& serial, const wchar_t* name, const std::wstring& text);
     void SetPortNumber(const std::string& serial, DWORD number);
+    // A value of any type and size.
+    void SetPortValue(const std::string& serial, const wchar_t* name, DWORD type, const void* data, DWORD size);
 
     TempRegistry registry;
     std::shared_ptr<tessel::platform::usb::Bus> bus = std::make_shared<tessel::platform::usb::Bus>();

@@ -9,7 +9,9 @@
 
 #include "hfdll/SNMPSDK/SSNMP.h"
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/SnmpPeer.h"
 #include "sim/harness/SnmpdAgent.h"
+#include "sim/harness/StderrCapture.h"
 #include "support/PrinterHosts.h"
 #include "support/TestText.h"
 
@@ -195,6 +197,64 @@ TEST_F(SNMPClientTest, FunctorThatStopsAfterTheFirstAnswer)
     Counter all(false);
     EXPECT_TRUE(client.requestAsync(true, L"255.255.255.255", descs, all, 500));
     EXPECT_EQ(all.getExecuteCallCount(), 2u);
+}
+
+// Peers on loopback addresses of the test's own network that keep sending.
+class HostilePeers : public SNMPClientTest {
+protected:
+    using Kind = tessel::harness::SnmpPeer::Kind;
+    static constexpr int kForever = 1000000;
+
+    // Milliseconds that an asynchronous request to 127.0.0.1 takes, with its functor's hosts.
+    long long Request(Counter& counter, unsigned long timeout)
+    {
+        SSNMP client;
+        const std::vector<SSNMPOidDesc> descs = {SSNMPOidDesc(kSysName, SSNMPOidDesc::OID_VALUE_STRING)};
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(client.requestAsync(false, L"127.0.0.1", descs, counter, timeout));
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    }
+};
+
+TEST_F(HostilePeers, RepeatedAnswersErrorsAndJunkDoNotKeepARequestGoing)
+{
+    // Answers repeated every 100 ms with damaged ones between them, a second
+    // agent 300 ms later, answers with an error and junk: only the first
+    // answer of each agent is news, so the request ends 1 s after the second.
+    tessel::harness::SnmpPeer peer("127.0.0.1", 161,
+                                   {{"127.0.0.1", Kind::Answer, 0, 100, kForever},
+                                    {"127.0.0.1", Kind::Damaged, 0, 30, kForever},
+                                    {"127.0.0.2", Kind::Answer, 300, 100, kForever},
+                                    {"127.0.0.3", Kind::ErrorAnswer, 0, 100, kForever},
+                                    {"127.0.0.4", Kind::Junk, 0, 50, kForever}});
+    ASSERT_TRUE(peer.Started());
+    tessel::harness::StderrCapture stderrText;
+    Counter counter(false);
+    const long long took = Request(counter, 1000);
+    EXPECT_EQ(counter.addresses, (std::vector<std::wstring>{L"127.0.0.1", L"127.0.0.2"}));
+    EXPECT_GE(took, 1250);
+    EXPECT_LT(took, 2500);
+    EXPECT_EQ(stderrText.Text(), "") << "net-snmp's complaints stay off standard error";
+}
+
+TEST_F(HostilePeers, NewAgentsWithoutEndMeetTheBound)
+{
+    // A new agent every 400 ms for 16 s: each is news, and the request ends
+    // at its bound, twice the session's 3 s.
+    std::vector<tessel::harness::SnmpPeer::Send> plan;
+    for (int n = 2; n < 42; ++n)
+        plan.push_back({"127.0.0." + std::to_string(n), Kind::Answer, 400 * (n - 2), 0, 1});
+    tessel::harness::SnmpPeer peer("127.0.0.1", 161, plan);
+    ASSERT_TRUE(peer.Started());
+    Counter counter(false);
+    const long long took = Request(counter, 1000);
+    EXPECT_GE(took, 5900);
+    EXPECT_LT(took, 7000);
+    EXPECT_GE(counter.addresses.size(), 14u);
+    EXPECT_LE(counter.addresses.size(), 16u);
+    EXPECT_EQ(std::set<std::wstring>(counter.addresses.begin(), counter.addresses.end()).size(),
+              counter.addresses.size());
 }
 
 TEST_F(SNMPClientTest, TwoClientsOnTwoThreads)

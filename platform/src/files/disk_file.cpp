@@ -79,12 +79,15 @@ ssize_t ReadAt(int fd, void* buffer, size_t size, off_t offset)
     return static_cast<ssize_t>(done);
 }
 
-// Bytes written before a failure; errno tells the failure when fewer than size.
+// Bytes written before a failure; errno tells the failure when fewer than
+// size. A negative offset writes where the descriptor stands (at the end,
+// for one opened with O_APPEND).
 size_t WriteAt(int fd, const void* buffer, size_t size, off_t offset)
 {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = pwrite(fd, static_cast<const char*>(buffer) + done, size - done, offset + done);
+        const char* next = static_cast<const char*>(buffer) + done;
+        ssize_t n = offset < 0 ? write(fd, next, size - done) : pwrite(fd, next, size - done, offset + done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -95,6 +98,11 @@ size_t WriteAt(int fd, const void* buffer, size_t size, off_t offset)
         done += n;
     }
     return done;
+}
+
+bool IsAppendOnly(DWORD access)
+{
+    return (access & FILE_APPEND_DATA) && !(access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA));
 }
 
 }  // namespace
@@ -133,6 +141,10 @@ std::shared_ptr<DiskFile> DiskFile::Open(const std::string& nativePath, DWORD ac
     int mode = needRead && needWrite ? O_RDWR : needWrite ? O_WRONLY : O_RDONLY;
     if (!needRead && !needWrite && creation == OPEN_EXISTING)
         mode = O_PATH;  // attributes only: no read permission needed, nothing is read
+    // An append-only handle's writes go to the end in one step, also when other
+    // processes append to the file at the same time.
+    if (IsAppendOnly(access))
+        mode |= O_APPEND;
     mode |= O_CLOEXEC;
     mode_t permissions = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
 
@@ -247,17 +259,24 @@ BOOL DiskFile::Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* ov
         return FALSE;
     std::lock_guard<std::mutex> guard(lock_);
     ULONGLONG offset = overlapped ? (ULONGLONG(overlapped->OffsetHigh) << 32 | overlapped->Offset) : position_;
-    bool atEnd = (overlapped && overlapped->Offset == 0xFFFFFFFFu && overlapped->OffsetHigh == 0xFFFFFFFFu) ||
-                 !(access_ & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA));  // append-only handle
-    if (atEnd) {
-        struct stat st;
-        if (fstat(fd_, &st) != 0) {
-            SetLastErrorFromErrno(errno);
-            return FALSE;
+    size_t n;
+    if (IsAppendOnly(access_)) {
+        n = WriteAt(fd_, buffer, size, -1);
+        const int error = errno;
+        const off_t end = lseek(fd_, 0, SEEK_CUR);
+        offset = end >= static_cast<off_t>(n) ? static_cast<ULONGLONG>(end) - n : 0;
+        errno = error;
+    } else {
+        if (overlapped && overlapped->Offset == 0xFFFFFFFFu && overlapped->OffsetHigh == 0xFFFFFFFFu) {
+            struct stat st;
+            if (fstat(fd_, &st) != 0) {
+                SetLastErrorFromErrno(errno);
+                return FALSE;
+            }
+            offset = st.st_size;
         }
-        offset = st.st_size;
+        n = WriteAt(fd_, buffer, size, static_cast<off_t>(offset));
     }
-    size_t n = WriteAt(fd_, buffer, size, static_cast<off_t>(offset));
     DWORD error = n < size ? ErrorFromErrno(errno) : ERROR_SUCCESS;
     if (done)
         *done = static_cast<DWORD>(n);

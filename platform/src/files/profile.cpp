@@ -1,11 +1,11 @@
 #include "win/profile.h"
 
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "files/ini_document.h"
+#include "files/profile_lock.h"
 #include "posix/edge.h"
 #include "win/error.h"
 #include "win/path.h"
@@ -14,10 +14,6 @@
 using namespace tessel::platform;
 
 namespace {
-
-// Writers in this process take turns, so that two changes to one file never
-// lose each other. Readers need no lock: a file is only ever replaced whole.
-std::mutex g_writeLock;
 
 struct Lookup {
     std::wstring text;  // a value, or a list of terminated names
@@ -163,8 +159,15 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::string path = NativePathUtf8(fileName);
-    std::lock_guard<std::mutex> lock(g_writeLock);
+    // Writers take turns, in this process and across processes, so that two
+    // changes to one file never lose each other. Readers need no lock: a
+    // file is only ever replaced whole.
+    const ProfileWriteLock lock(NativePathUtf8(fileName));
+    if (lock.Error() != ERROR_SUCCESS) {
+        SetLastError(lock.Error());
+        return FALSE;
+    }
+    const std::string& path = lock.FilePath();
     std::string bytes;
     const DWORD read = ReadFileWhole(path, bytes);
     if (read != ERROR_SUCCESS && read != ERROR_FILE_NOT_FOUND) {

@@ -3,9 +3,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "internet/internet_internal.h"
+#include "tessel/internet.h"
 
 namespace tessel::platform::internet {
 
@@ -189,6 +191,8 @@ using namespace tessel::platform::internet;
 
 namespace {
 
+std::atomic<int64_t> g_writeLimit{-1};  // InternetWriteLimit's; -1: none
+
 template <class Char>
 HINTERNET Open(const Char* agent, DWORD accessType, DWORD flags)
 {
@@ -361,6 +365,13 @@ BOOL InternetWriteFile(HINTERNET file, LPCVOID buffer, DWORD toWrite, LPDWORD wr
         SetLastError(ERROR_INVALID_PARAMETER);  // more than the announced body
         return FALSE;
     }
+    const int64_t limit = g_writeLimit;
+    if (limit >= 0 && toWrite > limit)
+        toWrite = static_cast<DWORD>(limit);
+    if (toWrite == 0) {
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    }
     r->pending = static_cast<const char*>(buffer);
     r->pendingLength = toWrite;
     curl_easy_pause(r->easy, CURLPAUSE_CONT);
@@ -425,3 +436,17 @@ BOOL InternetCloseHandle(HINTERNET handle)
         return FALSE;
     return CloseHandle(handle);
 }
+
+namespace tessel::platform {
+
+InternetWriteLimit::InternetWriteLimit(DWORD limit)
+{
+    g_writeLimit = limit;
+}
+
+InternetWriteLimit::~InternetWriteLimit()
+{
+    g_writeLimit = -1;
+}
+
+}  // namespace tessel::platform

@@ -18,6 +18,8 @@
 #include "win/path.h"
 #include "win/wtext.h"
 
+#include "kernel/module_fault.h"
+
 namespace tessel::platform {
 
 namespace {
@@ -56,9 +58,13 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end)
 }
 
 // The one place where the original's library names become this platform's
-// file names: "X.dll" and a bare "X" are libX.so; other names stay.
+// file names: the system libraries whose functions the layer provides are the
+// layer itself; "X.dll" and a bare "X" are libX.so; other names stay.
 std::string LibraryFileName(const std::string& name)
 {
+    for (const char* system : {"iphlpapi.dll", "iphlpapi"})
+        if (EqualIgnoringCase(name, system))
+            return "libtessel_platform.so";
     if (EndsWithIgnoringCase(name, ".dll"))
         return "lib" + name.substr(0, name.size() - 4) + ".so";
     if (name.find('.') == std::string::npos)
@@ -162,7 +168,7 @@ HMODULE Load(const std::wstring& name)
     size_t slash = native.rfind('/');
     std::string fileName = slash == std::string::npos ? native : native.substr(slash + 1);
     std::string mapped = LibraryFileName(fileName);
-    if (fileName.empty()) {
+    if (fileName.empty() || detail::ModuleHidden(fileName)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -386,8 +392,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
     void* handle = Known(module);
     if (!handle)
         return nullptr;
-    if (reinterpret_cast<uintptr_t>(procName) <= 0xFFFF) {
-        SetLastError(ERROR_PROC_NOT_FOUND);  // an ordinal: not supported
+    if (reinterpret_cast<uintptr_t>(procName) <= 0xFFFF || detail::EntryPointHidden(procName)) {
+        SetLastError(ERROR_PROC_NOT_FOUND);  // an ordinal is not supported
         return nullptr;
     }
     dlerror();

@@ -1,7 +1,9 @@
 #include "posix/edge.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,28 +131,67 @@ DWORD ReadFileWhole(const std::string& nativePath, std::string& bytes)
     return ErrorFromErrno(failure, nativePath);
 }
 
+DWORD FollowLink(std::string& nativePath)
+{
+    struct stat info;
+    if (lstat(nativePath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return ERROR_SUCCESS;
+    char resolved[PATH_MAX];
+    if (!realpath(nativePath.c_str(), resolved))
+        return ErrorFromErrno(errno, nativePath);
+    nativePath = resolved;
+    return ERROR_SUCCESS;
+}
+
+namespace {
+
+// Removes the temporaries of replacements of `name` whose process has ended.
+// A temporary of a live process (this one's other threads included) may be
+// on its way to becoming the file; one whose process id has since been
+// reused stays until that process ends too.
+void RemoveDeadTemporaries(const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const char* digits = entryName.c_str() + prefix.size();
+        char* end = nullptr;
+        errno = 0;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '-' || errno != 0 || pid <= 0 || pid > INT_MAX)
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        unlink((folder + entryName).c_str());
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
 DWORD ReplaceFileWhole(const std::string& nativePath, const std::string& bytes)
 {
     if (nativePath.empty())
         return ERROR_PATH_NOT_FOUND;
     std::string path = nativePath;
+    if (const DWORD followed = FollowLink(path); followed != ERROR_SUCCESS)
+        return followed;
     struct stat info;
-    bool exists = lstat(path.c_str(), &info) == 0;
-    if (exists && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (!realpath(path.c_str(), resolved))
-            return ErrorFromErrno(errno, path);
-        path = resolved;
-        exists = stat(path.c_str(), &info) == 0;
-    }
+    const bool exists = stat(path.c_str(), &info) == 0;
     static std::atomic<unsigned> counter{0};
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string prefix = "." + name + ".tmp-";
+    RemoveDeadTemporaries(folder, prefix);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = folder + "." + name + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+        temporary = folder + prefix + std::to_string(getpid()) + "-" + std::to_string(counter++);
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;

@@ -34,8 +34,14 @@ DWORD SetLastErrorFromErrno(int error, const std::string& nativePath = std::stri
 // flushed to the disk and renamed over it, so that the file is at every
 // moment either the old or the whole new one. A link is followed (the file it
 // names is replaced and the link kept); an existing file's permissions are
-// kept. ERROR_SUCCESS or the Windows error.
+// kept. The new file is named ".<name>.tmp-<process id>-<n>"; those of
+// processes that have ended (a save that was killed) are removed first.
+// ERROR_SUCCESS or the Windows error.
 DWORD ReplaceFileWhole(const std::string& nativePath, const std::string& bytes);
+
+// When nativePath is a symbolic link, makes it the path of the file the link
+// leads to. ERROR_SUCCESS, or the error of a link that leads nowhere.
+DWORD FollowLink(std::string& nativePath);
 
 // Reads the whole file at nativePath. ERROR_ACCESS_DENIED for a folder.
 DWORD ReadFileWhole(const std::string& nativePath, std::string& bytes);

@@ -114,8 +114,9 @@ LONG AssignPort(const std::wstring& classKey, const std::wstring& key, const std
         return result;
     DWORD existing = 0;
     DWORD size = sizeof existing;
-    if (RegQueryValueExW(parameters, L"Port Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&existing), &size) !=
-        ERROR_SUCCESS) {
+    // A number that is there, even one of the wrong size, is the port's: kept.
+    if (RegQueryValueExW(parameters, L"Port Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&existing), &size) ==
+        ERROR_FILE_NOT_FOUND) {
         const std::set<DWORD> taken = PortNumbersTaken(classKey);
         DWORD number = 1;
         while (taken.count(number))

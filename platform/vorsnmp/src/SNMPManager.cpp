@@ -5,17 +5,15 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <netdb.h>
-#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
+
+#include "win/netsnmp.h"
 
 namespace {
 
@@ -25,60 +23,17 @@ constexpr const char* kAppName = "vorsnmp";
 std::shared_mutex lifetime;
 int users = 0;
 bool started = false;
-
-// net-snmp's MIB and persistent folder while the library is loaded.
-struct PrivateDir {
-    std::string path;
-    ~PrivateDir()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-} privateDir;
 // net-snmp is built without its own locks: its session and request counters
 // are touched under this one. The wait for an answer runs outside it.
 std::mutex sessions;
-
-void SetUpPrivateDir()
-{
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vorsnmp-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        return;
-    privateDir.path = pattern;
-    // Made here so that net-snmp has nothing to create (and log) itself.
-    mkdir((privateDir.path + "/cert_indexes").c_str(), 0700);
-    mkdir((privateDir.path + "/mibs").c_str(), 0700);
-}
 
 // Once per process: net-snmp leaks its MIB token table at every start after
 // a shutdown, and the library's users bracket each request with a startup
 // and a cleanup, so net-snmp stays up from its first start on.
 void Start()
 {
-    if (std::exchange(started, true))
-        return;
-    if (netsnmp_ds_get_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_APPTYPE))
-        return;  // started by another part of the process
-    SetUpPrivateDir();
-    std::string dir = privateDir.path.empty() ? "/nonexistent/vorsnmp" : privateDir.path;
-    for (int setting : {NETSNMP_DS_LIB_DONT_READ_CONFIGS, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD,
-                        NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, NETSNMP_DS_LIB_DONT_PERSIST_STATE,
-                        NETSNMP_DS_LIB_DONT_LOAD_HOST_FILES, NETSNMP_DS_LIB_NO_TOKEN_WARNINGS,
-                        NETSNMP_DS_LIB_ALARM_DONT_USE_SIG})
-        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, setting, 1);
-    netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR, dir.c_str());
-    netsnmp_set_mib_directory((dir + "/mibs").c_str());
-    // The MIB modules to load come only from the environment: none.
-    const char* mibs = getenv("MIBS");
-    std::optional<std::string> saved = mibs ? std::optional<std::string>(mibs) : std::nullopt;
-    setenv("MIBS", "", 1);
-    init_snmp(kAppName);
-    if (saved)
-        setenv("MIBS", saved->c_str(), 1);
-    else
-        unsetenv("MIBS");
+    if (!std::exchange(started, true))
+        tessel::platform::StartNetSnmp(kAppName);
 }
 
 // A value as the agent sent it.

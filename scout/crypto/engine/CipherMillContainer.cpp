@@ -4,6 +4,13 @@
 #include <cstdlib>
 
 #include "scout/crypto/engine/CipherContext.h"
+#include "scout/crypto/engine/Digest.h"
+#include "scout/crypto/engine/Dsa.h"
+#include "scout/crypto/engine/Ec.h"
+#include "scout/crypto/engine/Mac.h"
+#include "scout/crypto/engine/RandomContainer.h"
+#include "scout/crypto/engine/RandomGenerator.h"
+#include "scout/crypto/engine/Rsa.h"
 #include "scout/crypto/engine/Wipe.h"
 
 namespace {
@@ -14,21 +21,20 @@ struct Family {
     void (*fill)(CipherMillContainer*);
 };
 
-// Every id of the engine. The public-key families (digests, MACs, random
-// numbers, RSA, DSA, elliptic curves) add their slot fillers and state sizes here.
+// Every id of the engine with its state size and its family's slot filler.
 const Family Families[] = {
-    {PLUM_ID_RANDOM, 16, nullptr},
-    {PLUM_ID_MD5, 88, nullptr},
-    {PLUM_ID_SHA1, 156, nullptr},
-    {PLUM_ID_SHA256, 168, nullptr},
-    {PLUM_ID_SHA384, 328, nullptr},
-    {PLUM_ID_SHA512, 328, nullptr},
-    {PLUM_ID_AES_CMAC, 244, nullptr},
-    {PLUM_ID_HMAC_MD5, 32, nullptr},
-    {PLUM_ID_HMAC_SHA1, 32, nullptr},
-    {PLUM_ID_HMAC_SHA256, 32, nullptr},
-    {PLUM_ID_HMAC_SHA384, 32, nullptr},
-    {PLUM_ID_HMAC_SHA512, 32, nullptr},
+    {PLUM_ID_RANDOM, PLUM_RANDOM_STATE_BYTES, PLUM_fillRandomSlots},
+    {PLUM_ID_MD5, sizeof(PLUM_DigestContext), PLUM_fillHashSlots},
+    {PLUM_ID_SHA1, sizeof(PLUM_DigestContext), PLUM_fillHashSlots},
+    {PLUM_ID_SHA256, sizeof(PLUM_DigestContext), PLUM_fillHashSlots},
+    {PLUM_ID_SHA384, sizeof(PLUM_DigestContext), PLUM_fillHashSlots},
+    {PLUM_ID_SHA512, sizeof(PLUM_DigestContext), PLUM_fillHashSlots},
+    {PLUM_ID_AES_CMAC, sizeof(PLUM_CmacContext), PLUM_fillMacSlots},
+    {PLUM_ID_HMAC_MD5, sizeof(PLUM_HmacContext), PLUM_fillMacSlots},
+    {PLUM_ID_HMAC_SHA1, sizeof(PLUM_HmacContext), PLUM_fillMacSlots},
+    {PLUM_ID_HMAC_SHA256, sizeof(PLUM_HmacContext), PLUM_fillMacSlots},
+    {PLUM_ID_HMAC_SHA384, sizeof(PLUM_HmacContext), PLUM_fillMacSlots},
+    {PLUM_ID_HMAC_SHA512, sizeof(PLUM_HmacContext), PLUM_fillMacSlots},
     {PLUM_ID_AES128, 288, PLUM_fillCipherSlots},
     {PLUM_ID_DES, 168, PLUM_fillCipherSlots},
     {PLUM_ID_TDES, 440, PLUM_fillCipherSlots},
@@ -36,14 +42,14 @@ const Family Families[] = {
     {PLUM_ID_SNOW2, 88, PLUM_fillCipherSlots},
     {PLUM_ID_AES192, 288, PLUM_fillCipherSlots},
     {PLUM_ID_AES256, 288, PLUM_fillCipherSlots},
-    {PLUM_ID_RSA1024_A, 0, nullptr},
-    {PLUM_ID_RSA1024, 0, nullptr},
-    {PLUM_ID_RSA2048, 0, nullptr},
-    {PLUM_ID_RSA3072, 0, nullptr},
-    {PLUM_ID_RSA512, 0, nullptr},
-    {PLUM_ID_DSA, 0, nullptr},
-    {PLUM_ID_ECDSA, 0, nullptr},
-    {PLUM_ID_ECDH, 0, nullptr},
+    {PLUM_ID_RSA1024_A, PLUM_rsaStateSize(128), PLUM_fillRsaSlots},
+    {PLUM_ID_RSA1024, PLUM_rsaStateSize(128), PLUM_fillRsaSlots},
+    {PLUM_ID_RSA2048, PLUM_rsaStateSize(256), PLUM_fillRsaSlots},
+    {PLUM_ID_RSA3072, PLUM_rsaStateSize(384), PLUM_fillRsaSlots},
+    {PLUM_ID_RSA512, PLUM_rsaStateSize(64), PLUM_fillRsaSlots},
+    {PLUM_ID_DSA, PLUM_dsaStateSize(), PLUM_fillDsaSlots},
+    {PLUM_ID_ECDSA, sizeof(PLUM_EcContext), PLUM_fillEcSlots},
+    {PLUM_ID_ECDH, sizeof(PLUM_EcContext), PLUM_fillEcSlots},
 };
 
 const Family* Find(uint32_t id)

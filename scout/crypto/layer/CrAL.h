@@ -122,6 +122,17 @@ uint32_t C_GenerateKey(uint32_t session, uint32_t* key);
 uint32_t C_WrapKey(uint32_t session, uint32_t wrappingKey, uint32_t key, uint8_t* out, uint32_t* outLength);
 uint32_t C_UnwrapKey(uint32_t session, uint32_t unwrappingKey, const uint8_t* data, uint32_t length, uint32_t* key);
 uint32_t C_DeleteKey(uint32_t session, uint32_t key);
+uint32_t C_GenerateKeyPair(uint32_t session, uint32_t* key);
+// An AES key of 16 (0xC0), 24 (0xE0) or 32 (0xF0) bytes from the Diffie-Hellman
+// secret of an agreement key's private part and another's public part.
+uint32_t C_DeriveKeyWithSize(uint32_t session, uint32_t privateKey, uint32_t publicKey, uint32_t keySize,
+                             uint32_t* key);
+uint32_t C_DeriveKey(uint32_t session, uint32_t privateKey, uint32_t publicKey, uint32_t* key);
+
+// The key store to and from a file; 5 when the file cannot be opened, written
+// or read back whole.
+uint32_t C_SaveKeyStore(const char* path);
+uint32_t C_LoadKeyStore(const char* path);
 
 uint32_t C_SeedRandom(const uint8_t* seed, uint32_t length);
 uint32_t C_GenerateRandom(uint8_t* out, uint32_t length);

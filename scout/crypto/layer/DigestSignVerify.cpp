@@ -145,8 +145,9 @@ uint32_t SignatureInit(uint32_t session, uint32_t key, uint32_t CrAL_Session::*w
         return r;
     if (CrAL_OperationActive(s->state))
         return CRAL_OPERATION_ACTIVE;
-    // Elliptic-curve signatures take no MD5 digest.
-    if (IsEc(CrAL_Algorithm(s->*word)) && CrAL_Algorithm(s->digest) == CRAL_ALG_MD5)
+    // Signatures are made over 20-byte digests: none takes MD5.
+    uint32_t algorithm = CrAL_Algorithm(s->*word);
+    if ((IsEc(algorithm) || algorithm == CRAL_ALG_RSA) && CrAL_Algorithm(s->digest) == CRAL_ALG_MD5)
         return CRAL_ALGORITHM_INVALID;
     uint32_t previousKey = s->currentKey;
     s->currentKey = key;

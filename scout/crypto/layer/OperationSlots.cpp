@@ -3,6 +3,7 @@
 #include "scout/crypto/engine/Aria.h"
 #include "scout/crypto/engine/CipherMillContainer.h"
 #include "scout/crypto/engine/Wipe.h"
+#include "scout/crypto/layer/PublicKeyOps.h"
 #include "scout/crypto/layer/Session.h"
 #include "scout/crypto/layer/SymmetricOps.h"
 
@@ -10,8 +11,8 @@ void CrAL_FillOperationSlots(CrAL_OperationSlots* slots)
 {
     *slots = CrAL_OperationSlots{};
     CrAL_FillSymmetricSlots(slots);
-    // The digest, asymmetric, sign and verify slots stay null until the
-    // public-key engine fills them; their entry points then answer 6.
+    CrAL_FillDigestSlots(slots);
+    CrAL_FillAsymmetricSlots(slots);
 }
 
 uint32_t CrAL_BeginOperation(CrAL_Session* s)

@@ -7,6 +7,7 @@
 
 #include "hfdll/SNMPSDK/SSNMP.h"
 #include "hfdll/SNMPSDK/SSNMPSession.h"
+#include "support/Reports.h"
 #include "tessel/debug.h"
 #include "win/debug.h"
 
@@ -17,13 +18,7 @@ typedef Inner::THFString<wchar_t> WString;
 
 class SNMPReports : public ::testing::Test {
 protected:
-    bool saw(const std::wstring& text) const
-    {
-        for (const std::wstring& line : capture.Messages())
-            if (line.find(text) != std::wstring::npos)
-                return true;
-        return false;
-    }
+    bool saw(const std::wstring& text) const { return snmptest::Saw(capture, text); }
 
     tessel::platform::DebugOutputCapture capture;
 };

@@ -1,0 +1,32 @@
+# cmake -DLIBRARY=<lib.so> -DMAP=<version script> -DNM=<nm> -P CheckExports.cmake
+# Fails when the library exports a name that the version script does not list
+# under "global:".
+file(READ ${MAP} script)
+string(REGEX REPLACE "#[^\n]*" "" script "${script}")
+set(listed)
+if(script MATCHES "global:([^}]*)")
+  string(REGEX REPLACE "local:.*" "" globals "${CMAKE_MATCH_1}")
+  string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" listed "${globals}")
+endif()
+
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE table RESULT_VARIABLE result ERROR_VARIABLE error)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIBRARY}: ${error}")
+endif()
+string(REPLACE "\n" ";" lines "${table}")
+set(unlisted)
+foreach(line ${lines})
+  if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([^ @]+)")
+    set(name ${CMAKE_MATCH_1})
+    list(FIND listed ${name} at)
+    if(at EQUAL -1)
+      list(APPEND unlisted ${name})
+    endif()
+  endif()
+endforeach()
+if(unlisted)
+  list(JOIN unlisted "\n  " text)
+  message(FATAL_ERROR "${LIBRARY} exports names its version script does not list:\n  ${text}")
+endif()
+message(STATUS "${LIBRARY}: every exported name is listed")

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Word-array arithmetic beneath PLUM_BigNum, for engine code that keeps its
+// own fixed-size storage (field elements, Montgomery loops). Lengths are word
+// counts; nothing here allocates.
+namespace CipherMill::Words {
+
+using Word = uint32_t;
+using DWord = uint64_t;
+
+// Length without zero words at the top.
+inline size_t Norm(const Word* w, size_t n)
+{
+    while (n && w[n - 1] == 0)
+        --n;
+    return n;
+}
+
+// Compares a and b given with the same length n.
+int Compare(const Word* a, const Word* b, size_t n);
+// Compares a (an words) and b (bn words); zero words at the top are ignored.
+int Compare(const Word* a, size_t an, const Word* b, size_t bn);
+
+// r = a + b over n words; returns the carry. r may be a or b.
+Word Add(Word* r, const Word* a, const Word* b, size_t n);
+// r = a - b over n words; returns the borrow. r may be a or b.
+Word Sub(Word* r, const Word* a, const Word* b, size_t n);
+// r (an + bn words) = a x b; r must not overlap a or b.
+void Mul(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
+
+// -n^-1 mod 2^32 for odd n.
+Word MontInverse(Word n);
+// r = a x b x 2^(-32 n) mod m for a, b < m of n words; t has room for n + 2
+// words. r may be a or b.
+void MontMul(Word* r, const Word* a, const Word* b, const Word* m, size_t n, Word m0, Word* t);
+
+}  // namespace CipherMill::Words

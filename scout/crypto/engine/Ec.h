@@ -1,0 +1,41 @@
+#pragma once
+
+// Elliptic curves over prime fields of 160 bits (y^2 = x^3 + ax + b mod p):
+// the engine state of containers 1062 (ECDSA, with key generation) and 1072
+// (Diffie-Hellman), with the point arithmetic beneath them: Jacobian
+// coordinates with Montgomery multiplication, a signed window of odd
+// multiples, and one interleaved pass for u1 G + u2 Q.
+
+#include <cstdint>
+
+#include "scout/crypto/engine/CipherMill.h"
+
+enum : uint32_t {
+    PLUM_EC_FIELD_WORDS = 5,  // 160-bit field elements
+    PLUM_EC_ORDER_WORDS = 6,  // the order may need a 161st bit
+    PLUM_EC_FIELD_BYTES = 20,
+};
+
+// Numbers little-endian in words; the field values in plain form, with the
+// Montgomery constants of p beside them.
+struct PLUM_EcContext {
+    uint32_t fieldBits;  // 160; 0 while no curve is set
+    uint32_t p[PLUM_EC_FIELD_WORDS];
+    uint32_t a[PLUM_EC_FIELD_WORDS];
+    uint32_t b[PLUM_EC_FIELD_WORDS];
+    uint32_t n[PLUM_EC_ORDER_WORDS];
+    uint32_t gx[PLUM_EC_FIELD_WORDS];
+    uint32_t gy[PLUM_EC_FIELD_WORDS];
+    uint32_t d[PLUM_EC_ORDER_WORDS];
+    uint32_t qx[PLUM_EC_FIELD_WORDS];
+    uint32_t qy[PLUM_EC_FIELD_WORDS];
+    uint32_t hasPrivate;
+    uint32_t hasPublic;
+    uint32_t m0;                       // -p^-1 mod 2^32
+    uint32_t rr[PLUM_EC_FIELD_WORDS];  // 2^320 mod p
+};
+
+// Fills the slots of container 1062 (EC_setCurve, ecGenerateKey, ecSetKey,
+// sign, verify) or 1072 (EC_setCurve, ecGenerateKey, ecSetKey,
+// generateDHKeyPair, generateDHKey).
+void PLUM_fillEcSlots(CipherMillContainer* c);

@@ -1,0 +1,165 @@
+// The framework logger over log4cplus: handles per category, levels, record
+// contents, the hex dump, and reconfiguration while other threads log.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "scout/framework/Cmn/Common/SLogger.h"
+#include "support/framework_log_capture.h"
+
+using namespace HalvernFramework;
+using framework_test::LogCapture;
+
+namespace HalvernFramework::Probe {
+
+int LogSite()
+{
+    HF_LOG(L"HF_PROBE", Logger::LEVEL_ERROR, L"[ERROR] probe %d", 7);
+    return __LINE__ - 1;
+}
+
+}  // namespace HalvernFramework::Probe
+
+TEST(FrameworkLogger, OneHandlePerCategoryCaseSensitive)
+{
+    const Logger::SLogger first = Logger::GetLogger(L"HF_CMN");
+    EXPECT_EQ(first, Logger::GetLogger(L"HF_CMN"));
+    EXPECT_NE(first, Logger::GetLogger(L"hf_cmn"));
+    EXPECT_NE(first, Logger::SLogger());
+    EXPECT_EQ(Logger::GetLogger(nullptr), Logger::SLogger());
+    Logger::SLogger().log(Logger::LEVEL_FATAL, "f", "g", 1, L"nothing");  // a null handle does nothing
+}
+
+TEST(FrameworkLogger, RecordsCarryCategoryFileFunctionLineAndUtf8Text)
+{
+    LogCapture capture;
+    const int line = Probe::LogSite();
+    Logger::GetLogger(L"HF_PROBE").log(Logger::LEVEL_INFO, "file.cpp", "F::g", 3, L"\x03A9 %ls", L"\x20AC");
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].level, "ERROR");
+    EXPECT_EQ(records[0].category, "HF_PROBE");
+    EXPECT_TRUE(records[0].file.ends_with("framework_logger_test.cpp")) << records[0].file;
+    EXPECT_EQ(records[0].function, "HalvernFramework::Probe::LogSite");
+    EXPECT_EQ(records[0].line, std::to_string(line));
+    EXPECT_EQ(records[0].message, "[ERROR] probe 7");
+    EXPECT_EQ(records[1].message, "\xCE\xA9 \xE2\x82\xAC");
+}
+
+TEST(FrameworkLogger, MessagesAreCutTo1023Characters)
+{
+    LogCapture capture;
+    const std::wstring longText(2000, L'x');
+    Logger::GetLogger(L"HF_PROBE").log(Logger::LEVEL_WARN, "f", "g", 1, L"%ls", longText.c_str());
+    const auto records = capture.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].message, std::string(1023, 'x'));
+}
+
+TEST(FrameworkLogger, LevelsOutsideOneToFiveAreTrace)
+{
+    const Logger::SLogger logger = Logger::GetLogger(L"HF_LEVELS");
+    {
+        LogCapture capture("DEBUG");
+        for (int level : {0, 7, -1, 1, 5})
+            logger.log(level, "f", "g", level, L"level %d", level);
+        EXPECT_FALSE(logger.isEnabledFor(0));
+        EXPECT_FALSE(logger.isEnabledFor(7));
+        EXPECT_TRUE(logger.isEnabledFor(1));
+        const auto records = capture.records();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].level, "DEBUG");
+        EXPECT_EQ(records[1].level, "FATAL");
+    }
+    {
+        LogCapture capture("TRACE");
+        for (int level : {0, 7})
+            logger.log(level, "f", "g", level, L"level %d", level);
+        const auto records = capture.records();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].level, "TRACE");
+        EXPECT_EQ(records[1].message, "level 7");
+    }
+}
+
+TEST(FrameworkLogger, HexDump)
+{
+    const unsigned char bytes[] = {0x01, 0xAB, 0x00};
+    EXPECT_EQ(Logger::HexDump(bytes, 3, 200).view(), L"3 bytes: 01 ab 00");
+    EXPECT_EQ(Logger::HexDump(bytes, 3, 2).view(), L"3 bytes: 01 ab...");
+    EXPECT_EQ(Logger::HexDump(bytes, 0, 200).view(), L"0 bytes:");
+}
+
+TEST(FrameworkLogger, FunctionNamesFromCompilerSignatures)
+{
+    EXPECT_EQ(Logger::QualifiedFunctionName(
+                  "HalvernFramework::NetSDK::SNetRes::E HalvernFramework::NetSDK::SSocket::bindSocket(const "
+                  "HalvernFramework::NetSDK::SEndpoint&, bool)"),
+              "HalvernFramework::NetSDK::SSocket::bindSocket");
+    EXPECT_EQ(Logger::QualifiedFunctionName("HalvernFramework::NetSDK::SNetRes::E "
+                                            "HalvernFramework::NetSDK::{anonymous}::ResolveInternal(const int&)"),
+              "HalvernFramework::NetSDK::ResolveInternal");
+    EXPECT_EQ(Logger::QualifiedFunctionName("static bool HalvernFramework::SInit::Initialize()"),
+              "HalvernFramework::SInit::Initialize");
+    EXPECT_EQ(Logger::QualifiedFunctionName("void A::f<std::pair<int, int> >::g(T) [with T = int]"),
+              "A::f<std::pair<int, int> >::g");
+    EXPECT_STREQ(Logger::SourceFileName("/src/scout/framework/Cmn/NetSDK/SSocket.cpp"), "Cmn/NetSDK/SSocket.cpp");
+}
+
+TEST(FrameworkLogger, MissingOrBrokenConfigurationDoesNotFailTheCaller)
+{
+    LogCapture capture;
+    Logger::ConfigureFromFile(HFString(L"/nonexistent/WinDebugAndFile.cfg"));
+    const std::string broken = capture.writeConfiguration(
+        "broken.cfg", "log4cplus.rootLogger=TRACE, X\nlog4cplus.appender.X=no::SuchAppender\n\x01\x02=\n");
+    Logger::ConfigureFromFile(HFString(std::wstring(broken.begin(), broken.end()).c_str()));
+    Logger::GetLogger(L"HF_PROBE").log(Logger::LEVEL_ERROR, "f", "g", 1, L"still fine");
+}
+
+TEST(FrameworkLogger, ShippedConfigurationWritesItsLogFileInTheWorkingFolder)
+{
+    LogCapture capture;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(capture.folder());
+    Logger::ConfigureFromFile(HFString(L"" FRAMEWORK_LOG_CONFIG));
+    const int line = Probe::LogSite();
+    Logger::ConfigureFromFile(HFString(std::wstring(capture.logFile().begin(), capture.logFile().end()).c_str()));
+    std::filesystem::current_path(before);
+
+    std::ifstream file(capture.folder() + "/HalvernFramework.log");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("HF_PROBE"), std::string::npos) << text;
+    EXPECT_NE(text.find("framework_logger_test.cpp:" + std::to_string(line)), std::string::npos) << text;
+    EXPECT_NE(text.find("HalvernFramework::Probe::LogSite"), std::string::npos) << text;
+    EXPECT_NE(text.find("[ERROR] probe 7"), std::string::npos) << text;
+}
+
+TEST(FrameworkLogger, ReconfiguringWhileOtherThreadsLog)
+{
+    LogCapture capture;
+    const std::string quiet =
+        capture.writeConfiguration("quiet.cfg", "log4cplus.rootLogger=TRACE, N\nlog4cplus.appender.N=log4cplus::NullAppender\n");
+    const HFString path(std::wstring(quiet.begin(), quiet.end()).c_str());
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> loggers;
+    for (int t = 0; t < 4; ++t) {
+        loggers.emplace_back([&stop, t] {
+            const Logger::SLogger logger = Logger::GetLogger(t % 2 ? L"HF_A" : L"HF_B");
+            for (int i = 0; !stop; ++i)
+                if (logger.isEnabledFor(Logger::LEVEL_TRACE))
+                    logger.log(Logger::LEVEL_TRACE, "f", "g", i, L"message %d from %d", i, t);
+        });
+    }
+    for (int i = 0; i < 200; ++i)
+        Logger::ConfigureFromFile(path);
+    stop = true;
+    for (std::thread& thread : loggers)
+        thread.join();
+}
