@@ -6,5 +6,3 @@
 void DebugPrint(const wchar_t* format, ...);
 // The text as it is.
 void DebugPrintRaw(const wchar_t* format, ...);
-// The system's message text for the thread's last error.
-void PrintLastError();

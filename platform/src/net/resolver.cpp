@@ -1,8 +1,6 @@
 // getaddrinfo, getnameinfo, gethostbyname and gethostname with the original's
 // answers: the C library looks the names up; the results and the port rules
 // are Winsock's.
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "net/local_interfaces.h"
 #include "win/winsock.h"
 
 #undef getaddrinfo
@@ -61,20 +60,19 @@ int Report(int error)
     return error;
 }
 
-// The IPv4 addresses of the interfaces that are up, loopback last.
+// The IPv4 addresses of the interfaces that are up, loopback left out (its
+// first address alone when there are no others).
 std::vector<in_addr> InterfaceAddresses()
 {
     std::vector<in_addr> own, loopback;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0)
-        return own;
-    for (const ifaddrs* item = list; item; item = item->ifa_next) {
-        if (!(item->ifa_flags & IFF_UP) || !item->ifa_addr || item->ifa_addr->sa_family != AF_INET)
+    std::vector<tessel::platform::detail::LocalAddress> addresses;
+    tessel::platform::detail::ReadLocalAddresses(addresses);
+    for (const auto& entry : addresses) {
+        if (!entry.up || entry.family != AF_INET)
             continue;
-        const in_addr address = reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr;
-        (item->ifa_flags & IFF_LOOPBACK ? loopback : own).push_back(address);
+        const in_addr address = reinterpret_cast<const sockaddr_in*>(&entry.address)->sin_addr;
+        (entry.loopback ? loopback : own).push_back(address);
     }
-    freeifaddrs(list);
     if (own.empty() && !loopback.empty())
         own.push_back(loopback.front());
     return own;
