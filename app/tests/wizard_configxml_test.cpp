@@ -74,10 +74,15 @@ protected:
         return ReadFile(programFolder_ / "TesselInput.xml");
     }
 
+    void UsbPrinterKeepsTheTemplatesLogin();
+    void MissingOrIncompleteTemplateWritesNothing();
+
     fs::path work_, previous_, programFolder_;
 };
 
-TEST_F(ConfigWriter, NetworkPrinterGetsItsAddressLoginAndThePackageSettings)
+// One test: the files beside the program are shared by everything this
+// program runs, so the cases run one after the other.
+TEST_F(ConfigWriter, NetworkAndUsbPrintersAndTemplatesThatDoNotServe)
 {
     WriteFile(programFolder_ / "TesselApp.ini",
               "[TesselApp]\nFW_VERSION=LX4200_V1.00.02.00\nFW_FilePath=fw\\lx4200.rom\nFWUpdateTime=7\nTimeout=9\n");
@@ -104,9 +109,14 @@ TEST_F(ConfigWriter, NetworkPrinterGetsItsAddressLoginAndThePackageSettings)
 
     record.spareValue2 = 1;  // an IPv6 port
     EXPECT_EQ(Element(Write(record), "ConnectionPort"), "fd77::5");
+
+    // A USB printer keeps the template's login; without an ini the defaults apply.
+    fs::remove(programFolder_ / "TesselApp.ini");
+    UsbPrinterKeepsTheTemplatesLogin();
+    MissingOrIncompleteTemplateWritesNothing();
 }
 
-TEST_F(ConfigWriter, UsbPrinterKeepsTheTemplatesLoginAndTheIniDefaultsApply)
+void ConfigWriter::UsbPrinterKeepsTheTemplatesLogin()
 {
     AppDeviceInfoRecord record;
     record.connectionKind = 1;
@@ -123,9 +133,10 @@ TEST_F(ConfigWriter, UsbPrinterKeepsTheTemplatesLoginAndTheIniDefaultsApply)
     EXPECT_EQ(Element(xml, "Timeout"), "20");
 }
 
-TEST_F(ConfigWriter, MissingOrIncompleteTemplateWritesNothing)
+void ConfigWriter::MissingOrIncompleteTemplateWritesNothing()
 {
     AppDeviceInfoRecord record;
+    fs::remove(programFolder_ / "TesselInput.xml");
     // Only the current folder counts, not the program's.
     fs::remove(work_ / "Tesselconfig.xml");
     WriteFile(programFolder_ / "Tesselconfig.xml", kTemplate);

@@ -85,6 +85,19 @@ int CompareVersions(const CString& version, const UpgradeConfig& config, bool us
     }
 }
 
+// The outcome of a printer's identification (USB device ID or network model
+// text) and version; without either there is nothing to decide on.
+int Decide(UpgradeJob& job, const CString& identification, const CString& version, const UpgradeConfig& config,
+           bool usb)
+{
+    if (identification.IsEmpty() || version.IsEmpty())
+        return kStatusNotResponding;
+    ParseDeviceIdFlags(identification, &job.notFMVFlag, &job.picFlag, &job.bdnFlag, &job.deviceState);
+    job.deviceIdText = identification;
+    job.deviceFWVersion = version;
+    return CompareVersions(version, config, usb);
+}
+
 // The printer on the job's USB port: its device ID, version and device.
 int IdentifyUsbPrinter(UpgradeJob& job, const UpgradeConfig& config)
 {
@@ -124,14 +137,7 @@ int IdentifyUsbPrinter(UpgradeJob& job, const UpgradeConfig& config)
     USBDeviceFinder finder;
     finder.IdentifyDevice(&device, CString(path), port, nullptr, &job.usbDeviceInfo);  // closes the device
 
-    const CString version = VersionTextOfReply(reply);
-    // Without an identification or a version there is nothing to decide on.
-    if (deviceId.IsEmpty() || version.IsEmpty())
-        return kStatusNotResponding;
-    ParseDeviceIdFlags(deviceId, &job.notFMVFlag, &job.picFlag, &job.bdnFlag, &job.deviceState);
-    job.deviceIdText = deviceId;
-    job.deviceFWVersion = version;
-    return CompareVersions(version, config, true);
+    return Decide(job, deviceId, VersionTextOfReply(reply), config, true);
 }
 
 CString Text(const SNMPDataType& value)
@@ -171,15 +177,8 @@ int IdentifyNetworkPrinter(UpgradeJob& job, const UpgradeConfig& config)
         answered = reader.Get({UpdateOid::DeviceId, UpdateOid::UpdateVersion, UpdateOid::SysUpTime}, &values);
     if (!answered)
         return kStatusNotResponding;
-    const CString model = Text(values[0]);
-    const CString version = VersionTextOfReply(Text(values[1]));
     job.upTimeText = CString(MultiByteToWide(values[2].toString(), CP_ACP).c_str());
-    if (model.IsEmpty() || version.IsEmpty())
-        return kStatusNotResponding;
-    ParseDeviceIdFlags(model, &job.notFMVFlag, &job.picFlag, &job.bdnFlag, &job.deviceState);
-    job.deviceIdText = model;
-    job.deviceFWVersion = version;
-    return CompareVersions(version, config, false);
+    return Decide(job, Text(values[0]), VersionTextOfReply(Text(values[1])), config, false);
 }
 
 }  // namespace

@@ -30,6 +30,18 @@ void NotResponding(UpgradeJob& job)
     job.SetStatus(kStatusNotResponding, StatusText::NotRespondingLater);
 }
 
+// The printer did not answer the page or the upload: the upload is given up.
+bool GiveUp(UpgradeJob& job, CHttpClientW& client)
+{
+    client.Cancel();
+    client.ClearParams();
+    client.ClearHeaders();
+    Trace(L"TesselDLL:FWUpgradeProcessThread:: HTTPS catch block Device is not responding. Please check the "
+          L"connection of the device and the computer.\n");
+    NotResponding(job);
+    return false;
+}
+
 // "Basic " and the Base64 of the UTF-8 bytes of the whole "user:password".
 std::wstring BasicAuthorization(const CString& user, const CString& password)
 {
@@ -95,15 +107,8 @@ bool SendFirmwareOverNetwork(UpgradeJob& job, int deviceTimeout, const BYTE* pjl
     Trace(L"TesselDLL:FWUpgradeProcessThread:: after SetInternetAccessType");
     try {
         std::unique_ptr<CHttpClientW::CHttpResponse> page(client.RequestGet(pageUrl.c_str(), FALSE));
-        if (!page) {
-            client.Cancel();
-            client.ClearParams();
-            client.ClearHeaders();
-            Trace(L"TesselDLL:FWUpgradeProcessThread:: HTTPS catch block Device is not responding. Please check the "
-                  L"connection of the device and the computer.\n");
-            NotResponding(job);
-            return false;
-        }
+        if (!page)
+            return GiveUp(job, client);
         Trace(L"TesselDLL:FWUpgradeProcessThread:: after RequestGet");
         const DWORD pageStatus = page->GetStatus();
         Trace(L"TesselDLL:FWUpgradeProcessThread:: after GetStatus");
@@ -133,12 +138,6 @@ bool SendFirmwareOverNetwork(UpgradeJob& job, int deviceTimeout, const BYTE* pjl
         CString line;
         line.Format(L"TesselDLL:FWUpgradeProcessThread:: HTTPS catch error %d .\n", error.LastError());
         Trace(line);
-        client.Cancel();
-        client.ClearParams();
-        client.ClearHeaders();
-        Trace(L"TesselDLL:FWUpgradeProcessThread:: HTTPS catch block Device is not responding. Please check the "
-              L"connection of the device and the computer.\n");
-        NotResponding(job);
-        return false;
+        return GiveUp(job, client);
     }
 }

@@ -4,19 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "engine/core/UpdateCompletion.h"
+#include "engine/core/UpdateStatusRecord.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "sim/model/PrinterUpdate.h"
+#include "support/CompletionSteps.h"
 #include "support/UsbPrinters.h"
 #include "tessel/clock.h"
 #include "tessel/usbsimdevice.h"
 #include "win/clock.h"
 #include "win/handle.h"
+#include "win/registry.h"
 
 using tessel::sim::PrinterModel;
 using tessel::sim::PrinterUpdate;
@@ -115,24 +117,6 @@ protected:
         ASSERT_EQ(update->Phase(), tessel::sim::UpdatePhase::Installing);
     }
 
-    // Runs a step; the scaled seconds it took.
-    static double Seconds(const std::function<void()>& step)
-    {
-        const ULONGLONG start = GetTickCount64();
-        step();
-        return static_cast<double>(GetTickCount64() - start) / 1000.0;
-    }
-
-    // Acknowledgement and polling as the worker runs them; *ok afterwards.
-    int AckAndPoll()
-    {
-        int accepted = 0, duration = 0;
-        EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 1);
-        EXPECT_EQ(job.status.load(), kStatusUnderWay);
-        int ok = 1;
-        PollFWUpdateStatus(&ok, &duration, &job);
-        return ok;
-    }
 
     std::shared_ptr<PrinterModel> model;
     std::shared_ptr<PrinterUpdate> update;
@@ -166,7 +150,7 @@ TEST_F(UsbCompletion, AcknowledgementRefusedOrMissing)
     face->Submit(tessel::platform::usb::Transfer::BulkOut(0x01, std::vector<BYTE>(bytes.begin(), bytes.end())));
     ASSERT_EQ(update->Phase(), tessel::sim::UpdatePhase::Refused);
     int accepted = 1, duration = -1;
-    double took = Seconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });
+    double took = ClockSeconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });
     EXPECT_EQ(accepted, 0);
     EXPECT_EQ(duration, 0);
     EXPECT_EQ(job.status.load(), kStatusBadRomFile);
@@ -175,7 +159,7 @@ TEST_F(UsbCompletion, AcknowledgementRefusedOrMissing)
     EXPECT_LT(took, 30.0);
     // A printer that is not there.
     Unplug();
-    took = Seconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });
+    took = ClockSeconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });
     EXPECT_EQ(job.status.load(), kStatusNotResponding);
     EXPECT_STREQ(job.Message(), L" Device is not responding. Please check the connection of the device and the computer.");
     EXPECT_LT(took, 30.0);
@@ -204,7 +188,7 @@ TEST_F(UsbCompletion, PollingReachesEachVerdictOfTheUpdateState)
         int accepted = 0, duration = 0;
         ASSERT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 1);
         int ok = 1;
-        const double took = Seconds([&] { PollFWUpdateStatus(&ok, &duration, &job); });
+        const double took = ClockSeconds([&] { PollFWUpdateStatus(&ok, &duration, &job); });
         EXPECT_EQ(job.status.load(), c.status);
         EXPECT_EQ(ok, c.ok);
         EXPECT_GE(took, c.atLeast);
@@ -226,7 +210,7 @@ TEST_F(UsbCompletion, PollingStopsAtTheJobsTimeLimit)
     job.Timeout = 1;
     Deliver();
     int ok = 1;
-    double took = Seconds([&] { ok = AckAndPoll(); });
+    double took = ClockSeconds([&] { ok = AckAndPoll(job, 3600); });
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(job.status.load(), kStatusTimeout);
     EXPECT_STREQ(job.Message(), L"Update process cancelled for unknown reason. Timeout expired.");
@@ -257,7 +241,7 @@ TEST_F(UsbCompletion, PollingOfPrintersThatShowTheirVersion)
         PlugPrinter("PIC;BDN;", c.fault);
         Deliver();
         int ok = 1;
-        const double took = Seconds([&] { ok = AckAndPoll(); });
+        const double took = ClockSeconds([&] { ok = AckAndPoll(job, 20); });
         EXPECT_EQ(job.status.load(), c.status);
         EXPECT_STREQ(job.Message(), c.message);
         EXPECT_EQ(ok, c.status == kStatusSucceeded ? 1 : 0);
@@ -271,7 +255,7 @@ TEST_F(UsbCompletion, RestartWaitSeesThePrinterGoAndComeBack)
     PlugPrinter("");
     job.FWUpdateTime = 1;  // passes of 750 ms
     Deliver();
-    double took = Seconds([&] { EXPECT_EQ(WaitForPrinterRestart(&job), 1); });
+    double took = ClockSeconds([&] { EXPECT_EQ(WaitForPrinterRestart(&job), 1); });
     // Gone at 10 s: seen on the first pass after it, long before the progress ends (about 139 passes).
     EXPECT_GT(took, 10.0);
     EXPECT_LT(took, 15.0);
@@ -282,7 +266,7 @@ TEST_F(UsbCompletion, RestartWaitSeesThePrinterGoAndComeBack)
     PlugPrinter("");
     job.FWUpdateTime = 1;
     Deliver();
-    took = Seconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 1); });
+    took = ClockSeconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 1); });
     EXPECT_GT(took, 15.0);
     EXPECT_LT(took, 25.0);
     EXPECT_TRUE(job.versionVerdict);
@@ -312,12 +296,22 @@ TEST_F(UsbCompletion, RestartWaitOfAPrinterThatNeverReturns)
 TEST_F(UsbCompletion, VersionCheckAfterTheUpdate)
 {
     PlugPrinter("");
+    job.ConnectionPort = L"USB001";
+    EnsureUpdateStatusEntry(&job);
+    auto updateStatus = [] {
+        wchar_t value[16] = {};
+        DWORD size = sizeof value - sizeof(wchar_t);
+        RegGetValueW(HKEY_CURRENT_USER, L"Software\\Halvern\\HalvernPatchRelay\\FW\\USB001", L"UpdateStatus",
+                     RRF_RT_REG_SZ, nullptr, value, &size);
+        return std::wstring(value);
+    };
     EXPECT_TRUE(IsDeviceResponding(&job));
     // The printer still has the old version.
     EXPECT_FALSE(CheckFWVersionUpdatedAfterUpgrade(L"", &job));
     EXPECT_EQ(ValidateFWUpgrade(&job), 0);
     EXPECT_EQ(job.status.load(), kStatusFailed);
     EXPECT_STREQ(job.Message(), L"Firmware update for your printer is failed");
+    EXPECT_EQ(updateStatus(), L"");
     // The package's version (or a newer one) confirms it.
     EXPECT_TRUE(CheckFWVersionUpdatedAfterUpgrade(kNewVersion, &job)) << "the same version counts";
     EXPECT_TRUE(CheckFWVersionUpdatedAfterUpgrade(L"LX4200_V1.00.03.00", &job));
@@ -328,6 +322,7 @@ TEST_F(UsbCompletion, VersionCheckAfterTheUpdate)
     EXPECT_EQ(job.status.load(), kStatusSucceeded);
     EXPECT_EQ(job.mainProgress.load(), 100);
     EXPECT_STREQ(job.Message(), L"Firmware update is successfully completed");
+    EXPECT_EQ(updateStatus(), L"Done");
     // Without a version from initialisation nothing is compared: the verdict stays.
     job.deviceFWVersion = L"";
     job.versionVerdict = false;
@@ -340,7 +335,7 @@ TEST_F(UsbCompletion, VersionCheckOfAPrinterThatIsGone)
     Unplug();
     job.mainProgress = 20;
     job.subProgress = 95;
-    double took = Seconds([&] { EXPECT_EQ(ValidateFWUpgrade(&job), 0); });
+    double took = ClockSeconds([&] { EXPECT_EQ(ValidateFWUpgrade(&job), 0); });
     EXPECT_FALSE(IsDeviceResponding(&job));
     EXPECT_EQ(job.status.load(), kStatusFailed);
     // 60 attempts 3 s apart, each adding to the progress up to 99.

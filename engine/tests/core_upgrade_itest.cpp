@@ -371,12 +371,21 @@ TEST_F(Upgrade, SilentPrintersAreNotResponding)
 
 TEST_F(Upgrade, FailuresAfterTheStartEndOnTheirStatus)
 {
-    {
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        int status;
+    } reported[] = {
+        {"flash error", {"--id-markers", "PIC;", "--fault", "flash-error"}, 22},
+        {"recovery after the restart", {"--id-markers", "PIC;", "--fault", "recovery"}, 23},
+        {"the old version after the restart", {"--fault", "wrong-version"}, 20},
+    };
+    for (const auto& c : reported) {
         ChildProcess sim;
-        ASSERT_TRUE(StartPrinter(sim, true, {"--id-markers", "PIC;", "--fault", "flash-error"}));
+        ASSERT_TRUE(StartPrinter(sim, true, c.options)) << c.what;
         const Outcome o = Run(Config(), &sim);
-        EXPECT_EQ(o.finalStatus, 22) << o.seen;
-        EXPECT_EQ(o.Count("image verified"), 1);
+        EXPECT_EQ(o.finalStatus, c.status) << c.what << ":" << o.seen;
+        EXPECT_EQ(o.Count("image verified"), 1) << c.what;
         sim.Stop();
     }
     {

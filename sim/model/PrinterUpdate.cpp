@@ -153,29 +153,46 @@ void UpdateStream::Feed(const BYTE* data, size_t size)
             }
             break;
         case State::Scan:
-            Scan(data[at++]);
+            at += Scan(data + at, size - at);
             break;
         }
     }
 }
 
-void UpdateStream::Scan(BYTE byte)
+size_t UpdateStream::Scan(const BYTE* data, size_t size)
 {
-    m_window.push_back(static_cast<char>(byte));
-    if (m_window.size() > 64)
-        m_window.erase(0, m_window.size() - 64);
-    if (EndsWith(m_window, kFrameTag)) {
-        m_frame.assign(kFrameTag, kFrameTag + 4);
-        m_window.clear();
-        m_state = State::FrameHeader;
-    } else if (EndsWith(m_window, std::string(kUpgradeLine) + "\r\n") ||
-               EndsWith(m_window, std::string(kUpgradeLine) + "\n")) {
-        m_window.clear();
-        if (m_update->UpgradeCommand() && m_imageFollows) {
-            m_matched = 0;
-            m_state = State::Command;
-        }
+    // The tail of what came before and a stretch of the new bytes, searched
+    // for the frame's tag and the upgrade line; the bytes up to the first
+    // match are taken.
+    constexpr size_t kStretch = 65536;
+    const size_t stretch = std::min(size, kStretch);
+    const size_t kept = m_window.size();
+    m_window.append(reinterpret_cast<const char*>(data), stretch);
+    const std::string line = kUpgradeLine;
+    size_t end = std::string::npos;
+    bool frame = false;
+    const size_t tag = m_window.find(kFrameTag);
+    if (tag != std::string::npos)
+        end = tag + 4, frame = true;
+    for (const char* ending : {"\r\n", "\n"}) {
+        const size_t found = m_window.find(line + ending);
+        if (found != std::string::npos && found + line.size() + strlen(ending) < end)
+            end = found + line.size() + strlen(ending), frame = false;
     }
+    if (end == std::string::npos) {
+        if (m_window.size() > 64)
+            m_window.erase(0, m_window.size() - 64);
+        return stretch;
+    }
+    m_window.clear();
+    if (frame) {
+        m_frame.assign(kFrameTag, kFrameTag + 4);
+        m_state = State::FrameHeader;
+    } else if (m_update->UpgradeCommand() && m_imageFollows) {
+        m_matched = 0;
+        m_state = State::Command;
+    }
+    return end - kept;
 }
 
 // ---------------------------------------------------------------------------

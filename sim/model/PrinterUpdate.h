@@ -77,7 +77,8 @@ public:
 
 private:
     enum class State { Scan, FrameHeader, FrameData, Command, Image };
-    void Scan(BYTE byte);
+    // Bytes taken while looking for the frame or the upgrade line.
+    size_t Scan(const BYTE* data, size_t size);
 
     std::shared_ptr<PrinterUpdate> m_update;
     bool m_imageFollows;

@@ -1,11 +1,13 @@
 #include "sim/printer-sim/RawPortService.h"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace tessel::sim {
@@ -18,7 +20,7 @@ RawPortService::~RawPortService()
 bool RawPortService::Start(std::shared_ptr<PrinterUpdate> update, uint16_t port, bool anyAddress, std::string* why)
 {
     m_update = std::move(update);
-    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listen < 0) {
         *why = std::string("socket: ") + strerror(errno);
         return false;
@@ -59,12 +61,33 @@ void RawPortService::Stop()
         t.join();
 }
 
+void RawPortService::Settle(int timeoutMs)
+{
+    if (m_listen < 0)
+        return;
+    for (int waited = 0; waited < timeoutMs; ++waited) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            pollfd waiting{m_listen, POLLIN, 0};
+            if (::poll(&waiting, 1, 0) <= 0 && m_open.empty())
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void RawPortService::Accept()
 {
-    for (;;) {
+    while (!m_stopping) {
+        pollfd waiting{m_listen, POLLIN, 0};
+        if (::poll(&waiting, 1, 100) <= 0)
+            continue;
+        // Taken under the lock, so Settle never sees a connection neither
+        // queued nor open.
+        std::lock_guard<std::mutex> guard(m_lock);
         int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
                 continue;
             return;
         }
@@ -72,7 +95,6 @@ void RawPortService::Accept()
             ::close(fd);
             continue;
         }
-        std::lock_guard<std::mutex> guard(m_lock);
         m_open.push_back(fd);
         m_connections.emplace_back([this, fd] { Serve(fd); });
     }

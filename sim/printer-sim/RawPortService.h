@@ -25,6 +25,10 @@ public:
     // Listens on port (every address when anyAddress, else loopback).
     bool Start(std::shared_ptr<PrinterUpdate> update, uint16_t port, bool anyAddress, std::string* why);
     void Stop();
+    // Waits (at most timeoutMs) until every connection made so far has been
+    // read to its end: what a host sent here before it turned to the web
+    // pages has then been taken.
+    void Settle(int timeoutMs);
 
 private:
     void Accept();

@@ -323,6 +323,7 @@ int main(int argc, char** argv)
     }
     const std::shared_ptr<PrinterUpdate> firstUpdate = models.front()->Update();
 
+    RawPortService rawService;  // before the web servers, which wait for it
     std::vector<std::unique_ptr<WebServer>> servers;
     auto start = [&](int port, bool tls) -> bool {
         WebServerOptions options = base;
@@ -345,9 +346,12 @@ int main(int argc, char** argv)
                                     "<input type=\"file\" name=\"file_download\"></form></body></html>"});
         for (const auto& [path, answer] : answers)
             server->SetAnswer(path, answer);
-        server->OnUploadFile([dir = uploadDir, firstUpdate](const std::string& fileName) -> std::unique_ptr<WebUploadSink> {
+        server->OnUploadFile([dir = uploadDir, firstUpdate, &rawService](const std::string& fileName)
+                                 -> std::unique_ptr<WebUploadSink> {
             if (!dir.empty())
                 return std::make_unique<FileSink>(dir + "/" + fileName.substr(fileName.find_last_of("/\\") + 1));
+            // The upgrade command the host sent on the raw port first is taken first.
+            rawService.Settle(2000);
             if (firstUpdate->BeginUpload())
                 return std::make_unique<FirmwareSink>(firstUpdate);
             return nullptr;
@@ -374,7 +378,6 @@ int main(int argc, char** argv)
     if (ipAddress.empty())
         ipAddress = OwnIPv4Address();
     snmp.identity.ipAddress = ipAddress;
-    RawPortService rawService;
     if (rawPort > 0 && !rawService.Start(firstUpdate, static_cast<uint16_t>(rawPort), base.anyAddress, &why)) {
         Usage(why.c_str());
         return 1;
