@@ -13,7 +13,6 @@
 namespace {
 
 constexpr float kMainStep = 7.0f / 9.0f;
-constexpr float kProgressCap = 99;  // 100 belongs to success
 
 // What one network pass read: the versions and the up-time.
 struct NetworkPass {
@@ -41,12 +40,6 @@ public:
     bool Usb() const { return m_job.transportKind == 0; }
     void Pause() const { Sleep(m_pause); }
     bool TimeUp() const { return _time64(nullptr) - m_start > m_limit || m_job.stopRequested; }
-
-    void Show(float main, float sub) const
-    {
-        m_job.mainProgress = std::min(main, kProgressCap);
-        m_job.subProgress = std::min(sub, kProgressCap);
-    }
 
     int TimedOut() const
     {
@@ -104,7 +97,7 @@ int WaitForPrinterRestart(UpgradeJob* job)
             main += 0.1f;
         if (sub > 90)
             sub += 0.1f;
-        wait.Show(main, sub);
+        ShowWaitProgress(*job, main, sub);
         if (wait.Usb()) {
             (IsDeviceResponding(job) ? seenUp : seenDown) = true;
         } else {
@@ -133,7 +126,7 @@ int WaitForRestartOrNewVersion(UpgradeJob* job)
         main += kMainStep;
         sub += 1;
         const int percent = static_cast<int>(main);
-        wait.Show(main, sub);
+        ShowWaitProgress(*job, main, sub);
         if (wait.Usb()) {
             (percent > 90 ? seenDown : seenUp) = true;
             if (CheckFWVersionUpdatedAfterUpgrade(CString(), job))

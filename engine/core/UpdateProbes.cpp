@@ -185,6 +185,12 @@ int64_t LeadingDecimal(const CString& text)
     return wcstoll(text.GetString(), nullptr, 10);
 }
 
+void ShowWaitProgress(UpgradeJob& job, float main, float sub)
+{
+    job.mainProgress = std::min(main, 99.0f);
+    job.subProgress = std::min(sub, 99.0f);
+}
+
 void ReportUpdateSucceeded(UpgradeJob& job)
 {
     job.mainProgress = 100;

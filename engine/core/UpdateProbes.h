@@ -83,6 +83,8 @@ private:
 // The decimal number a text begins with (an up-time's tick count), 0 when none.
 int64_t LeadingDecimal(const CString& text);
 
+// The job's progress while it waits: at most 99, as 100 belongs to success.
+void ShowWaitProgress(UpgradeJob& job, float main, float sub);
 // The job's end on a confirmed update: status 18 with its text, both
 // progress values 100, and the update-status record marked done.
 void ReportUpdateSucceeded(UpgradeJob& job);

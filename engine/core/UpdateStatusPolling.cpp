@@ -23,7 +23,6 @@ constexpr int kDefaultDuration = 900;  // seconds
 constexpr int kUsbAfterAttempts = 50;
 constexpr int kUsbBdnAfterFailures = 50;
 constexpr int kNetworkAfterFailures = 11;
-constexpr float kProgressCap = 99;  // 100 belongs to success
 
 enum class Verdict { None, Success, FlashError, Recovery, NotResponding, Failed, TimedOut };
 
@@ -117,8 +116,7 @@ private:
             DebugTrace(L"TesselDLL: %f%s%f\n", static_cast<double>(main),
                        L".......................................................................%",
                        static_cast<double>(sub));
-            m_job.mainProgress = std::min(main, kProgressCap);
-            m_job.subProgress = std::min(sub, kProgressCap);
+            ShowWaitProgress(m_job, main, sub);
             if (TimeUp())
                 return Verdict::TimedOut;
         }

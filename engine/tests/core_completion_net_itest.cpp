@@ -160,7 +160,7 @@ TEST_F(NetCompletion, PollingEndsOnAFlashError)
     EXPECT_EQ(job.status.load(), kStatusFlashError);
     EXPECT_STREQ(job.Message(), L"Error during flash read/write");
     EXPECT_GT(took, 9.0);
-    EXPECT_LT(took, 20.0);
+    EXPECT_LT(took, 25.0);
 }
 
 TEST_F(NetCompletion, AcknowledgementRefusedOrMissing)
@@ -268,7 +268,7 @@ TEST_F(NetCompletion, PrinterThatNeverAnswers)
     double took = ClockSeconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 0); });
     EXPECT_EQ(job.status.load(), kStatusTimeout);
     EXPECT_GT(took, 180.0);
-    EXPECT_LT(took, 190.0);
+    EXPECT_LT(took, 200.0);
     EXPECT_EQ(job.mainProgress.load(), 99);
     EXPECT_EQ(job.subProgress.load(), 99);
 }

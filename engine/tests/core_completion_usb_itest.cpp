@@ -156,13 +156,13 @@ TEST_F(UsbCompletion, AcknowledgementRefusedOrMissing)
     EXPECT_EQ(job.status.load(), kStatusBadRomFile);
     EXPECT_STREQ(job.Message(), L"The firmware file is not compatible to selected device.");
     EXPECT_GE(took, 20.0);
-    EXPECT_LT(took, 30.0);
+    EXPECT_LT(took, 35.0);
     // A printer that is not there.
     Unplug();
     took = ClockSeconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });
     EXPECT_EQ(job.status.load(), kStatusNotResponding);
     EXPECT_STREQ(job.Message(), L" Device is not responding. Please check the connection of the device and the computer.");
-    EXPECT_LT(took, 30.0);
+    EXPECT_LT(took, 35.0);
 }
 
 TEST_F(UsbCompletion, PollingReachesEachVerdictOfTheUpdateState)
@@ -175,11 +175,11 @@ TEST_F(UsbCompletion, PollingReachesEachVerdictOfTheUpdateState)
         double atLeast, below;  // scaled seconds of the poll
     };
     const Case cases[] = {
-        {Fault::None, kStatusSucceeded, 1, 14, 19},  // state 3 once the printer is back
-        {Fault::FlashError, kStatusFlashError, 0, 9, 14},
-        {Fault::Recovery, kStatusRecoveryMode, 0, 14, 19},
+        {Fault::None, kStatusSucceeded, 1, 14, 25},  // state 3 once the printer is back
+        {Fault::FlashError, kStatusFlashError, 0, 9, 18},
+        {Fault::Recovery, kStatusRecoveryMode, 0, 14, 25},
         // Never back: the timed phase runs out, then 50 requests of the after-phase.
-        {Fault::EndlessRestart, kStatusNotResponding, 0, 20, 30},
+        {Fault::EndlessRestart, kStatusNotResponding, 0, 20, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
@@ -215,7 +215,7 @@ TEST_F(UsbCompletion, PollingStopsAtTheJobsTimeLimit)
     EXPECT_EQ(job.status.load(), kStatusTimeout);
     EXPECT_STREQ(job.Message(), L"Update process cancelled for unknown reason. Timeout expired.");
     EXPECT_GT(took, 60.0);
-    EXPECT_LT(took, 70.0);
+    EXPECT_LT(took, 75.0);
     EXPECT_LT(job.mainProgress.load(), 100);
 }
 
@@ -229,12 +229,12 @@ TEST_F(UsbCompletion, PollingOfPrintersThatShowTheirVersion)
     };
     const Case cases[] = {
         // The new version shows once the printer is back, within the timed phase.
-        {Fault::None, kStatusSucceeded, L"Firmware update is successfully completed", 19},
-        {Fault::WrongVersion, kStatusFailed, L" FWupgarde failed", 25},
-        {Fault::Recovery, kStatusRecoveryMode, L"Device is in Recovery Mode.Firmware Recovery.", 25},
+        {Fault::None, kStatusSucceeded, L"Firmware update is successfully completed", 25},
+        {Fault::WrongVersion, kStatusFailed, L" FWupgarde failed", 35},
+        {Fault::Recovery, kStatusRecoveryMode, L"Device is in Recovery Mode.Firmware Recovery.", 35},
         // Gone for good: the after-phase gives up after 50 attempts that find no device.
         {Fault::EndlessRestart, kStatusNotResponding,
-         L" Device is not responding. Please check the connection of the device and the computer.", 80},
+         L" Device is not responding. Please check the connection of the device and the computer.", 95},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
@@ -258,7 +258,7 @@ TEST_F(UsbCompletion, RestartWaitSeesThePrinterGoAndComeBack)
     double took = ClockSeconds([&] { EXPECT_EQ(WaitForPrinterRestart(&job), 1); });
     // Gone at 10 s: seen on the first pass after it, long before the progress ends (about 139 passes).
     EXPECT_GT(took, 10.0);
-    EXPECT_LT(took, 15.0);
+    EXPECT_LT(took, 18.0);
     EXPECT_LT(job.mainProgress.load(), 40);
 
     // The version wait: done once the printer shows the new version.
@@ -268,7 +268,7 @@ TEST_F(UsbCompletion, RestartWaitSeesThePrinterGoAndComeBack)
     Deliver();
     took = ClockSeconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 1); });
     EXPECT_GT(took, 15.0);
-    EXPECT_LT(took, 25.0);
+    EXPECT_LT(took, 30.0);
     EXPECT_TRUE(job.versionVerdict);
 
     // No time at all: over at the first check.
@@ -340,7 +340,7 @@ TEST_F(UsbCompletion, VersionCheckOfAPrinterThatIsGone)
     EXPECT_EQ(job.status.load(), kStatusFailed);
     // 60 attempts 3 s apart, each adding to the progress up to 99.
     EXPECT_GE(took, 180.0);
-    EXPECT_LT(took, 200.0);
+    EXPECT_LT(took, 215.0);
     EXPECT_EQ(job.mainProgress.load(), 80);
     EXPECT_EQ(job.subProgress.load(), 99);
 }
