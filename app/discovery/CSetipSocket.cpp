@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/discovery/DebugPrint.h"
+#include "win/clock.h"
 
 namespace {
 
@@ -136,9 +137,13 @@ int CSetipSocket::Receive(BYTE* buffer, int length)
     std::vector<WSAPOLLFD> fds;
     for (SOCKET s : m_sockets)
         fds.push_back(WSAPOLLFD{s, POLLIN, 0});
-    const int timeout = m_timeoutSeconds * 1000 + (m_timeoutMicroseconds + 999) / 1000;
-    // A datagram too long for the buffer is dropped and the wait goes on.
+    // A datagram too long for the buffer is dropped and the wait goes on, up
+    // to the time-out from the call: a stream of them cannot hold the caller.
+    const ULONGLONG deadline =
+        GetTickCount64() + static_cast<ULONGLONG>(m_timeoutSeconds) * 1000 + (m_timeoutMicroseconds + 999) / 1000;
     for (;;) {
+        const ULONGLONG now = GetTickCount64();
+        const int timeout = now < deadline ? static_cast<int>(deadline - now) : 0;
         if (WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), timeout) <= 0)
             return 0;
         bool dropped = false;
@@ -154,7 +159,7 @@ int CSetipSocket::Receive(BYTE* buffer, int length)
                 return static_cast<int>(size);
             }
         }
-        if (!dropped)
+        if (!dropped || GetTickCount64() >= deadline)
             return 0;
     }
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -75,6 +76,25 @@ TEST_F(ProbeTest, RepliesOfEverySizeReachTheCaller)
     EXPECT_EQ(probe.Receive(reply, kProbePacketSize), kProbePacketSize);
     EXPECT_EQ(ParseProbeReply(reply).name, "LX4200");
     EXPECT_EQ(ReceiveSize(probe), 0);
+}
+
+// A printer that keeps sending datagrams too long for a reply: each is
+// dropped, and the wait still ends at its time-out.
+TEST_F(ProbeTest, OversizedDatagramsDoNotProlongTheWait)
+{
+    ASSERT_NE(AddHost(), nullptr);
+    ProbeResponder responder(std::vector<size_t>(400, 100), "", std::chrono::milliseconds(10));
+    ASSERT_TRUE(responder.Bound());
+    CSetipSocket probe;
+    ASSERT_TRUE(probe.CreateSockets());
+    probe.SetTimeout(1, 0);
+    BYTE request[kProbePacketSize];
+    MakeProbeRequest(request);
+    ASSERT_TRUE(probe.SendBroadcast(request, kProbePacketSize, ""));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReceiveSize(probe), 0);
+    // The stream goes on for four seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
 }
 
 // More local addresses than a select set (64) holds: a reply to the last one

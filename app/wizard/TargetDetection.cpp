@@ -128,8 +128,10 @@ bool CZELClientHelper::FindNetworkDevice(const CString& address, AppDeviceInfoRe
             continue;
         }
         std::vector<CString> values;
+        // An answer without all four values is no answer.
         if (GetSNMPTexts(address, community, {kSysDescrOid, kOwnAddressOid, kFirmwareVersionOid, kModelOid}, 0, -1,
-                         &values) != 0)
+                         &values) != 0 ||
+            values.size() < 4)
             break;
         std::vector<CString> newer;
         if (GetSNMPTexts(address, community, {kMainFirmwareVersionOid}, 0, -1, &newer) == 0)
@@ -203,7 +205,7 @@ void CZELClientHelper::GetPrinterLocation(AppDeviceInfoRecord* record)
     CString location = L"Not Configured";
     std::vector<CString> values;
     for (int i = 0; i < kLocationTries; ++i) {
-        if (GetSNMPTexts(record->ipAddress, community, {kSysLocationOid}, 1, 0, &values) == 0) {
+        if (GetSNMPTexts(record->ipAddress, community, {kSysLocationOid}, 1, 0, &values) == 0 && !values.empty()) {
             location = values[0].Left(kLocationChars - 1);
             break;
         }

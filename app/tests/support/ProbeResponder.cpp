@@ -12,8 +12,8 @@
 
 const char kProbeResponderMode[] = "probe-responder";
 
-ProbeResponder::ProbeResponder(std::vector<size_t> sizes, std::string only)
-    : sizes_(std::move(sizes)), only_(std::move(only))
+ProbeResponder::ProbeResponder(std::vector<size_t> sizes, std::string only, std::chrono::milliseconds pause)
+    : sizes_(std::move(sizes)), only_(std::move(only)), pause_(pause)
 {
     socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
     int on = 1;
@@ -53,6 +53,9 @@ void ProbeResponder::Serve()
                 memcpy(&datagram[7], "LX4200", 6);
             }
             sendto(socket_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+            if (stop_)
+                break;
+            std::this_thread::sleep_for(pause_);
         }
     }
 }

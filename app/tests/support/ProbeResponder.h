@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,11 +12,13 @@
 
 // Answers each probe request with what the given sizes say: a datagram of
 // that many bytes (a 65-byte one is a printer's reply), to the request's
-// source when it is `only` (or to every source when `only` is empty).
+// source when it is `only` (or to every source when `only` is empty), with
+// `pause` between two datagrams.
 class ProbeResponder {
 public:
     // Listens on UDP port 6000 of every address of the caller's network.
-    ProbeResponder(std::vector<size_t> sizes, std::string only);
+    ProbeResponder(std::vector<size_t> sizes, std::string only,
+                   std::chrono::milliseconds pause = std::chrono::milliseconds(0));
     ~ProbeResponder();
     ProbeResponder(const ProbeResponder&) = delete;
     ProbeResponder& operator=(const ProbeResponder&) = delete;
@@ -28,6 +31,7 @@ private:
 
     std::vector<size_t> sizes_;
     std::string only_;
+    std::chrono::milliseconds pause_;
     int socket_ = -1;
     bool bound_ = false;
     std::atomic<bool> stop_{false};
