@@ -47,23 +47,15 @@ int UsbDeviceTimeout(const UpgradeJob& job)
     const BOOL asked = DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, request, sizeof request, answer,
                                        sizeof answer, &received, nullptr);
     CloseHandle(device);
-    int timeout = kDefaultTimeout;
-    if (asked) {
-        const char* text = reinterpret_cast<const char*>(answer);
-        OutputDebugStringA(("TESSELAPP-DevIO USB Device Response" + std::string(text, strnlen(text, sizeof answer))).c_str());
-        const int status = (answer[2] << 8) | answer[3];
-        if (status == 0 || status == 5) {
-            Trace(L"TESSELAPP-DevIO USB inside status = 0||5");
-            timeout = (answer[4] << 8) | answer[5];
-            OutputDebugStringA(("TESSELAPP-DevIO USB timeout " + std::to_string(timeout)).c_str());
-        }
-    }
-    return timeout == 0 ? kDefaultTimeout : timeout;
+    if (!asked)
+        return kDefaultTimeout;
+    const char* text = reinterpret_cast<const char*>(answer);
+    OutputDebugStringA(
+        ("TESSELAPP-DevIO USB Device Response" + std::string(text, strnlen(text, sizeof answer))).c_str());
+    return DeviceTimeoutOfUsbAnswer(answer);
 }
 
-// The same over SNMP: the update-status object's hex text holds the status
-// in its first four digits (last one first) and the time-out in the sixth
-// and fifth.
+// The same over SNMP.
 int NetworkDeviceTimeout(const UpgradeJob& job)
 {
     JobSnmpReader reader(job);
@@ -74,17 +66,7 @@ int NetworkDeviceTimeout(const UpgradeJob& job)
     bytes = values[0];
     const std::string hex = bytes.toHexString();
     OutputDebugStringA(("TESSELAPP-DevIO NW Device Response" + hex).c_str());
-    if (hex.size() < 6)
-        return kDefaultTimeout;
-    const int status = LeadingNumber({hex[3], hex[2], hex[1], hex[0]});
-    int timeout = kDefaultTimeout;
-    if (status == 0 || status == 5) {
-        Trace(L"TESSELAPP-DevIO NW inside status = 0||5");
-        const std::string digits{hex[5], hex[4]};
-        timeout = LeadingNumber(digits);
-        OutputDebugStringA(("TESSELAPP-DevIO NW timeout " + digits).c_str());
-    }
-    return timeout <= 0 || timeout > 65535 ? kDefaultTimeout : timeout;
+    return DeviceTimeoutOfNetworkText(hex);
 }
 
 // After the restart wait saw the printer back: validate its version.
@@ -188,6 +170,31 @@ bool RomFileUsable(const UpgradeJob& job)
 }
 
 }  // namespace
+
+int DeviceTimeoutOfUsbAnswer(const BYTE answer[6])
+{
+    const int status = (answer[2] << 8) | answer[3];
+    if (status != 0 && status != 5)
+        return kDefaultTimeout;
+    Trace(L"TESSELAPP-DevIO USB inside status = 0||5");
+    const int timeout = (answer[4] << 8) | answer[5];
+    OutputDebugStringA(("TESSELAPP-DevIO USB timeout " + std::to_string(timeout)).c_str());
+    return timeout == 0 ? kDefaultTimeout : timeout;
+}
+
+int DeviceTimeoutOfNetworkText(const std::string& hex)
+{
+    if (hex.size() < 6)
+        return kDefaultTimeout;
+    const int status = LeadingNumber({hex[3], hex[2], hex[1], hex[0]});
+    if (status != 0 && status != 5)
+        return kDefaultTimeout;
+    Trace(L"TESSELAPP-DevIO NW inside status = 0||5");
+    const std::string digits{hex[5], hex[4]};
+    OutputDebugStringA(("TESSELAPP-DevIO NW timeout " + digits).c_str());
+    const int timeout = LeadingNumber(digits);
+    return timeout <= 0 || timeout > 65535 ? kDefaultTimeout : timeout;
+}
 
 DWORD WINAPI FWUpgradeProcessThread(LPVOID parameter)
 {

@@ -250,6 +250,21 @@ TEST_F(UsbCompletion, PollingOfPrintersThatShowTheirVersion)
     }
 }
 
+TEST_F(UsbCompletion, VersionPollingOfAPrinterThatAnswersWithoutAVersion)
+{
+    // Its device ID offers no version request: every answer lacks the
+    // version, and the after-phase counts them until it gives up.
+    PlugPrinter("PIC;BDN;");
+    model->SetDeviceId("MFG:Halvern;CMD:PJL;MDL:LX-4200;CLS:PRINTER;PIC;BDN;");
+    Deliver();
+    int ok = 1;
+    const double took = ClockSeconds([&] { ok = AckAndPoll(job, 20); });
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(job.status.load(), kStatusNotResponding);
+    EXPECT_GT(took, 65.0) << "the timed phase, 2 s, then 50 attempts 1 s apart";
+    EXPECT_LT(took, 95.0);
+}
+
 TEST_F(UsbCompletion, RestartWaitSeesThePrinterGoAndComeBack)
 {
     PlugPrinter("");

@@ -1,13 +1,19 @@
-// What a job starts from: the engine input file as the engine reads it, the
-// flags a printer's identification gives, and the update-status record.
+// What a job starts from: the engine input file as the engine reads it and
+// the firmware file it names, the flags a printer's identification gives,
+// the time-out a printer gives for the transfer, and the update-status record.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 
+#include "engine/core/EngineStatus.h"
+#include "engine/core/FWUpgradeWorker.h"
 #include "engine/core/JobInitialisation.h"
 #include "engine/core/UpdateStatusRecord.h"
 #include "engine/core/UpgradeConfigReader.h"
+#include "engine/core/UpgradeJobTable.h"
 #include "support/TempRegistry.h"
 #include "win/registry.h"
 
@@ -80,6 +86,35 @@ TEST_F(ConfigFile, UnloadableFileIsStatusFive)
     EXPECT_FALSE(UpgradeConfigReader().read(L"/no/such/TesselInput.xml", &config, &status));
 }
 
+// TesselApp names the firmware file as its ini file gives it, often relative
+// to the program's folder rather than to the current one.
+TEST_F(ConfigFile, FirmwareFileIsLookedForBesideTheProgram)
+{
+    const std::string name = "tessel-rom-" + std::to_string(::getpid()) + ".rom";
+    const fs::path besideProgram = fs::read_symlink("/proc/self/exe").parent_path() / name;
+    ASSERT_FALSE(fs::exists(name)) << "not in the current folder";
+    std::ofstream(besideProgram) << "image";
+    // A connection type of neither kind ends the job right after the file check.
+    std::ofstream(path_) << "<Tessel><ConnectionType>FAX</ConnectionType><ConnectionPort>rom-test</ConnectionPort>"
+                         << "<FWFilePath>" << name << "</FWFilePath></Tessel>";
+    int status = 0;
+    EXPECT_EQ(InitialiseJob(CString(path_.c_str()), 0, &status), 0);
+    EXPECT_EQ(status, kStatusBadConnectionType) << "the file was found";
+    // The job keeps the path it found the file under.
+    static std::wstring romPath;
+    ASSERT_TRUE(UpgradeJobTable::Instance().StartWorker(L"rom-test", [](LPVOID job) -> DWORD {
+        romPath = static_cast<UpgradeJob*>(job)->romPath.GetString();
+        return 0;
+    }));
+    while (UpgradeJobTable::Instance().IsWorkerRunning(L"rom-test"))
+        std::this_thread::yield();
+    EXPECT_EQ(fs::path(romPath), besideProgram);
+
+    fs::remove(besideProgram);
+    EXPECT_EQ(InitialiseJob(CString(path_.c_str()), 0, &status), 0);
+    EXPECT_EQ(status, kStatusNoRomFile);
+}
+
 TEST(DeviceIdFlags, EachPrinterIsJudgedByItsOwnIdentification)
 {
     const struct {
@@ -102,6 +137,32 @@ TEST(DeviceIdFlags, EachPrinterIsJudgedByItsOwnIdentification)
         EXPECT_EQ(bdn, c.bdn) << c.id;
         EXPECT_EQ(state, c.state) << c.id;
     }
+}
+
+TEST(DeviceTimeout, TakenOnlyFromAnAnswerWithStatusZeroOrFive)
+{
+    const struct {
+        BYTE answer[6];
+        int timeout;
+    } usb[] = {
+        {{0, 0, 0, 0, 0, 30}, 30}, {{0, 0, 0, 5, 0x01, 0x2C}, 300}, {{0, 0, 0, 3, 0, 30}, 5},
+        {{0, 0, 0, 0, 0, 0}, 5},   {{0, 0, 1, 0, 0, 30}, 5},        {{0, 0, 0, 0, 0xFF, 0xFF}, 65535},
+    };
+    for (const auto& c : usb)
+        EXPECT_EQ(DeviceTimeoutOfUsbAnswer(c.answer), c.timeout) << c.timeout;
+    const struct {
+        const char* hex;
+        int timeout;
+    } network[] = {
+        {"0000030000000000", 30},  // the time-out's digits stand the other way round
+        {"5000210000000000", 12},  // status 5, written last digit first
+        {"0300300000000000", 5},   // status 30
+        {"0000000000000000", 5},   // no time-out
+        {"00000", 5},              // too short to hold one
+        {"00009x", 5},             // no digit where the time-out begins
+    };
+    for (const auto& c : network)
+        EXPECT_EQ(DeviceTimeoutOfNetworkText(c.hex), c.timeout) << c.hex;
 }
 
 CString UpdateStatus(const wchar_t* port)
