@@ -65,7 +65,7 @@ protected:
         fs::remove(programFolder_ / "TesselInput.xml");
     }
 
-    std::string Write(DeviceInfoRecord& record)
+    std::string Write(AppDeviceInfoRecord& record)
     {
         CString path;
         if (!CZELClientHelper().WriteConfigXML(&record, &path))
@@ -86,7 +86,7 @@ TEST_F(ConfigWriter, NetworkAndUsbPrintersAndTemplatesThatDoNotServe)
 {
     WriteFile(programFolder_ / "TesselApp.ini",
               "[TesselApp]\nFW_VERSION=LX4200_V1.00.02.00\nFW_FilePath=fw\\lx4200.rom\nFWUpdateTime=7\nTimeout=9\n");
-    DeviceInfoRecord record;
+    AppDeviceInfoRecord record;
     record.ipAddress = L"10.77.0.5";
     record.ipv6Address = L"fd77::5";
     record.modelName = L"Halvern LX-4200";
@@ -118,7 +118,7 @@ TEST_F(ConfigWriter, NetworkAndUsbPrintersAndTemplatesThatDoNotServe)
 
 void ConfigWriter::UsbPrinterKeepsTheTemplatesLogin()
 {
-    DeviceInfoRecord record;
+    AppDeviceInfoRecord record;
     record.connectionKind = 1;
     record.portName = L"USB003";
     record.login.userName = L"not-for-usb";
@@ -135,7 +135,7 @@ void ConfigWriter::UsbPrinterKeepsTheTemplatesLogin()
 
 void ConfigWriter::MissingOrIncompleteTemplateWritesNothing()
 {
-    DeviceInfoRecord record;
+    AppDeviceInfoRecord record;
     fs::remove(programFolder_ / "TesselInput.xml");
     // Only the current folder counts, not the program's.
     fs::remove(work_ / "Tesselconfig.xml");

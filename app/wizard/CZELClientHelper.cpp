@@ -1,21 +1,13 @@
 #include "app/wizard/CZELClientHelper.h"
 
+#include "app/wizard/AppSettings.h"
 #include "app/wizard/ModuleDirectory.h"
 #include "win/com.h"
 #include "win/file.h"
-#include "win/profile.h"
+#include "win/registry.h"
 #include "win/xmldom.h"
 
 namespace {
-
-// A value of the package's settings in TesselApp.ini, section "TesselApp".
-CString IniText(const wchar_t* key, const wchar_t* defaultValue)
-{
-    const CString iniPath = GetModuleDirectory() + L"TesselApp.ini";
-    wchar_t value[2048] = {};
-    GetPrivateProfileStringW(L"TesselApp", key, defaultValue, value, 2048, iniPath);
-    return CString(value);
-}
 
 bool FileFound(const wchar_t* path)
 {
@@ -68,7 +60,7 @@ CString CZELClientHelper::ModelCodeFromVersion(const CString& version)
     return at < 0 ? CString() : version.Left(at);
 }
 
-bool CZELClientHelper::WriteConfigXML(DeviceInfoRecord* record, CString* outPath)
+bool CZELClientHelper::WriteConfigXML(AppDeviceInfoRecord* record, CString* outPath)
 {
     if (!record || !FileFound(L"Tesselconfig.xml"))
         return false;
@@ -91,10 +83,10 @@ bool CZELClientHelper::WriteConfigXML(DeviceInfoRecord* record, CString* outPath
     complete = complete && SetElement(document, L"ModelID", record->modelName) &&
                SetElement(document, L"ModelName", record->modelName) &&
                SetElement(document, L"ModelCode", ModelCodeFromVersion(record->firmwareVersion)) &&
-               SetElement(document, L"NewFWVersion", IniText(L"FW_VERSION", L"")) &&
-               SetElement(document, L"FWFilePath", IniText(L"FW_FilePath", L"")) &&
-               SetElement(document, L"FWUpdateTime", IniText(L"FWUpdateTime", L"15")) &&
-               SetElement(document, L"Timeout", IniText(L"Timeout", L"20"));
+               SetElement(document, L"NewFWVersion", ReadIniString(L"FW_VERSION", L"")) &&
+               SetElement(document, L"FWFilePath", ReadIniString(L"FW_FilePath", L"")) &&
+               SetElement(document, L"FWUpdateTime", ReadIniString(L"FWUpdateTime", L"15")) &&
+               SetElement(document, L"Timeout", ReadIniString(L"Timeout", L"20"));
     if (!complete)
         return false;
 
@@ -104,4 +96,19 @@ bool CZELClientHelper::WriteConfigXML(DeviceInfoRecord* record, CString* outPath
     if (outPath)
         *outPath = output;
     return true;
+}
+
+bool CZELClientHelper::SaveLanguageId(const CString& code)
+{
+    constexpr wchar_t kKey[] = L"SOFTWARE\\Halvern\\TESSELAPP";
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_ALL_ACCESS | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS &&
+        RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    const DWORD bytes = static_cast<DWORD>((code.GetLength() + 1) * sizeof(wchar_t));
+    const bool written = RegSetValueExW(key, L"LANGID", 0, REG_SZ, reinterpret_cast<const BYTE*>(code.GetString()),
+                                        bytes) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return written;
 }

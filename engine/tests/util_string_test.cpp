@@ -8,6 +8,7 @@
 #include "engine/util/StringUtil.h"
 #include "engine/util/WideText.h"
 #include "win/codepage.h"
+#include "win/wtext.h"
 
 using Fields = std::vector<std::wstring>;
 
@@ -31,6 +32,20 @@ TEST(StringUtil, WideToNarrowKeepsLatin1OrGivesNothing)
     EXPECT_EQ(NarrowToWide("caf\xe9"), L"caf\u00e9");
     EXPECT_EQ(NarrowToWide("abcdef", 3), L"abc");
     EXPECT_EQ(NarrowToWide(nullptr, 4), L"");
+}
+
+// In the user's locale a character takes up to four bytes: the buffers are
+// sized by the conversions' own length queries, so nothing is cut off.
+TEST(StringUtil, ConversionsInTheUsersLocaleKeepEveryCharacter)
+{
+    using tessel::platform::CrtLocale;
+    const std::wstring text = L"Gr\u00fc\u00dfe \u6771\u4eac";
+    const std::string utf8 = "Gr\xc3\xbc\xc3\x9f" "e \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x96\xa8";
+    EXPECT_EQ(WideToNarrow(tessel::platform::Utf8ToWide(utf8), CrtLocale::User), utf8);
+    EXPECT_EQ(NarrowToWide(utf8, CrtLocale::User), tessel::platform::Utf8ToWide(utf8));
+    EXPECT_EQ(WideToNarrow(text.substr(0, 5), CrtLocale::C), "Gr\xfc\xdf" "e");
+    EXPECT_EQ(WideToNarrow(text, CrtLocale::C), "");
+    EXPECT_EQ(NarrowToWide("", CrtLocale::User), L"");
 }
 
 TEST(StringUtil, CodePageConversions)

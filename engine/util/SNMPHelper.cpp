@@ -38,6 +38,17 @@ bool GetOctetString(const CString& address, const char* oid, OctetString* value)
 bool GetSNMPValue(const CString& address, const CString& community, const char* oid, int tries,
                   SNMPDataType* value)
 {
+    std::vector<SNMPDataType> values;
+    if (GetSNMPValues(address, community, {oid}, 1, 0, tries, &values) != 0)
+        return false;
+    *value = values[0];
+    return true;
+}
+
+int GetSNMPValues(const CString& address, const CString& community, const std::vector<const char*>& oids,
+                  int timeoutSeconds, int retries, int tries, std::vector<SNMPDataType>* values)
+{
+    values->clear();
     SNMPStartup();
     int result = -1;
     {
@@ -45,19 +56,23 @@ bool GetSNMPValue(const CString& address, const CString& community, const char* 
         Target target;
         target.setAgentAddress(Narrow(address).c_str());
         target.setReadCommunity(Narrow(community).c_str());
-        target.setTimeout(1);
-        target.setRetryCount(0);
+        if (timeoutSeconds > 0)
+            target.setTimeout(timeoutSeconds);
+        if (retries >= 0)
+            target.setRetryCount(retries);
+        std::vector<VarBind> bindings;
+        for (const char* oid : oids)
+            bindings.emplace_back(OID(oid));
         ReqRespPDU pdu;
-        VarBind binding;
-        binding.setOID(OID(oid));
-        pdu.setVarBindList(&binding, 1);
+        pdu.setVarBindList(bindings.data(), static_cast<int>(bindings.size()));
         for (int call = 0; call < tries && result != 0; ++call)
             result = manager.get(pdu, target);
         if (result == 0)
-            *value = pdu.getVarBind(0).getValue();
+            for (int i = 0; i < pdu.getVarBindCount(); ++i)
+                values->push_back(pdu.getVarBind(i).getValue());
     }
     SNMPCleanup();
-    return result == 0;
+    return result;
 }
 
 int StatusFromFlags(BYTE first, int none)

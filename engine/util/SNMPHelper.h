@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "SNMPDataType.h"
 #include "win/cstring.h"
@@ -19,6 +20,13 @@ extern const char kExtensionTextOid[];
 // missing object with an exception value).
 bool GetSNMPValue(const CString& address, const CString& community, const char* oid, int tries,
                   SNMPDataType* value);
+// A GET of the objects in one request, sent up to `tries` times until the
+// printer answers without error; each try waits timeoutSeconds with
+// `retries` of the library's own (below 1 and below 0: the library's
+// defaults). 0 with the answered values in order, or the library's result
+// (SNMPManager::get) of the last try.
+int GetSNMPValues(const CString& address, const CString& community, const std::vector<const char*>& oids,
+                  int timeoutSeconds, int retries, int tries, std::vector<SNMPDataType>* values);
 
 // The device status of a first status byte: 4, 3 or 2 by its highest flag
 // (0x04, 0x02, 0x01), else the given value.

@@ -19,13 +19,26 @@ int CompareNoCase(const std::wstring& a, const std::wstring& b)
 
 std::string WideToNarrow(const std::wstring& text)
 {
-    if (text.empty())
+    return WideToNarrow(text, CrtLocale::C);
+}
+
+std::string WideToNarrow(const std::wstring& text, CrtLocale locale)
+{
+    const size_t needed = tessel::crt::wcstombs(nullptr, text.c_str(), 0, locale);
+    if (text.empty() || needed == static_cast<size_t>(-1))
         return std::string();
-    std::string buffer(text.size(), '\0');
-    const size_t written = tessel::crt::wcstombs(buffer.data(), text.c_str(), buffer.size(), CrtLocale::C);
-    if (written == static_cast<size_t>(-1))
-        return std::string();
-    buffer.resize(written);
+    std::string buffer(needed, '\0');
+    buffer.resize(tessel::crt::wcstombs(buffer.data(), text.c_str(), buffer.size(), locale));
+    return buffer;
+}
+
+std::wstring NarrowToWide(const std::string& text, CrtLocale locale)
+{
+    const size_t needed = tessel::crt::mbstowcs(nullptr, text.c_str(), 0, locale);
+    if (text.empty() || needed == static_cast<size_t>(-1))
+        return std::wstring();
+    std::wstring buffer(needed, L'\0');
+    buffer.resize(tessel::crt::mbstowcs(buffer.data(), text.c_str(), buffer.size(), locale));
     return buffer;
 }
 

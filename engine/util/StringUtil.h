@@ -10,12 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "win/codepage.h"
 #include "win/types.h"
 
 // Three-way comparison of lower-cased copies (0 when equal).
 int CompareNoCase(const std::wstring& a, const std::wstring& b);
 // Each code unit up to U+00FF as the byte of that value; empty when any is above.
 std::string WideToNarrow(const std::wstring& text);
+// The C runtime's conversions in the given locale, the buffer sized by the
+// conversion's own length query, so that text of several bytes a character
+// (the user's locale) comes through whole; empty when the locale cannot
+// express the text.
+std::string WideToNarrow(const std::wstring& text, tessel::platform::CrtLocale locale);
+std::wstring NarrowToWide(const std::string& text, tessel::platform::CrtLocale locale);
 
 void MakeLower(std::wstring& text);
 void MakeUpper(std::wstring& text);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/harness/TestNetwork.h"
 #include "tessel/clock.h"
 #include "win/winsock.h"
 
@@ -201,4 +202,59 @@ TEST(Winsock, SelectTimesOutOnTheLayersClock)
     clock.Uninstall();
     closesocket(pair[0]);
     closesocket(pair[1]);
+}
+
+// WSAPoll has no limit of 64 sockets, as select's sets have.
+TEST(Winsock, PollTakesMoreThanSixtyFourSockets)
+{
+    std::vector<WSAPOLLFD> fds;
+    std::vector<int> peers;
+    for (int i = 0; i < 70; ++i) {
+        int pair[2];
+        ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_DGRAM, 0, pair));
+        fds.push_back(WSAPOLLFD{pair[0], POLLIN, 0});
+        peers.push_back(pair[1]);
+    }
+    EXPECT_EQ(WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), 0), 0);
+    ASSERT_EQ(1, send(peers[69], "x", 1, 0));
+    EXPECT_EQ(WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), 1000), 1);
+    EXPECT_TRUE(fds[69].revents & POLLIN);
+    EXPECT_EQ(fds[0].revents, 0);
+    EXPECT_EQ(WSAPoll(nullptr, 0, 0), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    for (size_t i = 0; i < fds.size(); ++i) {
+        closesocket(fds[i].fd);
+        closesocket(peers[i]);
+    }
+}
+
+namespace {
+
+// In a network of loopback only: the own name, a dotted address and a name.
+int HostLookups()
+{
+    int failures = 0;
+    char own[256] = {};
+    gethostname(own, sizeof own);
+    hostent* host = gethostbyname(own);
+    if (!host || host->h_addrtype != AF_INET || host->h_length != 4 || !host->h_addr_list[0] ||
+        reinterpret_cast<in_addr*>(host->h_addr_list[0])->s_addr != htonl(INADDR_LOOPBACK) || host->h_addr_list[1])
+        failures |= 1;
+    host = gethostbyname("10.1.2.3");
+    if (!host || reinterpret_cast<in_addr*>(host->h_addr_list[0])->s_addr != inet_addr("10.1.2.3"))
+        failures |= 2;
+    host = gethostbyname("localhost");
+    if (!host || reinterpret_cast<in_addr*>(host->h_addr_list[0])->s_addr != htonl(INADDR_LOOPBACK))
+        failures |= 4;
+    return failures;
+}
+
+}  // namespace
+
+TEST(Winsock, HostByNameAnswersTheOwnNameWithTheInterfaces)
+{
+    const int result = tessel::harness::RunInOwnNetwork(HostLookups);
+    if (result == tessel::harness::kNoOwnNetwork)
+        GTEST_SKIP() << "no network namespace here";
+    EXPECT_EQ(result, 0) << "failed checks (bits): own name 1, dotted 2, localhost 4";
 }

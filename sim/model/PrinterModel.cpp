@@ -65,13 +65,21 @@ bool PrinterModel::InRecovery() const
 unsigned long long PrinterModel::UpTimeMs() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return GetTickCount64() - m_bootTick;
+    return GetTickCount64() - m_bootTick + m_upBeforeBoot;
+}
+
+void PrinterModel::SetUpTime(unsigned long long ms)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bootTick = GetTickCount64();
+    m_upBeforeBoot = ms;
 }
 
 void PrinterModel::Restarted()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_bootTick = GetTickCount64();
+    m_upBeforeBoot = 0;
 }
 
 std::shared_ptr<PrinterUpdate> PrinterModel::EnableUpdates(const UpdateSettings& settings)

@@ -49,6 +49,8 @@ public:
     // Milliseconds since the printer started (or last restarted).
     unsigned long long UpTimeMs() const;
     void Restarted();
+    // The printer has been on for that long already (until it restarts).
+    void SetUpTime(unsigned long long ms);
 
     // The firmware update (PrinterUpdate.h); none until enabled.
     std::shared_ptr<PrinterUpdate> EnableUpdates(const UpdateSettings& settings);
@@ -70,6 +72,7 @@ private:
     Identity m_identity;
     bool m_recovery = false;
     unsigned long long m_bootTick;
+    unsigned long long m_upBeforeBoot = 0;  // SetUpTime's head start
     std::shared_ptr<PrinterUpdate> m_update;
     bool m_asleep = false;
     bool m_waking = false;

@@ -37,8 +37,11 @@ struct PrinterNetIdentity {
     // Whether the maker's own serial-number object is served; older
     // printers have only the Printer MIB's.
     bool privateSerialNumber = true;
-    // The maker's model-name object of older printers and the Printer MIB's
-    // service person that such printers fill with their maker; served when set.
+    // The printer's own IPv4 address, served under the maker's arc when set.
+    std::string ipAddress;
+    // The name older printers show in the maker's model-name object (else
+    // the model's name is there) and the Printer MIB's service person that
+    // such printers fill with their maker; served when set.
     std::string oldModelName;
     std::string servicePerson;
     // Further octet-string objects, dotted OID text to value (any bytes);

@@ -15,6 +15,7 @@ const char* const SerialNumber = "1.3.6.1.4.1.32473.11.5.1.1.1.4.0";
 const char* const DeviceId = "1.3.6.1.4.1.32473.11.5.1.1.1.26.0";
 const char* const PowerSave = "1.3.6.1.4.1.32473.11.5.1.1.9.16.0";
 const char* const FirmwareVersion = "1.3.6.1.4.1.32473.11.5.1.1.1.2.0";
+const char* const OwnAddress = "1.3.6.1.4.1.32473.11.5.1.12.2.5.0";
 const char* const MainFirmwareVersion = "1.3.6.1.4.1.32473.11.5.11.53.31.1.7.0";
 const char* const UpdateStatus = "1.3.6.1.4.1.32473.11.5.11.53.31.1.9.0";
 }  // namespace SnmpOids
@@ -175,8 +176,9 @@ std::map<SnmpOid, SnmpValue> PrinterSnmpFace::Objects() const
     Put(objects, "1.3.6.1.2.1.43.5.1.1.17.1", Text(model.serialNumber));
     if (!net.servicePerson.empty())
         Put(objects, "1.3.6.1.2.1.43.5.1.1.5.1", Text(net.servicePerson));
-    if (!net.oldModelName.empty())
-        Put(objects, SnmpOids::OldModelName, Text(net.oldModelName));
+    Put(objects, SnmpOids::OldModelName, Text(net.oldModelName.empty() ? model.model : net.oldModelName));
+    if (!net.ipAddress.empty())
+        Put(objects, SnmpOids::OwnAddress, Text(net.ipAddress));
     if (net.privateSerialNumber)
         Put(objects, SnmpOids::SerialNumber, Text(model.serialNumber));
     Put(objects, SnmpOids::DeviceId, Text(deviceId));

@@ -21,6 +21,7 @@
 //   --keep-usb-bytes N     each face keeps the first N bytes it receives (default 0)
 // Both faces:
 //   --power-save           the printers start in micro power save (woken over USB)
+//   --up-seconds S         the printers have been on for S seconds already
 // Firmware update (every printer; printer-sim prints "event <what>" lines as
 // they happen, see PrinterUpdate.h):
 //   --rom FILE             the image the printers take: its length and SHA-256
@@ -45,6 +46,13 @@
 //   --snmp-drop OID        an object the agent does not serve
 //   --no-private-serial    no serial number under the maker's own arc
 //   --snmp-silent          take requests but never answer
+//   --ip-address A.B.C.D   the address the printer reports as its own (default:
+//                          the first IPv4 address of an interface other than loopback,
+//                          else 127.0.0.1)
+// Broadcast probe (the first printer):
+//   --probe                answer the maker's probe on UDP port 6000
+//   --probe-port N         on that port instead
+//   --gateway A.B.C.D      the gateway the probe's reply names
 // Prints "http PORT" and "https PORT" once listening, then "ready" once every
 // face is up, then waits for SIGINT or SIGTERM.
 #include <csignal>
@@ -56,9 +64,13 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <unistd.h>
 
 #include "sim/model/PrinterModel.h"
+#include "sim/printer-sim/ProbeService.h"
 #include "sim/model/PrinterUpdate.h"
 #include "sim/printer-sim/RawPortService.h"
 #include "sim/printer-sim/SnmpService.h"
@@ -85,6 +97,26 @@ bool ReadFile(const std::string& path, std::string* out)
     text << in.rdbuf();
     *out = text.str();
     return true;
+}
+
+// The first IPv4 address of an interface that is up, other than loopback.
+std::string OwnIPv4Address()
+{
+    std::string found = "127.0.0.1";
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return found;
+    for (const ifaddrs* item = list; item; item = item->ifa_next) {
+        if (item->ifa_addr && item->ifa_addr->sa_family == AF_INET && (item->ifa_flags & IFF_UP) &&
+            !(item->ifa_flags & IFF_LOOPBACK)) {
+            char text[INET_ADDRSTRLEN] = {};
+            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr, text, sizeof text);
+            found = text;
+            break;
+        }
+    }
+    freeifaddrs(list);
+    return found;
 }
 
 int Usage(const char* why)
@@ -166,6 +198,9 @@ int main(int argc, char** argv)
     PrinterUsbFace::Options usbOptions;
     SnmpOptions snmp;
     bool powerSave = false;
+    unsigned long long upSeconds = 0;
+    int probePort = -1;
+    std::string ipAddress, gateway = "0.0.0.0";
     UpdateSettings update;
     std::string romPath;
     int rawPort = 0;
@@ -222,6 +257,16 @@ int main(int argc, char** argv)
             usbOptions.composite = true;
         } else if (arg == "--power-save") {
             powerSave = true;
+        } else if (arg == "--up-seconds") {
+            upSeconds = strtoull(value().c_str(), nullptr, 10);
+        } else if (arg == "--probe") {
+            probePort = 6000;
+        } else if (arg == "--probe-port") {
+            probePort = atoi(value().c_str());
+        } else if (arg == "--ip-address") {
+            ipAddress = value();
+        } else if (arg == "--gateway") {
+            gateway = value();
         } else if (arg == "--bind-any") {
             base.anyAddress = true;
         } else if (arg == "--keep-usb-bytes") {
@@ -273,6 +318,7 @@ int main(int argc, char** argv)
             own.serialNumber += "-" + std::to_string(n);
         models.push_back(std::make_shared<PrinterModel>(own));
         models.back()->SetPowerSave(powerSave);
+        models.back()->SetUpTime(upSeconds * 1000);
         std::shared_ptr<PrinterUpdate> machine = models.back()->EnableUpdates(update);
         machine->OnEvent([n](const std::string& event) {
             printf("event %u %s\n", n, event.c_str());
@@ -333,6 +379,9 @@ int main(int argc, char** argv)
         Usage(("cannot serve USB on " + usbSocket).c_str());
         return 1;
     }
+    if (ipAddress.empty())
+        ipAddress = OwnIPv4Address();
+    snmp.identity.ipAddress = ipAddress;
     if (rawPort > 0 && !rawService.Start(firstUpdate, static_cast<uint16_t>(rawPort), base.anyAddress, &why)) {
         Usage(why.c_str());
         return 1;
@@ -341,6 +390,17 @@ int main(int argc, char** argv)
     if (snmp.enabled && !snmpService.Start(models.front(), snmp, &why)) {
         Usage(("cannot serve SNMP: " + why).c_str());
         return 1;
+    }
+    ProbeService probe;
+    if (probePort >= 0) {
+        const PrinterNetIdentity& net = snmp.identity;
+        ProbeIdentity own{net.sysName.empty() ? identity.model : net.sysName,
+                          net.sysDescr.empty() ? identity.model + " network printer" : net.sysDescr, ipAddress,
+                          gateway};
+        if (!probe.Start(own, probePort, &why)) {
+            Usage(("cannot answer the probe: " + why).c_str());
+            return 1;
+        }
     }
     printf("ready\n");
     fflush(stdout);

@@ -4,12 +4,14 @@
 // clean-up, closesocket and ioctlsocket, the SOCKET type and its two marker
 // values, the error numbering (WSAGetLastError reports the Winsock number of
 // the calling thread's last socket failure), select over Winsock's counted
-// fd_set, getaddrinfo and getnameinfo with Winsock's results, and gethostname.
+// fd_set, WSAPoll, getaddrinfo and getnameinfo with Winsock's results,
+// gethostbyname and gethostname.
 #pragma once
 
 #include <arpa/inet.h>  // inet_pton, inet_ntop
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>  // pollfd and its flags, the layout of WSAPOLLFD
 #include <sys/ioctl.h>   // FIONBIO, FIONREAD
 #include <sys/select.h>  // the C library's fd_set, which the Winsock one below replaces
 #include <sys/socket.h>
@@ -176,6 +178,15 @@ PLATFORM_API int WinsockSelect(int ignored, fd_set* readfds, fd_set* writefds, f
                                const timeval* timeout);
 #define select(nfds, readfds, writefds, exceptfds, timeout) WinsockSelect(nfds, readfds, writefds, exceptfds, timeout)
 
+// Waits until one of the sockets is ready as its events ask, at most timeout
+// milliseconds (negative: no limit, 0: just a look), and fills each entry's
+// revents; returns how many entries have events, 0 after the time-out, or
+// SOCKET_ERROR. There is no limit on the number of sockets. The time-out runs
+// on the layer's clock, as select's does.
+typedef pollfd WSAPOLLFD;
+typedef WSAPOLLFD* LPWSAPOLLFD;
+PLATFORM_API int WSAPoll(LPWSAPOLLFD fds, ULONG count, INT timeout);
+
 // getaddrinfo and getnameinfo as the original answers them: 0 or the Winsock
 // number of the failure (which WSAGetLastError also reports), never an EAI_
 // value. A service of decimal digits is a port number from 0 to 65535 (a
@@ -191,3 +202,14 @@ PLATFORM_API int WinsockGetNameInfo(const sockaddr* address, socklen_t addressLe
 
 // The machine's name. SOCKET_ERROR with WSAEFAULT when it does not fit.
 PLATFORM_API int gethostname(char* name, int length);
+
+// The IPv4 addresses of a host as Winsock answers them, in a host entry of the
+// calling thread that the thread's next call replaces. The machine's own name
+// (as gethostname gives it, any case) and an empty name give the addresses of
+// the machine's network interfaces that are up, loopback left out (127.0.0.1
+// alone when there are no others), in the order of the interface list, as the
+// original answers for its own name; a dotted IPv4 address gives itself
+// without a look-up; any other name is looked up. Null with WSAHOST_NOT_FOUND
+// (or the look-up's own Winsock error) when there is no IPv4 address.
+PLATFORM_API hostent* WinsockGetHostByName(const char* name);
+#define gethostbyname(name) WinsockGetHostByName(name)

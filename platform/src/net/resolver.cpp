@@ -1,15 +1,20 @@
-// getaddrinfo, getnameinfo and gethostname with the original's answers: the
-// C library looks the names up; the results and the port rules are Winsock's.
+// getaddrinfo, getnameinfo, gethostbyname and gethostname with the original's
+// answers: the C library looks the names up; the results and the port rules
+// are Winsock's.
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <string>
+#include <vector>
 
+#include "net/local_interfaces.h"
 #include "win/winsock.h"
 
 #undef getaddrinfo
 #undef getnameinfo
+#undef gethostbyname
 
 namespace {
 
@@ -55,6 +60,50 @@ int Report(int error)
     return error;
 }
 
+// The IPv4 addresses of the interfaces that are up, loopback left out (its
+// first address alone when there are no others).
+std::vector<in_addr> InterfaceAddresses()
+{
+    std::vector<in_addr> own, loopback;
+    std::vector<tessel::platform::detail::LocalAddress> addresses;
+    tessel::platform::detail::ReadLocalAddresses(addresses);
+    for (const auto& entry : addresses) {
+        if (!entry.up || entry.family != AF_INET)
+            continue;
+        const in_addr address = reinterpret_cast<const sockaddr_in*>(&entry.address)->sin_addr;
+        (entry.loopback ? loopback : own).push_back(address);
+    }
+    if (own.empty() && !loopback.empty())
+        own.push_back(loopback.front());
+    return own;
+}
+
+// The calling thread's host entry and what it points into.
+struct HostEntry {
+    hostent entry{};
+    std::string name;
+    std::vector<in_addr> addresses;
+    std::vector<char*> addressList;
+    char* aliases[1] = {nullptr};
+};
+
+hostent* Fill(const std::string& name, const std::vector<in_addr>& addresses)
+{
+    thread_local HostEntry host;
+    host.name = name;
+    host.addresses = addresses;
+    host.addressList.clear();
+    for (in_addr& address : host.addresses)
+        host.addressList.push_back(reinterpret_cast<char*>(&address));
+    host.addressList.push_back(nullptr);
+    host.entry.h_name = host.name.data();
+    host.entry.h_aliases = host.aliases;
+    host.entry.h_addrtype = AF_INET;
+    host.entry.h_length = sizeof(in_addr);
+    host.entry.h_addr_list = host.addressList.data();
+    return &host.entry;
+}
+
 }  // namespace
 
 int WinsockGetAddrInfo(const char* node, const char* service, const addrinfo* hints, addrinfo** result)
@@ -83,4 +132,36 @@ int gethostname(char* name, int length)
         return SOCKET_ERROR;
     }
     return 0;
+}
+
+hostent* WinsockGetHostByName(const char* name)
+{
+    char own[256] = {};
+    ::gethostname(own, sizeof own - 1);
+    std::vector<in_addr> addresses;
+    in_addr numeric{};
+    if (!name || !*name || strcasecmp(name, own) == 0) {
+        addresses = InterfaceAddresses();
+        name = own;
+    } else if (inet_pton(AF_INET, name, &numeric) == 1) {
+        addresses.push_back(numeric);
+    } else {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_DGRAM;
+        addrinfo* found = nullptr;
+        const int error = FromAddrInfoError(getaddrinfo(name, nullptr, &hints, &found));
+        if (error != 0) {
+            Report(error);
+            return nullptr;
+        }
+        for (const addrinfo* item = found; item; item = item->ai_next)
+            addresses.push_back(reinterpret_cast<const sockaddr_in*>(item->ai_addr)->sin_addr);
+        freeaddrinfo(found);
+    }
+    if (addresses.empty()) {
+        Report(WSAHOST_NOT_FOUND);
+        return nullptr;
+    }
+    return Fill(name, addresses);
 }

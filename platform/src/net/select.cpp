@@ -105,3 +105,14 @@ int WinsockSelect(int, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, con
                 }) +
            Keep(exceptfds, entries, [](const Entry& e) { return (e.poll.revents & (POLLPRI | POLLERR)) != 0; });
 }
+
+int WSAPoll(LPWSAPOLLFD fds, ULONG count, INT timeout)
+{
+    if (!fds || count == 0) {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    const DWORD milliseconds = timeout < 0 ? INFINITE : static_cast<DWORD>(timeout);
+    const int ready = tessel::platform::detail::PollOnClock(fds, count, milliseconds);
+    return ready < 0 ? SOCKET_ERROR : ready;  // errno gives WSAGetLastError its number
+}

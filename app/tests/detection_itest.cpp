@@ -1,0 +1,191 @@
+// Target printer detection against printer-sim: network printers in test
+// hosts of the test's own network, USB printers on printer-sim's USB face.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "app/discovery/SNMPDeviceQueries.h"
+#include "app/wizard/AppSettings.h"
+#include "app/wizard/CZELClientHelper.h"
+#include "sim/harness/NetnsTest.h"
+#include "support/CStringPrinter.h"
+#include "support/ProbeResponder.h"
+#include "support/temp_folder.h"
+#include "tessel/debug.h"
+#include "tessel/registry.h"
+#include "win/wtext.h"
+
+using tessel::harness::ChildProcess;
+using tessel::harness::NetnsTest;
+using tessel::harness::TestHost;
+
+namespace {
+
+// TesselApp.ini with the model filter, and a registry of the test's own.
+class DetectionTest : public NetnsTest {
+protected:
+    void SetUp() override
+    {
+        NetnsTest::SetUp();
+        tessel::platform::SetRegistryDatabase((folder.Native() + "/registry.db").c_str());
+        UseModelFilter("LX-4200");
+    }
+    void TearDown() override
+    {
+        tessel::platform::SetRegistryDatabase(nullptr);
+        gAppSettings = AppSettings();
+        NetnsTest::TearDown();
+    }
+
+    void UseModelFilter(const std::string& model)
+    {
+        folder.Write("TesselApp.ini", model.empty() ? "[TesselApp]\n" : "[TesselApp]\nModelID=" + model + "\n");
+        gAppSettings.iniPath = folder.Path(L"TesselApp.ini").c_str();
+    }
+
+    // printer-sim in a new test host; its address.
+    std::string StartPrinter(ChildProcess& printer, std::vector<std::string> options = {})
+    {
+        TestHost* host = AddHost();
+        if (!host)
+            return std::string();
+        std::vector<std::string> argv = {PRINTER_SIM, "--snmp", "--probe", "--firmware", "HLX4200_V1.00.01.10"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        if (!host->Spawn(printer, argv) || !printer.WaitForLine("ready", 20000))
+            return std::string();
+        return host->IPv4();
+    }
+
+    static size_t Count(const std::vector<std::wstring>& lines, const std::wstring& text)
+    {
+        size_t n = 0;
+        for (const std::wstring& line : lines)
+            n += line.find(text) != std::wstring::npos ? 1 : 0;
+        return n;
+    }
+
+    TempFolder folder;
+};
+
+std::wstring WideText(const std::string& text)
+{
+    return tessel::platform::Utf8ToWide(text);
+}
+
+CString Wide(const std::string& text)
+{
+    return WideText(text).c_str();
+}
+
+}  // namespace
+
+TEST_F(DetectionTest, FindsTheNetworkPrinterOfTheModelAfterTheProbe)
+{
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer, {"--location", "Lab 2"});
+    ASSERT_FALSE(address.empty());
+    tessel::platform::DebugOutputCapture trace;
+    CZELClientHelper helper;
+    AppDeviceInfoRecord record;
+    ASSERT_TRUE(helper.FindNetworkDevice(Wide(address), &record));
+    EXPECT_EQ(record.ipAddress, Wide(address));
+    EXPECT_EQ(record.portName, Wide(address));
+    EXPECT_EQ(record.connectionKind, 0);
+    EXPECT_EQ(record.found, 1);
+    EXPECT_EQ(record.modelName, L"Halvern LX-4200");
+    EXPECT_EQ(record.serialNumber, L"HLX4200000001");
+    EXPECT_EQ(record.firmwareVersion, L"HLX4200_V1.00.01.10");
+    // The probe's reply triggered the check; its address shows in the trace.
+    EXPECT_EQ(
+        Count(trace.Messages(), L"[Try/SNMP] [LX-4200] is found in [Halvern LX-4200 : " + WideText(address) + L"]"),
+        1u);
+
+    EXPECT_TRUE(helper.CheckNetworkDevice(Wide(address)));
+    EXPECT_EQ(helper.GetFirmwareVersion(&record), L"HLX4200_V1.00.01.10");
+    helper.GetPrinterLocation(&record);
+    EXPECT_EQ(record.location, L"Lab 2");
+}
+
+TEST_F(DetectionTest, AnotherModelOrNoAddressIsNotFound)
+{
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer);
+    ASSERT_FALSE(address.empty());
+    CZELClientHelper helper;
+    AppDeviceInfoRecord record;
+    UseModelFilter("LX-9000");
+    EXPECT_FALSE(helper.FindNetworkDevice(Wide(address), &record));
+
+    // Without an address every reply is only traced.
+    UseModelFilter("LX-4200");
+    tessel::platform::DebugOutputCapture trace;
+    EXPECT_FALSE(helper.FindNetworkDevice(L"", &record));
+    EXPECT_EQ(Count(trace.Messages(), L"1 [Try/SNMP] SNMP is Error for " + WideText(address)), 1u);
+
+    helper.GetPrinterLocation(&record);
+    EXPECT_EQ(record.ipAddress, L"");
+    EXPECT_EQ(record.location, L"Not Configured");
+    EXPECT_FALSE(helper.CheckNetworkDevice(L""));
+}
+
+// Only whole replies of the probe count: a short datagram triggers no check.
+TEST_F(DetectionTest, OnlyWholeProbeRepliesCount)
+{
+    TestHost* host = AddHost();
+    ASSERT_NE(host, nullptr);
+    ChildProcess printer;
+    ASSERT_TRUE(printer.Start({"/proc/self/exe"}, {std::string("TESSEL_TEST_CHILD=") + kProbeResponderMode},
+                              host->NamespaceFd()));
+    ASSERT_EQ(printer.Hear(), "ready");
+    tessel::platform::DebugOutputCapture trace;
+    CZELClientHelper helper;
+    AppDeviceInfoRecord record;
+    EXPECT_FALSE(helper.FindNetworkDevice(L"", &record));
+    EXPECT_EQ(Count(trace.Messages(), L"[Try/SNMP] SNMP is Error for"), 1u);
+}
+
+// A printer that reports another address as its own is not the printer asked for.
+TEST_F(DetectionTest, FirmwareVersionOnlyFromThePrinterAsked)
+{
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer, {"--ip-address", "10.77.0.99"});
+    ASSERT_FALSE(address.empty());
+    CString version = L"unchanged";
+    GetNetworkFirmwareVersion(Wide(address), L"", L"", &version, L"");
+    EXPECT_EQ(version, L"unchanged");
+}
+
+TEST_F(DetectionTest, UsbPrinterByItsPortNameInAnyCase)
+{
+    const std::string socketPath = folder.Native() + "/usb.sock";
+    ChildProcess printer;
+    ASSERT_TRUE(printer.Start({PRINTER_SIM, "--usb-socket", socketPath, "--firmware", "HLX4200_V1.00.01.10"}));
+    ASSERT_TRUE(printer.WaitForLine("ready", 20000));
+    setenv("TESSEL_USB_SIM", socketPath.c_str(), 1);
+
+    CZELClientHelper helper;
+    AppDeviceInfoRecord record;
+    ASSERT_TRUE(helper.FindUSBDevice(L"USB001", &record));
+    EXPECT_EQ(record.portName, L"USB001");
+    EXPECT_EQ(record.connectionKind, 1);
+    EXPECT_EQ(record.modelName, L"Halvern LX-4200");
+    EXPECT_EQ(record.deviceName, record.printerName);
+    EXPECT_EQ(record.firmwareVersion, L"HLX4200_V1.00.01.10");
+    EXPECT_TRUE(helper.FindUSBDevice(L"usb001", &record));
+
+    // Another port: the record of the last printer of the model looked at.
+    EXPECT_FALSE(helper.FindUSBDevice(L"USB002", &record));
+    EXPECT_EQ(record.portName, L"USB001");
+
+    helper.GetPrinterLocation(&record);
+    EXPECT_EQ(record.location, L"Not Available");
+    EXPECT_EQ(helper.GetFirmwareVersion(&record), L"HLX4200_V1.00.01.10");
+
+    UseModelFilter("");
+    record.portName = L"kept";
+    EXPECT_FALSE(helper.FindUSBDevice(L"USB001", &record));
+    EXPECT_EQ(record.portName, L"");
+}

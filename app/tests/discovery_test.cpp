@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "app/discovery/AddressChecks.h"
+#include "app/discovery/CSetipSocket.h"
+#include "app/discovery/LanguageCodes.h"
+#include "app/discovery/PrinterAccess.h"
+#include "app/discovery/PrinterListFilter.h"
+#include "app/discovery/SNMPDeviceQueries.h"
+#include "support/CStringPrinter.h"
+
+TEST(AddressChecks, IPv4AsThePrinterAddressFieldTakesIt)
+{
+    const struct {
+        const wchar_t* text;
+        bool valid;
+    } cases[] = {
+        {L"192.168.0.10", true},
+        {L"255.255.255.255", true},
+        {L"1.2.3.4", true},
+        {L"10.01.2.3", true},
+        {L"0.1.2.3", false},
+        {L"1.2.3", false},
+        {L"1.2.3.4.5", false},
+        {L"1.2.3.4.", false},
+        {L"1.2.3.1234", false},
+        {L"1.2.3.256", false},
+        {L"1..2.3", false},
+        {L"1.2.3.a", false},
+        {L"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidIPv4Address(c.text), c.valid) << (c.text ? c.text : L"(null)");
+}
+
+TEST(AddressChecks, IPv6CompressedFullAndLinkLocal)
+{
+    const struct {
+        const wchar_t* text;
+        bool valid;
+    } cases[] = {
+        {L"2001:db8::1", true},
+        {L"3ffe::", false},  // ends in ':'
+        {L"fe80::1%2", true},
+        {L"fe80::1%12", true},
+        {L"FE80::1%2", false},  // upper-case digits
+        {L"2001:DB8::1", false},
+        {L"2001:db8::12345", false},
+        {L"4001:db8::1", false},
+        {L"::1", false},
+        {L"2001::db8::1", false},
+        {L"2001:db8:0:0:0:0:0:1", false},  // uncompressed but 30 characters or fewer
+        {L"2001:0db8:0000:0000:0000:0000:0000:0001", true},
+        {L"2001:0db8:0000:0000:0000::0000:0001", false},
+        {L"2001:db8::1%2", false},  // a zone only on link-local addresses
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidIPv6Address(c.text), c.valid) << (c.text ? c.text : L"(null)");
+    EXPECT_FALSE(IsLowerHexDigitChar(L'A'));
+    EXPECT_TRUE(IsLowerHexDigitChar(L'f'));
+    EXPECT_FALSE(IsUsableIPv4Address(L"127.0.0.1"));
+    EXPECT_TRUE(IsUsableIPv4Address(L"10.0.0.1"));
+    EXPECT_FALSE(IsUsableIPv6Address(L"FF02::1"));
+    EXPECT_TRUE(IsUsableIPv6Address(L"2001:db8::1"));
+    EXPECT_TRUE(IsIPAddressText(L"10.0.0.1"));
+    EXPECT_FALSE(IsIPAddressText(L"1.2.3."));  // six characters
+    EXPECT_FALSE(IsIPAddressText(L"printer.local"));
+}
+
+TEST(PrinterListFilter, OnePrinterPerPortAndAddressInKeyOrder)
+{
+    auto usb = [](const wchar_t* port, const wchar_t* serial) {
+        AppDeviceInfoRecord r;
+        r.connectionKind = 1;
+        r.portName = port;
+        r.serialNumber = serial;
+        return r;
+    };
+    auto network = [](const wchar_t* address, const wchar_t* serial, int installed) {
+        AppDeviceInfoRecord r;
+        r.ipAddress = address;
+        r.serialNumber = serial;
+        r.spareValue4 = installed;
+        return r;
+    };
+    const std::vector<AppDeviceInfoRecord> in = {
+        network(L"10.0.0.9", L"installed", 1),
+        usb(L"USB002", L"first"),
+        network(L"10.0.0.2", L"a", 0),
+        network(L"10.0.0.9", L"listed", 0),
+        usb(L"USB002", L"later"),
+        network(L"10.0.0.2", L"b", 0),
+        usb(L"USB001", L"only"),
+    };
+    const std::vector<AppDeviceInfoRecord> out = PrinterListFilter::GetInstance()->RemoveDuplicates(in);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].serialNumber, L"b");  // "10.0.0.2" < "10.0.0.9" < "USB001"
+    EXPECT_EQ(out[1].serialNumber, L"installed");
+    EXPECT_EQ(out[2].serialNumber, L"only");
+    EXPECT_EQ(out[3].serialNumber, L"later");
+    EXPECT_TRUE(PrinterListFilter::GetInstance()->RemoveDuplicates({}).empty());
+    PrinterListFilter::DestroyInstance();
+}
+
+TEST(DeviceIdFlags, OnlyTheMakersIdsCarryThem)
+{
+    int notFMV = -1, pic = -1, bdn = -1;
+    ParseDeviceIdFlags(L"MFG:Halvern;CMD:PJL,PIC,BDN;", notFMV, pic, bdn);
+    EXPECT_EQ((std::vector<int>{notFMV, pic, bdn}), (std::vector<int>{1, 1, 1}));
+    ParseDeviceIdFlags(L"MFG:Halvern;CMD:PIC;", notFMV, pic, bdn);
+    EXPECT_EQ((std::vector<int>{notFMV, pic, bdn}), (std::vector<int>{1, 1, 0}));
+    ParseDeviceIdFlags(L"MFG:Halvern;CMD:FMV,PIC;", notFMV, pic, bdn);
+    EXPECT_EQ((std::vector<int>{notFMV, pic, bdn}), (std::vector<int>{0, 0, 0}));
+    ParseDeviceIdFlags(L"MFG:Other;CMD:PIC;", notFMV, pic, bdn);
+    EXPECT_EQ((std::vector<int>{notFMV, pic, bdn}), (std::vector<int>{0, 0, 0}));
+}
+
+TEST(LanguageCodes, TheTwoTablesOfLanguageIds)
+{
+    const struct {
+        LANGID id;
+        const wchar_t* wizard;
+        int charset;
+        const wchar_t* helpers;
+    } cases[] = {
+        {0x0409, L"EN", 1, L"EN"},   {0x0816, L"PT", 1, L"PT"},   {0x0416, L"BP", 1, L"BP"},
+        {0x0804, L"CP", 1, L"CP"},   {0x0404, L"CT", 1, L"CT"},   {0x0C0C, L"FC", 1, L"FN"},
+        {0x040C, L"FN", 1, L"FN"},   {0x0411, L"EN", 1, L"JP"},   {0x0422, L"UK", 1, L"EN"},
+        {0x0401, L"AB", 178, L"AB"}, {0x040D, L"HB", 177, L"HB"}, {0x0419, L"RU", 204, L"RU"},
+        {0x041F, L"TK", 162, L"TK"}, {0x0408, L"EL", 161, L"EL"}, {0x0000, L"EN", 1, L"EN"},
+    };
+    for (const auto& c : cases) {
+        int charset = 0;
+        EXPECT_EQ(WizardLanguageCode(c.id, &charset), c.wizard) << std::hex << c.id;
+        EXPECT_EQ(charset, c.charset) << std::hex << c.id;
+        EXPECT_EQ(HelperLanguageCode(c.id), c.helpers) << std::hex << c.id;
+    }
+    EXPECT_TRUE(IsRightToLeftCode(L"hb"));
+    EXPECT_TRUE(IsRightToLeftCode(L"AB"));
+    EXPECT_FALSE(IsRightToLeftCode(L"EN"));
+}
+
+TEST(ProbePackets, RequestBytesAndBoundedReplyTexts)
+{
+    BYTE request[kProbePacketSize];
+    MakeProbeRequest(request);
+    const BYTE head[] = {0x03, 0x00, 0x00, 0xF0, 0xAF, 0xFF, 0xFF};
+    EXPECT_EQ(memcmp(request, head, sizeof head), 0);
+    EXPECT_EQ(std::count(request + 7, request + kProbePacketSize, 0), kProbePacketSize - 7);
+
+    // Name and description fill their fields without a zero byte.
+    BYTE reply[kProbePacketSize];
+    memset(reply, 'x', sizeof reply);
+    reply[0] = 4;
+    memset(reply + 27, 'y', 26);
+    const BYTE address[] = {10, 77, 0, 2};
+    memcpy(reply + 53, address, 4);
+    const BYTE gateway[] = {10, 77, 0, 1};
+    memcpy(reply + 61, gateway, 4);
+    const ProbeReply parsed = ParseProbeReply(reply);
+    EXPECT_EQ(parsed.type, 4);
+    EXPECT_EQ(parsed.name, std::string(20, 'x'));
+    EXPECT_EQ(parsed.description, std::string(26, 'y'));
+    EXPECT_EQ(parsed.ipAddress, "10.77.0.2");
+    EXPECT_EQ(parsed.gateway, "10.77.0.1");
+}

@@ -1,0 +1,287 @@
+// Whole-process runs of "TesselApp <target> /noui" from a copy of the package
+// of the test's own, against printer-sim in a test host or on its USB socket,
+// with the time scale set; the exit code is the outcome.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sim/harness/NetnsTest.h"
+#include "support/CStringPrinter.h"
+#include "support/temp_folder.h"
+#include "tessel/registry.h"
+#include "win/registry.h"
+
+namespace fs = std::filesystem;
+using tessel::harness::ChildProcess;
+using tessel::harness::NetnsTest;
+using tessel::harness::TestHost;
+
+namespace {
+
+const char kRom[] = "HLX4200_V1.00.01.21.rom";
+const char kPackageVersion[] = "HLX4200_V1.00.01.21";
+const char kOlderVersion[] = "HLX4200_V1.00.01.10";
+// The default administrator password of the no-UI network run, and its Base64.
+const char kAdminPassword[] = "kdm47213";
+const char kAdminPasswordBase64[] = "a2RtNDcyMTM=";
+
+struct AppRun {
+    int exitCode = -1;
+    std::string output;  // the standard error and debugger output of TesselApp
+};
+
+class NoUiRun : public NetnsTest {
+protected:
+    void SetUp() override
+    {
+        NetnsTest::SetUp();
+        if (IsSkipped())
+            return;
+        package_ = folder_.Native() + "/package";
+        work_ = folder_.Native() + "/work";
+        fs::create_directories(work_);
+        fs::create_directories(package_);
+        fs::create_directories(folder_.Native() + "/runtime");
+        // The program is copied, so that its own folder is this copy; the rest are links.
+        for (const auto& entry : fs::directory_iterator(TESSEL_PACKAGE)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "TesselApp")
+                fs::copy_file(entry.path(), package_ + "/" + name, fs::copy_options::none);
+            else if (name != "TesselInput.xml")
+                fs::create_symlink(entry.path(), package_ + "/" + name);
+        }
+        // The template is looked for in the current folder.
+        fs::copy_file(package_ + "/Tesselconfig.xml", work_ + "/Tesselconfig.xml");
+        setenv("XDG_RUNTIME_DIR", (folder_.Native() + "/runtime").c_str(), 1);
+        setenv("TESSEL_REGISTRY", (folder_.Native() + "/registry.db").c_str(), 1);
+        setenv("TESSEL_TIME_SCALE", "50", 1);
+        setenv("TESSEL_DEBUG_OUTPUT", "1", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        unsetenv("LANGUAGE");
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+    }
+
+    void Remove(const std::string& name) { fs::remove(package_ + "/" + name); }
+    void SetIni(const std::string& text) { Replace("TesselApp.ini", text); }
+    void Replace(const std::string& name, const std::string& text)
+    {
+        Remove(name);
+        folder_.Write("package/" + name, text);
+    }
+
+    // TesselApp with these arguments, from the work folder; at most timeoutMs.
+    AppRun RunTesselApp(const std::string& arguments, int timeoutMs = 120000)
+    {
+        AppRun run;
+        run.exitCode = tessel::harness::RunToEnd(
+            {"/bin/sh", "-c", "cd '" + work_ + "' && exec '" + package_ + "/TesselApp' " + arguments + " 2>&1"}, -1,
+            timeoutMs, &run.output);
+        return run;
+    }
+
+    // printer-sim in a new test host with an update that takes its image;
+    // the host's address.
+    std::string StartPrinter(ChildProcess& printer, const std::string& version,
+                             const std::vector<std::string>& options = {})
+    {
+        TestHost* host = AddHost();
+        if (!host)
+            return std::string();
+        // A printer that has been on for an hour: its restart shows as a fall of its up-time.
+        std::vector<std::string> argv = {PRINTER_SIM,
+                                         "--snmp",
+                                         "--probe",
+                                         "--bind-any",
+                                         "--http-port",
+                                         "80",
+                                         "--raw-port",
+                                         "9100",
+                                         "--firmware",
+                                         version,
+                                         "--rom",
+                                         package_ + "/" + kRom,
+                                         "--new-firmware",
+                                         kPackageVersion,
+                                         "--install-seconds",
+                                         "1",
+                                         "--restart-seconds",
+                                         "1",
+                                         "--up-seconds",
+                                         "3600"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        if (!host->Spawn(printer, argv) || !printer.WaitForLine("ready", 20000))
+            return std::string();
+        return host->IPv4();
+    }
+
+    std::string InputFile() const { return folder_.Read("package/TesselInput.xml"); }
+
+    static std::string Element(const std::string& xml, const std::string& name)
+    {
+        const size_t at = xml.find("<" + name + ">");
+        if (at == std::string::npos)
+            return "(none)";
+        const size_t start = at + name.size() + 2;
+        return xml.substr(start, xml.find("</" + name + ">", start) - start);
+    }
+
+    TempFolder folder_;
+    std::string package_, work_;
+};
+
+}  // namespace
+
+TEST_F(NoUiRun, NetworkPrinterIsUpdated)
+{
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer, kOlderVersion);
+    ASSERT_FALSE(address.empty());
+    const AppRun run = RunTesselApp(address + " /noui");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Assigning FW_APP_SUCCESS as return code"), std::string::npos);
+
+    // The engine input file of the run.
+    const std::string input = InputFile();
+    EXPECT_EQ(Element(input, "VendorID"), "Halvern");
+    EXPECT_EQ(Element(input, "ConnectionType"), "NW");
+    EXPECT_EQ(Element(input, "ConnectionPort"), address);
+    EXPECT_EQ(Element(input, "Username"), "admin");
+    EXPECT_EQ(Element(input, "Password"), kAdminPasswordBase64);
+    EXPECT_EQ(Element(input, "ModelID"), "Halvern LX-4200");
+    EXPECT_EQ(Element(input, "ModelName"), "Halvern LX-4200");
+    EXPECT_EQ(Element(input, "ModelCode"), "HLX4200");
+    EXPECT_EQ(Element(input, "NewFWVersion"), kPackageVersion);
+    EXPECT_EQ(Element(input, "FWFilePath"), kRom);
+    EXPECT_EQ(Element(input, "FWUpdateTime"), "15");
+    EXPECT_EQ(Element(input, "Timeout"), "20");
+
+    // The administrator login is never traced.
+    EXPECT_EQ(run.output.find(kAdminPassword), std::string::npos);
+    EXPECT_EQ(run.output.find(kAdminPasswordBase64), std::string::npos);
+
+    // The language of the run is kept for the user.
+    tessel::platform::SetRegistryDatabase((folder_.Native() + "/registry.db").c_str());
+    wchar_t code[16] = {};
+    DWORD size = sizeof code;
+    EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Halvern\\TESSELAPP", L"LANGID", RRF_RT_REG_SZ, nullptr, code,
+                           &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(code), L"EN");
+    tessel::platform::SetRegistryDatabase(nullptr);
+}
+
+TEST_F(NoUiRun, SameVersionIsSkipped)
+{
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer, kPackageVersion);
+    ASSERT_FALSE(address.empty());
+    // Without a language file the texts are the callers' defaults; the run goes on.
+    Remove("TesselApp_STR_EN.DAT");
+    const AppRun run = RunTesselApp(address + " /noui");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("Assigning FW_APP_SKIP as return code"), std::string::npos);
+}
+
+TEST_F(NoUiRun, FailuresEndWithTwo)
+{
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer, kOlderVersion, {"--fault", "flash-error"});
+    ASSERT_FALSE(address.empty());
+    AppRun run = RunTesselApp(address + " /noui");
+    EXPECT_EQ(run.exitCode, 2) << "flash error: " << run.output;
+
+    // No printer of the package's model at the address.
+    SetIni("[TesselApp]\nModelID=LX-9000\nFW_VERSION=HLX4200_V1.00.01.21\nFW_FilePath=HLX4200_V1.00.01.21.rom\n");
+    run = RunTesselApp(address + " /noui");
+    EXPECT_EQ(run.exitCode, 2) << "other model: " << run.output;
+    EXPECT_NE(run.output.find("Device is not connected, returning FW_APP_FAIL after 5 retries"), std::string::npos);
+}
+
+// The engine never hears of the printer when its input file cannot be
+// written: the poll's missed answers end the run as a failure.
+TEST_F(NoUiRun, MissedAnswersAreAFailure)
+{
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer, kOlderVersion);
+    ASSERT_FALSE(address.empty());
+    fs::remove(work_ + "/Tesselconfig.xml");
+    const AppRun run = RunTesselApp(address + " /noui");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("create Tessel config file = FAIL"), std::string::npos);
+}
+
+// A printer that never comes back from its restart, and an engine that would
+// wait an hour for it: the run ends after the wizard's 20 minutes.
+TEST_F(NoUiRun, NoOutcomeWithinTwentyMinutesIsAFailure)
+{
+    setenv("TESSEL_TIME_SCALE", "200", 1);
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer, kOlderVersion, {"--fault", "endless-restart"});
+    ASSERT_FALSE(address.empty());
+    SetIni("[TesselApp]\nModelID=LX-4200\nFW_VERSION=HLX4200_V1.00.01.21\nFW_FilePath=HLX4200_V1.00.01.21.rom\n"
+           "Timeout=60\n");
+    const AppRun run = RunTesselApp(address + " /noui");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("no outcome within 20 minutes"), std::string::npos);
+}
+
+TEST_F(NoUiRun, WithoutTheEngineNothingIsUpdated)
+{
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer, kOlderVersion);
+    ASSERT_FALSE(address.empty());
+    Remove("libTesselDLL.so");
+    const AppRun run = RunTesselApp(address + " /noui");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+}
+
+TEST_F(NoUiRun, UsbPrinterIsUpdated)
+{
+    const std::string socketPath = folder_.Native() + "/usb.sock";
+    ChildProcess printer;
+    // The restart takes long enough for the engine's restart wait to see the printer gone.
+    ASSERT_TRUE(printer.Start({PRINTER_SIM, "--usb-socket", socketPath, "--firmware", kOlderVersion, "--rom",
+                               package_ + "/" + kRom, "--new-firmware", kPackageVersion, "--install-seconds", "1",
+                               "--restart-seconds", "30"}));
+    ASSERT_TRUE(printer.WaitForLine("ready", 20000));
+    setenv("TESSEL_USB_SIM", socketPath.c_str(), 1);
+    const AppRun run = RunTesselApp("USB001 /NOUI");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string input = InputFile();
+    EXPECT_EQ(Element(input, "ConnectionType"), "USB");
+    EXPECT_EQ(Element(input, "ConnectionPort"), "USB001");
+    EXPECT_EQ(input.find("admin"), std::string::npos);  // the template's login texts stay for USB printers
+}
+
+// A second start while the first runs shows the message in the user's
+// language and ends with 1; the first run is not disturbed.
+TEST_F(NoUiRun, SecondInstance)
+{
+    Remove("libvorMUIDLL.so");  // the language then comes from the locale
+    setenv("LANG", "de_DE.UTF-8", 1);
+    // Nothing answers at this address of the test network: the first run keeps trying for a while.
+    ASSERT_NE(AddHost(), nullptr);
+    ChildProcess first;
+    ASSERT_TRUE(first.Start({"/bin/sh", "-c", "exec '" + package_ + "/TesselApp' 10.77.0.200 /noui 2>&1"}));
+    ASSERT_TRUE(first.WaitForLine("TESSELAPP::TESSELAPP NoUI Mode NW Started", 30000));
+    const AppRun second = RunTesselApp("10.77.0.200 /noui");
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_NE(second.output.find("Upgrade-Dienstprogramm für Firmware für Drucker von Halvern: Das Programm für "
+                                 "Firmware-Update für Drucker von Halvern wird bereits auf dem System ausgeführt."),
+              std::string::npos)
+        << second.output;
+    EXPECT_EQ(first.Wait(120000), 2);
+}
+
+TEST_F(NoUiRun, WizardModeEndsWithAMessage)
+{
+    const AppRun run = RunTesselApp("");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("/noui"), std::string::npos) << run.output;
+}

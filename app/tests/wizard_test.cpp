@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/wizard/AppSettings.h"
+#include "app/wizard/CZELClientMainApp.h"
+#include "app/wizard/CommandLine.h"
+#include "app/wizard/CrashDump.h"
+#include "app/wizard/LanguageFiles.h"
+#include "app/wizard/SecondInstance.h"
+#include "sim/harness/TestNetwork.h"
+#include "support/CStringPrinter.h"
+#include "support/temp_folder.h"
+#include "win/exception.h"
+#include "win/module.h"
+#include "win/path.h"
+#include "win/wtext.h"
+
+using tessel::platform::Utf8ToWide;
+
+namespace {
+
+// Sets environment variables for one test and restores them after it.
+class ScopedEnvironment {
+public:
+    ~ScopedEnvironment()
+    {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            it->second ? setenv(it->first.c_str(), it->second->c_str(), 1) : unsetenv(it->first.c_str());
+    }
+    void Set(const std::string& name, const char* value)
+    {
+        const char* old = getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A locale without a UI-language helper preference.
+void SetLocale(ScopedEnvironment& env, const char* lang)
+{
+    env.Set("LANGUAGE", nullptr);
+    env.Set("LC_ALL", nullptr);
+    env.Set("LC_MESSAGES", nullptr);
+    env.Set("LANG", lang);
+}
+
+CString FolderOf(const TempFolder& folder)
+{
+    return (folder.Path() + L"/").c_str();
+}
+
+void WriteLanguageFile(const TempFolder& folder, const std::string& code, const std::string& heading)
+{
+    folder.Write("TesselApp_STR_" + code + ".DAT", "[UISTRINGS]\nFWAPP_MAINHEADING=" + heading + "\n");
+}
+
+AppSettings Parse(const wchar_t* line)
+{
+    AppSettings settings;
+    settings.commandLine = line;
+    ParseCommandLine(settings);
+    return settings;
+}
+
+}  // namespace
+
+// Host names are resolved: the test runs in a network of its own, so that no
+// look-up leaves the machine.
+TEST(CommandLine, TargetsAndSwitches)
+{
+    std::string why;
+    if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
+        GTEST_SKIP() << why;
+    const struct {
+        const wchar_t* line;
+        int connectionType;
+        const wchar_t* targetPort;
+        bool targetGiven, noUi, noWelcomeTarget, skipWelcome;
+    } cases[] = {
+        {L"", 0, L"", false, false, false, false},
+        {L"usb001 /noui", 0, L"usb001", false, true, false, false},
+        {L"  USB001   /NOUI ", 0, L"usb001", false, true, false, false},
+        {L"192.168.0.10 /nowelcome", 1, L"192.168.0.10", false, false, true, false},
+        {L"/nowelcome", 0, L"", false, false, false, true},
+        {L"/noui", 1, L"", true, false, false, false},  // a host name that does not resolve
+        {L"localhost /noui", 1, L"127.0.0.1", false, true, false, false},
+        {L"10.1.2.3 /noui", 1, L"10.1.2.3", false, true, false, false},
+        {L"0.1.2.3 /noui", 1, L"", false, true, false, false},  // no valid address, still the network run
+        {L"10.1.2.3", 1, L"10.1.2.3", true, false, false, false},
+        {L"10.1.2.3 /other", 0, L"", false, false, false, false},
+        {L"usb002 /noui extra tokens are not read", 0, L"usb002", false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        const AppSettings s = Parse(c.line);
+        EXPECT_EQ(s.connectionType, c.connectionType) << c.line;
+        EXPECT_EQ(s.targetPort, c.targetPort) << c.line;
+        EXPECT_EQ(s.targetGiven, c.targetGiven) << c.line;
+        EXPECT_EQ(s.noUi, c.noUi) << c.line;
+        EXPECT_EQ(s.noWelcomeTarget, c.noWelcomeTarget) << c.line;
+        EXPECT_EQ(s.skipWelcome, c.skipWelcome) << c.line;
+    }
+    const AppSettings s = Parse(L"USB001 /NoUI");
+    EXPECT_EQ(s.commandLine, L"usb001");
+    EXPECT_EQ(s.secondToken, L"/noui");
+}
+
+TEST(NoUiPoll, EngineStatusesToOutcomes)
+{
+    for (int status = 0; status <= 30; ++status) {
+        int outcome = -1;
+        const NoUiPoll poll = ClassifyNoUiStatus(status, &outcome);
+        if (status == 0) {
+            EXPECT_EQ(poll, NoUiPoll::Miss);
+        } else if (status == 18) {
+            EXPECT_EQ(poll, NoUiPoll::Done);
+            EXPECT_EQ(outcome, FW_APP_SUCCESS);
+        } else if (status == 6 || status == 8 || status == 27) {
+            EXPECT_EQ(poll, NoUiPoll::Done) << status;
+            EXPECT_EQ(outcome, FW_APP_SKIP) << status;
+        } else if ((status >= 13 && status <= 17) || status == 7 || status == 19 || status == 21 || status >= 28) {
+            EXPECT_EQ(poll, NoUiPoll::GoOn) << status;
+        } else {
+            EXPECT_EQ(poll, NoUiPoll::Done) << status;
+            EXPECT_EQ(outcome, FW_APP_FAIL) << status;
+        }
+    }
+}
+
+TEST(IniSettings, DefaultsAndLimits)
+{
+    TempFolder folder;
+    AppSettings settings;
+    settings.iniPath = folder.Path(L"TesselApp.ini").c_str();
+    ReadIniSettings(settings);
+    EXPECT_EQ(settings.muiDllSupport, 1);
+    EXPECT_EQ(settings.filterZel, 0);
+    EXPECT_FALSE(settings.allowSameVersionFlag);
+    EXPECT_EQ(settings.deviceTimeout, 1);
+
+    folder.Write("TesselApp.ini", "[TesselApp]\nAllowSameVersionFlag=2\nDeviceTimeout=0\nFilterZEL=1\n");
+    ReadIniSettings(settings);
+    EXPECT_EQ(settings.allowSameVersion, 2);
+    EXPECT_FALSE(settings.allowSameVersionFlag);
+    EXPECT_EQ(settings.deviceTimeout, 1);
+    EXPECT_EQ(settings.filterZel, 1);
+    folder.Write("TesselApp.ini", "[TesselApp]\nAllowSameVersionFlag=1\nDeviceTimeout=5\n");
+    ReadIniSettings(settings);
+    EXPECT_TRUE(settings.allowSameVersionFlag);
+    EXPECT_EQ(settings.deviceTimeout, 5);
+}
+
+TEST(LanguageFiles, LocalesChooseTheirFilesAndEnglishStandsIn)
+{
+    TempFolder folder;
+    WriteLanguageFile(folder, "EN", "English");
+    WriteLanguageFile(folder, "FN", "French");
+    WriteLanguageFile(folder, "BP", "Brazilian");
+    WriteLanguageFile(folder, "HB", "Hebrew");
+    const struct {
+        const char* lang;
+        const wchar_t* code;
+        const wchar_t* file;
+        const wchar_t* message;  // the second-instance message's code
+    } cases[] = {
+        {"fr_FR.UTF-8", L"FN", L"TesselApp_STR_FN.DAT", L"FN"},
+        {"fr_CA.UTF-8", L"EN", L"TesselApp_STR_EN.DAT", L"EN"},
+        {"pt_BR.UTF-8", L"BP", L"TesselApp_STR_BP.DAT", L"BP"},
+        {"pt_PT.UTF-8", L"EN", L"TesselApp_STR_EN.DAT", L"PT"},  // no PT file
+        {"ja_JP.UTF-8", L"EN", L"TesselApp_STR_EN.DAT", L"EN"},
+        {"de_DE.UTF-8", L"EN", L"TesselApp_STR_EN.DAT", L"GR"},  // no GR file
+        {"he_IL.UTF-8", L"HB", L"TesselApp_STR_HB.DAT", L"HB"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env;
+        SetLocale(env, c.lang);
+        AppSettings settings;
+        ASSERT_TRUE(ChooseLanguageFile(settings, FolderOf(folder))) << c.lang;
+        EXPECT_EQ(settings.languageCode, c.code) << c.lang;
+        EXPECT_EQ(CString(PathFindFileNameW(settings.languageFile)), c.file) << c.lang;
+        EXPECT_EQ(settings.rightToLeft, CString(c.code) == L"HB") << c.lang;
+        EXPECT_EQ(settings.fontCharset, CString(c.lang).Left(2) == L"he" ? 177 : 1) << c.lang;
+        CString message;
+        ChooseMessageLanguage(FolderOf(folder), &message);
+        EXPECT_EQ(message, c.message) << c.lang;
+    }
+}
+
+TEST(LanguageFiles, TextsFallBackToTheCallersDefault)
+{
+    TempFolder folder;
+    folder.Write("TesselApp_STR_EN.DAT", "[UISTRINGS]\nFWAPP_FAILED=Failed here\n");
+    ScopedEnvironment env;
+    SetLocale(env, "C");
+    const AppSettings saved = gAppSettings;
+    ASSERT_TRUE(ChooseLanguageFile(gAppSettings, FolderOf(folder)));
+    EXPECT_EQ(LoadUiString(L"FWAPP_FAILED", L"Failed"), L"Failed here");
+    EXPECT_EQ(LoadUiString(L"FWAPP_TIMEOUT", L"Timeout in progress"), L"Timeout in progress");
+    EXPECT_EQ(LoadUiString(L"FWAPP_COMPLETE"), L"");
+
+    // No language file at all: every text is its default.
+    TempFolder empty;
+    ASSERT_TRUE(ChooseLanguageFile(gAppSettings, FolderOf(empty)));
+    EXPECT_EQ(gAppSettings.languageCode, L"EN");
+    EXPECT_EQ(LoadUiString(L"FWAPP_FAILED", L"Failed"), L"Failed");
+    gAppSettings = saved;
+}
+
+// The maker's UI-language helper beside the program chooses first.
+TEST(LanguageFiles, TheLanguageHelperChoosesFromThePreferredLanguages)
+{
+    TempFolder folder;
+    std::filesystem::copy_file(TESSEL_PACKAGE "/libvorMUIDLL.so", folder.Native() + "/libvorMUIDLL.so");
+    WriteLanguageFile(folder, "EN", "English");
+    WriteLanguageFile(folder, "HB", "Hebrew");
+    ScopedEnvironment env;
+    SetLocale(env, "fr_FR.UTF-8");
+    env.Set("LANGUAGE", "it:he:en");
+
+    CString path, code;
+    ASSERT_TRUE(CallLanguageHelper(FolderOf(folder), kLanguageFilePattern, &path, &code));
+    EXPECT_EQ(code, L"HB");
+    EXPECT_EQ(path, CString(folder.Path(L"TesselApp_STR_HB.DAT").c_str()));
+    AppSettings settings;
+    ASSERT_TRUE(ChooseLanguageFile(settings, FolderOf(folder)));
+    EXPECT_EQ(settings.languageCode, L"HB");
+    EXPECT_TRUE(settings.rightToLeft);
+
+    // None of the preferences has a file: the helper takes the English one.
+    env.Set("LANGUAGE", "it");
+    ASSERT_TRUE(ChooseLanguageFile(settings, FolderOf(folder)));
+    EXPECT_EQ(settings.languageCode, L"EN");
+    EXPECT_FALSE(settings.rightToLeft);
+}
+
+TEST(SecondInstance, MessagesByLanguageCode)
+{
+    CString message, caption;
+    GetSecondInstanceText(L"gr", &message, &caption);
+    EXPECT_EQ(message,
+              L"Das Programm für Firmware-Update für Drucker von Halvern wird bereits auf dem System ausgeführt.");
+    EXPECT_EQ(caption, L"Upgrade-Dienstprogramm für Firmware für Drucker von Halvern");
+    GetSecondInstanceText(L"FC", &message, &caption);
+    EXPECT_EQ(message, L"Halvern Printer Firmware Update is already running in the system.");
+    EXPECT_EQ(caption, L"Halvern Printer Firmware Update");
+    GetSecondInstanceText(L"KR", &message, &caption);
+    EXPECT_EQ(caption, L"Halvern 프린터 펌웨어 업그레이드 유틸리티");
+}
+
+// The engine from the package (the program's own folder is the tests' here).
+TEST(EngineBinding, BindsTheLoadedEngineAndFailsWithoutIt)
+{
+    CZELPropertySheet withoutEngine;
+    EXPECT_FALSE(withoutEngine.CreateEngineBinding());
+
+    HMODULE engine = LoadLibraryW(Utf8ToWide(TESSEL_PACKAGE "/libTesselDLL.so").c_str());
+    ASSERT_NE(engine, nullptr);
+    int status = -1, mainPercent = -1, subPercent = -1;
+    CString encoded;
+    {
+        CFwUpdateImpl binding(engine);
+        EXPECT_TRUE(binding.AllBound());
+        EXPECT_TRUE(binding.Encrypt(L"kdm47213", &encoded));
+        EXPECT_EQ(encoded, L"a2RtNDcyMTM=");
+        EXPECT_FALSE(binding.GetUpgradeProgress(&status, L"no such port", &mainPercent, &subPercent));
+        EXPECT_EQ(status, -1);
+    }
+    FreeLibrary(engine);
+
+    // A library without the engine's exports: every wrapper fails and leaves its outputs.
+    HMODULE other = LoadLibraryW(Utf8ToWide(TESSEL_PACKAGE "/libvorMUIDLL.so").c_str());
+    ASSERT_NE(other, nullptr);
+    {
+        CFwUpdateImpl unbound(other);
+        EXPECT_FALSE(unbound.AllBound());
+        EXPECT_FALSE(unbound.Encrypt(L"x", &encoded));
+        EXPECT_FALSE(unbound.InitFirmwareUpgrade(L"config.xml", L"usb001", &status));
+        EXPECT_FALSE(unbound.IsTWSPasswordEnabled(L"10.0.0.1"));
+        EXPECT_EQ(status, -1);
+    }
+    FreeLibrary(other);
+}
+
+TEST(CrashDump, WrittenToTheTempFolder)
+{
+    TempFolder folder;
+    ScopedEnvironment env;
+    env.Set("TEMP", folder.Native().c_str());
+    WriteCrashDump(nullptr);
+    EXPECT_EQ(folder.Read("TESSELAPP.dmp").rfind("TESSEL DUMP 1\n", 0), 0u);
+}
+
+TEST(CrashDumpDeathTest, AFaultLeavesADump)
+{
+    // The child is this process forked, so that it writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TempFolder folder;
+    ScopedEnvironment env;
+    env.Set("TEMP", folder.Native().c_str());
+    EXPECT_DEATH(
+        {
+            SetUnhandledExceptionFilter(TopLevelExceptionFilter);
+            volatile int* volatile nowhere = reinterpret_cast<int*>(16);
+            *nowhere = 1;
+        },
+        "");
+    const std::string dump = folder.Read("TESSELAPP.dmp");
+    EXPECT_NE(dump.find("exception: code=0xC0000005"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("stack:\n"), std::string::npos);
+}

@@ -1,0 +1,210 @@
+#include "app/wizard/CZELClientMainApp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "app/discovery/DebugPrint.h"
+#include "app/wizard/AppSettings.h"
+#include "app/wizard/CZELClientHelper.h"
+#include "app/wizard/CommandLine.h"
+#include "app/wizard/CrashDump.h"
+#include "app/wizard/LanguageFiles.h"
+#include "app/wizard/ModuleDirectory.h"
+#include "app/wizard/SecondInstance.h"
+#include "app/wizard/UpdateWorker.h"
+#include "win/clock.h"
+#include "win/debug.h"
+#include "win/error.h"
+#include "win/handle.h"
+#include "win/mutex.h"
+#include "win/thread.h"
+#include "win/wait.h"
+#include "win/wtext.h"
+
+namespace {
+
+constexpr wchar_t kNwTrace[] = L"TESSELAPP::TESSELAPP NoUI Mode NW ";
+// The no-UI run's login to a network printer's upload page.
+constexpr wchar_t kAdminUser[] = L"admin";
+constexpr wchar_t kAdminPassword[] = L"kdm47213";
+
+// A message that stops the program. The wizard's windows are not in this
+// build, so the message goes to the standard error output and the debugger
+// channel.
+void ShowStopMessage(const CString& message, const CString& caption)
+{
+    const std::string line = tessel::platform::WideToUtf8((caption + L": " + message).GetString());
+    fprintf(stderr, "%s\n", line.c_str());
+    OutputDebugStringW(caption + L": " + message + L"\n");
+}
+
+void TraceOutcome(int outcome)
+{
+    static const wchar_t* const names[] = {L"FW_APP_SUCCESS", L"FW_APP_SKIP", L"FW_APP_FAIL"};
+    DebugPrintRaw(L"%s.. Assigning %s as return code", kNwTrace, names[outcome]);
+}
+
+}  // namespace
+
+NoUiPoll ClassifyNoUiStatus(int status, int* outcome)
+{
+    static constexpr int kSkipped[] = {6, 8, 27};
+    static constexpr int kFailed[] = {1, 2, 3, 4, 5, 9, 10, 11, 12, 20, 22, 23, 24, 25, 26};
+    if (status == 0)
+        return NoUiPoll::Miss;
+    if (status == 18)
+        *outcome = FW_APP_SUCCESS;
+    else if (std::find(std::begin(kSkipped), std::end(kSkipped), status) != std::end(kSkipped))
+        *outcome = FW_APP_SKIP;
+    else if (std::find(std::begin(kFailed), std::end(kFailed), status) != std::end(kFailed))
+        *outcome = FW_APP_FAIL;
+    else  // 7, 13 to 17, 19, 21 and the undecided 28 and above
+        return NoUiPoll::GoOn;
+    return NoUiPoll::Done;
+}
+
+CZELClientMainApp::CZELClientMainApp()
+{
+    SetUnhandledExceptionFilter(TopLevelExceptionFilter);
+}
+
+int CZELClientMainApp::ExitInstance()
+{
+    return m_exitCode;
+}
+
+BOOL CZELClientMainApp::InitInstance()
+{
+    OutputDebugStringW(L"TESSELAPP::TESSELAPP application started");
+    CZELPropertySheet sheet;
+    gAppSettings.noWelcomeTarget = gAppSettings.targetGiven = gAppSettings.skipWelcome = false;
+    Sleep(100);
+
+    const CString folder = GetModuleDirectory();
+    CString messageCode;
+    ChooseMessageLanguage(folder, &messageCode);
+    CString message = L"Halvern Printer Firmware Update is already running in the system.";
+    CString caption = L"Halvern Printer Firmware Update";
+    CZELClientHelper helper;
+
+    // Held until the process ends.
+    HANDLE instance = CreateMutexW(nullptr, TRUE, L"TESSELAPP");
+    if (!instance)
+        return FALSE;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        GetSecondInstanceText(messageCode, &message, &caption);
+        ShowStopMessage(message, caption);
+        return FALSE;
+    }
+
+    gAppSettings.iniPath = folder + L"TesselApp.ini";
+    if (folder.IsEmpty())
+        return FALSE;
+    ReadIniSettings(gAppSettings);
+    if (!ChooseLanguageFile(gAppSettings, folder))
+        return FALSE;
+    helper.SaveLanguageId(gAppSettings.languageCode);
+
+    gAppSettings.commandLine = m_lpCmdLine;
+    OutputDebugStringW(L"TESSELAPP::Command Line arguments received is ...");
+    OutputDebugStringW(gAppSettings.commandLine);
+    ParseCommandLine(gAppSettings);
+
+    if (gAppSettings.noUi) {
+        m_exitCode = RunNoUi(sheet);
+        return FALSE;
+    }
+    ShowStopMessage(L"the wizard's windows are not part of this build; name a printer and \"/noui\" to update it "
+                    L"without them (TesselApp <address or usb port> /noui).",
+                    L"TesselApp");
+    return FALSE;
+}
+
+int CZELClientMainApp::RunNoUi(CZELPropertySheet& sheet)
+{
+    const bool network = gAppSettings.connectionType == 1;
+    OutputDebugStringW(network ? L"TESSELAPP::TESSELAPP NoUI Mode NW Started"
+                               : L"TESSELAPP::TESSELAPP NoUI Mode USB Started");
+    CZELClientHelper helper;
+    AppDeviceInfoRecord record;
+    bool found = false;
+    for (int attempt = 1; attempt <= kNoUiDetectionTries && !found; ++attempt) {
+        found = network ? helper.FindNetworkDevice(gAppSettings.targetPort, &record)
+                        : helper.FindUSBDevice(gAppSettings.targetPort, &record);
+        if (!found && attempt < kNoUiDetectionTries)
+            Sleep(1000);
+    }
+    if (!found) {
+        if (network) {
+            DebugPrintRaw(L"%s.. Device is not connected, returning FW_APP_FAIL after 5 retries with sleep 1sec ",
+                          kNwTrace);
+            TraceOutcome(FW_APP_FAIL);
+        }
+        return FW_APP_FAIL;
+    }
+    if (network)
+        DebugPrintRaw(L"%sIPAddress is %s", kNwTrace, record.ipAddress.GetString());
+    sheet.LoadEngineLibrary();
+    if (!sheet.CreateEngineBinding()) {
+        // Without the engine nothing can be updated or asked.
+        OutputDebugStringW(L"TESSELAPP::TESSELAPP NoUI Mode: TesselDLL cannot be loaded");
+        return FW_APP_FAIL;
+    }
+    if (network) {
+        record.login.userName = kAdminUser;
+        sheet.Binding()->Encrypt(kAdminPassword, &record.login.password);
+    }
+    sheet.currentDevice = record;
+    sheet.selection[sheet.currentDevice.portName] = &sheet.currentDevice;
+
+    if (network)
+        DebugPrintRaw(L"%s.. Device is connected and starting FW upgarde thread", kNwTrace);
+    HANDLE worker = CreateThread(nullptr, 0, OnStartFirmwareUpgradeThread, &sheet, 0, nullptr);
+    Sleep(3000);
+    if (network)
+        DebugPrintRaw(L"%s.. After Sleep of 7seconds proceeding to check progress", kNwTrace);
+    const int outcome = PollUntilDone(sheet, network, worker);
+    // The worker uses the sheet, which ends with the start sequence.
+    if (worker) {
+        WaitForSingleObject(worker, INFINITE);
+        CloseHandle(worker);
+    }
+    if (network)
+        TraceOutcome(outcome);
+    return outcome;
+}
+
+int CZELClientMainApp::PollUntilDone(CZELPropertySheet& sheet, bool network, HANDLE worker)
+{
+    const ULONGLONG deadline = GetTickCount64() + kNoUiPollLimitMs;
+    int status = 0;
+    int misses = 0;
+    for (;;) {
+        Sleep(1000);
+        int outcome = FW_APP_FAIL;
+        bool done = false;
+        for (const auto& [key, record] : sheet.selection) {
+            int mainPercent = 0, subPercent = 0;
+            if (!sheet.Binding()->GetUpgradeProgress(&status, key, &mainPercent, &subPercent))
+                continue;
+            if (network)
+                DebugPrintRaw(L"%s.. checking progress and TesselStatus is : %d", kNwTrace, status);
+            done = ClassifyNoUiStatus(status, &outcome) == NoUiPoll::Done || done;
+        }
+        if (done)
+            return outcome;
+        // Missed answers and the wizard's time limit end the wait as failures.
+        // While the worker still initialises the job, the engine has none to
+        // answer for: that is no miss.
+        if (status == 0) {
+            Sleep(2000);
+            if ((!worker || WaitForSingleObject(worker, 0) == WAIT_OBJECT_0) && ++misses >= kNoUiMaxMisses)
+                return FW_APP_FAIL;
+        }
+        if (GetTickCount64() >= deadline) {
+            OutputDebugStringW(L"TESSELAPP::TESSELAPP NoUI Mode: no outcome within 20 minutes");
+            return FW_APP_FAIL;
+        }
+    }
+}

@@ -1,0 +1,214 @@
+// CZELClientHelper's detection of single printers: the command line's target
+// and the rows the device list re-reads.
+#include <string>
+
+#include "VorSNMP.h"
+#include "app/discovery/AppDeviceInfo.h"
+#include "app/discovery/CSetipSocket.h"
+#include "app/discovery/DebugPrint.h"
+#include "app/discovery/SNMPDeviceQueries.h"
+#include "app/wizard/AppSettings.h"
+#include "app/wizard/CZELClientHelper.h"
+#include "engine/core/GetSNMPCommunity.h"
+#include "engine/util/SNMPHelper.h"
+#include "engine/util/StringUtil.h"
+#include "engine/util/UsbPrinterInterfaces.h"
+#include "engine/util/UsbPrinterPorts.h"
+#include "win/file.h"
+#include "win/handle.h"
+
+namespace {
+
+constexpr int kModelFilterChars = 256;
+constexpr int kLocationChars = 64;
+constexpr int kLocationTries = 4;
+
+CString ModelFilter()
+{
+    return ReadIniString(L"ModelID", L"", kModelFilterChars);
+}
+
+// The version text the printer's USB interface reports, "Main Firmware
+// Version@" removed and cut before the first ';'; empty when the interface
+// does not open or gives none.
+CString ReadUsbFirmwareVersion(const CString& devicePath, const CString& deviceId)
+{
+    HANDLE device = CreateFileW(devicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    if (device == INVALID_HANDLE_VALUE)
+        return CString();
+    CString version;
+    if (GetFWVersionFromDeviceID(device, deviceId, &version)) {
+        version.Replace(L"Main Firmware Version@", L"");
+        const int semicolon = version.Find(L';');
+        if (semicolon >= 0)
+            version = version.Left(semicolon);
+    } else {
+        version.Empty();
+    }
+    CloseHandle(device);
+    return version;
+}
+
+}  // namespace
+
+bool CZELClientHelper::FindUSBDevice(const CString& port, AppDeviceInfoRecord* out)
+{
+    CString wanted = port;
+    wanted.MakeLower();
+    CString filter = ModelFilter();
+    if (filter.IsEmpty()) {
+        *out = AppDeviceInfoRecord();
+        return false;
+    }
+    filter.TrimLeft();
+    UsbPrinterInterfaces interfaces;
+    if (!interfaces.HasList())
+        return false;
+    AppDeviceInfoRecord working;
+    bool found = false;
+    while (!found && interfaces.Next()) {
+        CString description = interfaces.PortDescription();
+        description.TrimLeft();
+        if (description.Find(filter) < 0)
+            continue;
+        working.connectionKind = 1;
+        working.portName = interfaces.PortName();
+        working.spareValue4 = 0;
+        AppUsbDeviceInfo device(&working);
+        int mode = 0;
+        device.FindDevice(&working, &mode);
+        working.deviceName = working.printerName;
+        working.firmwareVersion = ReadUsbFirmwareVersion(working.devicePath, working.deviceId);
+        CString name = working.portName;
+        name.MakeLower();
+        found = name == wanted;
+    }
+    *out = working;
+    return found;
+}
+
+bool CZELClientHelper::FindNetworkDevice(const CString& address, AppDeviceInfoRecord* out)
+{
+    SNMPStartup();
+    bool result = false;
+    CSetipSocket probe;
+    if (!address.IsEmpty()) {
+        const std::string narrow =
+            WideToNarrow(std::wstring(address.GetString(), address.GetLength()), tessel::platform::GetCrtLocale());
+        narrow.copy(probe.targetAddress, sizeof probe.targetAddress - 1);
+    }
+    BYTE request[kProbePacketSize];
+    MakeProbeRequest(request);
+    if (!probe.CreateSockets() || !probe.SetTimeout(0, 1000000) ||
+        (!probe.SendBroadcast(request, kProbePacketSize, "") && !probe.SendBroadcast(request, kProbePacketSize, ""))) {
+        SNMPCleanup();
+        return false;
+    }
+    const CString filter = ModelFilter();
+    CString community;
+    GetSNMPCommunity(&community);
+    bool pending = !address.IsEmpty();
+    for (;;) {
+        BYTE reply[kProbePacketSize];
+        const int size = probe.Receive(reply, kProbePacketSize);
+        if (size == 0 && !pending) {
+            DebugPrintRaw(L"End of While loop\n");
+            break;
+        }
+        // Only whole replies count; a pending target is checked once whatever came.
+        if (size != 0 && size != kProbePacketSize)
+            continue;
+        if (reply[0] != kProbeReplyType && !pending)
+            continue;
+        pending = false;
+        const std::string replyAddress = ParseProbeReply(reply).ipAddress;
+        if (address.IsEmpty()) {
+            DebugPrintRaw(L"%d [Try/SNMP] SNMP is Error for %S\n", 1, replyAddress.c_str());
+            continue;
+        }
+        std::vector<CString> values;
+        // An answer without all four values is no answer.
+        if (GetSNMPTexts(address, community, {kSysDescrOid, kOwnAddressOid, kFirmwareVersionOid, kModelOid}, 0, -1,
+                         &values) != 0 ||
+            values.size() < 4)
+            break;
+        std::vector<CString> newer;
+        if (GetSNMPTexts(address, community, {kMainFirmwareVersionOid}, 0, -1, &newer) == 0)
+            DebugPrintRaw(L"%d for New OID is OSNMP_SUCCESS\n", 1);
+        CString description = values[0];
+        description.MakeLower();
+        const CString& model = values[3];
+        if (description.Find(L"halvern") < 0 || model.Find(filter) < 0)
+            continue;
+        DebugPrintRaw(L"%d [Try/SNMP] [%s] is found in [%s : %S]\n", 1, filter.GetString(), model.GetString(),
+                      replyAddress.c_str());
+        DebugPrintRaw(L" Auto detection  ");
+        AppDeviceInfoRecord record;
+        record.vendorName = L"Halvern";
+        record.modelName = model;
+        record.deviceName = L"Halvern " + model;
+        record.ipAddress = values[1];
+        record.connectionKind = 0;
+        record.spareValue4 = 0;
+        record.spareValue10 = 0;
+        AppNetDeviceInfo device(&record);
+        int mode = 0;
+        if (!device.FindDevice(&record, &mode))
+            continue;
+        SNMPHelper snmp;
+        snmp.GetDeviceStatusBySNMP(&record, record.rawStatus, sizeof record.rawStatus);
+        snmp.GetDeviceTextBySNMP(&record);
+        record.portName = record.ipAddress;
+        GetNetworkFirmwareVersion(record.ipAddress, record.modelName, record.modelName, &record.firmwareVersion,
+                                  record.portName);
+        *out = record;
+        result = true;
+        break;
+    }
+    SNMPCleanup();
+    return result;
+}
+
+bool CZELClientHelper::CheckNetworkDevice(const CString& address)
+{
+    if (address.IsEmpty())
+        return false;
+    CString community;
+    GetSNMPCommunity(&community);
+    std::vector<CString> values;
+    return GetSNMPTexts(address, community, {kDeviceIdOid, kOwnAddressOid, kFirmwareVersionOid}, 0, -1, &values) == 0;
+}
+
+CString CZELClientHelper::GetFirmwareVersion(AppDeviceInfoRecord* record)
+{
+    CString version;
+    if (record->connectionKind != 0) {
+        AppUsbDeviceInfo device(record);
+        int mode = 0;
+        device.FindDevice(record, &mode);
+        version = ReadUsbFirmwareVersion(record->devicePath, record->deviceId);
+    } else {
+        GetNetworkFirmwareVersion(record->ipAddress, record->modelName, record->modelName, &version, record->portName);
+    }
+    return version;
+}
+
+void CZELClientHelper::GetPrinterLocation(AppDeviceInfoRecord* record)
+{
+    if (record->connectionKind != 0) {
+        record->location = L"Not Available";
+        return;
+    }
+    CString community;
+    GetSNMPCommunity(&community);
+    CString location = L"Not Configured";
+    std::vector<CString> values;
+    for (int i = 0; i < kLocationTries; ++i) {
+        if (GetSNMPTexts(record->ipAddress, community, {kSysLocationOid}, 1, 0, &values) == 0 && !values.empty()) {
+            location = values[0].Left(kLocationChars - 1);
+            break;
+        }
+    }
+    record->location = location.IsEmpty() ? CString(L"Not Configured") : location;
+}
