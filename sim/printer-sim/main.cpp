@@ -16,6 +16,7 @@
 //   --model TEXT --serial TEXT --firmware TEXT --device-id TEXT
 //   --vid HEX --pid HEX    the printers' identity
 //   --composite            a vendor interface before the printing interface
+//   --still-image          multifunction printers: a still-image interface after the printing interface
 // Both faces:
 //   --power-save           the printers start in micro power save (woken over USB)
 // SNMP face options (the first printer; run printer-sim in a network namespace
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
             identity.usbProductId = static_cast<uint16_t>(strtoul(value().c_str(), nullptr, 16));
         } else if (arg == "--composite") {
             usbOptions.composite = true;
+        } else if (arg == "--still-image") {
+            usbOptions.stillImage = true;
         } else if (arg == "--power-save") {
             powerSave = true;
         } else if (TakeSnmpFlag(arg, snmp)) {
