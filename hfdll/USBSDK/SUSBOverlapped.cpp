@@ -14,6 +14,7 @@ SUSBRes::E SysError2USBRes(DWORD error)
     case ERROR_ACCESS_DENIED:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME:
+    case ERROR_DEVICE_NOT_CONNECTED:  // the device has gone: a transfer's port is then corrupted
         return SUSBRes::NOT_FOUND;
     case ERROR_CRC:
         return SUSBRes::PIPE;

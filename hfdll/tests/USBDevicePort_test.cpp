@@ -59,6 +59,7 @@ TEST_F(UsbPort, FirmwareImageReachesThePrinter)
     SDevice device;
     ASSERT_EQ(SDeviceRes::SUCCESS, device.open(info));
     const std::vector<unsigned char> image = FirmwareImage(1536 * 1024 + 77);
+    printer->SetReceiveLimit(image.size());
     uint32_t written = 0;
     ASSERT_EQ(SDeviceRes::SUCCESS, device.write(image.data(), static_cast<uint32_t>(image.size()), written, true));
     EXPECT_EQ(image.size(), written);
@@ -199,6 +200,25 @@ TEST_F(UsbPort, BrokenPipeBreaksTheDevice)
     EXPECT_TRUE(device.close());
     ASSERT_EQ(SDeviceRes::SUCCESS, device.open(info));
     EXPECT_EQ(SDeviceRes::SUCCESS, device.write("data", 4, written, true));
+}
+
+TEST_F(UsbPort, VanishedPrinterCorruptsThePortUntilItIsOpenedAgain)
+{
+    auto printer = plug("GONE1");
+    USB::SUSBDeviceInfo info(find(L"GONE1"));
+    SDevice device;
+    ASSERT_EQ(SDeviceRes::SUCCESS, device.open(info));
+    ASSERT_TRUE(bus->Unplug(nodes.back()));
+    uint32_t written = 0;
+    EXPECT_EQ(SDeviceRes::IO_ERROR, device.write("data", 4, written, true));
+    // Back on its port: the old port stays broken, a new opening reaches it.
+    ASSERT_NE(0u, bus->Plug(root, 1, printer));
+    EXPECT_EQ(SDeviceRes::IO_ERROR, device.write("data", 4, written, true));
+    EXPECT_TRUE(device.close());
+    USB::SUSBDeviceInfo again(find(L"GONE1"));
+    ASSERT_EQ(SDeviceRes::SUCCESS, device.open(again));
+    EXPECT_EQ(SDeviceRes::SUCCESS, device.write("data", 4, written, true));
+    EXPECT_EQ(4u, written);
 }
 
 TEST(UsbPortResults, TwoTables)

@@ -365,7 +365,7 @@ TEST_F(UsbDeviceFileTest, CancelEndsPendingRequestsUnlessTheyCompleted)
     EXPECT_EQ(o.ov.Internal != STATUS_PENDING, true);
 }
 
-TEST_F(UsbDeviceFileTest, UnplugFailsPendingAndLaterRequests)
+TEST_F(UsbDeviceFileTest, UnplugLeavesHandlesDeadEvenWhenTheDeviceComesBack)
 {
     std::wstring path = bus->InterfacePath(printerNode);
     HANDLE device = OpenPrinter(FILE_FLAG_OVERLAPPED);
@@ -375,12 +375,25 @@ TEST_F(UsbDeviceFileTest, UnplugFailsPendingAndLaterRequests)
     ASSERT_FALSE(ReadFile(device, data, sizeof data, &done, &o.ov));
     ASSERT_TRUE(bus->Unplug(printerNode));
     EXPECT_FALSE(GetOverlappedResult(device, &o.ov, &done, TRUE));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
     EXPECT_FALSE(WriteFile(device, data, 4, &done, &o.ov));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
-    CloseHandle(device);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
     EXPECT_EQ(Open(path, GENERIC_READ, 0), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    // Back on its port under the same path: only a new handle reaches it.
+    printerNode = bus->Plug(root, 1, printer);
+    ASSERT_EQ(bus->InterfacePath(printerNode), path);
+    EXPECT_FALSE(WriteFile(device, data, 4, &done, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    DWORD returned = 0;
+    EXPECT_FALSE(DeviceIoControl(device, IOCTL_USBPRINT_GET_1284_ID, nullptr, 0, data, sizeof data, &returned, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    CloseHandle(device);
+    HANDLE again = Open(path, GENERIC_READ | GENERIC_WRITE, 0);
+    ASSERT_NE(again, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(WriteFile(again, data, 4, &done, nullptr));
+    CloseHandle(again);
 }
 
 TEST_F(UsbDeviceFileTest, SynchronousRequestsTimeOutOnTheLayersClock)

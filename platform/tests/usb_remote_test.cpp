@@ -98,9 +98,25 @@ TEST(UsbRemoteTest, ProcessSeesTheSimulatorsTreeAndItsChanges)
 
     server.Plug(root, 2, Printer(L"REM2"));
     EXPECT_TRUE(WaitForCount(2));
+    // A device that leaves ends what its handles have in flight, and they stay dead.
+    device = CreateFileW(devicePath.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OVERLAPPED, nullptr);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    EXPECT_FALSE(ReadFile(device, data, sizeof data, &done, &ov));
     server.Unplug(first);
     EXPECT_TRUE(WaitForCount(1));
     EXPECT_EQ(PrinterInstanceIds()[0], L"USB\\VID_3A5C&PID_0042\\REM2");
+    EXPECT_FALSE(GetOverlappedResult(device, &ov, &done, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    first = server.Plug(root, 1, Printer(L"REM1"));
+    EXPECT_TRUE(WaitForCount(2));
+    EXPECT_FALSE(finish(WriteFile(device, data, sizeof data, &done, &ov)));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
+    CloseHandle(ov.hEvent);
+    CloseHandle(device);
+    server.Unplug(first);
+    EXPECT_TRUE(WaitForCount(1));
 
     // When the simulator goes, so do its devices.
     server.Stop();

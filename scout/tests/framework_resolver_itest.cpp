@@ -2,50 +2,17 @@
 // whose hosts file the test writes and whose look-ups never leave the files.
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "scout/framework/Cmn/NetSDK/SResolver.h"
 #include "sim/harness/NetnsTest.h"
 #include "support/framework_log_capture.h"
+#include "support/framework_name_files.h"
 
 using namespace HalvernFramework;
 using namespace HalvernFramework::NetSDK;
 
 namespace {
-
-// Over the system's hosts and name-service files, seen only by this process.
-bool UseOwnNameFiles(std::string* why)
-{
-    char pattern[] = "/tmp/framework-names-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        *why = std::string("no mount namespace of our own: ") + std::strerror(errno);
-        return false;
-    }
-    std::ofstream(folder + "/hosts") << "::1 localhost\n"
-                                        "127.0.0.1 localhost\n"
-                                        "fd77::20 printer.test\n"
-                                        "10.77.0.20 printer.test\n"
-                                        "10.77.0.9 printer.test\n";
-    std::ofstream(folder + "/nsswitch.conf") << "hosts: files\n";
-    for (const char* name : {"hosts", "nsswitch.conf"}) {
-        const std::string source = folder + "/" + name;
-        const std::string target = std::string("/etc/") + name;
-        if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
-            *why = "cannot bind " + source + ": " + std::strerror(errno);
-            return false;
-        }
-    }
-    std::filesystem::remove_all(folder);  // the mounts keep the files
-    return true;
-}
 
 class FrameworkResolverTest : public tessel::harness::NetnsTest {
 protected:
@@ -55,7 +22,12 @@ protected:
         if (IsSkipped())
             return;
         static std::string why;
-        static const bool ready = UseOwnNameFiles(&why);
+        static const bool ready = framework_test::UseOwnNameFiles("::1 localhost\n"
+                                                                   "127.0.0.1 localhost\n"
+                                                                   "fd77::20 printer.test\n"
+                                                                   "10.77.0.20 printer.test\n"
+                                                                   "10.77.0.9 printer.test\n",
+                                                                   &why);
         if (!ready)
             GTEST_SKIP() << why;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace tessel::sim {
@@ -27,8 +28,11 @@ struct PrinterNetIdentity {
     // service person that such printers fill with their maker; served when set.
     std::string oldModelName;
     std::string servicePerson;
-    // Further octet-string objects, dotted OID text to value.
+    // Further octet-string objects, dotted OID text to value (any bytes);
+    // they replace objects of the same OID.
     std::map<std::string, std::string> extraValues;
+    // Objects (dotted OID text) the agent does not serve.
+    std::set<std::string> droppedObjects;
     // Fault: the agent takes requests but never answers.
     bool silent = false;
 };

@@ -1,5 +1,7 @@
 #include "sim/model/PrinterSnmpFace.h"
 
+#include <cctype>
+
 #include <cstdlib>
 
 namespace tessel::sim {
@@ -100,6 +102,23 @@ bool PrinterSnmpFace::ParseMac(const std::string& text, std::string& bytes)
     return true;
 }
 
+bool PrinterSnmpFace::ParseHex(const std::string& text, std::string& bytes)
+{
+    if (text.empty() || text.size() % 2 != 0)
+        return false;
+    std::string out;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        char pair[3] = {text[i], text[i + 1], 0};
+        char* end = nullptr;
+        long b = std::strtol(pair, &end, 16);
+        if (end != pair + 2 || !std::isxdigit(static_cast<unsigned char>(pair[0])))
+            return false;
+        out.push_back(static_cast<char>(b));
+    }
+    bytes = out;
+    return true;
+}
+
 std::map<SnmpOid, SnmpValue> PrinterSnmpFace::Objects() const
 {
     PrinterModel::Identity model = m_model->GetIdentity();
@@ -152,6 +171,11 @@ std::map<SnmpOid, SnmpValue> PrinterSnmpFace::Objects() const
     Put(objects, SnmpOids::PowerSave, Number(SnmpValue::Integer, m_model->InPowerSave() ? 1 : 0));
     for (auto& [oid, value] : net.extraValues)
         Put(objects, oid, Text(value));
+    for (const std::string& dropped : net.droppedObjects) {
+        SnmpOid oid;
+        if (ParseOid(dropped, oid))
+            objects.erase(oid);
+    }
     return objects;
 }
 

@@ -50,6 +50,8 @@ public:
     static bool ParseOid(const std::string& text, SnmpOid& oid);
     // "02:00:00:00:00:01" (':' or '-' between the pairs) into six bytes.
     static bool ParseMac(const std::string& text, std::string& bytes);
+    // Pairs of hex digits ("00ff1A") into their bytes; false for anything else.
+    static bool ParseHex(const std::string& text, std::string& bytes);
 
 private:
     std::shared_ptr<PrinterModel> m_model;

@@ -48,7 +48,16 @@ int TakeSnmpOption(const std::string& arg, const std::string& value, SnmpOptions
         SnmpOid oid;
         if (eq == std::string::npos || !PrinterSnmpFace::ParseOid(value.substr(0, eq), oid))
             return -1;
-        id.extraValues[value.substr(0, eq)] = value.substr(eq + 1);
+        std::string bytes = value.substr(eq + 1);
+        // "hex:" and pairs of hex digits: bytes a command line cannot carry.
+        if (bytes.compare(0, 4, "hex:") == 0 && !PrinterSnmpFace::ParseHex(bytes.substr(4), bytes))
+            return -1;
+        id.extraValues[value.substr(0, eq)] = bytes;
+    } else if (arg == "--snmp-drop") {
+        SnmpOid oid;
+        if (!PrinterSnmpFace::ParseOid(value, oid))
+            return -1;
+        id.droppedObjects.insert(value);
     } else if (arg == "--mac") {
         std::string bytes;
         if (!PrinterSnmpFace::ParseMac(value, bytes))

@@ -26,7 +26,9 @@
 //   --community TEXT --mac XX:XX:XX:XX:XX:XX --location TEXT --manufacturer TEXT
 //   --sys-descr TEXT --sys-name TEXT --sys-contact TEXT --if-number N
 //   --old-model TEXT --service-person TEXT   the identity older printers show
-//   --snmp-value OID=TEXT  one more octet-string object
+//   --snmp-value OID=TEXT  one more octet-string object (replacing one of that OID);
+//                          OID=hex:00FF... gives its bytes in hex
+//   --snmp-drop OID        an object the agent does not serve
 //   --no-private-serial    no serial number under the maker's own arc
 //   --snmp-silent          take requests but never answer
 // Prints "http PORT" and "https PORT" once listening, then "ready" once every

@@ -42,6 +42,24 @@ TEST(PrinterSnmpFaceTest, ObjectsFollowTheModelAndTheNetworkIdentity)
     EXPECT_EQ(face.Objects()[Oid(SnmpOids::DeviceId)].bytes, "MFG:Other;MDL:X;");
 }
 
+TEST(PrinterSnmpFaceTest, ExtraValuesReplaceAndDroppedObjectsGo)
+{
+    auto model = std::make_shared<PrinterModel>();
+    PrinterNetIdentity net;
+    std::string bytes;
+    ASSERT_TRUE(PrinterSnmpFace::ParseHex("00ffFF1a", bytes));
+    EXPECT_EQ(bytes, std::string("\x00\xff\xff\x1a", 4));
+    net.extraValues[SnmpOids::DeviceId] = bytes;
+    net.droppedObjects.insert("1.3.6.1.2.1.1.6.0");
+    PrinterSnmpFace face(model, net);
+    auto objects = face.Objects();
+    EXPECT_EQ(objects[Oid(SnmpOids::DeviceId)].bytes, bytes);
+    EXPECT_EQ(objects.count(Oid("1.3.6.1.2.1.1.6.0")), 0u);
+    EXPECT_EQ(objects.count(Oid("1.3.6.1.2.1.1.5.0")), 1u);
+    for (const char* bad : {"", "0", "0g", "+1", " 1", "0x00"})
+        EXPECT_FALSE(PrinterSnmpFace::ParseHex(bad, bytes)) << bad;
+}
+
 TEST(PrinterSnmpFaceTest, ParsesOnlyWellFormedOidsAndMacs)
 {
     SnmpOid oid;

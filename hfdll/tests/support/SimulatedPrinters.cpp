@@ -25,6 +25,7 @@ std::shared_ptr<tessel::sim::PrinterUsbFace> SimulatedPrinters::plug(const std::
     tessel::sim::PrinterModel::Identity identity;
     identity.serialNumber = serial;
     auto face = std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>(identity));
-    EXPECT_NE(0u, bus->Plug(root, nextPort++, face));
+    nodes.push_back(bus->Plug(root, nextPort++, face));
+    EXPECT_NE(0u, nodes.back());
     return face;
 }

@@ -117,7 +117,8 @@ public:
     // Attaches a device to a port; 0 when the port is taken or unknown.
     NodeId Plug(NodeId hub, BYTE port, std::shared_ptr<UsbFunction> device);
     // Removes a device or an external hub with everything below it. Open
-    // handles stay; their I/O fails and pending transfers end with ERROR_GEN_FAILURE.
+    // handles stay, dead: pending transfers and all later I/O on them end with
+    // ERROR_DEVICE_NOT_CONNECTED, also after the device is plugged again.
     bool Unplug(NodeId node);
 
     // Another process holds the node open with this share mode (0: exclusively).

@@ -24,7 +24,7 @@ public:
         if (DWORD injected = InjectedError(code))
             return Immediate(injected, 0, overlapped, returned);
         if (!tree_->Present(node_))
-            return Immediate(ERROR_GEN_FAILURE, 0, overlapped, returned);  // as for any device that has gone
+            return Immediate(ERROR_DEVICE_NOT_CONNECTED, 0, overlapped, returned);  // as for any device that has gone
         switch (code) {
         case IOCTL_USB_GET_NODE_INFORMATION:
             return NodeInformation(out, outSize, returned, overlapped);

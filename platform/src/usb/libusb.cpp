@@ -3,6 +3,7 @@
 #include <libusb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -34,8 +35,10 @@ DWORD ErrorOfLibusb(int error)
         return ERROR_FILE_NOT_FOUND;
     case LIBUSB_ERROR_NO_MEM:
         return ERROR_NOT_ENOUGH_MEMORY;
+    case LIBUSB_ERROR_NO_DEVICE:
+        return ERROR_DEVICE_NOT_CONNECTED;
     default:
-        return ERROR_GEN_FAILURE;  // a stall, a vanished device, an I/O error
+        return ERROR_GEN_FAILURE;  // a stall, an I/O error
     }
 }
 
@@ -50,6 +53,8 @@ DWORD ErrorOfStatus(libusb_transfer_status status)
         return ERROR_SEM_TIMEOUT;
     case LIBUSB_TRANSFER_OVERFLOW:
         return ERROR_BUFFER_OVERFLOW;
+    case LIBUSB_TRANSFER_NO_DEVICE:
+        return ERROR_DEVICE_NOT_CONNECTED;
     default:
         return ERROR_GEN_FAILURE;
     }
@@ -120,10 +125,17 @@ public:
 
     void Submit(const std::shared_ptr<Transfer>& transfer) override
     {
+        if (gone_) {
+            // A device that vanished stays gone for this node's handles; a
+            // device plugged again is a new node after the next listing.
+            transfer->Complete(ERROR_DEVICE_NOT_CONNECTED);
+            return;
+        }
         DWORD error = Open();
         if (error == ERROR_SUCCESS && transfer->Type() != TransferType::Control)
             error = Claim();
         if (error != ERROR_SUCCESS) {
+            Note(error);
             transfer->Complete(error);
             return;
         }
@@ -156,9 +168,12 @@ public:
             Forget(transfer.get());
             delete job;
             libusb_free_transfer(t);
+            Note(ErrorOfLibusb(result));
             transfer->Complete(ErrorOfLibusb(result));
         }
     }
+
+    void Detached() override { gone_ = true; }
 
     void Cancel(const std::shared_ptr<Transfer>& transfer) override
     {
@@ -180,6 +195,7 @@ private:
         auto* job = static_cast<Job*>(t->user_data);
         job->owner->Forget(job->transfer.get());
         DWORD error = ErrorOfStatus(t->status);
+        job->owner->Note(error);
         if (job->transfer->Type() == TransferType::Control) {
             BYTE* data = libusb_control_transfer_get_data(t);
             job->transfer->Complete(error, job->transfer->IsIn()
@@ -193,6 +209,12 @@ private:
         }
         delete job;
         libusb_free_transfer(t);
+    }
+
+    void Note(DWORD error)
+    {
+        if (error == ERROR_DEVICE_NOT_CONNECTED)
+            gone_ = true;
     }
 
     void Forget(Transfer* transfer)
@@ -251,6 +273,7 @@ private:
     std::mutex lock_;
     libusb_device_handle* handle_ = nullptr;
     bool claimed_ = false;
+    std::atomic<bool> gone_{false};
     std::map<Transfer*, libusb_transfer*> running_;
 };
 

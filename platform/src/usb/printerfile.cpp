@@ -50,7 +50,8 @@ public:
         BYTE* target = static_cast<BYTE*>(buffer);
         return Run(Transfer::BulkIn(node_->printing->bulkIn, size), overlapped, done,
                    [target](Transfer& t, DWORD& count) {
-                       std::memcpy(target, t.InData().data(), t.InData().size());
+                       if (!t.InData().empty())  // an empty answer has no bytes to copy
+                           std::memcpy(target, t.InData().data(), t.InData().size());
                        count = t.Count();
                        return static_cast<DWORD>(ERROR_SUCCESS);
                    },

@@ -48,7 +48,7 @@ public:
             }
         }
         if (id == 0) {
-            transfer->Complete(ERROR_GEN_FAILURE);
+            transfer->Complete(ERROR_DEVICE_NOT_CONNECTED);
             return;
         }
         const SetupPacket& setup = transfer->Setup();
@@ -66,7 +66,7 @@ public:
                                       .Bytes(transfer->OutData())
                                       .Frame();
         if (!Send(frame))
-            Fail(id, ERROR_GEN_FAILURE);
+            Fail(id, ERROR_DEVICE_NOT_CONNECTED);
     }
 
     void Cancel(const std::shared_ptr<Transfer>& transfer)
@@ -139,7 +139,7 @@ public:
         if (auto link = link_.lock())
             link->Submit(node_, transfer);
         else
-            transfer->Complete(ERROR_GEN_FAILURE);
+            transfer->Complete(ERROR_DEVICE_NOT_CONNECTED);
     }
 
     void Cancel(const std::shared_ptr<Transfer>& transfer) override
@@ -225,7 +225,7 @@ void Link::Read()
         changed_.notify_all();
     }
     for (auto& [id, transfer] : pending)
-        transfer->Complete(ERROR_GEN_FAILURE);
+        transfer->Complete(ERROR_DEVICE_NOT_CONNECTED);
     for (const auto& node : tree_->Nodes()) {
         if (node->port != 0 && node->parent.lock() && node->parent.lock()->kind == NodeKind::RootHub)
             tree_->Unplug(node->inst);

@@ -168,7 +168,7 @@ void BusServer::Impl::Serve(std::shared_ptr<Client> client)
             if (function)
                 function->Submit(transfer);
             else
-                transfer->Complete(ERROR_GEN_FAILURE);
+                transfer->Complete(ERROR_DEVICE_NOT_CONNECTED);  // unplugged meanwhile
         } else if (type == wire::kCancel) {
             uint64_t id = in.U64();
             std::pair<std::shared_ptr<UsbFunction>, std::shared_ptr<Transfer>> entry;

@@ -262,7 +262,7 @@ void SimDevice::Detached()
         held.swap(held_);
     }
     for (auto& transfer : held)
-        transfer->Complete(ERROR_GEN_FAILURE);
+        transfer->Complete(ERROR_DEVICE_NOT_CONNECTED);
 }
 
 void SimDevice::HandleControl(const std::shared_ptr<Transfer>& transfer)

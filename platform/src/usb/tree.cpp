@@ -390,8 +390,10 @@ bool Tree::Unplug(NodeId id)
                 functions.push_back(n->function);
         }
     }
+    // As on the original: what was in flight, and every later request on a
+    // handle of the device, ends with ERROR_DEVICE_NOT_CONNECTED.
     for (const auto& transfer : open)
-        transfer->Complete(ERROR_GEN_FAILURE);
+        transfer->Complete(ERROR_DEVICE_NOT_CONNECTED);
     for (const auto& function : functions)
         function->Detached();
     return true;
@@ -534,7 +536,7 @@ void Tree::Submit(const std::shared_ptr<DevNode>& node, const std::shared_ptr<Tr
     if (function)
         function->Submit(transfer);
     else
-        transfer->Complete(ERROR_GEN_FAILURE);
+        transfer->Complete(ERROR_DEVICE_NOT_CONNECTED);
 }
 
 void Tree::Cancel(const std::shared_ptr<DevNode>& node, const std::shared_ptr<Transfer>& transfer)

@@ -98,7 +98,8 @@ public:
     bool Present(const std::shared_ptr<DevNode>& node);
 
     // Sends a transfer to the device behind node; a node that has left the
-    // tree fails it with ERROR_GEN_FAILURE.
+    // tree fails it with ERROR_DEVICE_NOT_CONNECTED (a device that comes back
+    // is a new node: handles of the old one stay dead).
     void Submit(const std::shared_ptr<DevNode>& node, const std::shared_ptr<Transfer>& transfer);
     void Cancel(const std::shared_ptr<DevNode>& node, const std::shared_ptr<Transfer>& transfer);
 
