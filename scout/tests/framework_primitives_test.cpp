@@ -1,5 +1,6 @@
 // Framework primitives: the shared pointer's counts across threads and
-// destructors, the re-entrant lock, and the framework string's storage.
+// destructors, the re-entrant lock, the framework string's storage, and the
+// stopwatch over the tick counter.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,7 +9,9 @@
 
 #include "scout/framework/Cmn/Common/SMutex.h"
 #include "scout/framework/Cmn/Common/SSharedPtr.h"
+#include "scout/framework/Cmn/Common/SStopwatch.h"
 #include "scout/framework/Cmn/Common/THFString.h"
+#include "tessel/clock.h"
 
 using namespace HalvernFramework;
 
@@ -134,4 +137,16 @@ TEST(FrameworkString, DataIsAlwaysTerminatedTextAndCopiesOwnTheirBuffers)
     EXPECT_EQ(narrow.view(), "x");
     narrow.clear();
     EXPECT_STREQ(narrow.c_str(), "");
+}
+
+TEST(FrameworkStopwatch, CountsAcrossTheWrapOfTheTickCounter)
+{
+    tessel::platform::VirtualClock clock(0xFFFFFF00ull);
+    clock.Install();
+    SStopwatch stopwatch;
+    EXPECT_EQ(stopwatch.elapsed(), 0u);
+    SleepMs(512);  // the virtual clock moves on
+    EXPECT_EQ(GetTickCount(), 0x100u);
+    EXPECT_EQ(stopwatch.elapsed(), 512u);
+    clock.Uninstall();
 }

@@ -5,8 +5,19 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tessel::sim {
+
+// An SNMPv3 user of the user-based security model: authNoPriv when the
+// privacy protocol is empty, else authPriv.
+struct SnmpV3User {
+    std::string name;
+    std::string authProtocol;  // "MD5" or "SHA"
+    std::string authPassphrase;
+    std::string privProtocol;  // "DES", "AES" or empty
+    std::string privPassphrase;
+};
 
 struct PrinterNetIdentity {
     // Empty: "<model> network printer".
@@ -16,6 +27,8 @@ struct PrinterNetIdentity {
     std::string sysContact = "admin";
     // SNMPv1 and v2c community.
     std::string community = "public";
+    // SNMPv3 users served beside the community, with read access to every object.
+    std::vector<SnmpV3User> v3Users;
     // net-snmp transport specifications the agent listens on.
     std::string listen = "udp:161,udp6:161";
     // Number of network interfaces (ifNumber); interface 2 gets the MAC

@@ -2,8 +2,37 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace tessel::sim {
+
+namespace {
+
+// NAME:MD5|SHA:AUTHPASS[:DES|AES:PRIVPASS]; net-snmp takes passphrases of at
+// least 8 characters.
+bool ParseV3User(const std::string& text, SnmpV3User& user)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t colon; (colon = text.find(':', start)) != std::string::npos; start = colon + 1)
+        parts.push_back(text.substr(start, colon - start));
+    parts.push_back(text.substr(start));
+    if (parts.size() != 3 && parts.size() != 5)
+        return false;
+    user.name = parts[0];
+    user.authProtocol = parts[1];
+    user.authPassphrase = parts[2];
+    if (parts.size() == 5) {
+        user.privProtocol = parts[3];
+        user.privPassphrase = parts[4];
+    }
+    const bool privOk = user.privProtocol.empty() ||
+                        ((user.privProtocol == "DES" || user.privProtocol == "AES") && user.privPassphrase.size() >= 8);
+    return !user.name.empty() && (user.authProtocol == "MD5" || user.authProtocol == "SHA") &&
+           user.authPassphrase.size() >= 8 && privOk;
+}
+
+}  // namespace
 
 bool TakeSnmpFlag(const std::string& arg, SnmpOptions& options)
 {
@@ -27,6 +56,11 @@ int TakeSnmpOption(const std::string& arg, const std::string& value, SnmpOptions
         id.listen = value;
     } else if (arg == "--community") {
         id.community = value;
+    } else if (arg == "--v3-user") {
+        SnmpV3User user;
+        if (!ParseV3User(value, user))
+            return -1;
+        id.v3Users.push_back(user);
     } else if (arg == "--sys-descr") {
         id.sysDescr = value;
     } else if (arg == "--sys-name") {

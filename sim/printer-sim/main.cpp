@@ -21,8 +21,10 @@
 //   --power-save           the printers start in micro power save (woken over USB)
 // SNMP face options (the first printer; run printer-sim in a network namespace
 // of its own, as it listens on UDP 161 of every address):
-//   --snmp                 serve SNMPv1 and v2c
+//   --snmp                 serve SNMPv1, v2c and v3
 //   --snmp-listen SPEC     net-snmp transports to listen on (default udp:161,udp6:161)
+//   --v3-user NAME:MD5|SHA:AUTHPASS[:DES|AES:PRIVPASS]   an SNMPv3 user (authNoPriv
+//                          without the privacy part, else authPriv); may be repeated
 //   --community TEXT --mac XX:XX:XX:XX:XX:XX --location TEXT --manufacturer TEXT
 //   --sys-descr TEXT --sys-name TEXT --sys-contact TEXT --if-number N
 //   --old-model TEXT --service-person TEXT   the identity older printers show

@@ -179,6 +179,15 @@ void SnmpAgent::Run(const std::string& persistentDir)
         std::string line = std::string(token) + " \"" + identity.community + "\" default";
         netsnmp_config(line.data());
     }
+    // SNMPv3 users see every object at their own security level.
+    for (const SnmpV3User& user : identity.v3Users) {
+        std::string create = "createUser " + user.name + " " + user.authProtocol + " \"" + user.authPassphrase + "\"";
+        if (!user.privProtocol.empty())
+            create += " " + user.privProtocol + " \"" + user.privPassphrase + "\"";
+        std::string access = "rouser " + user.name + (user.privProtocol.empty() ? " auth" : " priv");
+        netsnmp_config(create.data());
+        netsnmp_config(access.data());
+    }
     init_snmp(kAppName);
     snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_ACM_CHECK_INITIAL, SilenceCheck, nullptr);
     if (!ok || init_master_agent() != 0) {

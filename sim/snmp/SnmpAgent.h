@@ -1,5 +1,6 @@
 // The printer's SNMP agent: the net-snmp agent library embedded, serving one
-// printer's SNMP face over SNMPv1 and v2c with the face's community. The
+// printer's SNMP face over SNMPv1 and v2c with the face's community and over
+// SNMPv3 to the face's users (user-based security model). The
 // agent runs on a thread of its own; net-snmp's agent state is process-wide,
 // so a process runs one agent at a time.
 #pragma once

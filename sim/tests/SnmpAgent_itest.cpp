@@ -49,6 +49,20 @@ std::string Query(const std::string& tool, const std::string& version, const std
     return code == 0 ? output : "";
 }
 
+// snmpget over SNMPv3 with the given security arguments ("-l", "-u", ...).
+std::string QueryV3(const std::vector<std::string>& security, const std::string& host, const std::string& oid)
+{
+    std::vector<std::string> argv = {"env", "MIBS=", "SNMPCONFPATH=/nonexistent",
+                                     "SNMP_PERSISTENT_DIR=" + ClientFolder()};
+    for (const char* arg : {"snmpget", "-v", "3", "-On", "-t", "0.5", "-r", "0"})
+        argv.push_back(arg);
+    argv.insert(argv.end(), security.begin(), security.end());
+    argv.push_back(host);
+    argv.push_back(oid);
+    std::string output;
+    return RunToEnd(argv, -1, 10000, &output) == 0 ? output : "";
+}
+
 class SnmpAgentTest : public NetnsTest {
 protected:
     void SetUp() override
@@ -95,6 +109,39 @@ TEST_F(SnmpAgentTest, AnswersV1AndV2cWithItsCommunityOverBothFamilies)
     EXPECT_EQ(Query("snmpget", "1", "secret", host->IPv4(), "1.3.6.1.2.1.1.99.0"), "");
     EXPECT_EQ(Query("snmpget", "2c", "secret", host->IPv4(), "1.3.6.1.2.1.1.99.0"),
               ".1.3.6.1.2.1.1.99.0 = No Such Object available on this agent at this OID\n");
+}
+
+TEST_F(SnmpAgentTest, AnswersItsV3UsersAtTheirSecurityLevels)
+{
+    ChildProcess sim;
+    TestHost* host =
+        StartSim(sim, {"--snmp", "--location", "Etage 3", "--v3-user", "alice:MD5:alicepass1:DES:aliceprivacy",
+                       "--v3-user", "bob:SHA:bobpass12:AES:bobprivacy", "--v3-user", "carol:SHA:carolpass"});
+    ASSERT_TRUE(host);
+    const std::string oid = "1.3.6.1.2.1.1.6.0";
+    const std::string answer = "." + oid + " = STRING: \"Etage 3\"\n";
+    EXPECT_EQ(
+        QueryV3({"-l", "authPriv", "-u", "alice", "-a", "MD5", "-A", "alicepass1", "-x", "DES", "-X", "aliceprivacy"},
+                host->IPv4(), oid),
+        answer);
+    EXPECT_EQ(QueryV3({"-l", "authPriv", "-u", "bob", "-a", "SHA", "-A", "bobpass12", "-x", "AES", "-X", "bobprivacy"},
+                      "udp6:[" + host->IPv6() + "]", oid),
+              answer);
+    EXPECT_EQ(QueryV3({"-l", "authNoPriv", "-u", "carol", "-a", "SHA", "-A", "carolpass"}, host->IPv4(), oid), answer);
+    // A wrong passphrase, and a user below its level, get nothing.
+    EXPECT_EQ(QueryV3({"-l", "authNoPriv", "-u", "carol", "-a", "SHA", "-A", "wrongpass"}, host->IPv4(), oid), "");
+    EXPECT_EQ(QueryV3({"-l", "authNoPriv", "-u", "bob", "-a", "SHA", "-A", "bobpass12"}, host->IPv4(), oid), "");
+    // The community keeps working beside them.
+    EXPECT_EQ(Query("snmpget", "2c", "public", host->IPv4(), oid), answer);
+}
+
+TEST_F(SnmpAgentTest, RefusesMalformedV3Users)
+{
+    for (const char* spec : {"dave:MD4:davepass1", "dave:SHA:short", "dave:SHA:davepass1:RC4:davepriv1",
+                             "dave:SHA:davepass1:AES", ":SHA:davepass1"}) {
+        std::string output;
+        EXPECT_EQ(RunToEnd({PRINTER_SIM, "--snmp", "--v3-user", spec}, -1, 10000, &output), 2) << spec;
+    }
 }
 
 TEST_F(SnmpAgentTest, SilentPrinterNeverAnswers)
