@@ -42,6 +42,18 @@ std::string PrinterModel::DeviceId() const
            ";FWVER:" + m_identity.firmwareVersion + ";";
 }
 
+void PrinterModel::SetStatusByte(uint8_t status)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_statusByte = status;
+}
+
+uint8_t PrinterModel::StatusByte() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_statusByte;
+}
+
 void PrinterModel::SetPowerSave(bool asleep, int wakeQueries)
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -20,6 +20,8 @@ public:
         std::string location;
         // The IEEE-1284 device ID; empty: one made from the fields above.
         std::string deviceId;
+        // The maker's extended device ID; served over SNMP when not empty.
+        std::string extendedDeviceId;
         uint16_t usbVendorId = 0x3A5C;
         uint16_t usbProductId = 0x0042;
     };
@@ -35,6 +37,11 @@ public:
     // The IEEE-1284 device ID text as the printer reports it.
     std::string DeviceId() const;
 
+    // The printer's status byte as the maker's SNMP object reports it: bit 0
+    // ready, bit 1 a warning, bit 2 an error.
+    void SetStatusByte(uint8_t status);
+    uint8_t StatusByte() const;
+
     // Micro power save. A sleeping printer answers over USB only its
     // power-save request and the wake-up request; over the network it keeps
     // answering (its network interface stays up). After the wake-up request
@@ -49,6 +56,7 @@ public:
 private:
     mutable std::mutex m_lock;
     Identity m_identity;
+    uint8_t m_statusByte = 0x01;
     bool m_asleep = false;
     bool m_waking = false;
     int m_wakeQueries = 2;

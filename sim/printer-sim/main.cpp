@@ -31,6 +31,8 @@
 //   --snmp-value OID=TEXT  one more octet-string object (replacing one of that OID);
 //                          OID=hex:00FF... gives its bytes in hex
 //   --snmp-drop OID        an object the agent does not serve
+//   --ext-device-id TEXT   the maker's extended device ID object
+//   --status-byte HEX      the maker's status byte (bit 0 ready, 1 warning, 2 error; default 01)
 //   --no-private-serial    no serial number under the maker's own arc
 //   --snmp-silent          take requests but never answer
 // Prints "http PORT" and "https PORT" once listening, then "ready" once every
@@ -208,6 +210,7 @@ int main(int argc, char** argv)
             own.serialNumber += "-" + std::to_string(n);
         models.push_back(std::make_shared<PrinterModel>(own));
         models.back()->SetPowerSave(powerSave);
+        models.back()->SetStatusByte(snmp.statusByte);
     }
     UsbService usb;
     if (!usbSocket.empty() && !usb.Start(usbSocket, models, usbOptions)) {
