@@ -87,6 +87,9 @@ private:
     bool FindUsbPort(const CString& upperPort, const CString& community, PrinterInfo& record);
     void NewSearchFunctor();
 
+public:
+    // The object's state: the dialog's worker threads (and tests) read it.
+
     // Call-backs and output.
     AddConfirmFn m_pfnAddCallback = nullptr;
     int m_nLastDeviceCount = 0;
@@ -99,7 +102,7 @@ private:
     // Options.
     const wchar_t* m_pszOptionXml = nullptr;
     CString m_strSnmpCommunityKey;
-    int m_nBasicColumn = 0;
+    int m_nBasicColumn = 3;
     CString m_strAppName;
     CString m_strIoType;
     bool m_bUpdateOnSelect = false;
@@ -107,14 +110,14 @@ private:
     CString m_strDialogCaption;
     CString m_strMuiFileName;
     CString m_strVendor;
-    bool m_bShowStatusIcon = false;
+    bool m_bShowStatusIcon = true;
     CString m_strXmlDevicePath;
     CString m_strIpRangePath;
     CString m_strLoginId;
     CString m_strLoginPassword;
     int m_nLoginIsSavedId = 0;
     int m_nIsOpenedCts = 0;
-    int m_nDialogMode = 0;
+    int m_nDialogMode = 1;
     int m_nUpdate = 0;
 
     // Headless query inputs.
@@ -132,5 +135,6 @@ private:
     NetForEachFunctor* m_pSearchFunctor = nullptr;
     NetForEachFunctor* m_pRangeFunctor = nullptr;
 
+private:
     bool m_bComInitialized = false;
 };

@@ -27,9 +27,11 @@ CString CBrisk2_SearcherDlg::GetStoredListPath()
     WCHAR appData[MAX_PATH] = {};
     if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData)))
         return CString();
-    CString folder = CString(appData) + L"\\" + m_strVendor + L"\\NOLT\\" + folderName;
-    const int made = SHCreateDirectoryExW(nullptr, folder, nullptr);
+    using tessel::platform::JoinPath;
+    const std::wstring folder = JoinPath(JoinPath(JoinPath(appData, m_strVendor.GetString()), L"NOLT"),
+                                         folderName.GetString());
+    const int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     if (made != ERROR_SUCCESS && made != ERROR_FILE_EXISTS && made != ERROR_ALREADY_EXISTS)
         return CString();
-    return folder + L"\\devices.xml";
+    return JoinPath(folder, L"devices.xml").c_str();
 }
