@@ -17,14 +17,33 @@ function(tessel_module_sources var)
   set(${var} ${result} PARENT_SCOPE)
 endfunction()
 
+# tessel_module_record(<target> [SYSTEM])
+# Every module the project builds (library, program, test program) carries a
+# module record, registered when the module loads: its import table, whose
+# slots the platform layer's headers make the module's calls of the
+# patchable system functions go through. SYSTEM marks one of the layer's
+# system modules (kernel, gdi, user), which call each other directly and
+# have no import table.
+set(TESSEL_MODULE_RECORD_SOURCE ${CMAKE_SOURCE_DIR}/platform/record/module_record.cpp)
+function(tessel_module_record target)
+  cmake_parse_arguments(A "SYSTEM" "" "" ${ARGN})
+  target_sources(${target} PRIVATE ${TESSEL_MODULE_RECORD_SOURCE})
+  if(A_SYSTEM)
+    target_compile_definitions(${target} PRIVATE TESSEL_SYSTEM_MODULE)
+  else()
+    target_link_libraries(${target} PRIVATE tessel_platform)
+  endif()
+endfunction()
+
 # tessel_module(<name> SOURCES <files>... INCLUDES <dirs>... [LIBS <libs>...]
-#               [PRIVATE_LIBS <libs>...])
+#               [PRIVATE_LIBS <libs>...] [SYSTEM])
 # <name>_objects: the module's compiled code. <name>_headers: what a user of
 # the module needs (include folders and the libraries its headers pull in).
 # LIBS travel with the headers; PRIVATE_LIBS are linked only where the
-# module's objects are (its shared library and its tests).
+# module's objects are (its shared library and its tests). SYSTEM compiles
+# one of the layer's system modules (see tessel_module_record).
 function(tessel_module name)
-  cmake_parse_arguments(A "" "" "SOURCES;INCLUDES;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(A "SYSTEM" "" "SOURCES;INCLUDES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${name}_headers INTERFACE)
   target_include_directories(${name}_headers INTERFACE ${A_INCLUDES})
   target_link_libraries(${name}_headers INTERFACE ${A_LIBS})
@@ -36,15 +55,19 @@ function(tessel_module name)
   add_library(${name}_objects OBJECT ${A_SOURCES})
   target_link_libraries(${name}_objects PUBLIC ${name}_headers ${A_PRIVATE_LIBS})
   set_target_properties(${name}_objects PROPERTIES TESSEL_PRIVATE_LIBS "${A_PRIVATE_LIBS}")
+  if(A_SYSTEM)
+    target_compile_definitions(${name}_objects PRIVATE TESSEL_SYSTEM_MODULE)
+  endif()
 endfunction()
 
 # tessel_shared_library(<target> OUTPUT_NAME <name> MODULES <module>...
-#                       [VERSION_SCRIPT <file>])
-# Builds lib<name>.so into the package folder from the modules' objects. Users
-# of the library get the modules' headers but never their objects. A version
-# script limits the exported names to the library's extern "C" interface.
+#                       [VERSION_SCRIPT <file>] [SYSTEM])
+# Builds lib<name>.so into the package folder from the modules' objects, with
+# its module record. Users of the library get the modules' headers but never
+# their objects. A version script limits the exported names to the library's
+# extern "C" interface.
 function(tessel_shared_library target)
-  cmake_parse_arguments(A "" "OUTPUT_NAME;VERSION_SCRIPT" "MODULES" ${ARGN})
+  cmake_parse_arguments(A "SYSTEM" "OUTPUT_NAME;VERSION_SCRIPT" "MODULES" ${ARGN})
   set(objects)
   set(headers)
   set(private)
@@ -60,6 +83,11 @@ function(tessel_shared_library target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   target_link_libraries(${target} PUBLIC ${headers} PRIVATE ${private})
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  if(A_SYSTEM)
+    tessel_module_record(${target} SYSTEM)
+  else()
+    tessel_module_record(${target})
+  endif()
   if(A_VERSION_SCRIPT)
     target_link_options(${target} PRIVATE -Wl,--version-script=${A_VERSION_SCRIPT})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_VERSION_SCRIPT})
@@ -100,6 +128,7 @@ function(tessel_tests module)
                                             BUILD_RPATH "${TESSEL_PACKAGE_DIR}")
     target_include_directories(${exe} PRIVATE ${A_DIR})
     target_link_libraries(${exe} PRIVATE ${support} ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    tessel_module_record(${exe})
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

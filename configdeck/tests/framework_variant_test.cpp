@@ -1,4 +1,5 @@
-// The settings dialog's copy of the framework logs without function names.
+// The settings dialog's copy of the framework logs without function names and
+// starts no mDNS core.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,7 +10,10 @@
 #include <iterator>
 #include <string>
 
+#include "scout/crypto/layer/CrAL.h"
+#include "scout/framework/Cmn/Common/SInit.h"
 #include "scout/framework/Cmn/Common/SLogger.h"
+#include "scout/framework/Cmn/Common/mDNSCore.h"
 
 using namespace HalvernFramework;
 
@@ -32,4 +36,18 @@ TEST(FrameworkVariant, ConfigDeckRecordsCarryFileAndLineButNoFunction)
     EXPECT_NE(text.find("framework_variant_test.cpp|" + std::to_string(line) + "|[]|message 1"), std::string::npos)
         << text;
     std::filesystem::remove_all(folder);
+}
+
+TEST(FrameworkVariant, ConfigDeckStartsAndStopsWithoutTheMdnsCore)
+{
+    mDNSCore::SetStartFailureForTests(true);  // the core is never asked
+    ASSERT_TRUE(SInit::Initialize());
+    const SInit::Counts started = {1, 1, 1, 1, 1, 0};
+    EXPECT_TRUE(SInit::GetCounts() == started);
+    SInit::Deinitialize();
+    const SInit::Counts stopped = {0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(SInit::GetCounts() == stopped);
+    EXPECT_EQ(C_Initialize(), CRAL_OK);  // finalised
+    EXPECT_EQ(C_Finalize(), CRAL_OK);
+    mDNSCore::SetStartFailureForTests(false);
 }

@@ -161,7 +161,7 @@ TEST(GetModuleHandle, NamesOfLoadedModules)
     EXPECT_EQ(GetModuleHandleW(L"tessel_platform"), platform);
 
     SetLastError(0);
-    EXPECT_EQ(GetModuleHandleW(L"user32.dll"), nullptr);
+    EXPECT_EQ(GetModuleHandleW(L"NotLoaded.dll"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 

@@ -12,12 +12,16 @@
 #include <chrono>
 #include <thread>
 
+#include "scout/crypto/layer/CrAL.h"
+#include "scout/framework/Cmn/SNMPSDK2/SSNMPConfigStorage.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPReactor.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPRequestMultiplexor.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPSession.h"
 #include "sim/harness/NetnsTest.h"
 #include "support/framework_log_capture.h"
+#include "support/framework_registry.h"
 #include "support/framework_snmp_agents.h"
+#include "win/registry.h"
 
 using namespace HalvernFramework;
 using namespace HalvernFramework::SNMPSDK2;
@@ -376,4 +380,52 @@ TEST_F(FrameworkSessionTest, MultiplexorRepairsARealNoSuchNameAndWalksTheInterfa
     Exchange(simSession, multiplexor);
     EXPECT_EQ(Narrow(mac.macAddress()), "02 00 00 00 00 2A");
     EXPECT_TRUE(printer.isPrinter());
+}
+
+TEST_F(FrameworkSessionTest, CreateOpensWithTheStoredSettings)
+{
+    TempRegistry registry;
+    ASSERT_EQ(C_Initialize(), CRAL_OK);
+    {
+        LogCapture log;
+        SSharedPtr<SSNMPConfigStorage> record = SSNMPConfigStorageFactory::CreateDefault(Wide("Acme"));
+        ASSERT_TRUE(record);
+        SSNMPSession unset;
+        EXPECT_EQ(
+            SSNMPSession::Create(unset, Address(simHost->IPv4()), SSharedPtr<SSNMPConfigStorage>(), 1000, 1, true),
+            SSNMPRes::MISUSE);
+
+        // Nothing stored: SNMPv1 "public", then stored.
+        SSNMPSession first;
+        ASSERT_EQ(SSNMPSession::Create(first, Address(simHost->IPv4()), record, 1000, 1, true), SSNMPRes::SUCCESS);
+        EXPECT_EQ(record->getVersion(), 1u);
+        SSNMPv1SessionSettings stored;
+        record->getSNMPSettings(stored);
+        EXPECT_EQ(Narrow(stored.community), "public");
+        SSNMPPDU response;
+        EXPECT_EQ(first.sendSync(Request(SSNMPPDU::GET, {kSysLocation}), response), SSNMPRes::SUCCESS);
+        EXPECT_EQ(FirstText(response), kLocation);
+        EXPECT_EQ(log.matching("SSNMPSession::Create: SUCCESS!").size(), 1u);
+
+        // A stored SNMPv3 user, over IPv6.
+        SSNMPv3USMSessionSettings v3 = V3Settings(kV3Users[1]);
+        ASSERT_EQ(record->setSNMPSettings(v3), SSNMPRes::SUCCESS);
+        SSNMPSession second;
+        ASSERT_EQ(SSNMPSession::Create(second, Address(snmpdHost->IPv6()), record, 1000, 1, false), SSNMPRes::SUCCESS);
+        EXPECT_EQ(second.sendSync(Request(SSNMPPDU::GET, {kSysLocation}), response), SSNMPRes::SUCCESS);
+        EXPECT_EQ(FirstText(response), kLocation);
+
+        // A record that cannot be written still gives its session.
+        HKEY created = nullptr;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, L"Software\\ReadOnly", &created), ERROR_SUCCESS);
+        RegCloseKey(created);
+        SSharedPtr<SConfigurationStorage> readOnly;
+        SConfigStorageFactory::Create(readOnly, SConfigStorageFactory::REGISTRY, SSharedPtr<SCryptoProvider>());
+        ASSERT_TRUE(readOnly->open(Wide("Software\\ReadOnly"), SConfigurationStorage::MODE_READ));
+        SSharedPtr<SSNMPConfigStorage> unwritable(new SHalvernSNMPConfigStorage(readOnly));
+        SSNMPSession third;
+        EXPECT_EQ(SSNMPSession::Create(third, Address(simHost->IPv4()), unwritable, 1000, 1, true), SSNMPRes::SUCCESS);
+        EXPECT_EQ(log.matching("SSNMPSession::Create: cannot save parameters, IO_ERROR!").size(), 1u);
+    }
+    EXPECT_EQ(C_Finalize(), CRAL_OK);
 }

@@ -1,10 +1,18 @@
 // Modules: the program and the shared libraries it loads.
 //
+// A module handle is the address where the module's image begins, as on the
+// original; its import table and range come from win/imagehlp.h and
+// win/psapi.h.
+//
 // A library is named as on the original: "X.dll" (or just "X") is the file
 // libX.so, looked for in the program's folder first and then along the
 // normal library search; any other name ("libX.so", "Y.bin") is the file of
 // that name. A name with a folder is used in that folder only (when its
-// "X.dll" file does not exist, libX.so of the same folder is taken). Module
+// "X.dll" file does not exist, libX.so of the same folder is taken). The
+// system's own modules are the layer's libraries: "KERNEL32.DLL" and
+// "PSAPI.DLL" are libtessel_platform.so, "GDI32.DLL" and "MSIMG32.DLL"
+// libtessel_gdi.so, "USER32.DLL" libtessel_user.so; "UXTHEME.DLL",
+// "dwmapi.dll" and "oleacc.dll" do not exist (ERROR_MOD_NOT_FOUND). Module
 // file names are native paths (win/path.h).
 #pragma once
 
@@ -23,7 +31,7 @@ PLATFORM_API DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 // A module already loaded into the process, without loading it or counting a
 // reference; null is the program. ERROR_MOD_NOT_FOUND when not loaded.
 PLATFORM_API HMODULE GetModuleHandleW(LPCWSTR moduleName);
-PLATFORM_API HMODULE GetModuleHandleA(LPCSTR moduleName);
+IMPORTED_API(HMODULE, GetModuleHandleA, (LPCSTR moduleName));
 // A loaded module named as GetModuleHandleW takes it or, with
 // GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, by an address inside its code or
 // data. A reference is counted (one more FreeLibrary) unless
@@ -35,13 +43,14 @@ PLATFORM_API HMODULE GetModuleHandleA(LPCSTR moduleName);
 PLATFORM_API BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module);
 // Loads (or counts one more reference to) a library. ERROR_MOD_NOT_FOUND
 // when no file is found, ERROR_BAD_EXE_FORMAT when the file is no library.
-PLATFORM_API HMODULE LoadLibraryW(LPCWSTR fileName);
-PLATFORM_API HMODULE LoadLibraryA(LPCSTR fileName);
+IMPORTED_API(HMODULE, LoadLibraryW, (LPCWSTR fileName));
+IMPORTED_API(HMODULE, LoadLibraryA, (LPCSTR fileName));
 // The flags are accepted; every module is loaded as a library.
-PLATFORM_API HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE file, DWORD flags);
+IMPORTED_API(HMODULE, LoadLibraryExW, (LPCWSTR fileName, HANDLE file, DWORD flags));
+IMPORTED_API(HMODULE, LoadLibraryExA, (LPCSTR fileName, HANDLE file, DWORD flags));
 // An exported name of that module itself (not of the libraries it uses);
 // ERROR_PROC_NOT_FOUND otherwise. Ordinals are not supported.
-PLATFORM_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+IMPORTED_API(FARPROC, GetProcAddress, (HMODULE module, LPCSTR procName));
 PLATFORM_API BOOL FreeLibrary(HMODULE module);
 
 namespace tessel::platform {

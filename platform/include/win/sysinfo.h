@@ -21,3 +21,29 @@ typedef OSVERSIONINFOW* LPOSVERSIONINFOW;
 // The caller sets dwOSVersionInfoSize; another size fails with
 // ERROR_INSUFFICIENT_BUFFER.
 PLATFORM_API BOOL GetVersionExW(LPOSVERSIONINFOW info);
+
+// The processor and memory layout. Addresses of the own process lie between
+// lpMinimumApplicationAddress and lpMaximumApplicationAddress (the highest
+// user-space address of this system).
+typedef struct _SYSTEM_INFO {
+    union {
+        DWORD dwOemId;
+        struct {
+            WORD wProcessorArchitecture;
+            WORD wReserved;
+        };
+    };
+    DWORD dwPageSize;
+    LPVOID lpMinimumApplicationAddress;
+    LPVOID lpMaximumApplicationAddress;
+    DWORD_PTR dwActiveProcessorMask;
+    DWORD dwNumberOfProcessors;
+    DWORD dwProcessorType;
+    DWORD dwAllocationGranularity;
+    WORD wProcessorLevel;
+    WORD wProcessorRevision;
+} SYSTEM_INFO, *LPSYSTEM_INFO;
+
+#define PROCESSOR_ARCHITECTURE_AMD64 9
+
+PLATFORM_API void GetSystemInfo(LPSYSTEM_INFO info);

@@ -20,8 +20,9 @@ typedef PTHREAD_START_ROUTINE LPTHREAD_START_ROUTINE;
 // Starts routine(parameter) on a new thread; *threadId (when not null) gets
 // its id. CREATE_SUSPENDED holds the routine back until ResumeThread. A stack
 // size below the system's default gets the default (sanitizer builds need it).
-PLATFORM_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine,
-                                 LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
+IMPORTED_API(HANDLE, CreateThread,
+             (LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE routine, LPVOID parameter,
+              DWORD creationFlags, LPDWORD threadId));
 // Lets a suspended thread start; returns the previous suspend count (1, then
 // 0 for a running thread), or (DWORD)-1 with ERROR_INVALID_HANDLE.
 PLATFORM_API DWORD ResumeThread(HANDLE thread);

@@ -78,6 +78,11 @@ typedef void (*FARPROC)();
 struct HWND__;
 typedef HWND__* HWND;
 
+// Message parameters and results, pointer-sized as on the original.
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
+
 #ifndef TRUE
 #define TRUE 1
 #endif

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <elf.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/module_internal.h"
 #include "win/debug.h"
 #include "win/error.h"
 #include "win/path.h"
@@ -25,27 +27,17 @@ namespace tessel::platform {
 namespace {
 
 struct Module {
-    std::string path;      // native, absolute; empty for the program
-    unsigned loads = 0;    // references taken by LoadLibrary and not yet freed
+    void* loader = nullptr;  // the loader's handle
+    std::string path;        // native, absolute; empty for the program
+    unsigned loads = 0;      // references taken by LoadLibrary and not yet freed
 };
 
-// The modules the layer has handed out. A handle is the loader's own handle.
+// The modules the layer has handed out, by module handle (image base).
 struct ModuleTable {
     std::mutex lock;
-    std::unordered_map<void*, Module> modules;
-    void* program = nullptr;
+    std::unordered_map<uintptr_t, Module> modules;
+    uintptr_t program = 0;
 };
-
-ModuleTable& Table()
-{
-    static ModuleTable* table = [] {
-        auto* t = new ModuleTable;  // libraries may be freed from static destructors
-        t->program = dlopen(nullptr, RTLD_LAZY);
-        t->modules[t->program] = Module{};
-        return t;
-    }();
-    return *table;
-}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -57,14 +49,183 @@ bool EndsWithIgnoringCase(std::string_view text, std::string_view end)
     return text.size() >= end.size() && EqualIgnoringCase(text.substr(text.size() - end.size()), end);
 }
 
+// The mapped range of one object from its program headers.
+detail::LoadedObject RangeOf(const struct dl_phdr_info* info)
+{
+    uintptr_t low = UINTPTR_MAX;
+    uintptr_t high = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD)
+            continue;
+        low = std::min<uintptr_t>(low, header.p_vaddr & ~(uintptr_t(header.p_align ? header.p_align : 1) - 1));
+        high = std::max<uintptr_t>(high, header.p_vaddr + header.p_memsz);
+    }
+    detail::LoadedObject object;
+    if (low == UINTPTR_MAX)
+        return object;
+    object.base = info->dlpi_addr + low;
+    object.size = high - low;
+    // The ELF header opens the image; its entry is relative to the load address.
+    const auto* elf = reinterpret_cast<const ElfW(Ehdr)*>(object.base);
+    if (low == 0 && std::memcmp(elf->e_ident, ELFMAG, SELFMAG) == 0 && elf->e_entry != 0)
+        object.entry = info->dlpi_addr + elf->e_entry;
+    return object;
+}
+
+std::string NativeProgramPath()
+{
+    static const std::string path = [] {
+        std::vector<char> buffer(4096);
+        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
+    }();
+    return path;
+}
+
+struct ObjectList {
+    std::vector<detail::LoadedObject> objects;
+    bool first = true;
+};
+
+int CollectObject(struct dl_phdr_info* info, size_t, void* data)
+{
+    auto* list = static_cast<ObjectList*>(data);
+    bool program = list->first;
+    list->first = false;
+    // The loader lists the program first; the kernel's virtual objects have no file.
+    if (!program && (!info->dlpi_name || !std::strchr(info->dlpi_name, '/')))
+        return 0;
+    detail::LoadedObject object = RangeOf(info);
+    if (object.size == 0)
+        return 0;
+    if (program) {
+        object.path = NativeProgramPath();
+    } else if (info->dlpi_name[0] == '/') {
+        object.path = info->dlpi_name;
+    } else {
+        // Found through a relative search path: the module's name is its full path.
+        char resolved[PATH_MAX];
+        object.path = realpath(info->dlpi_name, resolved) ? std::string(resolved) : std::string(info->dlpi_name);
+    }
+    list->objects.push_back(std::move(object));
+    return 0;
+}
+
+ModuleTable& Table()
+{
+    static ModuleTable* table = [] {
+        auto* t = new ModuleTable;  // libraries may be freed from static destructors
+        std::vector<detail::LoadedObject> objects = detail::LoadedObjects();
+        t->program = objects.empty() ? 0 : objects.front().base;
+        t->modules[t->program] = Module{dlopen(nullptr, RTLD_LAZY), std::string(), 0};
+        return t;
+    }();
+    return *table;
+}
+
+HMODULE AsHandle(uintptr_t base)
+{
+    return reinterpret_cast<HMODULE>(base);
+}
+
+// The base of the object the loader's handle names; 0 when unknown.
+uintptr_t BaseOf(void* loader)
+{
+    struct link_map* map = nullptr;
+    if (dlinfo(loader, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld)
+        return 0;
+    detail::LoadedObject object;
+    return detail::ObjectContaining(map->l_ld, &object) ? object.base : 0;
+}
+
+// Records a handle the loader gave; counts a LoadLibrary reference when asked.
+HMODULE Remember(void* loader, bool load)
+{
+    uintptr_t base = BaseOf(loader);
+    detail::LoadedObject object;
+    if (!base || !detail::ObjectContaining(reinterpret_cast<void*>(base), &object)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    ModuleTable& table = Table();
+    std::lock_guard<std::mutex> guard(table.lock);
+    Module& module = table.modules[base];
+    module.loader = loader;
+    if (base != table.program)
+        module.path = object.path;
+    if (load)
+        ++module.loads;
+    return AsHandle(base);
+}
+
+// The loader's handle for a module handle; null (the program) stands for the
+// program. A module the layer has not handed out yet is taken when it is the
+// base of a loaded object (a module from EnumProcessModules). Null with
+// ERROR_MOD_NOT_FOUND otherwise.
+void* Known(HMODULE module, std::string* path = nullptr)
+{
+    ModuleTable& table = Table();
+    uintptr_t base = module ? reinterpret_cast<uintptr_t>(module) : table.program;
+    {
+        std::lock_guard<std::mutex> guard(table.lock);
+        auto it = table.modules.find(base);
+        if (it != table.modules.end()) {
+            if (path)
+                *path = base == table.program ? NativeProgramPath() : it->second.path;
+            return it->second.loader;
+        }
+    }
+    detail::LoadedObject object;
+    if (detail::ObjectContaining(reinterpret_cast<void*>(base), &object) && object.base == base) {
+        if (void* loader = dlopen(object.path.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+            dlclose(loader);  // the loader's count as it was
+            Remember(loader, false);
+            if (path)
+                *path = object.path;
+            return loader;
+        }
+    }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
 // The one place where the original's library names become this platform's
-// file names: the system libraries whose functions the layer provides are the
-// layer itself; "X.dll" and a bare "X" are libX.so; other names stay.
+// file names. The system's modules are the layer's libraries, or absent
+// (null); other "X.dll" and bare "X" names are libX.so, any other name stays.
+struct SystemModule {
+    const char* name;
+    const char* file;
+};
+constexpr SystemModule kSystemModules[] = {
+    {"KERNEL32", "libtessel_platform.so"},
+    {"PSAPI", "libtessel_platform.so"},
+    {"IPHLPAPI", "libtessel_platform.so"},
+    {"GDI32", "libtessel_gdi.so"},
+    {"MSIMG32", "libtessel_gdi.so"},
+    {"USER32", "libtessel_user.so"},
+    {"UXTHEME", nullptr},
+    {"DWMAPI", nullptr},
+    {"OLEACC", nullptr},
+};
+
+const SystemModule* FindSystemModule(const std::string& name)
+{
+    std::string_view stem(name);
+    if (EndsWithIgnoringCase(stem, ".dll"))
+        stem.remove_suffix(4);
+    for (const SystemModule& module : kSystemModules) {
+        if (EqualIgnoringCase(stem, module.name))
+            return &module;
+    }
+    return nullptr;
+}
+
+// Empty for a system module that does not exist here.
 std::string LibraryFileName(const std::string& name)
 {
-    for (const char* system : {"iphlpapi.dll", "iphlpapi"})
-        if (EqualIgnoringCase(name, system))
-            return "libtessel_platform.so";
+    if (const SystemModule* system = FindSystemModule(name))
+        return system->file ? system->file : std::string();
     if (EndsWithIgnoringCase(name, ".dll"))
         return "lib" + name.substr(0, name.size() - 4) + ".so";
     if (name.find('.') == std::string::npos)
@@ -95,59 +256,6 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
     return found;
 }
 
-std::string NativeProgramPath()
-{
-    static const std::string path = [] {
-        std::vector<char> buffer(4096);
-        ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n)) : std::string();
-    }();
-    return path;
-}
-
-std::string LoadedPath(void* handle)
-{
-    struct link_map* map = nullptr;
-    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name)
-        return std::string();
-    if (map->l_name[0] == '/')
-        return map->l_name;
-    // Found through a relative search path: the module's name is its full path.
-    char resolved[PATH_MAX];
-    return realpath(map->l_name, resolved) ? std::string(resolved) : std::string(map->l_name);
-}
-
-// Records a handle the loader gave; counts a LoadLibrary reference when asked.
-HMODULE Remember(void* handle, bool load)
-{
-    std::string path = LoadedPath(handle);
-    ModuleTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    Module& module = table.modules[handle];
-    if (handle != table.program)
-        module.path = path;
-    if (load)
-        ++module.loads;
-    return static_cast<HMODULE>(handle);
-}
-
-// The loader's handle for a module handle the layer handed out; null (the
-// program) stands for the program. Null with ERROR_MOD_NOT_FOUND otherwise.
-void* Known(HMODULE module, std::string* path = nullptr)
-{
-    ModuleTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    void* handle = module ? static_cast<void*>(module) : table.program;
-    auto it = table.modules.find(handle);
-    if (it == table.modules.end()) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    if (path)
-        *path = handle == table.program ? NativeProgramPath() : it->second.path;
-    return handle;
-}
-
 HMODULE LoadFile(const std::string& path)
 {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -168,7 +276,7 @@ HMODULE Load(const std::wstring& name)
     size_t slash = native.rfind('/');
     std::string fileName = slash == std::string::npos ? native : native.substr(slash + 1);
     std::string mapped = LibraryFileName(fileName);
-    if (fileName.empty() || detail::ModuleHidden(fileName)) {
+    if (fileName.empty() || mapped.empty() || detail::ModuleHidden(fileName)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -206,29 +314,6 @@ HMODULE Load(const std::wstring& name)
     return Remember(handle, true);
 }
 
-struct LoadedSearch {
-    std::string wanted;  // a file name, or a full path when it holds a '/'
-    std::string found;
-};
-
-int MatchLoaded(struct dl_phdr_info* info, size_t, void* data)
-{
-    auto* search = static_cast<LoadedSearch*>(data);
-    if (!info->dlpi_name || !*info->dlpi_name)
-        return 0;
-    std::string_view path(info->dlpi_name);
-    std::string_view candidate = path;
-    if (search->wanted.find('/') == std::string::npos) {
-        size_t slash = path.rfind('/');
-        candidate = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    }
-    if (EqualIgnoringCase(candidate, search->wanted)) {
-        search->found = std::string(path);
-        return 1;
-    }
-    return 0;
-}
-
 HMODULE FindLoaded(const std::wstring& name)
 {
     std::string native = NativePathUtf8(name);
@@ -237,20 +322,27 @@ HMODULE FindLoaded(const std::wstring& name)
     std::string programName = NativeProgramPath().substr(NativeProgramPath().rfind('/') + 1);
     if (slash == std::string::npos &&
         (EqualIgnoringCase(fileName, programName) || EqualIgnoringCase(fileName, programName + ".exe")))
-        return static_cast<HMODULE>(Table().program);
+        return AsHandle(Table().program);
 
     std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
-    for (const std::string& candidate : {LibraryFileName(fileName), fileName}) {
-        LoadedSearch search{folder + candidate, std::string()};
-        dl_iterate_phdr(MatchLoaded, &search);
-        if (search.found.empty())
+    std::string mapped = LibraryFileName(fileName);
+    for (const std::string& candidate : {mapped, fileName}) {
+        if (candidate.empty())
             continue;
-        // Asking the loader without loading; the reference it counts is given back at once.
-        void* handle = dlopen(search.found.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-        if (!handle)
-            continue;
-        dlclose(handle);
-        return Remember(handle, false);
+        std::string wanted = folder + candidate;
+        for (const detail::LoadedObject& object : detail::LoadedObjects()) {
+            std::string_view path(object.path);
+            if (folder.empty())
+                path = path.substr(path.rfind('/') + 1);
+            if (!EqualIgnoringCase(path, wanted) || object.base == Table().program)
+                continue;
+            // Asking the loader without loading; the reference it counts is given back at once.
+            void* handle = dlopen(object.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+            if (!handle)
+                continue;
+            dlclose(handle);
+            return Remember(handle, false);
+        }
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -260,15 +352,14 @@ HMODULE FindLoaded(const std::wstring& name)
 // loader has mapped. Counts no reference.
 HMODULE ModuleAt(const void* address)
 {
-    Dl_info info;
-    struct link_map* map = nullptr;
-    if (!dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) || !map) {
+    detail::LoadedObject object;
+    if (!detail::ObjectContaining(address, &object)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    if (!map->l_name || !*map->l_name)
-        return static_cast<HMODULE>(Table().program);
-    void* handle = dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD);
+    if (object.base == Table().program)
+        return AsHandle(object.base);
+    void* handle = dlopen(object.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -298,6 +389,40 @@ DWORD StoreTruncated(const std::basic_string<Char>& text, Char* buffer, DWORD si
 }
 
 }  // namespace
+
+namespace detail {
+
+std::vector<LoadedObject> LoadedObjects()
+{
+    ObjectList list;
+    dl_iterate_phdr(CollectObject, &list);
+    return list.objects;
+}
+
+bool ObjectContaining(const void* address, LoadedObject* object)
+{
+    auto where = reinterpret_cast<uintptr_t>(address);
+    for (LoadedObject& candidate : LoadedObjects()) {
+        if (where >= candidate.base && where - candidate.base < candidate.size) {
+            *object = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
+void* LoadedSystemLibrary(const char* name)
+{
+    const SystemModule* system = FindSystemModule(name);
+    if (!system || !system->file)
+        return nullptr;
+    void* handle = dlopen(system->file, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);  // it stays loaded: it was loaded before
+    return handle;
+}
+
+}  // namespace detail
 
 std::wstring ProgramPath()
 {
@@ -332,14 +457,14 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 HMODULE GetModuleHandleW(LPCWSTR moduleName)
 {
     if (!moduleName)
-        return static_cast<HMODULE>(Table().program);
+        return AsHandle(Table().program);
     return FindLoaded(moduleName);
 }
 
 HMODULE GetModuleHandleA(LPCSTR moduleName)
 {
     if (!moduleName)
-        return static_cast<HMODULE>(Table().program);
+        return AsHandle(Table().program);
     return FindLoaded(Utf8ToWide(moduleName));
 }
 
@@ -354,9 +479,11 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module)
                                                                      : GetModuleHandleW(moduleName);
     if (!found)
         return FALSE;
-    if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) && found != Table().program) {
+    std::string path;
+    if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) && Known(found, &path) &&
+        reinterpret_cast<uintptr_t>(found) != Table().program) {
         // The reference the caller gives back with FreeLibrary.
-        if (void* again = dlopen(LoadedPath(found).c_str(), RTLD_LAZY | RTLD_NOLOAD))
+        if (void* again = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD))
             Remember(again, true);
     }
     *module = found;
@@ -387,6 +514,11 @@ HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD)
     return LoadLibraryW(fileName);
 }
 
+HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD)
+{
+    return LoadLibraryA(fileName);
+}
+
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
 {
     void* handle = Known(module);
@@ -414,10 +546,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
 BOOL FreeLibrary(HMODULE module)
 {
     ModuleTable& table = Table();
+    auto base = reinterpret_cast<uintptr_t>(module);
     std::string path;
+    void* loader = nullptr;
     {
         std::lock_guard<std::mutex> guard(table.lock);
-        auto it = table.modules.find(module);
+        auto it = table.modules.find(base);
         if (!module || it == table.modules.end()) {
             SetLastError(ERROR_MOD_NOT_FOUND);
             return FALSE;
@@ -427,8 +561,9 @@ BOOL FreeLibrary(HMODULE module)
             return TRUE;
         --it->second.loads;
         path = it->second.path;
+        loader = it->second.loader;
     }
-    dlclose(module);
+    dlclose(loader);
     // Forget the handle once the library has left the process.
     void* still = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (still) {
@@ -436,7 +571,7 @@ BOOL FreeLibrary(HMODULE module)
         return TRUE;
     }
     std::lock_guard<std::mutex> guard(table.lock);
-    auto it = table.modules.find(module);
+    auto it = table.modules.find(base);
     if (it != table.modules.end() && it->second.loads == 0)
         table.modules.erase(it);
     return TRUE;

@@ -1,5 +1,7 @@
 #include "win/sysinfo.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "win/error.h"
@@ -16,4 +18,21 @@ BOOL GetVersionExW(LPOSVERSIONINFOW info)
     info->dwBuildNumber = 9200;
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     return TRUE;
+}
+
+void GetSystemInfo(LPSYSTEM_INFO info)
+{
+    if (!info)
+        return;
+    *info = SYSTEM_INFO{};
+    info->wProcessorArchitecture = PROCESSOR_ARCHITECTURE_AMD64;
+    info->dwPageSize = static_cast<DWORD>(sysconf(_SC_PAGESIZE));
+    info->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(uintptr_t(0x10000));
+    // The top of the 47-bit user half of the address space.
+    info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(uintptr_t(0x7FFFFFFFEFFF));
+    long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    info->dwNumberOfProcessors = processors > 0 ? static_cast<DWORD>(processors) : 1;
+    info->dwActiveProcessorMask = info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR(0)
+                                                                   : (DWORD_PTR(1) << info->dwNumberOfProcessors) - 1;
+    info->dwAllocationGranularity = 0x10000;
 }

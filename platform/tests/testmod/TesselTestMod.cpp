@@ -1,5 +1,6 @@
 // A small library for the module tests: found by LoadLibraryW(L"TesselTestMod.dll").
 #include "win/error.h"
+#include "win/sysmetrics.h"
 
 extern "C" __attribute__((visibility("default"))) int TesselTestModAnswer()
 {
@@ -11,4 +12,16 @@ extern "C" __attribute__((visibility("default"))) int TesselTestModAnswer()
 extern "C" __attribute__((visibility("default"))) void TesselTestModSetLastError(DWORD error)
 {
     SetLastError(error);
+}
+
+// A system colour as this library's own import table gives it.
+extern "C" __attribute__((visibility("default"))) DWORD TesselTestModSysColor(int index)
+{
+    return GetSysColor(index);
+}
+
+// GetSysColor used as a value in this library: its import slot's value.
+extern "C" __attribute__((visibility("default"))) void* TesselTestModSysColorFunction()
+{
+    return reinterpret_cast<void*>(GetSysColor);
 }

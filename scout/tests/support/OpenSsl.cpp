@@ -13,7 +13,8 @@ void LoadLegacyProvider()
         throw std::runtime_error("OpenSSL legacy provider");
 }
 
-Bytes EvpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in)
+Bytes EvpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in,
+               bool padding)
 {
     LoadLegacyProvider();
     if (cipher == nullptr)
@@ -25,7 +26,7 @@ Bytes EvpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const B
     }
     EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.size()));
     EVP_CipherInit_ex(ctx, nullptr, nullptr, key.data(), iv.empty() ? nullptr : iv.data(), encrypt ? 1 : 0);
-    EVP_CIPHER_CTX_set_padding(ctx, 0);
+    EVP_CIPHER_CTX_set_padding(ctx, padding ? 1 : 0);
     Bytes out(in.size() + 32);
     int n = 0, m = 0;
     EVP_CipherUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size()));

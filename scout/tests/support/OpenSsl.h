@@ -8,6 +8,7 @@
 // default one) once.
 void LoadLegacyProvider();
 
-// One pass of an EVP cipher without padding; the IV may be empty. Loads the
-// legacy provider first.
-Bytes EvpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in);
+// One pass of an EVP cipher, without padding unless asked for; the IV may be
+// empty. Loads the legacy provider first.
+Bytes EvpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in,
+               bool padding = false);

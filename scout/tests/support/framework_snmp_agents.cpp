@@ -70,7 +70,10 @@ SSNMPv3USMSessionSettings V3Settings(const V3User& user, uint32_t timeout, uint3
 
 HFString Wide(const std::string& text)
 {
-    return HFString(std::wstring(text.begin(), text.end()).c_str());
+    std::wstring wide;
+    for (unsigned char c : text)
+        wide += static_cast<wchar_t>(c);
+    return HFString(wide.c_str());
 }
 
 std::string Narrow(const HFString& text)

@@ -38,6 +38,7 @@ tessel::harness::SnmpdOptions SnmpdWithUsers();
 HalvernFramework::SNMPSDK2::SSNMPv3USMSessionSettings V3Settings(const V3User& user, uint32_t timeout = 1000,
                                                                  uint32_t retries = 1);
 
+// Bytes to the characters U+0000 to U+00FF, and back.
 HalvernFramework::HFString Wide(const std::string& text);
 std::string Narrow(const HalvernFramework::HFString& text);
 HalvernFramework::NetSDK::SIPAddress Address(const std::string& text);

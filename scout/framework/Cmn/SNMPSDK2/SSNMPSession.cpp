@@ -11,6 +11,7 @@
 #include "scout/framework/Cmn/Common/SStringConverters.h"
 #include "scout/framework/Cmn/NetSDK/SDatagramSocket.h"
 #include "scout/framework/Cmn/SNMPSDK2/SNetSnmpLibrary.h"
+#include "scout/framework/Cmn/SNMPSDK2/SSNMPConfigStorage.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPReactor.h"
 #include "win/winsock.h"
 
@@ -321,6 +322,22 @@ int SyncCallback(int operation, snmp_session*, int, snmp_pdu* pdu, void* userDat
     return 1;
 }
 
+// Opens the session to the device with the stored settings of one version.
+template <class Settings>
+SSNMPRes::E CreateSessionT(SSNMPSession& session, const SIPAddress& device, SSNMPConfigStorage& storage,
+                           uint32_t timeout, uint32_t retries)
+{
+    Settings settings;
+    const SSNMPRes::E read = storage.getSNMPSettings(settings);
+    if (read != SSNMPRes::SUCCESS) {
+        HF_LOG(L"HF_SNMP_SDK2", Logger::LEVEL_ERROR, L"SSNMPSession::Create: cannot read session settings!");
+        return read;
+    }
+    settings.timeout = timeout;
+    settings.retries = retries;
+    return session.open(settings, SEndpoint(device, 0), SIPAddress(SNet::IPv4), device == SIPAddress::Broadcast());
+}
+
 }  // namespace
 
 SSNMPCallback::~SSNMPCallback() = default;
@@ -581,6 +598,51 @@ int SSNMPSession::SessionCallback(int operation, snmp_session* session, int requ
     const bool finished = (*callback)(status, *owner, requestId, wrapped);
     s_snmp_mutex.lock();
     return finished ? 1 : 0;
+}
+
+SSNMPRes::E SSNMPSession::Create(SSNMPSession& session, const SIPAddress& device,
+                                 const SSharedPtr<SSNMPConfigStorage>& storage, uint32_t timeout, uint32_t retries,
+                                 bool saveDefault)
+{
+    if (!storage) {
+        HF_LOG(L"HF_SNMP_SDK2", Logger::LEVEL_ERROR, L"SSNMPSession::Create: configurator is Null!");
+        return SSNMPRes::MISUSE;
+    }
+    SSNMPRes::E result;
+    const unsigned version = storage->getVersion();
+    switch (version) {
+    case 0: {
+        const SSNMPv1SessionSettings settings(L"public", timeout, retries);
+        result =
+            session.open(settings, SEndpoint(device, 0), SIPAddress(SNet::IPv4), device == SIPAddress::Broadcast());
+        if (saveDefault) {
+            const SSNMPRes::E saved = storage->setSNMPSettings(settings);
+            if (saved != SSNMPRes::SUCCESS)
+                HF_LOG(L"HF_SNMP_SDK2", Logger::LEVEL_ERROR, L"SSNMPSession::Create: cannot save parameters, %ts!",
+                       SSNMPRes::ToString(saved));
+        }
+        break;
+    }
+    case 1:
+        result = CreateSessionT<SSNMPv1SessionSettings>(session, device, *storage, timeout, retries);
+        break;
+    case 2:
+        result = CreateSessionT<SSNMPv2cSessionSettings>(session, device, *storage, timeout, retries);
+        break;
+    case 3:
+        result = CreateSessionT<SSNMPv3USMSessionSettings>(session, device, *storage, timeout, retries);
+        break;
+    default:
+        HF_LOG(L"HF_SNMP_SDK2", Logger::LEVEL_ERROR, L"SSNMPSession::Create: unsupported SNMP version %d!",
+               static_cast<int>(version));
+        return SSNMPRes::UNKNOWN;
+    }
+    if (result != SSNMPRes::SUCCESS)
+        HF_LOG(L"HF_SNMP_SDK2", Logger::LEVEL_ERROR, L"SSNMPSession::Create: cannot open session, err = '%ts'!",
+               SSNMPRes::ToString(result));
+    else
+        HF_LOG(L"HF_SNMP_SDK2", Logger::LEVEL_INFO, L"SSNMPSession::Create: SUCCESS!");
+    return result;
 }
 
 SEndpoint SSNMPSession::getLocalEndpoint() const

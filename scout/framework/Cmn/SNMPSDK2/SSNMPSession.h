@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scout/framework/Cmn/Common/SNoncopyable.h"
+#include "scout/framework/Cmn/Common/SSharedPtr.h"
 #include "scout/framework/Cmn/NetSDK/SEndpoint.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPPDU.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPRes.h"
@@ -11,6 +12,7 @@ struct snmp_session;
 namespace HalvernFramework::SNMPSDK2 {
 
 class SSNMPSession;
+class SSNMPConfigStorage;
 
 // Receives the answer, report or time-out of one asynchronous request, on the
 // thread that runs the reactor. Returning true finishes the request; false
@@ -57,6 +59,13 @@ public:
 
     // net-snmp's single-session handle; null while closed.
     void* getLibraryHandle() const { return m_handle; }
+
+    // Opens a closed session to the device (port 161) with the stored
+    // settings; with none stored, SNMPv1 "public", which is stored when
+    // saveDefault is set.
+    static SSNMPRes::E Create(SSNMPSession& session, const NetSDK::SIPAddress& device,
+                              const SSharedPtr<SSNMPConfigStorage>& storage, uint32_t timeout, uint32_t retries,
+                              bool saveDefault);
 
     // net-snmp's call-back for every asynchronous request.
     static int SessionCallback(int operation, snmp_session* session, int requestId, struct snmp_pdu* pdu,

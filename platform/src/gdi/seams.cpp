@@ -1,0 +1,63 @@
+// gdi's own seams and test controls (tessel/gdi.h).
+#include <atomic>
+
+#include "gdi/objects.h"
+#include "tessel/gdi.h"
+
+namespace tessel::platform::gdi {
+
+namespace {
+
+std::atomic<int> screenBits{32};
+
+}  // namespace
+
+int ScreenBitsPerPixel()
+{
+    return screenBits;
+}
+
+}  // namespace tessel::platform::gdi
+
+namespace tessel::platform {
+
+HBRUSH CreateSharedBrush(COLORREF color)
+{
+    auto brush = std::make_shared<gdi::Brush>();
+    brush->color = color & 0xFFFFFF;
+    brush->permanent = true;
+    return static_cast<HBRUSH>(gdi::AddObject(brush));
+}
+
+BOOL RecolorSharedBrush(HBRUSH handle, COLORREF color)
+{
+    std::shared_ptr<gdi::Brush> brush = gdi::Find<gdi::Brush>(handle, OBJ_BRUSH);
+    if (!brush || !brush->permanent)
+        return FALSE;
+    brush->color = color & 0xFFFFFF;
+    return TRUE;
+}
+
+HBITMAP DuplicateBitmap(HBITMAP handle)
+{
+    std::shared_ptr<gdi::Bitmap> bitmap = gdi::Find<gdi::Bitmap>(handle, OBJ_BITMAP);
+    std::shared_ptr<gdi::Bitmap> copy = bitmap ? bitmap->Copy() : nullptr;
+    return copy ? static_cast<HBITMAP>(gdi::AddObject(copy)) : nullptr;
+}
+
+void UseTestFontForAllFaces(bool on)
+{
+    gdi::SetAllFacesTestFont(on);
+}
+
+void SetScreenBitsPerPixel(int bits)
+{
+    gdi::screenBits = bits;
+}
+
+size_t GdiObjectCount()
+{
+    return gdi::Objects().Count();
+}
+
+}  // namespace tessel::platform

@@ -1,0 +1,15 @@
+// What user's other calls need of icons.
+#pragma once
+
+#include "win/icon.h"
+
+namespace tessel::platform::user {
+
+// The icon's size in pixels; false for a stale handle.
+bool IconSize(HICON icon, SIZE* size);
+
+// The icon's shape into a monochrome bitmap selected into dc: 0 where the
+// icon shows, 1 where it is clear.
+BOOL DrawIconMask(HDC dc, HICON icon, int width, int height);
+
+}  // namespace tessel::platform::user

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "sim/harness/ChildProcess.h"
+#include "support/image_compare.h"
+#include "support/temp_folder.h"
+#include "tessel/png.h"
+#include "win/module.h"
+#include "win/wtext.h"
+
+using namespace tessel::platform;
+
+// The drawing page against its checked-in picture: exact where only the
+// test font draws text, tolerant in the band of DejaVu text, whose glyphs
+// depend on FreeType's rendering.
+TEST(Gallery, DrawingPageMatchesItsPicture)
+{
+    TempFolder temp;
+    std::string snapshot = temp.Native() + "/drawing.png";
+    std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--snapshot", snapshot}), 0);
+    HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    const std::string golden = std::string(TESSEL_GOLDEN_DIR) + "/drawing_page.png";
+    EXPECT_TRUE(MatchesPng(drawn, golden, RECT{0, 0, 640, 396}, "drawing_page"));
+    EXPECT_TRUE(MatchesPng(drawn, golden, RECT{0, 396, 640, 480}, "drawing_page_dejavu", 48, 640 * 84 / 100));
+    DeleteObject(drawn);
+
+    EXPECT_EQ(tessel::harness::RunToEnd({program}), 2) << "usage";
+}
