@@ -1,5 +1,7 @@
 // The SNMP community that the headless queries and the dialog search with.
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/framework/Cmn/Common/SInit.h"
+#include "scout/framework/Cmn/SNMPSDK2/SSNMPConfigStorage.h"
 #include "win/registry.h"
 
 namespace {
@@ -28,5 +30,13 @@ CString CBrisk2_SearcherDlg::GetSNMPSettings(CString key)
     CString community = StoredCommunity(m_strVendor, key);
     if (community.IsEmpty())
         community = L"public";
+    HalvernFramework::SInit init;
+    init.ensureInitialized();
+    // The community becomes the vendor's SNMPv1 setting, unless the user chose
+    // SNMPv2c or SNMPv3 there: that choice is kept.
+    using namespace HalvernFramework::SNMPSDK2;
+    auto storage = SSNMPConfigStorageFactory::CreateDefault(m_strVendor.GetString());
+    if (storage && storage->getVersion() <= 1)
+        storage->setSNMPSettings(SSNMPv1SessionSettings(community.GetString(), 1000, 5));
     return community;
 }

@@ -1,6 +1,7 @@
 // The searches of the discovery wrapper and the collectors they fill.
 #include "scout/service/HFWrapper.h"
 
+#include "scout/framework/Cmn/Common/SInit.h"
 #include "scout/framework/Cmn/Common/SLogger.h"
 #include "scout/service/TimeTrace.h"
 
@@ -42,6 +43,11 @@ bool USBForEachFunctor::operator()(const SUSBDeviceInfo& device)
 
 HFWrapper::HFWrapper() : m_pCancelCallback(new NDDCancelCallback)
 {
+    // Each wrapper keeps one start of framework v2 for good: once started,
+    // the framework runs until the process ends.
+    HalvernFramework::SInit scoped;
+    scoped.ensureInitialized();
+    HalvernFramework::SInit::Initialize();
 }
 
 HFWrapper::~HFWrapper()

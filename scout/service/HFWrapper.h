@@ -75,6 +75,23 @@ public:
     PrinterInfo GetPrinterInfo(HalvernFramework::Common::Net::SNetDeviceInfo device, bool fullInfo);
     PrinterInfo GetPrinterInfo(HalvernFramework::Common::USB::SUSBDeviceInfo device);
 
+    // One SNMP GET of the object of an information kind (NetworkInfoKind);
+    // the session always comes from the stored record of the vendor name.
+    // 1 after a text was taken for a kind other than 11, else 0. The
+    // four-argument form empties *out first and retries once; the
+    // three-argument form tries once and leaves *out as it was when nothing
+    // answers. The community is not used.
+    int GetNetworkInfo(CString address, CString community, CString* out, int kind);
+    int GetNetworkInfo(CString address, CString* out, int kind);
+    // The maker's extended device ID; 1 when the request was answered.
+    int GetExtInfo(CString* out, CString address);
+    // The MAC address (twelve upper-case hexadecimal digits) of the object,
+    // or found by walking the interfaces' column; empty when none.
+    CString GetMacAddressByOid(CString address, CString vendor, CString oid);
+    CString GetMacAddressByWalk(CString address, CString vendor, CString columnOid);
+
 private:
+    int QueryNetworkInfo(const CString& address, CString* out, int kind, uint32_t retries);
+
     NDDCancelCallback* m_pCancelCallback;
 };
