@@ -261,18 +261,20 @@ int HFWrapper::QueryNetworkInfo(const CString& address, CString* out, int kind, 
         return 0;
     }
     const SSNMPValue& value = answer.value;
+    if (kind == kKindMacAddress) {
+        // Whatever is not a MAC address on interface 2 (no such object, another
+        // length, another type) sends the query on to interface 1.
+        *out = value.getType() == SSNMPValue::OctetString ? MacText(value) : CString();
+        if (out->IsEmpty())
+            *out = GetMacAddressByOid(address, GetVendorName(), kPhysAddressOfInterface1);
+        return 0;
+    }
     if (value.getType() == SSNMPValue::Integer) {
         out->Format(L"%d", static_cast<int>(value.toInt64()));
         return 0;
     }
     if (value.getType() != SSNMPValue::OctetString)
         return 0;
-    if (kind == kKindMacAddress) {
-        *out = MacText(value);
-        if (out->IsEmpty())
-            *out = GetMacAddressByOid(address, GetVendorName(), kPhysAddressOfInterface1);
-        return 0;
-    }
     if (kind == kKindStatus) {
         size_t length = 0;
         const auto* bytes = static_cast<const unsigned char*>(value.getRawData(length));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scout/service/ScoutDlg.h"
+#include "win/cstring.h"
 
 namespace scout_test {
 
@@ -102,3 +103,9 @@ private:
 };
 
 }  // namespace scout_test
+
+// Readable texts in test failures.
+inline void PrintTo(const CStringW& text, std::ostream* os)
+{
+    *os << '"' << scout_test::Narrow(text.GetString()) << '"';
+}
