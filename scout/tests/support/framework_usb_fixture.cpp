@@ -17,11 +17,6 @@ std::wstring Text(const HalvernFramework::HFString& text)
     return std::wstring(text.c_str());
 }
 
-HalvernFramework::HFString Wide(const std::string& text)
-{
-    return HalvernFramework::HFString(std::wstring(text.begin(), text.end()).c_str());
-}
-
 void UsbBusTest::SetUp()
 {
     log = std::make_unique<LogCapture>();

@@ -12,12 +12,12 @@
 #include "scout/framework/Cmn/USBSDK/SUSBDeviceInfo.h"
 #include "sim/model/PrinterUsbFace.h"
 #include "support/framework_log_capture.h"
+#include "support/framework_snmp_agents.h"  // Wide
 #include "tessel/usbbus.h"
 
 namespace framework_test {
 
 std::wstring Text(const HalvernFramework::HFString& text);
-HalvernFramework::HFString Wide(const std::string& text);
 
 class UsbBusTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include "scout/framework/Cmn/Common/HFStringRoutines.h"
 #include "scout/framework/Cmn/DiscoverySDK/SModelTable.h"
 #include "scout/framework/Cmn/DiscoverySDK/SWhatDiscover.h"
+#include "scout/framework/Cmn/SNMPSDK2/SSNMPRequestMultiplexor.h"
 
 namespace HalvernFramework::DiscoverySDK {
 
@@ -46,17 +47,6 @@ size_t Length(const wchar_t* text)
 
 }  // namespace
 
-HFString TrimBlanksAndQuotes(const HFString& text)
-{
-    auto trimmed = [](wchar_t c) { return IsBlank(c) || c == L'"'; };
-    size_t first = 0, last = text.length();
-    while (first < last && trimmed(text[first]))
-        ++first;
-    while (last > first && trimmed(text[last - 1]))
-        --last;
-    return HFString(text.c_str() + first, last - first);
-}
-
 HFString GetDeviceIdField(const HFString& deviceId, const wchar_t* key)
 {
     const size_t keyLength = key ? Length(key) : 0;
@@ -71,8 +61,10 @@ HFString GetDeviceIdField(const HFString& deviceId, const wchar_t* key)
             ++end;
         if (end - entry > keyLength && deviceId[entry + keyLength] == L':' &&
             EqualNoCase(deviceId.c_str() + entry, key, keyLength)) {
-            const size_t value = entry + keyLength + 1;
-            return TrimBlanksAndQuotes(HFString(deviceId.c_str() + value, end - value));
+            const size_t start = entry + keyLength + 1;
+            HFString value(deviceId.c_str() + start, end - start);
+            SNMPSDK2::TrimBlanksAndQuotes(value);
+            return value;
         }
         entry = end + 1;
     }
@@ -122,9 +114,10 @@ bool IsScannerModel(const HFString& deviceId, bool network)
     if (DeviceIdModeHas(deviceId, L"SCN"))
         return true;
     HFString model = GetDeviceIdModel(deviceId);
-    while (!model.empty() && model.length() >= kMakerNameLength &&
-           EqualNoCase(model.c_str(), kMakerName, kMakerNameLength))
-        model = TrimBlanksAndQuotes(HFString(model.c_str() + kMakerNameLength));
+    while (!model.empty() && EqualNoCase(model.c_str(), kMakerName, kMakerNameLength)) {
+        model = HFString(model.c_str() + kMakerNameLength);
+        SNMPSDK2::TrimBlanksAndQuotes(model);
+    }
     const SModelTable& table = SModelTable::Current();
     if (IsInModelList(table.scanners(), model))
         return true;

@@ -33,7 +33,5 @@ bool GetModelAndVendorNames(const HFString& deviceId, HFString& model, HFString&
 // Short vendor names for the known makers, and a vendor guessed from the
 // model where the device ID names none.
 void NormalizeVendorName(const HFString& model, HFString& vendor);
-// Removes spaces, tabs and double quotes at both ends.
-HFString TrimBlanksAndQuotes(const HFString& text);
 
 }  // namespace HalvernFramework::DiscoverySDK

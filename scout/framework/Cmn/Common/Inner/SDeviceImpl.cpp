@@ -1,7 +1,7 @@
 #include "scout/framework/Cmn/Common/Inner/SDeviceImpl.h"
 
 #include "scout/framework/Cmn/Common/SLogger.h"
-#include "win/clock.h"
+#include "scout/framework/Cmn/Common/SStopwatch.h"
 
 namespace HalvernFramework::Common::Inner {
 
@@ -101,14 +101,13 @@ SDeviceRes::E SDeviceImpl::requestOnEndPointZero(unsigned char requestType, unsi
         return SDeviceRes::IO_ERROR;
     if (!m_port || !m_port->isOpened())
         return SDeviceRes::MISUSE;
-    const DWORD start = GetTickCount();
+    const SStopwatch stopwatch;
     uint32_t retriesLeft = withRetries ? m_errorRetryCount : 0;
     SDevicePortRes::E result = SDevicePortRes::SUCCESS;
     bool outOfTime = true;
-    // Modulo 2^32, so one wrap of the tick counter is handled.
-    while (GetTickCount() - start < m_wholeTimeout) {
+    while (stopwatch.elapsed() < m_wholeTimeout) {
         if (result != SDevicePortRes::SUCCESS)
-            Sleep(m_errorRetryTimeout);
+            SleepMs(m_errorRetryTimeout);
         uint32_t count = 0;
         result = m_port->requestOnEndpointZero(requestType, request, value, index, data, length, count, timeout);
         if (result == SDevicePortRes::SUCCESS) {

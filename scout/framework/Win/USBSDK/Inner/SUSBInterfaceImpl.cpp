@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "scout/framework/Cmn/Common/SStopwatch.h"
 #include "scout/framework/Win/USBSDK/Inner/SUSBTransfer.h"
-#include "win/clock.h"
 #include "win/event.h"
 
 namespace HalvernFramework::USBSDK::Inner {
@@ -53,7 +53,7 @@ SUSBRes::E SUSBInterfaceImpl::bulkWrite(const void* data, uint32_t size, uint32_
     if (size == 0)
         return SUSBRes::SUCCESS;
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
-    const DWORD start = GetTickCount();
+    const SStopwatch stopwatch;
     DWORD remaining = timeout;
     for (;;) {
         ResetEvent(m_event);
@@ -76,8 +76,7 @@ SUSBRes::E SUSBInterfaceImpl::bulkWrite(const void* data, uint32_t size, uint32_
         }
         if (written >= size)
             return SUSBRes::SUCCESS;
-        // Modulo 2^32, so one wrap of the tick counter is handled.
-        const DWORD elapsed = GetTickCount() - start;
+        const DWORD elapsed = stopwatch.elapsed();
         if (elapsed >= timeout) {
             HF_USB_LOG(Logger::LEVEL_TRACE, L"[ERROR] SUSBInterfaceImpl::bulkWrite: timed out");
             return SUSBRes::TIMEOUT;
