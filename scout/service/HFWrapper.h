@@ -12,6 +12,7 @@
 #include "scout/framework/Cmn/Common/Net/SNetDeviceInfo.h"
 #include "scout/framework/Cmn/Common/SMutex.h"
 #include "scout/framework/Cmn/Common/USB/SUSBDeviceInfo.h"
+#include "scout/framework/Cmn/DiscoverySDK/SNetDiscovery.h"
 #include "scout/framework/Cmn/DiscoverySDK/SUSBDiscovery.h"
 #include "scout/service/PrinterInfo.h"
 #include "win/cstring.h"
@@ -30,10 +31,9 @@ private:
 
 // Collects the network printers a search reports, in arrival order, and
 // keeps the last one for a thread that watches the search.
-class NetForEachFunctor {
+class NetForEachFunctor : public HalvernFramework::DiscoverySDK::ISNetForEachFunctor {
 public:
-    virtual ~NetForEachFunctor() = default;
-    virtual bool operator()(const HalvernFramework::Common::Net::SNetDeviceInfo& device);
+    bool operator()(const HalvernFramework::Common::Net::SNetDeviceInfo& device) override;
     // Not locked: read after the search or while holding m_mutex.
     std::vector<HalvernFramework::Common::Net::SNetDeviceInfo>& getDevices() { return m_devices; }
     // The caller holds m_mutex.
@@ -65,12 +65,23 @@ public:
 
     void SetCancel(bool cancel);
 
-    // ioType "Network", "Local" or "All" (any case); USB records come first.
-    // The value form builds network records with every extra SNMP query.
+    // ioType "Network", "Local" or "All" (any case); USB records come first,
+    // appended to out. The value form builds network records with every
+    // extra SNMP query; the pointer form without them, each record allocated
+    // for the caller to delete.
     void SearchAllPrinters(CString community, CString ioType, PrinterInfoList* out, NetForEachFunctor* functor);
+    void SearchAllPrinters(CString community, CString ioType, std::vector<PrinterInfo*>* out,
+                           NetForEachFunctor* functor);
+    // Broadcast and multicast search of every local network; out becomes
+    // what the functor collected.
+    void SearchAllNetworkPrinters(std::vector<HalvernFramework::Common::Net::SNetDeviceInfo>* out, CString community,
+                                  NetForEachFunctor* functor);
     void SearchAllUSBPrinters(std::vector<HalvernFramework::Common::USB::SUSBDeviceInfo>* out);
     // One address or host name; true when a printer answered (*out filled).
     bool SearchPrinterByIpAddress(CString address, CString community, PrinterInfo* out, bool fullInfo);
+    // Every address from first to last (a last address ending in .255 stops at .254).
+    void SearchPrinterByIpRange(CString first, CString last, CString community, PrinterInfoList* out,
+                                NetForEachFunctor* functor);
 
     PrinterInfo GetPrinterInfo(HalvernFramework::Common::Net::SNetDeviceInfo device, bool fullInfo);
     PrinterInfo GetPrinterInfo(HalvernFramework::Common::USB::SUSBDeviceInfo device);
@@ -91,6 +102,11 @@ public:
     CString GetMacAddressByWalk(CString address, CString vendor, CString columnOid);
 
 private:
+    // SNMPv3 for the discovery when the vendor's record holds it.
+    void ApplyStoredSNMPSettings(HalvernFramework::DiscoverySDK::SNetDiscovery& discovery);
+    void CollectDevices(const CString& community, const CString& ioType, NetForEachFunctor* functor,
+                        std::vector<HalvernFramework::Common::Net::SNetDeviceInfo>& network,
+                        std::vector<HalvernFramework::Common::USB::SUSBDeviceInfo>& usb);
     int QueryNetworkInfo(const CString& address, CString* out, int kind, uint32_t retries);
 
     NDDCancelCallback* m_pCancelCallback;

@@ -61,12 +61,13 @@ const wchar_t* KindOid(int kind)
 }
 
 // A session to the address with the vendor's stored record. An address text
-// that is neither a literal nor a known name is asked as the unspecified
-// address, which answers nothing.
+// that is neither a literal nor a known name gets no session: nothing is
+// sent to the unspecified address.
 bool OpenSession(SSNMPSession& session, const CString& address, const CString& vendor, uint32_t retries)
 {
     HalvernFramework::NetSDK::SIPAddress peer;
-    HalvernFramework::NetSDK::SIPAddress::FromStringOrHostName(address.GetString(), peer);
+    if (!HalvernFramework::NetSDK::SIPAddress::FromStringOrHostName(address.GetString(), peer))
+        return false;
     auto storage = HalvernFramework::SNMPSDK2::SSNMPConfigStorageFactory::CreateDefault(vendor.GetString());
     return SSNMPSession::Create(session, peer, storage, kQueryTimeoutMs, retries, true) == SSNMPRes::SUCCESS;
 }

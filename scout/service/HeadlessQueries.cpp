@@ -1,4 +1,6 @@
 // The exports that answer questions about printers without the dialog.
+#include <algorithm>
+
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/HFWrapper.h"
 #include "scout/service/StillImageScanners.h"
@@ -50,6 +52,24 @@ bool ReadPorts(const wchar_t* portsXml, std::vector<CString>& ports)
     return true;
 }
 
+// A printer that answers both the IPv4 broadcast and the IPv6 multicast is
+// reported once per family; it is listed once, as the dialog lists it. Its
+// IPv4 record is kept, since the other queries take only IPv4 addresses.
+PrinterInfoList OnePerPrinter(const PrinterInfoList& found)
+{
+    PrinterInfoList kept;
+    for (const PrinterInfo& record : found) {
+        auto same = std::find_if(kept.begin(), kept.end(), [&record](const PrinterInfo& earlier) {
+            return CBrisk2_SearcherDlg::IsSamePrinter(earlier, record) != 0;
+        });
+        if (same == kept.end())
+            kept.push_back(record);
+        else if (!IsValidIPv4Address(same->ipaddress) && IsValidIPv4Address(record.ipaddress))
+            *same = record;
+    }
+    return kept;
+}
+
 }  // namespace
 
 void CBrisk2_SearcherDlg::NewSearchFunctor()
@@ -96,6 +116,7 @@ void CBrisk2_SearcherDlg::ListConnectedDevices(CString ioType)
     NewSearchFunctor();
     PrinterInfoList found;
     m_pWrapper->SearchAllPrinters(community, ioType, &found, m_pSearchFunctor);
+    found = OnePerPrinter(found);
     MakeDeviceListXML(found, false);
     if (found.empty())
         ClearOutput();
