@@ -53,10 +53,10 @@ protected:
     void StartPrinters(const std::string& community)
     {
         const std::vector<std::vector<std::string>> printers = {
-            {"--status-byte", "01", "--mac", "02:00:00:00:01:01", "--sys-name", "P1"},
-            {"--status-byte", "03", "--mac", "02:00:00:00:01:02", "--sys-name", "P2", "--device-id",
+            {"--status-byte", "01", "--mac", "02:ab:cd:00:01:01", "--sys-name", "P1"},
+            {"--status-byte", "03", "--mac", "02:ab:cd:00:01:02", "--sys-name", "P2", "--device-id",
              "MFG:Halvern;MDL:Halvern LX-4200;CMD:PJL,EXT;", "--ext-device-id", "EXT-ID-2"},
-            {"--status-byte", "07", "--mac", "02:00:00:00:01:03", "--sys-name", "P3"},
+            {"--status-byte", "07", "--mac", "02:ab:cd:00:01:03", "--sys-name", "P3"},
         };
         std::string why;
         for (const auto& extra : printers) {
@@ -128,7 +128,7 @@ TEST_F(NetworkExports, EveryPrinterAnswersTheSearchWithItsStatusAndAddress)
         EXPECT_EQ(entry.element, "device");
         EXPECT_EQ(entry.children, kChildren);
         EXPECT_EQ(entry.text["status"], statuses[i]);
-        EXPECT_EQ(entry.text["macaddress"], "02000000010" + std::to_string(i + 1));
+        EXPECT_EQ(entry.text["macaddress"], "02ABCD00010" + std::to_string(i + 1));  // upper case
         EXPECT_EQ(entry.text["devicename"], "P" + std::to_string(i + 1));
         EXPECT_EQ(entry.text["location"], "Room 4");
         EXPECT_EQ(entry.text["ipv6address"], printers_[i]);
