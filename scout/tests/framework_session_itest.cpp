@@ -195,8 +195,7 @@ TEST_F(FrameworkSessionTest, ASilentAgentTimesOutAfterEveryRetry)
 {
     ChildProcess silent;
     TestHost* host = AddHost();
-    ASSERT_TRUE(host);
-    ASSERT_TRUE(StartPrinterSim(*host, silent, {"--snmp-silent"}));
+    ASSERT_TRUE(host && StartPrinterSim(*host, silent, {"--snmp-silent"}));
     SSNMPSession session;
     ASSERT_EQ(session.open(V1("public", 300, 2), Endpoint(host->IPv4()), NetSDK::SIPAddress(), false),
               SSNMPRes::SUCCESS);
@@ -264,8 +263,7 @@ TEST_F(FrameworkSessionTest, ReactorDeliversTheTimeOutAfterTheRetry)
 {
     ChildProcess silent;
     TestHost* host = AddHost();
-    ASSERT_TRUE(host);
-    ASSERT_TRUE(StartPrinterSim(*host, silent, {"--snmp-silent"}));
+    ASSERT_TRUE(host && StartPrinterSim(*host, silent, {"--snmp-silent"}));
     SSNMPSession session;
     ASSERT_EQ(session.open(V1("public", 1000, 1), Endpoint(host->IPv4()), NetSDK::SIPAddress(), false),
               SSNMPRes::SUCCESS);

@@ -3,8 +3,6 @@
 // and a record written by another process.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include "scout/crypto/layer/CrAL.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPConfigStorage.h"
 #include "sim/harness/ChildProcess.h"
@@ -23,9 +21,6 @@ using framework_test::TempRegistry;
 using framework_test::Wide;
 
 namespace {
-
-const Bytes kKey = FromHex("3a91c05be7d26f4813ca59e07b2d64f1");
-const Bytes kIv = FromHex("5d1e08c2a7f3946b0e2c71d85fa4b396");
 
 SSNMPv3USMSessionSettings V3(const char* user, int auth, int privacy, const char* authPassword,
                              const char* privacyPassword)
@@ -77,13 +72,13 @@ protected:
         EXPECT_EQ(RegQueryValueExW(key, name, nullptr, &type, data, &size), ERROR_SUCCESS);
         EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
         EXPECT_EQ(size % 16, 0u);
-        return EvpCrypt(EVP_aes_128_cbc(), false, kKey, kIv, Bytes(data, data + size), true);
+        return SettingsCipher(false, Bytes(data, data + size));
     }
     void SetSecret(const wchar_t* name, const std::string& text)
     {
         Bytes plain(text.begin(), text.end());
         plain.push_back(0);
-        const Bytes stored = EvpCrypt(EVP_aes_128_cbc(), true, kKey, kIv, plain, true);
+        const Bytes stored = SettingsCipher(true, plain);
         ASSERT_EQ(RegSetValueExW(key, name, 0, REG_BINARY, stored.data(), static_cast<DWORD>(stored.size())),
                   ERROR_SUCCESS);
     }

@@ -2,8 +2,6 @@
 // configuration storage over a registry database of the test's own.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include <memory>
 #include <thread>
 #include <vector>
@@ -26,11 +24,10 @@ using framework_test::Wide;
 namespace {
 
 const Bytes kKey = FromHex("3a91c05be7d26f4813ca59e07b2d64f1");
-const Bytes kIv = FromHex("5d1e08c2a7f3946b0e2c71d85fa4b396");
 
 Bytes OpenSslEncrypt(const Bytes& plain)
 {
-    return EvpCrypt(EVP_aes_128_cbc(), true, kKey, kIv, plain, true);
+    return SettingsCipher(true, plain);
 }
 
 Bytes Sequence(size_t length)

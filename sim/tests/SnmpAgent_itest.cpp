@@ -137,10 +137,10 @@ TEST_F(SnmpAgentTest, AnswersItsV3UsersAtTheirSecurityLevels)
 
 TEST_F(SnmpAgentTest, RefusesMalformedV3Users)
 {
-    for (const char* spec : {"dave:MD4:davepass1", "dave:SHA:short", "dave:SHA:davepass1:RC4:davepriv1",
+    for (const char* user : {"dave:MD4:davepass1", "dave:SHA:short", "dave:SHA:davepass1:RC4:davepriv1",
                              "dave:SHA:davepass1:AES", ":SHA:davepass1"}) {
         std::string output;
-        EXPECT_EQ(RunToEnd({PRINTER_SIM, "--snmp", "--v3-user", spec}, -1, 10000, &output), 2) << spec;
+        EXPECT_EQ(RunToEnd({PRINTER_SIM, "--snmp", "--v3-user", user}, -1, 10000, &output), 2) << user;
     }
 }
 

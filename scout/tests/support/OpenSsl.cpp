@@ -35,3 +35,10 @@ Bytes EvpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const B
     out.resize(n + m);
     return out;
 }
+
+Bytes SettingsCipher(bool encrypt, const Bytes& in)
+{
+    static const Bytes key = FromHex("3a91c05be7d26f4813ca59e07b2d64f1");
+    static const Bytes iv = FromHex("5d1e08c2a7f3946b0e2c71d85fa4b396");
+    return EvpCrypt(EVP_aes_128_cbc(), encrypt, key, iv, in, true);
+}

@@ -34,10 +34,10 @@ bool StartPrinterSim(const tessel::harness::TestHost& host, tessel::harness::Chi
 {
     std::vector<std::string> argv = {PRINTER_SIM, "--snmp", "--location", kLocation};
     for (const V3User& user : kV3Users) {
-        std::string spec = std::string(user.name) + ":" + AuthName(user) + ":" + user.authPassphrase;
+        std::string option = std::string(user.name) + ":" + AuthName(user) + ":" + user.authPassphrase;
         if (user.priv >= 0)
-            spec += ":" + PrivName(user) + ":" + user.privPassphrase;
-        argv.insert(argv.end(), {"--v3-user", spec});
+            option += ":" + PrivName(user) + ":" + user.privPassphrase;
+        argv.insert(argv.end(), {"--v3-user", option});
     }
     argv.insert(argv.end(), extra.begin(), extra.end());
     return host.Spawn(sim, argv) && sim.WaitForLine("ready", 20000);

@@ -2,7 +2,6 @@
 
 #include <openssl/crypto.h>
 
-#include <memory>
 #include <vector>
 
 #include "scout/crypto/layer/CrAL.h"

@@ -14,6 +14,18 @@ namespace {
 const SCrALMapping kKeyTemplate = {CRAL_MAP_SYMMETRIC, CRAL_ALG_AES, CRAL_MODE_CBC,
                                    CRAL_PAD_BLOCK,     0xC0,         CRAL_ENGINE_CIPHERMILL};
 
+// The bytes of a pointer overload, for the vector overload.
+bool CopyInput(const unsigned char* data, unsigned length, std::vector<unsigned char>& copy)
+{
+    try {
+        copy.assign(data, data + length);
+        return true;
+    } catch (const std::bad_alloc&) {
+        CRAL_LOG(Logger::LEVEL_ERROR, L"Problem with initialization of inner structures");
+        return false;
+    }
+}
+
 }  // namespace
 
 SCrALCryptoProvider::SCrALCryptoProvider(const unsigned char* bytes, unsigned length, int keySizeFlag)
@@ -58,11 +70,13 @@ SConfigStorageRes::E SCrALCryptoProvider::importKey(const unsigned char* bytes, 
 }
 
 // One whole operation under the wrapper lock (re-entrant), so that two threads
-// on one provider never interleave on its session. A failure leaves nothing
-// in the output.
+// on one provider never interleave on its session. A provider that is not
+// initialised touches nothing; any other failure leaves nothing in the output.
 SConfigStorageRes::E SCrALCryptoProvider::run(bool encrypt, const std::vector<unsigned char>& in,
                                               std::vector<unsigned char>& out)
 {
+    if (!initialised)
+        return SConfigStorageRes::MISUSE;
     const uint32_t length = static_cast<uint32_t>(in.size());
     if (!key.holdsKey())
         out.assign(1, 0);
@@ -86,38 +100,26 @@ SConfigStorageRes::E SCrALCryptoProvider::run(bool encrypt, const std::vector<un
 
 bool SCrALCryptoProvider::encodeData(const std::vector<unsigned char>& in, std::vector<unsigned char>& out)
 {
-    if (!initialised) {
-        CRAL_LOG(Logger::LEVEL_ERROR, L"Problem was in initialization time");
-        return false;
-    }
     const SConfigStorageRes::E result = run(true, in, out);
     if (result != SConfigStorageRes::SUCCESS)
-        CRAL_LOG(Logger::LEVEL_ERROR, L"Cannot encrypt error: %ts", SConfigStorageRes::ToString(result));
+        CRAL_LOG(Logger::LEVEL_ERROR, initialised ? L"Cannot encrypt error: %ts" : L"Problem was in initialization time",
+                 SConfigStorageRes::ToString(result));
     return result == SConfigStorageRes::SUCCESS;
 }
 
 bool SCrALCryptoProvider::decodeData(const std::vector<unsigned char>& in, std::vector<unsigned char>& out)
 {
-    if (!initialised) {
-        CRAL_LOG(Logger::LEVEL_ERROR, L"Problem was in initialization time");
-        return false;
-    }
     const SConfigStorageRes::E result = run(false, in, out);
     if (result != SConfigStorageRes::SUCCESS)
-        CRAL_LOG(Logger::LEVEL_ERROR, L"Cannot encrypt error: %ts", SConfigStorageRes::ToString(result));
+        CRAL_LOG(Logger::LEVEL_ERROR, initialised ? L"Cannot encrypt error: %ts" : L"Problem was in initialization time",
+                 SConfigStorageRes::ToString(result));
     return result == SConfigStorageRes::SUCCESS;
 }
 
 bool SCrALCryptoProvider::encodeData(const unsigned char* data, unsigned length, std::vector<unsigned char>& out)
 {
     std::vector<unsigned char> copy;
-    try {
-        copy.assign(data, data + length);
-    } catch (const std::bad_alloc&) {
-        CRAL_LOG(Logger::LEVEL_ERROR, L"Problem with initialization of inner structures");
-        return false;
-    }
-    return encodeData(copy, out);
+    return CopyInput(data, length, copy) && encodeData(copy, out);
 }
 
 bool SCrALCryptoProvider::decodeData(const unsigned char* data, unsigned length, std::vector<unsigned char>& out)
@@ -127,13 +129,7 @@ bool SCrALCryptoProvider::decodeData(const unsigned char* data, unsigned length,
         return false;
     }
     std::vector<unsigned char> copy;
-    try {
-        copy.assign(data, data + length);
-    } catch (const std::bad_alloc&) {
-        CRAL_LOG(Logger::LEVEL_ERROR, L"Problem with initialization of inner structures");
-        return false;
-    }
-    return decodeData(copy, out);
+    return CopyInput(data, length, copy) && decodeData(copy, out);
 }
 
 }  // namespace HalvernFramework::CrALSDK

@@ -13,12 +13,6 @@ namespace {
 
 SMutex s_wrapperLock;
 
-// The largest output of a symmetric operation on length bytes with block padding.
-uint32_t PaddedLength(uint32_t length)
-{
-    return (length / 16 + 1) * 16;
-}
-
 }  // namespace
 
 SMutex& WrapperLock()
@@ -117,84 +111,61 @@ SConfigStorageRes::E SCrALSessionInstance::changeCryptoMapping(const SCrALMappin
     return FromCrALResult(code);
 }
 
-// Encrypt type 0 and the key's own mapping, before every operation.
-SConfigStorageRes::E SCrALSessionInstance::prepare(const SCrALKeyInstance& key, const wchar_t* operation)
+// Encrypt type 0 and the key's own mapping, then one init and one operation.
+SConfigStorageRes::E SCrALSessionInstance::symmetric(bool encrypt, const SCrALKeyInstance& key, const uint8_t* in,
+                                                     uint32_t length, uint8_t* out, uint32_t* outLength)
 {
+    if (handle == 0)
+        return SConfigStorageRes::MISUSE;
     if (key.mapping.type != CRAL_MAP_SYMMETRIC)
         return SConfigStorageRes::INVALID_PARAMETER;
+    const wchar_t* operation = encrypt ? L"symmetricEncrypt" : L"symmetricDecrypt";
     SConfigStorageRes::E result = changeEncryptType(0);
     if (result != SConfigStorageRes::SUCCESS) {
         CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::%ls: unable to change encrypt type", operation);
         return result;
     }
     result = changeCryptoMapping(key.mapping);
-    if (result != SConfigStorageRes::SUCCESS)
+    if (result != SConfigStorageRes::SUCCESS) {
         CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::%ls: unable to change crypto mapping", operation);
-    return result;
+        return result;
+    }
+    uint32_t code;
+    {
+        SMutexLocker locker(s_wrapperLock);
+        code = encrypt ? C_EncryptInit(handle, key.handle) : C_DecryptInit(handle, key.handle);
+    }
+    if (code != CRAL_OK) {
+        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::%ls: %ls failed: %s", operation,
+                 encrypt ? L"C_EncryptInit" : L"C_DecryptInit", CrAL_ResultText(code));
+        return FromCrALResult(code);
+    }
+    uint32_t produced = *outLength;
+    {
+        SMutexLocker locker(s_wrapperLock);
+        code = encrypt ? C_Encrypt(handle, in, length, out, &produced) : C_Decrypt(handle, in, length, out, &produced);
+    }
+    *outLength = produced;
+    if (code != CRAL_OK) {
+        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::%ls: %ls failed: %s", operation,
+                 encrypt ? L"C_Encrypt" : L"C_Decrypt", CrAL_ResultText(code));
+        return FromCrALResult(code);
+    }
+    // The most a block-padded operation on length bytes can produce.
+    const uint32_t limit = encrypt ? (length / 16 + 1) * 16 : length;
+    return produced > limit ? SConfigStorageRes::UNKNOWN : SConfigStorageRes::SUCCESS;
 }
 
 SConfigStorageRes::E SCrALSessionInstance::symmetricEncrypt(const SCrALKeyInstance& key, const uint8_t* in,
                                                             uint32_t length, uint8_t* out, uint32_t* outLength)
 {
-    if (handle == 0)
-        return SConfigStorageRes::MISUSE;
-    SConfigStorageRes::E result = prepare(key, L"symmetricEncrypt");
-    if (result != SConfigStorageRes::SUCCESS)
-        return result;
-    uint32_t code;
-    {
-        SMutexLocker locker(s_wrapperLock);
-        code = C_EncryptInit(handle, key.handle);
-    }
-    if (code != CRAL_OK) {
-        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::symmetricEncrypt: C_EncryptInit failed: %s",
-                 CrAL_ResultText(code));
-        return FromCrALResult(code);
-    }
-    uint32_t produced = *outLength;
-    {
-        SMutexLocker locker(s_wrapperLock);
-        code = C_Encrypt(handle, in, length, out, &produced);
-    }
-    *outLength = produced;
-    if (code != CRAL_OK) {
-        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::symmetricEncrypt: C_Encrypt failed: %s",
-                 CrAL_ResultText(code));
-        return FromCrALResult(code);
-    }
-    return produced > PaddedLength(length) ? SConfigStorageRes::UNKNOWN : SConfigStorageRes::SUCCESS;
+    return symmetric(true, key, in, length, out, outLength);
 }
 
 SConfigStorageRes::E SCrALSessionInstance::symmetricDecrypt(const SCrALKeyInstance& key, const uint8_t* in,
                                                             uint32_t length, uint8_t* out, uint32_t* outLength)
 {
-    if (handle == 0)
-        return SConfigStorageRes::MISUSE;
-    SConfigStorageRes::E result = prepare(key, L"symmetricDecrypt");
-    if (result != SConfigStorageRes::SUCCESS)
-        return result;
-    uint32_t code;
-    {
-        SMutexLocker locker(s_wrapperLock);
-        code = C_DecryptInit(handle, key.handle);
-    }
-    if (code != CRAL_OK) {
-        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::symmetricDecrypt: C_DecryptInit failed: %s",
-                 CrAL_ResultText(code));
-        return FromCrALResult(code);
-    }
-    uint32_t produced = *outLength;
-    {
-        SMutexLocker locker(s_wrapperLock);
-        code = C_Decrypt(handle, in, length, out, &produced);
-    }
-    *outLength = produced;
-    if (code != CRAL_OK) {
-        CRAL_LOG(Logger::LEVEL_DEBUG, L"SCrALSessionInstance::symmetricDecrypt: C_Decrypt failed: %s",
-                 CrAL_ResultText(code));
-        return FromCrALResult(code);
-    }
-    return produced > length ? SConfigStorageRes::UNKNOWN : SConfigStorageRes::SUCCESS;
+    return symmetric(false, key, in, length, out, outLength);
 }
 
 SConfigStorageRes::E SCrALSessionInstance::unwrapKey(const SCrALMapping& mapping, const uint8_t* bytes, uint32_t length,

@@ -54,7 +54,8 @@ public:
     uint32_t handle;  // 0: not open
 
 private:
-    SConfigStorageRes::E prepare(const SCrALKeyInstance& key, const wchar_t* operation);
+    SConfigStorageRes::E symmetric(bool encrypt, const SCrALKeyInstance& key, const uint8_t* in, uint32_t length,
+                                   uint8_t* out, uint32_t* outLength);
 };
 
 // A key of the layer and the mapping it was made for. Dropping it leaves the

@@ -15,7 +15,6 @@ using NetSDK::SNetRes;
 
 #define SNMP_LOG(...) HF_LOG(L"HF_SNMP_SDK2", Logger::LEVEL_TRACE, __VA_ARGS__)
 
-SSNMPDiscoveryByIPRange::SFunctor::~SFunctor() = default;
 SSNMPDiscoveryByIPRange::Impl::~Impl() = default;
 
 template <class Settings>

@@ -22,12 +22,9 @@ public:
     static const unsigned kRequestsInFlight = 5;
     static const unsigned kReactorSessions = 63;
 
-    // Receives each agent with its answer; true asks to stop the search.
-    class SFunctor {
-    public:
-        virtual ~SFunctor();
-        virtual bool operator()(const SSNMPResponder& responder, const SSNMPPDU& response) = 0;
-    };
+    // Receives each agent with its answer; true asks to stop the search. The
+    // broadcast discovery's functor, so one functor serves both searches.
+    typedef SSNMPDiscovery::SFunctor SFunctor;
 
     class SDiscoveryCallback : public SSNMPCallback {
     public:

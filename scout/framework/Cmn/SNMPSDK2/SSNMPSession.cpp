@@ -284,17 +284,28 @@ bool SetEngineId(const HFString& id, HFNarrowString& narrow, u_char*& field, siz
     return true;
 }
 
-bool IsRequest(const SSNMPPDU& pdu)
+// A clone of the request to net-snmp, under the library lock; net-snmp owns
+// it once it is accepted.
+SSNMPRes::E SendRequest(void* handle, const SSNMPPDU& request, netsnmp_callback callback, void* data,
+                        const wchar_t* operation)
 {
-    const SSNMPPDU::Type type = pdu.getType();
-    return type == SSNMPPDU::GET || type == SSNMPPDU::GETNEXT || type == SSNMPPDU::SET || type == SSNMPPDU::GETBULK;
-}
-
-snmp_pdu* ClonePdu(const SSNMPPDU& pdu)
-{
+    if (!request.isValid())
+        return SSNMPRes::MISUSE;
+    const SSNMPPDU::Type type = request.getType();
+    if (type != SSNMPPDU::GET && type != SSNMPPDU::GETNEXT && type != SSNMPPDU::SET && type != SSNMPPDU::GETBULK) {
+        SNMP_LOG(L"[ERROR] SSNMPSession::%ls: PDU passed is not a request-PDU", operation);
+        return SSNMPRes::MISUSE;
+    }
     SMutexLocker locker(s_snmp_mutex);
-    EnsureNetSnmpStarted();
-    return snmp_clone_pdu(pdu.get());
+    snmp_pdu* clone = snmp_clone_pdu(request.get());
+    if (!clone)
+        return SSNMPRes::UNKNOWN;
+    if (snmp_sess_async_send(handle, clone, callback, data))
+        return SSNMPRes::SUCCESS;
+    const int code = snmp_sess_session(handle)->s_snmp_errno;
+    snmp_free_pdu(clone);
+    SNMP_LOG(L"[ERROR] SSNMPSession::%ls error: %d, '%s'", operation, code, snmp_api_errstring(code));
+    return SSNMPRes::FromNetSnmpError(code);
 }
 
 // What the call-back of a synchronous request found.
@@ -363,6 +374,17 @@ SSNMPSession::~SSNMPSession()
     NoteSessionClosed();
 }
 
+SSNMPRes::E SSNMPSession::keep(SSNMPRes::E opened, void* handle, const SEndpoint& remote, bool broadcast)
+{
+    if (opened == SSNMPRes::SUCCESS) {
+        m_handle = handle;
+        m_remote = remote;
+        m_broadcast = broadcast;
+        NoteSessionOpened();
+    }
+    return opened;
+}
+
 template <class Settings>
 SSNMPRes::E SSNMPSession::openCommunity(const Settings& settings, long version, const SEndpoint& remote,
                                         const SEndpoint& local, bool broadcast)
@@ -384,14 +406,8 @@ SSNMPRes::E SSNMPSession::openCommunity(const Settings& settings, long version, 
     record.community = reinterpret_cast<u_char*>(const_cast<char*>(texts.community.c_str()));
     record.community_len = texts.community.length();
     void* handle = nullptr;
-    const SSNMPRes::E result = SessionOpen(record, texts, remote, local, broadcast, handle);
-    if (result == SSNMPRes::SUCCESS) {
-        m_handle = handle;
-        m_remote = remote;
-        m_broadcast = broadcast;
-        NoteSessionOpened();
-    }
-    return result;
+    const SSNMPRes::E opened = SessionOpen(record, texts, remote, local, broadcast, handle);
+    return keep(opened, handle, remote, broadcast);
 }
 
 SSNMPRes::E SSNMPSession::open(const SSNMPv1SessionSettings& settings, const SEndpoint& remote, const SEndpoint& local,
@@ -467,14 +483,8 @@ SSNMPRes::E SSNMPSession::open(const SSNMPv3USMSessionSettings& settings, const 
     if (result != SSNMPRes::SUCCESS)
         return result;
     void* handle = nullptr;
-    result = SessionOpen(record, texts, remote, local, broadcast, handle);
-    if (result == SSNMPRes::SUCCESS) {
-        m_handle = handle;
-        m_remote = remote;
-        m_broadcast = broadcast;
-        NoteSessionOpened();
-    }
-    return result;
+    const SSNMPRes::E opened = SessionOpen(record, texts, remote, local, broadcast, handle);
+    return keep(opened, handle, remote, broadcast);
 }
 
 SSNMPRes::E SSNMPSession::open(const SSNMPv1SessionSettings& settings, const SEndpoint& remote, const SIPAddress& local,
@@ -500,25 +510,12 @@ SSNMPRes::E SSNMPSession::open(const SSNMPv3USMSessionSettings& settings, const 
 // is free while the loop waits, so other threads' SNMP work goes on.
 SSNMPRes::E SSNMPSession::sendSync(const SSNMPPDU& request, SSNMPPDU& response)
 {
-    if (!m_handle || !request.isValid())
+    if (!m_handle)
         return SSNMPRes::MISUSE;
-    if (!IsRequest(request)) {
-        SNMP_LOG(L"[ERROR] SSNMPSession::sendSync: PDU passed is not a request-PDU");
-        return SSNMPRes::MISUSE;
-    }
-    snmp_pdu* clone = ClonePdu(request);
-    if (!clone)
-        return SSNMPRes::UNKNOWN;
     SSyncState state;
-    {
-        SMutexLocker locker(s_snmp_mutex);
-        if (!snmp_sess_async_send(m_handle, clone, SyncCallback, &state)) {
-            const int code = snmp_sess_session(m_handle)->s_snmp_errno;
-            snmp_free_pdu(clone);
-            SNMP_LOG(L"[ERROR] SSNMPSession::sendSync error: %d, '%s'", code, snmp_api_errstring(code));
-            return SSNMPRes::FromNetSnmpError(code);
-        }
-    }
+    const SSNMPRes::E sent = SendRequest(m_handle, request, SyncCallback, &state, L"sendSync");
+    if (sent != SSNMPRes::SUCCESS)
+        return sent;
     Inner::SSNMPReactorImpl loop;
     loop.handles.insert(m_handle);
     while (!state.done) {
@@ -547,22 +544,9 @@ SSNMPRes::E SSNMPSession::sendSync(const SSNMPPDU& request, SSNMPPDU& response)
 
 SSNMPRes::E SSNMPSession::sendAsync(const SSNMPPDU& request, SSNMPCallback* callback)
 {
-    if (!m_handle || !request.isValid() || !callback)
+    if (!m_handle || !callback)
         return SSNMPRes::MISUSE;
-    if (!IsRequest(request)) {
-        SNMP_LOG(L"[ERROR] SSNMPSession::sendAsync: PDU passed is not a request-PDU");
-        return SSNMPRes::MISUSE;
-    }
-    snmp_pdu* clone = ClonePdu(request);
-    if (!clone)
-        return SSNMPRes::UNKNOWN;
-    SMutexLocker locker(s_snmp_mutex);
-    if (snmp_sess_async_send(m_handle, clone, SessionCallback, callback))
-        return SSNMPRes::SUCCESS;
-    const int code = snmp_sess_session(m_handle)->s_snmp_errno;
-    snmp_free_pdu(clone);
-    SNMP_LOG(L"[ERROR] SSNMPSession::sendAsync error: %d, '%s'", code, snmp_api_errstring(code));
-    return SSNMPRes::FromNetSnmpError(code);
+    return SendRequest(m_handle, request, SessionCallback, callback, L"sendAsync");
 }
 
 int SSNMPSession::SessionCallback(int operation, snmp_session* session, int requestId, snmp_pdu* pdu, void* userData)

@@ -55,7 +55,6 @@ public:
 
     NetSDK::SEndpoint getLocalEndpoint() const;
     const NetSDK::SEndpoint& getRemoteEndpoint() const { return m_remote; }
-    bool isBroadcast() const { return m_broadcast; }
 
     // net-snmp's single-session handle; null while closed.
     void* getLibraryHandle() const { return m_handle; }
@@ -72,6 +71,8 @@ public:
                                void* userData);
 
 private:
+    // Takes the library session when the open succeeded; returns opened.
+    SSNMPRes::E keep(SSNMPRes::E opened, void* handle, const NetSDK::SEndpoint& remote, bool broadcast);
     template <class Settings>
     SSNMPRes::E openCommunity(const Settings& settings, long version, const NetSDK::SEndpoint& remote,
                               const NetSDK::SEndpoint& local, bool broadcast);
