@@ -1,47 +1,57 @@
 #include "hfdll/NetSDK/SNetInterface.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
+#include <vector>
 
 #include "hfdll/Common/SReport.h"
 #include "hfdll/NetSDK/SEndpoint.h"
+#include "win/error.h"
+#include "win/iphlpapi.h"
+#include "win/wsioctl.h"
 
 namespace HalvernFramework::NetSDK {
 
 namespace {
 
-// Frees the system's interface list on every way out.
-class SIfAddrs {
+// Closes the socket the interface list is asked on, on every way out.
+class SQuerySocket {
 public:
-    SIfAddrs() : m_list(nullptr) {}
-    ~SIfAddrs()
+    SQuerySocket() : m_handle(socket(AF_INET, SOCK_DGRAM, 0)) {}
+    ~SQuerySocket()
     {
-        if (m_list)
-            freeifaddrs(m_list);
+        if (m_handle != INVALID_SOCKET)
+            closesocket(m_handle);
     }
-    SIfAddrs(const SIfAddrs&) = delete;
-    SIfAddrs& operator=(const SIfAddrs&) = delete;
-    bool load() { return getifaddrs(&m_list) == 0; }
-    const ifaddrs* first() const { return m_list; }
+    SQuerySocket(const SQuerySocket&) = delete;
+    SQuerySocket& operator=(const SQuerySocket&) = delete;
+    SOCKET handle() const { return m_handle; }
 
 private:
-    ifaddrs* m_list;
+    SOCKET m_handle;
 };
 
 SNetRes::E ListIPv4(std::vector<SNetInterface>& out)
 {
-    SIfAddrs list;
-    if (!list.load())
+    SQuerySocket query;
+    if (query.handle() == INVALID_SOCKET)
         return SNetRes::UNKNOWN;
-    for (const ifaddrs* item = list.first(); item; item = item->ifa_next) {
-        if (!(item->ifa_flags & IFF_UP) || !item->ifa_addr || !item->ifa_netmask)
-            continue;
-        if (item->ifa_addr->sa_family != AF_INET || item->ifa_netmask->sa_family != AF_INET)
+    std::vector<INTERFACE_INFO> records(8);
+    DWORD bytes = 0;
+    while (WSAIoctl(query.handle(), SIO_GET_INTERFACE_LIST, nullptr, 0, records.data(),
+                    static_cast<DWORD>(records.size() * sizeof(INTERFACE_INFO)), &bytes, nullptr,
+                    nullptr) == SOCKET_ERROR) {
+        if (WSAGetLastError() != WSAEFAULT)
+            return SNetRes::UNKNOWN;
+        records.resize(records.size() * 2);
+    }
+    const size_t count = bytes / sizeof(INTERFACE_INFO);
+    for (size_t i = 0; i < count; ++i) {
+        const INTERFACE_INFO& record = records[i];
+        if (!(record.iiFlags & IFF_UP))
             continue;
         SEndpoint address;
         SEndpoint mask;
-        if (SEndpoint::FromRaw(item->ifa_addr, sizeof(sockaddr_in), address) &&
-            SEndpoint::FromRaw(item->ifa_netmask, sizeof(sockaddr_in), mask))
+        if (SEndpoint::FromRaw(&record.iiAddress.Address, sizeof(sockaddr_in), address) &&
+            SEndpoint::FromRaw(&record.iiNetmask.Address, sizeof(sockaddr_in), mask))
             out.push_back(SNetInterface(address.address(), mask.address()));
     }
     return SNetRes::SUCCESS;
@@ -49,20 +59,38 @@ SNetRes::E ListIPv4(std::vector<SNetInterface>& out)
 
 SNetRes::E ListIPv6(std::vector<SNetInterface>& out)
 {
-    SIfAddrs list;
-    if (!list.load())
+    std::vector<unsigned char> buffer(4096);
+    ULONG result;
+    for (;;) {
+        ULONG size = static_cast<ULONG>(buffer.size());
+        result = GetAdaptersAddresses(AF_INET6, 0, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()),
+                                      &size);
+        if (result != ERROR_BUFFER_OVERFLOW)
+            break;
+        buffer.resize(size > buffer.size() ? size : buffer.size() * 2);
+    }
+    if (result == ERROR_NO_DATA)
+        return SNetRes::SUCCESS;  // no IPv6 address anywhere: an empty list
+    if (result != ERROR_SUCCESS)
         return SNetRes::UNKNOWN;
-    for (const ifaddrs* item = list.first(); item; item = item->ifa_next) {
-        if (!(item->ifa_flags & IFF_UP) || !item->ifa_addr || item->ifa_addr->sa_family != AF_INET6)
+    for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter;
+         adapter = adapter->Next) {
+        if (adapter->OperStatus != IfOperStatusUp)
             continue;
-        SEndpoint address;
-        if (!SEndpoint::FromRaw(item->ifa_addr, sizeof(sockaddr_in6), address))
-            continue;
-        if (address.family() != SNet::IPv6) {
-            Inner::Report(L"HF_NET_SDK", L"[ERROR] NET GetLocalInterfacesV6: bad family reported");
-            continue;
+        for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast;
+             unicast = unicast->Next) {
+            const sockaddr* raw = unicast->Address.lpSockaddr;
+            if (!raw || raw->sa_family != AF_INET6)
+                continue;
+            SEndpoint address;
+            if (!SEndpoint::FromRaw(raw, sizeof(sockaddr_in6), address))
+                continue;
+            if (address.family() != SNet::IPv6) {
+                Inner::Report(L"HF_NET_SDK", L"[ERROR] NET GetLocalInterfacesV6: bad family reported");
+                continue;
+            }
+            out.push_back(SNetInterface(address.address(), SIPAddress()));
         }
-        out.push_back(SNetInterface(address.address(), SIPAddress()));
     }
     return SNetRes::SUCCESS;
 }

@@ -237,8 +237,9 @@ TEST(CipherContext, PaddingTable)
         uint8_t out[16];
         uint32_t produced = 77;
         EXPECT_EQ(d.result, c->cipherFinal(c.get(), cipher.data(), 16, out, &produced)) << d.block;
-        if (d.result == 0)
+        if (d.result == 0) {
             EXPECT_EQ(d.produced, produced) << d.block;
+        }
         EXPECT_EQ(d.block, ToHex(out, 16)) << "the decrypted block is written in every case";
     }
 

@@ -254,11 +254,11 @@ int PLUM_kmmImport(PLUM_KeyStore* store, uint32_t flags, void* record, uint32_t*
         return PLUM_KMM_MISSING_ARGUMENT;
     }
     uint32_t dataId = DrawId(store, &store->data, store->lastDataId);
-    int r = PLUM_treeInsert(&store->data, dataId, store->work, uint32_t(n), protect ? PLUM_KEY_PROTECTED : 0);
+    int r = PLUM_treeInsert(&store->data, dataId, store->work, uint32_t(n), protect ? uint32_t(PLUM_KEY_PROTECTED) : 0u);
     PLUM_secureFill(store->work, 0xCC, store->workSize);
     if (r != PLUM_KMM_OK)
         return r;
-    PLUM_KeyInfo info{keyId, dataId, (flags & ~uint32_t(PLUM_KEY_USE_ID)) | (protect ? PLUM_KEY_PROTECTED : 0)};
+    PLUM_KeyInfo info{keyId, dataId, (flags & ~uint32_t(PLUM_KEY_USE_ID)) | (protect ? uint32_t(PLUM_KEY_PROTECTED) : 0u)};
     r = PLUM_treeInsert(&store->keys, keyId, reinterpret_cast<const uint8_t*>(&info), sizeof info, 0);
     if (r != PLUM_KMM_OK) {
         PLUM_treeErase(&store->data, dataId);
