@@ -63,6 +63,8 @@ DeviceListDocument ParseDeviceList(const std::wstring& text);
 // "name=text" lines, one entry after the other, "--" between entries.
 std::vector<std::string> ParseWithPython(const std::wstring& text);
 
+// UTF-8 that keeps a lone surrogate as it stands (the layer's conversion
+// would make it U+FFFD), so the parsers see what the library wrote.
 std::string Narrow(const std::wstring& text);
 
 class ScoutDlgHost : public ::testing::Test {
