@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 
+#include "scout/service/HFWrapper.h"
 #include "sim/harness/SnmpPeer.h"
 #include "sim/harness/SnmpdAgent.h"
 #include "sim/harness/TestNetwork.h"
@@ -190,6 +191,35 @@ TEST_F(NetworkExports, OneAddressOrPortAtATime)
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].text["ipaddress"], "USB001");
     EXPECT_EQ(two[1].text["ipaddress"], printers_[1]);
+    tessel::platform::usb::InstallBus(nullptr);
+}
+
+TEST_F(NetworkExports, TheWrapperPutsUsbRecordsFirstAndLeavesOtherIoTypesAlone)
+{
+    StartPrinters("public");
+    auto bus = std::make_shared<tessel::platform::usb::Bus>();
+    auto face = std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>());
+    ASSERT_NE(bus->Plug(bus->AddRootHub(2), 1, face), 0u);
+    tessel::platform::usb::InstallBus(bus);
+
+    HFWrapper wrapper;
+    NetForEachFunctor collector;
+    std::vector<PrinterInfo*> found;
+    wrapper.SearchAllPrinters(L"public", L"aLL", &found, &collector);
+    // One USB printer, then each network printer once per IP family it answered on.
+    ASSERT_EQ(found.size(), 1u + 2 * printers_.size());
+    EXPECT_EQ(found[0]->iotype, L"Local");
+    EXPECT_EQ(found[0]->port, L"USB001");
+    for (size_t i = 1; i < found.size(); ++i) {
+        EXPECT_EQ(found[i]->iotype, L"Network");
+        EXPECT_EQ(found[i]->macaddress.GetLength(), 12);
+        EXPECT_EQ(found[i]->status, L"") << "no extra query in the pointer form";
+    }
+    const size_t before = found.size();
+    wrapper.SearchAllPrinters(L"public", L"USB", &found, &collector);
+    EXPECT_EQ(found.size(), before);
+    for (PrinterInfo* record : found)
+        delete record;
     tessel::platform::usb::InstallBus(nullptr);
 }
 
