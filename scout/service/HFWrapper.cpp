@@ -140,7 +140,8 @@ void HFWrapper::SearchAllUSBPrinters(std::vector<SUSBDeviceInfo>* out)
     TraceUtcTime(L"NOLT Performance issue::HFWrapper::SearchAllUSBPrinters start time :  %02d: %02d: %02d: %02d");
     ConfigureLogging();
     USBForEachFunctor functor;
-    HalvernFramework::DiscoverySDK::SUSBDiscovery discovery{HalvernFramework::DiscoverySDK::SWhatDiscover(kEveryUsbPrinter)};
+    HalvernFramework::DiscoverySDK::SUSBDiscovery discovery{
+        HalvernFramework::DiscoverySDK::SWhatDiscover(kEveryUsbPrinter)};
     discovery.forEachDevice(functor);
     *out = functor.getDevices();
     TraceUtcTime(L"NOLT Performance issue::HFWrapper::SearchAllUSBPrinters end time :  %02d: %02d: %02d: %02d");
@@ -212,7 +213,8 @@ void HFWrapper::ApplyStoredSNMPSettings(SNetDiscovery& discovery)
     // The stored privacy protocol, as the user chose it: a printer that
     // takes only AES is found too.
     const SSNMPv3Credentials credentials(
-        usm.userName, usm.authProtocol == SUSMSecurityParams::HMAC_SHA_96 ? SSNMPv3Credentials::SHA : SSNMPv3Credentials::MD5,
+        usm.userName,
+        usm.authProtocol == SUSMSecurityParams::HMAC_SHA_96 ? SSNMPv3Credentials::SHA : SSNMPv3Credentials::MD5,
         usm.privProtocol == SUSMSecurityParams::CFB128_AES_128 ? SSNMPv3Credentials::AES : SSNMPv3Credentials::DES,
         usm.authPassphrase, usm.privPassphrase);
     discovery.setSNMPv3Settings(credentials);

@@ -63,7 +63,8 @@ TEST_F(Community, TheNamedValueOrPublic)
     const struct {
         std::wstring value;
         std::wstring community;
-    } cases[] = {{L"", L"public"}, {std::wstring(129, L'c'), std::wstring(129, L'c')}, {std::wstring(130, L'd'), L"public"}};
+    } cases[] = {
+        {L"", L"public"}, {std::wstring(129, L'c'), std::wstring(129, L'c')}, {std::wstring(130, L'd'), L"public"}};
     for (const auto& c : cases) {
         SetRegistryText(key, L"ORRIN", c.value);
         Query(L"ORRIN");

@@ -29,10 +29,10 @@ using tessel::harness::TestHost;
 using tessel::harness::TestNetwork;
 
 const std::vector<std::string> kChildren = {
-    "devicename", "modelname",  "location",          "ipaddress",   "status",      "macaddress",
-    "deviceid",   "ext",        "ipv6address",       "systemdescription", "serialnumber", "iotype",
-    "devicepath", "port",       "drivername",        "printername", "listedprintername", "mode",
-    "iodetail",   "vid",        "pid",               "vendor",      "productname", "scannerport"};
+    "devicename", "modelname",   "location",          "ipaddress",    "status",   "macaddress", "deviceid",
+    "ext",        "ipv6address", "systemdescription", "serialnumber", "iotype",   "devicepath", "port",
+    "drivername", "printername", "listedprintername", "mode",         "iodetail", "vid",        "pid",
+    "vendor",     "productname", "scannerport"};
 
 std::wstring Wide(const std::string& text)
 {
@@ -184,8 +184,8 @@ TEST_F(NetworkExports, OneAddressOrPortAtATime)
     }
 
     // The USB printer, then the network printer once.
-    const std::wstring ports = L"<ports><port>USB001</port><port>" + printer + L"</port><port>" + printer +
-                               L"</port></ports>";
+    const std::wstring ports =
+        L"<ports><port>USB001</port><port>" + printer + L"</port><port>" + printer + L"</port></ports>";
     ASSERT_EQ(Call(&Exports::GetMultiDeviceInformation, ports.c_str(), L"ORRIN", &out, L"ORRIN", 0), 0);
     std::vector<DeviceEntry> two = ParseDeviceList(Take(out)).entries;
     ASSERT_EQ(two.size(), 2u);

@@ -38,8 +38,8 @@ std::set<std::string> Addresses(const std::wstring& text)
 std::set<std::string> FrameworkV1Search()
 {
     std::set<std::string> found;
-    HalvernFramework::DiscoverySDK::SNetDiscovery discovery(1, L"public",
-                                                            HalvernFramework::DiscoverySDK::SNetDiscovery::PROTOCOL_IPV4);
+    HalvernFramework::DiscoverySDK::SNetDiscovery discovery(
+        1, L"public", HalvernFramework::DiscoverySDK::SNetDiscovery::PROTOCOL_IPV4);
     std::vector<HalvernFramework::Common::Net::SNetDeviceInfo> devices;
     discovery.getDevices(devices, false, 0x01);
     for (const auto& device : devices) {
