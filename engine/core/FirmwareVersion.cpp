@@ -45,6 +45,19 @@ int Order(int device, int reference)
 
 }  // namespace
 
+CString VersionTextOfReply(const CString& reply)
+{
+    int start = 0;
+    while (start < reply.GetLength() && reply[start] == L';')
+        ++start;
+    int end = reply.Find(L';', start);
+    if (end < 0)
+        end = reply.GetLength();
+    CString text = reply.Mid(start, end - start);
+    text.Replace(L"Main Firmware Version@", L"");
+    return text;
+}
+
 CString VersionNumberPart(const CString& version)
 {
     CString number = version;

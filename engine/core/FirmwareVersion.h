@@ -4,6 +4,10 @@
 
 #include "win/cstring.h"
 
+// The version in a printer's version reply: its first ";"-separated field
+// (leading ";" skipped) without "Main Firmware Version@"; empty for an
+// empty reply or one of ";" alone.
+CString VersionTextOfReply(const CString& reply);
 // The number part of a version: what follows its first "V", cut before the
 // first blank after it ("V3.00.01.21 date" gives "3.00.01.21").
 CString VersionNumberPart(const CString& version);

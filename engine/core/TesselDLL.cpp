@@ -4,17 +4,20 @@
 #include <string>
 
 #include "engine/core/Base64.h"
+#include "engine/core/DebugTrace.h"
 #include "engine/core/EngineStatus.h"
 #include "engine/core/FWUpgradeWorker.h"
+#include "engine/core/JobInitialisation.h"
 #include "engine/core/LastInitialisation.h"
 #include "engine/core/UpgradeJobTable.h"
+#include "engine/core/WebLoginProbe.h"
 #include "engine/util/StringUtil.h"
 #include "win/codepage.h"
+#include "win/wininet.h"
 
-TESSELDLL_API int INITFWUPGRADE(CString, CString, CString, BYTE, int*)
+TESSELDLL_API int INITFWUPGRADE(CString configPath, CString, CString, BYTE allowSameVersion, int* status)
 {
-    // Job initialisation is not built yet.
-    return 0;
+    return InitialiseJob(configPath, allowSameVersion, status);
 }
 
 TESSELDLL_API int STARTFWUPGRADE(CString, CString portKey, CString, BYTE allowSameVersion, int* status)
@@ -41,16 +44,21 @@ TESSELDLL_API int GETLASTERRORSTRING(int* code, CString* message, CString)
     return 1;
 }
 
-TESSELDLL_API int CheckNWTWSlogin(CString, CString, CString, int, int)
+TESSELDLL_API int CheckNWTWSlogin(CString host, CString user, CString password, int, int secure)
 {
-    // The web-login probe is not built yet: no answer.
-    return 0;
+    // Anything but a refusal takes the credentials; no answer takes nothing.
+    const int status = ProbeUploadPage(host, &user, &password, secure != 0);
+    const bool accepted = status != 0 && status != HTTP_STATUS_DENIED;
+    DebugTrace(accepted ? L"TesselDLL:CheckNWTWSloginInternet::returning true checktws success\n"
+                        : L"TesselDLL:CheckNWTWSloginInternet::returning false checktws failure\n");
+    return accepted ? 1 : 0;
 }
 
-TESSELDLL_API int IsEnableEWSPassword(const CString*, void*, int, int)
+TESSELDLL_API int IsEnableEWSPassword(const CString* host, void*, int, int secure)
 {
-    // The web-login probe is not built yet: no answer.
-    return 0;
+    if (!host)
+        return 0;
+    return ProbeUploadPage(*host, nullptr, nullptr, secure != 0) == HTTP_STATUS_DENIED ? 1 : 0;
 }
 
 TESSELDLL_API int Encrypt(CString plain, CString* encoded)

@@ -57,6 +57,9 @@ public:
     int transportKind = 0;  // 0 USB, 1 network
     CString romPath;        // the firmware file in use
     std::atomic<int> status{kStatusNew};
+    // Whether the last version comparison after the download found the
+    // printer updated; the worker's alone.
+    bool versionVerdict = false;
 
 private:
     mutable std::mutex m_messageLock;

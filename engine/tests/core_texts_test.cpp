@@ -193,6 +193,21 @@ TEST(FirmwareVersions, Comparison)
     EXPECT_STREQ(VersionNumberPart(L"ABC_V3.00.01.21 2023/01/01"), L"3.00.01.21");
 }
 
+TEST(FirmwareVersions, VersionTextOfAPrintersReply)
+{
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"Main Firmware Version@LX42_V3.00.01.21;Engine@2.1;Boot@1.0", L"LX42_V3.00.01.21"},
+        {L";;LX42_V3.00.01.21;x", L"LX42_V3.00.01.21"},  // leading separators skipped
+        {L"V3.00.01.21", L"V3.00.01.21"},
+        {L"N/A", L"N/A"},
+        {L";;;", L""},
+        {L"", L""},
+        {L"Main Firmware Version@Main Firmware Version@V1;", L"V1"},  // every occurrence goes
+    };
+    for (const auto& [reply, text] : cases)
+        EXPECT_STREQ(VersionTextOfReply(reply), text) << reply;
+}
+
 TEST(FirmwareVersions, ModelCodeInTheVersion)
 {
     tessel::platform::DebugOutputCapture debug;

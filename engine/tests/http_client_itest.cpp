@@ -38,6 +38,14 @@ using tessel::platform::WideToUtf8;
 
 namespace {
 
+// The server keeps what it received for the test to look at.
+WebServerOptions KeptUploads()
+{
+    WebServerOptions options;
+    options.keepUploads = true;
+    return options;
+}
+
 const char kBoundary[] = "7d518515260728";
 
 std::wstring W(const std::string& s)
@@ -189,7 +197,7 @@ protected:
     std::wstring Url(const char* path) const { return base_ + W(path); }
 
     tessel::platform::VirtualClock clock_;
-    WebServer server_{WebServerOptions{}};
+    WebServer server_{KeptUploads()};
     std::wstring base_;
     TempDir dir_;
 };
@@ -375,6 +383,7 @@ TEST(HttpClientFaults, ServerDropsTheConnectionMidBody)
     clock.Install();
     size_t handlesBefore = tessel::platform::OpenHandleCount();
     WebServerOptions options;
+    options.keepUploads = true;
     options.dropUploadAfter = 5000;
     WebServer server(options);
     ASSERT_TRUE(server.Start());
@@ -483,6 +492,7 @@ TEST_F(HttpClientTest, RedirectLoopEndsWithTheLastAnswer)
 TEST_F(HttpClientTest, RedirectToHttpsMakesThisClientsUploadsSecure)
 {
     WebServerOptions tls;
+    tls.keepUploads = true;
     ASSERT_TRUE(MakeSelfSignedCertificate("127.0.0.1", &tls.certificatePem, &tls.privateKeyPem, 30));
     WebServer secure(tls);
     ASSERT_TRUE(secure.Start());

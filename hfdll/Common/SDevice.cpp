@@ -210,6 +210,16 @@ struct SDeviceImpl {
                 last = SDevicePortRes::SUCCESS;
                 continue;
             }
+            // What the port took before it failed is written: a retry goes on
+            // after it, so the printer never gets those bytes twice.
+            const uint32_t taken = Min(n, portion);
+            written += taken;
+            offset += taken;
+            if (offset >= ranges[index].size) {
+                offset = 0;
+                if (++index == count)
+                    break;
+            }
             if (!retryAfter(result, retries, last, L"WRITE"))
                 break;
         }

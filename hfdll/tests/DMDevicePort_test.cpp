@@ -254,6 +254,7 @@ TEST_F(PortLibraryOnUsb, FirmwareImageThroughTheLibrary)
     SDevice device;
     ASSERT_EQ(SDeviceRes::SUCCESS, device.open(info));
     std::vector<unsigned char> image(1024 * 1024 + 333);
+    printer->SetReceiveLimit(image.size());
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<unsigned char>((i * 131) ^ (i >> 9));
     uint32_t written = 0;

@@ -105,6 +105,25 @@ TEST_F(DeviceFacade, PortionsCarryTheirComputedTimeouts)
     EXPECT_EQ(700u, script.calls[2].timeout);
 }
 
+TEST_F(DeviceFacade, PortionTakenInPartGoesOnAfterWhatWasTaken)
+{
+    // The port takes two bytes, then times out; the retry sends the rest only.
+    answer(SDevicePortRes::TIMEOUT, 2);
+    answer(SDevicePortRes::SUCCESS);
+    uint32_t written = 0;
+    EXPECT_EQ(SDeviceRes::SUCCESS, device.write("abcde", 5, written, true));
+    EXPECT_EQ(5u, written);
+    ASSERT_EQ(2u, script.calls.size());
+    EXPECT_EQ(3u, script.calls[1].size);
+    EXPECT_EQ(std::vector<unsigned char>({'a', 'b', 'c', 'd', 'e'}), script.written);
+
+    // Without retries the call ends, counting what was taken.
+    script.calls.clear();
+    answer(SDevicePortRes::IO_ERROR, 4);
+    EXPECT_EQ(SDeviceRes::IO_ERROR, device.write("abcde", 5, written, false));
+    EXPECT_EQ(4u, written);
+}
+
 TEST_F(DeviceFacade, TimedOutPortionsAreRetriedAfterPauses)
 {
     answer(SDevicePortRes::TIMEOUT);

@@ -59,6 +59,7 @@ TEST_F(UsbPort, FirmwareImageReachesThePrinter)
     SDevice device;
     ASSERT_EQ(SDeviceRes::SUCCESS, device.open(info));
     const std::vector<unsigned char> image = FirmwareImage(1536 * 1024 + 77);
+    printer->SetReceiveLimit(image.size());
     uint32_t written = 0;
     ASSERT_EQ(SDeviceRes::SUCCESS, device.write(image.data(), static_cast<uint32_t>(image.size()), written, true));
     EXPECT_EQ(image.size(), written);

@@ -1,21 +1,57 @@
 // ui-gallery: pages that show what the windowing layer draws.
-//   ui-gallery --snapshot <file.png> [--page drawing]
-// draws a page into a memory bitmap and saves it as PNG.
+//   ui-gallery --snapshot <file.png> [--page drawing|windows]
+// draws a page headless and saves it as PNG (the windows page: its window
+// with the frame);
+//   ui-gallery --page windows
+// shows the windows page on the screen (TESSEL_PRESENTER=x11 shows it on an
+// X display), prints "ready" once it shows, and runs until it is closed.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "drawing_page.h"
 #include "tessel/png.h"
+#include "tessel/ui.h"
 #include "win/bitmap.h"
+#include "win/winmsg.h"
 #include "win/wtext.h"
+#include "windows_page.h"
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: ui-gallery --snapshot <file.png> [--page drawing]\n");
+    std::fprintf(stderr, "usage: ui-gallery [--snapshot <file.png>] [--page drawing|windows]\n");
     return 2;
+}
+
+bool SnapshotDrawingPage(const std::wstring& path)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, gallery::kDrawingWidth, gallery::kDrawingHeight);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    gallery::DrawDrawingPage(dc);
+    bool saved = tessel::platform::SnapshotPng(dc, path);
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return saved;
+}
+
+int RunWindowsPage()
+{
+    HWND window = gallery::ShowWindowsPage();
+    if (!window)
+        return 1;
+    tessel::platform::FlushPresenter();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -32,17 +68,22 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (snapshot.empty() || page != "drawing")
+    if (page != "drawing" && page != "windows")
         return Usage();
-
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, gallery::kDrawingWidth, gallery::kDrawingHeight);
-    HGDIOBJ previous = SelectObject(dc, bitmap);
-    gallery::DrawDrawingPage(dc);
-    bool saved = tessel::platform::SnapshotPng(dc, tessel::platform::Utf8ToWide(snapshot));
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    if (snapshot.empty()) {
+        if (page != "windows")
+            return Usage();
+        return RunWindowsPage();
+    }
+    const std::wstring path = tessel::platform::Utf8ToWide(snapshot);
+    bool saved;
+    if (page == "drawing") {
+        saved = SnapshotDrawingPage(path);
+    } else {
+        tessel::platform::UseHeadlessScreen();
+        HWND window = gallery::ShowWindowsPage();
+        saved = window && tessel::platform::SaveWindowPng(window, path);
+    }
     if (!saved) {
         std::fprintf(stderr, "ui-gallery: cannot write %s\n", snapshot.c_str());
         return 1;

@@ -25,5 +25,20 @@ TEST(Gallery, DrawingPageMatchesItsPicture)
     EXPECT_TRUE(MatchesPng(drawn, golden, RECT{0, 396, 640, 480}, "drawing_page_dejavu", 48, 640 * 84 / 100));
     DeleteObject(drawn);
 
-    EXPECT_EQ(tessel::harness::RunToEnd({program}), 2) << "usage";
+    EXPECT_EQ(tessel::harness::RunToEnd({program, "--page", "none"}), 2) << "usage";
+}
+
+// The windows page, headless, against its picture: everything in it is
+// drawn with the test font, so it matches exactly.
+TEST(Gallery, WindowsPageMatchesItsPicture)
+{
+    TempFolder temp;
+    std::string snapshot = temp.Native() + "/windows.png";
+    std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "windows", "--snapshot", snapshot}), 0);
+    HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/windows_page.png", RECT{0, 0, 440, 340},
+                           "windows_page"));
+    DeleteObject(drawn);
 }

@@ -1,6 +1,7 @@
 // A process that names a simulator's socket in TESSEL_USB_SIM sees its tree.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -117,6 +118,41 @@ TEST(UsbRemoteTest, ProcessSeesTheSimulatorsTreeAndItsChanges)
     CloseHandle(device);
     server.Unplug(first);
     EXPECT_TRUE(WaitForCount(1));
+
+    // Threads that write to two printers at once each get every answer,
+    // while a read of another thread waits.
+    server.Plug(root, 1, Printer(L"REM3"));
+    ASSERT_TRUE(WaitForCount(2));
+    auto open = [](const wchar_t* serial, DWORD flags) {
+        const std::wstring path = std::wstring(L"\\\\?\\usb#vid_3a5c&pid_0042#") + serial +
+                                  L"#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+        return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, flags, nullptr);
+    };
+    HANDLE reader = open(L"rem2", FILE_FLAG_OVERLAPPED);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    OVERLAPPED readOv{};
+    readOv.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    BYTE readData[16];
+    EXPECT_FALSE(ReadFile(reader, readData, sizeof readData, &done, &readOv));
+    std::atomic<int> answered{0};
+    auto writer = [&](const wchar_t* serial) {
+        HANDLE h = open(serial, 0);
+        BYTE bytes[100] = {};
+        DWORD n = 0;
+        for (int i = 0; i < 300 && h != INVALID_HANDLE_VALUE; ++i)
+            answered += WriteFile(h, bytes, sizeof bytes, &n, nullptr) && n == sizeof bytes;
+        CloseHandle(h);
+    };
+    std::thread one(writer, L"rem2"), two(writer, L"rem3");
+    one.join();
+    two.join();
+    EXPECT_EQ(answered.load(), 600);
+    EXPECT_TRUE(CancelIo(reader));
+    EXPECT_FALSE(GetOverlappedResult(reader, &readOv, &done, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+    CloseHandle(readOv.hEvent);
+    CloseHandle(reader);
 
     // When the simulator goes, so do its devices.
     server.Stop();

@@ -16,6 +16,14 @@ using namespace tessel::sim;
 
 namespace {
 
+// The server keeps what it received for the test to look at.
+WebServerOptions KeptUploads()
+{
+    WebServerOptions options;
+    options.keepUploads = true;
+    return options;
+}
+
 struct Handles {
     HINTERNET session = nullptr, connection = nullptr, request = nullptr;
     ~Handles()
@@ -62,7 +70,7 @@ std::string QueryA(HINTERNET request, DWORD level, DWORD* index = nullptr, const
 class WebFixture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.Start()); }
-    WebServer server{WebServerOptions{}};
+    WebServer server{KeptUploads()};
 };
 
 }  // namespace
@@ -199,6 +207,7 @@ TEST_F(WebFixture, StepwiseUploadArrivesWhole)
 TEST(WebFaults, DroppedConnectionMidBodyFailsTheUpload)
 {
     WebServerOptions options;
+    options.keepUploads = true;
     options.dropUploadAfter = 1000;
     WebServer server(options);
     ASSERT_TRUE(server.Start());
@@ -229,6 +238,7 @@ TEST(WebFaults, DroppedConnectionMidBodyFailsTheUpload)
 TEST(WebAuth, BasicAuthorizationGuardsEveryPage)
 {
     WebServerOptions options;
+    options.keepUploads = true;
     options.userName = "admin";
     options.password = "secret";
     WebServer server(options);
@@ -301,6 +311,7 @@ TEST(WebTls, CertificateErrorsAndRelaxedSecurityFlags)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WebServerOptions options;
+        options.keepUploads = true;
         ASSERT_TRUE(MakeSelfSignedCertificate("127.0.0.1", &options.certificatePem, &options.privateKeyPem, c.days));
         WebServer server(options);
         ASSERT_TRUE(server.Start());

@@ -1,10 +1,15 @@
 #include "sim/model/PrinterModel.h"
 
+#include "sim/model/PrinterUpdate.h"
+#include "win/clock.h"
+
 namespace tessel::sim {
 
-PrinterModel::PrinterModel() = default;
+PrinterModel::PrinterModel() : m_bootTick(GetTickCount64())
+{
+}
 
-PrinterModel::PrinterModel(Identity identity) : m_identity(std::move(identity))
+PrinterModel::PrinterModel(Identity identity) : m_identity(std::move(identity)), m_bootTick(GetTickCount64())
 {
 }
 
@@ -35,11 +40,54 @@ void PrinterModel::SetFirmwareVersion(const std::string& version)
 std::string PrinterModel::DeviceId() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_identity.deviceId.empty())
-        return m_identity.deviceId;
-    return "MFG:" + m_identity.manufacturer + ";CMD:PJL,PCL,POSTSCRIPT;MDL:" + m_identity.model +
-           ";CLS:PRINTER;DES:" + m_identity.model + ";SN:" + m_identity.serialNumber +
-           ";FWVER:" + m_identity.firmwareVersion + ";";
+    std::string id = m_identity.deviceId;
+    if (id.empty())
+        id = "MFG:" + m_identity.manufacturer + ";CMD:PJL,PCL,POSTSCRIPT;MDL:" + m_identity.model +
+             ";CLS:PRINTER;DES:" + m_identity.model + ";SN:" + m_identity.serialNumber +
+             ";FWVER:" + m_identity.firmwareVersion + ";" + m_identity.deviceIdMarkers;
+    if (m_recovery && id.find("STATUS:RECOVERY") == std::string::npos)
+        id += "STATUS:RECOVERY;";
+    return id;
+}
+
+void PrinterModel::SetRecovery(bool recovery)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_recovery = recovery;
+}
+
+bool PrinterModel::InRecovery() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_recovery;
+}
+
+unsigned long long PrinterModel::UpTimeMs() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return GetTickCount64() - m_bootTick;
+}
+
+void PrinterModel::Restarted()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_bootTick = GetTickCount64();
+}
+
+std::shared_ptr<PrinterUpdate> PrinterModel::EnableUpdates(const UpdateSettings& settings)
+{
+    auto update = std::make_shared<PrinterUpdate>(*this, settings);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_update = update;
+    if (settings.recoveryMode)
+        m_recovery = true;
+    return update;
+}
+
+std::shared_ptr<PrinterUpdate> PrinterModel::Update() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_update;
 }
 
 void PrinterModel::SetStatusByte(uint8_t status)

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 namespace tessel::sim {
+
+class PrinterUpdate;
+struct UpdateSettings;
 
 class PrinterModel {
 public:
@@ -18,10 +22,14 @@ public:
         std::string firmwareVersion = "1.00";
         std::string macAddress = "02:00:00:00:00:01";
         std::string location;
-        // The IEEE-1284 device ID; empty: one made from the fields above.
+        // The IEEE-1284 device ID; empty: one made from the fields above
+        // and the markers.
         std::string deviceId;
         // The maker's extended device ID; served over SNMP when not empty.
         std::string extendedDeviceId;
+        // Fields added to the made device ID ("PIC;BDN;"): they tell the
+        // host how the printer reports its firmware update.
+        std::string deviceIdMarkers;
         uint16_t usbVendorId = 0x3A5C;
         uint16_t usbProductId = 0x0042;
     };
@@ -34,8 +42,19 @@ public:
     void SetDeviceId(const std::string& deviceId);
     void SetFirmwareVersion(const std::string& version);
 
-    // The IEEE-1284 device ID text as the printer reports it.
+    // The IEEE-1284 device ID text as the printer reports it; in recovery
+    // mode it carries "STATUS:RECOVERY;".
     std::string DeviceId() const;
+    void SetRecovery(bool recovery);
+    bool InRecovery() const;
+
+    // Milliseconds since the printer started (or last restarted).
+    unsigned long long UpTimeMs() const;
+    void Restarted();
+
+    // The firmware update (PrinterUpdate.h); none until enabled.
+    std::shared_ptr<PrinterUpdate> EnableUpdates(const UpdateSettings& settings);
+    std::shared_ptr<PrinterUpdate> Update() const;
 
     // The printer's status byte as the maker's SNMP object reports it: bit 0
     // ready, bit 1 a warning, bit 2 an error.
@@ -57,6 +76,9 @@ private:
     mutable std::mutex m_lock;
     Identity m_identity;
     uint8_t m_statusByte = 0x01;
+    bool m_recovery = false;
+    unsigned long long m_bootTick;
+    std::shared_ptr<PrinterUpdate> m_update;
     bool m_asleep = false;
     bool m_waking = false;
     int m_wakeQueries = 2;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "sim/model/PrinterUpdate.h"
+
 namespace tessel::sim {
 
 namespace SnmpOids {
@@ -14,6 +16,9 @@ const char* const DeviceId = "1.3.6.1.4.1.32473.11.5.1.1.1.26.0";
 const char* const PowerSave = "1.3.6.1.4.1.32473.11.5.1.1.9.16.0";
 const char* const StatusByte = "1.3.6.1.4.1.32473.11.5.1.1.9.15.0";
 const char* const ExtendedDeviceId = "1.3.6.1.4.1.32473.11.5.11.53.33.4.1.2.1.1";
+const char* const FirmwareVersion = "1.3.6.1.4.1.32473.11.5.1.1.1.2.0";
+const char* const MainFirmwareVersion = "1.3.6.1.4.1.32473.11.5.11.53.31.1.7.0";
+const char* const UpdateStatus = "1.3.6.1.4.1.32473.11.5.11.53.31.1.9.0";
 }  // namespace SnmpOids
 
 namespace {
@@ -44,8 +49,16 @@ void Put(std::map<SnmpOid, SnmpValue>& objects, const std::string& oidText, Snmp
 }  // namespace
 
 PrinterSnmpFace::PrinterSnmpFace(std::shared_ptr<PrinterModel> model, PrinterNetIdentity identity)
-    : m_model(std::move(model)), m_identity(std::move(identity)), m_started(std::chrono::steady_clock::now())
+    : m_model(std::move(model)), m_identity(std::move(identity))
 {
+}
+
+bool PrinterSnmpFace::Silent() const
+{
+    if (NetIdentity().silent)
+        return true;
+    const std::shared_ptr<PrinterUpdate> update = m_model->Update();
+    return update && update->Silent();
 }
 
 PrinterNetIdentity PrinterSnmpFace::NetIdentity() const
@@ -133,7 +146,6 @@ std::map<SnmpOid, SnmpValue> PrinterSnmpFace::Objects() const
         for (char c : model.model)
             if (c != ' ')
                 name.push_back(c);
-    auto upTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_started);
 
     std::map<SnmpOid, SnmpValue> objects;
     Put(objects, "1.3.6.1.2.1.1.1.0", Text(descr));
@@ -141,7 +153,7 @@ std::map<SnmpOid, SnmpValue> PrinterSnmpFace::Objects() const
     objectId.type = SnmpValue::ObjectId;
     ParseOid(SnmpOids::Enterprise, objectId.oid);
     Put(objects, "1.3.6.1.2.1.1.2.0", objectId);
-    Put(objects, "1.3.6.1.2.1.1.3.0", Number(SnmpValue::TimeTicks, upTime.count() / 10));
+    Put(objects, "1.3.6.1.2.1.1.3.0", Number(SnmpValue::TimeTicks, static_cast<int64_t>(m_model->UpTimeMs() / 10)));
     Put(objects, "1.3.6.1.2.1.1.4.0", Text(net.sysContact));
     Put(objects, "1.3.6.1.2.1.1.5.0", Text(name));
     Put(objects, "1.3.6.1.2.1.1.6.0", Text(model.location));
@@ -174,6 +186,10 @@ std::map<SnmpOid, SnmpValue> PrinterSnmpFace::Objects() const
     Put(objects, SnmpOids::StatusByte, Text(std::string(1, static_cast<char>(m_model->StatusByte()))));
     if (!model.extendedDeviceId.empty())
         Put(objects, SnmpOids::ExtendedDeviceId, Text(model.extendedDeviceId));
+    Put(objects, SnmpOids::FirmwareVersion, Text(model.firmwareVersion));
+    Put(objects, SnmpOids::MainFirmwareVersion, Text(model.firmwareVersion));
+    if (const std::shared_ptr<PrinterUpdate> update = m_model->Update())
+        Put(objects, SnmpOids::UpdateStatus, Text(update->SnmpStatusValue()));
     for (auto& [oid, value] : net.extraValues)
         Put(objects, oid, Text(value));
     for (const std::string& dropped : net.droppedObjects) {

@@ -3,7 +3,6 @@
 // asked for, so a change to the model shows at once.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +34,9 @@ extern const char* const DeviceId;        // ...32473.11.5.1.1.1.26.0
 extern const char* const PowerSave;       // ...32473.11.5.1.1.9.16.0: INTEGER 1 while the printer sleeps
 extern const char* const StatusByte;      // ...32473.11.5.1.1.9.15.0: the model's status byte
 extern const char* const ExtendedDeviceId;  // ...32473.11.5.11.53.33.4.1.2.1.1
+extern const char* const FirmwareVersion;      // ...32473.11.5.1.1.1.2.0
+extern const char* const MainFirmwareVersion;  // ...32473.11.5.11.53.31.1.7.0
+extern const char* const UpdateStatus;  // ...32473.11.5.11.53.31.1.9.0: with a firmware update (PrinterUpdate.h)
 }  // namespace SnmpOids
 
 class PrinterSnmpFace {
@@ -47,6 +49,8 @@ public:
 
     // Every object with its current value, in OID order.
     std::map<SnmpOid, SnmpValue> Objects() const;
+    // The agent answers nothing (the silence fault, or the printer restarts).
+    bool Silent() const;
 
     // "1.3.6.1" (no leading dot); false for anything else.
     static bool ParseOid(const std::string& text, SnmpOid& oid);
@@ -59,7 +63,6 @@ private:
     std::shared_ptr<PrinterModel> m_model;
     mutable std::mutex m_lock;
     PrinterNetIdentity m_identity;
-    std::chrono::steady_clock::time_point m_started;
 };
 
 }  // namespace tessel::sim

@@ -1,5 +1,7 @@
 #include "sim/model/PrinterUsbFace.h"
 
+#include <algorithm>
+
 #include "win/error.h"
 
 using tessel::platform::usb::Transfer;
@@ -15,6 +17,9 @@ constexpr BYTE kSoftReset = 2;
 // printer sleeps) and the wake-up.
 constexpr BYTE kPowerSaveRequest = 0x50;
 constexpr BYTE kWakeUpRequest = 0x57;
+// The maker's update status request and firmware version request.
+constexpr BYTE kUpdateStatusRequest = 0x33;
+constexpr BYTE kVersionRequest = 0x56;
 }  // namespace
 
 PrinterUsbFace::PrinterUsbFace(std::shared_ptr<PrinterModel> model) : PrinterUsbFace(std::move(model), Options())
@@ -110,11 +115,27 @@ std::vector<DWORD> PrinterUsbFace::ReceivedPieces() const
     return m_pieces;
 }
 
+uint64_t PrinterUsbFace::ReceivedCount() const
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return m_receivedCount;
+}
+
+void PrinterUsbFace::SetReceiveLimit(size_t bytes)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    m_receiveLimit = bytes;
+    if (m_received.size() > bytes)
+        m_received.resize(bytes);
+    m_received.shrink_to_fit();
+}
+
 void PrinterUsbFace::ClearReceived()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     m_received.clear();
     m_pieces.clear();
+    m_receivedCount = 0;
 }
 
 void PrinterUsbFace::QueueAnswer(std::vector<BYTE> answer)
@@ -145,6 +166,11 @@ void PrinterUsbFace::HandleControl(const std::shared_ptr<Transfer>& transfer)
     bool in = (setup.requestType & 0x80) != 0;
     std::vector<BYTE> answer;
     DWORD error = ERROR_GEN_FAILURE;  // a request the printer does not know stalls
+    const std::shared_ptr<PrinterUpdate> update = m_model->Update();
+    if (update && update->Silent()) {
+        Hold(transfer);
+        return;
+    }
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         if (type == 0x40 && in && setup.request == kPowerSaveRequest) {
@@ -172,6 +198,13 @@ void PrinterUsbFace::HandleControl(const std::shared_ptr<Transfer>& transfer)
             if (it != m_vendorAnswers.end()) {
                 answer = it->second;
                 error = ERROR_SUCCESS;
+            } else if (update && setup.request == kUpdateStatusRequest) {
+                answer = update->UsbStatusAnswer(setup.value);
+                error = ERROR_SUCCESS;
+            } else if (update && setup.request == kVersionRequest) {
+                std::string reply = update->VersionReply();
+                answer.assign(reply.begin(), reply.end());
+                error = ERROR_SUCCESS;
             }
         } else if (type == 0x40) {
             m_vendorCommands.push_back({setup.request, setup.value, setup.index, transfer->OutData()});
@@ -187,11 +220,27 @@ void PrinterUsbFace::HandleBulkOut(const std::shared_ptr<Transfer>& transfer)
         transfer->Complete(ERROR_GEN_FAILURE);
         return;
     }
+    const std::shared_ptr<PrinterUpdate> update = m_model->Update();
+    if (update && update->Silent()) {
+        Hold(transfer);
+        return;
+    }
+    const std::vector<BYTE>& data = transfer->OutData();
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
-        const std::vector<BYTE>& data = transfer->OutData();
-        m_received.insert(m_received.end(), data.begin(), data.end());
-        m_pieces.push_back(static_cast<DWORD>(data.size()));
+        m_receivedCount += data.size();
+        if (m_received.size() < m_receiveLimit) {
+            const size_t keep = std::min(data.size(), m_receiveLimit - m_received.size());
+            m_received.insert(m_received.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(keep));
+            m_pieces.push_back(static_cast<DWORD>(data.size()));
+        }
+    }
+    if (update) {
+        // The pipe's bytes in the order the transfers came.
+        std::lock_guard<std::mutex> guard(m_streamLock);
+        if (!m_updateStream)
+            m_updateStream = std::make_unique<UpdateStream>(update, true);
+        m_updateStream->Feed(data.data(), data.size());
     }
     transfer->Complete(ERROR_SUCCESS);
 }

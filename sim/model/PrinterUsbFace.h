@@ -1,9 +1,14 @@
 // The USB face of a simulated printer: a printing-class device whose
 // descriptors come from the model. It answers GET_DEVICE_ID with the model's
 // IEEE-1284 ID behind its two-byte big-endian length, GET_PORT_STATUS with a
-// settable status byte, vendor requests from a table that tests fill, collects
-// bulk OUT data and answers bulk IN reads from a queue (a read waits while the
-// queue is empty). Stalls and errors are scripted through SimDevice. The
+// settable status byte, vendor requests from a table that tests fill, keeps
+// the first bulk OUT bytes (as many as a test asks for) and answers bulk IN
+// reads from a queue (a read waits while the queue is empty). Stalls and
+// errors are scripted through SimDevice. When the model has a firmware update
+// (PrinterUpdate.h), the face answers its status request 0x33 (any value) and
+// the version request 0x56 (unless the table has an answer), hands the bulk
+// OUT stream to the update, and stalls everything while the printer is
+// silent. The
 // maker's power-save requests follow the model's power-save state (vendor
 // request 0x50: one byte, bit 0 while asleep; vendor command 0x57: wake up);
 // a sleeping printer stalls every other request and transfer.
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "sim/model/PrinterModel.h"
+#include "sim/model/PrinterUpdate.h"
 #include "tessel/usbsimdevice.h"
 
 namespace tessel::sim {
@@ -56,9 +62,13 @@ public:
     // Host-to-device vendor requests received, in order.
     std::vector<VendorCommand> VendorCommands() const;
 
-    // Bulk OUT: every byte received, and the size of each transfer.
+    // Bulk OUT: the bytes received and the size of each transfer, up to the
+    // limit (1 MB unless a test sets another; 0 keeps nothing). Beyond it
+    // bytes are counted only.
     std::vector<BYTE> Received() const;
     std::vector<DWORD> ReceivedPieces() const;
+    uint64_t ReceivedCount() const;
+    void SetReceiveLimit(size_t bytes);
     void ClearReceived();
 
     // Bulk IN: each queued answer serves one read (cut to the read's size).
@@ -81,6 +91,10 @@ private:
     std::vector<VendorCommand> m_vendorCommands;
     std::vector<BYTE> m_received;
     std::vector<DWORD> m_pieces;
+    uint64_t m_receivedCount = 0;
+    size_t m_receiveLimit = 1u << 20;
+    std::mutex m_streamLock;
+    std::unique_ptr<UpdateStream> m_updateStream;
     std::deque<std::vector<BYTE>> m_answers;
     bool m_answerOnCancelSet = false;
     std::vector<BYTE> m_answerOnCancel;

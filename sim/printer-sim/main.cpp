@@ -7,7 +7,9 @@
 //   --answer PATH=STATUS[:BODY]     scripted answer
 //   --redirect PATH=STATUS:LOCATION scripted redirect
 //   --drop-upload-after N  close the connection after N body bytes of an upload
-//   --upload-dir DIR       keep each received file there under its part's file name
+//   --upload-dir DIR       write each received file there under its part's file name
+//   --bind-any             serve the web pages and the raw port on every address
+//                          (in a test host), not only on loopback
 // USB face options:
 //   --usb-socket PATH      serve the printers' USB side on this Unix socket
 //                          (default: TESSEL_USB_SIM; without either there is none)
@@ -17,8 +19,19 @@
 //   --vid HEX --pid HEX    the printers' identity
 //   --composite            a vendor interface before the printing interface
 //   --still-image          multifunction printers: a still-image interface after the printing interface
+//   --keep-usb-bytes N     each face keeps the first N bytes it receives (default 0)
 // Both faces:
 //   --power-save           the printers start in micro power save (woken over USB)
+// Firmware update (every printer; printer-sim prints "event <what>" lines as
+// they happen, see PrinterUpdate.h):
+//   --rom FILE             the image the printers take: its length and SHA-256
+//   --new-firmware V       the version after a good update
+//   --id-markers TEXT      fields added to the made device ID ("PIC;BDN;")
+//   --recovery             the printers start in recovery mode
+//   --auth-key HEX         the 16-byte key of the "$PIC" frame (32 hex digits)
+//   --device-timeout S --announce-seconds S --install-seconds S --restart-seconds S
+//   --fault silence|flash-error|recovery|endless-restart|wrong-version
+//   --raw-port N           take PJL on TCP port N (0: none, the default)
 // SNMP face options (the first printer; run printer-sim in a network namespace
 // of its own, as it listens on UDP 161 of every address):
 //   --snmp                 serve SNMPv1, v2c and v3
@@ -49,6 +62,8 @@
 #include <unistd.h>
 
 #include "sim/model/PrinterModel.h"
+#include "sim/model/PrinterUpdate.h"
+#include "sim/printer-sim/RawPortService.h"
 #include "sim/printer-sim/SnmpService.h"
 #include "sim/printer-sim/UsbService.h"
 #include "sim/web/WebServer.h"
@@ -81,6 +96,64 @@ int Usage(const char* why)
     return 2;
 }
 
+bool ParseHex(const std::string& text, std::string* bytes)
+{
+    bytes->clear();
+    if (text.size() % 2)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = text.substr(i, 2);
+        const long b = strtol(pair.c_str(), &end, 16);
+        if (*end)
+            return false;
+        bytes->push_back(static_cast<char>(b));
+    }
+    return true;
+}
+
+bool ParseFault(const std::string& text, UpdateSettings::Fault* fault)
+{
+    using Fault = UpdateSettings::Fault;
+    static const std::pair<const char*, Fault> kFaults[] = {
+        {"silence", Fault::Silence},     {"flash-error", Fault::FlashError},         {"recovery", Fault::Recovery},
+        {"endless-restart", Fault::EndlessRestart}, {"wrong-version", Fault::WrongVersion}};
+    for (const auto& [name, value] : kFaults) {
+        if (text == name) {
+            *fault = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// A file part written to a folder as it arrives.
+class FileSink : public WebUploadSink {
+public:
+    explicit FileSink(const std::string& path) : m_out(path, std::ios::binary) {}
+    void Data(const char* data, size_t size) override { m_out.write(data, static_cast<std::streamsize>(size)); }
+    void End(bool) override { m_out.close(); }
+
+private:
+    std::ofstream m_out;
+};
+
+// An upload's file part handed to the printer's firmware update.
+class FirmwareSink : public WebUploadSink {
+public:
+    explicit FirmwareSink(std::shared_ptr<PrinterUpdate> update) : m_update(std::move(update)) {}
+    void Data(const char* data, size_t size) override { m_update->UploadData(data, size); }
+    void End(bool complete) override { m_update->EndUpload(complete); }
+
+private:
+    std::shared_ptr<PrinterUpdate> m_update;
+};
+
+unsigned Seconds(const std::string& text)
+{
+    return static_cast<unsigned>(strtoul(text.c_str(), nullptr, 10));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -96,6 +169,10 @@ int main(int argc, char** argv)
     PrinterUsbFace::Options usbOptions;
     SnmpOptions snmp;
     bool powerSave = false;
+    UpdateSettings update;
+    std::string romPath;
+    int rawPort = 0;
+    size_t keepUsbBytes = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -150,6 +227,34 @@ int main(int argc, char** argv)
             usbOptions.stillImage = true;
         } else if (arg == "--power-save") {
             powerSave = true;
+        } else if (arg == "--bind-any") {
+            base.anyAddress = true;
+        } else if (arg == "--keep-usb-bytes") {
+            keepUsbBytes = strtoull(value().c_str(), nullptr, 10);
+        } else if (arg == "--rom") {
+            romPath = value();
+        } else if (arg == "--new-firmware") {
+            update.newVersion = value();
+        } else if (arg == "--id-markers") {
+            identity.deviceIdMarkers = value();
+        } else if (arg == "--recovery") {
+            update.recoveryMode = true;
+        } else if (arg == "--auth-key") {
+            if (!ParseHex(value(), &update.authKey) || update.authKey.size() != 16)
+                return Usage("--auth-key takes 32 hex digits");
+        } else if (arg == "--device-timeout") {
+            update.deviceTimeout = Seconds(value());
+        } else if (arg == "--announce-seconds") {
+            update.announcedSeconds = Seconds(value());
+        } else if (arg == "--install-seconds") {
+            update.installSeconds = Seconds(value());
+        } else if (arg == "--restart-seconds") {
+            update.restartSeconds = Seconds(value());
+        } else if (arg == "--fault") {
+            if (!ParseFault(value(), &update.fault))
+                return Usage("unknown --fault");
+        } else if (arg == "--raw-port") {
+            rawPort = atoi(value().c_str());
         } else if (TakeSnmpFlag(arg, snmp)) {
         } else if (int taken = TakeSnmpOption(arg, i + 1 < argc ? argv[i + 1] : "", snmp, identity); taken != 0) {
             if (taken < 0 || i + 1 >= argc)
@@ -163,7 +268,26 @@ int main(int argc, char** argv)
         return Usage("--printers takes 1 to 127");
     if (httpPort < 0 && httpsPort < 0)
         httpPort = 0;
+    if (!romPath.empty() && !update.DescribeImage(romPath))
+        return Usage(("cannot read --rom " + romPath).c_str());
 
+    std::vector<std::shared_ptr<PrinterModel>> models;
+    for (unsigned n = 1; n <= printers; ++n) {
+        PrinterModel::Identity own = identity;
+        if (n > 1)
+            own.serialNumber += "-" + std::to_string(n);
+        models.push_back(std::make_shared<PrinterModel>(own));
+        models.back()->SetPowerSave(powerSave);
+        models.back()->SetStatusByte(snmp.statusByte);
+        std::shared_ptr<PrinterUpdate> machine = models.back()->EnableUpdates(update);
+        machine->OnEvent([n](const std::string& event) {
+            printf("event %u %s\n", n, event.c_str());
+            fflush(stdout);
+        });
+    }
+    const std::shared_ptr<PrinterUpdate> firstUpdate = models.front()->Update();
+
+    RawPortService rawService;  // before the web servers, which wait for it
     std::vector<std::unique_ptr<WebServer>> servers;
     auto start = [&](int port, bool tls) -> bool {
         WebServerOptions options = base;
@@ -179,18 +303,24 @@ int main(int argc, char** argv)
             }
         }
         auto server = std::make_unique<WebServer>(options);
+        // The upload page takes the firmware (or, with --upload-dir, files).
+        server->SetAnswer(options.uploadPath,
+                          WebAnswer{200, {{"Content-Type", "text/html"}},
+                                    "<html><body><form method=\"post\" enctype=\"multipart/form-data\">"
+                                    "<input type=\"file\" name=\"file_download\"></form></body></html>"});
         for (const auto& [path, answer] : answers)
             server->SetAnswer(path, answer);
-        if (!uploadDir.empty()) {
-            server->OnUpload([dir = uploadDir](const WebUpload& upload) {
-                for (const WebFormPart& part : upload.parts) {
-                    if (part.fileName.empty())
-                        continue;
-                    std::string name = part.fileName.substr(part.fileName.find_last_of("/\\") + 1);
-                    std::ofstream(dir + "/" + name, std::ios::binary) << part.data;
-                }
-            });
-        }
+        server->OnUploadFile([dir = uploadDir, firstUpdate, &rawService](const std::string& fileName)
+                                 -> std::unique_ptr<WebUploadSink> {
+            if (!dir.empty())
+                return std::make_unique<FileSink>(dir + "/" + fileName.substr(fileName.find_last_of("/\\") + 1));
+            // The upgrade command the host sent on the raw port first is taken first.
+            rawService.Settle(2000);
+            if (firstUpdate->BeginUpload())
+                return std::make_unique<FirmwareSink>(firstUpdate);
+            return nullptr;
+        });
+        server->SetAvailability([firstUpdate] { return !firstUpdate->Silent(); });
         std::string error;
         if (!server->Start(&error))
             return Usage(error.c_str()) == 0;
@@ -203,22 +333,17 @@ int main(int argc, char** argv)
     if (httpsPort >= 0 && !start(httpsPort, true))
         return 1;
 
-    std::vector<std::shared_ptr<PrinterModel>> models;
-    for (unsigned n = 1; n <= printers; ++n) {
-        PrinterModel::Identity own = identity;
-        if (n > 1)
-            own.serialNumber += "-" + std::to_string(n);
-        models.push_back(std::make_shared<PrinterModel>(own));
-        models.back()->SetPowerSave(powerSave);
-        models.back()->SetStatusByte(snmp.statusByte);
-    }
+    std::string why;
     UsbService usb;
-    if (!usbSocket.empty() && !usb.Start(usbSocket, models, usbOptions)) {
+    if (!usbSocket.empty() && !usb.Start(usbSocket, models, usbOptions, keepUsbBytes)) {
         Usage(("cannot serve USB on " + usbSocket).c_str());
         return 1;
     }
+    if (rawPort > 0 && !rawService.Start(firstUpdate, static_cast<uint16_t>(rawPort), base.anyAddress, &why)) {
+        Usage(why.c_str());
+        return 1;
+    }
     SnmpService snmpService;
-    std::string why;
     if (snmp.enabled && !snmpService.Start(models.front(), snmp, &why)) {
         Usage(("cannot serve SNMP: " + why).c_str());
         return 1;
@@ -228,7 +353,10 @@ int main(int argc, char** argv)
 
     signal(SIGINT, OnSignal);
     signal(SIGTERM, OnSignal);
-    while (!gStop)
-        usleep(100 * 1000);
+    while (!gStop) {
+        for (const auto& model : models)
+            model->Update()->Tick();
+        usleep(5 * 1000);
+    }
     return 0;
 }

@@ -79,12 +79,13 @@ int Handler(netsnmp_mib_handler* handler, netsnmp_handler_registration*, netsnmp
     return SNMP_ERR_NOERROR;
 }
 
-// The silence fault: every request is dropped as if its community were wrong.
+// Silence (the fault, or a restart): every request is dropped as if its
+// community were wrong.
 int SilenceCheck(int, int, void* serverArgument, void*)
 {
     auto* view = static_cast<view_parameters*>(serverArgument);
     PrinterSnmpFace* face = g_face;
-    if (!face || face->NetIdentity().silent)
+    if (!face || face->Silent())
         view->errorcode = VACM_NOSECNAME;
     return SNMP_ERR_NOERROR;
 }

@@ -22,15 +22,20 @@ namespace {
 
 // State of one request while it is being received.
 struct RequestState {
+    WebServer::Impl* server = nullptr;
     WebRequestRecord record;
     bool isUpload = false;
     bool authorized = true;
     MHD_PostProcessor* post = nullptr;
     WebUpload upload;
+    std::unique_ptr<WebUploadSink> sink;  // of the current file part
+    uint64_t partBytes = 0;               // of the current part
     ~RequestState()
     {
         if (post)
             MHD_destroy_post_processor(post);
+        if (sink)
+            sink->End(false);
     }
 };
 
@@ -54,26 +59,7 @@ enum MHD_Result CollectArgument(void* cls, enum MHD_ValueKind, const char* key, 
 }
 
 enum MHD_Result CollectPart(void* cls, enum MHD_ValueKind, const char* key, const char* filename,
-                            const char* contentType, const char*, const char* data, uint64_t offset, size_t size)
-{
-    auto& parts = static_cast<WebUpload*>(cls)->parts;
-    std::string name = key ? key : "";
-    std::string file = filename ? filename : "";
-    // The post processor hands a part over in pieces, sometimes beginning with
-    // an empty piece at offset 0; a piece continues the last part when it
-    // starts where that part ends.
-    bool continues = !parts.empty() && parts.back().name == name && parts.back().fileName == file &&
-                     offset == parts.back().data.size() && (offset > 0 || size == 0 || parts.back().data.empty());
-    if (!continues) {
-        WebFormPart part;
-        part.name = name;
-        part.fileName = file;
-        part.contentType = contentType ? contentType : "";
-        parts.push_back(std::move(part));
-    }
-    parts.back().data.append(data, size);
-    return MHD_YES;
-}
+                            const char* contentType, const char*, const char* data, uint64_t offset, size_t size);
 
 }  // namespace
 
@@ -88,6 +74,53 @@ struct WebServer::Impl {
     std::vector<WebRequestRecord> requests;
     std::vector<WebUpload> uploads;
     std::function<void(const WebUpload&)> onUpload;
+    std::function<std::unique_ptr<WebUploadSink>(const std::string&)> onUploadFile;
+    std::function<bool()> available;
+
+    bool Available()
+    {
+        std::function<bool()> check;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            check = available;
+        }
+        return !check || check();
+    }
+
+    // The post processor hands a part over in pieces, sometimes beginning with
+    // an empty piece at offset 0; a piece continues the last part when it
+    // starts where that part ends.
+    void Part(RequestState& state, const std::string& name, const std::string& file, const char* contentType,
+              const char* data, uint64_t offset, size_t size)
+    {
+        auto& parts = state.upload.parts;
+        bool continues = !parts.empty() && parts.back().name == name && parts.back().fileName == file &&
+                         offset == state.partBytes && (offset > 0 || size == 0 || state.partBytes == 0);
+        if (!continues) {
+            if (state.sink) {
+                state.sink->End(true);
+                state.sink.reset();
+            }
+            WebFormPart part;
+            part.name = name;
+            part.fileName = file;
+            part.contentType = contentType ? contentType : "";
+            parts.push_back(std::move(part));
+            state.partBytes = 0;
+            std::function<std::unique_ptr<WebUploadSink>(const std::string&)> factory;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                factory = onUploadFile;
+            }
+            if (!file.empty() && factory)
+                state.sink = factory(file);
+        }
+        state.partBytes += size;
+        if (options.keepUploads)
+            parts.back().data.append(data, size);
+        if (state.sink && size)
+            state.sink->Data(data, size);
+    }
 
     bool Authorized(MHD_Connection* connection) const
     {
@@ -120,7 +153,10 @@ struct WebServer::Impl {
     {
         auto* state = static_cast<RequestState*>(*context);
         if (!state) {
+            if (!Available())
+                return MHD_NO;  // the printer is down: the connection closes
             state = new RequestState;
+            state->server = this;
             *context = state;
             state->record.method = method;
             state->record.path = url;
@@ -131,19 +167,21 @@ struct WebServer::Impl {
             if (state->isUpload) {
                 const char* type = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Type");
                 state->upload.contentType = type ? type : "";
-                state->post = MHD_create_post_processor(connection, 64 * 1024, CollectPart, &state->upload);
+                state->post = MHD_create_post_processor(connection, 64 * 1024, CollectPart, state);
             }
             return MHD_YES;
         }
         if (*size) {
             state->record.bodyBytes += *size;
-            if (state->record.body.size() < (1u << 20))
+            const bool keep = options.keepUploads || !state->isUpload;
+            if (keep && state->record.body.size() < (1u << 20))
                 state->record.body.append(data, std::min<size_t>(*size, (1u << 20) - state->record.body.size()));
             if (state->isUpload) {
-                state->upload.body.append(data, *size);
+                if (options.keepUploads)
+                    state->upload.body.append(data, *size);
                 if (state->post)
                     MHD_post_process(state->post, data, *size);
-                if (options.dropUploadAfter && state->upload.body.size() >= options.dropUploadAfter) {
+                if (options.dropUploadAfter && state->record.bodyBytes >= options.dropUploadAfter) {
                     Finish(*state, false);
                     return MHD_NO;  // closes the connection mid-body
                 }
@@ -192,6 +230,10 @@ struct WebServer::Impl {
             MHD_destroy_post_processor(state.post);  // flushes the last part
             state.post = nullptr;
         }
+        if (state.sink) {
+            state.sink->End(complete);
+            state.sink.reset();
+        }
         state.upload.complete = complete;
         std::function<void(const WebUpload&)> handler;
         {
@@ -207,6 +249,14 @@ struct WebServer::Impl {
 };
 
 namespace {
+
+enum MHD_Result CollectPart(void* cls, enum MHD_ValueKind, const char* key, const char* filename,
+                            const char* contentType, const char*, const char* data, uint64_t offset, size_t size)
+{
+    auto* state = static_cast<RequestState*>(cls);
+    state->server->Part(*state, key ? key : "", filename ? filename : "", contentType, data, offset, size);
+    return MHD_YES;
+}
 
 enum MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
                           const char* data, size_t* size, void** context)
@@ -245,13 +295,13 @@ bool WebServer::Start(std::string* error)
     if (o.ipv6) {
         v6.sin6_family = AF_INET6;
         v6.sin6_port = htons(o.port);
-        v6.sin6_addr = in6addr_loopback;
+        v6.sin6_addr = o.anyAddress ? in6addr_any : in6addr_loopback;
         address = reinterpret_cast<const sockaddr*>(&v6);
         flags |= MHD_USE_IPv6;
     } else {
         v4.sin_family = AF_INET;
         v4.sin_port = htons(o.port);
-        v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        v4.sin_addr.s_addr = htonl(o.anyAddress ? INADDR_ANY : INADDR_LOOPBACK);
         address = reinterpret_cast<const sockaddr*>(&v4);
     }
     bool tls = !o.certificatePem.empty() && !o.privateKeyPem.empty();
@@ -337,6 +387,18 @@ void WebServer::OnUpload(std::function<void(const WebUpload&)> handler)
 {
     std::lock_guard<std::mutex> guard(impl_->lock);
     impl_->onUpload = std::move(handler);
+}
+
+void WebServer::OnUploadFile(std::function<std::unique_ptr<WebUploadSink>(const std::string&)> factory)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->onUploadFile = std::move(factory);
+}
+
+void WebServer::SetAvailability(std::function<bool()> available)
+{
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    impl_->available = std::move(available);
 }
 
 }  // namespace tessel::sim

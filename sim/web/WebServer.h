@@ -1,6 +1,7 @@
 // The printer's web server: HTTP or HTTPS on loopback, scripted answers per
 // path, Basic authorization, and the firmware upload page "/FileDownload.cgi"
-// that takes a multipart form and keeps what it received.
+// that takes a multipart form. File parts go to a sink as they arrive; the
+// server keeps the received data only when asked to (keepUploads).
 #pragma once
 
 #include <cstddef>
@@ -52,8 +53,18 @@ struct WebUpload {
     bool complete = false;    // false when the connection was dropped on purpose
 };
 
+// Takes one file part of an upload as it arrives.
+class WebUploadSink {
+public:
+    virtual ~WebUploadSink() = default;
+    virtual void Data(const char* data, size_t size) = 0;
+    // complete: the request arrived whole (false when the connection was dropped).
+    virtual void End(bool complete) = 0;
+};
+
 struct WebServerOptions {
     bool ipv6 = false;               // bind ::1 instead of 127.0.0.1
+    bool anyAddress = false;         // bind every address of the family (in a test host)
     uint16_t port = 0;               // 0: an ephemeral port
     std::string certificatePem;      // HTTPS when both are set
     std::string privateKeyPem;
@@ -63,6 +74,9 @@ struct WebServerOptions {
     // Fault: the server closes the connection once this many body bytes of an
     // upload have arrived (0: never).
     uint64_t dropUploadAfter = 0;
+    // Keep each upload's body and parts (Uploads()) and the first MB of
+    // every request body (Requests()); without it only their sizes and names.
+    bool keepUploads = false;
 };
 
 class WebServer {
@@ -92,6 +106,12 @@ public:
 
     // Called after each complete upload (on the server's thread).
     void OnUpload(std::function<void(const WebUpload&)> handler);
+    // Makes a sink for each file part of an upload (given the part's file
+    // name; null: not wanted), on the server's thread.
+    void OnUploadFile(std::function<std::unique_ptr<WebUploadSink>(const std::string& fileName)> factory);
+    // While this answers false the server takes no request: each connection
+    // is closed as soon as its request has come (a printer that is down).
+    void SetAvailability(std::function<bool()> available);
 
     struct Impl;  // the daemon's call-backs reach it
 

@@ -70,11 +70,11 @@ SDevicePortRes::E ScriptedPort::write(const void* data, uint32_t size, uint32_t&
     m_script.calls.push_back(PortCall{PortCall::WRITE, size, timeout, GetTickCount(), data});
     const PortAnswer answer = next();
     Pass(answer.takesMs);
-    written = answer.count < 0 ? size : static_cast<uint32_t>(answer.count);
-    if (answer.result == SDevicePortRes::SUCCESS) {
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        m_script.written.insert(m_script.written.end(), bytes, bytes + (written < size ? written : size));
-    }
+    // A failed call takes nothing unless the answer says how much.
+    const bool ok = answer.result == SDevicePortRes::SUCCESS;
+    written = answer.count < 0 ? (ok ? size : 0) : static_cast<uint32_t>(answer.count);
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    m_script.written.insert(m_script.written.end(), bytes, bytes + (written < size ? written : size));
     return answer.result;
 }
 

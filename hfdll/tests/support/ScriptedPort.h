@@ -19,7 +19,7 @@ struct PortCall {
 
 struct PortAnswer {
     HalvernFramework::Common::SDevicePortRes::E result;
-    int64_t count;         // bytes reported; -1: all that were asked for
+    int64_t count;         // bytes reported; -1: all that were asked for (none when the call fails)
     uint32_t takesMs = 0;  // the virtual clock moves by this much during the call
 };
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "win/bitmap.h"
+#include "win/region.h"
 
 namespace tessel::platform {
 
@@ -16,6 +18,17 @@ PLATFORM_API BOOL RecolorSharedBrush(HBRUSH brush, COLORREF color);
 // A new bitmap with the same format, size and pixels (a section stays a
 // section); null with the last error set.
 PLATFORM_API HBITMAP DuplicateBitmap(HBITMAP bitmap);
+// A DC that draws into part of a surface bitmap (user's window DCs): its
+// device pixel (0, 0) lies at origin in the surface, LAYOUT_RTL in layout
+// mirrors it about width, and drawing lands only inside the visible
+// rectangles (surface pixels). GetObjectType gives OBJ_DC, a bitmap cannot
+// be selected into it, and DeleteDC ends it. Null with the last error set.
+PLATFORM_API HDC CreateSurfaceDc(HBITMAP surface, POINT origin, int width, const RECT* visible, size_t visibleCount,
+                                 DWORD layout);
+
+// The rectangles that make up a region (rows of runs, top to bottom); false
+// for a bad handle.
+PLATFORM_API bool ReadRegionRects(HRGN region, std::vector<RECT>* rects);
 
 // Test controls. While set, every face is the built-in test font (fonts
 // created before keep the face they have).

@@ -53,4 +53,10 @@ private:
     std::vector<detail::Waiter*> waiters_;  // in the order the waits began
 };
 
+// Waits as WaitForMultipleObjects does without waitAll, on the handles and
+// then on objects that no handle names (user's message queues); the result
+// counts the objects after the handles. The caller keeps the objects alive.
+PLATFORM_API DWORD WaitForHandlesAndObjects(DWORD handleCount, const HANDLE* handles, Waitable* const* objects,
+                                            DWORD objectCount, DWORD milliseconds);
+
 }  // namespace tessel::platform

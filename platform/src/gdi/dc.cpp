@@ -24,6 +24,8 @@ Surface DeviceContext::View() const
 
 int DeviceContext::MirrorWidth() const
 {
+    if (width > 0)
+        return width;
     Bitmap* bitmap = Target();
     return bitmap ? bitmap->width : 0;
 }
@@ -33,7 +35,7 @@ POINT DeviceContext::ToDevice(int x, int y) const
     POINT p{x + state.viewportOrg.x, y + state.viewportOrg.y};
     if (Mirrored())
         p.x = MirrorWidth() - 1 - p.x;
-    return p;
+    return POINT{p.x + origin.x, p.y + origin.y};
 }
 
 RECT DeviceContext::ToDevice(const RECT& logical) const
@@ -44,15 +46,15 @@ RECT DeviceContext::ToDevice(const RECT& logical) const
         int w = MirrorWidth();
         r = RECT{w - r.right, r.top, w - r.left, r.bottom};
     }
-    return r;
+    return RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
 }
 
 RECT DeviceContext::ToLogical(const RECT& device) const
 {
-    RECT r = device;
+    RECT r{device.left - origin.x, device.top - origin.y, device.right - origin.x, device.bottom - origin.y};
     if (Mirrored()) {
         int w = MirrorWidth();
-        r = RECT{w - device.right, device.top, w - device.left, device.bottom};
+        r = RECT{w - r.right, r.top, w - r.left, r.bottom};
     }
     return RECT{r.left - state.viewportOrg.x, r.top - state.viewportOrg.y, r.right - state.viewportOrg.x,
                 r.bottom - state.viewportOrg.y};
@@ -64,6 +66,8 @@ RegionSet DeviceContext::Drawable() const
     RegionSet drawable(RECT{0, 0, surface.width, surface.height});
     if (state.clip)
         drawable.Intersect(*state.clip);
+    if (visible)
+        drawable.Intersect(*visible);
     return drawable;
 }
 

@@ -123,7 +123,7 @@ struct DcState {
 
 class DeviceContext : public GdiObject {
 public:
-    DeviceContext() : GdiObject(OBJ_MEMDC) {}
+    explicit DeviceContext(DWORD type = OBJ_MEMDC) : GdiObject(type) {}
     ~DeviceContext() override;
 
     Bitmap* Target() const { return static_cast<Bitmap*>(state.bitmap.object.get()); }
@@ -132,12 +132,22 @@ public:
     int MirrorWidth() const;
     bool Mirrored() const { return state.layout & LAYOUT_RTL; }
 
-    // Logical to device pixels: the viewport origin, then the mirror.
+    // Logical to surface pixels: the viewport origin, the mirror, then the
+    // DC's place in the surface. The DC's own device pixels (clip regions
+    // given by callers) leave out that last step.
     POINT ToDevice(int x, int y) const;
     RECT ToDevice(const RECT& logical) const;
     RECT ToLogical(const RECT& device) const;
-    // Where drawing may land: the surface, within the clip region.
+    // Where drawing may land: the surface, within the clip region and the
+    // visible part of a window DC.
     RegionSet Drawable() const;
+
+    // A window DC (user's) draws into part of a window's surface: its device
+    // pixel (0, 0) lies at origin, it mirrors about width, and only visible
+    // shows. Memory DCs keep these empty.
+    POINT origin{0, 0};
+    int width = 0;
+    std::optional<RegionSet> visible;
 
     Pen* CurrentPen() const { return static_cast<Pen*>(state.pen.object.get()); }
     Brush* CurrentBrush() const { return static_cast<Brush*>(state.brush.object.get()); }

@@ -28,17 +28,28 @@ int ClipKind(const DeviceContext& dc)
     return dc.Drawable().Kind();
 }
 
-// The region in the DC's device pixels: moved by the viewport origin and mirrored with the DC.
-RegionSet ToDevice(const DeviceContext& dc, RegionSet set)
+// A clip region given in the DC's device pixels, as the DC keeps it: mirrored
+// with the DC and placed in its surface.
+RegionSet ClipFromCaller(const DeviceContext& dc, const RegionSet& set)
 {
-    set.Offset(dc.state.viewportOrg.x, dc.state.viewportOrg.y);
+    RegionSet placed = dc.Mirrored() ? set.Mirrored(dc.MirrorWidth()) : set;
+    placed.Offset(dc.origin.x, dc.origin.y);
+    return placed;
+}
+
+// The DC's clip region as callers see it, in the DC's device pixels.
+RegionSet ClipToCaller(const DeviceContext& dc, RegionSet set)
+{
+    set.Offset(-dc.origin.x, -dc.origin.y);
     return dc.Mirrored() ? set.Mirrored(dc.MirrorWidth()) : set;
 }
 
-// A clip region given in device pixels, as the DC keeps it: mirrored with the DC.
-RegionSet ClipFromCaller(const DeviceContext& dc, const RegionSet& set)
+// A logical region in surface pixels: moved by the viewport origin, mirrored
+// with the DC and placed in its surface.
+RegionSet ToDevice(const DeviceContext& dc, RegionSet set)
 {
-    return dc.Mirrored() ? set.Mirrored(dc.MirrorWidth()) : set;
+    set.Offset(dc.state.viewportOrg.x, dc.state.viewportOrg.y);
+    return ClipFromCaller(dc, set);
 }
 
 // Combines the DC's clip region with a device region.
@@ -246,7 +257,7 @@ int GetClipRgn(HDC handle, HRGN regionHandle)
         return -1;
     if (!dc->state.clip)
         return 0;
-    region->set = ClipFromCaller(*dc, *dc->state.clip);
+    region->set = ClipToCaller(*dc, *dc->state.clip);
     return 1;
 }
 

@@ -45,6 +45,34 @@ HBITMAP DuplicateBitmap(HBITMAP handle)
     return copy ? static_cast<HBITMAP>(gdi::AddObject(copy)) : nullptr;
 }
 
+HDC CreateSurfaceDc(HBITMAP surface, POINT origin, int width, const RECT* visible, size_t visibleCount, DWORD layout)
+{
+    std::shared_ptr<gdi::GdiObject> bitmap = gdi::Find<gdi::Bitmap>(surface, OBJ_BITMAP);
+    if (!bitmap)
+        return nullptr;
+    auto dc = std::make_shared<gdi::DeviceContext>(OBJ_DC);
+    dc->state = gdi::InitialDcState();
+    // Window DCs share their surface, so it is not marked as selected.
+    dc->state.bitmap = gdi::DcState::Selected{surface, bitmap};
+    dc->state.layout = layout & LAYOUT_RTL;
+    dc->origin = origin;
+    dc->width = width;
+    gdi::RegionSet shown;
+    for (size_t i = 0; i < visibleCount; ++i)
+        shown.Unite(gdi::RegionSet(visible[i]));
+    dc->visible = std::move(shown);
+    return static_cast<HDC>(gdi::AddObject(dc));
+}
+
+bool ReadRegionRects(HRGN handle, std::vector<RECT>* rects)
+{
+    std::shared_ptr<gdi::Region> region = gdi::Find<gdi::Region>(handle, OBJ_REGION);
+    if (!region || !rects)
+        return false;
+    *rects = region->set.Rects();
+    return true;
+}
+
 void UseTestFontForAllFaces(bool on)
 {
     gdi::SetAllFacesTestFont(on);

@@ -253,7 +253,7 @@ BOOL Polygon(HDC handle, const POINT* points, int count)
         POINT p{points[i].x + dc->state.viewportOrg.x, points[i].y + dc->state.viewportOrg.y};
         if (dc->Mirrored())
             p.x = dc->MirrorWidth() - p.x;
-        corners.push_back(p);
+        corners.push_back(POINT{p.x + dc->origin.x, p.y + dc->origin.y});
     }
     FillPolygon(*dc, corners);
     LinePainter painter(*dc);

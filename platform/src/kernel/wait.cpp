@@ -249,6 +249,36 @@ void Waitable::ChangeState(const std::function<void()>& change)
 
 }  // namespace tessel::platform
 
+namespace tessel::platform {
+
+DWORD WaitForHandlesAndObjects(DWORD handleCount, const HANDLE* handles, Waitable* const* objects,
+                               DWORD objectCount, DWORD milliseconds)
+{
+    if (handleCount + objectCount == 0 || handleCount + objectCount > MAXIMUM_WAIT_OBJECTS ||
+        (handleCount && !handles) || (objectCount && !objects)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<Waitable>> held;
+    held.reserve(handleCount);
+    detail::Waiter waiter;
+    waiter.threadId = GetCurrentThreadId();
+    for (DWORD i = 0; i < handleCount; ++i) {
+        std::shared_ptr<Waitable> object = handles[i] == TESSEL_CURRENT_THREAD_PSEUDO_HANDLE
+                                               ? detail::CurrentThreadObject()
+                                               : LookupHandleAs<Waitable>(handles[i]);
+        if (!object)
+            return WAIT_FAILED;  // ERROR_INVALID_HANDLE set by the lookup
+        waiter.objects.push_back(object.get());
+        held.push_back(std::move(object));
+    }
+    waiter.objects.insert(waiter.objects.end(), objects, objects + objectCount);
+    detail::EnsureThreadState();
+    return detail::WaitDispatcher::Block(waiter, milliseconds);
+}
+
+}  // namespace tessel::platform
+
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
 {
     using namespace tessel::platform;

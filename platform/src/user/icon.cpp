@@ -1,6 +1,7 @@
 // Icons and cursors: objects that own copies of their bitmaps.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "gdi/typed_table.h"
@@ -35,6 +36,7 @@ public:
     int width = 0;
     int height = 0;
     bool alpha = false;  // a 32-bit colour bitmap with any alpha
+    bool shared = false;  // the system's cursors: DestroyCursor leaves them
 };
 
 gdi::TypedTable<Icon>& Icons()
@@ -226,7 +228,10 @@ HICON CopyIcon(HICON handle)
 
 BOOL DestroyIcon(HICON handle)
 {
-    return Icons().Remove(handle, kIconKind) != nullptr;
+    std::shared_ptr<Icon> icon = FindIcon(handle);
+    if (!icon)
+        return FALSE;
+    return icon->shared || Icons().Remove(handle, kIconKind) != nullptr;
 }
 
 BOOL DestroyCursor(HCURSOR cursor)
@@ -418,3 +423,39 @@ int LookupIconIdFromDirectoryEx(PBYTE directory, BOOL isIcon, int width, int hei
     }
     return best;
 }
+
+namespace tessel::platform::user {
+
+HCURSOR SystemCursor(int id)
+{
+    static std::mutex lock;
+    static std::vector<std::pair<int, HCURSOR>>* made = new std::vector<std::pair<int, HCURSOR>>;
+    std::lock_guard<std::mutex> guard(lock);
+    for (const auto& [known, cursor] : *made) {
+        if (known == id)
+            return cursor;
+    }
+    // A 32 x 32 cursor with a small solid arrowhead at its hot spot; its
+    // look does not matter where no display shows it.
+    const int size = GetSystemMetrics(SM_CXCURSOR);
+    std::vector<BYTE> andMask(static_cast<size_t>(size) * size / 8, 0xFF);
+    std::vector<BYTE> xorMask(andMask.size(), 0x00);
+    for (int y = 0; y < size / 2; ++y) {
+        for (int x = 0; x <= y / 2; ++x)
+            andMask[static_cast<size_t>(y * size + x) / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8)));
+    }
+    std::vector<BYTE> bits(andMask);
+    bits.insert(bits.end(), xorMask.begin(), xorMask.end());
+    HBITMAP mask = CreateBitmap(size, size * 2, 1, 1, bits.data());
+    auto icon = std::make_shared<Icon>();
+    icon->isIcon = FALSE;
+    icon->mask = mask;
+    icon->width = size;
+    icon->height = size;
+    icon->shared = true;
+    HCURSOR cursor = AddIcon(icon);
+    made->emplace_back(id, cursor);
+    return cursor;
+}
+
+}  // namespace tessel::platform::user

@@ -12,4 +12,7 @@ bool IconSize(HICON icon, SIZE* size);
 // icon shows, 1 where it is clear.
 BOOL DrawIconMask(HDC dc, HICON icon, int width, int height);
 
+// One of the system's shared cursors (an IDC_ number), made on first use.
+HCURSOR SystemCursor(int id);
+
 }  // namespace tessel::platform::user

@@ -6,6 +6,7 @@
 
 #include "tessel/gdi.h"
 #include "tessel/screen.h"
+#include "user/window_manager.h"
 #include "win/error.h"
 #include "win/sysmetrics.h"
 
@@ -185,15 +186,19 @@ BOOL SetSysColors(int count, const INT* indexes, const COLORREF* colors)
         return FALSE;
     }
     Settings& settings = TheSettings();
-    std::lock_guard<std::mutex> guard(settings.lock);
-    for (int i = 0; i < count; ++i) {
-        int index = indexes[i];
-        if (index < 0 || index >= kColorCount)
-            continue;
-        settings.colors[index] = colors[i] & 0xFFFFFF;
-        if (settings.brushes[index])
-            tessel::platform::RecolorSharedBrush(settings.brushes[index], settings.colors[index]);
+    {
+        std::lock_guard<std::mutex> guard(settings.lock);
+        for (int i = 0; i < count; ++i) {
+            int index = indexes[i];
+            if (index < 0 || index >= kColorCount)
+                continue;
+            settings.colors[index] = colors[i] & 0xFFFFFF;
+            if (settings.brushes[index])
+                tessel::platform::RecolorSharedBrush(settings.brushes[index], settings.colors[index]);
+        }
     }
+    // Top-level windows hear of it, and everything shows the new colours.
+    tessel::platform::user::BroadcastSysColorChange();
     return TRUE;
 }
 
