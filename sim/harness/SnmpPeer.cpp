@@ -145,6 +145,25 @@ int Bound(const std::string& address, uint16_t& port)
     return fd;
 }
 
+// The answer with an empty variable-binding list: version, community and
+// request id as they were, no error.
+std::string WithoutBindings(const std::string& m)
+{
+    const size_t tag = PduTag(m);
+    size_t at = 0, length = 0;
+    if (tag == std::string::npos || !Header(m, at, length))
+        return m;
+    const std::string head = m.substr(at, tag - at);  // the version and the community
+    size_t id = tag;
+    if (!Header(m, id, length))
+        return m;
+    size_t idEnd = id;
+    if (!Header(m, idEnd, length) || idEnd + length > m.size())
+        return m;
+    const std::string requestId = m.substr(id, idEnd + length - id);
+    return Tlv(0x30, head + Tlv(static_cast<unsigned char>(m[tag]), requestId + Integer(0) + Integer(0) + Tlv(0x30, "")));
+}
+
 }  // namespace
 
 std::string SnmpGetRequest(const std::string& community, const std::string& oid, uint32_t requestId)
@@ -274,6 +293,9 @@ void SnmpPeer::Run()
             }
             case Kind::Damaged:
                 datagram = DamagedSnmpMessage(datagram, random);
+                break;
+            case Kind::NoBindings:
+                datagram = WithoutBindings(datagram);
                 break;
             case Kind::Junk:
                 datagram.resize(1 + random() % 200);

@@ -22,6 +22,7 @@ public:
         ErrorAnswer,  // that answer with error status 5 (genErr)
         Damaged,      // that answer with a few bytes changed, cut short or of another PDU type
         Junk,         // random bytes
+        NoBindings,   // that answer without any variable binding
     };
     // What the peer sends after each request: `times` datagrams of a kind
     // from address `from` (with the peer's port), the first afterMs after

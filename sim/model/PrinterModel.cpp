@@ -98,6 +98,18 @@ std::shared_ptr<PrinterUpdate> PrinterModel::Update() const
     return m_update;
 }
 
+void PrinterModel::SetStatusByte(uint8_t status)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_statusByte = status;
+}
+
+uint8_t PrinterModel::StatusByte() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_statusByte;
+}
+
 void PrinterModel::SetPowerSave(bool asleep, int wakeQueries)
 {
     std::lock_guard<std::mutex> guard(m_lock);

@@ -25,6 +25,8 @@ public:
         // The IEEE-1284 device ID; empty: one made from the fields above
         // and the markers.
         std::string deviceId;
+        // The maker's extended device ID; served over SNMP when not empty.
+        std::string extendedDeviceId;
         // Fields added to the made device ID ("PIC;BDN;"): they tell the
         // host how the printer reports its firmware update.
         std::string deviceIdMarkers;
@@ -56,6 +58,11 @@ public:
     std::shared_ptr<PrinterUpdate> EnableUpdates(const UpdateSettings& settings);
     std::shared_ptr<PrinterUpdate> Update() const;
 
+    // The printer's status byte as the maker's SNMP object reports it: bit 0
+    // ready, bit 1 a warning, bit 2 an error.
+    void SetStatusByte(uint8_t status);
+    uint8_t StatusByte() const;
+
     // Micro power save. A sleeping printer answers over USB only its
     // power-save request and the wake-up request; over the network it keeps
     // answering (its network interface stays up). After the wake-up request
@@ -70,6 +77,7 @@ public:
 private:
     mutable std::mutex m_lock;
     Identity m_identity;
+    uint8_t m_statusByte = 0x01;
     bool m_recovery = false;
     unsigned long long m_bootTick;
     unsigned long long m_upBeforeBoot = 0;  // SetUpTime's head start

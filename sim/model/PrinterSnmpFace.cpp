@@ -14,6 +14,8 @@ const char* const OldModelName = "1.3.6.1.4.1.32473.11.5.1.1.1.1.0";
 const char* const SerialNumber = "1.3.6.1.4.1.32473.11.5.1.1.1.4.0";
 const char* const DeviceId = "1.3.6.1.4.1.32473.11.5.1.1.1.26.0";
 const char* const PowerSave = "1.3.6.1.4.1.32473.11.5.1.1.9.16.0";
+const char* const StatusByte = "1.3.6.1.4.1.32473.11.5.1.1.9.15.0";
+const char* const ExtendedDeviceId = "1.3.6.1.4.1.32473.11.5.11.53.33.4.1.2.1.1";
 const char* const FirmwareVersion = "1.3.6.1.4.1.32473.11.5.1.1.1.2.0";
 const char* const OwnAddress = "1.3.6.1.4.1.32473.11.5.1.12.2.5.0";
 const char* const MainFirmwareVersion = "1.3.6.1.4.1.32473.11.5.11.53.31.1.7.0";
@@ -183,6 +185,9 @@ std::map<SnmpOid, SnmpValue> PrinterSnmpFace::Objects() const
         Put(objects, SnmpOids::SerialNumber, Text(model.serialNumber));
     Put(objects, SnmpOids::DeviceId, Text(deviceId));
     Put(objects, SnmpOids::PowerSave, Number(SnmpValue::Integer, m_model->InPowerSave() ? 1 : 0));
+    Put(objects, SnmpOids::StatusByte, Text(std::string(1, static_cast<char>(m_model->StatusByte()))));
+    if (!model.extendedDeviceId.empty())
+        Put(objects, SnmpOids::ExtendedDeviceId, Text(model.extendedDeviceId));
     Put(objects, SnmpOids::FirmwareVersion, Text(model.firmwareVersion));
     Put(objects, SnmpOids::MainFirmwareVersion, Text(model.firmwareVersion));
     if (const std::shared_ptr<PrinterUpdate> update = m_model->Update())

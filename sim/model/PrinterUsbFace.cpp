@@ -50,6 +50,15 @@ PrinterUsbFace::PrinterUsbFace(std::shared_ptr<PrinterModel> model, Options opti
         other.endpoints = {0x03, 0x83};
         interfaces.push_back(other);
     }
+    if (options.stillImage) {
+        Interface scanner;
+        scanner.number = static_cast<BYTE>(interfaces.size());
+        scanner.interfaceClass = 0x06;
+        scanner.subClass = 0x01;
+        scanner.protocol = 0x01;
+        scanner.endpoints = {0x04, 0x84};
+        interfaces.push_back(scanner);
+    }
     SetInterfaces(std::move(interfaces));
 }
 

@@ -34,6 +34,9 @@ public:
         bool composite = false;
         // No printing interface at all (a device the printer search must skip).
         bool printingInterface = true;
+        // A multifunction printer: a still-image interface (class 6) after
+        // the printing interface.
+        bool stillImage = false;
     };
     struct VendorCommand {
         BYTE request;

@@ -99,6 +99,14 @@ int TakeSnmpOption(const std::string& arg, const std::string& value, SnmpOptions
         model.macAddress = value;
     } else if (arg == "--location") {
         model.location = value;
+    } else if (arg == "--ext-device-id") {
+        model.extendedDeviceId = value;
+    } else if (arg == "--status-byte") {
+        char* end = nullptr;
+        unsigned long status = std::strtoul(value.c_str(), &end, 16);
+        if (value.empty() || *end != 0 || status > 0xFF)
+            return -1;
+        options.statusByte = static_cast<uint8_t>(status);
     } else if (arg == "--manufacturer") {
         model.manufacturer = value;
     } else {

@@ -14,6 +14,7 @@ namespace tessel::sim {
 struct SnmpOptions {
     bool enabled = false;
     PrinterNetIdentity identity;
+    uint8_t statusByte = 0x01;  // the printer's status byte (--status-byte)
 };
 
 // A flag of the SNMP side without a value (--snmp, --snmp-silent,
@@ -21,7 +22,7 @@ struct SnmpOptions {
 bool TakeSnmpFlag(const std::string& arg, SnmpOptions& options);
 // An option of the SNMP side with its value; 0 when arg is none of them,
 // -1 for a bad value, 1 when taken. Options that belong to the printer's
-// identity (--mac, --location, --manufacturer) go into model.
+// identity (--mac, --location, --manufacturer, --ext-device-id) go into model.
 int TakeSnmpOption(const std::string& arg, const std::string& value, SnmpOptions& options,
                    PrinterModel::Identity& model);
 

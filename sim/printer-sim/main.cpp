@@ -18,6 +18,7 @@
 //   --model TEXT --serial TEXT --firmware TEXT --device-id TEXT
 //   --vid HEX --pid HEX    the printers' identity
 //   --composite            a vendor interface before the printing interface
+//   --still-image          multifunction printers: a still-image interface after the printing interface
 //   --keep-usb-bytes N     each face keeps the first N bytes it receives (default 0)
 // Both faces:
 //   --power-save           the printers start in micro power save (woken over USB)
@@ -44,6 +45,8 @@
 //   --snmp-value OID=TEXT  one more octet-string object (replacing one of that OID);
 //                          OID=hex:00FF... gives its bytes in hex
 //   --snmp-drop OID        an object the agent does not serve
+//   --ext-device-id TEXT   the maker's extended device ID object
+//   --status-byte HEX      the maker's status byte (bit 0 ready, 1 warning, 2 error; default 01)
 //   --no-private-serial    no serial number under the maker's own arc
 //   --snmp-silent          take requests but never answer
 //   --ip-address A.B.C.D   the address the printer reports as its own (default:
@@ -255,6 +258,8 @@ int main(int argc, char** argv)
             identity.usbProductId = static_cast<uint16_t>(strtoul(value().c_str(), nullptr, 16));
         } else if (arg == "--composite") {
             usbOptions.composite = true;
+        } else if (arg == "--still-image") {
+            usbOptions.stillImage = true;
         } else if (arg == "--power-save") {
             powerSave = true;
         } else if (arg == "--up-seconds") {
@@ -319,6 +324,7 @@ int main(int argc, char** argv)
         models.push_back(std::make_shared<PrinterModel>(own));
         models.back()->SetPowerSave(powerSave);
         models.back()->SetUpTime(upSeconds * 1000);
+        models.back()->SetStatusByte(snmp.statusByte);
         std::shared_ptr<PrinterUpdate> machine = models.back()->EnableUpdates(update);
         machine->OnEvent([n](const std::string& event) {
             printf("event %u %s\n", n, event.c_str());

@@ -38,8 +38,17 @@ TEST(PrinterSnmpFaceTest, ObjectsFollowTheModelAndTheNetworkIdentity)
     EXPECT_EQ(objects[Oid(SnmpOids::DeviceId)].bytes, model->DeviceId());
     EXPECT_EQ(objects[Oid("1.3.6.1.4.1.32473.9.9.0")].bytes, "extra");
 
+    EXPECT_EQ(objects[Oid(SnmpOids::StatusByte)].bytes, std::string("\x01", 1));
+    EXPECT_EQ(objects.count(Oid(SnmpOids::ExtendedDeviceId)), 0u);
+
+    id.extendedDeviceId = "EXTID:1";
+    model->SetIdentity(id);
     model->SetDeviceId("MFG:Other;MDL:X;");
-    EXPECT_EQ(face.Objects()[Oid(SnmpOids::DeviceId)].bytes, "MFG:Other;MDL:X;");
+    model->SetStatusByte(0x07);
+    objects = face.Objects();
+    EXPECT_EQ(objects[Oid(SnmpOids::DeviceId)].bytes, "MFG:Other;MDL:X;");
+    EXPECT_EQ(objects[Oid(SnmpOids::StatusByte)].bytes, std::string("\x07", 1));
+    EXPECT_EQ(objects[Oid(SnmpOids::ExtendedDeviceId)].bytes, "EXTID:1");
 }
 
 TEST(PrinterSnmpFaceTest, ExtraValuesReplaceAndDroppedObjectsGo)

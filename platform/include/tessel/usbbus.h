@@ -141,6 +141,20 @@ private:
     std::shared_ptr<Tree> tree_;
 };
 
+// A still-image interface (USB class 6) of the tree, as the still-image
+// service lists it. Such an interface gets the port "\\.\Usbscan<n>", n the
+// lowest number no other present interface holds, which CreateFileW opens
+// for the scanner driver's I/O controls (win/usbscan.h).
+struct StillImageDevice {
+    std::wstring portName;
+    // The device's string descriptors; empty when it has none or does not answer.
+    std::wstring manufacturer;
+    std::wstring product;
+};
+
+// The still-image interfaces of the process's USB tree, in tree order.
+PLATFORM_API std::vector<StillImageDevice> StillImageDevices();
+
 // Makes bus the process's USB tree; null goes back to the default (the
 // simulator named by TESSEL_USB_SIM, else the real devices).
 PLATFORM_API void InstallBus(std::shared_ptr<Bus> bus);

@@ -61,6 +61,8 @@ DWORD ErrorOfStatus(ULONG_PTR status);
 
 std::shared_ptr<FileObject> OpenHub(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node, uint64_t openId,
                                     DWORD access, DWORD flags);
+std::shared_ptr<FileObject> OpenScanner(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node, uint64_t openId,
+                                        DWORD access, DWORD flags);
 std::shared_ptr<FileObject> OpenPrinter(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node,
                                         uint64_t openId, DWORD access, DWORD flags);
 

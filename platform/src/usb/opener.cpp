@@ -1,5 +1,5 @@
-// CreateFileW on the USB tree's device paths: hub interfaces and printing
-// interfaces.
+// CreateFileW on the USB tree's device paths: hub interfaces, printing
+// interfaces and the ports of still-image interfaces.
 #include "usb/devicefile.h"
 #include "tessel/fileobject.h"
 #include "win/error.h"
@@ -17,6 +17,12 @@ std::shared_ptr<FileObject> OpenUsbPath(const std::wstring& path, DWORD access, 
         return nullptr;
     }
     std::shared_ptr<Tree> tree = CurrentTree();
+    if (std::shared_ptr<DevNode> scanner = tree->FindScanner(path)) {
+        uint64_t openId = 0;
+        DWORD error = tree->Open(scanner, access, share, &openId);
+        SetLastError(error);
+        return error == ERROR_SUCCESS ? OpenScanner(tree, scanner, openId, access, flags) : nullptr;
+    }
     GUID guid{};
     std::shared_ptr<DevNode> node = tree->FindByPath(path, &guid);
     if (!node) {

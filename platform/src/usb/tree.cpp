@@ -159,6 +159,18 @@ void Tree::AddInterface(const std::shared_ptr<DevNode>& node, const GUID& guid)
     paths_[path] = node;
 }
 
+void Tree::AddScanPort(const std::shared_ptr<DevNode>& node)
+{
+    for (unsigned n = 0;; ++n) {
+        std::wstring port = Format("\\\\.\\Usbscan%u", n);
+        if (scanPorts_.count(CanonicalPath(port)))
+            continue;
+        node->scanPort = port;
+        scanPorts_[CanonicalPath(port)] = node;
+        return;
+    }
+}
+
 void Tree::AddNode(const std::shared_ptr<DevNode>& node, const std::shared_ptr<DevNode>& parent)
 {
     node->inst = g_nextInst++;
@@ -283,6 +295,10 @@ std::shared_ptr<DevNode> Tree::Attach(const std::shared_ptr<DevNode>& hub, BYTE 
                 child->description = L"USB Printing Support";
                 child->printing = printingOf(i);
                 AddInterface(child, GUID_DEVINTERFACE_USBPRINT);
+            } else if (i.cls == USB_DEVICE_CLASS_IMAGE) {
+                child->service = L"usbscan";
+                child->description = L"USB Scanner";
+                AddScanPort(child);
             } else {
                 child->description = L"USB Device";
             }
@@ -294,6 +310,10 @@ std::shared_ptr<DevNode> Tree::Attach(const std::shared_ptr<DevNode>& hub, BYTE 
             node->description = L"USB Printing Support";
             node->printing = printingOf(firsts[0]);
             AddInterface(node, GUID_DEVINTERFACE_USBPRINT);
+        } else if (!firsts.empty() && firsts[0].cls == USB_DEVICE_CLASS_IMAGE) {
+            node->service = L"usbscan";
+            node->description = L"USB Scanner";
+            AddScanPort(node);
         } else {
             node->description = L"USB Device";
         }
@@ -359,6 +379,8 @@ bool Tree::Unplug(NodeId id)
             nodes_.erase(n->inst);
             for (const auto& [guid, path] : n->interfaces)
                 paths_.erase(path);
+            if (!n->scanPort.empty())
+                scanPorts_.erase(CanonicalPath(n->scanPort));
             for (const auto& weak : n->inflight) {
                 if (auto transfer = weak.lock())
                     open.push_back(transfer);
@@ -403,6 +425,13 @@ std::shared_ptr<DevNode> Tree::FindByPath(const std::wstring& path, GUID* interf
             *interfaceClass = guid;
     }
     return it->second;
+}
+
+std::shared_ptr<DevNode> Tree::FindScanner(const std::wstring& port)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = scanPorts_.find(CanonicalPath(port));
+    return it == scanPorts_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<DevNode> Tree::PortDevice(const std::shared_ptr<DevNode>& hub, ULONG port, bool* validPort)

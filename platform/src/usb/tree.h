@@ -50,6 +50,8 @@ struct DevNode {
     std::vector<BYTE> deviceDescriptor;
     std::vector<BYTE> configDescriptor;
     std::optional<PrintingInfo> printing;
+    // The port of a still-image interface ("\\.\Usbscan<n>"), else empty.
+    std::wstring scanPort;
 
     // Guarded by the tree's lock.
     bool present = true;
@@ -80,6 +82,8 @@ public:
     // The node whose interface has this device path (case-insensitive;
     // "\\.\" is taken for "\\?\").
     std::shared_ptr<DevNode> FindByPath(const std::wstring& path, GUID* interfaceClass);
+    // The node whose still-image port this is (case-insensitive).
+    std::shared_ptr<DevNode> FindScanner(const std::wstring& port);
     // A hub's port: the node there, or null.
     std::shared_ptr<DevNode> PortDevice(const std::shared_ptr<DevNode>& hub, ULONG port, bool* validPort);
 
@@ -119,10 +123,12 @@ private:
     void Collect(const std::shared_ptr<DevNode>& node, std::vector<std::shared_ptr<DevNode>>& out);
     std::wstring DriverKeyFor(const std::wstring& instanceId);
     void AddInterface(const std::shared_ptr<DevNode>& node, const GUID& guid);
+    void AddScanPort(const std::shared_ptr<DevNode>& node);
 
     std::vector<std::shared_ptr<DevNode>> controllers_;
     std::map<DEVINST, std::shared_ptr<DevNode>> nodes_;
     std::map<std::wstring, std::shared_ptr<DevNode>> paths_;
+    std::map<std::wstring, std::shared_ptr<DevNode>> scanPorts_;  // canonical port to node
     std::map<std::wstring, std::wstring> driverKeys_;  // kept per instance id across re-plugs
     unsigned nextDriverKey_ = 0;
     unsigned rootHubs_ = 0;
