@@ -19,7 +19,7 @@ using tessel::platform::WideToUtf8;
 
 namespace {
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path().parent_path().parent_path() / "platform/tests/fixtures";
+const fs::path kFixtures = fs::path(TESSEL_XML_FIXTURES);
 
 // What xmllint makes of an XPath expression on a file (its standard output).
 std::string Xmllint(const fs::path& file, const std::string& expression)

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using tessel::platform::Utf8ToWide;
 using tessel::platform::WideToUtf8;
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path() / "fixtures";
+const fs::path kFixtures = fs::path(TESSEL_XML_FIXTURES);
 
 std::string ReadBytes(const fs::path& path)
 {
