@@ -3,14 +3,11 @@
 // and the merge of an option document's devices into it.
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "scout/service/PrinterInfo.h"
 #include "support/ScoutDlgHost.h"
+#include "support/StoredListFile.h"
 #include "win/globalmem.h"
 
 namespace scout_test {
@@ -46,35 +43,9 @@ protected:
     std::string Folder(const std::string& name) const { return dataFolder + "/Halvern/NOLT/" + name; }
     std::string File(const std::string& name) const { return Folder(name) + "/devices.xml"; }
 
-    // A stored list as the library writes it: UTF-16 with a byte-order mark.
     void Store(const char* folder, const PrinterInfoList& devices, const wchar_t* selected = L"")
     {
-        std::wstring text = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<devicelist version=\"1.0.1\">";
-        for (const PrinterInfo& device : devices)
-            text += Entry(L"device", device);
-        for (const PrinterInfo& device : devices) {
-            if (*selected && device.ipaddress == selected)
-                text += Entry(L"selecteddevice", device);
-        }
-        text += L"</devicelist>\r\n";
-        fs::create_directories(Folder(folder));
-        std::ofstream out(File(folder), std::ios::binary);
-        out << "\xFF\xFE";
-        for (wchar_t c : text)
-            out << static_cast<char>(c & 0xFF) << static_cast<char>((c >> 8) & 0xFF);
-    }
-    static std::wstring Entry(const std::wstring& element, const PrinterInfo& device)
-    {
-        auto field = [](const wchar_t* name, const CString& text) {
-            std::wstring escaped;
-            for (const wchar_t* c = text.GetString(); *c; ++c)
-                escaped += *c == L'&' ? std::wstring(L"&amp;") : std::wstring(1, *c);
-            return L"<" + std::wstring(name) + L">" + escaped + L"</" + name + L">";
-        };
-        return L"<" + element + L">" + field(L"devicename", device.devicename) + field(L"ipaddress", device.ipaddress) +
-               field(L"macaddress", device.macaddress) + field(L"systemdescription", device.systemdescription) +
-               field(L"iotype", device.iotype) + field(L"devicepath", device.devicepath) +
-               field(L"productname", device.productname) + field(L"mode", L"1") + L"</" + element + L">";
+        WriteStoredList(File(folder), devices, selected);
     }
 
     static std::vector<std::string> Names(const DeviceListDocument& document)
@@ -85,27 +56,7 @@ protected:
         return names;
     }
 
-    // The stored file as libxml2 reads it from disk.
-    DeviceListDocument StoredFile(const std::string& name) const
-    {
-        DeviceListDocument result;
-        std::ifstream in(File(name), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string content = bytes.str();
-        EXPECT_EQ(content.substr(0, 2), std::string("\xFF\xFE")) << "UTF-16 with a byte-order mark";
-        xmlDoc* doc = xmlReadFile(File(name).c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR);
-        EXPECT_NE(doc, nullptr) << "libxml2 reads the stored file";
-        if (!doc)
-            return result;
-        xmlChar* utf8 = nullptr;
-        int size = 0;
-        xmlDocDumpMemoryEnc(doc, &utf8, &size, "UTF-8");
-        xmlFreeDoc(doc);
-        const std::string text(reinterpret_cast<const char*>(utf8), static_cast<size_t>(size));
-        xmlFree(utf8);
-        return ParseDeviceList(std::wstring(text.begin(), text.end()));
-    }
+    DeviceListDocument StoredFile(const std::string& name) const { return ReadStoredList(File(name)); }
 
     std::wstring PrinterList(const wchar_t* optionOrName)
     {
@@ -152,7 +103,7 @@ TEST_F(StoredList, GetPrinterListGivesTheDevicesWithoutAttributesOrSelection)
     ASSERT_TRUE(document.parsed);
     EXPECT_TRUE(document.attributes.empty());
     EXPECT_EQ(Names(document), (std::vector<std::string>{"device:A", "device:B"}));
-    EXPECT_EQ(document.entries[1].children.size(), 8u);  // the entry as it is stored
+    EXPECT_EQ(document.entries[1].children.size(), 11u);  // the entry as it is stored
 
     // No file: an empty list.
     DeviceListDocument none = ParseDeviceList(PrinterList(L"NOBODY"));
