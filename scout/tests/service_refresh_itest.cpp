@@ -4,6 +4,7 @@
 // the rewritten list holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
@@ -204,6 +205,20 @@ TEST_F(StatusRefresh, UsbPrintersAreWhatTheirPortHoldsNow)
     EXPECT_EQ(file.entries[0].text["modelname"], "MF-7");
     EXPECT_EQ(file.entries[1].text["ipaddress"], "USB009");
     EXPECT_EQ(file.entries[2].text["ipaddress"], Narrow(scanner.ipaddress.GetString()));
+}
+
+TEST_F(StatusRefresh, OverlongTextsAreCutForTheMacCheck)
+{
+    HGLOBAL own = nullptr;
+    CBrisk2_SearcherDlg searcher(nullptr, "EN", &own, nullptr, kOption, nullptr, nullptr);
+    PrinterInfo record = Stored("10.77.0.250" + std::string(300, 'x'), L"Long", L"", L"");
+    record.macaddress = CString(std::wstring(300, L'A').c_str());
+    EXPECT_EQ(searcher.CheckDeviceIdentity(record), 1);
+    MacCheckRecord check = {};
+    std::fill(std::begin(check.address), std::end(check.address) - 1, 'x');
+    check.sameDevice = true;
+    EXPECT_EQ(CompareDeviceMacAddress(&check, L"public"), 0);
+    EXPECT_FALSE(check.sameDevice);
 }
 
 TEST_F(StatusRefresh, AMissingListIsWrittenEmptyAndNoApplicationTouchesNothing)

@@ -133,10 +133,13 @@ TEST_F(WebLogin, CredentialsOfAnyLengthAndNoneAtAll)
     WebServer& printer = Serve("admin", longPassword);
     EXPECT_EQ(searcher->CheckLogin(kPrinter, L"admin", std::wstring(2000, L'p').c_str(), 0), 1);
     EXPECT_EQ(searcher->CheckLogin(kPrinter, L"", L"", 0), 0);
+    EXPECT_EQ(searcher->CheckLogin(kPrinter, L"\u00e4", L"\xD83D\xDE00", 0), 0);  // U+1F600 as its surrogate pair
     const auto requests = printer.Requests();
-    ASSERT_EQ(requests.size(), 2u);
+    ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(Authorization(requests[0]).size(), 6 + (2006 + 2) / 3 * 4);
     EXPECT_EQ(Authorization(requests[1]), "Basic Og==") << "the Base64 of \":\"";
+    // The thread's ANSI code page is UTF-8 here.
+    EXPECT_EQ(Authorization(requests[2]), "Basic w6Q68J+YgA==");
 }
 
 TEST_F(WebLogin, NothingListeningNeedsNoLoginAndTakesNone)
