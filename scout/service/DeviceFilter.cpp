@@ -9,29 +9,30 @@
 
 namespace {
 
-// The document's text in a new block; null when the DOM failed.
-HGLOBAL DocumentBlock(IXMLDOMDocumentPtr document)
+// A new document with the declaration and a root element that fill gives
+// its children, as a text block; null when the DOM failed.
+template <class Fill> HGLOBAL DocumentBlock(const wchar_t* rootName, Fill fill)
 {
-    BSTR xml = nullptr;
-    if (!document || FAILED(document->get_xml(&xml)))
+    try {
+        IXMLDOMDocumentPtr document = CreateXmlDocument();
+        if (!document)
+            return nullptr;
+        IXMLDOMProcessingInstructionPtr declaration =
+            document->createProcessingInstruction(L"xml", L"version=\"1.0\" encoding=\"UTF-16\"");
+        if (declaration)
+            document->appendChild(declaration);
+        IXMLDOMElementPtr root = document->createElement(rootName);
+        fill(document, root);
+        document->appendChild(root);
+        BSTR xml = nullptr;
+        if (FAILED(document->get_xml(&xml)))
+            return nullptr;
+        CString text(xml);
+        SysFreeString(xml);
+        return TextBlock(text);
+    } catch (const _com_error&) {
         return nullptr;
-    CString text(xml);
-    SysFreeString(xml);
-    return TextBlock(text);
-}
-
-// A new document with the declaration and the root element to fill.
-IXMLDOMDocumentPtr NewDocument(const wchar_t* rootName, IXMLDOMElementPtr& root)
-{
-    IXMLDOMDocumentPtr document = CreateXmlDocument();
-    if (!document)
-        return nullptr;
-    IXMLDOMProcessingInstructionPtr declaration =
-        document->createProcessingInstruction(L"xml", L"version=\"1.0\" encoding=\"UTF-16\"");
-    if (declaration)
-        document->appendChild(declaration);
-    root = document->createElement(rootName);
-    return document;
+    }
 }
 
 bool IsCompareMode(int dialogMode)
@@ -50,31 +51,18 @@ int WINAPI CBrisk2_SearcherDlg::DefaultFilterCallback(HGLOBAL deviceXml, HGLOBAL
 
 void CBrisk2_SearcherDlg::MakeOneDeviceXML(const PrinterInfo& record, HGLOBAL* out)
 {
-    *out = nullptr;
-    try {
-        IXMLDOMElementPtr root;
-        IXMLDOMDocumentPtr document = NewDocument(L"device", root);
-        if (!document)
-            return;
+    *out = DocumentBlock(L"device", [&](IXMLDOMDocumentPtr document, IXMLDOMElementPtr root) {
         AppendDeviceFields(document, root, record);
         if (IsCompareMode(m_nDialogMode)) {
             const CString firstModel = m_pListItems->empty() ? CString() : m_pListItems->front().modelname;
             AppendTextElement(document, root, L"comparemodelname", firstModel);
         }
-        document->appendChild(root);
-        *out = DocumentBlock(document);
-    } catch (const _com_error&) {
-    }
+    });
 }
 
 void CBrisk2_SearcherDlg::MakeContentXML(const PrinterInfo& record, HGLOBAL* out)
 {
-    *out = nullptr;
-    try {
-        IXMLDOMElementPtr root;
-        IXMLDOMDocumentPtr document = NewDocument(L"content", root);
-        if (!document)
-            return;
+    *out = DocumentBlock(L"content", [&](IXMLDOMDocumentPtr document, IXMLDOMElementPtr root) {
         AppendTextElement(document, root, L"column1", record.productname);
         if (IsCompareMode(m_nDialogMode)) {
             AppendTextElement(document, root, L"column2", record.ipaddress);
@@ -86,10 +74,7 @@ void CBrisk2_SearcherDlg::MakeContentXML(const PrinterInfo& record, HGLOBAL* out
             AppendTextElement(document, root, L"column3", record.ipaddress);
             AppendTextElement(document, root, L"column4", record.location);
         }
-        document->appendChild(root);
-        *out = DocumentBlock(document);
-    } catch (const _com_error&) {
-    }
+    });
 }
 
 int CBrisk2_SearcherDlg::Filter(PrinterInfo& record)

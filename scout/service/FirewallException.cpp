@@ -141,13 +141,10 @@ bool CFirewallException::AddRule(const wchar_t* imagePath, const wchar_t* name)
     if (!ruleName.get() && !application.get())
         return false;
     Held<INetFwRules> rules;
-    HRESULT hr = m_pPolicy2->get_Rules(&rules);
-    if (FAILED(hr)) {
-        Record(hr);
+    if (!OpenRules(&rules))
         return false;
-    }
     Held<INetFwRule> rule;
-    hr = CoCreateInstance(CLSID_NetFwRule, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwRule, rule.out());
+    HRESULT hr = CoCreateInstance(CLSID_NetFwRule, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwRule, rule.out());
     if (FAILED(hr)) {
         Record(hr);
         return false;
@@ -170,6 +167,14 @@ bool CFirewallException::AddRule(const wchar_t* imagePath, const wchar_t* name)
     return checked(rules->Add(rule.get()));
 }
 
+bool CFirewallException::OpenRules(INetFwRules** rules)
+{
+    const HRESULT hr = m_pPolicy2->get_Rules(rules);
+    if (FAILED(hr))
+        Record(hr);
+    return SUCCEEDED(hr) && *rules;
+}
+
 bool CFirewallException::RemoveRule(const wchar_t* imagePath, const wchar_t* name)
 {
     (void)imagePath;
@@ -179,12 +184,9 @@ bool CFirewallException::RemoveRule(const wchar_t* imagePath, const wchar_t* nam
     if (!ruleName.get())
         return false;
     Held<INetFwRules> rules;
-    HRESULT hr = m_pPolicy2->get_Rules(&rules);
-    if (FAILED(hr)) {
-        Record(hr);
+    if (!OpenRules(&rules))
         return false;
-    }
-    hr = rules->Remove(ruleName.get());
+    const HRESULT hr = rules->Remove(ruleName.get());
     if (FAILED(hr)) {
         Record(hr);
         return false;

@@ -31,6 +31,8 @@ public:
 
 private:
     void Record(HRESULT hr) { m_hrLastError = hr; }
+    // The policy's rule collection; a failure is recorded.
+    bool OpenRules(INetFwRules** rules);
     // The recorded failure, or E_FAIL when none was recorded.
     HRESULT Failure() const { return FAILED(m_hrLastError) ? m_hrLastError : E_FAIL; }
 

@@ -35,10 +35,7 @@ SmallDocument Read(HGLOBAL block)
     const std::wstring text(static_cast<const wchar_t*>(block));
     // The text of a UTF-16 document names no encoding.
     result.declared = text.rfind(L"<?xml version=\"1.0\"?>", 0) == 0;
-    std::string utf8 = Narrow(text);
-    const size_t at = utf8.find("UTF-16");
-    if (at != std::string::npos)
-        utf8.replace(at, 6, "UTF-8");
+    const std::string utf8 = Utf8Document(text);
     xmlDoc* doc = xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), "filter.xml", nullptr,
                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc)

@@ -26,21 +26,7 @@ size_t ThreadCount()
     return count;
 }
 
-class RefreshExport : public ScoutDlgHost {
-protected:
-    void SetUp() override
-    {
-        std::string why;
-        if (!TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        ScoutDlgHost::SetUp();
-    }
-    void TearDown() override
-    {
-        if (TestNetwork::InOwnNamespace())
-            ScoutDlgHost::TearDown();
-    }
-};
+class RefreshExport : public NetworkScoutDlgHost {};
 
 TEST_F(RefreshExport, TheStoredListIsRefreshedAndNoThreadOutlivesTheCall)
 {

@@ -41,23 +41,20 @@ PrinterInfo Stored(const std::string& address, const wchar_t* name, const wchar_
     return record;
 }
 
-class StatusRefresh : public ScoutDlgHost {
+class StatusRefresh : public NetworkScoutDlgHost {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        ScoutDlgHost::SetUp();
+        NetworkScoutDlgHost::SetUp();
+        if (IsSkipped())
+            return;
         hub = bus->AddRootHub(4);
         tessel::platform::usb::InstallBus(bus);
     }
     void TearDown() override
     {
-        if (!TestNetwork::InOwnNamespace())
-            return;
         tessel::platform::usb::InstallBus(nullptr);
-        ScoutDlgHost::TearDown();
+        NetworkScoutDlgHost::TearDown();
     }
 
     // A printer in a test host of its own; its address.

@@ -47,14 +47,13 @@ public:
     std::vector<std::wstring> events;
 };
 
-class WebLogin : public ScoutDlgHost {
+class WebLogin : public NetworkScoutDlgHost {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        ScoutDlgHost::SetUp();
+        NetworkScoutDlgHost::SetUp();
+        if (IsSkipped())
+            return;
         searcher = std::make_unique<CBrisk2_SearcherDlg>(nullptr, "EN", &out, nullptr, nullptr, nullptr, &log);
     }
     void TearDown() override
@@ -62,8 +61,7 @@ protected:
         searcher.reset();
         if (server)
             server->Stop();
-        if (TestNetwork::InOwnNamespace())
-            ScoutDlgHost::TearDown();
+        NetworkScoutDlgHost::TearDown();
     }
 
     WebServer& Serve(const std::string& user = "", const std::string& password = "")

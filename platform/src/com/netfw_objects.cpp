@@ -1,78 +1,16 @@
 // The firewall's component objects over its record (com/netfw_store.h).
-#include <atomic>
 #include <new>
 #include <string>
 
 #include "com/com_classes.h"
+#include "com/com_object.h"
 #include "com/netfw_store.h"
 #include "win/oleauto.h"
 
 namespace tessel::platform::firewall {
 namespace {
 
-// The identity QueryInterface answers for an interface besides IUnknown and
-// IDispatch: the interfaces reached only through another object's members
-// have none here.
-template <class I> const IID* OwnIid()
-{
-    return nullptr;
-}
-template <> const IID* OwnIid<INetFwPolicy2>()
-{
-    return &IID_INetFwPolicy2;
-}
-template <> const IID* OwnIid<INetFwMgr>()
-{
-    return &IID_INetFwMgr;
-}
-template <> const IID* OwnIid<INetFwRule>()
-{
-    return &IID_INetFwRule;
-}
-template <> const IID* OwnIid<INetFwAuthorizedApplication>()
-{
-    return &IID_INetFwAuthorizedApplication;
-}
-
-// Reference counting, QueryInterface, and no late binding.
-template <class I> class FwObject : public I {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        const IID* own = OwnIid<I>();
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || (own && IsEqualIID(iid, *own))) {
-            *object = static_cast<I*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
-
-protected:
-    FwObject() = default;
-    virtual ~FwObject() = default;
-
-private:
-    std::atomic<ULONG> refs_{1};
-};
+template <class I> using FwObject = ComObject<I>;
 
 std::wstring Text(BSTR text)
 {
