@@ -4,9 +4,6 @@
 // calls from several threads on one object.
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -35,23 +32,11 @@ SmallDocument Read(HGLOBAL block)
     const std::wstring text(static_cast<const wchar_t*>(block));
     // The text of a UTF-16 document names no encoding.
     result.declared = text.rfind(L"<?xml version=\"1.0\"?>", 0) == 0;
-    const std::string utf8 = Utf8Document(text);
-    xmlDoc* doc = xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), "filter.xml", nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc)
-        return result;
-    result.parsed = true;
-    xmlNode* root = xmlDocGetRootElement(doc);
-    result.root = reinterpret_cast<const char*>(root->name);
-    for (xmlNode* child = root->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
-        xmlChar* content = xmlNodeGetContent(child);
-        result.children.emplace_back(reinterpret_cast<const char*>(child->name),
-                                     content ? reinterpret_cast<const char*>(content) : "");
-        xmlFree(content);
-    }
-    xmlFreeDoc(doc);
+    const DeviceListDocument document = ParseDeviceList(text);
+    result.parsed = document.parsed;
+    result.root = document.root;
+    for (const DeviceEntry& child : document.entries)
+        result.children.emplace_back(child.element, child.content);
     return result;
 }
 

@@ -93,6 +93,7 @@ DeviceListDocument ParseDeviceList(const std::wstring& text)
             continue;
         DeviceEntry device;
         device.element = reinterpret_cast<const char*>(entry->name);
+        device.content = Content(entry);
         for (xmlNode* child = entry->children; child; child = child->next) {
             if (child->type != XML_ELEMENT_NODE)
                 continue;

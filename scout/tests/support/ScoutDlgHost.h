@@ -45,6 +45,7 @@ struct ScoutDlgExports {
 // children's names in order and their texts.
 struct DeviceEntry {
     std::string element;  // "device" or "selecteddevice"
+    std::string content;  // all the entry's text
     std::vector<std::string> children;
     std::map<std::string, std::string> text;
 };
