@@ -187,6 +187,23 @@ TEST_F(Firewall, NoFirewallAtAllIsAFailure)
     EXPECT_TRUE(Applications(NET_FW_PROFILE_STANDARD).empty());
 }
 
+TEST_F(Firewall, ACallerWithCOMKeepsItsOwnInitialisationOnly)
+{
+    // Each initialisation the object makes is undone, also on a thread that had COM.
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    EXPECT_EQ(Add(), 0);
+    EXPECT_EQ(Remove(), 0);
+    CoUninitialize();
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK) << "the thread has left its apartment";
+    CoUninitialize();
+    // A thread of the other apartment kind is served as it is.
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    EXPECT_EQ(Add(), 0);
+    CoUninitialize();
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    CoUninitialize();
+}
+
 TEST_F(Firewall, TextsOf1024CharactersAreRefusedBeforeAnyStep)
 {
     const std::wstring longest(1023, L'a');
