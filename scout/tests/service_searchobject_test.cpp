@@ -146,6 +146,36 @@ TEST_F(SearchObject, MessagesGoToTheCallersHandlerFirst)
     EXPECT_EQ(Searcher("EN")->ShowMessageBox(L"addbtn.onclick", L"text", 4), 7);
 }
 
+TEST_F(SearchObject, TheRowsOverwriteTheHeldRecordsPositionByPosition)
+{
+    auto searcher = Searcher("EN");
+    auto named = [](const wchar_t* name) {
+        PrinterInfo record;
+        record.devicename = name;
+        return record;
+    };
+    searcher->m_printerList = {named(L"held 1"), named(L"held 2"), named(L"held 3")};
+    *searcher->m_pListItems = {named(L"row 1"), named(L"row 2")};
+    searcher->UpdateInitPrinterInfoFromBuffer();
+    ASSERT_EQ(searcher->m_printerList.size(), 3u);
+    EXPECT_EQ(searcher->m_printerList[0].devicename, L"row 1");
+    EXPECT_EQ(searcher->m_printerList[1].devicename, L"row 2");
+    EXPECT_EQ(searcher->m_printerList[2].devicename, L"held 3");
+    searcher->m_pListItems->push_back(named(L"row 3"));
+    searcher->m_pListItems->push_back(named(L"row 4"));
+    searcher->UpdateInitPrinterInfoFromBuffer();
+    EXPECT_EQ(searcher->m_printerList.size(), 3u);
+    EXPECT_EQ(searcher->m_printerList[2].devicename, L"row 3");
+
+    // Only a network device is asked for its MAC address.
+    PrinterInfo local = named(L"USB");
+    local.iotype = L"Local";
+    local.ipaddress = L"USB001";
+    EXPECT_TRUE(searcher->GetMacAddress(local).IsEmpty());
+    local.iotype = L"network";
+    EXPECT_TRUE(searcher->GetMacAddress(local).IsEmpty());
+}
+
 TEST(DeviceIdTexts, TheCommandSetAndTheModelAreFieldsEndedByASemicolon)
 {
     const struct {
