@@ -2,12 +2,18 @@
 
 #include <climits>
 #include <cwchar>
+#include <vector>
 
 #include "scout/framework/Cmn/NetSDK/SIPAddress.h"
 #include "scout/service/HFWrapper.h"
 #include "scout/service/VendorName.h"
 #include "scout/service/XmlDocument.h"
+#include "win/codepage.h"
 #include "win/com.h"
+#include "win/globalmem.h"
+#include "win/handle.h"
+#include "win/module.h"
+#include "win/mutex.h"
 
 namespace {
 
@@ -15,16 +21,28 @@ constexpr const wchar_t* kDefaultVendor = L"Halvern";
 // An option document is told from an application name by its length first.
 constexpr int kLongestAppName = 20;
 
-// The leading decimal number of an option text, as the C runtime reads it;
-// no digits give 0.
-int OptionInteger(const CString& text)
+// The library's own module: its texts are the dialog's.
+HINSTANCE OwnModule()
 {
-    long value = std::wcstol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
+    HMODULE module = nullptr;
+    static const int anchor = 0;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&anchor), &module);
+    return module;
+}
+
+// The name every object of one host program shares: the executable's full
+// path in lower case, each path separator replaced by "_".
+CString HostMutexName()
+{
+    // Longer than MAX_PATH: the host's folder may lie deep.
+    std::vector<WCHAR> path(32768, L'\0');
+    GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    CString name(path.data());
+    name.Replace(L'\\', L'_');
+    name.Replace(L'/', L'_');
+    name.MakeLower();
+    return name;
 }
 
 }  // namespace
@@ -46,6 +64,48 @@ void CBrisk2_SearcherDlg::TakeOptionOrAppName(const wchar_t* text)
     }
     m_strAppName = text ? text : L"";
     m_strVendor = kDefaultVendor;
+}
+
+CBrisk2_SearcherDlg::CBrisk2_SearcherDlg(HWND parentWindow, const char* langCode, HGLOBAL* outXml, FilterFn filter,
+                                         const wchar_t* optionXml, SetParentWindowFn setParentWindow,
+                                         IAppHandler* handler, CWnd* parentWnd)
+{
+    (void)parentWnd;
+    m_pWrapper = new HFWrapper;
+    m_pfnAddCallback = nullptr;
+    InitConstructer_LCode(parentWindow, langCode, outXml, filter, optionXml, setParentWindow, handler);
+}
+
+void CBrisk2_SearcherDlg::InitConstructer_LCode(HWND parentWindow, const char* langCode, HGLOBAL* outXml,
+                                                FilterFn filter, const wchar_t* optionXml,
+                                                SetParentWindowFn setParentWindow, IAppHandler* handler)
+{
+    m_pszOptionXml = optionXml;
+    WCHAR code[8] = {};
+    if (langCode)
+        MultiByteToWideChar(CP_ACP, 0, langCode, -1, code, 8);
+    m_wLangId = code[0] ? LangCodeToLangID(langCode) : GetDefaultLangID();
+    InitConstructer(parentWindow, outXml, filter, optionXml, setParentWindow, handler);
+}
+
+void CBrisk2_SearcherDlg::InitConstructer(HWND parentWindow, HGLOBAL* outXml, FilterFn filter, const wchar_t* optionXml,
+                                          SetParentWindowFn setParentWindow, IAppHandler* handler)
+{
+    (void)parentWindow;
+    m_pAppHandler = handler;
+    m_phOutXml = outXml;
+    m_pszOptionXml = optionXml;
+    m_hResInstance = OwnModule();
+    const CString mutexName = HostMutexName();
+    m_pAppMutex = CreateMutexW(nullptr, FALSE, mutexName);
+    m_pFindPrinterMutex = CreateMutexW(nullptr, FALSE, mutexName + L"_FindPrinter");
+    m_bComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    m_pListItems = &m_listItems;
+    m_pfnFilter = filter ? filter : DefaultFilterCallback;
+    if (setParentWindow)
+        m_pfnSetParentWindow = setParentWindow;
+    InitLanguage();
+    ReadOptionXML();
 }
 
 CBrisk2_SearcherDlg::CBrisk2_SearcherDlg(const wchar_t* optionXmlOrAppName, HGLOBAL* outXml)
@@ -96,6 +156,15 @@ CBrisk2_SearcherDlg::CBrisk2_SearcherDlg(HGLOBAL* outXml, int flag)
 
 CBrisk2_SearcherDlg::~CBrisk2_SearcherDlg()
 {
+    // The documents of the last filter call are the object's to free.
+    if (m_hDeviceXml)
+        GlobalFree(m_hDeviceXml);
+    if (m_hContentXml)
+        GlobalFree(m_hContentXml);
+    if (m_pAppMutex)
+        CloseHandle(m_pAppMutex);
+    if (m_pFindPrinterMutex)
+        CloseHandle(m_pFindPrinterMutex);
     delete m_pWrapper;
     delete m_pRangeFunctor;
     delete m_pSearchFunctor;
@@ -142,12 +211,12 @@ void CBrisk2_SearcherDlg::ReadOptionXML()
         m_strMuiFileName = L"vorMUIDLL.dll";
     CString basicColumn = read(L"basiccolumn");
     if (!basicColumn.IsEmpty())
-        m_nBasicColumn = OptionInteger(basicColumn);
+        m_nBasicColumn = DecimalValue(basicColumn);
     m_strLoginId = read(L"login_id");
     m_strLoginPassword = read(L"login_password");
-    m_nDialogMode = OptionInteger(read(L"dialogmode"));
-    m_nLoginIsSavedId = OptionInteger(read(L"login_issavedid"));
-    m_nIsOpenedCts = OptionInteger(read(L"isopenedcts"));
+    m_nDialogMode = DecimalValue(read(L"dialogmode"));
+    m_nLoginIsSavedId = DecimalValue(read(L"login_issavedid"));
+    m_nIsOpenedCts = DecimalValue(read(L"isopenedcts"));
     m_bShowStatusIcon = read(L"showstatusicon") != L"0";
     m_strVendor = read(L"vendor");
     if (m_strVendor.IsEmpty())

@@ -6,17 +6,41 @@
 // destructor balances that.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "scout/service/IAppHandler.h"
 #include "scout/service/PrinterInfo.h"
 #include "win/cstring.h"
 #include "win/xmldom.h"
 
+class CWnd;
 class HFWrapper;
 class NetForEachFunctor;
 struct ScannerInfo;
 
+// The narrow record that CompareDeviceMacAddress fills: the texts are cut to
+// 259 bytes and terminated.
+struct MacCheckRecord {
+    char address[260];
+    char macAddress[260];
+    bool sameDevice;
+};
+// Reads the MAC address of the device at check->address and tells whether it
+// is the listed one (any answering device when none is listed). The
+// community is not read. Returns 0.
+int CompareDeviceMacAddress(MacCheckRecord* check, const wchar_t* community);
+
 class CBrisk2_SearcherDlg {
 public:
+    // The dialog constructor with a language code (GetDeviceList_LCode,
+    // RefreshDeviceList): the common initialisation. parentWindow and
+    // parentWnd are kept by the interface and have no effect.
+    CBrisk2_SearcherDlg(HWND parentWindow, const char* langCode, HGLOBAL* outXml, FilterFn filter,
+                        const wchar_t* optionXml, SetParentWindowFn setParentWindow, IAppHandler* handler,
+                        CWnd* parentWnd = nullptr);
     // GetPrinterList, RemoveDeviceList, GetSelectedDevice.
     CBrisk2_SearcherDlg(const wchar_t* optionXmlOrAppName, HGLOBAL* outXml);
     // GetMultiDeviceInformation.
@@ -62,6 +86,64 @@ public:
     // The SNMP community stored under the registry value key.
     CString GetSNMPSettings(CString key);
 
+    // Texts and languages. The code table is matched case-sensitively; an
+    // unknown code gives 1033.
+    static WORD LangCodeToLangID(const char* code);
+    // The text of string id in langId, else in 1033, else empty.
+    static CString GetMUIString(HINSTANCE instance, UINT id, WORD langId);
+    WORD GetDefaultLangID();
+    void InitLanguage();
+    // The dialog's one message routine: the host's handler sees the event
+    // first; its answer stands when it handles it.
+    int ShowMessageBox(const wchar_t* eventName, CString text, UINT type);
+
+    // Device filtering through the caller. Filter takes the object's filter
+    // lock, which a kept device holds until the SetContent that follows on
+    // the same thread; a dropped device releases it at once.
+    int Filter(PrinterInfo& record);
+    void SetContent(PrinterInfo& record);
+    void MakeOneDeviceXML(const PrinterInfo& record, HGLOBAL* out);
+    void MakeContentXML(const PrinterInfo& record, HGLOBAL* out);
+    static int WINAPI DefaultFilterCallback(HGLOBAL deviceXml, HGLOBAL* contentXml);
+
+    // The printer's web login.
+    CString GetPrinterDeviceID(const PrinterInfo& record);
+    static CString GetModelFromDeviceID(const CString& deviceId);
+    int IsLoginRequired(CString address, int useSolutionPath);
+    int CheckLogin(CString address, CString id, CString password, int useSolutionPath);
+    // Writes the Base64 text of count bytes into out, without a terminator:
+    // out holds at least (count + 2) / 3 * 4 characters.
+    static void Base64Encode(const unsigned char* data, char* out, int count);
+
+    // Result intake helpers.
+    static int GetCommandSet(CString deviceId);
+    void UpdateInitPrinterInfoFromBuffer();
+    CString GetMacAddress(const PrinterInfo& record);
+
+    // The stored device list.
+    PrinterInfo AddPrintersToPrinterList(CString source, bool fromFile, bool firstOnly, bool clearStoredFirst,
+                                         bool* usbAdded);
+    void GeneratePrinterInfo(bool selectedOnly, bool store);
+    void GetPrinterListText();
+    void GetSelectedDeviceText();
+    void RemoveStoredList();
+    void RefreshStoredList();
+
+    // The merge of an option document's devices into the stored list.
+    int MergeDeviceList(const wchar_t* optionXml);
+    PrinterInfoList ReadDeviceListDocument(CString text, bool isFile);
+    PrinterInfoList ReadOptionDeviceList();
+    static bool IsInDeviceList(const PrinterInfoList& list, const PrinterInfo& record);
+
+    // The status refresh of the held devices.
+    static UINT ThreadSetStatusOfAllPrinters(LPVOID dialog);
+    int GetPrinterStatus(PrinterInfo& record, CString* message);
+    bool RefreshPrinterInfo(PrinterInfo& record);
+    bool CheckNetworkDevice(PrinterInfo& record);
+    int CheckDeviceIdentity(const PrinterInfo& record);
+    void RefreshScannerEntries();
+    void AppendRefreshedRecords();
+
     // Headless queries.
     void ListConnectedDevices(CString ioType);
     void GetDeviceInformation();
@@ -74,6 +156,17 @@ public:
 private:
     // The fields every constructor sets, then COM for the thread.
     void InitHeadless(HGLOBAL* outXml);
+    void InitConstructer(HWND parentWindow, HGLOBAL* outXml, FilterFn filter, const wchar_t* optionXml,
+                         SetParentWindowFn setParentWindow, IAppHandler* handler);
+    void InitConstructer_LCode(HWND parentWindow, const char* langCode, HGLOBAL* outXml, FilterFn filter,
+                               const wchar_t* optionXml, SetParentWindowFn setParentWindow, IAppHandler* handler);
+    // Releases the filter lock when the calling thread holds it.
+    void EndFilter();
+    // The status of one web-login request, 0 when none came.
+    DWORD PostLoginProbe(const CString& address, int useSolutionPath, const CString& headers);
+    // The vendor's NOLT folder and the application's folder below it; false
+    // when no store can be named.
+    bool StoredListFolders(std::wstring& noltFolder, std::wstring& listFolder);
     // A text longer than 20 characters that parses is the option document;
     // any other text is the application name.
     void TakeOptionOrAppName(const wchar_t* text);
@@ -81,6 +174,8 @@ private:
     bool BuildDeviceListXML(const PrinterInfoList& list, bool save, IXMLDOMDocumentPtr& document);
     void StoreDeviceList(IXMLDOMDocumentPtr document);
     void WriteOutput(const CString& text);
+    // The document in *m_phOutXml, framed as a device list, or nothing.
+    void WriteDeviceListText(const CString& entries);
     void ClearOutput();
     // The headless address rule: the record found for the text, or false.
     bool FindByAddress(const CString& text, const CString& community, bool fullInfo, PrinterInfo& record);
@@ -126,15 +221,41 @@ public:
     const wchar_t* m_pszPortsXml = nullptr;
     int m_nMultiInfoFlag = 0;
 
+    // Language of the texts and the module whose texts they are.
+    WORD m_wLangId = 0;
+    HINSTANCE m_hResInstance = nullptr;
+
+    // Named after the host executable: shared by every object of one host
+    // program, in any process.
+    HANDLE m_pAppMutex = nullptr;
+    HANDLE m_pFindPrinterMutex = nullptr;
+
     // Device data. The result list's rows exist without a window.
     PrinterInfoList m_listItems;
     PrinterInfoList* m_pListItems = &m_listItems;
     PrinterInfoList m_printerList;
+    PrinterInfoList m_listedPrinters;
     CString m_strSelectedAddress;
+
+    // The documents of the last filter call.
+    HGLOBAL m_hDeviceXml = nullptr;
+    HGLOBAL m_hContentXml = nullptr;
+
+    // Search and status-refresh state, read and written across threads.
+    std::atomic<int> m_bSearchRunning{0};
+    std::atomic<int> m_bStatusThreadRunning{0};
+    std::atomic<bool> m_bStopStatusThreads{false};
+    bool m_bShowRefreshIndicator = true;
+    bool m_bHeadless = false;
     HFWrapper* m_pWrapper = nullptr;
     NetForEachFunctor* m_pSearchFunctor = nullptr;
     NetForEachFunctor* m_pRangeFunctor = nullptr;
 
 private:
     bool m_bComInitialized = false;
+
+    // The filter lock: one Filter and its SetContent at a time.
+    std::mutex m_filterGuard;
+    std::condition_variable m_filterFree;
+    std::thread::id m_filterOwner;
 };

@@ -2,19 +2,24 @@
 // to the caller.
 #include <cstring>
 
+#include "scout/service/DeviceListXml.h"
+
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/XmlDocument.h"
 #include "win/globalmem.h"
 
 namespace {
 
-// The 24 children of a device entry, in their order.
+// The 24 children of a device entry, in their order: 23 texts and the mode.
 struct DeviceField {
     const wchar_t* element;
-    CString (*text)(const PrinterInfo&);
+    CString PrinterInfo::*text;  // null: the mode
 };
 
-#define TEXT_FIELD(name) {L## #name, [](const PrinterInfo& r) { return r.name; }}
+#define TEXT_FIELD(name)                                                                                               \
+    {                                                                                                                  \
+        L## #name, &PrinterInfo::name                                                                                  \
+    }
 const DeviceField kDeviceFields[] = {
     TEXT_FIELD(devicename),
     TEXT_FIELD(modelname),
@@ -33,12 +38,7 @@ const DeviceField kDeviceFields[] = {
     TEXT_FIELD(drivername),
     TEXT_FIELD(printername),
     TEXT_FIELD(listedprintername),
-    {L"mode",
-     [](const PrinterInfo& r) {
-         CString text;
-         text.Format(L"%d", r.mode);
-         return text;
-     }},
+    {L"mode", nullptr},
     TEXT_FIELD(iodetail),
     TEXT_FIELD(vid),
     TEXT_FIELD(pid),
@@ -48,21 +48,65 @@ const DeviceField kDeviceFields[] = {
 };
 #undef TEXT_FIELD
 
-// One device entry below root. Texts that cannot stand in XML are made safe
-// here, so that every document written parses again.
+// One device entry below root.
 void AppendDeviceEntry(IXMLDOMDocumentPtr document, IXMLDOMElementPtr root, const wchar_t* name,
                        const PrinterInfo& record)
 {
     IXMLDOMElementPtr device = document->createElement(name);
-    for (const DeviceField& field : kDeviceFields) {
-        IXMLDOMElementPtr child = document->createElement(field.element);
-        child->appendChild(document->createTextNode(XmlSafeText(field.text(record)).GetString()));
-        device->appendChild(child);
-    }
+    AppendDeviceFields(document, device, record);
     root->appendChild(device);
 }
 
 }  // namespace
+
+void AppendTextElement(IXMLDOMDocumentPtr document, IXMLDOMElementPtr parent, const wchar_t* name, const CString& text)
+{
+    // Texts that cannot stand in XML are made safe here, so that every
+    // document written parses again.
+    IXMLDOMElementPtr child = document->createElement(name);
+    child->appendChild(document->createTextNode(XmlSafeText(text).GetString()));
+    parent->appendChild(child);
+}
+
+void AppendDeviceFields(IXMLDOMDocumentPtr document, IXMLDOMElementPtr device, const PrinterInfo& record)
+{
+    for (const DeviceField& field : kDeviceFields) {
+        CString text;
+        if (field.text)
+            text = record.*field.text;
+        else
+            text.Format(L"%d", record.mode);
+        AppendTextElement(document, device, field.element, text);
+    }
+}
+
+PrinterInfo ReadDeviceEntry(IXMLDOMNodePtr entry)
+{
+    PrinterInfo record;
+    for (const DeviceField& field : kDeviceFields) {
+        const CString text = SelectNodeText(entry, field.element);
+        if (field.text)
+            record.*field.text = text;
+        else
+            record.mode = DecimalValue(text);
+    }
+    record.column1 = record.productname;
+    record.column2 = record.devicename;
+    record.column3 = record.ipaddress;
+    record.column4 = record.location;
+    // Documents this library writes carry no such element.
+    record.column5 = SelectNodeText(entry, L"Column5");
+    return record;
+}
+
+HGLOBAL TextBlock(const CString& text)
+{
+    const SIZE_T units = static_cast<SIZE_T>(text.GetLength());
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (units + 1) * sizeof(WCHAR));
+    if (block)
+        std::memcpy(block, text.GetString(), units * sizeof(WCHAR));
+    return block;
+}
 
 bool CBrisk2_SearcherDlg::BuildDeviceListXML(const PrinterInfoList& list, bool save, IXMLDOMDocumentPtr& document)
 {
@@ -123,12 +167,8 @@ void CBrisk2_SearcherDlg::WriteOutput(const CString& text)
 {
     if (!m_phOutXml)
         return;
-    const SIZE_T units = static_cast<SIZE_T>(text.GetLength());
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, (units + 1) * sizeof(WCHAR));
-    if (!block)
-        return;
-    std::memcpy(block, text.GetString(), units * sizeof(WCHAR));
-    *m_phOutXml = block;
+    if (HGLOBAL block = TextBlock(text))
+        *m_phOutXml = block;
 }
 
 void CBrisk2_SearcherDlg::MakeDeviceListXML(const PrinterInfoList& list, bool save)

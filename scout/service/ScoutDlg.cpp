@@ -5,11 +5,14 @@
 #include "scout/service/ScoutDlg.h"
 
 #include <exception>
+#include <string>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/service/FirewallException.h"
 #include "win/comutil.h"
 #include "win/debug.h"
 #include "win/error.h"
+#include "win/globalmem.h"
 
 namespace {
 
@@ -88,49 +91,98 @@ int WINAPI FreeDeviceList(HGLOBAL* xml)
     return static_cast<int>(GetLastError());
 }
 
-int WINAPI GetPrinterList(const wchar_t* optionXmlOrAppName, HGLOBAL*)
+int WINAPI GetPrinterList(const wchar_t* optionXmlOrAppName, HGLOBAL* outXml)
 {
     if (IsEmpty(optionXmlOrAppName))
         return kMissingArgument;
-    return NotAvailable(L"GetPrinterList");
+    return Guarded(L"GetPrinterList", [&] {
+        CBrisk2_SearcherDlg searcher(optionXmlOrAppName, outXml);
+        searcher.GetPrinterListText();
+        return searcher.GetResultCode();
+    });
 }
 
 int WINAPI RemoveDeviceList(const wchar_t* optionXmlOrAppName)
 {
     if (IsEmpty(optionXmlOrAppName))
         return kMissingArgument;
-    return NotAvailable(L"RemoveDeviceList");
+    return Guarded(L"RemoveDeviceList", [&] {
+        HGLOBAL own = nullptr;
+        CBrisk2_SearcherDlg searcher(optionXmlOrAppName, &own);
+        searcher.RemoveStoredList();
+        return searcher.GetResultCode();
+    });
 }
 
-int WINAPI GetSelectedDevice(const wchar_t* optionXmlOrAppName, HGLOBAL*)
+int WINAPI GetSelectedDevice(const wchar_t* optionXmlOrAppName, HGLOBAL* outXml)
 {
     if (IsEmpty(optionXmlOrAppName))
         return kMissingArgument;
-    return NotAvailable(L"GetSelectedDevice");
+    return Guarded(L"GetSelectedDevice", [&] {
+        CBrisk2_SearcherDlg searcher(optionXmlOrAppName, outXml);
+        searcher.GetSelectedDeviceText();
+        return searcher.GetResultCode();
+    });
 }
 
-int WINAPI RefreshDeviceList(const wchar_t* appTag, const wchar_t*)
+int WINAPI RefreshDeviceList(const wchar_t* appTag, const wchar_t* optionXml)
 {
     if (IsEmpty(appTag))
         return kMissingArgument;
-    return NotAvailable(L"RefreshDeviceList");
+    return Guarded(L"RefreshDeviceList", [&] {
+        HGLOBAL own = nullptr;
+        int code = 0;
+        {
+            CBrisk2_SearcherDlg searcher(nullptr, "EN", &own, nullptr, optionXml, nullptr, nullptr);
+            searcher.RefreshStoredList();
+            code = searcher.GetResultCode();
+        }
+        if (own)
+            GlobalFree(own);
+        return code;
+    });
 }
 
-int WINAPI AddFirewallException(const wchar_t*, const wchar_t*)
+// The firewall exports run without a search object.
+template <class Step>
+int FirewallCall(const wchar_t* exportName, const wchar_t* imagePath, const wchar_t* name, Step step)
 {
-    return NotAvailable(L"AddFirewallException");
+    return Guarded(exportName, [&] {
+        const std::wstring path = imagePath ? imagePath : L"";
+        const std::wstring shownName = name ? name : L"";
+        CFirewallException firewall;
+        firewall.Initialize();
+        const HRESULT result = step(firewall, imagePath ? path.c_str() : nullptr, name ? shownName.c_str() : nullptr);
+        firewall.Release();
+        return static_cast<int>(result);
+    });
 }
 
-int WINAPI RemoveFirewallException(const wchar_t*, const wchar_t*)
+int WINAPI AddFirewallException(const wchar_t* imagePath, const wchar_t* name)
 {
-    return NotAvailable(L"RemoveFirewallException");
+    return FirewallCall(L"AddFirewallException", imagePath, name,
+                        [](CFirewallException& firewall, const wchar_t* path, const wchar_t* shownName) {
+                            return firewall.Add(path, shownName);
+                        });
+}
+
+int WINAPI RemoveFirewallException(const wchar_t* imagePath, const wchar_t* name)
+{
+    return FirewallCall(L"RemoveFirewallException", imagePath, name,
+                        [](CFirewallException& firewall, const wchar_t* path, const wchar_t* shownName) {
+                            return firewall.Remove(path, shownName);
+                        });
 }
 
 int WINAPI MergeDevicelistXML(const wchar_t* optionXml)
 {
     if (!optionXml)
         return 0;
-    return NotAvailable(L"MergeDevicelistXML");
+    return Guarded(L"MergeDevicelistXML", [&] {
+        CBrisk2_SearcherDlg searcher(optionXml);
+        searcher.LoadOptionXML(optionXml);
+        return searcher.MergeDeviceList(optionXml);
+    });
 }
 
 int WINAPI GetDeviceInformation(const wchar_t* ipAddress, HGLOBAL* outXml, const wchar_t* snmpCommunityKey)

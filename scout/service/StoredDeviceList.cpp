@@ -1,7 +1,18 @@
-// Where the stored device list of an application lives.
+// The stored device list of an application: "devices.xml" below the user's
+// application-data folder, in the vendor's NOLT folder, in a folder named
+// after the stored-list folder or the application.
+#include <vector>
+
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/service/DeviceListXml.h"
+#include "scout/service/XmlDocument.h"
+#include "win/com.h"
 #include "win/error.h"
+#include "win/file.h"
+#include "win/handle.h"
 #include "win/path.h"
+#include "win/shellapi.h"
+#include "win/thread.h"
 
 namespace {
 
@@ -15,23 +26,190 @@ bool IsPlainFolderName(const CString& name)
     return name.FindOneOf(L"\\/:") < 0;
 }
 
+const wchar_t kDeclaration[] = L"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>";
+
 }  // namespace
+
+bool CBrisk2_SearcherDlg::StoredListFolders(std::wstring& noltFolder, std::wstring& listFolder)
+{
+    if (m_strAppName.IsEmpty() && m_strXmlDevicePath.IsEmpty())
+        return false;
+    const CString& folderName = m_strXmlDevicePath.IsEmpty() ? m_strAppName : m_strXmlDevicePath;
+    if (!IsPlainFolderName(m_strVendor) || !IsPlainFolderName(folderName))
+        return false;
+    WCHAR appData[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData)))
+        return false;
+    using tessel::platform::JoinPath;
+    noltFolder = JoinPath(JoinPath(appData, m_strVendor.GetString()), L"NOLT");
+    listFolder = JoinPath(noltFolder, folderName.GetString());
+    return true;
+}
 
 CString CBrisk2_SearcherDlg::GetStoredListPath()
 {
-    if (m_strAppName.IsEmpty() && m_strXmlDevicePath.IsEmpty())
+    std::wstring nolt;
+    std::wstring folder;
+    if (!StoredListFolders(nolt, folder))
         return CString();
-    const CString& folderName = m_strXmlDevicePath.IsEmpty() ? m_strAppName : m_strXmlDevicePath;
-    if (!IsPlainFolderName(m_strVendor) || !IsPlainFolderName(folderName))
-        return CString();
-    WCHAR appData[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, appData)))
-        return CString();
-    using tessel::platform::JoinPath;
-    const std::wstring folder = JoinPath(JoinPath(JoinPath(appData, m_strVendor.GetString()), L"NOLT"),
-                                         folderName.GetString());
     const int made = SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
     if (made != ERROR_SUCCESS && made != ERROR_FILE_EXISTS && made != ERROR_ALREADY_EXISTS)
         return CString();
-    return JoinPath(folder, L"devices.xml").c_str();
+    return tessel::platform::JoinPath(folder, L"devices.xml").c_str();
+}
+
+void CBrisk2_SearcherDlg::WriteDeviceListText(const CString& entries)
+{
+    WriteOutput(CString(kDeclaration) + L"<devicelist>" + entries + L"</devicelist>");
+}
+
+void CBrisk2_SearcherDlg::GetPrinterListText()
+{
+    const CString path = GetStoredListPath();
+    if (path.IsEmpty())
+        return;
+    try {
+        ClearOutput();
+        CString entries;
+        for (IXMLDOMNodePtr node : SelectNodeList(LoadXmlFile(path), L"/devicelist/device"))
+            entries += static_cast<const wchar_t*>(node->Getxml());
+        WriteDeviceListText(entries);
+    } catch (const _com_error&) {
+    }
+}
+
+void CBrisk2_SearcherDlg::GetSelectedDeviceText()
+{
+    const CString path = GetStoredListPath();
+    if (path.IsEmpty())
+        return;
+    try {
+        ClearOutput();
+        IXMLDOMDocumentPtr document = LoadXmlFile(path);
+        IXMLDOMNodePtr selected = document ? document->selectSingleNode(L"/devicelist/selecteddevice") : nullptr;
+        if (!selected)
+            return;
+        CString entry(static_cast<const wchar_t*>(selected->Getxml()));
+        entry.Replace(L"selecteddevice>", L"device>");
+        WriteDeviceListText(entry);
+    } catch (const _com_error&) {
+    }
+}
+
+void CBrisk2_SearcherDlg::RemoveStoredList()
+{
+    std::wstring nolt;
+    std::wstring folder;
+    if (!StoredListFolders(nolt, folder))
+        return;
+    // The source list ends with a second terminator.
+    std::wstring source = folder;
+    source.push_back(L'\0');
+    source.push_back(L'\0');
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = source.c_str();
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION;
+    SHFileOperationW(&operation);
+    // Only an empty NOLT folder goes: other applications may keep theirs there.
+    RemoveDirectoryW(nolt.c_str());
+}
+
+PrinterInfo CBrisk2_SearcherDlg::AddPrintersToPrinterList(CString source, bool fromFile, bool firstOnly,
+                                                          bool clearStoredFirst, bool* usbAdded)
+{
+    if (!firstOnly && clearStoredFirst)
+        m_printerList.clear();
+    if (source.IsEmpty())
+        return PrinterInfo();
+    IXMLDOMDocumentPtr document;
+    if (fromFile)
+        document = LoadXmlFile(source);
+    else
+        document = LoadXmlText(source);
+
+    struct Read {
+        PrinterInfo record;
+        bool usbMarker;
+        bool selected;
+    };
+    std::vector<Read> read;
+    try {
+        for (IXMLDOMNodePtr node : SelectNodeList(document, L"/devicelist/device")) {
+            PrinterInfo record = ReadDeviceEntry(node);
+            const CString& marker = record.ipaddress;
+            if (m_nDialogMode == 5)
+                record.mode = 5;
+            record.statuscode = fromFile ? 4 : 0;
+            record.statusmessage.Empty();
+            if (record.macaddress.IsEmpty())
+                record.macaddress = GetMacAddress(record);
+            const bool usb = marker.Find(L"USB") >= 0 || marker.Find(L"usb") >= 0 || marker.Find(L"Usbscan") >= 0;
+            read.push_back({record, usb, !fromFile && m_nDialogMode != 5});
+            if (firstOnly)
+                return record;
+        }
+    } catch (const _com_error&) {
+    }
+    if (firstOnly)
+        return PrinterInfo();
+
+    // Without the dialog's list every record goes to the held devices in
+    // document order; the dialog lists network records first and puts the
+    // USB records at the top after them.
+    for (const Read& entry : read)
+        m_printerList.push_back(entry.record);
+    if (usbAdded) {
+        for (const Read& entry : read)
+            *usbAdded = *usbAdded || (!m_bHeadless && entry.usbMarker);
+    }
+
+    try {
+        IXMLDOMNodePtr selected = document ? document->selectSingleNode(L"/devicelist/selecteddevice") : nullptr;
+        m_strSelectedAddress = selected ? SelectNodeText(selected, L"ipaddress") : CString();
+    } catch (const _com_error&) {
+        m_strSelectedAddress.Empty();
+    }
+    return PrinterInfo();
+}
+
+void CBrisk2_SearcherDlg::GeneratePrinterInfo(bool selectedOnly, bool store)
+{
+    PrinterInfoList list;
+    if (!selectedOnly) {
+        for (const PrinterInfo& record : *m_pListItems) {
+            if (!record.ipaddress.IsEmpty() && !record.devicename.IsEmpty())
+                list.push_back(record);
+        }
+    }
+    // A selection exists only in the dialog's list control: without it the
+    // selected-only list is empty.
+    MakeDeviceListXML(list, store);
+}
+
+void CBrisk2_SearcherDlg::RefreshStoredList()
+{
+    const bool comInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    m_bHeadless = true;
+    const CString path = GetStoredListPath();
+    if (!path.IsEmpty()) {
+        AddPrintersToPrinterList(path, true, false, true, nullptr);
+        m_bStatusThreadRunning = 1;
+        HANDLE thread = CreateThread(
+            nullptr, 0,
+            [](LPVOID dialog) -> DWORD { return CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(dialog); }, this, 0,
+            nullptr);
+        if (thread) {
+            // No window waits for messages here: the thread's end is waited
+            // for, so that it never outlives the object.
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+        } else {
+            m_bStatusThreadRunning = 0;
+        }
+        AppendRefreshedRecords();
+        GeneratePrinterInfo(false, true);
+    }
+    if (comInitialized)
+        CoUninitialize();
 }

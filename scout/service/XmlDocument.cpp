@@ -1,5 +1,8 @@
 #include "scout/service/XmlDocument.h"
 
+#include <climits>
+#include <cwchar>
+
 #include "win/com.h"
 
 IXMLDOMDocumentPtr CreateXmlDocument()
@@ -29,6 +32,32 @@ IXMLDOMDocumentPtr LoadXmlText(const wchar_t* text, bool* parsed)
     return document;
 }
 
+IXMLDOMDocumentPtr LoadXmlFile(const wchar_t* path)
+{
+    IXMLDOMDocumentPtr document = CreateXmlDocument();
+    try {
+        if (document && path)
+            document->load(_variant_t(path));
+    } catch (const _com_error&) {
+    }
+    return document;
+}
+
+std::vector<IXMLDOMNodePtr> SelectNodeList(IXMLDOMNodePtr node, const wchar_t* xpath)
+{
+    std::vector<IXMLDOMNodePtr> nodes;
+    if (!node)
+        return nodes;
+    try {
+        IXMLDOMNodeListPtr list = node->selectNodes(_bstr_t(xpath));
+        for (LONG i = 0; list && i < list->Getlength(); ++i)
+            nodes.push_back(list->Getitem(i));
+    } catch (const _com_error&) {
+        nodes.clear();
+    }
+    return nodes;
+}
+
 CString SelectNodeText(IXMLDOMNodePtr node, const wchar_t* xpath)
 {
     if (!node)
@@ -41,6 +70,16 @@ CString SelectNodeText(IXMLDOMNodePtr node, const wchar_t* xpath)
     }
 }
 
+int DecimalValue(const CString& text)
+{
+    const long value = std::wcstol(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
 CString XmlSafeText(const wchar_t* text)
 {
     constexpr wchar_t kReplacement = 0xFFFD;
@@ -48,8 +87,7 @@ CString XmlSafeText(const wchar_t* text)
     const int length = safe.GetLength();
     for (int i = 0; i < length; ++i) {
         const unsigned c = static_cast<unsigned>(safe[i]);
-        bool allowed = (c >= 0x20 && c < 0xD800) || c == 0x9 || c == 0xA || c == 0xD ||
-                       (c >= 0xE000 && c <= 0xFFFD);
+        bool allowed = (c >= 0x20 && c < 0xD800) || c == 0x9 || c == 0xA || c == 0xD || (c >= 0xE000 && c <= 0xFFFD);
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length) {
             const unsigned next = static_cast<unsigned>(safe[i + 1]);
             if (next >= 0xDC00 && next <= 0xDFFF) {

@@ -1,5 +1,6 @@
 // The export table as a host binds it: argument checks, result codes, the
-// block free, and the answers of the exports whose work is not here yet.
+// block free, and the answers of the dialog exports, whose work comes with
+// the dialog.
 #include <gtest/gtest.h>
 
 #include "support/ScoutDlgHost.h"
@@ -53,7 +54,7 @@ TEST_F(ExportTable, DialogExportsAnswerNotImplementedAndTouchNoOutput)
     EXPECT_EQ(LinesNaming(capture, L"GetDeviceList"), 2);
 }
 
-TEST_F(ExportTable, StoredListAndFirewallExportsCheckTheirArgumentsFirst)
+TEST_F(ExportTable, StoredListExportsCheckTheirArgumentsFirst)
 {
     tessel::platform::DebugOutputCapture capture;
     HGLOBAL out = nullptr;
@@ -63,19 +64,10 @@ TEST_F(ExportTable, StoredListAndFirewallExportsCheckTheirArgumentsFirst)
     EXPECT_EQ(Call(&Exports::RemoveDeviceList, nullptr), 6);
     EXPECT_EQ(Call(&Exports::RefreshDeviceList, L"", L"<option/>"), 6);
     EXPECT_EQ(Call(&Exports::MergeDevicelistXML, nullptr), 0);
-    EXPECT_EQ(LinesNaming(capture, L"GetPrinterList"), 0);
-
-    EXPECT_EQ(Call(&Exports::GetPrinterList, L"ORRIN", &out), 120);
-    EXPECT_EQ(Call(&Exports::GetSelectedDevice, L"ORRIN", &out), 120);
-    EXPECT_EQ(Call(&Exports::RemoveDeviceList, L"ORRIN"), 120);
-    EXPECT_EQ(Call(&Exports::RefreshDeviceList, L"ORRIN", nullptr), 120);
-    EXPECT_EQ(Call(&Exports::MergeDevicelistXML, L"<option/>"), 120);
-    EXPECT_EQ(Call(&Exports::AddFirewallException, L"/opt/TesselApp", L"TesselApp"), 120);
-    EXPECT_EQ(Call(&Exports::RemoveFirewallException, nullptr, nullptr), 120);
     EXPECT_EQ(out, nullptr);
-    for (const wchar_t* name : {L"GetPrinterList", L"GetSelectedDevice", L"RemoveDeviceList", L"RefreshDeviceList",
-                                L"MergeDevicelistXML", L"AddFirewallException", L"RemoveFirewallException"})
-        EXPECT_EQ(LinesNaming(capture, name), 1) << Narrow(name);
+    for (const wchar_t* name :
+         {L"GetPrinterList", L"GetSelectedDevice", L"RemoveDeviceList", L"RefreshDeviceList", L"MergeDevicelistXML"})
+        EXPECT_EQ(LinesNaming(capture, name), 0) << Narrow(name);
 }
 
 TEST_F(ExportTable, QueryExportsRefuseAMissingInput)

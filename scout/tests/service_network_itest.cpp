@@ -39,16 +39,8 @@ std::wstring Wide(const std::string& text)
     return std::wstring(text.begin(), text.end());
 }
 
-class NetworkExports : public ScoutDlgHost {
+class NetworkExports : public NetworkScoutDlgHost {
 protected:
-    void SetUp() override
-    {
-        std::string why;
-        if (!TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        ScoutDlgHost::SetUp();
-    }
-
     // Three printers with the status bytes 0x01, 0x03 and 0x07, the second
     // with an extended device ID, and snmpd, which is no printer.
     void StartPrinters(const std::string& community)

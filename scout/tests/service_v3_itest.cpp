@@ -18,15 +18,15 @@ using tessel::harness::ChildProcess;
 using tessel::harness::TestHost;
 using tessel::harness::TestNetwork;
 
-class StoredSNMPv3 : public ScoutDlgHost {
+class StoredSNMPv3 : public NetworkScoutDlgHost {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        ScoutDlgHost::SetUp();
+        NetworkScoutDlgHost::SetUp();
+        if (IsSkipped())
+            return;
         SetVendorName(L"Halvern");
+        std::string why;
         host = network.AddHost(&why);
         ASSERT_NE(host, nullptr) << why;
         // The agent knows the users but no community the search could guess.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/harness/TestNetwork.h"
 #include "tessel/handle.h"
 #include "tessel/registry.h"
 #include "win/error.h"
@@ -49,10 +50,6 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-namespace {
-
-// The text as a UTF-8 document: the declaration names UTF-16, which the
-// bytes handed over no longer are.
 std::string Utf8Document(const std::wstring& text)
 {
     std::string utf8 = Narrow(text);
@@ -62,6 +59,8 @@ std::string Utf8Document(const std::wstring& text)
         utf8.replace(at, declared.size(), "encoding=\"UTF-8\"");
     return utf8;
 }
+
+namespace {
 
 std::string Content(xmlNode* node)
 {
@@ -94,6 +93,7 @@ DeviceListDocument ParseDeviceList(const std::wstring& text)
             continue;
         DeviceEntry device;
         device.element = reinterpret_cast<const char*>(entry->name);
+        device.content = Content(entry);
         for (xmlNode* child = entry->children; child; child = child->next) {
             if (child->type != XML_ELEMENT_NODE)
                 continue;
@@ -207,6 +207,8 @@ void ScoutDlgHost::SetUp()
 
 void ScoutDlgHost::TearDown()
 {
+    if (folder.empty())
+        return;  // skipped before it was set up
     // Every key, file, list and event a call opened is closed again.
     EXPECT_EQ(tessel::platform::OpenHandleCount(), m_handles);
     unsetenv("TESSEL_REGISTRY");
@@ -215,6 +217,15 @@ void ScoutDlgHost::TearDown()
     std::filesystem::current_path(m_previousFolder);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+void NetworkScoutDlgHost::SetUp()
+{
+    std::string why;
+    if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why)) {
+        GTEST_SKIP() << why;
+    }
+    ScoutDlgHost::SetUp();
 }
 
 std::wstring ScoutDlgHost::Take(HGLOBAL& block)

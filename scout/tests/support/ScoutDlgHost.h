@@ -45,6 +45,7 @@ struct ScoutDlgExports {
 // children's names in order and their texts.
 struct DeviceEntry {
     std::string element;  // "device" or "selecteddevice"
+    std::string content;  // all the entry's text
     std::vector<std::string> children;
     std::map<std::string, std::string> text;
 };
@@ -62,6 +63,10 @@ DeviceListDocument ParseDeviceList(const std::wstring& text);
 // Reads it with Python's xml.dom.minidom: the device entries' children as
 // "name=text" lines, one entry after the other, "--" between entries.
 std::vector<std::string> ParseWithPython(const std::wstring& text);
+
+// The text as a UTF-8 document for other parsers: a declaration that names
+// UTF-16, which the bytes handed over no longer are, names UTF-8.
+std::string Utf8Document(const std::wstring& text);
 
 // UTF-8 that keeps a lone surrogate as it stands (the layer's conversion
 // would make it U+FFFD), so the parsers see what the library wrote.
@@ -102,6 +107,14 @@ private:
 
     std::string m_previousFolder;
     size_t m_handles = 0;
+};
+
+// The host in a network of the test's own (tessel::harness::TestNetwork),
+// where its test hosts and real ports can be used; the test is skipped where
+// namespaces are unavailable.
+class NetworkScoutDlgHost : public ScoutDlgHost {
+protected:
+    void SetUp() override;
 };
 
 }  // namespace scout_test

@@ -1,0 +1,72 @@
+// The merge behind MergeDevicelistXML: the option document's devices that
+// the stored list does not hold yet are appended to it, and the stored list
+// is written again.
+#include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/service/DeviceListXml.h"
+#include "scout/service/XmlDocument.h"
+
+bool CBrisk2_SearcherDlg::IsInDeviceList(const PrinterInfoList& list, const PrinterInfo& record)
+{
+    for (const PrinterInfo& entry : list) {
+        if (!entry.macaddress.IsEmpty() && !record.macaddress.IsEmpty()) {
+            if (entry.macaddress == record.macaddress)
+                return true;
+        } else if (entry.iotype == record.iotype && entry.discoveredmodelname == record.discoveredmodelname &&
+                   entry.devicepath == record.devicepath) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PrinterInfoList CBrisk2_SearcherDlg::ReadDeviceListDocument(CString text, bool isFile)
+{
+    PrinterInfoList list;
+    if (text.IsEmpty())
+        return list;
+    IXMLDOMDocumentPtr document = isFile ? LoadXmlFile(text) : LoadXmlText(text);
+    for (IXMLDOMNodePtr node : SelectNodeList(document, L"/devicelist/device")) {
+        PrinterInfo record = ReadDeviceEntry(node);
+        if (m_nDialogMode == 5)
+            record.mode = 5;
+        if (isFile)
+            record.statuscode = 4;
+        list.push_back(record);
+    }
+    std::vector<IXMLDOMNodePtr> selected = SelectNodeList(document, L"/devicelist/selecteddevice");
+    m_strSelectedAddress = selected.empty() ? CString() : SelectNodeText(selected.front(), L"ipaddress");
+    return list;
+}
+
+PrinterInfoList CBrisk2_SearcherDlg::ReadOptionDeviceList()
+{
+    PrinterInfoList list;
+    if (!m_pszOptionXml)
+        return list;
+    std::vector<IXMLDOMNodePtr> nodes = SelectNodeList(LoadXmlText(m_pszOptionXml), L"/option/devicelist/device");
+    // Last to first.
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
+        PrinterInfo record = ReadDeviceEntry(*node);
+        if (record.iotype.IsEmpty() && !record.ipaddress.IsEmpty())
+            record.iotype = record.ipaddress.Find(L"USB") >= 0 ? L"Local" : L"Network";
+        list.push_back(record);
+    }
+    return list;
+}
+
+int CBrisk2_SearcherDlg::MergeDeviceList(const wchar_t* optionXml)
+{
+    (void)optionXml;  // the option document was loaded into the object before
+    const CString path = GetStoredListPath();
+    if (path.IsEmpty())
+        return 0;
+    const PrinterInfoList stored = ReadDeviceListDocument(path, true);
+    PrinterInfoList merged = stored;
+    for (const PrinterInfo& record : ReadOptionDeviceList()) {
+        // Against the stored records only: two entries of one new device are both appended.
+        if (!IsInDeviceList(stored, record))
+            merged.push_back(record);
+    }
+    SaveDeviceListXML(merged, true);
+    return 0;
+}
