@@ -3,6 +3,10 @@
 // message routine's path to the caller's handler.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
@@ -11,12 +15,31 @@
 #include "win/handle.h"
 #include "win/module.h"
 #include "win/mutex.h"
+#include "win/path.h"
 
 namespace scout_test {
 namespace {
 
 class SearchObject : public ScoutDlgHost {
 protected:
+    // Named mutexes are lock files in the runtime folder, and ctest runs this
+    // program's tests as parallel processes that share its name: each process
+    // gets a runtime folder of its own.
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/scout-runtime-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        runtime_ = pattern;
+        SetEnvironmentVariableW(L"XDG_RUNTIME_DIR", std::wstring(runtime_.begin(), runtime_.end()).c_str());
+        ScoutDlgHost::SetUp();
+    }
+    void TearDown() override
+    {
+        ScoutDlgHost::TearDown();
+        SetEnvironmentVariableW(L"XDG_RUNTIME_DIR", nullptr);
+        std::filesystem::remove_all(runtime_);
+    }
+
     std::unique_ptr<CBrisk2_SearcherDlg> Searcher(const char* code, IAppHandler* handler = nullptr,
                                                   const wchar_t* option = nullptr)
     {
@@ -44,6 +67,7 @@ protected:
     }
 
     HGLOBAL out = nullptr;
+    std::string runtime_;
 };
 
 TEST_F(SearchObject, LanguageCodesAreMatchedExactly)
