@@ -20,4 +20,9 @@ PLATFORM_API void StartNetSnmp(const char* application);
 // start, so that the start's own lines are caught too; it may be called again.
 PLATFORM_API void RouteNetSnmpLog();
 
+// Adds net-snmp's user without name, engine id, authentication or privacy,
+// once per process, however many users of net-snmp ask for it: net-snmp
+// keeps it until the process ends and crashes on a second one.
+PLATFORM_API void AddNetSnmpUserWithoutName();
+
 }  // namespace tessel::platform

@@ -115,4 +115,16 @@ void StartNetSnmp(const char* application)
         unsetenv("MIBS");
 }
 
+void AddNetSnmpUserWithoutName()
+{
+    std::lock_guard<std::mutex> guard(StartLock());
+    static bool added = false;
+    if (added)
+        return;
+    if (usmUser* user = usm_create_user()) {
+        usm_add_user(user);
+        added = true;
+    }
+}
+
 }  // namespace tessel::platform

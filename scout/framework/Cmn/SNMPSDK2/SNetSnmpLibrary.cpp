@@ -15,7 +15,6 @@ SMutex s_snmp_mutex;
 namespace {
 
 bool s_started = false;
-bool s_emptyUserAdded = false;
 volatile LONG s_openSessions = 0;
 
 }  // namespace
@@ -32,13 +31,8 @@ void EnsureNetSnmpStarted()
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_QUICK_PRINT, 1);
 
     // The user without name, engine id, authentication or privacy; once per
-    // process, as net-snmp keeps it until it shuts down.
-    if (!s_emptyUserAdded) {
-        if (usmUser* user = usm_create_user()) {
-            usm_add_user(user);
-            s_emptyUserAdded = true;
-        }
-    }
+    // process, shared with every other copy of the framework in it.
+    tessel::platform::AddNetSnmpUserWithoutName();
     s_started = true;
 }
 
