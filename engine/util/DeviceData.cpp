@@ -15,6 +15,8 @@ namespace {
 
 const BYTE kLengthRequest[10] = {0x1B, 0x24, 0xF4, 0x00, 0, 0, 0, 0, 0, 0};
 const BYTE kBlockRequest[10] = {0x1B, 0x24, 0xF4, 0x01, 0, 0, 0, 0, 0, 0};
+const BYTE kDocumentLengthRequest[16] = {0x1B, 0x91, 0, 0, 0, 0, 0, 0x06, 0, 0, 0, 0x01, 0, 0, 0, 0};
+const BYTE kDocumentDataRequest[16] = {0x1B, 0x91, 0, 0, 0, 0, 0, 0x06, 0, 0, 0, 0x02, 0, 0, 0, 0};
 
 bool Write(SDevice& device, const BYTE* data, uint32_t size)
 {
@@ -62,4 +64,22 @@ bool ReadDeviceDataOverUSB(const HalvernFramework::Common::ISDeviceInfo& info, C
         text->Empty();
     device.close();
     return read;
+}
+
+bool ReadUsbDocument(SDevice& device, std::string* document)
+{
+    document->clear();
+    BYTE answer[16] = {};
+    if (!Write(device, kDocumentLengthRequest, sizeof kDocumentLengthRequest) || !Read(device, answer, sizeof answer))
+        return false;
+    const uint32_t length = (static_cast<uint32_t>(answer[12]) << 24) | (static_cast<uint32_t>(answer[13]) << 16) |
+                            (static_cast<uint32_t>(answer[14]) << 8) | answer[15];
+    if (length > kMaxUsbDocumentBytes)
+        return false;
+    std::string data(length, '\0');
+    if (!Write(device, kDocumentDataRequest, sizeof kDocumentDataRequest) ||
+        (length > 0 && !Read(device, reinterpret_cast<BYTE*>(data.data()), length)))
+        return false;
+    *document = std::move(data);
+    return true;
 }
