@@ -7,21 +7,17 @@
 #include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/AddressUtil.h"
 #include "engine/util/DeviceListUtil.h"
-#include "engine/util/RegistryUtil.h"
+#include "engine/util/PrinterPortSteps.h"
 #include "engine/util/SNMPHelper.h"
 #include "engine/util/SpoolerQuery.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/UsbPrinterPorts.h"
-#include "engine/util/WSDPrinterPort.h"
 #include "win/codepage.h"
 #include "win/file.h"
 #include "win/globalmem.h"
 #include "win/path.h"
 
 namespace {
-
-const wchar_t kStandardTcpIpPorts[] =
-    L"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\";
 
 bool IsMakersDriver(const wchar_t* driver)
 {
@@ -46,74 +42,27 @@ HANDLE OpenForUse(const CString& printerName)
 
 int SysUtil::GetPortMonitorKind(const CString& portName, CString* monitor, int* isUsb)
 {
-    for (const PORT_INFO_2W& port : PortList()) {
-        if (!port.pPortName || _wcsicmp(port.pPortName, portName) != 0)
-            continue;
-        *monitor = Text(port.pMonitorName);
-        if (monitor->CompareNoCase(L"USB Print Monitor") == 0 ||
-            monitor->CompareNoCase(L"Dynamic Print Monitor") == 0) {
-            *isUsb = 1;
-            return 0;
-        }
-        if (monitor->CompareNoCase(L"TCPMON.DLL") == 0 || monitor->CompareNoCase(L"WSD Port Monitor") == 0)
-            return 1;
-    }
-    return 0;
+    return PortMonitorKindOf(portName, monitor, isUsb);
 }
+
+namespace {
+
+bool IsEngineIPv4(const wchar_t* text)
+{
+    return IsValidIPv4Address(text, true);
+}
+
+}  // namespace
 
 void SysUtil::GetPortAddress(const CString& portName, const CString& monitor, CString* address, bool* isIPv6,
                              bool* resolvedByName)
 {
-    *isIPv6 = false;
-    *resolvedByName = false;
-    CString found;
-    // A text that is no address is resolved as a name.
-    auto decide = [&](const CString& text, const CString& name) {
-        if (IsValidIPv4Address(text, true)) {
-            found = text;
-        } else if (IsIPv6Address(text)) {
-            found = text;
-            *isIPv6 = true;
-        } else {
-            found.Empty();
-            GetIPAddressFromName(name, &found);
-            *resolvedByName = true;
-        }
-    };
-    if (monitor == L"WSD Port Monitor") {
-        CString wsd;
-        WSDPrinterPort().GetWsdIP(portName, &wsd);
-        decide(wsd, portName);
-        *address = found;
-        return;
-    }
-    RegistryUtil registry;
-    CString key = kStandardTcpIpPorts;
-    key += portName;
-    key += L"\\";
-    CString host;
-    registry.ReadRegistryString(key + L"HostName", &host, false);
-    if (host.IsEmpty())
-        registry.ReadRegistryString(key + L"IPAddress", &found, false);
-    else
-        decide(host, host);
-    if (found.IsEmpty() && IsValidIPv4Address(portName, true))
-        found = portName;
-    *address = found;
+    NetworkPortAddressOf(portName, monitor, {IsEngineIPv4, IsIPv6Address}, address, isIPv6, resolvedByName);
 }
 
 int SysUtil::ProbePrinterAlert(const CString& printerName)
 {
-    HANDLE printer = OpenForUse(printerName);
-    if (!printer)
-        return 0;
-    DWORD value = 0;
-    DWORD type = 0;
-    DWORD needed = 0;
-    GetPrinterDataW(printer, const_cast<LPWSTR>(L"SupportAlert"), &type, reinterpret_cast<BYTE*>(&value),
-                    sizeof value, &needed);
-    ClosePrinter(printer);
-    return 1;
+    return ReadPrinterSupportAlert(printerName);
 }
 
 namespace {
@@ -477,14 +426,7 @@ DWORD SysUtil::GetImageFolder(CString* path)
 
 int SysUtil::CheckUSBPrinterStatus(HANDLE* port)
 {
-    BYTE statusBytes[8] = {};
-    const int status = QueryUSBPrinterStatus(*port, statusBytes);
-    if (*port) {
-        CloseHandle(*port);
-        *port = nullptr;
-    }
-    // No reply, or one without a flag.
-    return status == 5 ? 12 : status == 15 ? 2 : status;
+    return UsbStatusOfVendorRequest(port);
 }
 
 bool SysUtil::GetDeviceID(HANDLE port, wchar_t* deviceId, size_t capacity)
