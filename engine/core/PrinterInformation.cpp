@@ -93,8 +93,7 @@ bool WritePrinterInformationXml(const DeviceInfoRecord& record, const CString& p
     };
     try {
         document->Putasync(VARIANT_FALSE);
-        document->appendChild(
-            document->createProcessingInstruction(L"xml", L"version=\"1.0\" encoding=\"UTF-16\""));
+        document->appendChild(document->createProcessingInstruction(L"xml", L"version=\"1.0\" encoding=\"UTF-16\""));
         IXMLDOMElementPtr root = document->createElement(L"PrinterInformation");
         for (const auto& [name, text] : elements) {
             IXMLDOMElementPtr element = document->createElement(name);
@@ -181,10 +180,11 @@ bool IsAutoConfigSupported(const CString& capabilityXml, const CString& options)
         return false;
     try {
         XmlDocHelper capability(capabilityXml, false);
-        if (!capability.IsLoaded() || !capability.HasNodes(L"//DeviceCapability/SoftwareInterfaceInfo/AutoConfiguration"))
+        if (!capability.IsLoaded() ||
+            !capability.HasNodes(L"//DeviceCapability/SoftwareInterfaceInfo/AutoConfiguration"))
             return false;
-        IXMLDOMNodePtr usb =
-            capability.GetDocument()->selectSingleNode(L"//DeviceCapability/SoftwareInterfaceInfo/AutoConfiguration/USB");
+        IXMLDOMNodePtr usb = capability.GetDocument()->selectSingleNode(
+            L"//DeviceCapability/SoftwareInterfaceInfo/AutoConfiguration/USB");
         CString support;
         if (!usb || capability.GetAttribute(usb, L"Support", support) != 0)
             return false;
@@ -217,13 +217,12 @@ PrinterOptionReader::PrinterOptionReader()
 void PrinterOptionReader::FillPaperSizeNames()
 {
     static const wchar_t* const kNames[] = {
-        L"Letter",        L"Legal",       L"Executive",    L"Statement",  L"US Folio",     L"US post",
-        L"Index Card",    L"No 10 Env.",  L"Monarch Env.", L"Custom",     L"A4",           L"A5",
-        L"A6",            L"ISO B5",      L"JIS B5",       L"DL Env.",    L"C5 Env.",      L"C6 Env.",
-        L"Postcard 4x6",  L"Ledger",      L"A3",           L"JIS B4",     L"Jpost",        L"Jpostd",
-        L"Letter R",      L"A4 R",        L"JIS B5 R",     L"A5 R",       L"Executive R",  L"State R",
-        L"SRA3",          L"B5 Env.",     L"Oficio",       L"Odd",        L"6 3/4 Env.",   L"No.9 Env.",
-        L"B6",            L"HAGAKI",      L"A6 R",         L"POST 4x6",   L"JPOST R",      L"Postcard 4x6"};
+        L"Letter",      L"Legal",        L"Executive", L"Statement", L"US Folio",     L"US post",  L"Index Card",
+        L"No 10 Env.",  L"Monarch Env.", L"Custom",    L"A4",        L"A5",           L"A6",       L"ISO B5",
+        L"JIS B5",      L"DL Env.",      L"C5 Env.",   L"C6 Env.",   L"Postcard 4x6", L"Ledger",   L"A3",
+        L"JIS B4",      L"Jpost",        L"Jpostd",    L"Letter R",  L"A4 R",         L"JIS B5 R", L"A5 R",
+        L"Executive R", L"State R",      L"SRA3",      L"B5 Env.",   L"Oficio",       L"Odd",      L"6 3/4 Env.",
+        L"No.9 Env.",   L"B6",           L"HAGAKI",    L"A6 R",      L"POST 4x6",     L"JPOST R",  L"Postcard 4x6"};
     m_paperSizes.clear();
     for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
         m_paperSizes[i] = kNames[i];
@@ -234,13 +233,13 @@ void PrinterOptionReader::FillPaperSizeNames()
 void PrinterOptionReader::FillMediaTypeNames()
 {
     static const wchar_t* const kNames[] = {
-        L"Plain",       L"LetterHead",   L"Transparency",  L"Labels",        L"Color",          L"Cardstock",
-        L"Envelope",    L"Special",      L"Thick",         L"Thin",          L"Bond",           L"Recycled",
-        L"Preprinted",  L"Cotton",       L"Heavy Weight",  L"Hole Punched",  L"Archive",        L"Unspecified",
-        L"Personal Check", L"3Mdecal",   L"Custom 1",      L"Custom 2",      L"Custom 3",       L"Custom 4",
-        L"Custom 5",    L"Custom 6",     L"Custom 7",      L"Photo",         L"Other",          L"Punched",
-        L"Postcard",    L"Thicker",      L"Thicker",       L"Extra Thick",   L"High Coverage",  L"Photo",
-        L"Photo",       L"Photo",        L"Matte Photo",   L"Matte Photo",   L"Matte Photo",    L"Thick Envelope"};
+        L"Plain",          L"LetterHead", L"Transparency", L"Labels",       L"Color",         L"Cardstock",
+        L"Envelope",       L"Special",    L"Thick",        L"Thin",         L"Bond",          L"Recycled",
+        L"Preprinted",     L"Cotton",     L"Heavy Weight", L"Hole Punched", L"Archive",       L"Unspecified",
+        L"Personal Check", L"3Mdecal",    L"Custom 1",     L"Custom 2",     L"Custom 3",      L"Custom 4",
+        L"Custom 5",       L"Custom 6",   L"Custom 7",     L"Photo",        L"Other",         L"Punched",
+        L"Postcard",       L"Thicker",    L"Thicker",      L"Extra Thick",  L"High Coverage", L"Photo",
+        L"Photo",          L"Photo",      L"Matte Photo",  L"Matte Photo",  L"Matte Photo",   L"Thick Envelope"};
     m_mediaTypes.clear();
     for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)
         m_mediaTypes[i] = kNames[i];
@@ -293,9 +292,9 @@ int PrinterOptionReader::ReadMemorySize(HANDLE device, CString* text)
         return 0;
     }
     const wchar_t* unit = answer[1] == 0 ? L"KB" : answer[1] == 1 ? L"MB" : L"";
-    const int value = static_cast<int>((static_cast<uint32_t>(answer[2]) << 24) |
-                                       (static_cast<uint32_t>(answer[3]) << 16) |
-                                       (static_cast<uint32_t>(answer[4]) << 8) | answer[5]);
+    const int value =
+        static_cast<int>((static_cast<uint32_t>(answer[2]) << 24) | (static_cast<uint32_t>(answer[3]) << 16) |
+                         (static_cast<uint32_t>(answer[4]) << 8) | answer[5]);
     text->Format(L"%d %s", value, unit);
     return 1;
 }

@@ -44,8 +44,8 @@ public:
         if (GetTempFileNameW(folder.c_str(), L"zhc", 0, name) == 0)
             return;
         m_path = name;
-        m_file = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                             nullptr);
+        m_file =
+            CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     ~TempFile()
     {
@@ -93,37 +93,32 @@ inline bool ReadWholeFile(HANDLE file, std::string* content)
         return false;
     content->assign(static_cast<size_t>(size.QuadPart), '\0');
     DWORD read = 0;
-    return content->empty() ||
-           (ReadFile(file, content->data(), static_cast<DWORD>(content->size()), &read, nullptr) &&
-            read == content->size());
+    return content->empty() || (ReadFile(file, content->data(), static_cast<DWORD>(content->size()), &read, nullptr) &&
+                                read == content->size());
 }
 
 }  // namespace http_client
 
-template <class Timeouts>
-HTTPClientT<Timeouts>::~HTTPClientT()
+template <class Timeouts> HTTPClientT<Timeouts>::~HTTPClientT()
 {
     CloseAll();
 }
 
-template <class Timeouts>
-int HTTPClientT<Timeouts>::SetServer(CString host)
+template <class Timeouts> int HTTPClientT<Timeouts>::SetServer(CString host)
 {
     m_server = host;
     m_flags = http_client::kRequestFlags;
     return 1;
 }
 
-template <class Timeouts>
-bool HTTPClientT<Timeouts>::Connect()
+template <class Timeouts> bool HTTPClientT<Timeouts>::Connect()
 {
-    m_connection = InternetConnectW(m_internet, m_server, INTERNET_DEFAULT_HTTP_PORT, L"", L"",
-                                    INTERNET_SERVICE_HTTP, 0, 0);
+    m_connection =
+        InternetConnectW(m_internet, m_server, INTERNET_DEFAULT_HTTP_PORT, L"", L"", INTERNET_SERVICE_HTTP, 0, 0);
     return m_connection != nullptr;
 }
 
-template <class Timeouts>
-bool HTTPClientT<Timeouts>::Open()
+template <class Timeouts> bool HTTPClientT<Timeouts>::Open()
 {
     CloseAll();
     m_internet = InternetOpenW(L"ZIZ", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
@@ -132,23 +127,20 @@ bool HTTPClientT<Timeouts>::Open()
     return Connect();
 }
 
-template <class Timeouts>
-int HTTPClientT<Timeouts>::Close()
+template <class Timeouts> int HTTPClientT<Timeouts>::Close()
 {
     CloseAll();
     return 1;
 }
 
-template <class Timeouts>
-void HTTPClientT<Timeouts>::CloseAll()
+template <class Timeouts> void HTTPClientT<Timeouts>::CloseAll()
 {
     http_client::CloseInternetHandle(m_request);
     http_client::CloseInternetHandle(m_connection);
     http_client::CloseInternetHandle(m_internet);
 }
 
-template <class Timeouts>
-void HTTPClientT<Timeouts>::ApplyTimeouts(DWORD milliseconds)
+template <class Timeouts> void HTTPClientT<Timeouts>::ApplyTimeouts(DWORD milliseconds)
 {
     if (!m_request)
         return;
@@ -162,8 +154,7 @@ void HTTPClientT<Timeouts>::ApplyTimeouts(DWORD milliseconds)
     m_receiveTimeout = milliseconds;
 }
 
-template <class Timeouts>
-bool HTTPClientT<Timeouts>::Reconnect(int attempt, int)
+template <class Timeouts> bool HTTPClientT<Timeouts>::Reconnect(int attempt, int)
 {
     CloseAll();
     m_internet = InternetOpenW(L"ZIZ", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
@@ -198,9 +189,7 @@ typename HTTPClientT<Timeouts>::Start HTTPClientT<Timeouts>::StartRequest(const 
     return status >= 200 && status < 300 ? Start::Sent : Start::Failed;
 }
 
-template <class Timeouts>
-template <class Sink>
-bool HTTPClientT<Timeouts>::ReadBody(Sink sink)
+template <class Timeouts> template <class Sink> bool HTTPClientT<Timeouts>::ReadBody(Sink sink)
 {
     // The internet layer's waits run in real time; each byte restarts its
     // receive time-out, so the whole body gets a bound of its own.
@@ -240,8 +229,7 @@ bool HTTPClientT<Timeouts>::ReadBody(Sink sink)
     }
 }
 
-template <class Timeouts>
-int HTTPClientT<Timeouts>::GetResponseText(CString objectPath, wchar_t** text, int attempt)
+template <class Timeouts> int HTTPClientT<Timeouts>::GetResponseText(CString objectPath, wchar_t** text, int attempt)
 {
     switch (StartRequest(objectPath, &attempt)) {
     case Start::Failed:
@@ -354,15 +342,13 @@ int HTTPClientT<Timeouts>::FetchToTempFile(CString objectPath, std::vector<BYTE>
     return static_cast<int>(content.size());
 }
 
-template <class Timeouts>
-int HTTPClientT<Timeouts>::Read(CString objectPath, std::vector<BYTE>* data)
+template <class Timeouts> int HTTPClientT<Timeouts>::Read(CString objectPath, std::vector<BYTE>* data)
 {
     ScopedSyncLock held(GetHttpLock());
     return FetchToTempFile(objectPath, data, 0);
 }
 
-template <class Timeouts>
-int HTTPClientT<Timeouts>::Write(CString, std::vector<BYTE>*)
+template <class Timeouts> int HTTPClientT<Timeouts>::Write(CString, std::vector<BYTE>*)
 {
     return 1;
 }

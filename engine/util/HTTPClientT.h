@@ -23,8 +23,7 @@
 
 namespace ZIZ::DeviceIO {
 
-template <class Timeouts>
-class HTTPClientT : public IHTTPDevice {
+template <class Timeouts> class HTTPClientT : public IHTTPDevice {
 public:
     static constexpr DWORD kBodyTimeFactor = 10;
 
@@ -44,13 +43,8 @@ public:
     int Close() override;
 
     // The send and receive time-outs of the request under way (none: nothing).
-    void SetTimeouts()
-        requires(!Timeouts::kCallerGivesTime)
-    {
-        ApplyTimeouts(Timeouts::kRequestTimeoutMs);
-    }
-    void SetTimeouts(DWORD milliseconds)
-        requires Timeouts::kCallerGivesTime
+    void SetTimeouts() requires(!Timeouts::kCallerGivesTime) { ApplyTimeouts(Timeouts::kRequestTimeoutMs); }
+    void SetTimeouts(DWORD milliseconds) requires Timeouts::kCallerGivesTime
     {
         ApplyTimeouts(milliseconds <= Timeouts::kSmallestTimeoutMs ? Timeouts::kRequestTimeoutMs : milliseconds);
     }
@@ -79,8 +73,7 @@ private:
     void ApplyTimeouts(DWORD milliseconds);
     // Reads the body; each chunk to the sink. False when reading failed, took
     // too long or the sink refused a chunk.
-    template <class Sink>
-    bool ReadBody(Sink sink);
+    template <class Sink> bool ReadBody(Sink sink);
 
     CString m_server;
     HINTERNET m_connection = nullptr;

@@ -87,8 +87,8 @@ int ReadPrinterSupportAlert(const CString& printerName)
     DWORD value = 0;
     DWORD type = 0;
     DWORD needed = 0;
-    GetPrinterDataW(printer, const_cast<LPWSTR>(L"SupportAlert"), &type, reinterpret_cast<BYTE*>(&value),
-                    sizeof value, &needed);
+    GetPrinterDataW(printer, const_cast<LPWSTR>(L"SupportAlert"), &type, reinterpret_cast<BYTE*>(&value), sizeof value,
+                    &needed);
     ClosePrinter(printer);
     return 1;
 }

@@ -104,8 +104,8 @@ int ReadVendorBlock(CString* text, bool writeToFile, const CString& path, HANDLE
 {
     HANDLE file = INVALID_HANDLE_VALUE;
     if (writeToFile) {
-        file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+        file =
+            CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return 0;
     }
@@ -129,8 +129,8 @@ int ReadVendorBlock(CString* text, bool writeToFile, const CString& path, HANDLE
     for (uint32_t piece = 0; piece <= length / kPieceBytes; ++piece) {
         BYTE answer[kPieceBytes] = {};
         const uint32_t value = piece + 1;
-        if (!VendorRequest(device, kStatusTableRequest, static_cast<BYTE>(value >> 8), static_cast<BYTE>(value),
-                           answer, sizeof answer))
+        if (!VendorRequest(device, kStatusTableRequest, static_cast<BYTE>(value >> 8), static_cast<BYTE>(value), answer,
+                           sizeof answer))
             return finish(0);
         const uint32_t offset = piece * kPieceBytes;
         const uint32_t keep = std::min(kPieceBytes, length - offset);

@@ -10,6 +10,7 @@
 #include "engine/util/PrinterPortSteps.h"
 #include "engine/util/SNMPHelper.h"
 #include "engine/util/SpoolerQuery.h"
+#include "engine/util/StatusSection.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "win/codepage.h"
@@ -194,51 +195,14 @@ void SysUtil::GetInstalledPrintersByConnection(std::vector<DeviceInfoRecord>* us
 
 bool SysUtil::ReadStatusSection(const CString& path, std::map<CString, CString>* values)
 {
-    values->clear();
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    std::string bytes;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
-        bytes.append(chunk, read);
-    CloseHandle(file);
-    const wchar_t* const kBlanks = L" \t\r\n\v\f";
-    bool inSection = false;
-    for (size_t start = 0; start < bytes.size();) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        const std::string narrow = bytes.substr(start, end - start);
-        start = end + 1;
-        CString line(MultiByteToWide(narrow, CP_ACP).c_str());
-        line.Trim(kBlanks);
-        if (!inSection) {
-            inSection = line == L"[STATUS]";
-            continue;
-        }
-        const int equals = line.Find(L'=');
-        if (equals < 0)
-            continue;
-        CString key = line.Left(equals);
-        key.Trim(kBlanks);
-        key.Remove(L'.');
-        key.Remove(L'\'');
-        key.Remove(L':');
-        key.MakeUpper();
-        (*values)[key] = line.Mid(equals + 1);
-    }
-    return true;
+    return ReadStatusTexts(path, values, false);
 }
 
 DWORD SysUtil::GetPortInfo(const CString& portName, PORT_INFO_2W** port)
 {
     DWORD count = 0;
-    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* needed) {
-        return EnumPortsW(nullptr, 2, data, size, needed, &count);
-    });
+    BYTE* memory = TwoCallsLocal(
+        [&](BYTE* data, DWORD size, DWORD* needed) { return EnumPortsW(nullptr, 2, data, size, needed, &count); });
     if (!memory)
         return kSysUtilFailed;
     PORT_INFO_2W* ports = reinterpret_cast<PORT_INFO_2W*>(memory);
@@ -263,9 +227,8 @@ DWORD SysUtil::GetPrinterInfo2(const CString& printerName, PRINTER_INFO_2W** pri
         ClosePrinter(handle);
         return kSysUtilPrinterQueryFailed;
     }
-    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* asked) {
-        return GetPrinterW(handle, 2, data, size, asked);
-    });
+    BYTE* memory =
+        TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* asked) { return GetPrinterW(handle, 2, data, size, asked); });
     ClosePrinter(handle);
     if (!memory)
         return kSysUtilFailed;
@@ -302,9 +265,8 @@ DWORD SysUtil::GetJobInfo(const CString& printerName, DWORD jobId, JOB_INFO_2W**
     HANDLE printer = OpenForUse(printerName);
     if (!printer)
         return kSysUtilFailed;
-    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* needed) {
-        return GetJobW(printer, jobId, 2, data, size, needed);
-    });
+    BYTE* memory = TwoCallsLocal(
+        [&](BYTE* data, DWORD size, DWORD* needed) { return GetJobW(printer, jobId, 2, data, size, needed); });
     ClosePrinter(printer);
     if (!memory)
         return kSysUtilFailed;

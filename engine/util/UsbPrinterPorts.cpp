@@ -88,8 +88,7 @@ bool DescriptionHoldsModel(const UsbPrinterInterfaces& ports, CString* model)
 
 }  // namespace
 
-bool VendorRequest(HANDLE port, BYTE request, BYTE valueHigh, BYTE valueLow, BYTE* reply, DWORD size,
-                   DWORD* returned)
+bool VendorRequest(HANDLE port, BYTE request, BYTE valueHigh, BYTE valueLow, BYTE* reply, DWORD size, DWORD* returned)
 {
     BYTE input[3] = {request, valueHigh, valueLow};
     DWORD count = 0;
@@ -100,8 +99,7 @@ bool VendorRequest(HANDLE port, BYTE request, BYTE valueHigh, BYTE valueLow, BYT
     return answered;
 }
 
-HANDLE GetUSBControlPortName(const wchar_t*, const wchar_t* portName, void*, wchar_t* devicePath,
-                             size_t pathCapacity)
+HANDLE GetUSBControlPortName(const wchar_t*, const wchar_t* portName, void*, wchar_t* devicePath, size_t pathCapacity)
 {
     UsbPrinterInterfaces ports;
     while (ports.Next()) {

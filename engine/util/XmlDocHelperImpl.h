@@ -53,8 +53,7 @@ Result XmlDocHelperT<Rules>::Guarded(Result failure, Step step)
     }
 }
 
-template <class Rules>
-XmlDocHelperT<Rules>::XmlDocHelperT(const CString& source, bool isFile) : m_fileMode(isFile)
+template <class Rules> XmlDocHelperT<Rules>::XmlDocHelperT(const CString& source, bool isFile) : m_fileMode(isFile)
 {
     using namespace xml_doc_helper;
     if (CoInitializeEx(nullptr, COINIT_DISABLE_OLE1DDE) == RPC_E_CHANGED_MODE)
@@ -75,16 +74,14 @@ XmlDocHelperT<Rules>::XmlDocHelperT(const CString& source, bool isFile) : m_file
     });
 }
 
-template <class Rules>
-XmlDocHelperT<Rules>::~XmlDocHelperT()
+template <class Rules> XmlDocHelperT<Rules>::~XmlDocHelperT()
 {
     m_document = nullptr;
     if (m_uninitialize)
         CoUninitialize();
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::GetNodeText(IXMLDOMNodePtr node, CString& text)
+template <class Rules> DWORD XmlDocHelperT<Rules>::GetNodeText(IXMLDOMNodePtr node, CString& text)
 {
     return Guarded(xml_doc_helper::kNotFound, [&]() -> DWORD {
         if (!node)
@@ -94,8 +91,7 @@ DWORD XmlDocHelperT<Rules>::GetNodeText(IXMLDOMNodePtr node, CString& text)
     });
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::Attributes(IXMLDOMNodePtr node, XmlAttributeMap& attributes)
+template <class Rules> DWORD XmlDocHelperT<Rules>::Attributes(IXMLDOMNodePtr node, XmlAttributeMap& attributes)
 {
     using namespace xml_doc_helper;
     if (!node)
@@ -113,8 +109,7 @@ DWORD XmlDocHelperT<Rules>::Attributes(IXMLDOMNodePtr node, XmlAttributeMap& att
     return 0;
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::NodeAttributes(IXMLDOMNodePtr node, XmlAttributeMap& attributes)
+template <class Rules> DWORD XmlDocHelperT<Rules>::NodeAttributes(IXMLDOMNodePtr node, XmlAttributeMap& attributes)
 {
     return Guarded(xml_doc_helper::kNotFound, [&] { return Attributes(node, attributes); });
 }
@@ -135,8 +130,7 @@ DWORD XmlDocHelperT<Rules>::GetAttribute(IXMLDOMNodePtr node, const CString& nam
     });
 }
 
-template <class Rules>
-bool XmlDocHelperT<Rules>::Save(CString path)
+template <class Rules> bool XmlDocHelperT<Rules>::Save(CString path)
 {
     return Guarded(false, [&] {
         if (m_fileMode && path.IsEmpty())
@@ -147,21 +141,18 @@ bool XmlDocHelperT<Rules>::Save(CString path)
     });
 }
 
-template <class Rules>
-IXMLDOMNodePtr XmlDocHelperT<Rules>::SelectSingle(const CString& xpath)
+template <class Rules> IXMLDOMNodePtr XmlDocHelperT<Rules>::SelectSingle(const CString& xpath)
 {
     return m_document->selectSingleNode(xml_doc_helper::Bstr(xpath));
 }
 
-template <class Rules>
-IXMLDOMNodePtr XmlDocHelperT<Rules>::SelectFirst(const CString& xpath)
+template <class Rules> IXMLDOMNodePtr XmlDocHelperT<Rules>::SelectFirst(const CString& xpath)
 {
     IXMLDOMNodeListPtr nodes = m_document->selectNodes(xml_doc_helper::Bstr(xpath));
     return nodes ? nodes->Getitem(0) : IXMLDOMNodePtr();
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::RemoveNode(IXMLDOMNodePtr node)
+template <class Rules> DWORD XmlDocHelperT<Rules>::RemoveNode(IXMLDOMNodePtr node)
 {
     return Guarded(xml_doc_helper::kNotFound, [&]() -> DWORD {
         if (!node)
@@ -174,14 +165,12 @@ DWORD XmlDocHelperT<Rules>::RemoveNode(IXMLDOMNodePtr node)
     });
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::RemoveByPath(const CString& xpath)
+template <class Rules> DWORD XmlDocHelperT<Rules>::RemoveByPath(const CString& xpath)
 {
     return Guarded(xml_doc_helper::kNotFound, [&] { return RemoveNode(SelectSingle(xpath)); });
 }
 
-template <class Rules>
-bool XmlDocHelperT<Rules>::HasNodes(const CString& xpath)
+template <class Rules> bool XmlDocHelperT<Rules>::HasNodes(const CString& xpath)
 {
     return Guarded(false, [&] {
         IXMLDOMNodeListPtr nodes = m_document->selectNodes(xml_doc_helper::Bstr(xpath));
@@ -189,14 +178,12 @@ bool XmlDocHelperT<Rules>::HasNodes(const CString& xpath)
     });
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::TextByPath(const CString& xpath, CString& text)
+template <class Rules> DWORD XmlDocHelperT<Rules>::TextByPath(const CString& xpath, CString& text)
 {
     return Guarded(xml_doc_helper::kNotFound, [&] { return GetNodeText(SelectFirst(xpath), text); });
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::SetNodeText(IXMLDOMNodePtr node, const CString& text)
+template <class Rules> DWORD XmlDocHelperT<Rules>::SetNodeText(IXMLDOMNodePtr node, const CString& text)
 {
     return Guarded(xml_doc_helper::kNotFound, [&]() -> DWORD {
         if (!node)
@@ -206,14 +193,12 @@ DWORD XmlDocHelperT<Rules>::SetNodeText(IXMLDOMNodePtr node, const CString& text
     });
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::SetTextByPath(const CString& xpath, const CString& text)
+template <class Rules> DWORD XmlDocHelperT<Rules>::SetTextByPath(const CString& xpath, const CString& text)
 {
     return Guarded(xml_doc_helper::kNotFound, [&] { return SetNodeText(SelectFirst(xpath), text); });
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::GetInnerXml(IXMLDOMNodePtr node, CString& xml)
+template <class Rules> DWORD XmlDocHelperT<Rules>::GetInnerXml(IXMLDOMNodePtr node, CString& xml)
 {
     return Guarded(xml_doc_helper::kNotFound, [&]() -> DWORD {
         if (!node)
@@ -257,9 +242,10 @@ DWORD XmlDocHelperT<Rules>::SetAttributes(IXMLDOMNodePtr node, const XmlAttribut
 
 template <class Rules>
 DWORD XmlDocHelperT<Rules>::SetAttributesByPathImpl(const CString& xpath, const XmlAttributeMap& attributes,
-                                                     bool overwrite)
+                                                    bool overwrite)
 {
-    return Guarded(xml_doc_helper::kNotFound, [&] { return SetAttributesOf(SelectSingle(xpath), attributes, overwrite); });
+    return Guarded(xml_doc_helper::kNotFound,
+                   [&] { return SetAttributesOf(SelectSingle(xpath), attributes, overwrite); });
 }
 
 template <class Rules>
@@ -308,8 +294,7 @@ DWORD XmlDocHelperT<Rules>::UpdateAttribute(IXMLDOMNodePtr node, const CString& 
     return UpdateAttributes(node, {{name, value}});
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::AttributesByPath(const CString& xpath, XmlAttributeMap& attributes)
+template <class Rules> DWORD XmlDocHelperT<Rules>::AttributesByPath(const CString& xpath, XmlAttributeMap& attributes)
 {
     return Guarded(xml_doc_helper::kNotFound, [&] { return Attributes(SelectFirst(xpath), attributes); });
 }
@@ -351,9 +336,8 @@ DWORD XmlDocHelperT<Rules>::AppendByPath(const CString& xpath, const CString& na
 }
 
 template <class Rules>
-DWORD XmlDocHelperT<Rules>::FindChildOf(IXMLDOMNodePtr node, const CString& elementName,
-                                        const CString& attributeName, const CString& attributeValue,
-                                        IXMLDOMNodePtr& found)
+DWORD XmlDocHelperT<Rules>::FindChildOf(IXMLDOMNodePtr node, const CString& elementName, const CString& attributeName,
+                                        const CString& attributeValue, IXMLDOMNodePtr& found)
 {
     using namespace xml_doc_helper;
     if (!node)
@@ -370,9 +354,8 @@ DWORD XmlDocHelperT<Rules>::FindChildOf(IXMLDOMNodePtr node, const CString& elem
 }
 
 template <class Rules>
-DWORD XmlDocHelperT<Rules>::FindChildImpl(IXMLDOMNodePtr node, const CString& elementName,
-                                          const CString& attributeName, const CString& attributeValue,
-                                          IXMLDOMNodePtr& found)
+DWORD XmlDocHelperT<Rules>::FindChildImpl(IXMLDOMNodePtr node, const CString& elementName, const CString& attributeName,
+                                          const CString& attributeValue, IXMLDOMNodePtr& found)
 {
     return Guarded(xml_doc_helper::kNotFound,
                    [&] { return FindChildOf(node, elementName, attributeName, attributeValue, found); });
@@ -387,8 +370,7 @@ DWORD XmlDocHelperT<Rules>::FindChildByPath(const CString& xpath, const CString&
                    [&] { return FindChildOf(SelectSingle(xpath), elementName, attributeName, attributeValue, found); });
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::ReplaceNodeImpl(IXMLDOMNodePtr& node, const CString& xml)
+template <class Rules> DWORD XmlDocHelperT<Rules>::ReplaceNodeImpl(IXMLDOMNodePtr& node, const CString& xml)
 {
     return Guarded(xml_doc_helper::kNotFound, [&]() -> DWORD {
         using namespace xml_doc_helper;
@@ -407,8 +389,7 @@ DWORD XmlDocHelperT<Rules>::ReplaceNodeImpl(IXMLDOMNodePtr& node, const CString&
     });
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::ReplaceContentImpl(IXMLDOMNodePtr& node, const CString& innerXml)
+template <class Rules> DWORD XmlDocHelperT<Rules>::ReplaceContentImpl(IXMLDOMNodePtr& node, const CString& innerXml)
 {
     return Guarded(xml_doc_helper::kNotFound, [&]() -> DWORD {
         using namespace xml_doc_helper;
@@ -433,8 +414,7 @@ DWORD XmlDocHelperT<Rules>::ReplaceContentImpl(IXMLDOMNodePtr& node, const CStri
     });
 }
 
-template <class Rules>
-HRESULT XmlDocHelperT<Rules>::SetProperty(const CString& name, const CString& value)
+template <class Rules> HRESULT XmlDocHelperT<Rules>::SetProperty(const CString& name, const CString& value)
 {
     return Guarded(static_cast<HRESULT>(E_NOINTERFACE), [&] {
         IXMLDOMDocument2Ptr document(m_document);
@@ -444,8 +424,7 @@ HRESULT XmlDocHelperT<Rules>::SetProperty(const CString& name, const CString& va
     });
 }
 
-template <class Rules>
-void XmlDocHelperT<Rules>::StripCommentsImpl(CString& text)
+template <class Rules> void XmlDocHelperT<Rules>::StripCommentsImpl(CString& text)
 {
     for (int start = text.Find(L"<!--"); start >= 0; start = text.Find(L"<!--", start)) {
         const int end = text.Find(L"-->", start + 4);
@@ -455,8 +434,7 @@ void XmlDocHelperT<Rules>::StripCommentsImpl(CString& text)
     }
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::CreateSetElements(const ElementSet& set)
+template <class Rules> DWORD XmlDocHelperT<Rules>::CreateSetElements(const ElementSet& set)
 {
     bool any = false;
     for (const auto& entry : set.GetNodes()) {
@@ -496,8 +474,7 @@ DWORD XmlDocHelperT<Rules>::WriteSetValues(const ElementSet& set, const CString&
     return any ? 0 : xml_doc_helper::kNotFound;
 }
 
-template <class Rules>
-DWORD XmlDocHelperT<Rules>::BindSet(ElementSet& set)
+template <class Rules> DWORD XmlDocHelperT<Rules>::BindSet(ElementSet& set)
 {
     typename ElementSet::Nodes nodes;
     typename ElementSet::AttributeSets attributeSets;

@@ -28,8 +28,7 @@
 #include "win/types.h"
 #include "win/xmldom.h"
 
-template <class Rules>
-class XmlDocHelperT {
+template <class Rules> class XmlDocHelperT {
 public:
     typedef XmlElementSetT<Rules> ElementSet;
 
@@ -64,177 +63,140 @@ public:
     // The engine's names.
     // Adds the node's attributes to the map (same names overwritten); 1168
     // when it has none.
-    DWORD CollectAttributes(IXMLDOMNodePtr node, XmlAttributeMap& attributes)
-        requires Rules::kEngineNames
+    DWORD CollectAttributes(IXMLDOMNodePtr node, XmlAttributeMap& attributes) requires Rules::kEngineNames
     {
         return NodeAttributes(node, attributes);
     }
-    DWORD RemoveNodeAt(const CString& xpath)
-        requires Rules::kEngineNames
-    {
-        return RemoveByPath(xpath);
-    }
-    DWORD GetNodeTextAt(const CString& xpath, CString& text)
-        requires Rules::kEngineNames
+    DWORD RemoveNodeAt(const CString& xpath) requires Rules::kEngineNames { return RemoveByPath(xpath); }
+    DWORD GetNodeTextAt(const CString& xpath, CString& text) requires Rules::kEngineNames
     {
         return TextByPath(xpath, text);
     }
-    DWORD SetNodeTextAt(const CString& xpath, const CString& text)
-        requires Rules::kEngineNames
+    DWORD SetNodeTextAt(const CString& xpath, const CString& text) requires Rules::kEngineNames
     {
         return SetTextByPath(xpath, text);
     }
-    DWORD SetAttributesAt(const CString& xpath, const XmlAttributeMap& attributes, bool overwrite)
-        requires Rules::kEngineNames
+    DWORD SetAttributesAt(const CString& xpath, const XmlAttributeMap& attributes,
+                          bool overwrite) requires Rules::kEngineNames
     {
         return SetAttributesByPathImpl(xpath, attributes, overwrite);
     }
-    DWORD SetAttributeAt(const CString& xpath, const CString& name, const CString& value)
-        requires Rules::kEngineNames
+    DWORD SetAttributeAt(const CString& xpath, const CString& name, const CString& value) requires Rules::kEngineNames
     {
         return SetAttributesByPathImpl(xpath, {{name, value}}, true);
     }
-    DWORD UpdateAttributesAt(const CString& xpath, const XmlAttributeMap& attributes)
-        requires Rules::kEngineNames
+    DWORD UpdateAttributesAt(const CString& xpath, const XmlAttributeMap& attributes) requires Rules::kEngineNames
     {
         return UpdateAttributesByPathImpl(xpath, attributes);
     }
-    DWORD UpdateAttributeAt(const CString& xpath, const CString& name, const CString& value)
-        requires Rules::kEngineNames
+    DWORD UpdateAttributeAt(const CString& xpath, const CString& name,
+                            const CString& value) requires Rules::kEngineNames
     {
         return UpdateAttributesByPathImpl(xpath, {{name, value}});
     }
-    DWORD CollectAttributesAt(const CString& xpath, XmlAttributeMap& attributes)
-        requires Rules::kEngineNames
+    DWORD CollectAttributesAt(const CString& xpath, XmlAttributeMap& attributes) requires Rules::kEngineNames
     {
         return AttributesByPath(xpath, attributes);
     }
-    DWORD GetAttributeAt(const CString& xpath, const CString& name, CString& value)
-        requires Rules::kEngineNames
+    DWORD GetAttributeAt(const CString& xpath, const CString& name, CString& value) requires Rules::kEngineNames
     {
         return AttributeByPath(xpath, name, value);
     }
-    DWORD AppendChildElement(IXMLDOMNodePtr parent, const CString& name, const CString& text, IXMLDOMNodePtr& child)
-        requires Rules::kEngineNames
+    DWORD AppendChildElement(IXMLDOMNodePtr parent, const CString& name, const CString& text,
+                             IXMLDOMNodePtr& child) requires Rules::kEngineNames
     {
         return AppendToNode(parent, name, text, child);
     }
-    DWORD AppendChildElementAt(const CString& xpath, const CString& name, const CString& text, IXMLDOMNodePtr& child)
-        requires Rules::kEngineNames
+    DWORD AppendChildElementAt(const CString& xpath, const CString& name, const CString& text,
+                               IXMLDOMNodePtr& child) requires Rules::kEngineNames
     {
         return AppendByPath(xpath, name, text, child);
     }
     // The first child when the element name is empty, else the first child
     // element of that name (with attribute = value when both are given).
     DWORD FindChildElement(IXMLDOMNodePtr node, const CString& elementName, const CString& attributeName,
-                           const CString& attributeValue, IXMLDOMNodePtr& found)
-        requires Rules::kEngineNames
+                           const CString& attributeValue, IXMLDOMNodePtr& found) requires Rules::kEngineNames
     {
         return FindChildImpl(node, elementName, attributeName, attributeValue, found);
     }
     DWORD FindChildElementAt(const CString& xpath, const CString& elementName, const CString& attributeName,
-                             const CString& attributeValue, IXMLDOMNodePtr& found)
-        requires Rules::kEngineNames
+                             const CString& attributeValue, IXMLDOMNodePtr& found) requires Rules::kEngineNames
     {
         return FindChildByPath(xpath, elementName, attributeName, attributeValue, found);
     }
     // Puts the element of the node's name parsed from the markup in the node's place.
-    DWORD ReplaceNodeXml(IXMLDOMNodePtr& node, const CString& xml)
-        requires Rules::kEngineNames
+    DWORD ReplaceNodeXml(IXMLDOMNodePtr& node, const CString& xml) requires Rules::kEngineNames
     {
         return ReplaceNodeImpl(node, xml);
     }
     // Puts a node of the same name and attributes with the given inner markup in the node's place.
-    DWORD ReplaceNodeContent(IXMLDOMNodePtr& node, const CString& innerXml)
-        requires Rules::kEngineNames
+    DWORD ReplaceNodeContent(IXMLDOMNodePtr& node, const CString& innerXml) requires Rules::kEngineNames
     {
         return ReplaceContentImpl(node, innerXml);
     }
     // Removes every complete "<!--" ... "-->".
-    static void StripComments(CString& text)
-        requires Rules::kEngineNames
-    {
-        StripCommentsImpl(text);
-    }
-    DWORD CreateElements(const ElementSet& set)
-        requires Rules::kEngineNames
-    {
-        return CreateSetElements(set);
-    }
-    DWORD WriteElementValues(const ElementSet& set, const CString& childName, const std::map<CString, CString>& values)
-        requires Rules::kEngineNames
+    static void StripComments(CString& text) requires Rules::kEngineNames { StripCommentsImpl(text); }
+    DWORD CreateElements(const ElementSet& set) requires Rules::kEngineNames { return CreateSetElements(set); }
+    DWORD WriteElementValues(const ElementSet& set, const CString& childName,
+                             const std::map<CString, CString>& values) requires Rules::kEngineNames
     {
         return WriteSetValues(set, childName, values);
     }
-    DWORD BindElements(ElementSet& set)
-        requires Rules::kEngineNames
-    {
-        return BindSet(set);
-    }
-    DWORD ReadElementValues(ElementSet& set, const CString& relativeXPath, std::map<CString, CString>& values)
-        requires Rules::kEngineNames
+    DWORD BindElements(ElementSet& set) requires Rules::kEngineNames { return BindSet(set); }
+    DWORD ReadElementValues(ElementSet& set, const CString& relativeXPath,
+                            std::map<CString, CString>& values) requires Rules::kEngineNames
     {
         return ReadSetValues(set, relativeXPath, values);
     }
 
     // TesselApp's names.
-    DWORD GetAttributes(IXMLDOMNodePtr node, XmlAttributeMap& attributes)
-        requires(!Rules::kEngineNames)
+    DWORD GetAttributes(IXMLDOMNodePtr node, XmlAttributeMap& attributes) requires(!Rules::kEngineNames)
     {
         return NodeAttributes(node, attributes);
     }
-    DWORD RemoveNodeByPath(const CString& xpath)
-        requires(!Rules::kEngineNames)
-    {
-        return RemoveByPath(xpath);
-    }
-    DWORD GetNodeTextByPath(const CString& xpath, CString& text)
-        requires(!Rules::kEngineNames)
+    DWORD RemoveNodeByPath(const CString& xpath) requires(!Rules::kEngineNames) { return RemoveByPath(xpath); }
+    DWORD GetNodeTextByPath(const CString& xpath, CString& text) requires(!Rules::kEngineNames)
     {
         return TextByPath(xpath, text);
     }
-    DWORD SetNodeTextByPath(const CString& xpath, const CString& text)
-        requires(!Rules::kEngineNames)
+    DWORD SetNodeTextByPath(const CString& xpath, const CString& text) requires(!Rules::kEngineNames)
     {
         return SetTextByPath(xpath, text);
     }
-    DWORD SetAttributesByPath(const CString& xpath, const XmlAttributeMap& attributes, bool overwrite)
-        requires(!Rules::kEngineNames)
+    DWORD SetAttributesByPath(const CString& xpath, const XmlAttributeMap& attributes,
+                              bool overwrite) requires(!Rules::kEngineNames)
     {
         return SetAttributesByPathImpl(xpath, attributes, overwrite);
     }
-    DWORD SetAttributeByPath(const CString& xpath, const CString& name, const CString& value)
-        requires(!Rules::kEngineNames)
+    DWORD SetAttributeByPath(const CString& xpath, const CString& name,
+                             const CString& value) requires(!Rules::kEngineNames)
     {
         return SetAttributesByPathImpl(xpath, {{name, value}}, true);
     }
-    DWORD UpdateAttributesByPath(const CString& xpath, const XmlAttributeMap& attributes)
-        requires(!Rules::kEngineNames)
+    DWORD UpdateAttributesByPath(const CString& xpath, const XmlAttributeMap& attributes) requires(!Rules::kEngineNames)
     {
         return UpdateAttributesByPathImpl(xpath, attributes);
     }
-    DWORD UpdateAttributeByPath(const CString& xpath, const CString& name, const CString& value)
-        requires(!Rules::kEngineNames)
+    DWORD UpdateAttributeByPath(const CString& xpath, const CString& name,
+                                const CString& value) requires(!Rules::kEngineNames)
     {
         return UpdateAttributesByPathImpl(xpath, {{name, value}});
     }
-    DWORD GetAttributesByPath(const CString& xpath, XmlAttributeMap& attributes)
-        requires(!Rules::kEngineNames)
+    DWORD GetAttributesByPath(const CString& xpath, XmlAttributeMap& attributes) requires(!Rules::kEngineNames)
     {
         return AttributesByPath(xpath, attributes);
     }
-    DWORD GetAttributeByPath(const CString& xpath, const CString& name, CString& value)
-        requires(!Rules::kEngineNames)
+    DWORD GetAttributeByPath(const CString& xpath, const CString& name, CString& value) requires(!Rules::kEngineNames)
     {
         return AttributeByPath(xpath, name, value);
     }
-    DWORD AppendElement(IXMLDOMNodePtr parent, const CString& name, const CString& text, IXMLDOMNodePtr& child)
-        requires(!Rules::kEngineNames)
+    DWORD AppendElement(IXMLDOMNodePtr parent, const CString& name, const CString& text,
+                        IXMLDOMNodePtr& child) requires(!Rules::kEngineNames)
     {
         return AppendToNode(parent, name, text, child);
     }
-    DWORD AppendElementByPath(const CString& xpath, const CString& name, const CString& text, IXMLDOMNodePtr& child)
-        requires(!Rules::kEngineNames)
+    DWORD AppendElementByPath(const CString& xpath, const CString& name, const CString& text,
+                              IXMLDOMNodePtr& child) requires(!Rules::kEngineNames)
     {
         return AppendByPath(xpath, name, text, child);
     }
@@ -242,49 +204,36 @@ public:
     // child element of that name (with attribute = value when both are
     // given), which may be null: 0 whenever the parent exists.
     DWORD FindChildNode(IXMLDOMNodePtr parent, const CString& childName, const CString& attributeName,
-                        const CString& attributeValue, IXMLDOMNodePtr& child)
-        requires(!Rules::kEngineNames)
+                        const CString& attributeValue, IXMLDOMNodePtr& child) requires(!Rules::kEngineNames)
     {
         return FindChildImpl(parent, childName, attributeName, attributeValue, child);
     }
     DWORD FindChildNodeByPath(const CString& xpath, const CString& childName, const CString& attributeName,
-                              const CString& attributeValue, IXMLDOMNodePtr& child)
-        requires(!Rules::kEngineNames)
+                              const CString& attributeValue, IXMLDOMNodePtr& child) requires(!Rules::kEngineNames)
     {
         return FindChildByPath(xpath, childName, attributeName, attributeValue, child);
     }
-    DWORD ReplaceNode(IXMLDOMNodePtr& node, const CString& xml)
-        requires(!Rules::kEngineNames)
+    DWORD ReplaceNode(IXMLDOMNodePtr& node, const CString& xml) requires(!Rules::kEngineNames)
     {
         return ReplaceNodeImpl(node, xml);
     }
-    DWORD ReplaceContent(IXMLDOMNodePtr& node, const CString& innerXml)
-        requires(!Rules::kEngineNames)
+    DWORD ReplaceContent(IXMLDOMNodePtr& node, const CString& innerXml) requires(!Rules::kEngineNames)
     {
         return ReplaceContentImpl(node, innerXml);
     }
-    static void StripXmlComments(CString& text)
-        requires(!Rules::kEngineNames)
-    {
-        StripCommentsImpl(text);
-    }
-    DWORD CreateBoundElements(const ElementSet& binding)
-        requires(!Rules::kEngineNames)
+    static void StripXmlComments(CString& text) requires(!Rules::kEngineNames) { StripCommentsImpl(text); }
+    DWORD CreateBoundElements(const ElementSet& binding) requires(!Rules::kEngineNames)
     {
         return CreateSetElements(binding);
     }
-    DWORD LoadBoundElements(ElementSet& binding)
-        requires(!Rules::kEngineNames)
-    {
-        return BindSet(binding);
-    }
-    DWORD CreateBoundChildren(const ElementSet& binding, const CString& childName, const XmlAttributeMap& texts)
-        requires(!Rules::kEngineNames)
+    DWORD LoadBoundElements(ElementSet& binding) requires(!Rules::kEngineNames) { return BindSet(binding); }
+    DWORD CreateBoundChildren(const ElementSet& binding, const CString& childName,
+                              const XmlAttributeMap& texts) requires(!Rules::kEngineNames)
     {
         return WriteSetValues(binding, childName, texts);
     }
-    DWORD ReadBoundChildren(ElementSet& binding, const CString& childName, XmlAttributeMap& texts)
-        requires(!Rules::kEngineNames)
+    DWORD ReadBoundChildren(ElementSet& binding, const CString& childName,
+                            XmlAttributeMap& texts) requires(!Rules::kEngineNames)
     {
         return ReadSetValues(binding, childName, texts);
     }
@@ -316,8 +265,7 @@ private:
 
     // Runs a step whose DOM calls may throw _com_error: on the engine's side
     // the exception passes, on TesselApp's the step answers `failure`.
-    template <class Result, class Step>
-    static Result Guarded(Result failure, Step step);
+    template <class Result, class Step> static Result Guarded(Result failure, Step step);
     // Steps that may throw; the operations above guard them.
     DWORD Attributes(IXMLDOMNodePtr node, XmlAttributeMap& attributes);
     DWORD Append(IXMLDOMNodePtr parent, const CString& name, const CString& text, IXMLDOMNodePtr& child);

@@ -14,8 +14,7 @@
 
 typedef std::map<CString, CString> XmlAttributeMap;
 
-template <class Rules>
-class XmlElementSetT {
+template <class Rules> class XmlElementSetT {
 public:
     typedef std::map<CString, XmlAttributeMap> AttributeSets;
     typedef std::map<CString, IXMLDOMNodePtr> Nodes;
@@ -52,14 +51,12 @@ public:
 
     // The engine's getters give an empty result for a missing key;
     // TesselApp's also say whether the key is there.
-    IXMLDOMNodePtr GetNode(const CString& key) const
-        requires Rules::kEngineNames
+    IXMLDOMNodePtr GetNode(const CString& key) const requires Rules::kEngineNames
     {
         const auto found = m_nodes.find(key);
         return found == m_nodes.end() ? IXMLDOMNodePtr() : found->second;
     }
-    bool GetNode(const CString& key, IXMLDOMNodePtr* node) const
-        requires(!Rules::kEngineNames)
+    bool GetNode(const CString& key, IXMLDOMNodePtr* node) const requires(!Rules::kEngineNames)
     {
         const auto found = m_nodes.find(key);
         *node = found == m_nodes.end() ? IXMLDOMNodePtr() : found->second;
@@ -68,14 +65,12 @@ public:
     void SetNode(const CString& key, IXMLDOMNodePtr node) { m_nodes[key] = node; }
     const Nodes& GetNodes() const { return m_nodes; }
     void SetNodes(const Nodes& nodes) { m_nodes = nodes; }
-    XmlAttributeMap GetAttributeSet(const CString& key) const
-        requires Rules::kEngineNames
+    XmlAttributeMap GetAttributeSet(const CString& key) const requires Rules::kEngineNames
     {
         const auto found = m_attributeSets.find(key);
         return found == m_attributeSets.end() ? XmlAttributeMap() : found->second;
     }
-    bool GetAttributeSet(const CString& key, XmlAttributeMap* attributes) const
-        requires(!Rules::kEngineNames)
+    bool GetAttributeSet(const CString& key, XmlAttributeMap* attributes) const requires(!Rules::kEngineNames)
     {
         const auto found = m_attributeSets.find(key);
         *attributes = found == m_attributeSets.end() ? XmlAttributeMap() : found->second;
