@@ -18,17 +18,18 @@
 #include <vector>
 
 #include "engine/util/HTTPClient.h"
-#include "sim/web/WebServer.h"
 #include "sim/harness/TestNetwork.h"
+#include "sim/web/WebServer.h"
 
-using ZIZ::DeviceIO::HTTPClient;
 using tessel::sim::WebAnswer;
 using tessel::sim::WebServer;
 using tessel::sim::WebServerOptions;
+using ZIZ::DeviceIO::HTTPClient;
 
 namespace {
 
-const char kUtf8Page[] = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 1";
+const char kUtf8Page[] = "Gr\xC3\xBC\xC3\x9F"
+                         "e \xE2\x82\xAC 1";
 
 // Answers each connection with the next scripted reply (the last one
 // repeats) and closes it; an empty reply means: read, then never answer.
