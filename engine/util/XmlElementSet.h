@@ -56,10 +56,10 @@ public:
         const auto found = m_nodes.find(key);
         return found == m_nodes.end() ? IXMLDOMNodePtr() : found->second;
     }
-    bool GetNode(const CString& key, IXMLDOMNodePtr* node) const requires(!Rules::kEngineNames)
+    bool GetNode(const CString& key, IXMLDOMNodePtr& node) const requires(!Rules::kEngineNames)
     {
         const auto found = m_nodes.find(key);
-        *node = found == m_nodes.end() ? IXMLDOMNodePtr() : found->second;
+        node = found == m_nodes.end() ? IXMLDOMNodePtr() : found->second;
         return found != m_nodes.end();
     }
     void SetNode(const CString& key, IXMLDOMNodePtr node) { m_nodes[key] = node; }
