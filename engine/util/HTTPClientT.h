@@ -46,7 +46,13 @@ public:
     void SetTimeouts() requires(!Timeouts::kCallerGivesTime) { ApplyTimeouts(Timeouts::kRequestTimeoutMs); }
     void SetTimeouts(DWORD milliseconds) requires Timeouts::kCallerGivesTime
     {
-        ApplyTimeouts(milliseconds <= Timeouts::kSmallestTimeoutMs ? Timeouts::kRequestTimeoutMs : milliseconds);
+        ApplyTimeouts(TimeoutFor(milliseconds));
+    }
+    // What SetTimeouts sets for a value: 1000 ms or less is too short for a
+    // printer and becomes the request time-out.
+    static DWORD TimeoutFor(DWORD milliseconds) requires Timeouts::kCallerGivesTime
+    {
+        return milliseconds <= Timeouts::kSmallestTimeoutMs ? Timeouts::kRequestTimeoutMs : milliseconds;
     }
     bool Reconnect(int attempt, int unused);
 
