@@ -21,9 +21,9 @@
 #include "sim/web/WebServer.h"
 #include "support/temp_folder.h"
 
-using ZIZ::DeviceIO::HTTPClient;
 using tessel::sim::WebServer;
 using tessel::sim::WebServerOptions;
+using ZIZ::DeviceIO::HTTPClient;
 
 namespace {
 
