@@ -194,11 +194,11 @@ TEST_F(WebService, WorkFileNames)
         int type;
         std::string path;
     } cases[] = {
-        {usb, 0, work + "/ABC_USB001_ZEL.xml"},  {network, 0, work + "/ABC_10.0.0.5_ZEL.xml"},
-        {usb, 1, work + "/hostinfo.xml"},        {usb, 2, program + "hostinfo.xml"},
-        {usb, 3, work + "/ABC_Diagnosis.XML"},   {network, 4, work + "/ABC_10.0.0.5_GB.xml"},
-        {usb, 5, work + "/ABC_Request.txt"},     {usb, 6, work + "/ABC_FW.hd"},
-        {usb, 7, program + "Tesselconfig.xml"},  {usb, 8, work + "TesselInput.xml"},  // no separator added
+        {usb, 0, work + "/ABC_USB001_ZEL.xml"}, {network, 0, work + "/ABC_10.0.0.5_ZEL.xml"},
+        {usb, 1, work + "/hostinfo.xml"},       {usb, 2, program + "hostinfo.xml"},
+        {usb, 3, work + "/ABC_Diagnosis.XML"},  {network, 4, work + "/ABC_10.0.0.5_GB.xml"},
+        {usb, 5, work + "/ABC_Request.txt"},    {usb, 6, work + "/ABC_FW.hd"},
+        {usb, 7, program + "Tesselconfig.xml"}, {usb, 8, work + "TesselInput.xml"},  // no separator added
     };
     for (const Case& c : cases)
         EXPECT_EQ(Native(CZELClientHelper::GetWorkFileName(c.record, c.type)), c.path) << c.type;
@@ -214,8 +214,9 @@ TEST_F(WebService, LanguageIdClientIdAndSmallHelpers)
     wchar_t text[16] = {};
     DWORD size = sizeof text;
     DWORD type = 0;
-    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Halvern\\TESSELAPP", L"LANGID", RRF_RT_ANY, &type, text, &size),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegGetValueW(HKEY_CURRENT_USER, L"SOFTWARE\\Halvern\\TESSELAPP", L"LANGID", RRF_RT_ANY, &type, text, &size),
+        ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_STREQ(text, L"EN");
 
@@ -257,7 +258,7 @@ TEST_F(WebService, StatusEntryMatching)
     } cases[] = {
         {{0x00, 0x01, 0, 0, 0x42, 0, 0, 0}, true, L"Paper jam", L"PaperJam"},  // byte 4 skipped: the pattern's FF
         {{0x55, 0x01, 0, 0, 0x00, 0, 0, 0}, true, L"Paper jam", L"PaperJam"},  // byte 0 never compared
-        {{0x00, 0x02, 0, 0, 0, 0, 0, 0}, false, L"kept", L""},                // an all-zero mask never matches
+        {{0x00, 0x02, 0, 0, 0, 0, 0, 0}, false, L"kept", L""},                 // an all-zero mask never matches
         {{0x00, 0x00, 0, 0, 0, 0, 0, 1}, false, L"kept", L""},
         {{0x00, 0x00, 0, 0, 0, 0, 0, 0}, true, L"Ready", L"Ready"},
     };
@@ -390,12 +391,11 @@ TEST_F(WebService, VendorBlocksAndTheZelDocumentOverUsb)
 TEST_F(WebService, HostInformationFromTheTemplate)
 {
     const std::string templatePath = Native(GetModuleDirectory()) + "hostinfo.xml";
-    WriteFile(templatePath,
-              "<HostInfo><ClientVersion/><CustomerID/>"
-              "<CustomerEnvironment><OSInfo name=\"\" major=\"\" minor=\"\"/>"
-              "<ProcessorArchetecture id=\"\" arch=\"\"/><Langauge code=\"\"/></CustomerEnvironment>"
-              "<PrinterDriver><PrinterName/><PortName type=\"\"/></PrinterDriver>"
-              "<GlanceBoard><StatusType/><StatusMessage/></GlanceBoard></HostInfo>");
+    WriteFile(templatePath, "<HostInfo><ClientVersion/><CustomerID/>"
+                            "<CustomerEnvironment><OSInfo name=\"\" major=\"\" minor=\"\"/>"
+                            "<ProcessorArchetecture id=\"\" arch=\"\"/><Langauge code=\"\"/></CustomerEnvironment>"
+                            "<PrinterDriver><PrinterName/><PortName type=\"\"/></PrinterDriver>"
+                            "<GlanceBoard><StatusType/><StatusMessage/></GlanceBoard></HostInfo>");
     AppDeviceInfoRecord record;
     record.modelName = L"LX-4200";
     record.serialNumber = L"SN77";
@@ -408,10 +408,10 @@ TEST_F(WebService, HostInformationFromTheTemplate)
     std::filesystem::remove(templatePath);
     ASSERT_TRUE(filled);
     const std::string written = ReadFile(Native(CZELClientHelper::GetWorkFileName(record, 1)));
-    for (const char* part : {"<ClientVersion>V1.10</ClientVersion>", "<CustomerID>4711</CustomerID>",
-                             "<OSInfo name=\"Windows\" major=\"", "<Langauge code=\"DE\"/>",
-                             "<PrinterName>SN77</PrinterName>", "<PortName type=\"USB\">USB003</PortName>",
-                             "<StatusType>WARNING</StatusType>", "<StatusMessage>Toner low</StatusMessage>"})
+    for (const char* part :
+         {"<ClientVersion>V1.10</ClientVersion>", "<CustomerID>4711</CustomerID>", "<OSInfo name=\"Windows\" major=\"",
+          "<Langauge code=\"DE\"/>", "<PrinterName>SN77</PrinterName>", "<PortName type=\"USB\">USB003</PortName>",
+          "<StatusType>WARNING</StatusType>", "<StatusMessage>Toner low</StatusMessage>"})
         EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
     EXPECT_NE(written.find("<ProcessorArchetecture id=\""), std::string::npos);
     EXPECT_NE(written.find(" Family "), std::string::npos) << "every attribute: the processor's identifier";
@@ -439,7 +439,8 @@ TEST_F(WebService, TheServicesRequests)
 
     // The diagnosis: both work files as a multipart form, sent as UTF-8.
     AppDeviceInfoRecord record = NetworkRecord("Diag");
-    const std::string zel = "<ZEL>Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC</ZEL>";
+    const std::string zel = "<ZEL>Gr\xC3\xBC\xC3\x9F"
+                            "e \xE2\x82\xAC</ZEL>";
     const std::string hostInfo = "<HostInfo>h</HostInfo>";
     WriteFile(Native(CZELClientHelper::GetWorkFileName(record, 0)), zel);
     WriteFile(Native(CZELClientHelper::GetWorkFileName(record, 1)), hostInfo);
