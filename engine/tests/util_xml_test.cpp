@@ -19,7 +19,8 @@ using tessel::platform::WideToUtf8;
 
 namespace {
 
-const fs::path kFixtures = fs::path(__FILE__).parent_path().parent_path().parent_path() / "platform/tests/fixtures";
+// From the source tree, wherever the test runs (__FILE__ may be relative to the build folder).
+const fs::path kFixtures = fs::path(TESSEL_SOURCE_DIR) / "platform/tests/fixtures";
 
 // What xmllint makes of an XPath expression on a file (its standard output).
 std::string Xmllint(const fs::path& file, const std::string& expression)
