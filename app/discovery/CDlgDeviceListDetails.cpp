@@ -13,6 +13,7 @@
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "engine/core/GetSNMPCommunity.h"
+#include "engine/util/NetworkPrinterCheck.h"
 #include "engine/util/SNMPHelper.h"
 #include "engine/util/UsbPrinterInterfaces.h"
 #include "win/file.h"
@@ -110,13 +111,8 @@ void CDlgDeviceList::ProbeNetworkPrinters()
         record.modelName = L"Halvern " + model;
         record.ipAddress = address;
         record.connectionKind = 0;
-        AppNetDeviceInfo device(&record);
-        int mode = 0;
-        if (!device.FindDevice(&record, &mode))
+        if (!CheckNetworkPrinter(record))
             continue;
-        SNMPHelper snmp;
-        snmp.GetDeviceStatusBySNMP(&record, record.rawStatus, sizeof record.rawStatus);
-        snmp.GetDeviceTextBySNMP(&record);
         AskNetworkPowerSave(record.ipAddress);
         record.portName = record.ipAddress;
         GetNetworkFirmwareVersion(record.ipAddress, record.modelName, record.modelName, &record.firmwareVersion,

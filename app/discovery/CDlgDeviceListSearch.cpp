@@ -120,6 +120,20 @@ template <class Add> int ParseEntries(HGLOBAL* xml, int maxCount, Add add)
     }
 }
 
+// The fields every device entry gives its record.
+AppDeviceInfoRecord RecordOfEntry(const DeviceEntryTexts& texts)
+{
+    AppDeviceInfoRecord record;
+    record.deviceName = texts.deviceName;
+    record.modelName = texts.modelName;
+    record.ipAddress = texts.ipAddress;
+    record.ipAddress.Trim();
+    record.deviceId = texts.deviceId;
+    record.extInfo = texts.ext;
+    record.serialNumber = texts.serialNumber;
+    return record;
+}
+
 bool HasFirmwareMark(const AppDeviceInfoRecord& record)
 {
     return record.deviceId.Find(L"FWV") >= 0;
@@ -245,14 +259,7 @@ int CDlgDeviceList::AddNetworkDeviceFromXml(const CString& entry, bool isFirst)
     const DeviceEntryTexts texts = ReadEntry(entry, false);
     if (texts.deviceId.Find(L"Halvern") < 0)
         return 0;
-    AppDeviceInfoRecord record;
-    record.deviceName = texts.deviceName;
-    record.modelName = texts.modelName;
-    record.ipAddress = texts.ipAddress;
-    record.ipAddress.Trim();
-    record.deviceId = texts.deviceId;
-    record.extInfo = texts.ext;
-    record.serialNumber = texts.serialNumber;
+    AppDeviceInfoRecord record = RecordOfEntry(texts);
     if (isFirst && !IsValidIPv4Address(record.ipAddress) && !IsValidIPv6Address(record.ipAddress)) {
         record.hostName = record.ipAddress;
         CString resolved;
@@ -282,14 +289,7 @@ int CDlgDeviceList::AddUSBDeviceFromXml(const CString& entry, bool)
     const DeviceEntryTexts texts = ReadEntry(entry, true);
     if (texts.deviceId.Find(L"Halvern") < 0)
         return 0;
-    AppDeviceInfoRecord record;
-    record.deviceName = texts.deviceName;
-    record.modelName = texts.modelName;
-    record.ipAddress = texts.ipAddress;
-    record.ipAddress.Trim();
-    record.deviceId = texts.deviceId;
-    record.extInfo = texts.ext;
-    record.serialNumber = texts.serialNumber;
+    AppDeviceInfoRecord record = RecordOfEntry(texts);
     record.devicePath = texts.devicePath;
     record.portName = texts.port;
     record.printerName = texts.productName;

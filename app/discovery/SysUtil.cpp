@@ -8,8 +8,8 @@
 #include "app/discovery/PrinterListFilter.h"
 #include "app/discovery/SNMPDeviceQueries.h"
 #include "app/wizard/AppSettings.h"
+#include "engine/util/NetworkPrinterCheck.h"
 #include "engine/util/PrinterPortSteps.h"
-#include "engine/util/SNMPHelper.h"
 #include "engine/util/SpoolerQuery.h"
 #include "engine/util/StatusSection.h"
 #include "win/winspool.h"
@@ -81,8 +81,12 @@ void AppSysUtil::GetNetworkPortAddress(CString* address, const CString& monitor,
     *resolvedFromName = resolved ? 1 : 0;
 }
 
-void AppSysUtil::CollectInstalledPrinters(std::vector<AppDeviceInfoRecord>* usb,
-                                          std::vector<AppDeviceInfoRecord>* network)
+namespace {
+
+// Each local printer whose driver carries the maker's name: its record of
+// the spooler's fields, its port and the port's monitor (isUsb; isNetwork
+// for the network monitors).
+template <class Visit> void VisitMakersPrinters(AppSysUtil& util, Visit visit)
 {
     std::vector<BYTE> buffer;
     DWORD count = 0;
@@ -96,59 +100,55 @@ void AppSysUtil::CollectInstalledPrinters(std::vector<AppDeviceInfoRecord>* usb,
         const CString portName = Text(printers[i].pPortName);
         CString monitor;
         int isUsb = 0;
-        const int kind = GetPortMonitor(portName, &monitor, &isUsb);
-        int ownRecord = 0;
+        const bool isNetwork = util.GetPortMonitor(portName, &monitor, &isUsb) == 1;
+        visit(record, portName, monitor, isUsb != 0, isNetwork);
+    }
+}
+
+}  // namespace
+
+void AppSysUtil::CollectInstalledPrinters(std::vector<AppDeviceInfoRecord>* usb,
+                                          std::vector<AppDeviceInfoRecord>* network)
+{
+    VisitMakersPrinters(*this, [&](AppDeviceInfoRecord& record, const CString& portName, const CString& monitor,
+                                   bool isUsb, bool isNetwork) {
         if (isUsb) {
             record.connectionKind = 1;
             record.portName = portName;
             AppUsbDeviceInfo device(&record);
-            device.FindDevice(&record, &ownRecord);
+            int targetMode = 0;
+            device.FindDevice(&record, &targetMode);
             record.firmwareVersion = ReadUsbFirmwareVersion(record.devicePath, record.deviceId);
             if (!record.firmwareVersion.IsEmpty())
                 usb->push_back(record);
-        } else if (kind == 1) {
+        } else if (isNetwork) {
             TakeNetworkPort(*this, portName, monitor, &record);
-            AppNetDeviceInfo device(&record);
-            if (!device.FindDevice(&record, &ownRecord))
-                continue;
-            SNMPHelper snmp;
-            snmp.GetDeviceStatusBySNMP(&record, record.rawStatus, sizeof record.rawStatus);
-            snmp.GetDeviceTextBySNMP(&record);
+            if (!CheckNetworkPrinter(record))
+                return;
             record.portName = record.ipAddress;
             GetNetworkFirmwareVersion(record.ipAddress, record.modelName, record.modelName, &record.firmwareVersion,
                                       record.portName);
             network->push_back(record);
         }
-    }
+    });
 }
 
 void AppSysUtil::ListInstalledPrinters(std::vector<AppDeviceInfoRecord>* printers)
 {
-    std::vector<BYTE> buffer;
-    DWORD count = 0;
     std::vector<AppDeviceInfoRecord> found;
-    if (QueryLocalPrinters(&buffer, &count)) {
-        const PRINTER_INFO_2W* infos = Records<PRINTER_INFO_2W>(buffer);
-        for (DWORD i = 0; i < count; ++i) {
-            if (!IsMakersDriver(infos[i].pDriverName))
-                continue;
-            AppDeviceInfoRecord record = InstalledRecord(infos[i]);
-            const CString portName = Text(infos[i].pPortName);
-            CString monitor;
-            int isUsb = 0;
-            const int kind = GetPortMonitor(portName, &monitor, &isUsb);
-            ReadSupportAlert(record.deviceName, &record);
-            if (isUsb) {
-                record.connectionKind = 1;
-                record.portName = portName;
-            } else if (kind == 1) {
-                TakeNetworkPort(*this, portName, monitor, &record);
-            } else {
-                continue;
-            }
-            found.push_back(record);
+    VisitMakersPrinters(*this, [&](AppDeviceInfoRecord& record, const CString& portName, const CString& monitor,
+                                   bool isUsb, bool isNetwork) {
+        ReadSupportAlert(record.deviceName, &record);
+        if (isUsb) {
+            record.connectionKind = 1;
+            record.portName = portName;
+        } else if (isNetwork) {
+            TakeNetworkPort(*this, portName, monitor, &record);
+        } else {
+            return;
         }
-    }
+        found.push_back(record);
+    });
     *printers = PrinterListFilter::GetInstance()->RemoveDuplicates(found);
 }
 

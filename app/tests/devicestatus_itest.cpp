@@ -4,8 +4,6 @@
 // against simulated USB printers and printer-sim test hosts.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,35 +11,16 @@
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "engine/util/UsbPrinterPorts.h"
-#include "sim/harness/ChildProcess.h"
-#include "sim/harness/TestNetwork.h"
 #include "support/CStringPrinter.h"
-#include "support/UsbPrinters.h"
-#include "support/temp_folder.h"
+#include "support/PrinterTestBed.h"
 #include "tessel/debug.h"
 #include "win/handle.h"
 #include "win/wtext.h"
-
-using tessel::harness::ChildProcess;
-using tessel::harness::TestHost;
 
 namespace {
 
 const char kDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200;FWV:1;";
 
-// The status-monitor document's work file lives in a work folder of the
-// program's own.
-class WorkFolderEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("TMPDIR", temp.Native().c_str(), 1);
-        ASSERT_TRUE(CZELClientHelper::PrepareWorkFolder());
-    }
-    void TearDown() override { CZELClientHelper::RemoveWorkFolder(); }
-    static TempFolder temp;
-};
-TempFolder WorkFolderEnvironment::temp;
 ::testing::Environment* const kWorkFolder = ::testing::AddGlobalTestEnvironment(new WorkFolderEnvironment);
 
 CString Wide(const std::string& text)
@@ -49,41 +28,13 @@ CString Wide(const std::string& text)
     return tessel::platform::Utf8ToWide(text).c_str();
 }
 
-class DeviceDetails : public UsbPrinters {
+class DeviceDetails : public PrinterTestBed {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        UsbPrinters::SetUp();
-        folder.Write("TesselApp.ini", "[TesselApp]\nModelID=LX-4200\n");
-        gAppSettings.iniPath = folder.Path(L"TesselApp.ini").c_str();
+        PrinterTestBed::SetUp();
+        WriteIni("ModelID=LX-4200\n");
     }
-    void TearDown() override
-    {
-        gAppSettings = AppSettings();
-        UsbPrinters::TearDown();
-    }
-
-    std::string StartHost(const std::vector<std::string>& options)
-    {
-        std::string why;
-        TestHost* host = network.AddHost(&why);
-        EXPECT_NE(host, nullptr) << why;
-        if (!host)
-            return std::string();
-        sims.push_back(std::make_unique<ChildProcess>());
-        std::vector<std::string> argv = {PRINTER_SIM};
-        argv.insert(argv.end(), options.begin(), options.end());
-        if (!host->Spawn(*sims.back(), argv) || !sims.back()->WaitForLine("ready", 20000))
-            return std::string();
-        return host->IPv4();
-    }
-
-    TempFolder folder;
-    tessel::harness::TestNetwork network;
-    std::vector<std::unique_ptr<ChildProcess>> sims;
 };
 
 }  // namespace
@@ -156,7 +107,7 @@ TEST_F(DeviceDetails, DirectUsbEnumerationByPortDescription)
     EXPECT_EQ(record.firmwareVersion, L"HLX4200_V1.00.01.10");
     EXPECT_EQ(record.connectionKind, 1);
 
-    folder.Write("TesselApp.ini", "[TesselApp]\n");
+    WriteIni("");
     page.EnumerateUSBPrintersDirect();
     EXPECT_TRUE(page.ScoutUSBPrinters.empty()) << "no model: nothing";
 }

@@ -19,10 +19,8 @@
 #include "app/wizard/AppSettings.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "sim/harness/ChildProcess.h"
-#include "sim/harness/TestNetwork.h"
 #include "support/CStringPrinter.h"
-#include "support/UsbPrinters.h"
-#include "support/temp_folder.h"
+#include "support/PrinterTestBed.h"
 #include "tessel/spooler.h"
 #include "win/globalmem.h"
 #include "win/handle.h"
@@ -34,7 +32,6 @@
 
 namespace sp = tessel::platform::spooler;
 using tessel::harness::ChildProcess;
-using tessel::harness::TestHost;
 
 namespace {
 
@@ -116,17 +113,15 @@ std::wstring Entry(const std::wstring& address, const std::wstring& deviceId,
            serial + L"</device>";
 }
 
-class PrinterSearch : public UsbPrinters {
+class PrinterSearch : public PrinterTestBed {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        UsbPrinters::SetUp();
+        PrinterTestBed::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_EQ(sp::InstallStandardMonitors(), ERROR_SUCCESS);
-        folder.Write("TesselApp.ini", "[TesselApp]\nModelID=LX-4200\nModelCode=HLX4200\n");
-        gAppSettings.iniPath = folder.Path(L"TesselApp.ini").c_str();
+        WriteIni("ModelID=LX-4200\nModelCode=HLX4200\n");
         // ScoutDlg's framework reads its log settings from the working folder.
         std::filesystem::copy_file(TESSEL_PACKAGE "/WinDebugAndFile.cfg", folder.Native() + "/WinDebugAndFile.cfg");
         previousFolder = std::filesystem::current_path();
@@ -136,24 +131,7 @@ protected:
     {
         if (!previousFolder.empty())
             std::filesystem::current_path(previousFolder);
-        gAppSettings = AppSettings();
-        UsbPrinters::TearDown();
-    }
-
-    // printer-sim in a new test host; its address.
-    std::string StartHost(const std::vector<std::string>& options)
-    {
-        std::string why;
-        TestHost* host = network.AddHost(&why);
-        EXPECT_NE(host, nullptr) << why;
-        if (!host)
-            return std::string();
-        sims.push_back(std::make_unique<ChildProcess>());
-        std::vector<std::string> argv = {PRINTER_SIM, "--snmp"};
-        argv.insert(argv.end(), options.begin(), options.end());
-        if (!host->Spawn(*sims.back(), argv) || !sims.back()->WaitForLine("ready", 20000))
-            return std::string();
-        return host->IPv4();
+        PrinterTestBed::TearDown();
     }
 
     static CString Wide(const std::string& text) { return tessel::platform::Utf8ToWide(text).c_str(); }
@@ -180,10 +158,7 @@ protected:
         return keys;
     }
 
-    TempFolder folder;
     std::filesystem::path previousFolder;
-    tessel::harness::TestNetwork network;
-    std::vector<std::unique_ptr<ChildProcess>> sims;
 };
 
 }  // namespace
@@ -192,13 +167,13 @@ TEST_F(PrinterSearch, InstalledUsbAndNetworkPrintersMergedAndShown)
 {
     // The package's model, whose firmware carries the model code; another
     // model; one whose device ID names the maker in capitals only.
-    const std::string package = StartHost({"--firmware", "HLX4200_V1.00.01.10", "--device-id", kPackagePrinter,
-                                           "--serial", "NET001", "--mac", "02:00:00:00:77:01"});
-    const std::string other = StartHost({"--model", "Halvern XP-9000", "--firmware", "HXP9000_V2.00.00.01", "--serial",
-                                         "NET002", "--mac", "02:00:00:00:77:02"});
+    const std::string package = StartHost({"--snmp", "--firmware", "HLX4200_V1.00.01.10", "--device-id",
+                                           kPackagePrinter, "--serial", "NET001", "--mac", "02:00:00:00:77:01"});
+    const std::string other = StartHost({"--snmp", "--model", "Halvern XP-9000", "--firmware", "HXP9000_V2.00.00.01",
+                                         "--serial", "NET002", "--mac", "02:00:00:00:77:02"});
     const std::string capitals =
-        StartHost({"--firmware", "HLX4200_V1.00.01.10", "--device-id", "MFG:HALVERN;MDL:LX-4200 Series;", "--serial",
-                   "NET003", "--mac", "02:00:00:00:77:03"});
+        StartHost({"--snmp", "--firmware", "HLX4200_V1.00.01.10", "--device-id", "MFG:HALVERN;MDL:LX-4200 Series;",
+                   "--serial", "NET003", "--mac", "02:00:00:00:77:03"});
     ASSERT_FALSE(package.empty() || other.empty() || capitals.empty());
     // On USB: the package's printer, and one that reports no firmware version.
     auto usb = std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>([] {

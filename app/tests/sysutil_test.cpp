@@ -9,9 +9,8 @@
 #include "app/discovery/SysUtil.h"
 #include "app/wizard/AppSettings.h"
 #include "engine/util/UsbPrinterPorts.h"
-#include "sim/harness/TestNetwork.h"
 #include "support/CStringPrinter.h"
-#include "support/UsbPrinters.h"
+#include "support/PrinterTestBed.h"
 #include "support/temp_folder.h"
 #include "tessel/spooler.h"
 #include "win/file.h"
@@ -24,14 +23,13 @@ namespace {
 const char kWithVersion[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200;FWV:1;";
 const char kWithoutVersion[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200;";
 
-class InstalledPrinters : public UsbPrinters {
+class InstalledPrinters : public PrinterTestBed {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        UsbPrinters::SetUp();
+        PrinterTestBed::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_EQ(sp::InstallStandardMonitors(), ERROR_SUCCESS);
         ASSERT_EQ(sp::AddMonitor({L"Dynamic", L"dynamon.dll", L"Dynamic Print Monitor"}), ERROR_SUCCESS);
         ASSERT_EQ(sp::AddMonitor({L"Other", L"other.dll", L"Other Monitor"}), ERROR_SUCCESS);
@@ -173,7 +171,6 @@ TEST_F(InstalledPrinters, TheMakersPrintersByTheirPorts)
 
 TEST_F(InstalledPrinters, StatusTextsAndTheUsbStatusRequest)
 {
-    TempFolder folder;
     folder.Write("lang.dat",
                  "[UISTRINGS]\nA=1\n[status]\nPaper.Jam = Jam: open the cover\n'Low:'=Toner low\nno equals\n");
     gAppSettings.languageFile = folder.Path(L"lang.dat").c_str();
@@ -182,7 +179,6 @@ TEST_F(InstalledPrinters, StatusTextsAndTheUsbStatusRequest)
     EXPECT_EQ(texts, (std::map<CString, CString>{{L"PAPERJAM", L" Jam: open the cover"}, {L"LOW", L"Toner low"}}));
     gAppSettings.languageFile = folder.Path(L"missing.dat").c_str();
     EXPECT_FALSE(util.LoadStatusTexts(&texts));
-    gAppSettings = AppSettings();
 
     struct Case {
         BYTE status;

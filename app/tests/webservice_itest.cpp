@@ -18,10 +18,9 @@
 #include "app/wizard/ModuleDirectory.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "sim/harness/ChildProcess.h"
-#include "sim/harness/TestNetwork.h"
 #include "sim/web/WebServer.h"
 #include "support/CStringPrinter.h"
-#include "support/UsbPrinters.h"
+#include "support/PrinterTestBed.h"
 #include "support/temp_folder.h"
 #include "win/file.h"
 #include "win/handle.h"
@@ -37,24 +36,6 @@ namespace {
 
 const char kDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200;FWV:1;";
 
-// The work folder is chosen once for the process: "ZEL" in a temporary
-// folder of the test program's own.
-class WorkFolderEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        setenv("TMPDIR", temp.Native().c_str(), 1);
-        ASSERT_TRUE(CZELClientHelper::PrepareWorkFolder());
-    }
-    void TearDown() override
-    {
-        CZELClientHelper::JoinRequestWorkers();
-        CZELClientHelper::RemoveWorkFolder();
-    }
-    static std::string Work() { return temp.Native() + "/ZEL"; }
-    static TempFolder temp;
-};
-TempFolder WorkFolderEnvironment::temp;
 ::testing::Environment* const kWorkFolder = ::testing::AddGlobalTestEnvironment(new WorkFolderEnvironment);
 
 CString Wide(const std::string& text)
@@ -109,24 +90,14 @@ const char kStatusMonitor[] =
     "<Ready STRING=\"Ready\" GeneralMSG=\"\"><Status>[00][00][00][00][00][00][00][00]</Status></Ready>"
     "</Status></StatusMonitorInfo>";
 
-class WebService : public UsbPrinters {
+class WebService : public PrinterTestBed {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        UsbPrinters::SetUp();
-        folder.Write("TesselApp.ini", "[TesselApp]\nWEBSERVER=127.0.0.1\nCLIENTID_REQ=/cid\nVERSION_REQ=/version\n"
-                                      "DIGNOSIS_REQ=/diagnosis\nUtil_Version=V1.10\n");
-        gAppSettings.iniPath = folder.Path(L"TesselApp.ini").c_str();
+        PrinterTestBed::SetUp();
+        WriteIni("WEBSERVER=127.0.0.1\nCLIENTID_REQ=/cid\nVERSION_REQ=/version\nDIGNOSIS_REQ=/diagnosis\n"
+                 "Util_Version=V1.10\n");
         gAppSettings.languageCode = L"DE";
-    }
-    void TearDown() override
-    {
-        gAppSettings = AppSettings();
-        CZELClientHelper::JoinRequestWorkers();
-        UsbPrinters::TearDown();
     }
 
     // The service: Python's http.server on port 80 of loopback. GET answers
@@ -171,7 +142,6 @@ server.serve_forever()
         return service.Start({"python3", "-c", kScript, folder.Native()}) && service.WaitForLine("ready", 20000);
     }
 
-    TempFolder folder;
     ChildProcess service;
 };
 
@@ -469,7 +439,7 @@ TEST_F(WebService, TheServicesRequests)
 TEST_F(WebService, LateAnswerLeavesTheCallerAlone)
 {
     ASSERT_TRUE(StartService());
-    folder.Write("TesselApp.ini", "[TesselApp]\nWEBSERVER=127.0.0.1\nCLIENTID_REQ=/slowcid\n");
+    WriteIni("WEBSERVER=127.0.0.1\nCLIENTID_REQ=/slowcid\n");
     CZELClientHelper helper;
     int clientId = 7;
     const auto start = std::chrono::steady_clock::now();
@@ -479,7 +449,7 @@ TEST_F(WebService, LateAnswerLeavesTheCallerAlone)
     EXPECT_EQ(clientId, 7);
     // No service at all: the request fails at once.
     service.Stop();
-    folder.Write("TesselApp.ini", "[TesselApp]\nWEBSERVER=127.0.0.1\nCLIENTID_REQ=/cid\n");
+    WriteIni("WEBSERVER=127.0.0.1\nCLIENTID_REQ=/cid\n");
     EXPECT_FALSE(helper.RequestClientId(&clientId, 5000));
     EXPECT_EQ(clientId, 7);
 }

@@ -13,6 +13,7 @@
 #include "app/wizard/CZELClientHelper.h"
 #include "app/wizard/ServiceClient.h"
 #include "app/wizard/WorkFolder.h"
+#include "engine/util/DeviceFiles.h"
 #include "engine/util/StringUtil.h"
 #include "win/clock.h"
 #include "win/codepage.h"
@@ -113,16 +114,8 @@ bool RunAndWait(const std::shared_ptr<Request<Data>>& request, int timeoutMs, Wo
 // A work file's text (UTF-8), empty when it does not open.
 CString ReadUtf8File(const CString& path)
 {
-    HANDLE file =
-        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return CString();
     std::string bytes;
-    char chunk[1024];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
-        bytes.append(chunk, read);
-    CloseHandle(file);
+    ReadFileBytes(path, &bytes);
     return MultiByteToWide(bytes, CP_UTF8).c_str();
 }
 

@@ -110,12 +110,7 @@ bool CZELClientHelper::ReadUsbStatusXml(const AppDeviceInfoRecord& record, HANDL
         DeleteFileW(path);
     if (FileExists(path))
         return true;
-    CString table;
-    if (CreateEmptyFile(path) && ReadVendorBlock(&table, true, path, device) == 1)
-        return true;
-    // What came of a broken read is no table of the printer's.
-    DeleteFileW(path);
-    return false;
+    return ReadVendorBlockIntoFile(path, device);
 }
 
 bool CZELClientHelper::GetUSBGBXML(AppDeviceInfoRecord& record, CString* statusText, HANDLE device)

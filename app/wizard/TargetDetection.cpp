@@ -11,6 +11,7 @@
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "engine/core/GetSNMPCommunity.h"
+#include "engine/util/NetworkPrinterCheck.h"
 #include "engine/util/SNMPHelper.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/UsbPrinterInterfaces.h"
@@ -120,13 +121,8 @@ bool CZELClientHelper::FindNetworkDevice(const CString& address, AppDeviceInfoRe
         record.connectionKind = 0;
         record.spareValue4 = 0;
         record.spareValue10 = 0;
-        AppNetDeviceInfo device(&record);
-        int mode = 0;
-        if (!device.FindDevice(&record, &mode))
+        if (!CheckNetworkPrinter(record))
             continue;
-        SNMPHelper snmp;
-        snmp.GetDeviceStatusBySNMP(&record, record.rawStatus, sizeof record.rawStatus);
-        snmp.GetDeviceTextBySNMP(&record);
         record.portName = record.ipAddress;
         GetNetworkFirmwareVersion(record.ipAddress, record.modelName, record.modelName, &record.firmwareVersion,
                                   record.portName);

@@ -313,24 +313,24 @@ int PrinterOptionReader::ReadTrayCapacities(HANDLE device, DeviceInfoRecord& rec
     return 1;
 }
 
-int PrinterOptionReader::ReadTraySettingsA(HANDLE device, DeviceInfoRecord& record)
+int PrinterOptionReader::ReadPaperNames(HANDLE device, BYTE selector, CString* first, CString* second)
 {
     BYTE answer[kOptionAnswerBytes];
-    if (!Ask(device, 0x06, answer))
+    if (!Ask(device, selector, answer))
         return 0;
-    record.text22 = PaperName(answer[0]);
-    record.text20 = PaperName(answer[2]);
+    *first = PaperName(answer[0]);
+    *second = PaperName(answer[2]);
     return 1;
+}
+
+int PrinterOptionReader::ReadTraySettingsA(HANDLE device, DeviceInfoRecord& record)
+{
+    return ReadPaperNames(device, 0x06, &record.text22, &record.text20);
 }
 
 int PrinterOptionReader::ReadTraySettingsB(HANDLE device, DeviceInfoRecord& record)
 {
-    BYTE answer[kOptionAnswerBytes];
-    if (!Ask(device, 0x01, answer))
-        return 0;
-    record.text18 = PaperName(answer[0]);
-    record.text19 = PaperName(answer[2]);
-    return 1;
+    return ReadPaperNames(device, 0x01, &record.text18, &record.text19);
 }
 
 int PrinterOptionReader::ReadTrayOptions(HANDLE device, DeviceInfoRecord& record)

@@ -66,6 +66,8 @@ private:
     // the printer does not support the question.
     bool Ask(HANDLE device, BYTE selector, BYTE answer[255]) const;
     CString PaperName(BYTE number) const;
+    // The paper names in answer bytes 0 and 2 of the selector's request.
+    int ReadPaperNames(HANDLE device, BYTE selector, CString* first, CString* second);
 
     std::map<int, CString> m_paperSizes;
     std::map<int, CString> m_mediaTypes;

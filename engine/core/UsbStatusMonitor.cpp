@@ -53,12 +53,7 @@ bool UsbStatusMonitor::PrepareStatusXml(const CString& firstId, const CString& s
     m_statusTablePath += firstId + L"_" + secondId + L"_GB.xml";
     if (FileExists(m_statusTablePath))
         return true;
-    CString table;
-    if (CreateEmptyFile(m_statusTablePath) && ReadStatusXmlOverUsb(&table, true, m_statusTablePath, device) == 1)
-        return true;
-    // A table that did not come whole would be used as it is from now on.
-    DeleteFileW(m_statusTablePath);
-    return false;
+    return ReadVendorBlockIntoFile(m_statusTablePath, device);
 }
 
 int UsbStatusMonitor::ReadStatusXmlOverUsb(CString* text, bool writeToFile, const CString& path, HANDLE device)

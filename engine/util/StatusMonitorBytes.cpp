@@ -142,3 +142,12 @@ int ReadVendorBlock(CString* text, bool writeToFile, const CString& path, HANDLE
     *text = MultiByteToWide(std::string(bytes), CP_ACP).c_str();
     return finish(1);
 }
+
+bool ReadVendorBlockIntoFile(const CString& path, HANDLE device)
+{
+    CString table;
+    if (ReadVendorBlock(&table, true, path, device) == 1)
+        return true;
+    DeleteFileW(path);
+    return false;
+}

@@ -38,3 +38,7 @@ void FormatLevels(const BYTE levels[4], CString* first, CString* second, CString
 // be opened, the printer announces more than kMaxStatusTableBytes or a
 // request is not answered.
 int ReadVendorBlock(CString* text, bool writeToFile, const CString& path, HANDLE device);
+
+// ReadVendorBlock into the file at path (made anew); a read that fails
+// leaves no file behind, as a kept table is used as it is from then on.
+bool ReadVendorBlockIntoFile(const CString& path, HANDLE device);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/util/DeviceFiles.h"
 #include "engine/util/StringUtil.h"
 #include "win/codepage.h"
 #include "win/file.h"
@@ -10,16 +11,9 @@
 bool ReadStatusTexts(const CString& path, std::map<CString, CString>* values, bool sectionInAnyCase)
 {
     values->clear();
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
     std::string bytes;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
-        bytes.append(chunk, read);
-    CloseHandle(file);
+    if (!ReadFileBytes(path, &bytes))
+        return false;
     const wchar_t* const kBlanks = L" \t\r\n\v\f";
     bool inSection = false;
     for (size_t start = 0; start < bytes.size();) {

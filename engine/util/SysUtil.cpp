@@ -7,6 +7,7 @@
 #include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/AddressUtil.h"
 #include "engine/util/DeviceListUtil.h"
+#include "engine/util/NetworkPrinterCheck.h"
 #include "engine/util/PrinterPortSteps.h"
 #include "engine/util/SNMPHelper.h"
 #include "engine/util/SpoolerQuery.h"
@@ -179,12 +180,8 @@ void SysUtil::GetInstalledPrintersByConnection(std::vector<DeviceInfoRecord>* us
                 device.FindDevice(&record, &ownRecord);
                 usb.push_back(record);
             } else if (record.spareValue4) {
-                ZIZNetDeviceInfo device(&record);
-                if (!device.FindDevice(&record, &ownRecord))
+                if (!CheckNetworkPrinter(record))
                     continue;
-                SNMPHelper snmp;
-                snmp.GetDeviceStatusBySNMP(&record, record.rawStatus, sizeof record.rawStatus);
-                snmp.GetDeviceTextBySNMP(&record);
                 network.push_back(record);
             }
         }
