@@ -167,13 +167,8 @@ int AppSysUtil::GetInstalledPrinterRecord(const CString& printerName, AppDeviceI
 {
     if (printerName.IsEmpty())
         return 0;
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(const_cast<LPWSTR>(printerName.GetString()), &printer, nullptr))
-        return 0;
     std::vector<BYTE> buffer;
-    const bool read = QueryPrinter(printer, 2, &buffer);
-    ClosePrinter(printer);
-    if (!read)
+    if (!QueryPrinterByName(printerName, &buffer))
         return 0;
     const PRINTER_INFO_2W& info = *Records<PRINTER_INFO_2W>(buffer);
     if (!IsMakersDriver(info.pDriverName))

@@ -117,13 +117,8 @@ int SysUtil::GetPrinterInfoByName(const CString& printerName, DeviceInfoRecord* 
 {
     if (printerName.IsEmpty())
         return 0;
-    HANDLE printer = OpenForUse(printerName);
-    if (!printer)
-        return 0;
     std::vector<BYTE> buffer;
-    const bool read = QueryPrinter(printer, 2, &buffer);
-    ClosePrinter(printer);
-    if (!read)
+    if (!QueryPrinterByName(printerName, &buffer))
         return 0;
     return FillFromPrinter(*this, *Records<PRINTER_INFO_2W>(buffer), record, false) ? 1 : 0;
 }
