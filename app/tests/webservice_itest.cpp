@@ -205,6 +205,17 @@ TEST_F(WebService, LanguageIdClientIdAndSmallHelpers)
          std::vector<std::pair<const wchar_t*, bool>>{{L"1.2.3.4", true}, {L"1.2.3", false}, {L"1.2.3.a", false}})
         EXPECT_EQ(CZELClientHelper::IsIpAddressText(address), valid) << address;
 
+    // The shell's delete: the folder with everything below it, also when
+    // the recycle bin is asked for (there is none here).
+    for (bool permanent : {true, false}) {
+        std::filesystem::create_directories(folder.Native() + "/tree/sub");
+        folder.Write("tree/a.txt", "a");
+        folder.Write("tree/sub/b.txt", "b");
+        EXPECT_TRUE(DeleteFolderTree(Wide(folder.Native() + "/tree"), permanent));
+        EXPECT_FALSE(std::filesystem::exists(folder.Native() + "/tree"));
+    }
+    EXPECT_FALSE(DeleteFolderTree(Wide(folder.Native() + "/tree"), true)) << "nothing to delete";
+
     VersionRecord version;
     version.currentVersion = L"V1.10";
     version.minimumCompatibleVersion = L"V1.9";
