@@ -170,3 +170,11 @@ bool CSetipSocket::SetTimeout(int seconds, int microseconds)
     m_timeoutMicroseconds = microseconds;
     return true;
 }
+
+bool SendProbeRequest(CSetipSocket& probe)
+{
+    BYTE request[kProbePacketSize];
+    MakeProbeRequest(request);
+    return probe.CreateSockets() && probe.SetTimeout(0, 1000000) &&
+           (probe.SendBroadcast(request, kProbePacketSize, "") || probe.SendBroadcast(request, kProbePacketSize, ""));
+}

@@ -64,3 +64,8 @@ private:
     int m_timeoutMicroseconds = 50000;
     std::vector<SOCKET> m_sockets;
 };
+
+// The probing routines' start: the sockets, a receive time-out of one
+// second and the request sent (a second time when the first send failed).
+// False when the sockets cannot be made or both sends fail.
+bool SendProbeRequest(CSetipSocket& probe);

@@ -69,3 +69,26 @@ void GetNetworkFirmwareVersion(CString address, CString, CString, CString* versi
     }
     *version = values.size() > 1 ? values[1] : CString();
 }
+
+ProbedPrinter AskProbedPrinter(const CString& address, const CString& community, const CString& filter,
+                               const CString& shownAddress, CString* model, CString* ownAddress)
+{
+    std::vector<CString> values;
+    // An answer without all four values is no answer.
+    if (GetSNMPTexts(address, community, {kSysDescrOid, kOwnAddressOid, kFirmwareVersionOid, kModelOid}, 0, -1,
+                     &values) != 0 ||
+        values.size() < 4)
+        return ProbedPrinter::NoAnswer;
+    std::vector<CString> newer;
+    if (GetSNMPTexts(address, community, {kMainFirmwareVersionOid}, 0, -1, &newer) == 0)
+        DebugPrintRaw(L"%d for New OID is OSNMP_SUCCESS\n", 1);
+    CString description = values[0];
+    description.MakeLower();
+    if (description.Find(L"halvern") < 0 || values[3].Find(filter) < 0)
+        return ProbedPrinter::NotWanted;
+    DebugPrintRaw(L"%d [Try/SNMP] [%s] is found in [%s : %s]\n", 1, filter.GetString(), values[3].GetString(),
+                  shownAddress.GetString());
+    *model = values[3];
+    *ownAddress = values[1];
+    return ProbedPrinter::Found;
+}

@@ -32,3 +32,14 @@ bool IsIPAddressText(const wchar_t* text);
 // version only when the printer reports the asked address as its own. The
 // model and port texts are not read.
 void GetNetworkFirmwareVersion(CString address, CString model, CString model2, CString* version, CString port);
+
+// What a printer that answered the broadcast probe says of itself.
+enum class ProbedPrinter { NoAnswer, NotWanted, Found };
+// One GET of the description, own address, firmware version and model of the
+// printer at the address, then one of the newer version object (its success
+// traced "%d for New OID is OSNMP_SUCCESS"). Found, with the model and the
+// printer's own address, when the description holds "halvern" and the model
+// the filter (traced "%d [Try/SNMP] [%s] is found in [%s : %s]" with the
+// shown address); NoAnswer when the first GET gives not all four values.
+ProbedPrinter AskProbedPrinter(const CString& address, const CString& community, const CString& filter,
+                               const CString& shownAddress, CString* model, CString* ownAddress);

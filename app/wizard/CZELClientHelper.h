@@ -1,10 +1,28 @@
 // TesselApp's helper object, made on the stack around each use: the files it
-// hands to the engine, the printers it finds outside the printer search and
-// the language save.
+// hands to the engine, the printers it finds outside the printer search,
+// the language save, the work files and the maker's ZEL web service with the
+// printer's status-monitor and ZEL documents.
 #pragma once
+
+#include <string>
 
 #include "app/discovery/AppDeviceInfoRecord.h"
 #include "win/cstring.h"
+#include "win/types.h"
+
+// What the service says of this program's versions.
+struct VersionRecord {
+    CString currentVersion;
+    CString latestVersion;
+    CString updateDate;
+    CString homeUrl;
+    CString downloadUrl;
+    CString minimumCompatibleVersion;
+};
+
+// Deletes a folder with everything in it through the shell; permanent false
+// asks for the recycle bin, which this platform does not have. True on success.
+bool DeleteFolderTree(const CString& folder, bool permanent);
 
 class CZELClientHelper {
 public:
@@ -37,6 +55,85 @@ public:
 
     // The UI language code as "LANGID" under the current user's TESSELAPP key.
     bool SaveLanguageId(const CString& code);
+    // The text to the debugger channel as it is.
+    static void TraceText(const CString& text);
+
+    // The work files (types 0 to 8): the printer's ZEL document (0) and
+    // status-monitor document (4), the host information (1) and its template
+    // beside the program (2), the service's diagnosis reply (3), the dump of
+    // the last upload (5), the firmware header file (6), the engine input
+    // template beside the program (7) and the filled engine input file (8).
+    // The work folder becomes the program's folder when none was chosen.
+    static CString GetWorkFileName(const AppDeviceInfoRecord& record, int type);
+    // Chooses the work folder: "ZEL" in the temporary folder, else
+    // "%appdata%\Halvern\ZEL", where a test file can be made; kept for the
+    // process. False when neither works.
+    static bool PrepareWorkFolder();
+    // Deletes the work folder with its files; true.
+    static bool RemoveWorkFolder();
+    // The path up to and including its last separator.
+    static CString FolderOfPath(const CString& path);
+    // It opens and holds at least 30 bytes.
+    static bool IsUsableWorkFile(const CString& path);
+
+    // Status text of a network printer from its status-monitor document
+    // "/GlanceBoard/GB.xml" (work file 4, fetched when it is missing,
+    // shorter than 30 bytes or no XML); the record's statusElement is set.
+    // True when an entry matched.
+    bool GetNetworkGBXML(AppDeviceInfoRecord& record, int unused, CString* statusText);
+    // The first entry of work file 4 whose "Status" (and "Mask") match the
+    // record's rawStatus: its "STRING" into *statusText, its element's name
+    // into the record's statusElement; true then.
+    bool MatchStatusEntry(AppDeviceInfoRecord& record, CString* statusText);
+    // Called before status-monitor reads; nothing to do.
+    void PrepareDevice(AppDeviceInfoRecord& record);
+    // The same through the printer's USB face (work file 4 read anew);
+    // true when the table was read or kept.
+    bool GetUSBGBXML(AppDeviceInfoRecord& record, CString* statusText, HANDLE device);
+    bool ReadUsbStatusXml(const AppDeviceInfoRecord& record, HANDLE device);
+    // The printer's status table over USB (ReadVendorBlock of StatusMonitorBytes.h).
+    int ReadVendorBlock(CString* text, bool writeToFile, const CString& path, HANDLE device);
+
+    // The printer's ZEL document into work file 0: over USB through the port
+    // library, or "/ZEL/ZEL.xml" from its web server. True when written.
+    bool GetUSBZelXML(const AppDeviceInfoRecord& record);
+    bool GetNetworkZelXML(const AppDeviceInfoRecord& record);
+    // Work file 1 from the template (work file 2) with this host's and the
+    // record's values; false without the template.
+    bool GetHostInfoXML(const AppDeviceInfoRecord& record, int clientId);
+
+    // The service's requests, each on a worker of its own, waited for up to
+    // the time-out in 100 ms steps. True when the worker finished its
+    // request in time; a worker that outlasts the wait writes nothing of the
+    // caller's, and its result is dropped.
+    bool RequestClientId(int* clientId, int timeoutMs);
+    bool RequestVersionInfo(VersionRecord* version, int timeoutMs);
+    // Uploads work files 0 and 1; the reply goes to work file 3.
+    bool RequestDiagnosisURL(const AppDeviceInfoRecord& record, int timeoutMs);
+    // Reads work file 3: true when the service answered "SUCCESS" with a URL,
+    // which is kept (GetDiagnosisUrl).
+    bool LaunchDiagnosisURL(const AppDeviceInfoRecord& record);
+    static CString GetDiagnosisUrl();
+    // Waits for request workers that are still running; the program does so
+    // before it ends.
+    static void JoinRequestWorkers();
+
+    // "ClientID" under the current user's PrinterZEL key; 0 when absent.
+    static int GetClientId();
+    static bool SetClientId(int clientId);
+    // 1 when this program is older than the oldest compatible version, 2
+    // when older than the latest, else 0 (texts compared as they are).
+    static int CompareVersions(const VersionRecord& version);
+
+    // WriteConfigXML for the record, then the engine's binding is made on
+    // the module and dropped; the writer's result.
+    bool WriteInputAndBind(HMODULE engine, AppDeviceInfoRecord* record);
+
+    static bool CreateEmptyFile(const CString& path);
+    static void FormatLevels(const BYTE levels[4], CString* first, CString* second, CString* third, CString* fourth);
+    static bool IsIpAddressText(const CString& text);
+    static bool MaskedBytesEqual(int count, const BYTE* status, const BYTE* pattern, const BYTE* mask);
+    static int ParseBracketHex(const CString& text, BYTE* bytes, int maxCount);
 
 private:
     CString m_statusName;

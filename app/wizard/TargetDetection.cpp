@@ -6,10 +6,12 @@
 #include "app/discovery/AppDeviceInfo.h"
 #include "app/discovery/CSetipSocket.h"
 #include "app/discovery/DebugPrint.h"
+#include "app/discovery/PrinterAccess.h"
 #include "app/discovery/SNMPDeviceQueries.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "engine/core/GetSNMPCommunity.h"
+#include "engine/util/NetworkPrinterCheck.h"
 #include "engine/util/SNMPHelper.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/UsbPrinterInterfaces.h"
@@ -26,28 +28,6 @@ constexpr int kLocationTries = 4;
 CString ModelFilter()
 {
     return ReadIniString(L"ModelID", L"", kModelFilterChars);
-}
-
-// The version text the printer's USB interface reports, "Main Firmware
-// Version@" removed and cut before the first ';'; empty when the interface
-// does not open or gives none.
-CString ReadUsbFirmwareVersion(const CString& devicePath, const CString& deviceId)
-{
-    HANDLE device = CreateFileW(devicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    if (device == INVALID_HANDLE_VALUE)
-        return CString();
-    CString version;
-    if (GetFWVersionFromDeviceID(device, deviceId, &version)) {
-        version.Replace(L"Main Firmware Version@", L"");
-        const int semicolon = version.Find(L';');
-        if (semicolon >= 0)
-            version = version.Left(semicolon);
-    } else {
-        version.Empty();
-    }
-    CloseHandle(device);
-    return version;
 }
 
 }  // namespace
@@ -98,10 +78,7 @@ bool CZELClientHelper::FindNetworkDevice(const CString& address, AppDeviceInfoRe
             WideToNarrow(std::wstring(address.GetString(), address.GetLength()), tessel::platform::GetCrtLocale());
         narrow.copy(probe.targetAddress, sizeof probe.targetAddress - 1);
     }
-    BYTE request[kProbePacketSize];
-    MakeProbeRequest(request);
-    if (!probe.CreateSockets() || !probe.SetTimeout(0, 1000000) ||
-        (!probe.SendBroadcast(request, kProbePacketSize, "") && !probe.SendBroadcast(request, kProbePacketSize, ""))) {
+    if (!SendProbeRequest(probe)) {
         SNMPCleanup();
         return false;
     }
@@ -127,38 +104,25 @@ bool CZELClientHelper::FindNetworkDevice(const CString& address, AppDeviceInfoRe
             DebugPrintRaw(L"%d [Try/SNMP] SNMP is Error for %S\n", 1, replyAddress.c_str());
             continue;
         }
-        std::vector<CString> values;
-        // An answer without all four values is no answer.
-        if (GetSNMPTexts(address, community, {kSysDescrOid, kOwnAddressOid, kFirmwareVersionOid, kModelOid}, 0, -1,
-                         &values) != 0 ||
-            values.size() < 4)
+        CString model;
+        CString ownAddress;
+        const ProbedPrinter asked =
+            AskProbedPrinter(address, community, filter, CString(replyAddress.c_str()), &model, &ownAddress);
+        if (asked == ProbedPrinter::NoAnswer)
             break;
-        std::vector<CString> newer;
-        if (GetSNMPTexts(address, community, {kMainFirmwareVersionOid}, 0, -1, &newer) == 0)
-            DebugPrintRaw(L"%d for New OID is OSNMP_SUCCESS\n", 1);
-        CString description = values[0];
-        description.MakeLower();
-        const CString& model = values[3];
-        if (description.Find(L"halvern") < 0 || model.Find(filter) < 0)
+        if (asked == ProbedPrinter::NotWanted)
             continue;
-        DebugPrintRaw(L"%d [Try/SNMP] [%s] is found in [%s : %S]\n", 1, filter.GetString(), model.GetString(),
-                      replyAddress.c_str());
         DebugPrintRaw(L" Auto detection  ");
         AppDeviceInfoRecord record;
         record.vendorName = L"Halvern";
         record.modelName = model;
         record.deviceName = L"Halvern " + model;
-        record.ipAddress = values[1];
+        record.ipAddress = ownAddress;
         record.connectionKind = 0;
         record.spareValue4 = 0;
         record.spareValue10 = 0;
-        AppNetDeviceInfo device(&record);
-        int mode = 0;
-        if (!device.FindDevice(&record, &mode))
+        if (!CheckNetworkPrinter(record))
             continue;
-        SNMPHelper snmp;
-        snmp.GetDeviceStatusBySNMP(&record, record.rawStatus, sizeof record.rawStatus);
-        snmp.GetDeviceTextBySNMP(&record);
         record.portName = record.ipAddress;
         GetNetworkFirmwareVersion(record.ipAddress, record.modelName, record.modelName, &record.firmwareVersion,
                                   record.portName);

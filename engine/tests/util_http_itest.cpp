@@ -18,17 +18,18 @@
 #include <vector>
 
 #include "engine/util/HTTPClient.h"
-#include "sim/web/WebServer.h"
 #include "sim/harness/TestNetwork.h"
+#include "sim/web/WebServer.h"
 
-using ZIZ::DeviceIO::HTTPClient;
 using tessel::sim::WebAnswer;
 using tessel::sim::WebServer;
 using tessel::sim::WebServerOptions;
+using ZIZ::DeviceIO::HTTPClient;
 
 namespace {
 
-const char kUtf8Page[] = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC 1";
+const char kUtf8Page[] = "Gr\xC3\xBC\xC3\x9F"
+                         "e \xE2\x82\xAC 1";
 
 // Answers each connection with the next scripted reply (the last one
 // repeats) and closes it; an empty reply means: read, then never answer.
@@ -63,6 +64,9 @@ public:
         return true;
     }
     int Requests() const { return m_requests; }
+    // After its reply the server sends one more byte every period until the
+    // client goes.
+    void TrickleAfterReply(std::chrono::milliseconds period) { m_trickle = period; }
 
     static std::string Reply(int status, const std::string& body)
     {
@@ -92,6 +96,11 @@ private:
                 continue;
             }
             send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
+            while (m_trickle.count() > 0 && !m_stop) {
+                std::this_thread::sleep_for(m_trickle);
+                if (send(client, "x", 1, MSG_NOSIGNAL) != 1)
+                    break;
+            }
             close(client);
         }
     }
@@ -100,6 +109,7 @@ private:
     int m_listener = -1;
     std::atomic<int> m_requests{0};
     std::atomic<bool> m_stop{false};
+    std::chrono::milliseconds m_trickle{0};
     std::vector<int> m_held;
     std::thread m_thread;
 };
@@ -208,7 +218,8 @@ TEST_F(DeviceHttp, TextFileAndMemoryForms)
     EXPECT_EQ(client.Close(), 1);
 }
 
-TEST_F(DeviceHttp, AlwaysUnauthorisedGivesThreeRequests)
+// A printer that still refuses after the third request has given no file.
+TEST_F(DeviceHttp, AlwaysUnauthorisedFailsAfterThreeRequests)
 {
     WebServerOptions options;
     options.userName = "admin";
@@ -220,12 +231,54 @@ TEST_F(DeviceHttp, AlwaysUnauthorisedGivesThreeRequests)
     client.SetServer(L"127.0.0.1");
     ASSERT_TRUE(client.Open());
     wchar_t* text = nullptr;
-    const int length = client.GetResponseText(L"/page", &text, 0);
+    EXPECT_EQ(client.GetResponseText(L"/page", &text, 0), 0);
     EXPECT_EQ(web->Requests().size(), 3u);
-    ASSERT_NE(text, nullptr);
-    EXPECT_GT(length, 0) << "the third answer's body comes back";
-    EXPECT_EQ(static_cast<int>(wcslen(text)), length);
-    delete[] text;
+    EXPECT_EQ(text, nullptr);
+}
+
+// An error page or a body that broke off is no file of the printer's: the
+// fetch fails and the caller's file is not left behind.
+TEST_F(DeviceHttp, ErrorAnswersAndBrokenBodiesFail)
+{
+    const std::string broken = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n0123456789";
+    ScriptedServer server({ScriptedServer::Reply(500, "server error page"), broken, broken});
+    ASSERT_TRUE(server.Start());
+    const std::string given = m_folder + "/given.bin";
+    for (int i = 0; i < 2; ++i) {
+        HTTPClient client;
+        client.SetServer(L"127.0.0.1");
+        ASSERT_TRUE(client.Open());
+        BYTE* buffer = nullptr;
+        int received = -1;
+        EXPECT_FALSE(client.DownloadToTempFile(L"/x", &buffer, &received, true, Wide(given).c_str(), 0)) << i;
+        EXPECT_EQ(buffer, nullptr);
+        EXPECT_EQ(received, -1);
+        EXPECT_FALSE(std::filesystem::exists(given)) << i;
+    }
+    HTTPClient client;
+    client.SetServer(L"127.0.0.1");
+    ASSERT_TRUE(client.Open());
+    wchar_t* text = nullptr;
+    EXPECT_EQ(client.GetResponseText(L"/x", &text, 0), 0);
+    EXPECT_EQ(text, nullptr);
+}
+
+// A body trickled a byte at a time keeps every read of it short, but the
+// whole body gets ten receive time-outs (40 s), not as long as the printer likes.
+TEST_F(DeviceHttp, TrickledBodyEndsWithinItsBound)
+{
+    ScriptedServer server({"HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\nConnection: close\r\n\r\n"});
+    server.TrickleAfterReply(std::chrono::milliseconds(500));
+    ASSERT_TRUE(server.Start());
+    HTTPClient client;
+    client.SetServer(L"127.0.0.1");
+    ASSERT_TRUE(client.Open());
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<BYTE> data;
+    EXPECT_EQ(client.FetchToTempFile(L"/slow", &data, 0), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::seconds(39));
+    EXPECT_LT(took, std::chrono::seconds(50));
 }
 
 TEST_F(DeviceHttp, RepeatedRunGivesItsOwnAnswer)

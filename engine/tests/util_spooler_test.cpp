@@ -34,6 +34,7 @@ protected:
         ASSERT_EQ(sp::AddPort({L"Lowered", L"Lower TCP"}), ERROR_SUCCESS);
         AddTcpPort(L"IP_192.168.0.5", L"", L"192.168.0.5");
         AddTcpPort(L"Named", L"localhost", L"");
+        AddTcpPort(L"localhost", L"printer.invalid", L"");
         AddTcpPort(L"V6", L"2001:db8::7", L"");
         AddTcpPort(L"10.1.2.3", L"", L"");
     }
@@ -117,7 +118,9 @@ TEST_F(Spooler, StandardTcpIpPortAddresses)
         bool resolved;
     } cases[] = {
         {L"IP_192.168.0.5", L"192.168.0.5", false, false},  // IPAddress when there is no host name
-        {L"Named", L"127.0.0.1", false, true},              // the host name is resolved
+        // A host name makes the port's own name resolve, not the host name.
+        {L"Named", L"", false, true},
+        {L"localhost", L"127.0.0.1", false, true},
         {L"V6", L"2001:db8::7", true, false},
         {L"10.1.2.3", L"10.1.2.3", false, false},           // the port's own name
     };
@@ -182,7 +185,7 @@ TEST_F(Spooler, PrintersOfTheMaker)
 {
     AddPrinter(L"Desk", L"USB001");
     AddPrinter(L"Desk copy", L"USB001", L"HALVERN universal");
-    AddPrinter(L"Office", L"Named");
+    AddPrinter(L"Office", L"localhost");
     AddPrinter(L"Direct", L"IP_192.168.0.5");
     AddPrinter(L"Foreign", L"USB002", L"Other Maker Laser");
 
@@ -211,7 +214,7 @@ TEST_F(Spooler, PrintersOfTheMaker)
     util.GetInstalledPrinters(&printers);
     ASSERT_EQ(printers.size(), 3u);  // one entry for USB001, one per address
     EXPECT_STREQ(printers[0].ipAddress, L"127.0.0.1");
-    EXPECT_STREQ(printers[0].hostName, L"Named");
+    EXPECT_STREQ(printers[0].hostName, L"localhost");
     EXPECT_EQ(printers[0].spareValue10, 1);
     EXPECT_STREQ(printers[1].ipAddress, L"192.168.0.5");
     EXPECT_STREQ(printers[1].hostName, L"");

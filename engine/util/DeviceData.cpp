@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "engine/util/StringUtil.h"
 #include "hfdll/Common/SDevice.h"
@@ -15,6 +14,8 @@ namespace {
 
 const BYTE kLengthRequest[10] = {0x1B, 0x24, 0xF4, 0x00, 0, 0, 0, 0, 0, 0};
 const BYTE kBlockRequest[10] = {0x1B, 0x24, 0xF4, 0x01, 0, 0, 0, 0, 0, 0};
+const BYTE kDocumentLengthRequest[16] = {0x1B, 0x91, 0, 0, 0, 0, 0, 0x06, 0, 0, 0, 0x01, 0, 0, 0, 0};
+const BYTE kDocumentDataRequest[16] = {0x1B, 0x91, 0, 0, 0, 0, 0, 0x06, 0, 0, 0, 0x02, 0, 0, 0, 0};
 
 bool Write(SDevice& device, const BYTE* data, uint32_t size)
 {
@@ -28,20 +29,36 @@ bool Read(SDevice& device, BYTE* data, uint32_t size)
     return device.read(data, size, read, true) == SDeviceRes::SUCCESS;
 }
 
+// One announced block: the length request, an answer of headerSize bytes
+// with the big-endian length at lengthOffset, then the data request and
+// that many bytes. A length above maxBytes is refused before anything is
+// allocated or asked.
+bool ReadAnnouncedBlock(SDevice& device, const BYTE* lengthRequest, const BYTE* dataRequest, uint32_t requestSize,
+                        uint32_t headerSize, uint32_t lengthOffset, uint32_t maxBytes, std::string* block)
+{
+    BYTE header[16] = {};
+    if (!Write(device, lengthRequest, requestSize) || !Read(device, header, headerSize))
+        return false;
+    const BYTE* bytes = header + lengthOffset;
+    const uint32_t length = (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+                            (static_cast<uint32_t>(bytes[2]) << 8) | bytes[3];
+    if (length > maxBytes)
+        return false;
+    std::string data(length, '\0');
+    if (!Write(device, dataRequest, requestSize) ||
+        (length > 0 && !Read(device, reinterpret_cast<BYTE*>(data.data()), length)))
+        return false;
+    *block = std::move(data);
+    return true;
+}
+
 bool Exchange(SDevice& device, CString* text)
 {
-    BYTE header[10] = {};
-    if (!Write(device, kLengthRequest, sizeof kLengthRequest) || !Read(device, header, sizeof header))
+    std::string block;
+    if (!ReadAnnouncedBlock(device, kLengthRequest, kBlockRequest, sizeof kLengthRequest, 10, 6, kMaxDeviceDataBytes,
+                            &block))
         return false;
-    const uint32_t length = (static_cast<uint32_t>(header[6]) << 24) | (static_cast<uint32_t>(header[7]) << 16) |
-                            (static_cast<uint32_t>(header[8]) << 8) | header[9];
-    if (length > kMaxDeviceDataBytes)
-        return false;
-    std::vector<BYTE> block(static_cast<size_t>(length) + 1, 0);
-    if (!Write(device, kBlockRequest, sizeof kBlockRequest) || (length > 0 && !Read(device, block.data(), length)))
-        return false;
-    const char* bytes = reinterpret_cast<const char*>(block.data());
-    *text = MultiByteToWide(std::string(bytes, strnlen(bytes, length)), CP_ACP).c_str();
+    *text = MultiByteToWide(std::string(block.c_str()), CP_ACP).c_str();
     return true;
 }
 
@@ -62,4 +79,11 @@ bool ReadDeviceDataOverUSB(const HalvernFramework::Common::ISDeviceInfo& info, C
         text->Empty();
     device.close();
     return read;
+}
+
+bool ReadUsbDocument(SDevice& device, std::string* document)
+{
+    document->clear();
+    return ReadAnnouncedBlock(device, kDocumentLengthRequest, kDocumentDataRequest, sizeof kDocumentLengthRequest, 16,
+                              12, kMaxUsbDocumentBytes, document);
 }

@@ -46,10 +46,25 @@ DWORD OpenDeviceOverlapped(CString path, HANDLE* handle)
 
 bool CreateEmptyFile(CString path)
 {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
+    CloseHandle(file);
+    return true;
+}
+
+bool ReadFileBytes(const CString& path, std::string* bytes)
+{
+    bytes->clear();
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    char chunk[4096];
+    DWORD read = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
+        bytes->append(chunk, read);
     CloseHandle(file);
     return true;
 }
@@ -62,7 +77,8 @@ int ModuleDirectoryOf(const wchar_t* path, wchar_t* buffer, size_t capacity)
     if (folder.size() >= kModulePathChars)
         folder.resize(kModulePathChars - 1);
     const size_t separator = tessel::platform::FindLastPathSeparator(folder);
-    folder.resize(separator != std::wstring::npos && separator > 0 ? separator + 1 : std::min<size_t>(folder.size(), 1));
+    folder.resize(separator != std::wstring::npos && separator > 0 ? separator + 1
+                                                                   : std::min<size_t>(folder.size(), 1));
     if (folder.size() >= capacity)
         folder.resize(capacity - 1);
     std::memcpy(buffer, folder.c_str(), (folder.size() + 1) * sizeof(wchar_t));

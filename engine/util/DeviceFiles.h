@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "win/cstring.h"
 #include "win/types.h"
@@ -17,6 +18,8 @@ DWORD CloseDeviceHandle(HANDLE handle);
 DWORD OpenDeviceOverlapped(CString path, HANDLE* handle);
 // Creates the file, or truncates an existing one, and closes it.
 bool CreateEmptyFile(CString path);
+// The file's bytes; false when it does not open.
+bool ReadFileBytes(const CString& path, std::string* bytes);
 // The folder of the engine library's file with its trailing separator, cut
 // to the buffer's capacity (in characters, with the terminator); its length.
 int GetModuleDirectory(wchar_t* buffer, size_t capacity);

@@ -18,9 +18,19 @@ bool QueryLocalPrinters(std::vector<BYTE>* buffer, DWORD* count)
 
 bool QueryPrinter(HANDLE printer, DWORD level, std::vector<BYTE>* buffer)
 {
-    return TwoCalls(buffer, [&](BYTE* data, DWORD size, DWORD* needed) {
-        return GetPrinterW(printer, level, data, size, needed);
-    });
+    return TwoCalls(
+        buffer, [&](BYTE* data, DWORD size, DWORD* needed) { return GetPrinterW(printer, level, data, size, needed); });
+}
+
+bool QueryPrinterByName(const wchar_t* printerName, std::vector<BYTE>* buffer)
+{
+    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(const_cast<LPWSTR>(printerName), &printer, &defaults))
+        return false;
+    const bool read = QueryPrinter(printer, 2, buffer);
+    ClosePrinter(printer);
+    return read;
 }
 
 bool QueryJobs(HANDLE printer, DWORD wanted, DWORD level, std::vector<BYTE>* buffer, DWORD* count)

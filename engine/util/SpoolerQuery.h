@@ -11,8 +11,7 @@
 #include "win/winspool.h"
 
 // call(data, size, &needed) -> BOOL.
-template <class Call>
-bool TwoCalls(std::vector<BYTE>* buffer, Call call)
+template <class Call> bool TwoCalls(std::vector<BYTE>* buffer, Call call)
 {
     buffer->clear();
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -27,8 +26,7 @@ bool TwoCalls(std::vector<BYTE>* buffer, Call call)
 }
 
 // The same into LocalAlloc memory that the caller frees with LocalFree; null on failure.
-template <class Call>
-BYTE* TwoCallsLocal(Call call)
+template <class Call> BYTE* TwoCallsLocal(Call call)
 {
     BYTE* memory = nullptr;
     DWORD size = 0;
@@ -57,6 +55,9 @@ bool QueryPorts(std::vector<BYTE>* buffer, DWORD* count);
 bool QueryLocalPrinters(std::vector<BYTE>* buffer, DWORD* count);
 // A printer record of the given level.
 bool QueryPrinter(HANDLE printer, DWORD level, std::vector<BYTE>* buffer);
+// The level 2 record of the printer of that name (opened for use and closed
+// again); false when it cannot be opened or read.
+bool QueryPrinterByName(const wchar_t* printerName, std::vector<BYTE>* buffer);
 // Up to `wanted` job records of the given level.
 bool QueryJobs(HANDLE printer, DWORD wanted, DWORD level, std::vector<BYTE>* buffer, DWORD* count);
 
@@ -73,8 +74,7 @@ private:
     DWORD m_count = 0;
 };
 
-template <class Record>
-const Record* Records(const std::vector<BYTE>& buffer)
+template <class Record> const Record* Records(const std::vector<BYTE>& buffer)
 {
     return reinterpret_cast<const Record*>(buffer.data());
 }

@@ -7,21 +7,19 @@
 #include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/AddressUtil.h"
 #include "engine/util/DeviceListUtil.h"
-#include "engine/util/RegistryUtil.h"
+#include "engine/util/NetworkPrinterCheck.h"
+#include "engine/util/PrinterPortSteps.h"
 #include "engine/util/SNMPHelper.h"
 #include "engine/util/SpoolerQuery.h"
+#include "engine/util/StatusSection.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/UsbPrinterPorts.h"
-#include "engine/util/WSDPrinterPort.h"
 #include "win/codepage.h"
 #include "win/file.h"
 #include "win/globalmem.h"
 #include "win/path.h"
 
 namespace {
-
-const wchar_t kStandardTcpIpPorts[] =
-    L"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\";
 
 bool IsMakersDriver(const wchar_t* driver)
 {
@@ -46,74 +44,27 @@ HANDLE OpenForUse(const CString& printerName)
 
 int SysUtil::GetPortMonitorKind(const CString& portName, CString* monitor, int* isUsb)
 {
-    for (const PORT_INFO_2W& port : PortList()) {
-        if (!port.pPortName || _wcsicmp(port.pPortName, portName) != 0)
-            continue;
-        *monitor = Text(port.pMonitorName);
-        if (monitor->CompareNoCase(L"USB Print Monitor") == 0 ||
-            monitor->CompareNoCase(L"Dynamic Print Monitor") == 0) {
-            *isUsb = 1;
-            return 0;
-        }
-        if (monitor->CompareNoCase(L"TCPMON.DLL") == 0 || monitor->CompareNoCase(L"WSD Port Monitor") == 0)
-            return 1;
-    }
-    return 0;
+    return PortMonitorKindOf(portName, monitor, isUsb);
 }
+
+namespace {
+
+bool IsEngineIPv4(const wchar_t* text)
+{
+    return IsValidIPv4Address(text, true);
+}
+
+}  // namespace
 
 void SysUtil::GetPortAddress(const CString& portName, const CString& monitor, CString* address, bool* isIPv6,
                              bool* resolvedByName)
 {
-    *isIPv6 = false;
-    *resolvedByName = false;
-    CString found;
-    // A text that is no address is resolved as a name.
-    auto decide = [&](const CString& text, const CString& name) {
-        if (IsValidIPv4Address(text, true)) {
-            found = text;
-        } else if (IsIPv6Address(text)) {
-            found = text;
-            *isIPv6 = true;
-        } else {
-            found.Empty();
-            GetIPAddressFromName(name, &found);
-            *resolvedByName = true;
-        }
-    };
-    if (monitor == L"WSD Port Monitor") {
-        CString wsd;
-        WSDPrinterPort().GetWsdIP(portName, &wsd);
-        decide(wsd, portName);
-        *address = found;
-        return;
-    }
-    RegistryUtil registry;
-    CString key = kStandardTcpIpPorts;
-    key += portName;
-    key += L"\\";
-    CString host;
-    registry.ReadRegistryString(key + L"HostName", &host, false);
-    if (host.IsEmpty())
-        registry.ReadRegistryString(key + L"IPAddress", &found, false);
-    else
-        decide(host, host);
-    if (found.IsEmpty() && IsValidIPv4Address(portName, true))
-        found = portName;
-    *address = found;
+    NetworkPortAddressOf(portName, monitor, {IsEngineIPv4, IsIPv6Address}, address, isIPv6, resolvedByName);
 }
 
 int SysUtil::ProbePrinterAlert(const CString& printerName)
 {
-    HANDLE printer = OpenForUse(printerName);
-    if (!printer)
-        return 0;
-    DWORD value = 0;
-    DWORD type = 0;
-    DWORD needed = 0;
-    GetPrinterDataW(printer, const_cast<LPWSTR>(L"SupportAlert"), &type, reinterpret_cast<BYTE*>(&value),
-                    sizeof value, &needed);
-    ClosePrinter(printer);
-    return 1;
+    return ReadPrinterSupportAlert(printerName);
 }
 
 namespace {
@@ -166,13 +117,8 @@ int SysUtil::GetPrinterInfoByName(const CString& printerName, DeviceInfoRecord* 
 {
     if (printerName.IsEmpty())
         return 0;
-    HANDLE printer = OpenForUse(printerName);
-    if (!printer)
-        return 0;
     std::vector<BYTE> buffer;
-    const bool read = QueryPrinter(printer, 2, &buffer);
-    ClosePrinter(printer);
-    if (!read)
+    if (!QueryPrinterByName(printerName, &buffer))
         return 0;
     return FillFromPrinter(*this, *Records<PRINTER_INFO_2W>(buffer), record, false) ? 1 : 0;
 }
@@ -229,12 +175,8 @@ void SysUtil::GetInstalledPrintersByConnection(std::vector<DeviceInfoRecord>* us
                 device.FindDevice(&record, &ownRecord);
                 usb.push_back(record);
             } else if (record.spareValue4) {
-                ZIZNetDeviceInfo device(&record);
-                if (!device.FindDevice(&record, &ownRecord))
+                if (!CheckNetworkPrinter(record))
                     continue;
-                SNMPHelper snmp;
-                snmp.GetDeviceStatusBySNMP(&record, record.rawStatus, sizeof record.rawStatus);
-                snmp.GetDeviceTextBySNMP(&record);
                 network.push_back(record);
             }
         }
@@ -245,51 +187,14 @@ void SysUtil::GetInstalledPrintersByConnection(std::vector<DeviceInfoRecord>* us
 
 bool SysUtil::ReadStatusSection(const CString& path, std::map<CString, CString>* values)
 {
-    values->clear();
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    std::string bytes;
-    char chunk[4096];
-    DWORD read = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &read, nullptr) && read > 0)
-        bytes.append(chunk, read);
-    CloseHandle(file);
-    const wchar_t* const kBlanks = L" \t\r\n\v\f";
-    bool inSection = false;
-    for (size_t start = 0; start < bytes.size();) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        const std::string narrow = bytes.substr(start, end - start);
-        start = end + 1;
-        CString line(MultiByteToWide(narrow, CP_ACP).c_str());
-        line.Trim(kBlanks);
-        if (!inSection) {
-            inSection = line == L"[STATUS]";
-            continue;
-        }
-        const int equals = line.Find(L'=');
-        if (equals < 0)
-            continue;
-        CString key = line.Left(equals);
-        key.Trim(kBlanks);
-        key.Remove(L'.');
-        key.Remove(L'\'');
-        key.Remove(L':');
-        key.MakeUpper();
-        (*values)[key] = line.Mid(equals + 1);
-    }
-    return true;
+    return ReadStatusTexts(path, values, false);
 }
 
 DWORD SysUtil::GetPortInfo(const CString& portName, PORT_INFO_2W** port)
 {
     DWORD count = 0;
-    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* needed) {
-        return EnumPortsW(nullptr, 2, data, size, needed, &count);
-    });
+    BYTE* memory = TwoCallsLocal(
+        [&](BYTE* data, DWORD size, DWORD* needed) { return EnumPortsW(nullptr, 2, data, size, needed, &count); });
     if (!memory)
         return kSysUtilFailed;
     PORT_INFO_2W* ports = reinterpret_cast<PORT_INFO_2W*>(memory);
@@ -314,9 +219,8 @@ DWORD SysUtil::GetPrinterInfo2(const CString& printerName, PRINTER_INFO_2W** pri
         ClosePrinter(handle);
         return kSysUtilPrinterQueryFailed;
     }
-    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* asked) {
-        return GetPrinterW(handle, 2, data, size, asked);
-    });
+    BYTE* memory =
+        TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* asked) { return GetPrinterW(handle, 2, data, size, asked); });
     ClosePrinter(handle);
     if (!memory)
         return kSysUtilFailed;
@@ -353,9 +257,8 @@ DWORD SysUtil::GetJobInfo(const CString& printerName, DWORD jobId, JOB_INFO_2W**
     HANDLE printer = OpenForUse(printerName);
     if (!printer)
         return kSysUtilFailed;
-    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* needed) {
-        return GetJobW(printer, jobId, 2, data, size, needed);
-    });
+    BYTE* memory = TwoCallsLocal(
+        [&](BYTE* data, DWORD size, DWORD* needed) { return GetJobW(printer, jobId, 2, data, size, needed); });
     ClosePrinter(printer);
     if (!memory)
         return kSysUtilFailed;
@@ -477,14 +380,7 @@ DWORD SysUtil::GetImageFolder(CString* path)
 
 int SysUtil::CheckUSBPrinterStatus(HANDLE* port)
 {
-    BYTE statusBytes[8] = {};
-    const int status = QueryUSBPrinterStatus(*port, statusBytes);
-    if (*port) {
-        CloseHandle(*port);
-        *port = nullptr;
-    }
-    // No reply, or one without a flag.
-    return status == 5 ? 12 : status == 15 ? 2 : status;
+    return UsbStatusOfVendorRequest(port);
 }
 
 bool SysUtil::GetDeviceID(HANDLE port, wchar_t* deviceId, size_t capacity)

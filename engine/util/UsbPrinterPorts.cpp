@@ -41,16 +41,6 @@ void CopyBounded(const CString& text, wchar_t* buffer, size_t capacity)
     buffer[length] = 0;
 }
 
-// One of the maker's vendor requests: request code and value bytes; the reply
-// in the caller's zeroed buffer.
-bool VendorRequest(HANDLE port, BYTE request, BYTE valueHigh, BYTE valueLow, BYTE* reply, DWORD size)
-{
-    BYTE input[3] = {request, valueHigh, valueLow};
-    DWORD returned = 0;
-    return DeviceIoControl(port, IOCTL_USBPRINT_VENDOR_GET_COMMAND, input, sizeof input, reply, size, &returned,
-                           nullptr) != FALSE;
-}
-
 // The status request; false when the printer did not answer.
 bool StatusRequest(HANDLE port, std::vector<BYTE>& reply)
 {
@@ -98,8 +88,18 @@ bool DescriptionHoldsModel(const UsbPrinterInterfaces& ports, CString* model)
 
 }  // namespace
 
-HANDLE GetUSBControlPortName(const wchar_t*, const wchar_t* portName, void*, wchar_t* devicePath,
-                             size_t pathCapacity)
+bool VendorRequest(HANDLE port, BYTE request, BYTE valueHigh, BYTE valueLow, BYTE* reply, DWORD size, DWORD* returned)
+{
+    BYTE input[3] = {request, valueHigh, valueLow};
+    DWORD count = 0;
+    const bool answered = DeviceIoControl(port, IOCTL_USBPRINT_VENDOR_GET_COMMAND, input, sizeof input, reply, size,
+                                          &count, nullptr) != FALSE;
+    if (returned)
+        *returned = answered ? count : 0;
+    return answered;
+}
+
+HANDLE GetUSBControlPortName(const wchar_t*, const wchar_t* portName, void*, wchar_t* devicePath, size_t pathCapacity)
 {
     UsbPrinterInterfaces ports;
     while (ports.Next()) {

@@ -48,6 +48,12 @@ bool GetDeviceID(HANDLE port, CString* deviceId);
 // The device ID cut to the buffer and terminated inside it.
 bool GetDeviceID(HANDLE port, wchar_t* deviceId, size_t capacity = kDeviceIdChars);
 
+// One of the maker's vendor requests (IOCTL_USBPRINT_VENDOR_GET_COMMAND):
+// request code and value bytes; the reply in the caller's buffer and its
+// length in *returned (when given). False when the printer did not answer.
+bool VendorRequest(HANDLE port, BYTE request, BYTE valueHigh, BYTE valueLow, BYTE* reply, DWORD size,
+                   DWORD* returned = nullptr);
+
 // The printer's status from the first byte of its status reply: 4, 3 or 2
 // by its highest flag, else 5. Closes the handle and clears *port.
 int GetUSBPrinterStatus(HANDLE* port, BYTE* statusBytes);

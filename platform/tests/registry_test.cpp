@@ -151,12 +151,33 @@ TEST_F(Registry, CreateOpenCloseAndDeleteKeys)
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
 }
 
+// The first processor's identifier is answered from the machine, in the
+// original's form, in every new database.
+TEST_F(Registry, ProcessorIdentifierFromTheMachine)
+{
+    Key processor;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, KEY_READ,
+                            &processor),
+              ERROR_SUCCESS);
+    wchar_t text[256] = {};
+    DWORD size = sizeof text;
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueExW(processor, L"Identifier", nullptr, &type, reinterpret_cast<LPBYTE>(text), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    const std::wstring identifier = text;
+    EXPECT_NE(identifier.find(L" Family "), std::wstring::npos) << identifier.c_str();
+    EXPECT_NE(identifier.find(L" Model "), std::wstring::npos);
+    EXPECT_NE(identifier.find(L" Stepping "), std::wstring::npos);
+    EXPECT_EQ(size, (identifier.size() + 1) * sizeof(WCHAR));
+}
+
 TEST_F(Registry, ValuesRoundTripWithWindowsSizes)
 {
     const DWORD dword = 0x12345678;
     const ULONGLONG qword = 0x1122334455667788ull;
     const BYTE binary[] = {0, 1, 0, 0xFF, 7};
-    const wchar_t multi[] = L"one\0two\0";      // two strings and the list's terminator
+    const wchar_t multi[] = L"one\0two\0";       // two strings and the list's terminator
     const wchar_t pair[] = {0xD83D, 0xDE00, 0};  // one character above U+FFFF as UTF-16
     struct Case {
         const wchar_t* name;
@@ -304,8 +325,8 @@ TEST_F(Registry, EnumerationOrderCountsAndNameBuffers)
     EXPECT_EQ(maxName, 5u);
     EXPECT_EQ(maxData, 24u);
     EXPECT_EQ(SetText(parent, L"long", L"0123456789"), ERROR_SUCCESS);
-    ASSERT_EQ(RegQueryInfoKeyW(parent, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               &maxData, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(parent, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &maxData,
+                               nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(maxData, 11 * sizeof(WCHAR)) << "text is counted as the wide calls hand it out";
 
@@ -321,8 +342,8 @@ TEST_F(Registry, NamesIgnoreCaseAndKeepTheirSpelling)
         const wchar_t* other;
     } pairs[] = {
         {L"MixedCase", L"mIXEDcASE"},
-        {L"\u00e9t\u00e9", L"\u00c9T\u00c9"},                          // Latin-1
-        {L"\u0151\u00ff", L"\u0150\u0178"},                            // Latin Extended-A
+        {L"\u00e9t\u00e9", L"\u00c9T\u00c9"},                                                // Latin-1
+        {L"\u0151\u00ff", L"\u0150\u0178"},                                                  // Latin Extended-A
         {L"\u03c9\u03bc\u03ad\u03b3\u03b1\u03c2", L"\u03a9\u039c\u0388\u0393\u0391\u03a3"},  // Greek, final sigma
         {L"\u043f\u0440\u0438\u0432\u0435\u0442\u0451", L"\u041f\u0420\u0418\u0412\u0415\u0422\u0401"},  // Cyrillic
     };
@@ -338,8 +359,8 @@ TEST_F(Registry, NamesIgnoreCaseAndKeepTheirSpelling)
         EXPECT_EQ(GetText(root, p.created), L"second");
     }
     DWORD subkeys = 0, values = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                               nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(root, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                               nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(subkeys, std::size(pairs));
     EXPECT_EQ(values, std::size(pairs));
@@ -401,8 +422,8 @@ TEST_F(Registry, HandleOfADeletedKeyAnswersKeyDeleted)
     EXPECT_EQ(SetDword(doomed, L"v", 2), ERROR_KEY_DELETED);
     EXPECT_EQ(RegCreateKeyW(doomed, L"Child", &sub), ERROR_KEY_DELETED);
     EXPECT_EQ(RegEnumKeyW(doomed, 0, name, 16), ERROR_KEY_DELETED);
-    EXPECT_EQ(RegQueryInfoKeyW(doomed, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr, nullptr, nullptr),
+    EXPECT_EQ(RegQueryInfoKeyW(doomed, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr),
               ERROR_KEY_DELETED);
     EXPECT_EQ(RegQueryValueExW(recreated, L"v", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND)
         << "the new key is a new key";
@@ -553,8 +574,8 @@ TEST_F(RegistryProcesses, ConcurrentWritersLoseNothing)
     Key shared;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Shared\\Both", 0, KEY_READ, &shared), ERROR_SUCCESS);
     DWORD count = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(shared, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr,
-                               nullptr, nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(shared, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
+                               nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(count, 3u * kEach);
     for (const wchar_t* prefix : {L"child", L"parent", L"thread"}) {

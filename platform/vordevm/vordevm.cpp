@@ -74,16 +74,9 @@ bool ReadIds(HDEVINFO set, SP_DEVINFO_DATA& device, uint32_t& vendorId, uint32_t
     return true;
 }
 
-// The model field (MDL or MODEL) of the printer's IEEE-1284 device ID.
-std::string ModelOf(HANDLE device)
+// The model field (MDL or MODEL) of an IEEE-1284 device ID; empty without one.
+std::string ModelField(const std::string& id)
 {
-    std::vector<BYTE> answer(1024);
-    DWORD returned = 0;
-    if (!DeviceIoControl(device, IOCTL_USBPRINT_GET_1284_ID, nullptr, 0, answer.data(),
-                         static_cast<DWORD>(answer.size()), &returned, nullptr) ||
-        returned < 2)
-        return std::string();
-    const std::string id(answer.begin() + 2, answer.begin() + returned);
     for (size_t start = 0; start < id.size();) {
         size_t end = id.find(';', start);
         if (end == std::string::npos)
@@ -101,10 +94,33 @@ std::string ModelOf(HANDLE device)
     return std::string();
 }
 
+// The model field of the printer's own device ID.
+std::string ModelOf(HANDLE device)
+{
+    std::vector<BYTE> answer(1024);
+    DWORD returned = 0;
+    if (!DeviceIoControl(device, IOCTL_USBPRINT_GET_1284_ID, nullptr, 0, answer.data(),
+                         static_cast<DWORD>(answer.size()), &returned, nullptr) ||
+        returned < 2)
+        return std::string();
+    return ModelField(std::string(answer.begin() + 2, answer.begin() + returned));
+}
+
+bool SameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// A name is a prefix of the model, or a device ID naming the same model.
 bool ModelMatches(const char* wanted, const std::string& model)
 {
     if (!wanted || !*wanted)
         return true;
+    const std::string named = ModelField(wanted);
+    if (!named.empty())
+        return SameText(named, model);
     const size_t length = std::char_traits<char>::length(wanted);
     if (length > model.size())
         return false;
@@ -123,8 +139,8 @@ bool IsPrinterPort(int port)
 // INVALID_HANDLE_VALUE with the last error set.
 HANDLE OpenMatching(uint32_t vendorId, uint32_t productId, const char* name)
 {
-    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set =
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     if (set == INVALID_HANDLE_VALUE)
         return INVALID_HANDLE_VALUE;
     HANDLE found = INVALID_HANDLE_VALUE;
@@ -318,8 +334,8 @@ VORDEVM_API int DeviceWrite(const void* data, uint32_t size, uint32_t* written)
         if (elapsed >= state.timeout)
             return Fail(ERROR_SEM_TIMEOUT);
         DWORD count = 0;
-        const bool ok = Transfer(state, true, const_cast<BYTE*>(bytes + *written), std::min(size - *written, kPieceSize),
-                                 state.timeout - elapsed, count);
+        const bool ok = Transfer(state, true, const_cast<BYTE*>(bytes + *written),
+                                 std::min(size - *written, kPieceSize), state.timeout - elapsed, count);
         *written += count;
         if (!ok)
             return 0;

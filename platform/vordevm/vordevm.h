@@ -13,8 +13,8 @@ extern "C" {
 typedef int (*PortAcquireFunc)(unsigned char flags);
 typedef int (*PortReleaseFunc)(unsigned char flags);
 // A printer is named by a text that is its port name (such as USB001,
-// compared without case) or a prefix of its model name (null or empty names
-// any printer).
+// compared without case), a prefix of its model name, or an IEEE-1284
+// device ID whose model field is its model (null or empty names any printer).
 // Whether a printer of that name is there. The other arguments are accepted
 // and not needed.
 typedef int (*DeviceCheckFunc)(const char* name, int, int, int);

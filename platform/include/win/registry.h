@@ -38,6 +38,11 @@
 // KEY_WOW64_64KEY are accepted and change nothing. Volatile keys are kept like
 // others.
 //
+// The machine. The first processor's "Identifier" (REG_SZ, the original's
+// form: "Intel64 Family 6 Model 158 Stepping 10") under
+// HKEY_LOCAL_MACHINE\HARDWARE\DESCRIPTION\System\CentralProcessor\0 is
+// written from the machine when a database is opened without it.
+//
 // Storage. TESSEL_REGISTRY names the database file; without it the file is
 // $XDG_DATA_HOME/tessel/registry.db (XDG_DATA_HOME defaults to
 // ~/.local/share). File and folder are created on first use. Every call is one

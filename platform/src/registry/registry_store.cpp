@@ -18,8 +18,11 @@
 
 #include <sqlite3.h>
 
+#include <sys/utsname.h>
+
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <pthread.h>
 #include <random>
 #include <thread>
@@ -80,16 +83,14 @@ public:
     }
     Statement& Bind(const std::string& text)
     {
-        Check(stmt_ ? sqlite3_bind_text(stmt_, ++bound_, text.data(), static_cast<int>(text.size()),
-                                        SQLITE_TRANSIENT)
+        Check(stmt_ ? sqlite3_bind_text(stmt_, ++bound_, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT)
                     : SQLITE_OK);
         return *this;
     }
     Statement& BindBlob(const std::string& bytes)
     {
         // A non-null pointer keeps an empty blob from becoming NULL.
-        Check(stmt_ ? sqlite3_bind_blob(stmt_, ++bound_, bytes.data(), static_cast<int>(bytes.size()),
-                                        SQLITE_TRANSIENT)
+        Check(stmt_ ? sqlite3_bind_blob(stmt_, ++bound_, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT)
                     : SQLITE_OK);
         return *this;
     }
@@ -148,11 +149,15 @@ LONG ToError(int rc)
 {
     switch (rc & 0xFF) {
     case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return ERROR_BADDB;
-    case SQLITE_NOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_CORRUPT:
+        return ERROR_BADDB;
+    case SQLITE_NOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
     case SQLITE_READONLY:
-    case SQLITE_PERM: return ERROR_ACCESS_DENIED;
-    default: return ERROR_REGISTRY_IO_FAILED;
+    case SQLITE_PERM:
+        return ERROR_ACCESS_DENIED;
+    default:
+        return ERROR_REGISTRY_IO_FAILED;
     }
 }
 
@@ -189,6 +194,74 @@ INSERT OR IGNORE INTO reg_keys(id, parent, folded, name) VALUES
     (5, 4, 'CLASSES', 'Classes');
 PRAGMA user_version = 1;
 )";
+
+// The first processor as the original names it ("Intel64 Family 6 Model 158
+// Stepping 10"), from the kernel's processor list.
+std::wstring ProcessorIdentifier()
+{
+    std::ifstream info("/proc/cpuinfo");
+    std::string line, vendor, family = "0", model = "0", stepping = "0";
+    while (std::getline(info, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos) {
+            if (!vendor.empty())
+                break;  // the first processor's block has ended
+            continue;
+        }
+        std::string key = line.substr(0, colon);
+        key.erase(key.find_last_not_of(" \t") + 1);
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(" \t"));
+        if (key == "vendor_id")
+            vendor = value;
+        else if (key == "cpu family")
+            family = value;
+        else if (key == "model")
+            model = value;
+        else if (key == "stepping")
+            stepping = value;
+    }
+    std::string architecture;
+    if (vendor == "GenuineIntel")
+        architecture = "Intel64";
+    else if (vendor == "AuthenticAMD")
+        architecture = "AMD64";
+    else {
+        utsname machine{};
+        architecture = uname(&machine) == 0 ? machine.machine : "unknown";
+    }
+    const std::string text = architecture + " Family " + family + " Model " + model + " Stepping " + stepping;
+    return std::wstring(text.begin(), text.end());
+}
+
+// The values the layer answers from the machine itself: written when a
+// database is opened without them. A busy database is left for the next open.
+void SeedMachineValues(sqlite3* connection, uint64_t generation)
+{
+    if (Exec(connection, "BEGIN IMMEDIATE") != SQLITE_OK)
+        return;
+    RegistryDb db(connection, generation);
+    int64_t id = RegistryDb::kLocalMachine;
+    for (const wchar_t* name : {L"HARDWARE", L"DESCRIPTION", L"System", L"CentralProcessor", L"0"}) {
+        int64_t child = db.FindChild(id, name);
+        if (!child)
+            child = db.AddChild(id, name, L"");
+        id = child;
+        if (!id)
+            break;
+    }
+    RegistryValue existing;
+    if (id && !db.GetValue(id, L"Identifier", existing)) {
+        const std::wstring text = ProcessorIdentifier() + L'\0';
+        std::string bytes;
+        for (wchar_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>((unit >> 8) & 0xFF);
+        }
+        db.SetValue(id, L"Identifier", REG_SZ, bytes);
+    }
+    Exec(connection, db.Failure() == SQLITE_OK ? "COMMIT" : "ROLLBACK");
+}
 
 }  // namespace
 
@@ -272,10 +345,14 @@ bool RegistryDb::GetValue(int64_t id, std::wstring_view name, RegistryValue& out
 void RegistryDb::SetValue(int64_t id, std::wstring_view name, DWORD type, const std::string& data)
 {
     // An upsert keeps the row, and so the value's place in the enumeration.
-    Statement s(*this,
-                "INSERT INTO reg_values(key, folded, name, type, data) VALUES (?, ?, ?, ?, ?) "
-                "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
-    s.Bind(id).Bind(Utf8(FoldRegistryName(name))).Bind(Utf8(name)).Bind(static_cast<int64_t>(type)).BindBlob(data).Step();
+    Statement s(*this, "INSERT INTO reg_values(key, folded, name, type, data) VALUES (?, ?, ?, ?, ?) "
+                       "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
+    s.Bind(id)
+        .Bind(Utf8(FoldRegistryName(name)))
+        .Bind(Utf8(name))
+        .Bind(static_cast<int64_t>(type))
+        .BindBlob(data)
+        .Step();
     Touch(id);
 }
 
@@ -391,8 +468,8 @@ int RegistryStore::EnsureOpen()
     if (slash != std::string::npos && slash > 0)
         CreateFolderLevels(path.substr(0, slash), 0700);
     sqlite3* connection = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &connection,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(connection, kBusyTimeoutMs);
         // WAL lets readers and one writer of several processes work at once;
@@ -422,6 +499,7 @@ int RegistryStore::EnsureOpen()
     }
     connection_ = connection;
     owner_ = ::getpid();
+    SeedMachineValues(connection_, generation_);
     return SQLITE_OK;
 }
 

@@ -1,0 +1,43 @@
+#include "app/wizard/WorkFolder.h"
+
+#include <mutex>
+
+namespace {
+
+struct ServiceState {
+    std::mutex lock;
+    CString workFolder;
+    CString diagnosisUrl;
+};
+
+ServiceState& State()
+{
+    static ServiceState state;
+    return state;
+}
+
+}  // namespace
+
+CString WorkFolder()
+{
+    std::lock_guard<std::mutex> held(State().lock);
+    return State().workFolder;
+}
+
+void SetWorkFolder(const CString& folder)
+{
+    std::lock_guard<std::mutex> held(State().lock);
+    State().workFolder = folder;
+}
+
+CString StoredDiagnosisUrl()
+{
+    std::lock_guard<std::mutex> held(State().lock);
+    return State().diagnosisUrl;
+}
+
+void StoreDiagnosisUrl(const CString& url)
+{
+    std::lock_guard<std::mutex> held(State().lock);
+    State().diagnosisUrl = url;
+}
