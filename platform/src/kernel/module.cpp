@@ -204,6 +204,7 @@ constexpr SystemModule kSystemModules[] = {
     {"GDI32", "libtessel_gdi.so"},
     {"MSIMG32", "libtessel_gdi.so"},
     {"USER32", "libtessel_user.so"},
+    {"COMCTL32", "libtessel_comctl.so"},
     {"UXTHEME", nullptr},
     {"DWMAPI", nullptr},
     {"OLEACC", nullptr},
