@@ -207,6 +207,7 @@ constexpr SystemModule kSystemModules[] = {
     {"MSIMG32", "libtessel_gdi.so"},
     {"GDIPLUS", "libtessel_gdi.so"},
     {"USER32", "libtessel_user.so"},
+    {"COMCTL32", "libtessel_comctl.so"},
     {"UXTHEME", nullptr},
     {"DWMAPI", nullptr},
     {"OLEACC", nullptr},
