@@ -201,8 +201,11 @@ constexpr SystemModule kSystemModules[] = {
     {"KERNEL32", "libtessel_platform.so"},
     {"PSAPI", "libtessel_platform.so"},
     {"IPHLPAPI", "libtessel_platform.so"},
+    {"SHELL32", "libtessel_platform.so"},
+    {"WINMM", "libtessel_platform.so"},
     {"GDI32", "libtessel_gdi.so"},
     {"MSIMG32", "libtessel_gdi.so"},
+    {"GDIPLUS", "libtessel_gdi.so"},
     {"USER32", "libtessel_user.so"},
     {"COMCTL32", "libtessel_comctl.so"},
     {"UXTHEME", nullptr},
@@ -371,8 +374,7 @@ HMODULE ModuleAt(const void* address)
 
 // The module name convention: the truncated text fills the buffer, terminated,
 // and the result is the buffer's size.
-template <class Char>
-DWORD StoreTruncated(const std::basic_string<Char>& text, Char* buffer, DWORD size)
+template <class Char> DWORD StoreTruncated(const std::basic_string<Char>& text, Char* buffer, DWORD size)
 {
     if (size == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -476,8 +478,8 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module)
         return FALSE;
     }
     *module = nullptr;
-    HMODULE found = (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) ? ModuleAt(moduleName)
-                                                                     : GetModuleHandleW(moduleName);
+    HMODULE found =
+        (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) ? ModuleAt(moduleName) : GetModuleHandleW(moduleName);
     if (!found)
         return FALSE;
     std::string path;

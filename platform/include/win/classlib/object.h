@@ -9,6 +9,7 @@
 #include "win/types.h"
 
 class CObject;
+class CArchive;
 
 // What a class declared with DECLARE_DYNAMIC or DECLARE_DYNCREATE knows of
 // itself: its name, size, base class and, for DECLARE_DYNCREATE, how to
@@ -78,6 +79,10 @@ public:
     virtual ~CObject() = default;
 
     BOOL IsKindOf(const CRuntimeClass* runtimeClass) const;
+    // Archives (win/classlib/archive.h): the object's data, written or read
+    // as the archive goes; nothing here. Serializable: the class has a schema.
+    virtual void Serialize(CArchive& ar);
+    BOOL IsSerializable() const;
 
     static const CRuntimeClass classCObject;
 
