@@ -8,6 +8,7 @@
 
 #include "win/controls.h"
 #include "win/imagelist.h"
+#include "win/listbox.h"
 
 #define WC_STATICW L"Static"
 #define WC_BUTTONW L"Button"

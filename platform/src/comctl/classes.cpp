@@ -11,6 +11,9 @@ void RegisterStandardClasses()
     RegisterControlClass(WC_EDITW, EditProc, CS_DBLCLKS, 0, IDC_IBEAM);
     RegisterControlClass(WC_SCROLLBARW, ScrollBarProc, CS_DBLCLKS, 0, IDC_ARROW);
     RegisterControlClass(PROGRESS_CLASSW, ProgressProc, 0, 0, IDC_ARROW);
+    RegisterControlClass(WC_LISTBOXW, ListBoxProc, CS_DBLCLKS, 0, IDC_ARROW);
+    RegisterControlClass(kComboListClass, ListBoxProc, CS_DBLCLKS, 0, IDC_ARROW);
+    RegisterControlClass(WC_COMBOBOXW, ComboBoxProc, CS_DBLCLKS, 0, IDC_ARROW);
 }
 
 }  // namespace tessel::platform::comctl

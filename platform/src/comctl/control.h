@@ -123,11 +123,21 @@ template <class Paint> bool PaintMessage(HWND window, UINT message, WPARAM wPara
 // WM_SETFONT and WM_GETFONT; false for other messages.
 bool FontMessage(ControlState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
+// What a combo box and its list ("ComboLBox", made with the combo box as
+// its creation parameter) tell each other: the combo box drops (wParam
+// TRUE) or closes the list; the list says it is done, with the item under
+// the mouse picked (wParam TRUE) or without a pick.
+constexpr const wchar_t* kComboListClass = L"ComboLBox";
+constexpr UINT kComboListDrop = WM_USER + 0x7000;
+constexpr UINT kComboListDone = WM_USER + 0x7001;
+
 // The classes' procedures.
 LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace tessel::platform::comctl
