@@ -1,14 +1,18 @@
 // The common controls (comctl, "COMCTL32.DLL", version 6.10): the module
 // holds the standard controls' window classes, global to every module,
 // registered when it loads: "Static", "Button", "Edit" and "ScrollBar"
-// (win/controls.h) and the progress bar "msctls_progress32". Their window
+// (win/controls.h), "ListBox" and "ComboBox" (win/listbox.h), the progress
+// bar "msctls_progress32", the tab control (win/tabctrl.h) and the IP
+// address control (win/ipaddress.h). Their window
 // procedures lie inside comctl, and they draw through comctl's own import
 // table (tessel/imports.h), so a rewritten slot of comctl reaches them.
 #pragma once
 
 #include "win/controls.h"
 #include "win/imagelist.h"
+#include "win/ipaddress.h"
 #include "win/listbox.h"
+#include "win/tabctrl.h"
 
 #define WC_STATICW L"Static"
 #define WC_BUTTONW L"Button"

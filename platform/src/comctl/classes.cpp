@@ -14,6 +14,8 @@ void RegisterStandardClasses()
     RegisterControlClass(WC_LISTBOXW, ListBoxProc, CS_DBLCLKS, 0, IDC_ARROW);
     RegisterControlClass(kComboListClass, ListBoxProc, CS_DBLCLKS, 0, IDC_ARROW);
     RegisterControlClass(WC_COMBOBOXW, ComboBoxProc, CS_DBLCLKS, 0, IDC_ARROW);
+    RegisterControlClass(WC_TABCONTROLW, TabProc, CS_DBLCLKS, 0, IDC_ARROW);
+    RegisterControlClass(WC_IPADDRESSW, IpAddressProc, CS_DBLCLKS, 0, IDC_IBEAM);
 }
 
 }  // namespace tessel::platform::comctl

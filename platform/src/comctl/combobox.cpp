@@ -310,16 +310,8 @@ LRESULT Handle(ComboBoxState& state, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(ItemText(state, state.selection).size());
-    case WM_GETTEXT: {
-        if (!lParam || wParam == 0)
-            return 0;
-        std::wstring text = ItemText(state, state.selection);
-        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-        size_t copied = std::min<size_t>(text.size(), wParam - 1);
-        std::copy_n(text.begin(), copied, buffer);
-        buffer[copied] = L'\0';
-        return static_cast<LRESULT>(copied);
-    }
+    case WM_GETTEXT:
+        return CopyText(ItemText(state, state.selection), wParam, lParam);
     case CB_ADDSTRING: {
         LRESULT index = SendMessageW(state.list, LB_ADDSTRING, 0, lParam);
         if (index >= 0 && index <= state.selection)

@@ -82,6 +82,9 @@ void NotifyParent(HWND window, UINT code);
 HBRUSH ParentBrush(HWND window, HDC dc, UINT message);
 // The window's text as the default processing keeps it.
 std::wstring WindowText(HWND window);
+// WM_GETTEXT's answer: the text cut to size - 1 characters and terminated
+// in the buffer; the characters copied.
+LRESULT CopyText(const std::wstring& text, WPARAM size, LPARAM buffer);
 // The focus rectangle and mnemonics shown, as WM_QUERYUISTATE says.
 bool HidesFocus(HWND window);
 bool HidesAccelerators(HWND window);
@@ -139,5 +142,7 @@ LRESULT CALLBACK ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK IpAddressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace tessel::platform::comctl
