@@ -128,11 +128,6 @@ TEST_F(ClassLibraryDrawing, DefaultProcessingGoesThroughTheModulesImportSlots)
 {
     g_realCallWindowProc = UserExport<decltype(g_realCallWindowProc)>("CallWindowProcW");
     g_realDefWindowProc = UserExport<decltype(g_realDefWindowProc)>("DefWindowProcW");
-    HMODULE program = GetModuleHandleW(nullptr);
-    ASSERT_TRUE(RewriteImport(program, "USER32.DLL", reinterpret_cast<void*>(g_realCallWindowProc),
-                              reinterpret_cast<void*>(&CountedCallWindowProc)));
-    ASSERT_TRUE(RewriteImport(program, "USER32.DLL", reinterpret_cast<void*>(g_realDefWindowProc),
-                              reinterpret_cast<void*>(&CountedDefWindowProc)));
     // A window that had another procedure calls it; one whose class has the
     // library's procedure calls DefWindowProcW.
     CWnd subclassed;
@@ -143,6 +138,11 @@ TEST_F(ClassLibraryDrawing, DefaultProcessingGoesThroughTheModulesImportSlots)
     RegisterClassW(&own);
     CWnd direct;
     ASSERT_TRUE(direct.CreateEx(0, L"TesselClassLibraryOwn", L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    HMODULE program = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(RewriteImport(program, "USER32.DLL", reinterpret_cast<void*>(g_realCallWindowProc),
+                              reinterpret_cast<void*>(&CountedCallWindowProc)));
+    ASSERT_TRUE(RewriteImport(program, "USER32.DLL", reinterpret_cast<void*>(g_realDefWindowProc),
+                              reinterpret_cast<void*>(&CountedDefWindowProc)));
     g_defaultCalls = 0;
     subclassed.SendMessage(WM_USER + 7);
     EXPECT_EQ(g_defaultCalls, 1);
