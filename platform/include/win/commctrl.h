@@ -7,6 +7,7 @@
 #pragma once
 
 #include "win/controls.h"
+#include "win/imagelist.h"
 
 #define WC_STATICW L"Static"
 #define WC_BUTTONW L"Button"
