@@ -1,13 +1,20 @@
 // The common controls (comctl, "COMCTL32.DLL", version 6.10): the module
 // holds the standard controls' window classes, global to every module,
 // registered when it loads: "Static", "Button", "Edit" and "ScrollBar"
-// (win/controls.h) and the progress bar "msctls_progress32". Their window
+// (win/controls.h), the progress bar "msctls_progress32", the header
+// "SysHeader32" (win/header.h), the list view "SysListView32"
+// (win/listview.h) and the tool tip "tooltips_class32" (win/tooltip.h),
+// with the notifications they share (win/customdraw.h). Their window
 // procedures lie inside comctl, and they draw through comctl's own import
 // table (tessel/imports.h), so a rewritten slot of comctl reaches them.
 #pragma once
 
 #include "win/controls.h"
+#include "win/customdraw.h"
+#include "win/header.h"
 #include "win/imagelist.h"
+#include "win/listview.h"
+#include "win/tooltip.h"
 
 #define WC_STATICW L"Static"
 #define WC_BUTTONW L"Button"

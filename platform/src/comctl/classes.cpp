@@ -11,6 +11,9 @@ void RegisterStandardClasses()
     RegisterControlClass(WC_EDITW, EditProc, CS_DBLCLKS, 0, IDC_IBEAM);
     RegisterControlClass(WC_SCROLLBARW, ScrollBarProc, CS_DBLCLKS, 0, IDC_ARROW);
     RegisterControlClass(PROGRESS_CLASSW, ProgressProc, 0, 0, IDC_ARROW);
+    RegisterControlClass(WC_HEADERW, HeaderProc, 0, 0, IDC_ARROW);
+    RegisterControlClass(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, 0, IDC_ARROW);
+    RegisterControlClass(TOOLTIPS_CLASSW, ToolTipProc, 0, 0, IDC_ARROW);
 }
 
 }  // namespace tessel::platform::comctl
