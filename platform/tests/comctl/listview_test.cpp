@@ -3,6 +3,7 @@
 
 #include "notify_recorder.h"
 #include "support/canvas.h"
+#include "tessel/clock.h"
 #include "win/sysmetrics.h"
 
 using namespace tessel::platform;
@@ -678,4 +679,69 @@ TEST_F(ListViews, PaintingIntoAGivenDcEqualsNormalPainting)
         }
         EXPECT_EQ(differing, 0);
     }
+}
+
+namespace {
+
+// The visible tool tip of the thread, or null.
+HWND ShownToolTip()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM result) {
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (std::wstring(name) == TOOLTIPS_CLASSW && IsWindowVisible(window))
+                *reinterpret_cast<HWND*>(result) = window;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+}  // namespace
+
+TEST_F(ListViews, AnInfoTipShowsWhatTheParentGivesForTheItemUnderTheMouse)
+{
+    VirtualClock clock;
+    clock.Install();
+    HWND list = MakeList(3, 0, LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT);
+    SetText(list, 2, 1, L"a port text far too long for its column");
+    struct Asked {
+        int item;
+        int subItem;
+        DWORD flag;
+        std::wstring given;
+    };
+    std::vector<Asked> asked;
+    NotifyRecorder parentSide(log);
+    parentSide.answer = [&](NMHDR* nm) -> std::optional<LRESULT> {
+        if (nm->code != LVN_GETINFOTIPW)
+            return std::nullopt;
+        auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(nm);
+        asked.push_back({tip->iItem, tip->iSubItem, tip->dwFlag, tip->pszText});
+        wcsncat(tip->pszText, L" (more)", static_cast<size_t>(tip->cchTextMax) - wcslen(tip->pszText) - 1);
+        return 0;
+    };
+    auto hover = [&](int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(list, &p);
+        InjectMouseMove(p.x, p.y);
+        ProcessPendingMessages();
+        clock.Advance(GetDoubleClickTime());
+        ProcessPendingMessages();
+    };
+    hover(100, kOrigin + kRow + 3);
+    EXPECT_NE(ShownToolTip(), nullptr);
+    hover(100, kOrigin + 2 * kRow + 3);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].item, 1);
+    EXPECT_EQ(asked[0].subItem, 1);
+    EXPECT_EQ(asked[0].flag, LVGIT_UNFOLDED);
+    EXPECT_EQ(asked[0].given, L"");
+    EXPECT_EQ(asked[1].item, 2);
+    EXPECT_EQ(asked[1].flag, 0u) << "a text cut short";
+    EXPECT_EQ(asked[1].given, L"a port text far too long for its column");
+    hover(100, kOrigin + 5 * kRow);
+    EXPECT_EQ(ShownToolTip(), nullptr) << "no item, no tip";
 }
