@@ -2,7 +2,7 @@
 // statics, single-line edits and scroll-bar controls (their window classes
 // "Button", "Static", "Edit" and "ScrollBar" come with the common controls,
 // win/commctrl.h), and what controls and their parents exchange: WM_COMMAND
-// codes, WM_NOTIFY headers, owner drawing and dialog codes.
+// codes, WM_NOTIFY headers and owner drawing (dialog codes: win/dialog.h).
 //
 // Every control paints into a DC given in WM_PAINT's wParam (BeginPaint
 // otherwise), answers WM_PRINTCLIENT with PRF_CLIENT, asks its parent for its
@@ -13,7 +13,9 @@
 // UISF_HIDEFOCUS.
 #pragma once
 
+#include "win/dialog.h"
 #include "win/gdi.h"
+#include "win/resource.h"
 #include "win/scrollbar.h"
 #include "win/winmsg.h"
 
@@ -70,11 +72,6 @@
 #define BN_DBLCLK BN_DOUBLECLICKED
 #define BN_SETFOCUS 6
 #define BN_KILLFOCUS 7
-
-#ifndef IMAGE_BITMAP
-#define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
-#endif
 
 // Static styles: the type in the low five bits.
 #define SS_LEFT 0x00000000u
@@ -160,19 +157,6 @@
 #define SBM_SETRANGE 0x00E2
 #define SBM_GETRANGE 0x00E3  // into wParam and lParam (LPINT)
 #define SBM_SETRANGEREDRAW 0x00E6
-
-// WM_GETDLGCODE answers.
-#define DLGC_WANTARROWS 0x0001
-#define DLGC_WANTTAB 0x0002
-#define DLGC_WANTALLKEYS 0x0004
-#define DLGC_WANTMESSAGE 0x0004
-#define DLGC_HASSETSEL 0x0008
-#define DLGC_DEFPUSHBUTTON 0x0010
-#define DLGC_UNDEFPUSHBUTTON 0x0020
-#define DLGC_RADIOBUTTON 0x0040
-#define DLGC_WANTCHARS 0x0080
-#define DLGC_STATIC 0x0100
-#define DLGC_BUTTON 0x2000
 
 // Owner drawing: WM_DRAWITEM (wParam the control's id) and WM_MEASUREITEM.
 #define ODT_MENU 1

@@ -46,7 +46,10 @@ PLATFORM_API BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* m
 // when no file is found, ERROR_BAD_EXE_FORMAT when the file is no library.
 IMPORTED_API(HMODULE, LoadLibraryW, (LPCWSTR fileName));
 IMPORTED_API(HMODULE, LoadLibraryA, (LPCSTR fileName));
-// The flags are accepted; every module is loaded as a library.
+// The flags are accepted; every module is loaded as a library. A resource
+// container file (win/resource.h), loaded by any of these calls, is a data
+// module: it has its resources and no procedures (GetProcAddress fails with
+// ERROR_PROC_NOT_FOUND), and FreeLibrary unloads it.
 IMPORTED_API(HMODULE, LoadLibraryExW, (LPCWSTR fileName, HANDLE file, DWORD flags));
 IMPORTED_API(HMODULE, LoadLibraryExA, (LPCSTR fileName, HANDLE file, DWORD flags));
 // An exported name of that module itself (not of the libraries it uses);

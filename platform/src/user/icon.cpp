@@ -426,6 +426,12 @@ int LookupIconIdFromDirectoryEx(PBYTE directory, BOOL isIcon, int width, int hei
 
 namespace tessel::platform::user {
 
+void ShareIcon(HICON handle)
+{
+    if (std::shared_ptr<Icon> icon = FindIcon(handle))
+        icon->shared = true;
+}
+
 HCURSOR SystemCursor(int id)
 {
     static std::mutex lock;

@@ -14,5 +14,10 @@ BOOL DrawIconMask(HDC dc, HICON icon, int width, int height);
 
 // One of the system's shared cursors (an IDC_ number), made on first use.
 HCURSOR SystemCursor(int id);
+// One of the system's shared icons (IDI_), drawn by the layer on first use;
+// null with ERROR_RESOURCE_NAME_NOT_FOUND for another name.
+HICON SystemIcon(LPCWSTR name);
+// Makes an icon shared: DestroyIcon leaves it.
+void ShareIcon(HICON icon);
 
 }  // namespace tessel::platform::user
