@@ -2,17 +2,24 @@
 // holds the standard controls' window classes, global to every module,
 // registered when it loads: "Static", "Button", "Edit" and "ScrollBar"
 // (win/controls.h), "ListBox" and "ComboBox" (win/listbox.h), the progress
-// bar "msctls_progress32", the tab control (win/tabctrl.h) and the IP
-// address control (win/ipaddress.h). Their window
+// bar "msctls_progress32", the tab control "SysTabControl32" (win/tabctrl.h),
+// the IP address control "SysIPAddress32" (win/ipaddress.h), the header
+// "SysHeader32" (win/header.h), the list view "SysListView32"
+// (win/listview.h) and the tool tip "tooltips_class32" (win/tooltip.h),
+// with the notifications they share (win/customdraw.h). Their window
 // procedures lie inside comctl, and they draw through comctl's own import
 // table (tessel/imports.h), so a rewritten slot of comctl reaches them.
 #pragma once
 
 #include "win/controls.h"
+#include "win/customdraw.h"
+#include "win/header.h"
 #include "win/imagelist.h"
 #include "win/ipaddress.h"
 #include "win/listbox.h"
+#include "win/listview.h"
 #include "win/tabctrl.h"
+#include "win/tooltip.h"
 
 #define WC_STATICW L"Static"
 #define WC_BUTTONW L"Button"

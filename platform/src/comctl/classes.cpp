@@ -16,6 +16,9 @@ void RegisterStandardClasses()
     RegisterControlClass(WC_COMBOBOXW, ComboBoxProc, CS_DBLCLKS, 0, IDC_ARROW);
     RegisterControlClass(WC_TABCONTROLW, TabProc, CS_DBLCLKS, 0, IDC_ARROW);
     RegisterControlClass(WC_IPADDRESSW, IpAddressProc, CS_DBLCLKS, 0, IDC_IBEAM);
+    RegisterControlClass(WC_HEADERW, HeaderProc, 0, 0, IDC_ARROW);
+    RegisterControlClass(WC_LISTVIEWW, ListViewProc, CS_DBLCLKS, 0, IDC_ARROW);
+    RegisterControlClass(TOOLTIPS_CLASSW, ToolTipProc, 0, 0, IDC_ARROW);
 }
 
 }  // namespace tessel::platform::comctl

@@ -25,6 +25,32 @@ void NotifyParent(HWND window, UINT code)
         SendMessageW(parent, WM_COMMAND, MAKEWPARAM(ControlId(window), code), reinterpret_cast<LPARAM>(window));
 }
 
+LRESULT SendNotify(HWND window, UINT code, NMHDR* header)
+{
+    header->hwndFrom = window;
+    header->idFrom = ControlId(window);
+    header->code = code;
+    HWND parent = GetParent(window);
+    return parent ? SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header)) : 0;
+}
+
+int CopyText(const std::wstring& text, LPWSTR buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    const int count = std::min<int>(static_cast<int>(text.size()), size - 1);
+    std::copy_n(text.data(), count, buffer);
+    buffer[count] = L'\0';
+    return count;
+}
+
+std::wstring TextArgument(LPCWSTR text)
+{
+    if (!text || text == LPSTR_TEXTCALLBACKW)
+        return std::wstring();
+    return text;
+}
+
 HBRUSH ParentBrush(HWND window, HDC dc, UINT message)
 {
     HWND parent = (StyleOf(window) & WS_CHILD) ? GetParent(window) : nullptr;

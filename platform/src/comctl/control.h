@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "comctl/comctl_internal.h"
+#include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/paint.h"
@@ -77,6 +78,15 @@ DWORD StyleOf(HWND window);
 UINT ControlId(HWND window);
 // WM_COMMAND with the code to the parent.
 void NotifyParent(HWND window, UINT code);
+// WM_NOTIFY to the parent with the header filled in (the window, its id and
+// the code); the parent's answer, 0 without a parent.
+LRESULT SendNotify(HWND window, UINT code, NMHDR* header);
+// The text copied into a caller's buffer of size characters, cut to fit and
+// terminated; the characters copied (0 for no buffer).
+int CopyText(const std::wstring& text, LPWSTR buffer, int size);
+// A caller's text as the control keeps it: empty for null and for
+// LPSTR_TEXTCALLBACKW, which the controls do not call back for.
+std::wstring TextArgument(LPCWSTR text);
 // The brush (and the DC's colours) the parent gives for the message
 // (WM_CTLCOLORBTN, ...); the default processing's when it gives none.
 HBRUSH ParentBrush(HWND window, HDC dc, UINT message);
@@ -144,5 +154,8 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK IpAddressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace tessel::platform::comctl
