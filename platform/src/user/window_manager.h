@@ -44,6 +44,8 @@ struct WindowClass {
     std::vector<BYTE> extra;
 };
 
+struct DialogState;
+
 struct ScrollBarState {
     int min = 0;
     int max = 0;
@@ -98,6 +100,10 @@ public:
     bool frame = false;
     bool internalPaint = false;
 
+    HMENU menu = nullptr;        // a top-level window's menu bar; destroyed with the window
+    HMENU systemMenu = nullptr;  // the window's own copy of the system menu, owned
+    std::shared_ptr<DialogState> dialog;  // the dialog manager's state of a dialog
+
     HBITMAP surface = nullptr;  // top-level windows: what they and their children show
     int surfaceWidth = 0;
     int surfaceHeight = 0;
@@ -111,6 +117,14 @@ public:
     int Width() const { return rect.right - rect.left; }
     int Height() const { return rect.bottom - rect.top; }
 };
+
+// CreateWindowExW with two additions for the layer's own windows: prepare
+// runs under the lock once the window is in the table, before any message
+// or hook; last puts a child after its siblings (the dialog manager keeps
+// template order as z-order and tab order).
+HWND CreateWindowWith(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
+                      const std::function<void(Window&)>& prepare, bool last);
 
 // The window a handle names; null with ERROR_INVALID_WINDOW_HANDLE. With
 // the lock held.
