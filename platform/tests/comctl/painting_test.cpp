@@ -88,6 +88,7 @@ TEST_F(ControlPainting, PaintingIntoAGivenDcEqualsNormalPainting)
         {WC_EDITW, L"Some text", WS_BORDER | ES_AUTOHSCROLL},
         {WC_EDITW, L"secret", ES_PASSWORD},
         {WC_SCROLLBARW, L"", SBS_HORZ},
+        {WC_SCROLLBARW, L"", SBS_SIZEGRIP},
         {PROGRESS_CLASSW, L"", 0},
     };
     for (const Case& c : cases) {
@@ -267,6 +268,16 @@ TEST_F(ControlPainting, AProgressBarFillsInProportion)
     SendMessageW(smooth, PBM_SETPOS, 8, 0);
     EXPECT_EQ(SendMessageW(smooth, PBM_STEPIT, 0, 0), 8);
     EXPECT_EQ(SendMessageW(smooth, PBM_GETPOS, 0, 0), 2) << "past the end it starts again";
+    // A static edge is the frame's: the bar keeps its inside within the client area.
+    HWND edged = CreateWindowExW(WS_EX_STATICEDGE, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 10, 50, 104,
+                                 14, parent, nullptr, nullptr, nullptr);
+    RECT client;
+    GetClientRect(edged, &client);
+    EXPECT_EQ(client.right, 102);
+    EXPECT_EQ(client.bottom, 12);
+    SendMessageW(edged, PBM_SETPOS, 50, 0);
+    std::vector<uint32_t> half = Shown(edged)->Row(5);
+    EXPECT_EQ(std::count(half.begin(), half.end(), highlight), 50);
     HWND vertical = Make(PROGRESS_CLASSW, L"", PBS_SMOOTH | PBS_VERTICAL, RECT{150, 10, 162, 112});
     SendMessageW(vertical, PBM_SETPOS, 30, 0);
     std::vector<uint32_t> column = Shown(vertical)->Column(5);
