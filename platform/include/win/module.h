@@ -11,7 +11,8 @@
 // "X.dll" file does not exist, libX.so of the same folder is taken). The
 // system's own modules are the layer's libraries: "KERNEL32.DLL" and
 // "PSAPI.DLL" are libtessel_platform.so, "GDI32.DLL" and "MSIMG32.DLL"
-// libtessel_gdi.so, "USER32.DLL" libtessel_user.so; "UXTHEME.DLL",
+// libtessel_gdi.so, "USER32.DLL" libtessel_user.so, "COMCTL32.DLL"
+// libtessel_comctl.so; "UXTHEME.DLL",
 // "dwmapi.dll" and "oleacc.dll" do not exist (ERROR_MOD_NOT_FOUND). Module
 // file names are native paths (win/path.h).
 #pragma once

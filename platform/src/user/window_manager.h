@@ -14,6 +14,7 @@
 
 #include "gdi/region_set.h"
 #include "tessel/wait.h"
+#include "user/scroll_bar_core.h"
 #include "win/input.h"
 #include "win/paint.h"
 #include "win/scrollbar.h"
@@ -46,15 +47,7 @@ struct WindowClass {
 
 struct DialogState;
 
-struct ScrollBarState {
-    int min = 0;
-    int max = 0;
-    UINT page = 0;
-    int pos = 0;
-    int trackPos = 0;
-    bool tracking = false;
-    UINT disabled = ESB_ENABLE_BOTH;
-};
+using scroll::ScrollBarState;
 
 class Window {
 public:
@@ -86,8 +79,8 @@ public:
     RegionSet shape;        // its pixels
     ScrollBarState bars[2];
     WORD uiState = 0;
-    bool active = false;  // the caption shows active
-    RECT restore{};       // the rectangle to go back to from minimised or maximised
+    bool active = false;    // the caption shows active
+    RECT restore{};         // the rectangle to go back to from minimised or maximised
     int pressedButton = 0;  // the caption button drawn pushed (its hit code)
     // The part of a window scroll bar being pressed (bar, hit part, cursor over it).
     int pressedBar = -1;
@@ -216,7 +209,7 @@ struct InputEvent {
     LPARAM lParam = 0;  // a key's flags
     DWORD time = 0;
     LRESULT hit = HTNOWHERE;  // the window's WM_NCHITTEST answer
-    bool cooked = false;  // msg is ready (peeked without removal)
+    bool cooked = false;      // msg is ready (peeked without removal)
     MSG msg{};
 };
 
