@@ -33,7 +33,8 @@ LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
         CWnd* window = state->m_pWndInit;
         state->m_pWndInit = nullptr;
         HWND handle = reinterpret_cast<HWND>(wParam);
-        window->Attach(handle);
+        if (!window->Attach(handle))
+            return CallNextHookEx(state->m_hHookOldCbtFilter, code, wParam, lParam);
         window->PreSubclassWindow();
         WNDPROC* super = window->GetSuperWndProcAddr();
         auto previous = reinterpret_cast<WNDPROC>(

@@ -209,17 +209,11 @@ void Paint(ComboBoxState& state, HDC dc)
 LRESULT Handle(ComboBoxState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT) {
-            SendMessageW(state.list, WM_SETFONT, wParam, FALSE);
-            Measure(state);
-        }
-        return result;
-    }
     switch (message) {
+    case WM_SETFONT:
+        SendMessageW(state.list, WM_SETFONT, wParam, FALSE);
+        Measure(state);
+        return 0;
     case WM_CREATE: {
         auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         const DWORD sort = (StyleOf(window) & CBS_SORT) ? LBS_SORT : 0;
@@ -249,8 +243,6 @@ LRESULT Handle(ComboBoxState& state, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return DefWindowProcW(window, message, wParam, lParam);
     }
-    case WM_ERASEBKGND:
-        return 1;  // painting fills the whole control
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
         auto* msg = reinterpret_cast<const MSG*>(lParam);
@@ -311,7 +303,7 @@ LRESULT Handle(ComboBoxState& state, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(ItemText(state, state.selection).size());
     case WM_GETTEXT:
-        return CopyText(ItemText(state, state.selection), wParam, lParam);
+        return CopyText(ItemText(state, state.selection), reinterpret_cast<LPWSTR>(lParam), TextSize(wParam));
     case CB_ADDSTRING: {
         LRESULT index = SendMessageW(state.list, LB_ADDSTRING, 0, lParam);
         if (index >= 0 && index <= state.selection)
@@ -345,7 +337,7 @@ LRESULT Handle(ComboBoxState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<ComboBoxState, Handle>(window, message, wParam, lParam);
+    return ControlProc<ComboBoxState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

@@ -72,17 +72,6 @@ std::wstring WindowText(HWND window)
     return text;
 }
 
-LRESULT CopyText(const std::wstring& text, WPARAM size, LPARAM buffer)
-{
-    if (!buffer || size == 0)
-        return 0;
-    auto* out = reinterpret_cast<wchar_t*>(buffer);
-    size_t copied = std::min<size_t>(text.size(), size - 1);
-    std::copy_n(text.begin(), copied, out);
-    out[copied] = L'\0';
-    return static_cast<LRESULT>(copied);
-}
-
 bool HidesFocus(HWND window)
 {
     return SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS;

@@ -56,53 +56,6 @@ private:
     std::unordered_map<HWND, std::shared_ptr<State>> states_;
 };
 
-// A control's window procedure over its state: the state is made at
-// WM_NCCREATE and dropped after WM_NCDESTROY; Handle answers every message.
-template <class State, LRESULT (*Handle)(State&, UINT, WPARAM, LPARAM)>
-LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    static StateTable<State>* table = new StateTable<State>;  // controls may go after the module's statics
-    std::shared_ptr<State> state = message == WM_NCCREATE ? table->Make(window) : table->Find(window);
-    if (!state)
-        return DefWindowProcW(window, message, wParam, lParam);
-    LRESULT result = Handle(*state, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        state->destroyed = true;
-        table->Remove(window);
-    }
-    return result;
-}
-
-DWORD StyleOf(HWND window);
-// The control's id, as its notifications carry it.
-UINT ControlId(HWND window);
-// WM_COMMAND with the code to the parent.
-void NotifyParent(HWND window, UINT code);
-// WM_NOTIFY to the parent with the header filled in (the window, its id and
-// the code); the parent's answer, 0 without a parent.
-LRESULT SendNotify(HWND window, UINT code, NMHDR* header);
-// The text copied into a caller's buffer of size characters, cut to fit and
-// terminated; the characters copied (0 for no buffer).
-int CopyText(const std::wstring& text, LPWSTR buffer, int size);
-// A caller's text as the control keeps it: empty for null and for
-// LPSTR_TEXTCALLBACKW, which the controls do not call back for.
-std::wstring TextArgument(LPCWSTR text);
-// The brush (and the DC's colours) the parent gives for the message
-// (WM_CTLCOLORBTN, ...); the default processing's when it gives none.
-HBRUSH ParentBrush(HWND window, HDC dc, UINT message);
-// The window's text as the default processing keeps it.
-std::wstring WindowText(HWND window);
-// WM_GETTEXT's answer: the text cut to size - 1 characters and terminated
-// in the buffer; the characters copied.
-LRESULT CopyText(const std::wstring& text, WPARAM size, LPARAM buffer);
-// The focus rectangle and mnemonics shown, as WM_QUERYUISTATE says.
-bool HidesFocus(HWND window);
-bool HidesAccelerators(HWND window);
-// A rectangle filled with one colour.
-void FillSolid(HDC dc, const RECT& rect, COLORREF color);
-// The height of a line of text in the font (the DC's own font for null).
-int LineHeight(HWND window, HFONT font);
-
 // WM_PAINT (into the DC of wParam, or through BeginPaint) and
 // WM_PRINTCLIENT (with PRF_CLIENT) both run paint(dc), the DC's state
 // saved around it; other messages give false.
@@ -135,6 +88,97 @@ template <class Paint> bool PaintMessage(HWND window, UINT message, WPARAM wPara
 
 // WM_SETFONT and WM_GETFONT; false for other messages.
 bool FontMessage(ControlState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+// What every control answers alike: painting (PaintMessage); WM_ERASEBKGND
+// erases nothing (painting fills what it needs); WM_GETFONT; WM_SETFONT
+// keeps the font and redraws as asked, then goes on to the control's own
+// handling too. False for the messages left to the control.
+template <class Paint>
+bool StandardMessage(ControlState& state, UINT message, WPARAM wParam, LPARAM lParam, Paint paint, LRESULT* result)
+{
+    *result = 0;
+    if (PaintMessage(state.window, message, wParam, lParam, paint))
+        return true;
+    switch (message) {
+    case WM_ERASEBKGND:
+        *result = 1;
+        return true;
+    case WM_GETFONT:
+    case WM_SETFONT:
+        return FontMessage(state, message, wParam, lParam, result) && message == WM_GETFONT;
+    default:
+        return false;
+    }
+}
+
+// A control's window procedure over its state: the state is made at
+// WM_NCCREATE and dropped after WM_NCDESTROY; the standard messages are
+// answered with Paint, and Handle answers the others.
+template <class State, void (*Paint)(State&, HDC), LRESULT (*Handle)(State&, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static StateTable<State>* table = new StateTable<State>;  // controls may go after the module's statics
+    std::shared_ptr<State> state = message == WM_NCCREATE ? table->Make(window) : table->Find(window);
+    if (!state)
+        return DefWindowProcW(window, message, wParam, lParam);
+    LRESULT result = 0;
+    if (!StandardMessage(
+            *state, message, wParam, lParam, [&](HDC dc) { Paint(*state, dc); }, &result))
+        result = Handle(*state, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        state->destroyed = true;
+        table->Remove(window);
+    }
+    return result;
+}
+
+// The same for a control that answers every message itself.
+template <class State, LRESULT (*Handle)(State&, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static StateTable<State>* table = new StateTable<State>;  // controls may go after the module's statics
+    std::shared_ptr<State> state = message == WM_NCCREATE ? table->Make(window) : table->Find(window);
+    if (!state)
+        return DefWindowProcW(window, message, wParam, lParam);
+    LRESULT result = Handle(*state, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        state->destroyed = true;
+        table->Remove(window);
+    }
+    return result;
+}
+
+DWORD StyleOf(HWND window);
+// The control's id, as its notifications carry it.
+UINT ControlId(HWND window);
+// WM_COMMAND with the code to the parent.
+void NotifyParent(HWND window, UINT code);
+// WM_NOTIFY to the parent with the header filled in (the window, its id and
+// the code); the parent's answer, 0 without a parent.
+LRESULT SendNotify(HWND window, UINT code, NMHDR* header);
+// The text copied into a caller's buffer of size characters, cut to fit and
+// terminated; the characters copied (0 for no buffer).
+int CopyText(const std::wstring& text, LPWSTR buffer, int size);
+// WM_GETTEXT's buffer size (wParam) as CopyText takes it.
+inline int TextSize(WPARAM size)
+{
+    return size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(size);
+}
+// A caller's text as the control keeps it: empty for null and for
+// LPSTR_TEXTCALLBACKW, which the controls do not call back for.
+std::wstring TextArgument(LPCWSTR text);
+// The brush (and the DC's colours) the parent gives for the message
+// (WM_CTLCOLORBTN, ...); the default processing's when it gives none.
+HBRUSH ParentBrush(HWND window, HDC dc, UINT message);
+// The window's text as the default processing keeps it.
+std::wstring WindowText(HWND window);
+// The focus rectangle and mnemonics shown, as WM_QUERYUISTATE says.
+bool HidesFocus(HWND window);
+bool HidesAccelerators(HWND window);
+// A rectangle filled with one colour.
+void FillSolid(HDC dc, const RECT& rect, COLORREF color);
+// The height of a line of text in the font (the DC's own font for null).
+int LineHeight(HWND window, HFONT font);
 
 // What a combo box and its list ("ComboLBox", made with the combo box as
 // its creation parameter) tell each other: the combo box drops (wParam

@@ -169,18 +169,12 @@ void SetText(IpState& state, const wchar_t* text)
 LRESULT Handle(IpState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT) {
-            for (HWND field : state.fields)
-                SendMessageW(field, WM_SETFONT, wParam, lParam);
-            Layout(state);
-        }
-        return result;
-    }
     switch (message) {
+    case WM_SETFONT:
+        for (HWND field : state.fields)
+            SendMessageW(field, WM_SETFONT, wParam, lParam);
+        Layout(state);
+        return 0;
     case WM_CREATE:
         for (HWND& field : state.fields) {
             field = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | ES_CENTER, 0, 0, 0, 0, window, nullptr,
@@ -196,8 +190,6 @@ LRESULT Handle(IpState& state, UINT message, WPARAM wParam, LPARAM lParam)
         Layout(state);
         InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;  // painting fills the whole control
     case WM_SETFOCUS:
         SetFocus(state.fields[0]);
         SendMessageW(state.fields[0], EM_SETSEL, 0, -1);
@@ -246,7 +238,8 @@ LRESULT Handle(IpState& state, UINT message, WPARAM wParam, LPARAM lParam)
         std::wstring text =
             std::to_wstring(FIRST_IPADDRESS(address)) + L"." + std::to_wstring(SECOND_IPADDRESS(address)) + L"." +
             std::to_wstring(THIRD_IPADDRESS(address)) + L"." + std::to_wstring(FOURTH_IPADDRESS(address));
-        return message == WM_GETTEXTLENGTH ? static_cast<LRESULT>(text.size()) : CopyText(text, wParam, lParam);
+        return message == WM_GETTEXTLENGTH ? static_cast<LRESULT>(text.size())
+                                           : CopyText(text, reinterpret_cast<LPWSTR>(lParam), TextSize(wParam));
     }
     default:
         return DefWindowProcW(window, message, wParam, lParam);
@@ -257,7 +250,7 @@ LRESULT Handle(IpState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK IpAddressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<IpState, Handle>(window, message, wParam, lParam);
+    return ControlProc<IpState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

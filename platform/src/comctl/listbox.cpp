@@ -273,15 +273,10 @@ void DroppedPress(ListBoxState& state, POINT point)
 LRESULT Handle(ListBoxState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT)
-            MeasureItems(state);
-        return result;
-    }
     switch (message) {
+    case WM_SETFONT:
+        MeasureItems(state);
+        return 0;
     case WM_NCCREATE: {
         auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (create && create->lpCreateParams && create->lpszClass && !IS_INTRESOURCE(create->lpszClass) &&
@@ -293,8 +288,6 @@ LRESULT Handle(ListBoxState& state, UINT message, WPARAM wParam, LPARAM lParam)
         state.scrollBar = StyleOf(window) & WS_VSCROLL;
         MeasureItems(state);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;  // painting fills the whole control
     case WM_SIZE:
         state.top = std::clamp(state.top, 0, MaxTop(state));
         UpdateScrollBar(state);
@@ -438,7 +431,7 @@ LRESULT Handle(ListBoxState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK ListBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<ListBoxState, Handle>(window, message, wParam, lParam);
+    return ControlProc<ListBoxState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

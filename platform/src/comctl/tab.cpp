@@ -202,14 +202,9 @@ template <class Item> void GetImageAndParam(const Tab& tab, Item& item)
 LRESULT Handle(TabState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result))
-        return result;
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;  // painting fills the whole control
+    case WM_SETFONT:
+        return 0;
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case WM_SETFOCUS:
@@ -354,7 +349,7 @@ LRESULT Handle(TabState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK TabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<TabState, Handle>(window, message, wParam, lParam);
+    return ControlProc<TabState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl
