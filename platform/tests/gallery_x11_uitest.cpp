@@ -1,13 +1,9 @@
 #include <gtest/gtest.h>
 // After gtest: Xlib defines None and Bool as macros.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/x11_display.h"
 
-#include <cstring>
 #include <string>
-#include <vector>
 
-#include "sim/harness/ChildProcess.h"
 #include "support/temp_folder.h"
 #include "tessel/png.h"
 #include "win/module.h"
@@ -15,56 +11,14 @@
 
 using namespace tessel::platform;
 
-namespace {
-
-// The top-level X window with the name, or 0.
-::Window FindNamed(Display* display, const char* name)
-{
-    ::Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* title = nullptr;
-        if (XFetchName(display, children[i], &title) && title) {
-            if (std::strcmp(title, name) == 0)
-                found = children[i];
-            XFree(title);
-        }
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-void SendButton(Display* display, ::Window window, int type, int x, int y)
-{
-    XEvent event{};
-    event.xbutton.type = type;
-    event.xbutton.display = display;
-    event.xbutton.window = window;
-    event.xbutton.root = DefaultRootWindow(display);
-    event.xbutton.x = x;
-    event.xbutton.y = y;
-    event.xbutton.button = Button1;
-    event.xbutton.same_screen = True;
-    XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-    XFlush(display);
-}
-
-}  // namespace
-
 // The gallery's windows page on a private X server: the X window shows what
 // the headless snapshot holds, a press on it reaches the pane under it, and
 // the X close request closes it.
 TEST(GalleryOnX11, TheWindowsPageShowsAndTakesInput)
 {
     tessel::harness::ChildProcess xvfb;
-    ASSERT_TRUE(xvfb.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}));
-    std::string number;
-    ASSERT_TRUE(xvfb.ReadLine(number, 30000)) << "Xvfb gives no display";
-    const std::string display = ":" + number;
+    const std::string display = StartXvfb(xvfb);
+    ASSERT_FALSE(display.empty()) << "Xvfb gives no display";
 
     TempFolder temp;
     const std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
@@ -75,7 +29,6 @@ TEST(GalleryOnX11, TheWindowsPageShowsAndTakesInput)
     ASSERT_NE(headless, nullptr);
     BITMAP size;
     GetObjectW(headless, sizeof(size), &size);
-    auto* expected = static_cast<const uint32_t*>(size.bmBits);
 
     tessel::harness::ChildProcess gallery;
     ASSERT_TRUE(gallery.Start({program, "--page", "windows"}, {"DISPLAY=" + display, "TESSEL_PRESENTER=x11"}));
@@ -83,7 +36,7 @@ TEST(GalleryOnX11, TheWindowsPageShowsAndTakesInput)
 
     Display* x = XOpenDisplay(display.c_str());
     ASSERT_NE(x, nullptr);
-    ::Window window = FindNamed(x, "Tessel gallery: windows");
+    ::Window window = FindNamedWindow(x, "Tessel gallery: windows");
     ASSERT_NE(window, 0u);
     XWindowAttributes attributes;
     ASSERT_TRUE(XGetWindowAttributes(x, window, &attributes));
@@ -91,19 +44,8 @@ TEST(GalleryOnX11, TheWindowsPageShowsAndTakesInput)
     EXPECT_EQ(attributes.y, 40);
     ASSERT_EQ(attributes.width, size.bmWidth);
     ASSERT_EQ(attributes.height, size.bmHeight);
-    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    int differing = 0;
-    for (int y = 0; y < size.bmHeight; ++y) {
-        for (int px = 0; px < size.bmWidth; ++px) {
-            uint32_t shown = static_cast<uint32_t>(XGetPixel(image, px, y)) & 0xFFFFFF;
-            uint32_t drawn = expected[static_cast<size_t>(y) * size.bmWidth + px] & 0xFFFFFF;
-            differing += shown != drawn;
-        }
-    }
-    EXPECT_EQ(differing, 0) << "pixels of the X window that differ from the headless snapshot";
-    XDestroyImage(image);
+    EXPECT_EQ(DifferingPixels(x, window, headless), 0)
+        << "pixels of the X window that differ from the headless snapshot";
     DeleteObject(headless);
 
     // The pane "deep" lies at (40, 30) in "inner", at (20, 30) in "clip", at
