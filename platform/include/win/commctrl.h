@@ -6,7 +6,8 @@
 // the IP address control "SysIPAddress32" (win/ipaddress.h), the header
 // "SysHeader32" (win/header.h), the list view "SysListView32"
 // (win/listview.h) and the tool tip "tooltips_class32" (win/tooltip.h),
-// with the notifications they share (win/customdraw.h). Their window
+// with the notifications they share (win/customdraw.h); property sheets
+// (win/prsht.h) are made of them. Their window
 // procedures lie inside comctl, and they draw through comctl's own import
 // table (tessel/imports.h), so a rewritten slot of comctl reaches them.
 #pragma once
@@ -18,6 +19,7 @@
 #include "win/ipaddress.h"
 #include "win/listbox.h"
 #include "win/listview.h"
+#include "win/prsht.h"
 #include "win/tabctrl.h"
 #include "win/tooltip.h"
 
