@@ -13,6 +13,7 @@
 #include "win/classlib/ipaddress.h"
 #include "win/classlib/listbox.h"
 #include "win/classlib/object.h"
+#include "win/classlib/propsheet.h"
 #include "win/classlib/state.h"
 #include "win/classlib/tabctrl.h"
 #include "win/classlib/winapp.h"
