@@ -3,7 +3,8 @@
 // value, over a pane with a raised edge. A click on a tab or Left and Right
 // selects it: the parent gets TCN_SELCHANGING first (an answer TRUE keeps
 // the old tab) and TCN_SELCHANGE after; TCM_SETCURSEL notifies nothing.
-// Tabs that do not fit are cut off. Tab indexes are checked: an index out
+// Tabs that do not fit are cut off; a tab character in a caption shows as a
+// blank. Tab indexes are checked: an index out
 // of range gives FALSE or -1 and touches nothing; TCM_GETITEM copies at most
 // cchTextMax characters, the terminator included.
 //

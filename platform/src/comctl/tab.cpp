@@ -45,6 +45,14 @@ struct Layout {
     std::vector<RECT> rects;
 };
 
+// A caption as it shows: a tab character is a blank.
+std::wstring Shown(const Tab& tab)
+{
+    std::wstring shown = tab.text;
+    std::replace(shown.begin(), shown.end(), L'\t', L' ');
+    return shown;
+}
+
 bool HasImage(const TabState& state, const Tab& tab)
 {
     return state.images && tab.image >= 0 && tab.image < ImageList_GetImageCount(state.images);
@@ -64,7 +72,8 @@ Layout Lay(const TabState& state)
     int x = kFirstLeft;
     for (const Tab& tab : state.tabs) {
         RECT measured{0, 0, 0, 0};
-        DrawTextW(dc, tab.text.c_str(), static_cast<int>(tab.text.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
+        const std::wstring shown = Shown(tab);
+        DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &measured, DT_SINGLELINE | DT_CALCRECT);
         int width = 2 * kPadX + (measured.right - measured.left);
         if (HasImage(state, tab))
             width += imageWidth + (tab.text.empty() ? 0 : kImageGap);
@@ -145,7 +154,8 @@ void PaintTab(TabState& state, HDC dc, int index, RECT rect, bool selected, cons
     UINT format = DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS;
     if (HidesAccelerators(state.window))
         format |= DT_HIDEPREFIX;
-    DrawTextW(dc, tab.text.c_str(), static_cast<int>(tab.text.size()), &content, format);
+    const std::wstring shown = Shown(tab);
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &content, format);
     if (selected && state.focus && !HidesFocus(state.window)) {
         RECT focus{rect.left + 1, rect.top + 1, rect.right - 1, pane.top};
         DrawFocusRect(dc, &focus);
@@ -275,11 +285,8 @@ LRESULT Handle(TabState& state, UINT message, WPARAM wParam, LPARAM lParam)
         if (!item || !state.Valid(wParam))
             return FALSE;
         const Tab& tab = state.tabs[wParam];
-        if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0) {
-            size_t copied = std::min(tab.text.size(), static_cast<size_t>(item->cchTextMax) - 1);
-            std::copy_n(tab.text.begin(), copied, item->pszText);
-            item->pszText[copied] = L'\0';
-        }
+        if (item->mask & TCIF_TEXT)
+            CopyText(tab.text, item->pszText, item->cchTextMax);
         GetImageAndParam(tab, *item);
         return TRUE;
     }

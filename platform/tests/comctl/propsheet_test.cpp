@@ -238,6 +238,10 @@ TEST_F(PropertySheets, ATabbedSheetShowsItsPagesAsTheyAllowAndEndsOnAPagesClose)
         EXPECT_EQ(style & (WS_CHILD | DS_CONTROL | WS_POPUP | WS_CAPTION), WS_CHILD | DS_CONTROL);
         EXPECT_TRUE(IsWindowVisible(page));
         EXPECT_EQ(Heard(), (Log{"general init", "general SETACTIVE"}));
+        SendMessageW(sheet, PSM_SETTITLEW, 0, reinterpret_cast<LPARAM>(MAKEINTRESOURCEW(100)));
+        EXPECT_EQ(Text(sheet), L"Titled");
+        SendMessageW(sheet, PSM_SETTITLEW, 0, reinterpret_cast<LPARAM>(L"Renamed"));
+        EXPECT_EQ(Text(sheet), L"Renamed");
         ClickTab(sheet, 1);
     });
     RunWhenIdle([&] {

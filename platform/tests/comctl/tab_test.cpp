@@ -151,6 +151,10 @@ TEST_F(Tabs, TabsLieSideBySideAboveTheDisplayArea)
     EXPECT_EQ(second.top, first.top);
     EXPECT_EQ(second.bottom, first.bottom);
     EXPECT_GT(third.right - third.left, first.right - first.left) << "a longer caption, a wider tab";
+    Insert(tabs, 3, L"SNMP\t\t");
+    Insert(tabs, 4, L"SNMP  ");
+    RECT tabbed = ItemRect(tabs, 3), blanks = ItemRect(tabs, 4);
+    EXPECT_EQ(tabbed.right - tabbed.left, blanks.right - blanks.left) << "tab characters show as blanks";
 
     RECT rect{0, 0, 300, 200};
     SendMessageW(tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rect));
