@@ -10,19 +10,14 @@ using namespace tessel::platform;
 
 namespace {
 
-std::vector<std::string>* g_log = nullptr;
-
-void Log(const std::string& line)
-{
-    if (g_log)
-        g_log->push_back(line);
-}
-
 // A page that tells what it hears; its button 1002 posts WM_CLOSE to the
 // sheet, as the settings pages' own OK and Cancel do.
 class CLoggedPage : public CPropertyPage {
 public:
-    CLoggedPage(UINT templateId, std::string name) : CPropertyPage(templateId), name_(std::move(name)) {}
+    CLoggedPage(UINT templateId, std::string name, std::vector<std::string>* log)
+        : CPropertyPage(templateId), name_(std::move(name)), log_(log)
+    {
+    }
 
     LRESULT next = 0;
     BOOL cancel = TRUE;
@@ -30,12 +25,12 @@ public:
 
     BOOL OnInitDialog() override
     {
-        Log(name_ + " init");
+        Log("init");
         return CPropertyPage::OnInitDialog();
     }
     BOOL OnSetActive() override
     {
-        Log(name_ + " active");
+        Log("active");
         auto* sheet = static_cast<CPropertySheet*>(GetParent());
         if (buttons)
             sheet->SetWizardButtons(buttons);
@@ -43,22 +38,22 @@ public:
     }
     BOOL OnKillActive() override
     {
-        Log(name_ + " kill");
+        Log("kill");
         return CPropertyPage::OnKillActive();
     }
     LRESULT OnWizardNext() override
     {
-        Log(name_ + " next");
+        Log("next");
         return next;
     }
     BOOL OnWizardFinish() override
     {
-        Log(name_ + " finish");
+        Log("finish");
         return TRUE;
     }
     BOOL OnQueryCancel() override
     {
-        Log(name_ + " query cancel");
+        Log("query cancel");
         return cancel;
     }
 
@@ -67,7 +62,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void Log(const std::string& what) { log_->push_back(name_ + " " + what); }
+
     std::string name_;
+    std::vector<std::string>* log_;
 };
 
 BEGIN_MESSAGE_MAP(CLoggedPage, CPropertyPage)
@@ -79,8 +77,9 @@ END_MESSAGE_MAP()
 // 30 pixels shorter.
 class CSettingsSheet : public CPropertySheet {
 public:
-    CSettingsSheet()
-        : CPropertySheet(L"Network Settings"), lead(201, "lead"), snmp(201, "snmp"), discovery(202, "discovery")
+    explicit CSettingsSheet(std::vector<std::string>* log)
+        : CPropertySheet(L"Network Settings"), lead(201, "lead", log), snmp(201, "snmp", log),
+          discovery(202, "discovery", log)
     {
         AddPage(&lead);
         AddPage(&snmp);
@@ -113,7 +112,8 @@ public:
 // A wizard that swallows Esc, as the firmware wizard does.
 class CWizardSheet : public CPropertySheet {
 public:
-    CWizardSheet() : CPropertySheet(L"Wizard"), first(201, "first"), second(203, "second")
+    explicit CWizardSheet(std::vector<std::string>* log)
+        : CPropertySheet(L"Wizard"), first(201, "first", log), second(203, "second", log)
     {
         AddPage(&first);
         AddPage(&second);
@@ -139,17 +139,6 @@ public:
 
 class ClassLibrarySheets : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        g_log = &lines;
-    }
-    void TearDown() override
-    {
-        g_log = nullptr;
-        WindowTest::TearDown();
-    }
-
     static void Click(HWND button)
     {
         RECT r;
@@ -167,7 +156,7 @@ using Lines = std::vector<std::string>;
 
 TEST_F(ClassLibrarySheets, TheSettingsSheetShowsItsSecondPageFirstAndEndsOnAPagesClose)
 {
-    CSettingsSheet sheet;
+    CSettingsSheet sheet(&lines);
     RunWhenIdle([&] {
         EXPECT_EQ(Heard(), (Lines{"lead init", "lead active", "lead kill", "snmp init", "snmp active"}));
         EXPECT_EQ(sheet.GetPageCount(), 2);
@@ -201,7 +190,7 @@ TEST_F(ClassLibrarySheets, TheSettingsSheetShowsItsSecondPageFirstAndEndsOnAPage
 
 TEST_F(ClassLibrarySheets, AWizardRunsItsPagesVirtualFunctions)
 {
-    CWizardSheet sheet;
+    CWizardSheet sheet(&lines);
     sheet.first.buttons = PSWIZB_NEXT;
     sheet.second.buttons = PSWIZB_BACK | PSWIZB_FINISH;
     sheet.first.next = -1;
@@ -230,7 +219,7 @@ TEST_F(ClassLibrarySheets, AWizardRunsItsPagesVirtualFunctions)
 
 TEST_F(ClassLibrarySheets, EndDialogInsideOnInitDialogEndsTheSheetAtOnce)
 {
-    CWizardSheet sheet;
+    CWizardSheet sheet(&lines);
     sheet.endAtOnce = true;
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_EQ(sheet.m_hWnd, nullptr);

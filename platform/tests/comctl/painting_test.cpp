@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 
 #include "control_fixture.h"
@@ -269,8 +270,8 @@ TEST_F(ControlPainting, AProgressBarFillsInProportion)
     EXPECT_EQ(SendMessageW(smooth, PBM_STEPIT, 0, 0), 8);
     EXPECT_EQ(SendMessageW(smooth, PBM_GETPOS, 0, 0), 2) << "past the end it starts again";
     // A static edge is the frame's: the bar keeps its inside within the client area.
-    HWND edged = CreateWindowExW(WS_EX_STATICEDGE, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 10, 50, 104,
-                                 14, parent, nullptr, nullptr, nullptr);
+    HWND edged = CreateWindowExW(WS_EX_STATICEDGE, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 10, 50,
+                                 104, 14, parent, nullptr, nullptr, nullptr);
     RECT client;
     GetClientRect(edged, &client);
     EXPECT_EQ(client.right, 102);
@@ -372,4 +373,48 @@ TEST_F(ControlPainting, ButtonContentIsPlacedAsItsStyleSays)
     EXPECT_LT(gone.right, gone.left) << "no red while disabled";
     DestroyWindow(image);
     DeleteObject(bitmap);
+}
+
+// A skin paints these controls through WM_PAINT with its own DC or
+// WM_PRINTCLIENT: either gives what the screen shows.
+TEST_F(ControlPainting, ListBoxComboBoxAndTabsPaintIntoAGivenDcAsOnTheScreen)
+{
+    struct Case {
+        const wchar_t* className;
+        DWORD style;
+        std::function<void(HWND)> fill;
+    } cases[] = {
+        {WC_LISTBOXW, WS_VSCROLL,
+         [](HWND c) {
+             for (const wchar_t* t : {L"one", L"two", L"three"})
+                 SendMessageW(c, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+             SendMessageW(c, LB_SETCURSEL, 1, 0);
+         }},
+        {WC_COMBOBOXW, CBS_DROPDOWNLIST,
+         [](HWND c) {
+             SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"MD5"));
+             SendMessageW(c, CB_SETCURSEL, 0, 0);
+             SetFocus(c);
+         }},
+        {WC_TABCONTROLW, 0,
+         [](HWND c) {
+             TCITEMW item{};
+             item.mask = TCIF_TEXT;
+             for (const wchar_t* t : {L"General", L"Advanced"}) {
+                 item.pszText = const_cast<wchar_t*>(t);
+                 SendMessageW(c, TCM_INSERTITEMW, 9, reinterpret_cast<LPARAM>(&item));
+             }
+             SendMessageW(c, TCM_SETCURSEL, 1, 0);
+             SetFocus(c);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.className)));
+        HWND control = Make(c.className, L"", c.style, RECT{10, 10, 200, 110});
+        c.fill(control);
+        std::unique_ptr<Canvas> shown = Shown(control);
+        EXPECT_EQ(PaintedInto(control, WM_PAINT)->Colors(), shown->Colors());
+        EXPECT_EQ(PaintedInto(control, WM_PRINTCLIENT)->Colors(), shown->Colors());
+        DestroyWindow(control);
+    }
 }
