@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/test_controls.h"
 #include "support/window_log.h"
 #include "tessel/ui.h"
+#include "win/controls.h"
 #include "win/dialog.h"
 #include "win/error.h"
 #include "win/globalmem.h"
@@ -139,7 +139,6 @@ struct GlobalTemplate {
 };
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kPush = 0x0, kDefPush = 0x1, kAutoRadio = 0x9;
 
 // A dialog with a labelled edit, a group of auto radio buttons (the third
 // disabled) and two buttons.
@@ -149,12 +148,12 @@ std::vector<BYTE> RadioTemplate()
                        {
                            {kChild | WS_GROUP, 5, 5, 40, 10, 100, u"Static", u"&Name"},
                            {kChild | WS_TABSTOP | WS_BORDER, 50, 5, 100, 12, 101, u"Edit", u""},
-                           {kChild | WS_GROUP | WS_TABSTOP | kAutoRadio, 5, 25, 60, 10, 110, u"Button", u"&Alpha"},
-                           {kChild | kAutoRadio, 5, 40, 60, 10, 111, u"Button", u"&Beta"},
-                           {kChild | WS_DISABLED | kAutoRadio, 5, 55, 60, 10, 112, u"Button", u"&Gamma"},
-                           {kChild | kAutoRadio, 5, 70, 60, 10, 113, u"Button", u"&Delta"},
-                           {kChild | WS_GROUP | WS_TABSTOP | kDefPush, 40, 100, 50, 14, IDOK, u"Button", u"OK"},
-                           {kChild | WS_TABSTOP | kPush, 100, 100, 50, 14, IDCANCEL, u"Button", u"Cancel"},
+                           {kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 5, 25, 60, 10, 110, u"Button", u"&Alpha"},
+                           {kChild | BS_AUTORADIOBUTTON, 5, 40, 60, 10, 111, u"Button", u"&Beta"},
+                           {kChild | WS_DISABLED | BS_AUTORADIOBUTTON, 5, 55, 60, 10, 112, u"Button", u"&Gamma"},
+                           {kChild | BS_AUTORADIOBUTTON, 5, 70, 60, 10, 113, u"Button", u"&Delta"},
+                           {kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 100, 50, 14, IDOK, u"Button", u"OK"},
+                           {kChild | WS_TABSTOP | BS_PUSHBUTTON, 100, 100, 50, 14, IDCANCEL, u"Button", u"Cancel"},
                        });
 }
 
@@ -181,7 +180,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        RegisterTestControls();
+        // The standard controls come with comctl (linked), registered when it loads.
+        ASSERT_TRUE(GetModuleHandleW(L"COMCTL32.DLL"));
         g_script = &script;
     }
     void TearDown() override
@@ -263,13 +263,13 @@ TEST_F(Dialogs, AnXmlBuiltTemplateMakesTheSameDialog)
 
     // Template 235 written as the XML resource manager builds it.
     std::vector<Control> controls = {
-        {kChild | 0x7, 10, 70, 270, 60, 1089, u"Button", u""},
+        {kChild | BS_GROUPBOX, 10, 70, 270, 60, 1089, u"Button", u""},
         {kChild, 15, 80, 90, 15, 1091, u"Static", u"ID"},
-        {kChild | 0x80 | WS_BORDER | WS_TABSTOP, 110, 80, 165, 15, 1094, u"Edit", u""},
+        {kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 110, 80, 165, 15, 1094, u"Edit", u""},
         {kChild, 15, 105, 90, 15, 1092, u"Static", u"Password"},
-        {kChild | 0xA0 | WS_BORDER | WS_TABSTOP, 110, 105, 165, 15, 1093, u"Edit", u""},
+        {kChild | ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 110, 105, 165, 15, 1093, u"Edit", u""},
         {kChild, 10, 160, 270, 18, 1090, u"Static", u"Static"},
-        {kChild | 0x1 | WS_TABSTOP, 120, 189, 75, 15, 1087, u"Button", u"OK"},
+        {kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 120, 189, 75, 15, 1087, u"Button", u"OK"},
         {kChild | WS_TABSTOP, 205, 189, 75, 15, 1088, u"Button", u"Cancel"},
         {kChild, 10, 10, 270, 28, 1102, u"Static", u"Static"},
         {kChild, 10, 45, 130, 10, 1132, u"Static", u"Model Name"},
@@ -319,6 +319,7 @@ TEST_F(Dialogs, InitDialogNamesTheFirstTabStopAndItsAnswerPlacesTheFocus)
             if (message != WM_INITDIALOG)
                 return FALSE;
             firstGiven = reinterpret_cast<HWND>(wParam);
+            SetDlgItemTextW(dialog, 1094, L"abc");
             if (c.ownFocus)
                 SetFocus(GetDlgItem(dialog, c.ownFocus));
             return c.answer;
@@ -328,7 +329,7 @@ TEST_F(Dialogs, InitDialogNamesTheFirstTabStopAndItsAnswerPlacesTheFocus)
         EXPECT_EQ(GetDlgCtrlID(firstGiven), 1094);
         EXPECT_EQ(FocusId(), c.expected);
         if (c.answer) {
-            EXPECT_EQ(TestEditSelection(GetFocus()).y, -1) << "Tab-style focus selects an edit's text";
+            EXPECT_EQ(SendMessageW(GetFocus(), EM_GETSEL, 0, 0), MAKELONG(0, 3)) << "Tab-style focus selects an edit's text";
         }
         DestroyWindow(dialog);
     }
@@ -629,7 +630,7 @@ TEST_F(Dialogs, DialogValuesAndDefaultButton)
     EXPECT_EQ(SendMessageW(dialog, WM_CTLCOLORDLG, 0, 0), reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH)))
         << "answered directly";
 
-    auto type = [&](int id) { return GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & 0xF; };
+    auto type = [&](int id) { return GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK; };
     EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(1087, DC_HASDEFID));
     EXPECT_TRUE(SendMessageW(dialog, DM_SETDEFID, 1088, 0));
     EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(1088, DC_HASDEFID));
