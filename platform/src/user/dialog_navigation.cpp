@@ -144,8 +144,7 @@ void Arrow(HWND dialog, HWND focus, bool previous)
     UINT code = CodeOf(next);
     if (code & DLGC_RADIOBUTTON) {
         SetDialogFocus(dialog, next);
-        if ((StyleOf(next) & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
-            SendMessageW(next, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        if ((StyleOf(next) & BS_TYPEMASK) == BS_AUTORADIOBUTTON && SendMessageW(next, BM_GETCHECK, 0, 0) != BST_CHECKED)
             SendMessageW(next, BM_CLICK, 0, 0);
     } else {
         SetDialogFocus(dialog, next);
