@@ -2,8 +2,8 @@
 #include <strings.h>
 
 #include "support/import_rewrite.h"
-#include "win/error.h"
 #include "win/dialog.h"
+#include "win/error.h"
 #include "win/imagehlp.h"
 #include "win/menu.h"
 #include "win/module.h"
