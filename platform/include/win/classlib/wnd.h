@@ -27,27 +27,6 @@
 class CScrollBar;
 class CDataExchange;
 
-// What a tool-tip control asks of a tool (the tool-tip hit-test hook,
-// CWnd::OnToolHitTest).
-#define TTF_IDISHWND 0x0001
-#define TTF_CENTERTIP 0x0002
-#define TTF_SUBCLASS 0x0010
-#define TTF_TRANSPARENT 0x0100
-#define LPSTR_TEXTCALLBACKW ((LPWSTR)-1L)
-
-typedef struct tagTOOLINFOW {
-    UINT cbSize;
-    UINT uFlags;
-    HWND hwnd;
-    UINT_PTR uId;
-    RECT rect;
-    HINSTANCE hinst;
-    LPWSTR lpszText;
-    LPARAM lParam;
-    void* lpReserved;
-} TOOLINFOW, *LPTOOLINFOW;
-typedef TOOLINFOW TOOLINFO;
-
 // What a reflected or routed WM_CTLCOLOR* carries.
 struct AFX_CTLCOLOR {
     HWND hWnd;
