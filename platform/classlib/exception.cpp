@@ -5,6 +5,9 @@
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CMemoryException, CException)
+IMPLEMENT_DYNAMIC(CResourceException, CException)
+IMPLEMENT_DYNAMIC(CInvalidArgException, CException)
+IMPLEMENT_DYNAMIC(CUserException, CException)
 
 void CException::Delete()
 {
@@ -43,4 +46,29 @@ BOOL CMemoryException::GetErrorMessage(LPWSTR error, UINT maxError, UINT* helpCo
 void AfxThrowMemoryException()
 {
     throw new CMemoryException;
+}
+
+BOOL CResourceException::GetErrorMessage(LPWSTR error, UINT maxError, UINT* helpContext) const
+{
+    return CopyMessage(L"A required resource was unavailable.", error, maxError, helpContext);
+}
+
+BOOL CInvalidArgException::GetErrorMessage(LPWSTR error, UINT maxError, UINT* helpContext) const
+{
+    return CopyMessage(L"Invalid argument.", error, maxError, helpContext);
+}
+
+void AfxThrowResourceException()
+{
+    throw new CResourceException;
+}
+
+void AfxThrowInvalidArgException()
+{
+    throw new CInvalidArgException;
+}
+
+void AfxThrowUserException()
+{
+    throw new CUserException;
 }

@@ -32,4 +32,35 @@ public:
     BOOL GetErrorMessage(LPWSTR error, UINT maxError, UINT* helpContext = nullptr) const override;
 };
 
+// A GDI or window resource that could not be had (a paint DC that
+// BeginPaint did not give, ...).
+class CResourceException : public CException {
+    DECLARE_DYNAMIC(CResourceException)
+
+public:
+    CResourceException() = default;
+    BOOL GetErrorMessage(LPWSTR error, UINT maxError, UINT* helpContext = nullptr) const override;
+};
+
+// An argument out of range (an index outside a collection, ...).
+class CInvalidArgException : public CException {
+    DECLARE_DYNAMIC(CInvalidArgException)
+
+public:
+    CInvalidArgException() = default;
+    BOOL GetErrorMessage(LPWSTR error, UINT maxError, UINT* helpContext = nullptr) const override;
+};
+
+// A failure the user has been told of (a data exchange that found a value
+// it cannot take); the operation ends without more said.
+class CUserException : public CException {
+    DECLARE_DYNAMIC(CUserException)
+
+public:
+    CUserException() = default;
+};
+
 [[noreturn]] void AfxThrowMemoryException();
+[[noreturn]] void AfxThrowUserException();
+[[noreturn]] void AfxThrowResourceException();
+[[noreturn]] void AfxThrowInvalidArgException();
