@@ -20,8 +20,30 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ object)
 {
     if (!object)
         return nullptr;
+    // A temporary object is of the class of its handle's kind, so that the
+    // classes' FromHandle give objects of their own class.
     return tessel::classlib::Maps().objects.Find(object, [](void* handle) {
-        auto* made = new CGdiObject;
+        CGdiObject* made = nullptr;
+        switch (::GetObjectType(handle)) {
+        case OBJ_PEN:
+            made = new CPen;
+            break;
+        case OBJ_BRUSH:
+            made = new CBrush;
+            break;
+        case OBJ_FONT:
+            made = new CFont;
+            break;
+        case OBJ_BITMAP:
+            made = new CBitmap;
+            break;
+        case OBJ_REGION:
+            made = new CRgn;
+            break;
+        default:
+            made = new CGdiObject;
+            break;
+        }
         made->m_hObject = handle;
         return made;
     });

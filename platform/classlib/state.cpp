@@ -80,15 +80,15 @@ void ThreadMaps::FreeTemporaries()
 
 AFX_MODULE_STATE* AfxGetStaticModuleState()
 {
-    // Never freed: other modules may hold it as their thread's current state.
-    static AFX_MODULE_STATE* state = [] {
-        auto* made = new AFX_MODULE_STATE;
-        made->m_hCurrentInstanceHandle = ThisModule();
-        made->m_hCurrentResourceHandle = made->m_hCurrentInstanceHandle;
-        made->m_bDLL = made->m_hCurrentInstanceHandle != GetModuleHandleW(nullptr);
+    // Trivially destructible: it stays readable while the module is loaded.
+    static AFX_MODULE_STATE state = [] {
+        AFX_MODULE_STATE made;
+        made.m_hCurrentInstanceHandle = ThisModule();
+        made.m_hCurrentResourceHandle = made.m_hCurrentInstanceHandle;
+        made.m_bDLL = made.m_hCurrentInstanceHandle != GetModuleHandleW(nullptr);
         return made;
     }();
-    return state;
+    return &state;
 }
 
 AFX_MODULE_STATE* AfxGetAppModuleState()
