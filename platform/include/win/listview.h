@@ -159,7 +159,7 @@
 // Messages.
 #define LVM_FIRST 0x1000
 #define LVM_GETBKCOLOR (LVM_FIRST + 0)
-#define LVM_SETBKCOLOR (LVM_FIRST + 1)  // CLR_NONE: no background is drawn
+#define LVM_SETBKCOLOR (LVM_FIRST + 1)  // CLR_NONE: no background is drawn; the colours show at the next painting
 #define LVM_GETIMAGELIST (LVM_FIRST + 2)
 #define LVM_SETIMAGELIST (LVM_FIRST + 3)  // wParam LVSIL_; the previous list
 #define LVM_GETITEMCOUNT (LVM_FIRST + 4)

@@ -32,8 +32,13 @@ LRESULT NotifyItem(State& s, UINT code, int i, UINT newState, UINT oldState, UIN
     return SendNotify(s.window, code, &nm.hdr);
 }
 
+// A row drawn again after a change; not while the control paints, as a
+// parent that changes states in its custom draw (and back) would otherwise
+// keep it painting.
 void InvalidateItem(State& s, int i)
 {
+    if (s.painting)
+        return;
     RECT row = ItemBounds(s, i);
     RECT client;
     GetClientRect(s.window, &client);
@@ -910,7 +915,12 @@ LRESULT Handle(State& s, UINT message, WPARAM wParam, LPARAM lParam)
     HWND window = s.window;
     if (message == WM_PRINTCLIENT && (lParam & PRF_ERASEBKGND))
         Erase(s, reinterpret_cast<HDC>(wParam));
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(s, dc); }))
+    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) {
+            const bool nested = s.painting;
+            s.painting = true;
+            Paint(s, dc);
+            s.painting = nested;
+        }))
         return 0;
     if (IsMouseMessage(message) && (s.tip || message == WM_MOUSEMOVE))
         TrackInfoTip(s, MSG{window, message, wParam, lParam, 0, POINT{}});
@@ -998,21 +1008,20 @@ LRESULT Handle(State& s, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case LVM_GETBKCOLOR:
         return s.bk;
+    // The colours show at the next painting: parents set them while the
+    // control paints.
     case LVM_SETBKCOLOR:
         s.bk = static_cast<COLORREF>(lParam);
-        InvalidateRect(window, nullptr, TRUE);
         return TRUE;
     case LVM_GETTEXTCOLOR:
         return s.text;
     case LVM_SETTEXTCOLOR:
         s.text = static_cast<COLORREF>(lParam);
-        InvalidateRect(window, nullptr, FALSE);
         return TRUE;
     case LVM_GETTEXTBKCOLOR:
         return s.textBk;
     case LVM_SETTEXTBKCOLOR:
         s.textBk = static_cast<COLORREF>(lParam);
-        InvalidateRect(window, nullptr, FALSE);
         return TRUE;
     case LVM_GETIMAGELIST: {
         HIMAGELIST* slot = ListSlot(s, wParam);

@@ -44,6 +44,7 @@ struct State : ControlState {
     bool focus = false;
     int wheel = 0;  // wheel delta not yet scrolled
     bool layingOut = false;
+    bool painting = false;
     bool sizedAgain = false;
     // A left press on the control, reported as NM_CLICK at its release.
     bool pressed = false;

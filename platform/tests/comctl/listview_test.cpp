@@ -745,3 +745,50 @@ TEST_F(ListViews, AnInfoTipShowsWhatTheParentGivesForTheItemUnderTheMouse)
     hover(100, kOrigin + 5 * kRow);
     EXPECT_EQ(ShownToolTip(), nullptr) << "no item, no tip";
 }
+
+TEST_F(ListViews, AParentThatChangesTheListWhileItDrawsDoesNotKeepItPainting)
+{
+    HWND list = MakeList(3, LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT);
+    LVITEMW selected{};
+    selected.stateMask = LVIS_SELECTED;
+    selected.state = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&selected));
+    UpdateWindow(parent);
+    // Stripes through the list's own background colour, and the selection
+    // taken away for the drawing and given back after it.
+    int prepaints = 0;
+    NotifyRecorder parentSide(log);
+    parentSide.answer = [&](NMHDR* nm) -> std::optional<LRESULT> {
+        if (nm->code != NM_CUSTOMDRAW || nm->hwndFrom != list)
+            return std::nullopt;
+        auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
+        const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            ++prepaints;
+            SendMessageW(list, LVM_SETBKCOLOR, 0, row % 2 ? RGB(245, 245, 245) : RGB(255, 255, 255));
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+            return CDRF_NOTIFYPOSTPAINT;
+        case CDDS_ITEMPOSTPAINT:
+            if (row == 1) {
+                state.state = LVIS_SELECTED;
+                SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+            }
+            return 0;
+        default:
+            return 0;
+        }
+    };
+    Repaint(list);
+    ProcessPendingMessages();
+    EXPECT_EQ(prepaints, 3) << "one painting";
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(list, &pending, FALSE));
+    EXPECT_EQ(State(list, 1), static_cast<UINT>(LVIS_SELECTED));
+    const RECT row1 = SubRect(list, 1, 0, LVIR_LABEL);
+    EXPECT_EQ(ClientPixel(list, row1.left - 2, row1.top + 1), 0xF5F5F5u) << "the stripe of the list's colour";
+}
