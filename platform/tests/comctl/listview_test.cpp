@@ -792,3 +792,24 @@ TEST_F(ListViews, AParentThatChangesTheListWhileItDrawsDoesNotKeepItPainting)
     const RECT row1 = SubRect(list, 1, 0, LVIR_LABEL);
     EXPECT_EQ(ClientPixel(list, row1.left - 2, row1.top + 1), 0xF5F5F5u) << "the stripe of the list's colour";
 }
+
+TEST_F(ListViews, ScrollingSidewaysMovesTheColumnsAndTheHeaderByPixels)
+{
+    HWND list = MakeList(2);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 2, 300);  // 460 pixels of columns in 300
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(list, SB_HORZ, &info));
+    EXPECT_EQ(info.nMax, 459);
+    SendMessageW(list, WM_HSCROLL, SB_LINEDOWN, 0);
+    SendMessageW(list, WM_HSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(SubRect(list, 0, 1, LVIR_BOUNDS).left, 60 - 16);
+    RECT r;
+    GetWindowRect(header, &r);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    EXPECT_EQ(r.left - origin.x, -16);
+    SendMessageW(list, LVM_SCROLL, 1000, 0);
+    ASSERT_TRUE(GetScrollInfo(list, SB_HORZ, &info));
+    EXPECT_EQ(info.nPos, 460 - static_cast<int>(info.nPage)) << "no further than the last column's end";
+}
