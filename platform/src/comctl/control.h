@@ -95,6 +95,9 @@ std::wstring WindowText(HWND window);
 // The focus rectangle and mnemonics shown, as WM_QUERYUISTATE says.
 bool HidesFocus(HWND window);
 bool HidesAccelerators(HWND window);
+// Where a point lies outside the window's client area, as the flags given
+// for each side say; 0 inside.
+UINT OutsideFlags(HWND window, POINT point, UINT toLeft, UINT toRight, UINT above, UINT below);
 // A rectangle filled with one colour.
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 // The height of a line of text in the font (the DC's own font for null).

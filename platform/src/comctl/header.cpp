@@ -68,17 +68,7 @@ RECT ItemRect(const HeaderState& state, int index)
 
 HDHITTESTINFO HitTest(const HeaderState& state, POINT point)
 {
-    HDHITTESTINFO info{point, 0, -1};
-    RECT client;
-    GetClientRect(state.window, &client);
-    if (point.x < client.left)
-        info.flags |= HHT_TOLEFT;
-    else if (point.x >= client.right)
-        info.flags |= HHT_TORIGHT;
-    if (point.y < client.top)
-        info.flags |= HHT_ABOVE;
-    else if (point.y >= client.bottom)
-        info.flags |= HHT_BELOW;
+    HDHITTESTINFO info{point, OutsideFlags(state.window, point, HHT_TOLEFT, HHT_TORIGHT, HHT_ABOVE, HHT_BELOW), -1};
     if (info.flags)
         return info;
     // The divider nearest the point wins; of two at the same edge the later

@@ -379,6 +379,17 @@ DWORD SetExtendedStyle(State& s, DWORD mask, DWORD style)
 // ---------------------------------------------------------------------------
 // Items and columns
 
+// The item's own fields the record names, besides its text and state.
+void ApplyFields(Item& item, const LVITEMW& source)
+{
+    if (source.mask & LVIF_IMAGE)
+        item.image = source.iImage;
+    if (source.mask & LVIF_PARAM)
+        item.lParam = source.lParam;
+    if (source.mask & LVIF_INDENT)
+        item.indent = source.iIndent;
+}
+
 int InsertItem(State& s, const LVITEMW* source)
 {
     if (!source || source->iSubItem != 0 || source->iItem < 0)
@@ -386,12 +397,7 @@ int InsertItem(State& s, const LVITEMW* source)
     const int i = std::min(source->iItem, Count(s));
     Item item;
     item.texts.push_back(source->mask & LVIF_TEXT ? TextArgument(source->pszText) : std::wstring());
-    if (source->mask & LVIF_IMAGE)
-        item.image = source->iImage;
-    if (source->mask & LVIF_PARAM)
-        item.lParam = source->lParam;
-    if (source->mask & LVIF_INDENT)
-        item.indent = source->iIndent;
+    ApplyFields(item, *source);
     if (source->mask & LVIF_STATE)
         item.state = source->state & source->stateMask;
     if ((s.exStyle & LVS_EX_CHECKBOXES) && !(item.state & LVIS_STATEIMAGEMASK))
@@ -468,13 +474,7 @@ bool SetItem(State& s, const LVITEMW* source)
     if (fields && ValidItem(s, i)) {
         if (NotifyItem(s, LVN_ITEMCHANGING, i, 0, 0, fields) || s.destroyed || !ValidItem(s, i))
             return false;
-        Item& item = s.items[static_cast<size_t>(i)];
-        if (source->mask & LVIF_IMAGE)
-            item.image = source->iImage;
-        if (source->mask & LVIF_PARAM)
-            item.lParam = source->lParam;
-        if (source->mask & LVIF_INDENT)
-            item.indent = source->iIndent;
+        ApplyFields(s.items[static_cast<size_t>(i)], *source);
         InvalidateItem(s, i);
         NotifyItem(s, LVN_ITEMCHANGED, i, 0, 0, fields);
     }

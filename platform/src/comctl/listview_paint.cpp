@@ -146,16 +146,7 @@ LVHITTESTINFO HitTest(const State& s, POINT point)
     hit.pt = point;
     hit.iItem = -1;
     hit.iSubItem = -1;
-    RECT client;
-    GetClientRect(s.window, &client);
-    if (point.x < client.left)
-        hit.flags |= LVHT_TOLEFT;
-    else if (point.x >= client.right)
-        hit.flags |= LVHT_TORIGHT;
-    if (point.y < client.top)
-        hit.flags |= LVHT_ABOVE;
-    else if (point.y >= client.bottom)
-        hit.flags |= LVHT_BELOW;
+    hit.flags = OutsideFlags(s.window, point, LVHT_TOLEFT, LVHT_TORIGHT, LVHT_ABOVE, LVHT_BELOW);
     if (hit.flags)
         return hit;
     hit.flags = LVHT_NOWHERE;

@@ -52,20 +52,6 @@ protected:
             return L"(failed)";
         return buffer;
     }
-
-    // A press at one client point of the header, a drag to another, a release.
-    static void Drag(HWND header, POINT from, POINT to)
-    {
-        POINT a = from;
-        POINT b = to;
-        ClientToScreen(header, &a);
-        ClientToScreen(header, &b);
-        InjectMouseMove(a.x, a.y);
-        InjectMouseButton(MouseButton::Left, true);
-        InjectMouseMove(b.x, b.y);
-        InjectMouseButton(MouseButton::Left, false);
-        ProcessPendingMessages();
-    }
 };
 
 }  // namespace

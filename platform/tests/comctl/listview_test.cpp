@@ -579,15 +579,7 @@ TEST_F(ListViews, TheHeaderResizesColumnsAndItsClicksReachTheParent)
                 return refuse;
             return std::nullopt;
         };
-        POINT from{60, 8};
-        POINT to{90, 8};
-        ClientToScreen(header, &from);
-        ClientToScreen(header, &to);
-        InjectMouseMove(from.x, from.y);
-        InjectMouseButton(MouseButton::Left, true);
-        InjectMouseMove(to.x, to.y);
-        InjectMouseButton(MouseButton::Left, false);
-        ProcessPendingMessages();
+        Drag(header, POINT{60, 8}, POINT{90, 8});
         EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), refuse ? 60 : 90);
     }
     EXPECT_EQ(SubRect(list, 0, 1, LVIR_BOUNDS).left, 90) << "the columns follow the header";
