@@ -3,6 +3,7 @@
 #include "classlib_internal.h"
 #include "win/module.h"
 #include "win/path.h"
+#include "win/resource.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 
@@ -141,7 +142,7 @@ HCURSOR CWinApp::LoadCursor(LPCWSTR name) const
 
 HCURSOR CWinApp::LoadCursor(UINT id) const
 {
-    return LoadCursor(MAKEINTATOM(id));
+    return LoadCursor(MAKEINTRESOURCEW(id));
 }
 
 int AfxWinMain(HINSTANCE, LPWSTR commandLine, int show)
@@ -157,4 +158,19 @@ int AfxWinMain(HINSTANCE, LPWSTR commandLine, int show)
         return app->ExitInstance();
     }
     return app->Run();
+}
+
+HICON CWinApp::LoadIcon(LPCWSTR name) const
+{
+    return ::LoadIconW(AfxGetResourceHandle(), name);
+}
+
+HICON CWinApp::LoadIcon(UINT id) const
+{
+    return LoadIcon(MAKEINTRESOURCEW(id));
+}
+
+HICON CWinApp::LoadStandardIcon(LPCWSTR name) const
+{
+    return ::LoadIconW(nullptr, name);
 }

@@ -7,6 +7,7 @@
 #include "win/classlib/datax.h"
 #include "win/classlib/exception.h"
 #include "win/classlib/winapp.h"
+#include "win/module.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 
@@ -32,7 +33,8 @@ LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
         CWnd* window = state->m_pWndInit;
         state->m_pWndInit = nullptr;
         HWND handle = reinterpret_cast<HWND>(wParam);
-        window->Attach(handle);
+        if (!window->Attach(handle))
+            return CallNextHookEx(state->m_hHookOldCbtFilter, code, wParam, lParam);
         window->PreSubclassWindow();
         WNDPROC* super = window->GetSuperWndProcAddr();
         auto previous = reinterpret_cast<WNDPROC>(
@@ -41,6 +43,14 @@ LRESULT CALLBACK CbtFilterHook(int code, WPARAM wParam, LPARAM lParam)
             *super = previous;
     }
     return CallNextHookEx(state->m_hHookOldCbtFilter, code, wParam, lParam);
+}
+
+// User's own DefDlgProcW, whatever the module's slot holds now.
+WNDPROC UserDefDlgProc()
+{
+    static const auto procedure = reinterpret_cast<WNDPROC>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"USER32.DLL"), "DefDlgProcW")));
+    return procedure;
 }
 
 // The child window with the id.
@@ -338,12 +348,13 @@ WNDPROC* CWnd::GetSuperWndProcAddr()
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (m_pfnSuper)
-        return ::CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
-    WNDPROC super = *GetSuperWndProcAddr();
-    if (super)
-        return ::CallWindowProcW(super, m_hWnd, message, wParam, lParam);
-    return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+    WNDPROC super = m_pfnSuper ? m_pfnSuper : *GetSuperWndProcAddr();
+    if (!super)
+        return ::DefWindowProcW(m_hWnd, message, wParam, lParam);
+    // A dialog's default procedure is called as itself.
+    if (super == UserDefDlgProc())
+        return ::DefDlgProcW(m_hWnd, message, wParam, lParam);
+    return ::CallWindowProcW(super, m_hWnd, message, wParam, lParam);
 }
 
 LRESULT CWnd::Default()

@@ -1,9 +1,10 @@
 // The import tables of the project's modules (win/imagehlp.h). Each module
 // the build makes carries a record (platform/record/module_record.cpp) with
 // its resources, when it has any, and one slot for each function listed
-// here, grouped by the system module that exports it. The record registers itself when the module loads; the layer
-// then binds every slot to the function its system module exports, when
-// that module is loaded, and gives the module its import directory.
+// here, grouped by the system module that exports it. The record registers
+// itself when the module loads; the layer then binds every slot to the
+// function its system module exports, when that module is loaded, and gives
+// the module its import directory.
 //
 // Calls of these functions in the module go through its slots
 // (IMPORTED_API, win/export.h), so rewriting a slot, as the original's
@@ -17,24 +18,22 @@
 #include "win/imagehlp.h"
 #include "win/menu.h"
 #include "win/module.h"
-#include "win/scrollbar.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 #include "win/userdraw.h"
+#include "win/scrollbar.h"
 #include "win/window.h"
 #include "win/winmsg.h"
 
 // X(name) for each patchable function of the module, in slot order.
-#define TESSEL_KERNEL32_IMPORTS(X)                                                                                     \
-    X(LoadLibraryA)                                                                                                    \
-    X(LoadLibraryW) X(LoadLibraryExA) X(LoadLibraryExW) X(GetProcAddress) X(GetModuleHandleA) X(CreateThread)
-#define TESSEL_USER32_IMPORTS(X)                                                                                       \
-    X(GetSysColor)                                                                                                     \
-    X(GetSysColorBrush) X(FillRect) X(DrawEdge) X(DrawFrameControl) X(GetSystemMetrics) X(SystemParametersInfoW)       \
-        X(RegisterClassA) X(RegisterClassW) X(SetScrollInfo) X(GetScrollInfo) X(SetScrollPos) X(EnableScrollBar)       \
-            X(AdjustWindowRectEx) X(DefWindowProcA) X(DefWindowProcW) X(DefFrameProcA) X(DefFrameProcW)                \
-                X(DefMDIChildProcA) X(DefMDIChildProcW) X(CallWindowProcA) X(CallWindowProcW) X(DefDlgProcA)           \
-                    X(DefDlgProcW) X(TrackPopupMenu) X(TrackPopupMenuEx) X(DrawMenuBar)
+#define TESSEL_KERNEL32_IMPORTS(X) \
+    X(LoadLibraryA) X(LoadLibraryW) X(LoadLibraryExA) X(LoadLibraryExW) X(GetProcAddress) X(GetModuleHandleA) X(CreateThread)
+#define TESSEL_USER32_IMPORTS(X)                                                                             \
+    X(GetSysColor) X(GetSysColorBrush) X(FillRect) X(DrawEdge) X(DrawFrameControl) X(GetSystemMetrics)  \
+    X(SystemParametersInfoW) X(RegisterClassA) X(RegisterClassW) X(SetScrollInfo) X(GetScrollInfo)      \
+    X(SetScrollPos) X(EnableScrollBar) X(AdjustWindowRectEx) X(DefWindowProcA) X(DefWindowProcW)          \
+    X(DefFrameProcA) X(DefFrameProcW) X(DefMDIChildProcA) X(DefMDIChildProcW) X(CallWindowProcA)         \
+    X(CallWindowProcW) X(DefDlgProcA) X(DefDlgProcW) X(TrackPopupMenu) X(TrackPopupMenuEx) X(DrawMenuBar)
 #define TESSEL_GDI32_IMPORTS(X) X(DeleteObject)
 
 namespace tessel::platform {

@@ -408,14 +408,8 @@ LRESULT Handle(ButtonState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
     LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result))
-        return result;
     const UINT type = TypeOf(StyleOf(window));
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;  // painting fills what it needs
     case WM_NCHITTEST:
         // A group box lets the mouse through to what lies inside it.
         return type == BS_GROUPBOX ? HTTRANSPARENT : DefWindowProcW(window, message, wParam, lParam);
@@ -547,7 +541,7 @@ LRESULT Handle(ButtonState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<ButtonState, Handle>(window, message, wParam, lParam);
+    return ControlProc<ButtonState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

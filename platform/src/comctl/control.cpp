@@ -117,20 +117,4 @@ int LineHeight(HWND window, HFONT font)
     return metrics.tmHeight;
 }
 
-bool FontMessage(ControlState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    if (message == WM_SETFONT) {
-        state.font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
-            InvalidateRect(state.window, nullptr, TRUE);
-        *result = 0;
-        return true;
-    }
-    if (message == WM_GETFONT) {
-        *result = reinterpret_cast<LRESULT>(state.font);
-        return true;
-    }
-    return false;
-}
-
 }  // namespace tessel::platform::comctl

@@ -56,16 +56,68 @@ private:
     std::unordered_map<HWND, std::shared_ptr<State>> states_;
 };
 
+// What every control answers alike: WM_PAINT (into the DC of wParam, or
+// through BeginPaint) and WM_PRINTCLIENT (with PRF_CLIENT) run paint with
+// the DC's state saved around it; WM_ERASEBKGND erases nothing (painting
+// fills what it needs); WM_GETFONT; WM_SETFONT keeps the font and redraws
+// as asked, then goes on to the control's own handling too. False for the
+// messages left to the control.
+template <class Paint>
+bool StandardMessage(ControlState& state, UINT message, WPARAM wParam, LPARAM lParam, Paint paint, LRESULT* result)
+{
+    HWND window = state.window;
+    auto run = [&](HDC dc) {
+        int saved = SaveDC(dc);
+        paint(dc);
+        RestoreDC(dc, saved);
+    };
+    *result = 0;
+    switch (message) {
+    case WM_PAINT:
+        if (wParam) {
+            run(reinterpret_cast<HDC>(wParam));
+        } else {
+            PAINTSTRUCT ps;
+            if (HDC dc = BeginPaint(window, &ps)) {
+                run(dc);
+                EndPaint(window, &ps);
+            }
+        }
+        return true;
+    case WM_PRINTCLIENT:
+        if (lParam & PRF_CLIENT)
+            run(reinterpret_cast<HDC>(wParam));
+        return true;
+    case WM_ERASEBKGND:
+        *result = 1;
+        return true;
+    case WM_GETFONT:
+        *result = reinterpret_cast<LRESULT>(state.font);
+        return true;
+    case WM_SETFONT:
+        state.font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam))
+            InvalidateRect(window, nullptr, TRUE);
+        return false;
+    default:
+        return false;
+    }
+}
+
 // A control's window procedure over its state: the state is made at
-// WM_NCCREATE and dropped after WM_NCDESTROY; Handle answers every message.
-template <class State, LRESULT (*Handle)(State&, UINT, WPARAM, LPARAM)>
+// WM_NCCREATE and dropped after WM_NCDESTROY; the standard messages are
+// answered with Paint, and Handle answers the others.
+template <class State, void (*Paint)(State&, HDC), LRESULT (*Handle)(State&, UINT, WPARAM, LPARAM)>
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     static StateTable<State>* table = new StateTable<State>;  // controls may go after the module's statics
     std::shared_ptr<State> state = message == WM_NCCREATE ? table->Make(window) : table->Find(window);
     if (!state)
         return DefWindowProcW(window, message, wParam, lParam);
-    LRESULT result = Handle(*state, message, wParam, lParam);
+    LRESULT result = 0;
+    if (!StandardMessage(
+            *state, message, wParam, lParam, [&](HDC dc) { Paint(*state, dc); }, &result))
+        result = Handle(*state, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         state->destroyed = true;
         table->Remove(window);
@@ -102,39 +154,6 @@ UINT OutsideFlags(HWND window, POINT point, UINT toLeft, UINT toRight, UINT abov
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 // The height of a line of text in the font (the DC's own font for null).
 int LineHeight(HWND window, HFONT font);
-
-// WM_PAINT (into the DC of wParam, or through BeginPaint) and
-// WM_PRINTCLIENT (with PRF_CLIENT) both run paint(dc), the DC's state
-// saved around it; other messages give false.
-template <class Paint> bool PaintMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Paint paint)
-{
-    auto run = [&](HDC dc) {
-        int saved = SaveDC(dc);
-        paint(dc);
-        RestoreDC(dc, saved);
-    };
-    if (message == WM_PAINT) {
-        if (wParam) {
-            run(reinterpret_cast<HDC>(wParam));
-        } else {
-            PAINTSTRUCT ps;
-            if (HDC dc = BeginPaint(window, &ps)) {
-                run(dc);
-                EndPaint(window, &ps);
-            }
-        }
-        return true;
-    }
-    if (message == WM_PRINTCLIENT) {
-        if (lParam & PRF_CLIENT)
-            run(reinterpret_cast<HDC>(wParam));
-        return true;
-    }
-    return false;
-}
-
-// WM_SETFONT and WM_GETFONT; false for other messages.
-bool FontMessage(ControlState& state, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // The classes' procedures.
 LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -384,17 +384,12 @@ LRESULT SetSelection(EditState& state, WPARAM wParam, LPARAM lParam)
 LRESULT Handle(EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result)) {
-        if (message == WM_SETFONT) {
-            ScrollToCaret(state);
-            PlaceCaret(state);
-        }
-        return result;
-    }
     switch (message) {
+    case WM_SETFONT:
+        // The standard handling keeps the font; the text is measured anew.
+        ScrollToCaret(state);
+        PlaceCaret(state);
+        return 0;
     case WM_NCCREATE: {
         auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         if (create && create->lpszName && !IS_INTRESOURCE(create->lpszName))
@@ -409,8 +404,6 @@ LRESULT Handle(EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
         if (state.focus)
             DestroyCaret();
         return DefWindowProcW(window, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return 1;  // painting fills the whole control
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_GETTEXTLENGTH:
@@ -580,7 +573,7 @@ LRESULT Handle(EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<EditState, Handle>(window, message, wParam, lParam);
+    return ControlProc<EditState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

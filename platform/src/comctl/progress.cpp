@@ -119,14 +119,7 @@ LRESULT SetRange(ProgressState& state, int low, int high)
 LRESULT Handle(ProgressState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result))
-        return result;
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;  // painting fills the whole control
     case WM_ENABLE:
         InvalidateRect(window, nullptr, FALSE);
         return 0;
@@ -188,7 +181,7 @@ LRESULT Handle(ProgressState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<ProgressState, Handle>(window, message, wParam, lParam);
+    return ControlProc<ProgressState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

@@ -108,14 +108,7 @@ LRESULT Redrawn(ScrollBarControlState& state, BOOL redraw, LRESULT result)
 LRESULT Handle(ScrollBarControlState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result))
-        return result;
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;  // painting fills the whole control
     case WM_ENABLE:
         InvalidateRect(window, nullptr, FALSE);
         return 0;
@@ -184,7 +177,7 @@ LRESULT Handle(ScrollBarControlState& state, UINT message, WPARAM wParam, LPARAM
 
 LRESULT CALLBACK ScrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<ScrollBarControlState, Handle>(window, message, wParam, lParam);
+    return ControlProc<ScrollBarControlState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

@@ -60,13 +60,7 @@ LRESULT Handle(StaticState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
     LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result))
-        return result;
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;  // painting fills the whole control
     case WM_NCHITTEST:
         // Without SS_NOTIFY the mouse goes through to what lies below.
         return (StyleOf(window) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
@@ -103,7 +97,7 @@ LRESULT Handle(StaticState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK StaticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<StaticState, Handle>(window, message, wParam, lParam);
+    return ControlProc<StaticState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

@@ -34,6 +34,5 @@ void ForgetModuleResources(uintptr_t base);
 bool IsContainerFile(const std::string& nativePath);
 uintptr_t LoadDataModule(const std::string& nativePath);
 bool FreeDataModule(uintptr_t base);
-bool IsDataModule(uintptr_t base);
 
 }  // namespace tessel::platform::detail

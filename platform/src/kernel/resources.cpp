@@ -315,13 +315,6 @@ bool FreeDataModule(uintptr_t base)
     return true;
 }
 
-bool IsDataModule(uintptr_t base)
-{
-    ResourceTable& table = Table();
-    std::lock_guard<std::mutex> guard(table.lock);
-    return table.dataModules.count(base) != 0;
-}
-
 }  // namespace detail
 
 bool ResourceSpan(const void* address, size_t* available)

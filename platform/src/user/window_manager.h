@@ -45,6 +45,8 @@ struct WindowClass {
     std::vector<BYTE> extra;
 };
 
+struct DialogState;
+
 using scroll::ScrollBarState;
 
 class Window {
@@ -91,6 +93,10 @@ public:
     bool frame = false;
     bool internalPaint = false;
 
+    HMENU menu = nullptr;        // a top-level window's menu bar; destroyed with the window
+    HMENU systemMenu = nullptr;  // the window's own copy of the system menu, owned
+    std::shared_ptr<DialogState> dialog;  // the dialog manager's state of a dialog
+
     HBITMAP surface = nullptr;  // top-level windows: what they and their children show
     int surfaceWidth = 0;
     int surfaceHeight = 0;
@@ -104,6 +110,14 @@ public:
     int Width() const { return rect.right - rect.left; }
     int Height() const { return rect.bottom - rect.top; }
 };
+
+// CreateWindowExW with two additions for the layer's own windows: prepare
+// runs under the lock once the window is in the table, before any message
+// or hook; last puts a child after its siblings (the dialog manager keeps
+// template order as z-order and tab order).
+HWND CreateWindowWith(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
+                      const std::function<void(Window&)>& prepare, bool last);
 
 // The window a handle names; null with ERROR_INVALID_WINDOW_HANDLE. With
 // the lock held.

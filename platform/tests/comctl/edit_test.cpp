@@ -193,6 +193,9 @@ TEST_F(Edits, TheMouseSetsTheCaretAndSelects)
     ProcessPendingMessages();
     EXPECT_EQ(GetFocus(), edit);
     EXPECT_EQ(SelectionOf(edit).start, 3u);
+    POINT caret{};
+    GetCaretPos(&caret);
+    EXPECT_EQ(caret.x, 1 + 3 * 6) << "the caret stands before the fourth character";
     clock.Advance(GetDoubleClickTime() + 1);  // a second press, not a double click
     InjectMouseButton(MouseButton::Left, true);
     InjectMouseMove(p.x + 2 * 6, p.y);

@@ -88,6 +88,7 @@ TEST_F(ControlPainting, PaintingIntoAGivenDcEqualsNormalPainting)
         {WC_EDITW, L"Some text", WS_BORDER | ES_AUTOHSCROLL},
         {WC_EDITW, L"secret", ES_PASSWORD},
         {WC_SCROLLBARW, L"", SBS_HORZ},
+        {WC_SCROLLBARW, L"", SBS_SIZEGRIP},
         {PROGRESS_CLASSW, L"", 0},
     };
     for (const Case& c : cases) {
@@ -267,6 +268,16 @@ TEST_F(ControlPainting, AProgressBarFillsInProportion)
     SendMessageW(smooth, PBM_SETPOS, 8, 0);
     EXPECT_EQ(SendMessageW(smooth, PBM_STEPIT, 0, 0), 8);
     EXPECT_EQ(SendMessageW(smooth, PBM_GETPOS, 0, 0), 2) << "past the end it starts again";
+    // A static edge is the frame's: the bar keeps its inside within the client area.
+    HWND edged = CreateWindowExW(WS_EX_STATICEDGE, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 10, 50, 104,
+                                 14, parent, nullptr, nullptr, nullptr);
+    RECT client;
+    GetClientRect(edged, &client);
+    EXPECT_EQ(client.right, 102);
+    EXPECT_EQ(client.bottom, 12);
+    SendMessageW(edged, PBM_SETPOS, 50, 0);
+    std::vector<uint32_t> half = Shown(edged)->Row(5);
+    EXPECT_EQ(std::count(half.begin(), half.end(), highlight), 50);
     HWND vertical = Make(PROGRESS_CLASSW, L"", PBS_SMOOTH | PBS_VERTICAL, RECT{150, 10, 162, 112});
     SendMessageW(vertical, PBM_SETPOS, 30, 0);
     std::vector<uint32_t> column = Shown(vertical)->Column(5);
@@ -298,4 +309,67 @@ TEST_F(ControlPainting, AMarqueeMovesOnTheClock)
     EXPECT_EQ(start(), first + 16) << "stopped";
     HWND plain = Make(PROGRESS_CLASSW, L"", 0, RECT{10, 30, 112, 42});
     EXPECT_FALSE(SendMessageW(plain, PBM_SETMARQUEE, TRUE, 50)) << "only a marquee bar runs one";
+}
+
+TEST_F(ControlPainting, ButtonContentIsPlacedAsItsStyleSays)
+{
+    // 100 x 30 buttons; the test font's "ab" is 12 pixels wide, its ink from 3 below the line's top.
+    const uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
+    const uint32_t text = Rgb(GetSysColor(COLOR_BTNTEXT));
+    auto inkOf = [&](const Canvas& canvas, uint32_t color) {
+        RECT ink{canvas.width(), canvas.height(), -1, -1};
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                if ((canvas.at(x, y) & 0xFFFFFF) != color)
+                    continue;
+                ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+                           std::max<LONG>(ink.bottom, y + 1)};
+            }
+        }
+        return ink;
+    };
+    struct Case {
+        DWORD style;
+        LONG left, top;  // of the caption's ink
+    } cases[] = {
+        {BS_PUSHBUTTON, 44, 10},  // centred in the face less its edges: 4..96 by 4..26
+        {BS_PUSHBUTTON | BS_LEFT, 4, 10},
+        {BS_PUSHBUTTON | BS_RIGHT | BS_TOP, 84, 7},
+        {BS_AUTOCHECKBOX, 17, 10},  // after the 13-pixel box and a gap of 4
+        {BS_AUTOCHECKBOX | BS_LEFTTEXT, 0, 10},
+        {BS_AUTOCHECKBOX | BS_RIGHT, 88, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND button = Make(WC_BUTTONW, L"ab", c.style, RECT{10, 10, 110, 40});
+        RECT ink = inkOf(*Shown(button), text);
+        EXPECT_EQ(ink.left, c.left);
+        EXPECT_EQ(ink.top, c.top);
+        DestroyWindow(button);
+    }
+    // The box of a check box is on the side away from its text.
+    HWND left = Make(WC_BUTTONW, L"ab", BS_AUTOCHECKBOX | BS_LEFTTEXT, RECT{10, 10, 110, 40});
+    std::unique_ptr<Canvas> shown = Shown(left);
+    EXPECT_NE(shown->at(93, 15) & 0xFFFFFF, face) << "the box at the right";
+    DestroyWindow(left);
+
+    // A bitmap button shows its bitmap centred, embossed while disabled.
+    Canvas art(8, 8, 0xFF0000);
+    HBITMAP bitmap = CreateBitmap(8, 8, 1, 32, nullptr);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, 8, 8, art.dc(), 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    HWND image = Make(WC_BUTTONW, L"unused", BS_BITMAP, RECT{10, 10, 110, 40});
+    SendMessageW(image, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+    RECT red = inkOf(*Shown(image), 0xFF0000);
+    EXPECT_EQ(red.left, 46);
+    EXPECT_EQ(red.top, 11);
+    EXPECT_EQ(red.right - red.left, 8);
+    EnableWindow(image, FALSE);
+    RECT gone = inkOf(*Shown(image), 0xFF0000);
+    EXPECT_LT(gone.right, gone.left) << "no red while disabled";
+    DestroyWindow(image);
+    DeleteObject(bitmap);
 }

@@ -6,6 +6,7 @@
 #include "win/classlib/collections.h"
 #include "win/classlib/controls.h"
 #include "win/classlib/datax.h"
+#include "win/classlib/dialog.h"
 #include "win/classlib/dc.h"
 #include "win/classlib/exception.h"
 #include "win/classlib/file.h"

@@ -15,11 +15,14 @@ CStateLibApp theApp;
 struct Seen {
     HINSTANCE resources;
     LPCWSTR appName;
+    CString text;  // string 100 of the current resources
 };
 
 Seen Now()
 {
-    return Seen{AfxGetResourceHandle(), AfxGetApp() ? AfxGetApp()->m_pszAppName : nullptr};
+    wchar_t text[64] = {};
+    LoadStringW(AfxGetResourceHandle(), 100, text, 64);
+    return Seen{AfxGetResourceHandle(), AfxGetApp() ? AfxGetApp()->m_pszAppName : nullptr, text};
 }
 
 }  // namespace
@@ -27,20 +30,19 @@ Seen Now()
 // What the library sees of the current module state without switching, with
 // the switch, and inside a callback of the caller made while switched.
 extern "C" __attribute__((visibility("default"))) void TesselStateLibSeen(HINSTANCE* resources, LPCWSTR* appNames,
-                                                                          void (*callback)())
+                                                                          CString* texts, void (*callback)())
 {
-    Seen before = Now();
-    resources[0] = before.resources;
-    appNames[0] = before.appName;
+    auto keep = [&](int i, const Seen& seen) {
+        resources[i] = seen.resources;
+        appNames[i] = seen.appName;
+        texts[i] = seen.text;
+    };
+    keep(0, Now());
     {
         AFX_MANAGE_STATE(AfxGetStaticModuleState());
-        Seen inside = Now();
-        resources[1] = inside.resources;
-        appNames[1] = inside.appName;
+        keep(1, Now());
         if (callback)
             callback();
     }
-    Seen after = Now();
-    resources[2] = after.resources;
-    appNames[2] = after.appName;
+    keep(2, Now());
 }
