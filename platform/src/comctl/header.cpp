@@ -495,14 +495,7 @@ bool OverDivider(HeaderState& state)
 LRESULT Handle(HeaderState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result))
-        return result;
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;  // painting covers the whole client area
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT && OverDivider(state)) {
             SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
@@ -590,7 +583,7 @@ LRESULT Handle(HeaderState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<HeaderState, Handle>(window, message, wParam, lParam);
+    return ControlProc<HeaderState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

@@ -913,15 +913,6 @@ bool IsMouseMessage(UINT message)
 LRESULT Handle(State& s, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = s.window;
-    if (message == WM_PRINTCLIENT && (lParam & PRF_ERASEBKGND))
-        Erase(s, reinterpret_cast<HDC>(wParam));
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) {
-            const bool nested = s.painting;
-            s.painting = true;
-            Paint(s, dc);
-            s.painting = nested;
-        }))
-        return 0;
     if (IsMouseMessage(message) && (s.tip || message == WM_MOUSEMOVE))
         TrackInfoTip(s, MSG{window, message, wParam, lParam, 0, POINT{}});
     switch (message) {
@@ -930,18 +921,10 @@ LRESULT Handle(State& s, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         Destroy(s);
         return 0;
-    case WM_ERASEBKGND:
-        Erase(s, reinterpret_cast<HDC>(wParam));
-        return 1;
-    case WM_SETFONT:
-        s.font = reinterpret_cast<HFONT>(wParam);
+    case WM_SETFONT:  // kept already, and the redraw asked for
         SendMessageW(s.header, WM_SETFONT, wParam, lParam);
         Relayout(s);
-        if (LOWORD(lParam))
-            InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s.font);
     case WM_SIZE:
         Relayout(s);
         return 0;
@@ -1134,7 +1117,7 @@ namespace tessel::platform::comctl {
 
 LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<listview::State, listview::Handle>(window, message, wParam, lParam);
+    return ControlProc<listview::State, listview::Paint, listview::Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

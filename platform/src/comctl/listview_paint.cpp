@@ -173,15 +173,6 @@ LVHITTESTINFO HitTest(const State& s, POINT point)
     return hit;
 }
 
-void Erase(const State& s, HDC dc)
-{
-    if (s.bk == CLR_NONE)
-        return;
-    RECT client;
-    GetClientRect(s.window, &client);
-    FillSolid(dc, client, s.bk);
-}
-
 namespace {
 
 // One painting of the control: the DC, the list's font and what the parent
@@ -367,10 +358,16 @@ void DrawGridLines(Painting& p, const std::vector<ColumnPlace>& columns, const R
 
 }  // namespace
 
-void Paint(State& s, HDC dc)
+namespace {
+
+void PaintRows(State& s, HDC dc)
 {
     RECT client;
     GetClientRect(s.window, &client);
+    // The background first, as an erase would give it, so that what the
+    // parent draws from the first stage on stays.
+    if (s.bk != CLR_NONE)
+        FillSolid(dc, client, s.bk);
     if (s.font)
         SelectObject(dc, s.font);
     Painting p{s, dc, GetCurrentObject(dc, OBJ_FONT), 0};
@@ -398,6 +395,16 @@ void Paint(State& s, HDC dc)
         p.draw.clrTextBk = s.textBk;
         Ask(p, CDDS_POSTPAINT);
     }
+}
+
+}  // namespace
+
+void Paint(State& s, HDC dc)
+{
+    const bool nested = s.painting;
+    s.painting = true;
+    PaintRows(s, dc);
+    s.painting = nested;
 }
 
 }  // namespace tessel::platform::comctl::listview

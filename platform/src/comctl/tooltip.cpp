@@ -578,11 +578,6 @@ void Destroy(TipState& state)
 LRESULT Handle(TipState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result))
-        return result;
     switch (message) {
     case WM_CREATE:
         Create(state);
@@ -590,8 +585,6 @@ LRESULT Handle(TipState& state, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         Destroy(state);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     case WM_MOUSEACTIVATE:
@@ -646,7 +639,7 @@ LRESULT Handle(TipState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<TipState, Handle>(window, message, wParam, lParam);
+    return ControlProc<TipState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl
