@@ -49,9 +49,7 @@ BOOL CArchiveException::GetErrorMessage(LPWSTR error, UINT maxError, UINT* helpC
         L"The archive holds a class in a version that cannot be read.",
         L"The archive's buffer is full.",
     };
-    const int count = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
-    return CopyMessage(kTexts[m_cause >= 0 && m_cause < count ? m_cause : genericException], error, maxError,
-                       helpContext);
+    return CopyCauseMessage(kTexts, m_cause, error, maxError, helpContext);
 }
 
 void AfxThrowArchiveException(int cause, LPCWSTR fileName)

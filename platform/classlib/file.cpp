@@ -73,9 +73,7 @@ BOOL CFileException::GetErrorMessage(LPWSTR error, UINT maxError, UINT* helpCont
         L"The disk is full.",
         L"The end of file was reached.",
     };
-    const int count = static_cast<int>(sizeof kTexts / sizeof kTexts[0]);
-    return CopyMessage(kTexts[m_cause >= 0 && m_cause < count ? m_cause : genericException], error, maxError,
-                       helpContext);
+    return CopyCauseMessage(kTexts, m_cause, error, maxError, helpContext);
 }
 
 void AfxThrowFileException(int cause, LONG osError, LPCWSTR fileName)

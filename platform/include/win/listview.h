@@ -18,11 +18,12 @@
 // item toggles it. Image lists set with LVM_SETIMAGELIST are destroyed with
 // the control unless it has LVS_SHAREIMAGELISTS.
 //
-// Painting: WM_ERASEBKGND fills the client area with the background colour;
-// WM_PAINT (into the DC of wParam, or through BeginPaint) and
-// WM_PRINTCLIENT draw the rows with NM_CUSTOMDRAW (win/customdraw.h) as the
-// parent asks for it, per item and, with CDRF_NOTIFYSUBITEMDRAW, per
-// sub-item (CDDS_ITEMPREPAINT | CDDS_SUBITEM, NMLVCUSTOMDRAW's iSubItem);
+// Painting: WM_PAINT (into the DC of wParam, or through BeginPaint) and
+// WM_PRINTCLIENT fill the client area with the background colour (unless
+// it is CLR_NONE; WM_ERASEBKGND erases nothing) and draw the rows with
+// NM_CUSTOMDRAW (win/customdraw.h) as the parent asks for it, per item
+// and, with CDRF_NOTIFYSUBITEMDRAW, per sub-item (CDDS_ITEMPREPAINT |
+// CDDS_SUBITEM, NMLVCUSTOMDRAW's iSubItem);
 // the colours the parent writes into clrText and clrTextBk are the ones
 // drawn, unless the item is drawn selected (uItemState's CDIS_SELECTED):
 // then COLOR_HIGHLIGHT and COLOR_HIGHLIGHTTEXT while the control has the
@@ -159,7 +160,7 @@
 // Messages.
 #define LVM_FIRST 0x1000
 #define LVM_GETBKCOLOR (LVM_FIRST + 0)
-#define LVM_SETBKCOLOR (LVM_FIRST + 1)  // CLR_NONE: no background is drawn
+#define LVM_SETBKCOLOR (LVM_FIRST + 1)  // CLR_NONE: no background is drawn; the colours show at the next painting
 #define LVM_GETIMAGELIST (LVM_FIRST + 2)
 #define LVM_SETIMAGELIST (LVM_FIRST + 3)  // wParam LVSIL_; the previous list
 #define LVM_GETITEMCOUNT (LVM_FIRST + 4)

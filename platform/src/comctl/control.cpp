@@ -82,6 +82,22 @@ bool HidesAccelerators(HWND window)
     return SendMessageW(window, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL;
 }
 
+UINT OutsideFlags(HWND window, POINT point, UINT toLeft, UINT toRight, UINT above, UINT below)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    UINT flags = 0;
+    if (point.x < client.left)
+        flags |= toLeft;
+    else if (point.x >= client.right)
+        flags |= toRight;
+    if (point.y < client.top)
+        flags |= above;
+    else if (point.y >= client.bottom)
+        flags |= below;
+    return flags;
+}
+
 void FillSolid(HDC dc, const RECT& rect, COLORREF color)
 {
     COLORREF previous = SetBkColor(dc, color);

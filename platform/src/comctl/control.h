@@ -132,22 +132,6 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return result;
 }
 
-// The same for a control that answers every message itself.
-template <class State, LRESULT (*Handle)(State&, UINT, WPARAM, LPARAM)>
-LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    static StateTable<State>* table = new StateTable<State>;  // controls may go after the module's statics
-    std::shared_ptr<State> state = message == WM_NCCREATE ? table->Make(window) : table->Find(window);
-    if (!state)
-        return DefWindowProcW(window, message, wParam, lParam);
-    LRESULT result = Handle(*state, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        state->destroyed = true;
-        table->Remove(window);
-    }
-    return result;
-}
-
 DWORD StyleOf(HWND window);
 // The control's id, as its notifications carry it.
 UINT ControlId(HWND window);
@@ -175,6 +159,9 @@ std::wstring WindowText(HWND window);
 // The focus rectangle and mnemonics shown, as WM_QUERYUISTATE says.
 bool HidesFocus(HWND window);
 bool HidesAccelerators(HWND window);
+// Where a point lies outside the window's client area, as the flags given
+// for each side say; 0 inside.
+UINT OutsideFlags(HWND window, POINT point, UINT toLeft, UINT toRight, UINT above, UINT below);
 // A rectangle filled with one colour.
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 // The height of a line of text in the font (the DC's own font for null).

@@ -68,17 +68,7 @@ RECT ItemRect(const HeaderState& state, int index)
 
 HDHITTESTINFO HitTest(const HeaderState& state, POINT point)
 {
-    HDHITTESTINFO info{point, 0, -1};
-    RECT client;
-    GetClientRect(state.window, &client);
-    if (point.x < client.left)
-        info.flags |= HHT_TOLEFT;
-    else if (point.x >= client.right)
-        info.flags |= HHT_TORIGHT;
-    if (point.y < client.top)
-        info.flags |= HHT_ABOVE;
-    else if (point.y >= client.bottom)
-        info.flags |= HHT_BELOW;
+    HDHITTESTINFO info{point, OutsideFlags(state.window, point, HHT_TOLEFT, HHT_TORIGHT, HHT_ABOVE, HHT_BELOW), -1};
     if (info.flags)
         return info;
     // The divider nearest the point wins; of two at the same edge the later
@@ -505,14 +495,7 @@ bool OverDivider(HeaderState& state)
 LRESULT Handle(HeaderState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result))
-        return result;
     switch (message) {
-    case WM_ERASEBKGND:
-        return 1;  // painting covers the whole client area
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT && OverDivider(state)) {
             SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
@@ -600,7 +583,7 @@ LRESULT Handle(HeaderState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<HeaderState, Handle>(window, message, wParam, lParam);
+    return ControlProc<HeaderState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

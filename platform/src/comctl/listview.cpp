@@ -32,8 +32,13 @@ LRESULT NotifyItem(State& s, UINT code, int i, UINT newState, UINT oldState, UIN
     return SendNotify(s.window, code, &nm.hdr);
 }
 
+// A row drawn again after a change; not while the control paints, as a
+// parent that changes states in its custom draw (and back) would otherwise
+// keep it painting.
 void InvalidateItem(State& s, int i)
 {
+    if (s.painting)
+        return;
     RECT row = ItemBounds(s, i);
     RECT client;
     GetClientRect(s.window, &client);
@@ -374,6 +379,17 @@ DWORD SetExtendedStyle(State& s, DWORD mask, DWORD style)
 // ---------------------------------------------------------------------------
 // Items and columns
 
+// The item's own fields the record names, besides its text and state.
+void ApplyFields(Item& item, const LVITEMW& source)
+{
+    if (source.mask & LVIF_IMAGE)
+        item.image = source.iImage;
+    if (source.mask & LVIF_PARAM)
+        item.lParam = source.lParam;
+    if (source.mask & LVIF_INDENT)
+        item.indent = source.iIndent;
+}
+
 int InsertItem(State& s, const LVITEMW* source)
 {
     if (!source || source->iSubItem != 0 || source->iItem < 0)
@@ -381,12 +397,7 @@ int InsertItem(State& s, const LVITEMW* source)
     const int i = std::min(source->iItem, Count(s));
     Item item;
     item.texts.push_back(source->mask & LVIF_TEXT ? TextArgument(source->pszText) : std::wstring());
-    if (source->mask & LVIF_IMAGE)
-        item.image = source->iImage;
-    if (source->mask & LVIF_PARAM)
-        item.lParam = source->lParam;
-    if (source->mask & LVIF_INDENT)
-        item.indent = source->iIndent;
+    ApplyFields(item, *source);
     if (source->mask & LVIF_STATE)
         item.state = source->state & source->stateMask;
     if ((s.exStyle & LVS_EX_CHECKBOXES) && !(item.state & LVIS_STATEIMAGEMASK))
@@ -463,13 +474,7 @@ bool SetItem(State& s, const LVITEMW* source)
     if (fields && ValidItem(s, i)) {
         if (NotifyItem(s, LVN_ITEMCHANGING, i, 0, 0, fields) || s.destroyed || !ValidItem(s, i))
             return false;
-        Item& item = s.items[static_cast<size_t>(i)];
-        if (source->mask & LVIF_IMAGE)
-            item.image = source->iImage;
-        if (source->mask & LVIF_PARAM)
-            item.lParam = source->lParam;
-        if (source->mask & LVIF_INDENT)
-            item.indent = source->iIndent;
+        ApplyFields(s.items[static_cast<size_t>(i)], *source);
         InvalidateItem(s, i);
         NotifyItem(s, LVN_ITEMCHANGED, i, 0, 0, fields);
     }
@@ -908,10 +913,6 @@ bool IsMouseMessage(UINT message)
 LRESULT Handle(State& s, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = s.window;
-    if (message == WM_PRINTCLIENT && (lParam & PRF_ERASEBKGND))
-        Erase(s, reinterpret_cast<HDC>(wParam));
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(s, dc); }))
-        return 0;
     if (IsMouseMessage(message) && (s.tip || message == WM_MOUSEMOVE))
         TrackInfoTip(s, MSG{window, message, wParam, lParam, 0, POINT{}});
     switch (message) {
@@ -920,18 +921,10 @@ LRESULT Handle(State& s, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         Destroy(s);
         return 0;
-    case WM_ERASEBKGND:
-        Erase(s, reinterpret_cast<HDC>(wParam));
-        return 1;
-    case WM_SETFONT:
-        s.font = reinterpret_cast<HFONT>(wParam);
+    case WM_SETFONT:  // kept already, and the redraw asked for
         SendMessageW(s.header, WM_SETFONT, wParam, lParam);
         Relayout(s);
-        if (LOWORD(lParam))
-            InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s.font);
     case WM_SIZE:
         Relayout(s);
         return 0;
@@ -998,21 +991,20 @@ LRESULT Handle(State& s, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case LVM_GETBKCOLOR:
         return s.bk;
+    // The colours show at the next painting: parents set them while the
+    // control paints.
     case LVM_SETBKCOLOR:
         s.bk = static_cast<COLORREF>(lParam);
-        InvalidateRect(window, nullptr, TRUE);
         return TRUE;
     case LVM_GETTEXTCOLOR:
         return s.text;
     case LVM_SETTEXTCOLOR:
         s.text = static_cast<COLORREF>(lParam);
-        InvalidateRect(window, nullptr, FALSE);
         return TRUE;
     case LVM_GETTEXTBKCOLOR:
         return s.textBk;
     case LVM_SETTEXTBKCOLOR:
         s.textBk = static_cast<COLORREF>(lParam);
-        InvalidateRect(window, nullptr, FALSE);
         return TRUE;
     case LVM_GETIMAGELIST: {
         HIMAGELIST* slot = ListSlot(s, wParam);
@@ -1125,7 +1117,7 @@ namespace tessel::platform::comctl {
 
 LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<listview::State, listview::Handle>(window, message, wParam, lParam);
+    return ControlProc<listview::State, listview::Paint, listview::Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

@@ -44,6 +44,7 @@ struct State : ControlState {
     bool focus = false;
     int wheel = 0;  // wheel delta not yet scrolled
     bool layingOut = false;
+    bool painting = false;
     bool sizedAgain = false;
     // A left press on the control, reported as NM_CLICK at its release.
     bool pressed = false;
@@ -100,8 +101,8 @@ bool SubItemRect(const State& s, int i, int sub, int code, RECT* rect);
 LVHITTESTINFO HitTest(const State& s, POINT point);
 int RowHeight(const State& s);
 
-// Painting (listview_paint.cpp).
+// Painting (listview_paint.cpp): the background in the list's colour,
+// then the rows as custom draw lets them be drawn.
 void Paint(State& s, HDC dc);
-void Erase(const State& s, HDC dc);
 
 }  // namespace tessel::platform::comctl::listview

@@ -146,16 +146,7 @@ LVHITTESTINFO HitTest(const State& s, POINT point)
     hit.pt = point;
     hit.iItem = -1;
     hit.iSubItem = -1;
-    RECT client;
-    GetClientRect(s.window, &client);
-    if (point.x < client.left)
-        hit.flags |= LVHT_TOLEFT;
-    else if (point.x >= client.right)
-        hit.flags |= LVHT_TORIGHT;
-    if (point.y < client.top)
-        hit.flags |= LVHT_ABOVE;
-    else if (point.y >= client.bottom)
-        hit.flags |= LVHT_BELOW;
+    hit.flags = OutsideFlags(s.window, point, LVHT_TOLEFT, LVHT_TORIGHT, LVHT_ABOVE, LVHT_BELOW);
     if (hit.flags)
         return hit;
     hit.flags = LVHT_NOWHERE;
@@ -180,15 +171,6 @@ LVHITTESTINFO HitTest(const State& s, POINT point)
         return hit;
     }
     return hit;
-}
-
-void Erase(const State& s, HDC dc)
-{
-    if (s.bk == CLR_NONE)
-        return;
-    RECT client;
-    GetClientRect(s.window, &client);
-    FillSolid(dc, client, s.bk);
 }
 
 namespace {
@@ -376,10 +358,16 @@ void DrawGridLines(Painting& p, const std::vector<ColumnPlace>& columns, const R
 
 }  // namespace
 
-void Paint(State& s, HDC dc)
+namespace {
+
+void PaintRows(State& s, HDC dc)
 {
     RECT client;
     GetClientRect(s.window, &client);
+    // The background first, as an erase would give it, so that what the
+    // parent draws from the first stage on stays.
+    if (s.bk != CLR_NONE)
+        FillSolid(dc, client, s.bk);
     if (s.font)
         SelectObject(dc, s.font);
     Painting p{s, dc, GetCurrentObject(dc, OBJ_FONT), 0};
@@ -407,6 +395,16 @@ void Paint(State& s, HDC dc)
         p.draw.clrTextBk = s.textBk;
         Ask(p, CDDS_POSTPAINT);
     }
+}
+
+}  // namespace
+
+void Paint(State& s, HDC dc)
+{
+    const bool nested = s.painting;
+    s.painting = true;
+    PaintRows(s, dc);
+    s.painting = nested;
 }
 
 }  // namespace tessel::platform::comctl::listview

@@ -4,8 +4,6 @@
 // balloon.
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <cwchar>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -244,53 +242,52 @@ bool StillSubclassed(const TipState& state, HWND window)
 // What the tool's window wrote: the 80-character buffer is read only to
 // its end; a text of its own to its terminator; a resource id or a
 // call-back give nothing.
-std::wstring WrittenText(LPCWSTR text, const WCHAR* buffer, size_t size)
+template <class Char> std::basic_string<Char> WrittenText(const Char* text, const Char (&buffer)[80])
 {
     if (text == buffer)
-        return std::wstring(buffer, wcsnlen(buffer, size));
-    if (!text || text == LPSTR_TEXTCALLBACKW || IS_INTRESOURCE(text))
-        return std::wstring();
+        return std::basic_string<Char>(buffer, std::find(buffer, buffer + 80, Char(0)));
+    if (!text || text == reinterpret_cast<const Char*>(LPSTR_TEXTCALLBACKW) || IS_INTRESOURCE(text))
+        return std::basic_string<Char>();
     return text;
 }
 
-std::wstring AskText(TipState& state, Tool tool)
+// TTN_NEEDTEXTW or TTN_NEEDTEXTA to the tool's window, its buffer offered.
+template <class Info> void AskWindow(const TipState& state, const Tool& tool, UINT code, Info& info)
 {
-    HWND window = state.window;
+    info = Info{};
+    info.hdr.hwndFrom = state.window;
+    info.hdr.idFrom = tool.id;
+    info.hdr.code = code;
+    info.lpszText = info.szText;
+    info.uFlags = tool.flags;
+    info.lParam = tool.lParam;
+    SendMessageW(tool.hwnd, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&info));
+}
+
+std::wstring Widened(const std::string& narrow)
+{
+    if (narrow.empty())
+        return std::wstring();
+    const int count = MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(std::max(count, 0)), L'\0');
+    if (count > 0)
+        MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), text.data(), count);
+    return text;
+}
+
+std::wstring AskText(TipState& state, const Tool& tool)
+{
     std::wstring text;
-    UINT flags = tool.flags;
+    UINT flags;
     if (tool.ansi) {
-        NMTTDISPINFOA info{};
-        info.hdr.hwndFrom = window;
-        info.hdr.idFrom = tool.id;
-        info.hdr.code = TTN_NEEDTEXTA;
-        info.lpszText = info.szText;
-        info.uFlags = tool.flags;
-        info.lParam = tool.lParam;
-        SendMessageW(tool.hwnd, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&info));
-        std::string narrow;
-        if (info.lpszText == info.szText)
-            narrow.assign(info.szText, strnlen(info.szText, sizeof(info.szText)));
-        else if (info.lpszText && !IS_INTRESOURCE(info.lpszText) &&
-                 info.lpszText != reinterpret_cast<LPSTR>(LPSTR_TEXTCALLBACKW))
-            narrow = info.lpszText;
-        if (!narrow.empty()) {
-            const int count =
-                MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
-            text.resize(static_cast<size_t>(std::max(count, 0)));
-            if (count > 0)
-                MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), text.data(), count);
-        }
+        NMTTDISPINFOA info;
+        AskWindow(state, tool, TTN_NEEDTEXTA, info);
+        text = Widened(WrittenText(info.lpszText, info.szText));
         flags = info.uFlags;
     } else {
-        NMTTDISPINFOW info{};
-        info.hdr.hwndFrom = window;
-        info.hdr.idFrom = tool.id;
-        info.hdr.code = TTN_NEEDTEXTW;
-        info.lpszText = info.szText;
-        info.uFlags = tool.flags;
-        info.lParam = tool.lParam;
-        SendMessageW(tool.hwnd, WM_NOTIFY, tool.id, reinterpret_cast<LPARAM>(&info));
-        text = WrittenText(info.lpszText, info.szText, sizeof(info.szText) / sizeof(info.szText[0]));
+        NMTTDISPINFOW info;
+        AskWindow(state, tool, TTN_NEEDTEXTW, info);
+        text = WrittenText(info.lpszText, info.szText);
         flags = info.uFlags;
     }
     if (flags & TTF_DI_SETITEM) {
@@ -581,11 +578,6 @@ void Destroy(TipState& state)
 LRESULT Handle(TipState& state, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND window = state.window;
-    LRESULT result = 0;
-    if (PaintMessage(window, message, wParam, lParam, [&](HDC dc) { Paint(state, dc); }))
-        return 0;
-    if (FontMessage(state, message, wParam, lParam, &result))
-        return result;
     switch (message) {
     case WM_CREATE:
         Create(state);
@@ -593,8 +585,6 @@ LRESULT Handle(TipState& state, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
         Destroy(state);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     case WM_MOUSEACTIVATE:
@@ -649,7 +639,7 @@ LRESULT Handle(TipState& state, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK ToolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return ControlProc<TipState, Handle>(window, message, wParam, lParam);
+    return ControlProc<TipState, Paint, Handle>(window, message, wParam, lParam);
 }
 
 }  // namespace tessel::platform::comctl

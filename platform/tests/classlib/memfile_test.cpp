@@ -141,6 +141,13 @@ TEST(File, OpensReadsWritesAndReportsFailures)
     EXPECT_FALSE(missing.Open(temp.Path(L"none.bin").c_str(), CFile::modeRead, &error));
     EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
     EXPECT_EQ(error.m_lOsError, ERROR_FILE_NOT_FOUND);
+    wchar_t text[64], small[5];
+    UINT help = 7;
+    EXPECT_TRUE(error.GetErrorMessage(text, 64, &help));
+    EXPECT_EQ(std::wstring(text), L"The file could not be located.");
+    EXPECT_EQ(help, 0u);
+    EXPECT_TRUE(error.GetErrorMessage(small, 5));
+    EXPECT_EQ(std::wstring(small), L"The ") << "cut to the buffer and ended";
     EXPECT_EQ(CauseOf<CFileException>([&] { CFile thrown(temp.Path(L"no/such/dir.bin").c_str(), CFile::modeRead); }),
               CFileException::badPath);
 }

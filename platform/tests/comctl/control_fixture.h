@@ -72,6 +72,18 @@ public:
         tessel::platform::ProcessPendingMessages();
     }
 
+    // A press at one client point of the window, a move to another, a release.
+    static void Drag(HWND window, POINT from, POINT to)
+    {
+        ClientToScreen(window, &from);
+        ClientToScreen(window, &to);
+        tessel::platform::InjectMouseMove(from.x, from.y);
+        tessel::platform::InjectMouseButton(tessel::platform::MouseButton::Left, true);
+        tessel::platform::InjectMouseMove(to.x, to.y);
+        tessel::platform::InjectMouseButton(tessel::platform::MouseButton::Left, false);
+        tessel::platform::ProcessPendingMessages();
+    }
+
     static void Type(HWND control, const std::wstring& text)
     {
         SetFocus(control);

@@ -1,6 +1,8 @@
 #include <string>
 
 #include "notify_recorder.h"
+#include "support/canvas.h"
+#include "win/sysmetrics.h"
 
 using namespace tessel::platform;
 
@@ -49,20 +51,6 @@ protected:
         if (!SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)))
             return L"(failed)";
         return buffer;
-    }
-
-    // A press at one client point of the header, a drag to another, a release.
-    static void Drag(HWND header, POINT from, POINT to)
-    {
-        POINT a = from;
-        POINT b = to;
-        ClientToScreen(header, &a);
-        ClientToScreen(header, &b);
-        InjectMouseMove(a.x, a.y);
-        InjectMouseButton(MouseButton::Left, true);
-        InjectMouseMove(b.x, b.y);
-        InjectMouseButton(MouseButton::Left, false);
-        ProcessPendingMessages();
     }
 };
 
@@ -231,4 +219,75 @@ TEST_F(Headers, LayoutGivesTheHeightOfTheFontUnlessHidden)
         EXPECT_EQ(area.top, 7 + height);
         DestroyWindow(header);
     }
+}
+
+TEST_F(Headers, PaintingAsksTheParentAndPaintsTheSameIntoAGivenDc)
+{
+    HWND header = MakeHeader();
+    HDITEMW owner{};
+    owner.mask = HDI_FORMAT | HDI_LPARAM;
+    owner.fmt = HDF_OWNERDRAW;
+    owner.lParam = 42;
+    SendMessageW(header, HDM_SETITEMW, 1, reinterpret_cast<LPARAM>(&owner));
+    HDITEMW sorted{};
+    sorted.mask = HDI_FORMAT;
+    sorted.fmt = HDF_STRING | HDF_SORTUP;
+    SendMessageW(header, HDM_SETITEMW, 2, reinterpret_cast<LPARAM>(&sorted));
+    UpdateWindow(parent);
+    struct Drawn {
+        UINT type;
+        UINT item;
+        ULONG_PTR data;
+    };
+    std::vector<Drawn> drawn;
+    std::vector<std::pair<DWORD, int>> stages;
+    log.answer = [&](HWND, UINT message, WPARAM, LPARAM lParam) -> std::optional<LRESULT> {
+        if (message == WM_DRAWITEM) {
+            auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+            drawn.push_back({item->CtlType, item->itemID, item->itemData});
+            return TRUE;
+        }
+        if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
+            auto* draw = reinterpret_cast<NMCUSTOMDRAW*>(lParam);
+            stages.push_back(
+                {draw->dwDrawStage, draw->dwDrawStage & CDDS_ITEM ? static_cast<int>(draw->dwItemSpec) : -1});
+            if (draw->dwDrawStage == CDDS_PREPAINT)
+                return CDRF_NOTIFYITEMDRAW;
+            return draw->dwItemSpec == 0 ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT;
+        }
+        return std::nullopt;
+    };
+    InvalidateRect(header, nullptr, TRUE);
+    UpdateWindow(header);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].type, static_cast<UINT>(ODT_HEADER));
+    EXPECT_EQ(drawn[0].item, 1u);
+    EXPECT_EQ(drawn[0].data, 42u);
+    const std::vector<std::pair<DWORD, int>> expected = {{CDDS_PREPAINT, -1},
+                                                         {CDDS_ITEMPREPAINT, 0},
+                                                         {CDDS_ITEMPREPAINT, 1},
+                                                         {CDDS_ITEMPREPAINT, 2},
+                                                         {CDDS_ITEMPREPAINT, 3}};
+    EXPECT_EQ(stages, expected);
+    // Item 0 was left to the parent: only the header's face shows there.
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const uint32_t faceRgb = ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF);
+    int other = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 100; ++x)
+            other += ClientPixel(header, x, y) != faceRgb;
+    }
+    EXPECT_EQ(other, 0);
+
+    log.answer = nullptr;
+    InvalidateRect(header, nullptr, TRUE);
+    UpdateWindow(header);
+    Canvas canvas(300, 20, 0xFFFFFF);
+    SendMessageW(header, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+    int differing = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 300; ++x)
+            differing += (canvas.at(x, y) & 0xFFFFFF) != ClientPixel(header, x, y);
+    }
+    EXPECT_EQ(differing, 0);
 }

@@ -579,15 +579,7 @@ TEST_F(ListViews, TheHeaderResizesColumnsAndItsClicksReachTheParent)
                 return refuse;
             return std::nullopt;
         };
-        POINT from{60, 8};
-        POINT to{90, 8};
-        ClientToScreen(header, &from);
-        ClientToScreen(header, &to);
-        InjectMouseMove(from.x, from.y);
-        InjectMouseButton(MouseButton::Left, true);
-        InjectMouseMove(to.x, to.y);
-        InjectMouseButton(MouseButton::Left, false);
-        ProcessPendingMessages();
+        Drag(header, POINT{60, 8}, POINT{90, 8});
         EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), refuse ? 60 : 90);
     }
     EXPECT_EQ(SubRect(list, 0, 1, LVIR_BOUNDS).left, 90) << "the columns follow the header";
@@ -744,4 +736,157 @@ TEST_F(ListViews, AnInfoTipShowsWhatTheParentGivesForTheItemUnderTheMouse)
     EXPECT_EQ(asked[1].given, L"a port text far too long for its column");
     hover(100, kOrigin + 5 * kRow);
     EXPECT_EQ(ShownToolTip(), nullptr) << "no item, no tip";
+}
+
+TEST_F(ListViews, AParentThatChangesTheListWhileItDrawsDoesNotKeepItPainting)
+{
+    HWND list = MakeList(3, LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT);
+    LVITEMW selected{};
+    selected.stateMask = LVIS_SELECTED;
+    selected.state = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&selected));
+    UpdateWindow(parent);
+    // Stripes through the list's own background colour, and the selection
+    // taken away for the drawing and given back after it.
+    int prepaints = 0;
+    NotifyRecorder parentSide(log);
+    parentSide.answer = [&](NMHDR* nm) -> std::optional<LRESULT> {
+        if (nm->code != NM_CUSTOMDRAW || nm->hwndFrom != list)
+            return std::nullopt;
+        auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
+        const int row = static_cast<int>(draw->nmcd.dwItemSpec);
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED;
+        switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT:
+            ++prepaints;
+            SendMessageW(list, LVM_SETBKCOLOR, 0, row % 2 ? RGB(245, 245, 245) : RGB(255, 255, 255));
+            SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+            return CDRF_NOTIFYPOSTPAINT;
+        case CDDS_ITEMPOSTPAINT:
+            if (row == 1) {
+                state.state = LVIS_SELECTED;
+                SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+            }
+            return 0;
+        default:
+            return 0;
+        }
+    };
+    Repaint(list);
+    ProcessPendingMessages();
+    EXPECT_EQ(prepaints, 3) << "one painting";
+    RECT pending{};
+    EXPECT_FALSE(GetUpdateRect(list, &pending, FALSE));
+    EXPECT_EQ(State(list, 1), static_cast<UINT>(LVIS_SELECTED));
+    const RECT row1 = SubRect(list, 1, 0, LVIR_LABEL);
+    EXPECT_EQ(ClientPixel(list, row1.left - 2, row1.top + 1), 0xF5F5F5u) << "the stripe of the list's colour";
+}
+
+TEST_F(ListViews, ScrollingSidewaysMovesTheColumnsAndTheHeaderByPixels)
+{
+    HWND list = MakeList(2);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 2, 300);  // 460 pixels of columns in 300
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(list, SB_HORZ, &info));
+    EXPECT_EQ(info.nMax, 459);
+    SendMessageW(list, WM_HSCROLL, SB_LINEDOWN, 0);
+    SendMessageW(list, WM_HSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(SubRect(list, 0, 1, LVIR_BOUNDS).left, 60 - 16);
+    RECT r;
+    GetWindowRect(header, &r);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    EXPECT_EQ(r.left - origin.x, -16);
+    SendMessageW(list, LVM_SCROLL, 1000, 0);
+    ASSERT_TRUE(GetScrollInfo(list, SB_HORZ, &info));
+    EXPECT_EQ(info.nPos, 460 - static_cast<int>(info.nPage)) << "no further than the last column's end";
+}
+
+TEST_F(ListViews, ClicksWithShiftAndCtrlExtendAndToggleTheSelection)
+{
+    auto selected = [](HWND list) {
+        std::vector<int> rows;
+        for (int i = -1;
+             (i = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(i), LVNI_SELECTED))) >= 0;)
+            rows.push_back(i);
+        return rows;
+    };
+    auto clickRow = [&](HWND list, int row, BYTE modifier) {
+        if (modifier)
+            InjectKey(modifier, true);
+        ClickAt(list, 100, kOrigin + row * kRow + 3);
+        if (modifier)
+            InjectKey(modifier, false);
+        ProcessPendingMessages();
+    };
+    struct Case {
+        const char* name;
+        DWORD style;
+        std::vector<std::pair<int, BYTE>> clicks;
+        std::vector<int> rows;
+        int focused;
+    } cases[] = {
+        {"shift extends from the mark", 0, {{1, 0}, {3, VK_SHIFT}}, {1, 2, 3}, 3},
+        {"ctrl toggles one row", 0, {{1, 0}, {3, VK_SHIFT}, {2, VK_CONTROL}}, {1, 3}, 2},
+        {"a plain click keeps one row", 0, {{1, 0}, {3, VK_SHIFT}, {0, 0}}, {0}, 0},
+        {"one row only", LVS_SINGLESEL, {{1, 0}, {3, VK_SHIFT}}, {3}, 3},
+        {"a click below the rows clears the selection", 0, {{1, 0}, {4, 0}}, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND list = MakeList(4, c.style, LVS_EX_FULLROWSELECT);
+        for (const auto& [row, modifier] : c.clicks)
+            clickRow(list, row, modifier);
+        EXPECT_EQ(selected(list), c.rows);
+        EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), c.focused);
+        DestroyWindow(list);
+    }
+}
+
+TEST_F(ListViews, TheParentsFontAndItemStateAnswersAreDrawn)
+{
+    HWND list = MakeList(2, 0, LVS_EX_FULLROWSELECT);
+    ClickAt(list, 100, kOrigin + 3);  // row 0 selected, the list focused
+    HFONT big = CreateFontW(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Segoe UI");
+    NotifyRecorder parentSide(log);
+    parentSide.answer = [&](NMHDR* nm) -> std::optional<LRESULT> {
+        if (nm->code != NM_CUSTOMDRAW || nm->hwndFrom != list)
+            return std::nullopt;
+        auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
+        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT)
+            return CDRF_NOTIFYITEMDRAW;
+        if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT)
+            return 0;
+        if (draw->nmcd.dwItemSpec == 0) {
+            EXPECT_TRUE(draw->nmcd.uItemState & CDIS_SELECTED);
+            EXPECT_TRUE(draw->nmcd.uItemState & CDIS_FOCUS);
+            draw->nmcd.uItemState &= ~CDIS_SELECTED;  // drawn as not selected
+            return 0;
+        }
+        SelectObject(draw->nmcd.hdc, big);
+        return CDRF_NEWFONT;
+    };
+    Repaint(list);
+    const RECT cell0 = SubRect(list, 0, 2, LVIR_BOUNDS);
+    EXPECT_EQ(ClientPixel(list, cell0.right - 2, cell0.top + 1), kWhite) << "no highlight";
+    // "loc 1" in the 24-pixel font is twice as wide as "loc 0" in the list's.
+    auto inkWidth = [&](int row) {
+        const RECT cell = SubRect(list, row, 2, LVIR_BOUNDS);
+        int right = cell.left;
+        for (int y = cell.top + 1; y < cell.bottom - 1; ++y) {  // inside row 0's focus rectangle
+            for (int x = cell.left; x < cell.right - 1; ++x) {
+                if (ClientPixel(list, x, y) != kWhite)
+                    right = std::max(right, x + 1);
+            }
+        }
+        return right - (cell.left + 6);
+    };
+    EXPECT_EQ(inkWidth(0), 4 * 6 + 3 - 1);
+    EXPECT_EQ(inkWidth(1), 4 * 12 + 6 - 1);
+    DestroyWindow(list);
+    DeleteObject(big);
 }

@@ -20,6 +20,14 @@ public:
 protected:
     // Copies text into error as GetErrorMessage does.
     static BOOL CopyMessage(LPCWSTR text, LPWSTR error, UINT maxError, UINT* helpContext);
+    // The same with the text of a cause from a table (texts[1], the generic
+    // cause, for one outside it).
+    template <int N>
+    static BOOL CopyCauseMessage(const wchar_t* const (&texts)[N], int cause, LPWSTR error, UINT maxError,
+                                 UINT* helpContext)
+    {
+        return CopyMessage(texts[cause >= 0 && cause < N ? cause : 1], error, maxError, helpContext);
+    }
 
     BOOL m_bAutoDelete;
 };

@@ -27,9 +27,6 @@
 class CScrollBar;
 class CDataExchange;
 
-// What a tool-tip control asks of a tool (TOOLINFOW, the TTF_ flags) is in
-// win/tooltip.h, through win/commctrl.h.
-
 // What a reflected or routed WM_CTLCOLOR* carries.
 struct AFX_CTLCOLOR {
     HWND hWnd;
