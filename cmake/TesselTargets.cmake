@@ -17,21 +17,57 @@ function(tessel_module_sources var)
   set(${var} ${result} PARENT_SCOPE)
 endfunction()
 
-# tessel_module_record(<target> [SYSTEM])
+# tessel_resource_container(<name> MANIFEST <resources.txt> OUTPUT <file> [SOURCE <file.cpp>])
+# Compiles a manifest with tools/rescomp into a resource container file (a
+# data module when loaded alone) and, with SOURCE, the C++ source that embeds
+# it in a module. The target <name> builds the container; the manifest, the
+# art it names and rescomp itself are its dependencies. A faulty manifest
+# fails the build with its file and line.
+function(tessel_resource_container name)
+  cmake_parse_arguments(A "" "MANIFEST;OUTPUT;SOURCE" "" ${ARGN})
+  set(outputs ${A_OUTPUT})
+  set(source_args)
+  if(A_SOURCE)
+    list(APPEND outputs ${A_SOURCE})
+    set(source_args --source ${A_SOURCE})
+  endif()
+  add_custom_command(OUTPUT ${outputs}
+    COMMAND rescomp ${A_MANIFEST} ${A_OUTPUT} ${source_args} --depfile ${A_OUTPUT}.d
+    DEPENDS rescomp ${A_MANIFEST}
+    DEPFILE ${A_OUTPUT}.d
+    COMMENT "Compiling the resources ${A_MANIFEST}"
+    VERBATIM)
+  add_custom_target(${name} DEPENDS ${outputs})
+endfunction()
+
+# tessel_resources(<target> <folder>)
+# Embeds the resources of <folder>/resources.txt in the target's module
+# record: the module then has them (FindResourceW with its handle).
+function(tessel_resources target folder)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
+  tessel_resource_container(${target}_resource_container
+    MANIFEST ${folder}/resources.txt OUTPUT ${out}.tres SOURCE ${out}.cpp)
+  target_sources(${target} PRIVATE ${out}.cpp)
+endfunction()
+
+# tessel_module_record(<target> [SYSTEM] [RESOURCES <folder>])
 # Every module the project builds (library, program, test program) carries a
-# module record, registered when the module loads: its import table, whose
-# slots the platform layer's headers make the module's calls of the
-# patchable system functions go through. SYSTEM marks one of the layer's
-# system modules (kernel, gdi, user), which call each other directly and
-# have no import table.
+# module record, registered when the module loads: its resources (from the
+# folder's resources.txt) and its import table, whose slots the platform
+# layer's headers make the module's calls of the patchable system functions
+# go through. SYSTEM marks one of the layer's system modules (kernel, gdi,
+# user), which call each other directly and have no import table.
 set(TESSEL_MODULE_RECORD_SOURCE ${CMAKE_SOURCE_DIR}/platform/record/module_record.cpp)
 function(tessel_module_record target)
-  cmake_parse_arguments(A "SYSTEM" "" "" ${ARGN})
+  cmake_parse_arguments(A "SYSTEM" "RESOURCES" "" ${ARGN})
   target_sources(${target} PRIVATE ${TESSEL_MODULE_RECORD_SOURCE})
   if(A_SYSTEM)
     target_compile_definitions(${target} PRIVATE TESSEL_SYSTEM_MODULE)
   else()
     target_link_libraries(${target} PRIVATE tessel_platform)
+  endif()
+  if(A_RESOURCES)
+    tessel_resources(${target} ${A_RESOURCES})
   endif()
 endfunction()
 
@@ -61,13 +97,13 @@ function(tessel_module name)
 endfunction()
 
 # tessel_shared_library(<target> OUTPUT_NAME <name> MODULES <module>...
-#                       [VERSION_SCRIPT <file>] [SYSTEM])
+#                       [VERSION_SCRIPT <file>] [RESOURCES <folder>] [SYSTEM])
 # Builds lib<name>.so into the package folder from the modules' objects, with
-# its module record. Users of the library get the modules' headers but never
-# their objects. A version script limits the exported names to the library's
-# extern "C" interface.
+# its module record (and the resources of the folder). Users of the library
+# get the modules' headers but never their objects. A version script limits
+# the exported names to the library's extern "C" interface.
 function(tessel_shared_library target)
-  cmake_parse_arguments(A "SYSTEM" "OUTPUT_NAME;VERSION_SCRIPT" "MODULES" ${ARGN})
+  cmake_parse_arguments(A "SYSTEM" "OUTPUT_NAME;VERSION_SCRIPT;RESOURCES" "MODULES" ${ARGN})
   set(objects)
   set(headers)
   set(private)
@@ -83,11 +119,14 @@ function(tessel_shared_library target)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${A_OUTPUT_NAME})
   target_link_libraries(${target} PUBLIC ${headers} PRIVATE ${private})
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  set(record_args)
   if(A_SYSTEM)
-    tessel_module_record(${target} SYSTEM)
-  else()
-    tessel_module_record(${target})
+    list(APPEND record_args SYSTEM)
   endif()
+  if(A_RESOURCES)
+    list(APPEND record_args RESOURCES ${A_RESOURCES})
+  endif()
+  tessel_module_record(${target} ${record_args})
   if(A_VERSION_SCRIPT)
     target_link_options(${target} PRIVATE -Wl,--version-script=${A_VERSION_SCRIPT})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${A_VERSION_SCRIPT})

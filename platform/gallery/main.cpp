@@ -5,14 +5,23 @@
 //   ui-gallery --page windows
 // shows the windows page on the screen (TESSEL_PRESENTER=x11 shows it on an
 // X display), prints "ready" once it shows, and runs until it is closed.
+//   ui-gallery --demo [--snapshot <file.png> [--stay]]
+// runs the demo dialog on the screen the environment chooses (headless, or
+// X11 as above); once its progress bar is full it prints where the OK
+// button's middle lies in the window ("ok at <x> <y>") and "ready" or, with
+// --snapshot, saves the dialog with its frame and ends it (with --stay it
+// keeps running). At its end it prints how the dialog ended.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "demo.h"
 #include "drawing_page.h"
 #include "tessel/png.h"
 #include "tessel/ui.h"
 #include "win/bitmap.h"
+#include "win/dialog.h"
+#include "win/module.h"
 #include "win/winmsg.h"
 #include "win/wtext.h"
 #include "windows_page.h"
@@ -21,7 +30,8 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: ui-gallery [--snapshot <file.png>] [--page drawing|windows]\n");
+    std::fprintf(stderr, "usage: ui-gallery [--snapshot <file.png>] [--page drawing|windows]\n"
+                         "       ui-gallery --demo [--snapshot <file.png> [--stay]]\n");
     return 2;
 }
 
@@ -54,21 +64,54 @@ int RunWindowsPage()
     return 0;
 }
 
+int RunDemo(const std::string& snapshot, bool stay)
+{
+    bool saved = true;
+    gallery::DemoResult result = gallery::RunDemo(GetModuleHandleW(nullptr), [&](HWND dialog) {
+        tessel::platform::FlushPresenter();
+        if (!snapshot.empty()) {
+            saved = tessel::platform::SaveWindowPng(dialog, tessel::platform::Utf8ToWide(snapshot));
+            if (!saved || !stay) {
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+        }
+        RECT frame, ok;
+        GetWindowRect(dialog, &frame);
+        GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
+        std::printf("ok at %ld %ld\nready\n", (ok.left + ok.right) / 2 - frame.left,
+                    (ok.top + ok.bottom) / 2 - frame.top);
+        std::fflush(stdout);
+    });
+    std::printf("%s\n", gallery::Describe(result).c_str());
+    std::fflush(stdout);
+    if (!saved)
+        std::fprintf(stderr, "ui-gallery: cannot write %s\n", snapshot.c_str());
+    return result.button < 0 || !saved ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::string snapshot;
     std::string page = "drawing";
+    bool demo = false, stay = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
             snapshot = argv[++i];
+        else if (std::strcmp(argv[i], "--demo") == 0)
+            demo = true;
+        else if (std::strcmp(argv[i], "--stay") == 0)
+            stay = true;
         else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc)
             page = argv[++i];
         else
             return Usage();
     }
-    if (page != "drawing" && page != "windows")
+    if (demo)
+        return stay && snapshot.empty() ? Usage() : RunDemo(snapshot, stay);
+    if (stay || (page != "drawing" && page != "windows"))
         return Usage();
     if (snapshot.empty()) {
         if (page != "windows")

@@ -5,6 +5,14 @@
 
 #include "tessel/imports.h"
 
+// The module's resource container, when the build gave it one
+// (tessel_module_record ... RESOURCES): defined by the source tools/rescomp
+// writes, absent otherwise.
+extern "C" {
+__attribute__((weak, visibility("hidden"))) extern const unsigned char tessel_ModuleResources[];
+__attribute__((weak, visibility("hidden"))) extern const size_t tessel_ModuleResourcesSize;
+}
+
 namespace {
 
 using tessel::platform::ImportedModule;
@@ -46,16 +54,20 @@ constexpr uint32_t kModuleCount = sizeof(modules) / sizeof(modules[0]);
 
 IMAGE_IMPORT_DESCRIPTOR descriptors[kModuleCount + 1];
 
-ModuleRecord record = {descriptors, modules, kModuleCount, &slots, &slots + 1};
+ModuleRecord record = {descriptors, modules, kModuleCount, &slots, &slots + 1, nullptr, 0};
 
 #else
 
-ModuleRecord record = {nullptr, nullptr, 0, nullptr, nullptr};
+ModuleRecord record = {nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0};
 
 #endif
 
 __attribute__((constructor(101))) void RegisterRecord()
 {
+    if (tessel_ModuleResources && &tessel_ModuleResourcesSize) {
+        record.resources = tessel_ModuleResources;
+        record.resourcesSize = tessel_ModuleResourcesSize;
+    }
     tessel_RegisterModuleRecord(&record);
 }
 

@@ -1,52 +1,23 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include "support/import_rewrite.h"
+#include "win/dialog.h"
 #include "win/error.h"
 #include "win/imagehlp.h"
+#include "win/menu.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"
 #include "win/virtualmem.h"
 
 namespace {
 
-// The rewriting loop of an import patcher: the module's descriptor of the
-// system module by name, then the first slot holding the old value.
-bool RewriteImport(HMODULE module, const char* systemModule, void* oldValue, void* newValue)
-{
-    ULONG size = 0;
-    auto* descriptor = static_cast<IMAGE_IMPORT_DESCRIPTOR*>(
-        ImageDirectoryEntryToData(module, TRUE, IMAGE_DIRECTORY_ENTRY_IMPORT, &size));
-    if (!descriptor)
-        return false;
-    auto* base = reinterpret_cast<BYTE*>(module);
-    for (; descriptor->Name; ++descriptor) {
-        if (strcasecmp(reinterpret_cast<const char*>(base + descriptor->Name), systemModule) != 0)
-            continue;
-        for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->FirstThunk); slot->u1.Function;
-             ++slot) {
-            if (slot->u1.Function != reinterpret_cast<ULONGLONG>(oldValue))
-                continue;
-            MEMORY_BASIC_INFORMATION memory;
-            if (!VirtualQuery(slot, &memory, sizeof(memory)))
-                return false;
-            DWORD protection = 0;
-            if (!VirtualProtect(memory.BaseAddress, memory.RegionSize, PAGE_READWRITE, &protection))
-                return false;
-            slot->u1.Function = reinterpret_cast<ULONGLONG>(newValue);
-            VirtualProtect(memory.BaseAddress, memory.RegionSize, protection, &protection);
-            return true;
-        }
-    }
-    return false;
-}
-
 DWORD SkinColor(int)
 {
     return 0x123456;
 }
 
-template <class Function>
-Function Bind(FARPROC address)
+template <class Function> Function Bind(FARPROC address)
 {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
 }
@@ -117,8 +88,7 @@ TEST_F(ImportTable, DirectoryListsTheSystemModulesWithTheirSlots)
     EXPECT_EQ(ImageDirectoryEntryToData(GetModuleHandleW(L"user32.dll"), TRUE, IMAGE_DIRECTORY_ENTRY_IMPORT, &size),
               nullptr);
     EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
-    EXPECT_EQ(ImageDirectoryEntryToData(GetModuleHandleW(nullptr), TRUE, IMAGE_DIRECTORY_ENTRY_EXPORT, &size),
-              nullptr);
+    EXPECT_EQ(ImageDirectoryEntryToData(GetModuleHandleW(nullptr), TRUE, IMAGE_DIRECTORY_ENTRY_EXPORT, &size), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
 }
 
@@ -146,4 +116,31 @@ TEST_F(ImportTable, ProtectionIsDescribedForSlotsOnly)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
     EXPECT_FALSE(VirtualProtect(&local, sizeof(local), PAGE_READWRITE, &old));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+}
+
+TEST_F(ImportTable, DialogAndMenuFunctionsGoThroughSlots)
+{
+    HMODULE user = GetModuleHandleW(L"USER32.DLL");
+    // Each name used as a value is the program's slot, bound to user's export.
+    const struct {
+        const char* name;
+        void* value;
+    } functions[] = {
+        {"DefDlgProcW", reinterpret_cast<void*>(DefDlgProcW)},
+        {"DefDlgProcA", reinterpret_cast<void*>(DefDlgProcA)},
+        {"TrackPopupMenu", reinterpret_cast<void*>(TrackPopupMenu)},
+        {"TrackPopupMenuEx", reinterpret_cast<void*>(TrackPopupMenuEx)},
+        {"DrawMenuBar", reinterpret_cast<void*>(DrawMenuBar)},
+    };
+    for (const auto& f : functions) {
+        SCOPED_TRACE(f.name);
+        void* exported = reinterpret_cast<void*>(GetProcAddress(user, f.name));
+        ASSERT_NE(exported, nullptr);
+        EXPECT_EQ(f.value, exported);
+    }
+    ASSERT_TRUE(RewriteImport(GetModuleHandleW(nullptr), "USER32.DLL", reinterpret_cast<void*>(DrawMenuBar),
+                              reinterpret_cast<void*>(&SkinColor)));
+    EXPECT_EQ(reinterpret_cast<void*>(DrawMenuBar), reinterpret_cast<void*>(&SkinColor));
+    ASSERT_TRUE(RewriteImport(GetModuleHandleW(nullptr), "USER32.DLL", reinterpret_cast<void*>(&SkinColor),
+                              reinterpret_cast<void*>(GetProcAddress(user, "DrawMenuBar"))));
 }

@@ -1,9 +1,10 @@
 // The import tables of the project's modules (win/imagehlp.h). Each module
 // the build makes carries a record (platform/record/module_record.cpp) with
-// one slot for each function listed here, grouped by the system module that
-// exports it. The record registers itself when the module loads; the layer
-// then binds every slot to the function its system module exports, when
-// that module is loaded, and gives the module its import directory.
+// its resources, when it has any, and one slot for each function listed
+// here, grouped by the system module that exports it. The record registers
+// itself when the module loads; the layer then binds every slot to the
+// function its system module exports, when that module is loaded, and gives
+// the module its import directory.
 //
 // Calls of these functions in the module go through its slots
 // (IMPORTED_API, win/export.h), so rewriting a slot, as the original's
@@ -12,8 +13,10 @@
 
 #include <cstdint>
 
+#include "win/dialog.h"
 #include "win/gdi.h"
 #include "win/imagehlp.h"
+#include "win/menu.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
@@ -30,7 +33,7 @@
     X(SystemParametersInfoW) X(RegisterClassA) X(RegisterClassW) X(SetScrollInfo) X(GetScrollInfo)      \
     X(SetScrollPos) X(EnableScrollBar) X(AdjustWindowRectEx) X(DefWindowProcA) X(DefWindowProcW)          \
     X(DefFrameProcA) X(DefFrameProcW) X(DefMDIChildProcA) X(DefMDIChildProcW) X(CallWindowProcA)         \
-    X(CallWindowProcW)
+    X(CallWindowProcW) X(DefDlgProcA) X(DefDlgProcW) X(TrackPopupMenu) X(TrackPopupMenuEx) X(DrawMenuBar)
 #define TESSEL_GDI32_IMPORTS(X) X(DeleteObject)
 
 namespace tessel::platform {
@@ -52,6 +55,10 @@ struct ModuleRecord {
     // Every slot of the record lies in [slotsBegin, slotsEnd).
     void* slotsBegin;
     void* slotsEnd;
+    // The module's resource container (tessel/rescontainer.h), null when it
+    // has none.
+    const unsigned char* resources;
+    size_t resourcesSize;
 };
 
 }  // namespace tessel::platform

@@ -60,4 +60,18 @@ PLATFORM_API void ClearMessageBeeps();
 // Returns once the presenter (if any) shows everything drawn so far.
 PLATFORM_API void FlushPresenter();
 
+// The MessageBoxW calls so far, in order (a null caption is recorded as
+// "Error"), and forgetting them.
+struct MessageBoxRecord {
+    HWND owner;
+    std::wstring text;
+    std::wstring caption;
+    UINT type;
+};
+PLATFORM_API std::vector<MessageBoxRecord> MessageBoxes();
+PLATFORM_API void ClearMessageBoxes();
+// While a responder is set, MessageBoxW shows nothing and returns what the
+// responder answers for the box; an empty function shows real boxes again.
+PLATFORM_API void SetMessageBoxResponder(std::function<int(const MessageBoxRecord&)> responder);
+
 }  // namespace tessel::platform

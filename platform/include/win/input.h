@@ -178,8 +178,9 @@ PLATFORM_API BOOL GetCursorPos(LPPOINT point);
 // The cursor that shows; the previous one.
 PLATFORM_API HCURSOR SetCursor(HCURSOR cursor);
 PLATFORM_API HCURSOR GetCursor();
-// The system's cursors are shared: DestroyCursor leaves them. Cursors of
-// modules come with resources.
+// The system's cursors (a null module) are shared: DestroyCursor leaves
+// them. A module's cursor resource (win/resource.h) is loaded once at the
+// system's cursor size and shared too.
 PLATFORM_API HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
 // 500 ms (within SM_CXDOUBLECLK by SM_CYDOUBLECLK pixels).
 PLATFORM_API UINT GetDoubleClickTime();

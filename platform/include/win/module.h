@@ -11,7 +11,8 @@
 // "X.dll" file does not exist, libX.so of the same folder is taken). The
 // system's own modules are the layer's libraries: "KERNEL32.DLL" and
 // "PSAPI.DLL" are libtessel_platform.so, "GDI32.DLL" and "MSIMG32.DLL"
-// libtessel_gdi.so, "USER32.DLL" libtessel_user.so; "UXTHEME.DLL",
+// libtessel_gdi.so, "USER32.DLL" libtessel_user.so, "COMCTL32.DLL"
+// libtessel_comctl.so; "UXTHEME.DLL",
 // "dwmapi.dll" and "oleacc.dll" do not exist (ERROR_MOD_NOT_FOUND). Module
 // file names are native paths (win/path.h).
 #pragma once
@@ -45,7 +46,10 @@ PLATFORM_API BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* m
 // when no file is found, ERROR_BAD_EXE_FORMAT when the file is no library.
 IMPORTED_API(HMODULE, LoadLibraryW, (LPCWSTR fileName));
 IMPORTED_API(HMODULE, LoadLibraryA, (LPCSTR fileName));
-// The flags are accepted; every module is loaded as a library.
+// The flags are accepted; every module is loaded as a library. A resource
+// container file (win/resource.h), loaded by any of these calls, is a data
+// module: it has its resources and no procedures (GetProcAddress fails with
+// ERROR_PROC_NOT_FOUND), and FreeLibrary unloads it.
 IMPORTED_API(HMODULE, LoadLibraryExW, (LPCWSTR fileName, HANDLE file, DWORD flags));
 IMPORTED_API(HMODULE, LoadLibraryExA, (LPCSTR fileName, HANDLE file, DWORD flags));
 // An exported name of that module itself (not of the libraries it uses);

@@ -42,3 +42,29 @@ typedef SHFILEOPSTRUCTW* LPSHFILEOPSTRUCTW;
 // relative path, ERROR_INVALID_FUNCTION for another operation), with the
 // remaining paths still tried and fAnyOperationsAborted left FALSE.
 PLATFORM_API int SHFileOperationW(LPSHFILEOPSTRUCTW operation);
+
+// ShellExecuteW's failures (results of 32 or less).
+#define SE_ERR_FNF 2
+#define SE_ERR_PNF 3
+#define SE_ERR_ACCESSDENIED 5
+#define SE_ERR_OOM 8
+#define SE_ERR_NOASSOC 31
+
+extern "C" {
+
+// Opens a document, folder or address with the desktop's handler: the
+// program "xdg-open" (tessel/shell.h) is started with the argument vector
+// {program, target}, without a shell, and not waited for, so that no text
+// in the target can run a command. The target is file unchanged when it
+// begins with an address scheme ("http:", "mailto:"; two or more characters
+// before the colon), else the native form of the path (win/path.h), under
+// directory when it is relative and a directory is given. Only the verb
+// "open" (or none) is offered, without parameters. Returns a value above 32
+// when the program started; otherwise SE_ERR_NOASSOC (another verb, or
+// parameters), SE_ERR_FNF (no file, or no opener program), SE_ERR_ACCESSDENIED
+// or SE_ERR_OOM, with the last error set. The window and show command are
+// not used.
+PLATFORM_API HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                                     INT show);
+
+}  // extern "C"

@@ -91,6 +91,8 @@ void tessel_RegisterModuleRecord(ModuleRecord* record)
         return;
     if (record->descriptors)
         Bind(record, object.base);
+    if (record->resources)
+        detail::RegisterModuleResources(object.base, record->resources, record->resourcesSize);
     RecordTable& table = Records();
     std::lock_guard<std::mutex> guard(table.lock);
     table.modules[object.base] = Registered{record, PAGE_READONLY};
@@ -102,6 +104,8 @@ void tessel_UnregisterModuleRecord(ModuleRecord* record)
     std::lock_guard<std::mutex> guard(table.lock);
     for (auto it = table.modules.begin(); it != table.modules.end(); ++it) {
         if (it->second.record == record) {
+            if (record->resources)
+                detail::ForgetModuleResources(it->first);
             table.modules.erase(it);
             return;
         }

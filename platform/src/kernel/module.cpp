@@ -27,10 +27,18 @@ namespace tessel::platform {
 namespace {
 
 struct Module {
-    void* loader = nullptr;  // the loader's handle
+    void* loader = nullptr;  // the loader's handle; DataModuleMark() for a data module
     std::string path;        // native, absolute; empty for the program
     unsigned loads = 0;      // references taken by LoadLibrary and not yet freed
 };
+
+// What a data module (a resource container file) has in place of the
+// loader's handle: it has resources and no procedures.
+void* DataModuleMark()
+{
+    static char mark;
+    return &mark;
+}
 
 // The modules the layer has handed out, by module handle (image base).
 struct ModuleTable {
@@ -201,9 +209,13 @@ constexpr SystemModule kSystemModules[] = {
     {"KERNEL32", "libtessel_platform.so"},
     {"PSAPI", "libtessel_platform.so"},
     {"IPHLPAPI", "libtessel_platform.so"},
+    {"SHELL32", "libtessel_platform.so"},
+    {"WINMM", "libtessel_platform.so"},
     {"GDI32", "libtessel_gdi.so"},
     {"MSIMG32", "libtessel_gdi.so"},
+    {"GDIPLUS", "libtessel_gdi.so"},
     {"USER32", "libtessel_user.so"},
+    {"COMCTL32", "libtessel_comctl.so"},
     {"UXTHEME", nullptr},
     {"DWMAPI", nullptr},
     {"OLEACC", nullptr},
@@ -256,8 +268,32 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
     return found;
 }
 
+// A resource container file, opened for its resources; a second load of the
+// same file counts one more reference.
+HMODULE LoadDataFile(const std::string& path)
+{
+    ModuleTable& table = Table();
+    {
+        std::lock_guard<std::mutex> guard(table.lock);
+        for (auto& [base, module] : table.modules) {
+            if (module.loader == DataModuleMark() && module.path == path) {
+                ++module.loads;
+                return AsHandle(base);
+            }
+        }
+    }
+    uintptr_t base = detail::LoadDataModule(path);
+    if (!base)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(table.lock);
+    table.modules[base] = Module{DataModuleMark(), path, 1};
+    return AsHandle(base);
+}
+
 HMODULE LoadFile(const std::string& path)
 {
+    if (detail::IsContainerFile(path))
+        return LoadDataFile(path);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle)
         return Remember(handle, true);
@@ -524,7 +560,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
     void* handle = Known(module);
     if (!handle)
         return nullptr;
-    if (reinterpret_cast<uintptr_t>(procName) <= 0xFFFF || detail::EntryPointHidden(procName)) {
+    if (handle == DataModuleMark() || reinterpret_cast<uintptr_t>(procName) <= 0xFFFF ||
+        detail::EntryPointHidden(procName)) {
         SetLastError(ERROR_PROC_NOT_FOUND);  // an ordinal is not supported
         return nullptr;
     }
@@ -562,6 +599,13 @@ BOOL FreeLibrary(HMODULE module)
         --it->second.loads;
         path = it->second.path;
         loader = it->second.loader;
+        if (loader == DataModuleMark()) {
+            if (it->second.loads == 0) {
+                table.modules.erase(it);
+                detail::FreeDataModule(base);
+            }
+            return TRUE;
+        }
     }
     dlclose(loader);
     // Forget the handle once the library has left the process.

@@ -25,4 +25,14 @@ bool ObjectContaining(const void* address, LoadedObject* object);
 // without loading it or counting a reference; null otherwise.
 void* LoadedSystemLibrary(const char* name);
 
+// Resources (resources.cpp). A module's container as its record registers
+// it; a container that is not sound leaves the module without resources.
+void RegisterModuleResources(uintptr_t base, const unsigned char* data, size_t size);
+void ForgetModuleResources(uintptr_t base);
+// A container file opened as a data module: its base (the module handle), 0
+// with the last error set. The file starts with the container's mark.
+bool IsContainerFile(const std::string& nativePath);
+uintptr_t LoadDataModule(const std::string& nativePath);
+bool FreeDataModule(uintptr_t base);
+
 }  // namespace tessel::platform::detail

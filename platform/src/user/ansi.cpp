@@ -7,6 +7,7 @@
 #include <string>
 
 #include "user/window_manager.h"
+#include "win/dialog.h"
 #include "win/wtext.h"
 
 namespace tessel::platform::user {
@@ -158,4 +159,10 @@ LRESULT DefFrameProcA(HWND window, HWND, UINT message, WPARAM wParam, LPARAM lPa
 LRESULT DefMDIChildProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWithWideText([&](UINT m, WPARAM w, LPARAM l) { return DefDlgProcW(dialog, m, w, l); }, message,
+                            wParam, lParam);
 }

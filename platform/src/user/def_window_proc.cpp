@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "user/frame.h"
+#include "user/menu_internal.h"
 #include "user/window_manager.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
@@ -27,7 +28,9 @@ bool CopyFrame(HWND handle, FrameState* state, RECT* client)
         return false;
     state->style = window->style;
     state->exStyle = window->exStyle;
-    state->classStyle = window->cls->style;
+    // A greyed close item of the system menu greys the close box as CS_NOCLOSE does.
+    state->classStyle = window->cls->style | (CloseGreyed(*window) ? CS_NOCLOSE : 0);
+    state->menu = window->Child() ? nullptr : window->menu;
     state->width = window->Width();
     state->height = window->Height();
     state->active = window->active;
@@ -201,6 +204,7 @@ LRESULT CalcSize(HWND handle, WPARAM calcValid, LPARAM lParam)
     if (!r)
         return 0;
     DWORD style, exStyle;
+    bool menu;
     {
         WmGuard guard(WmLock());
         std::shared_ptr<Window> window = FindWindowLocked(handle);
@@ -208,8 +212,9 @@ LRESULT CalcSize(HWND handle, WPARAM calcValid, LPARAM lParam)
             return 0;
         style = window->style;
         exStyle = window->exStyle;
+        menu = window->menu && !window->Child();
     }
-    RECT inset = FrameInsets(style, exStyle, false);
+    RECT inset = FrameInsets(style, exStyle, menu);
     r->left += inset.left;
     r->top += inset.top;
     r->right -= inset.right;
@@ -450,9 +455,17 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND: {
         POINT pt = PointOf(lParam);
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-            SendMessageW(handle, WM_CLOSE, 0, 0);
+        case SC_CLOSE: {
+            bool greyed;
+            {
+                WmGuard guard(WmLock());
+                std::shared_ptr<Window> window = FindWindowLocked(handle);
+                greyed = !window || CloseGreyed(*window);
+            }
+            if (!greyed)
+                SendMessageW(handle, WM_CLOSE, 0, 0);
             break;
+        }
         case SC_MOVE:
             if ((wParam & 0x0F) == HTCAPTION)
                 MoveLoop(handle, pt);

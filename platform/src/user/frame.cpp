@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "user/frame.h"
+#include "user/menu_internal.h"
 #include "win/font.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"
@@ -52,6 +53,44 @@ void FillBand(HDC dc, const RECT& r, int width, int color)
     Fill(dc, RECT{r.left, r.bottom - width, r.right, r.bottom}, color);
     Fill(dc, RECT{r.left, r.top + width, r.left + width, r.bottom - width}, color);
     Fill(dc, RECT{r.right - width, r.top + width, r.right, r.bottom - width}, color);
+}
+
+// Where the menu bar lies: below the caption's line, across the frame.
+RECT MenuBarRect(const FrameState& state, const FrameLayout& layout)
+{
+    if (!state.menu)
+        return RECT{};
+    int top = IsRectEmpty(&layout.caption) ? layout.border.top : layout.caption.bottom + 1;
+    return RECT{layout.border.left, top, layout.border.right, top + GetSystemMetrics(SM_CYMENU)};
+}
+
+// The menu bar: its items' texts from the left, greyed ones in the grey text colour.
+void DrawMenuBarItems(HDC dc, const RECT& bar, HMENU menu)
+{
+    Fill(dc, bar, COLOR_MENUBAR);
+    std::vector<MenuItemData> items;
+    if (!MenuItemsOf(menu, &items))
+        return;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    int x = bar.left;
+    for (const MenuItemData& item : items) {
+        if (item.Separator() || (item.type & (MFT_BITMAP | MFT_OWNERDRAW)))
+            continue;
+        RECT measure{0, 0, 0, 0};
+        DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &measure, DT_SINGLELINE | DT_CALCRECT);
+        RECT cell{x, bar.top, x + measure.right + 12, bar.bottom};
+        SetTextColor(dc, GetSysColor(item.Enabled() ? COLOR_MENUTEXT : COLOR_GRAYTEXT));
+        DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &cell,
+                  DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        x = cell.right;
+    }
+    SelectObject(dc, previous);
+    DeleteObject(font);
 }
 
 }  // namespace
@@ -170,6 +209,11 @@ void DrawFrameParts(HDC dc, const FrameState& state)
         }
         r.top = cap.bottom + 1;
     }
+    if (state.menu) {
+        RECT bar = MenuBarRect(state, layout);
+        DrawMenuBarItems(dc, bar, state.menu);
+        r.top = bar.bottom;
+    }
     r.left = std::max(r.left, layout.border.left);
     r.right = std::min(r.right, layout.border.right);
     r.bottom = std::min(r.bottom, layout.border.bottom);
@@ -192,6 +236,9 @@ LRESULT HitTestFrame(const FrameState& state, const RECT& client, POINT p)
     }
     if (PtInRect(&layout.icon, p))
         return HTSYSMENU;
+    RECT bar = MenuBarRect(state, layout);
+    if (PtInRect(&bar, p))
+        return HTMENU;
     RECT caption = layout.caption;
     caption.bottom += 1;
     if (PtInRect(&caption, p))

@@ -34,6 +34,7 @@ struct FrameState {
     int pressedButton = 0;
     std::wstring text;
     HICON icon = nullptr;
+    HMENU menu = nullptr;  // the menu bar below the caption
 };
 
 FrameLayout LayoutFrame(DWORD style, DWORD exStyle, UINT classStyle, int width, int height);

@@ -14,5 +14,12 @@ BOOL DrawIconMask(HDC dc, HICON icon, int width, int height);
 
 // One of the system's shared cursors (an IDC_ number), made on first use.
 HCURSOR SystemCursor(int id);
+// One of the system's shared icons (IDI_), drawn by the layer on first use;
+// null with ERROR_RESOURCE_NAME_NOT_FOUND for another name.
+HICON SystemIcon(LPCWSTR name);
+// Makes an icon shared: DestroyIcon leaves it.
+void ShareIcon(HICON icon);
+// Copies a bitmap stretched (nearest neighbour) over the whole of another.
+void StretchBitmap(HBITMAP source, int sourceWidth, int sourceHeight, HBITMAP target, int width, int height);
 
 }  // namespace tessel::platform::user

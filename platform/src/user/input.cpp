@@ -809,15 +809,6 @@ HCURSOR GetCursor()
     return Input().shownCursor;
 }
 
-HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name)
-{
-    static const LPCWSTR known[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_SIZEWE, IDC_HAND};
-    if (!module && std::find(std::begin(known), std::end(known), name) != std::end(known))
-        return SystemCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-}
-
 UINT GetDoubleClickTime()
 {
     return kDoubleClickTime;

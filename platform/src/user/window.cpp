@@ -4,6 +4,7 @@
 #include <utility>
 #include <cstring>
 
+#include "user/menu_internal.h"
 #include "user/window_manager.h"
 #include "win/codepage.h"
 #include "win/error.h"
@@ -136,6 +137,7 @@ void Free(HWND handle)
             if (other->lastActivePopup == handle)
                 other->lastActivePopup = nullptr;
         }
+        ForgetWindowMenus(*window);
         region = std::exchange(window->region, nullptr);
         surface = std::exchange(window->surface, nullptr);
         topLevel = !window->parent;
@@ -494,6 +496,15 @@ int GetClassNameW(HWND handle, LPWSTR className, int count)
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
+    return CreateWindowWith(exStyle, className, windowName, style, x, y, width, height, parent, menu, instance, param,
+                            nullptr, false);
+}
+
+HWND tessel::platform::user::CreateWindowWith(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                                              int x, int y, int width, int height, HWND parent, HMENU menu,
+                                              HINSTANCE instance, LPVOID param,
+                                              const std::function<void(Window&)>& prepare, bool last)
+{
     std::shared_ptr<ThreadQueue> queue = CurrentQueue();
     EnsurePresenter();
     auto window = std::make_shared<Window>();
@@ -524,6 +535,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             // A top-level window is owned by the top-level window of the one given.
             std::shared_ptr<Window> owner = parentWindow ? TopLevelOf(*parentWindow) : nullptr;
             window->owner = owner ? owner->handle : nullptr;
+            window->menu = menu;
             style |= WS_CLIPSIBLINGS;
             if (!(style & WS_POPUP))
                 style |= WS_CAPTION;
@@ -541,7 +553,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         handle = AddWindow(window);
         if (!handle)
             return nullptr;
-        Link(*window);
+        if (last && window->parent)
+            Siblings(*window).push_back(handle);
+        else
+            Link(*window);
+        if (prepare)
+            prepare(*window);
     }
 
     DefaultPlace(&x, &y, &width, &height, style & WS_CHILD);

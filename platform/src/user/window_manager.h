@@ -14,6 +14,7 @@
 
 #include "gdi/region_set.h"
 #include "tessel/wait.h"
+#include "user/scroll_bar_core.h"
 #include "win/input.h"
 #include "win/paint.h"
 #include "win/scrollbar.h"
@@ -44,15 +45,9 @@ struct WindowClass {
     std::vector<BYTE> extra;
 };
 
-struct ScrollBarState {
-    int min = 0;
-    int max = 0;
-    UINT page = 0;
-    int pos = 0;
-    int trackPos = 0;
-    bool tracking = false;
-    UINT disabled = ESB_ENABLE_BOTH;
-};
+struct DialogState;
+
+using scroll::ScrollBarState;
 
 class Window {
 public:
@@ -84,8 +79,8 @@ public:
     RegionSet shape;        // its pixels
     ScrollBarState bars[2];
     WORD uiState = 0;
-    bool active = false;  // the caption shows active
-    RECT restore{};       // the rectangle to go back to from minimised or maximised
+    bool active = false;    // the caption shows active
+    RECT restore{};         // the rectangle to go back to from minimised or maximised
     int pressedButton = 0;  // the caption button drawn pushed (its hit code)
     // The part of a window scroll bar being pressed (bar, hit part, cursor over it).
     int pressedBar = -1;
@@ -97,6 +92,10 @@ public:
     bool erase = false;
     bool frame = false;
     bool internalPaint = false;
+
+    HMENU menu = nullptr;        // a top-level window's menu bar; destroyed with the window
+    HMENU systemMenu = nullptr;  // the window's own copy of the system menu, owned
+    std::shared_ptr<DialogState> dialog;  // the dialog manager's state of a dialog
 
     HBITMAP surface = nullptr;  // top-level windows: what they and their children show
     int surfaceWidth = 0;
@@ -111,6 +110,14 @@ public:
     int Width() const { return rect.right - rect.left; }
     int Height() const { return rect.bottom - rect.top; }
 };
+
+// CreateWindowExW with two additions for the layer's own windows: prepare
+// runs under the lock once the window is in the table, before any message
+// or hook; last puts a child after its siblings (the dialog manager keeps
+// template order as z-order and tab order).
+HWND CreateWindowWith(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param,
+                      const std::function<void(Window&)>& prepare, bool last);
 
 // The window a handle names; null with ERROR_INVALID_WINDOW_HANDLE. With
 // the lock held.
@@ -202,7 +209,7 @@ struct InputEvent {
     LPARAM lParam = 0;  // a key's flags
     DWORD time = 0;
     LRESULT hit = HTNOWHERE;  // the window's WM_NCHITTEST answer
-    bool cooked = false;  // msg is ready (peeked without removal)
+    bool cooked = false;      // msg is ready (peeked without removal)
     MSG msg{};
 };
 

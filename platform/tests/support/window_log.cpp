@@ -112,6 +112,8 @@ void WindowTest::TearDown()
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
     tessel::platform::ClearMessageBeeps();
+    tessel::platform::ClearMessageBoxes();
+    tessel::platform::SetMessageBoxResponder(nullptr);
     tessel::platform::UseTestFontForAllFaces(false);
     tessel::platform::ResetSystemSettings();
 }

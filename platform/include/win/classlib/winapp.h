@@ -1,0 +1,72 @@
+// Threads and the application object of the class library. The module's
+// CWinApp (one per module, made as a static object) is its module state's
+// application; its message loop routes each message through
+// PreTranslateMessage before it is dispatched.
+#pragma once
+
+#include "win/classlib/wnd.h"
+
+class CWinThread : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinThread)
+
+public:
+    CWinThread();
+    ~CWinThread() override = default;
+
+    CWnd* m_pMainWnd = nullptr;
+    CWnd* m_pActiveWnd = nullptr;
+    BOOL m_bAutoDelete = TRUE;
+    HANDLE m_hThread = nullptr;
+    DWORD m_nThreadID = 0;
+
+    virtual BOOL InitInstance();
+    // The message loop: PumpMessage until WM_QUIT, with OnIdle while the
+    // queue is empty; ExitInstance's result.
+    virtual int Run();
+    // Takes one message and dispatches it unless PreTranslateMessage keeps
+    // it; FALSE for WM_QUIT, which stays for the caller.
+    virtual BOOL PumpMessage();
+    // The PreTranslateMessage chain from the message's window up to the
+    // main window, then the main window's own.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    // Idle work; TRUE while more is wanted. Drops the temporary objects.
+    virtual BOOL OnIdle(LONG count);
+    virtual BOOL IsIdleMessage(MSG* msg);
+    virtual int ExitInstance();
+    virtual CWnd* GetMainWnd();
+};
+
+class CWinApp : public CWinThread {
+    DECLARE_DYNAMIC(CWinApp)
+
+public:
+    // Becomes its module state's application; appName defaults to the
+    // module's file name without its extension.
+    explicit CWinApp(LPCWSTR appName = nullptr);
+    ~CWinApp() override;
+
+    LPCWSTR m_pszAppName = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+    LPWSTR m_lpCmdLine = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    // nCode 1 shows the wait cursor (counting), -1 ends one, 0 shows it again.
+    virtual void DoWaitCursor(int code);
+
+    // Icons and cursors of the module's resources and of the system.
+    HICON LoadIcon(UINT id) const;
+    HICON LoadIcon(LPCWSTR name) const;
+    HICON LoadStandardIcon(LPCWSTR name) const;
+    HCURSOR LoadCursor(UINT id) const;
+    HCURSOR LoadCursor(LPCWSTR name) const;
+    HCURSOR LoadStandardCursor(LPCWSTR name) const;
+
+private:
+    CString appName_;
+};
+
+// The program's start: the application's InitInstance, then Run when it
+// answered TRUE; the exit code.
+int AfxWinMain(HINSTANCE instance, LPWSTR commandLine, int show);

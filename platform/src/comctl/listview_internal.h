@@ -1,0 +1,108 @@
+// What the list view's files share: its state and its geometry.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "comctl/control.h"
+
+namespace tessel::platform::comctl::listview {
+
+struct Item {
+    std::vector<std::wstring> texts;  // by column; texts[0] is the label
+    int image = 0;
+    UINT state = 0;
+    LPARAM lParam = 0;
+    int indent = 0;
+};
+
+// The list keeps what the header does not: widths, texts and order of the
+// columns are the header's items.
+struct Column {
+    int fmt = LVCFMT_LEFT;
+    int subItem = 0;
+    int image = I_IMAGENONE;
+};
+
+struct State : ControlState {
+    HWND header = nullptr;
+    std::vector<Column> columns;
+    std::vector<Item> items;
+    DWORD exStyle = 0;
+    COLORREF bk = 0;
+    COLORREF text = 0;
+    COLORREF textBk = 0;
+    HIMAGELIST normalImages = nullptr;
+    HIMAGELIST smallImages = nullptr;
+    HIMAGELIST stateImages = nullptr;
+    HIMAGELIST checkImages = nullptr;  // made for LVS_EX_CHECKBOXES, always the control's
+    int top = 0;                       // the first row shown
+    int scrollX = 0;                   // pixels scrolled to the right
+    int origin = 0;                    // where the rows start, below the header
+    int rowHeight = 1;
+    int mark = -1;  // the selection mark
+    bool focus = false;
+    int wheel = 0;  // wheel delta not yet scrolled
+    bool layingOut = false;
+    bool painting = false;
+    bool sizedAgain = false;
+    // A left press on the control, reported as NM_CLICK at its release.
+    bool pressed = false;
+    LVHITTESTINFO press{};
+    UINT pressKeys = 0;
+    // The info tip: its tool tip and what it shows for.
+    HWND tip = nullptr;
+    int tipItem = -1;
+    int tipSubItem = -1;
+    std::wstring tipText;
+};
+
+// Texts are drawn this far into their columns.
+constexpr int kTextInset = 6;
+
+inline int Count(const State& s)
+{
+    return static_cast<int>(s.items.size());
+}
+
+inline bool ValidItem(const State& s, int i)
+{
+    return i >= 0 && i < Count(s);
+}
+
+inline bool ValidSubItem(const State& s, int sub)
+{
+    return sub == 0 || (sub > 0 && sub < static_cast<int>(s.columns.size()));
+}
+
+// Geometry (listview_paint.cpp). Column rectangles are in client
+// coordinates, as wide as the header's items, over the whole row height of
+// the row they are asked for; columns come in display order in Columns.
+struct ColumnPlace {
+    int index;
+    int left;
+    int right;
+};
+std::vector<ColumnPlace> Columns(const State& s);
+int TotalWidth(const State& s);
+int RowTop(const State& s, int i);
+int PerPage(const State& s);
+RECT ItemBounds(const State& s, int i);
+// Column 0's parts in a row: the state image, the small image and the label.
+struct Parts {
+    RECT cell;
+    RECT stateImage;
+    RECT icon;
+    RECT label;
+};
+Parts ColumnZeroParts(const State& s, int i);
+// LVM_GETSUBITEMRECT's rectangle; false for an item or sub-item out of range.
+bool SubItemRect(const State& s, int i, int sub, int code, RECT* rect);
+LVHITTESTINFO HitTest(const State& s, POINT point);
+int RowHeight(const State& s);
+
+// Painting (listview_paint.cpp): the background in the list's colour,
+// then the rows as custom draw lets them be drawn.
+void Paint(State& s, HDC dc);
+
+}  // namespace tessel::platform::comctl::listview

@@ -1,0 +1,966 @@
+// Property sheets: a "#32770" dialog built from a template made here, with
+// the pages as DS_CONTROL child dialogs over the tab control's display area
+// (or, in a wizard, over the line above the buttons). The sheet's dialog
+// procedure keeps the pages, runs the notifications of every page change and
+// answers the PSM_ messages; PropertySheetW runs it modally or hands it out.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "comctl/control.h"
+#include "gdi/typed_table.h"
+#include "tessel/rescontainer.h"
+#include "win/commctrl.h"
+#include "win/error.h"
+#include "win/globalmem.h"
+#include "win/resource.h"
+#include "win/sysmetrics.h"
+
+namespace tessel::platform::comctl {
+
+namespace {
+
+// The handle kind of pages, apart from image lists (24).
+constexpr uint32_t kPageKind = 25;
+constexpr int kTabId = 0x3020;
+// The largest PROPSHEETPAGEW copy a page keeps.
+constexpr DWORD kLargestPageRecord = 0x10000;
+
+struct Page {
+    std::vector<BYTE> record;  // the sheet's copy of the PROPSHEETPAGEW
+    HWND window = nullptr;
+    bool owned = false;  // a sheet holds it
+
+    PROPSHEETPAGEW* Psp() { return reinterpret_cast<PROPSHEETPAGEW*>(record.data()); }
+};
+
+gdi::TypedTable<Page>& Pages()
+{
+    static auto* table = new gdi::TypedTable<Page>;  // pages may go from static destructors
+    return *table;
+}
+
+std::shared_ptr<Page> FindPage(HPROPSHEETPAGE handle)
+{
+    return Pages().Find(handle, kPageKind);
+}
+
+// A dialog template's header, read within its bounds.
+struct TemplateInfo {
+    bool extended = false;
+    short cx = 0;
+    short cy = 0;
+    std::wstring caption;
+    bool hasFont = false;
+    WORD pointSize = 8;
+    WORD weight = FW_NORMAL;
+    BYTE italic = 0;
+    BYTE charset = DEFAULT_CHARSET;
+    std::wstring face = L"MS Shell Dlg";
+};
+
+class Reader {
+public:
+    Reader(const BYTE* data, size_t size) : data_(data), size_(size) {}
+    bool Skip(size_t count)
+    {
+        if (count > size_ - at_)
+            return false;
+        at_ += count;
+        return true;
+    }
+    template <class T> bool Read(T* value)
+    {
+        if (sizeof(T) > size_ - at_)
+            return false;
+        std::memcpy(value, data_ + at_, sizeof(T));
+        at_ += sizeof(T);
+        return true;
+    }
+    bool Text(std::wstring* text)
+    {
+        text->clear();
+        for (WORD c; Read(&c);) {
+            if (!c)
+                return true;
+            text->push_back(static_cast<wchar_t>(c));
+        }
+        return false;
+    }
+    // Nothing, 0xFFFF and a number, or a text.
+    bool TextOrNumber(std::wstring* text)
+    {
+        WORD first;
+        if (!Read(&first))
+            return false;
+        text->clear();
+        if (first == 0)
+            return true;
+        if (first == 0xFFFF)
+            return Skip(2);
+        text->push_back(static_cast<wchar_t>(first));
+        std::wstring rest;
+        if (!Text(&rest))
+            return false;
+        *text += rest;
+        return true;
+    }
+
+private:
+    const BYTE* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+bool ReadTemplate(const BYTE* data, size_t size, TemplateInfo* info)
+{
+    Reader reader(data, size);
+    WORD version = 0, signature = 0;
+    if (!reader.Read(&version) || !reader.Read(&signature))
+        return false;
+    info->extended = version == 1 && signature == 0xFFFF;
+    Reader header(data, size);
+    DWORD style = 0;
+    std::wstring ignored;
+    if (info->extended) {
+        if (!header.Skip(12) || !header.Read(&style) || !header.Skip(2 + 4) || !header.Read(&info->cx) ||
+            !header.Read(&info->cy))
+            return false;
+    } else if (!header.Read(&style) || !header.Skip(4 + 2 + 4) || !header.Read(&info->cx) || !header.Read(&info->cy)) {
+        return false;
+    }
+    if (!header.TextOrNumber(&ignored) || !header.TextOrNumber(&ignored) || !header.Text(&info->caption))
+        return false;
+    info->hasFont = style & DS_SETFONT;
+    if (!info->hasFont)
+        return true;
+    if (!header.Read(&info->pointSize))
+        return false;
+    if (info->extended && (!header.Read(&info->weight) || !header.Read(&info->italic) || !header.Read(&info->charset)))
+        return false;
+    return header.Text(&info->face);
+}
+
+// Where the template's style and extended style lie.
+size_t StyleOffset(bool extended)
+{
+    return extended ? 12 : 0;
+}
+
+size_t ExStyleOffset(bool extended)
+{
+    return extended ? 8 : 4;
+}
+
+// A page's template: a dialog resource of its module, or one in memory that
+// lies in a resource or starts a global memory block.
+bool PageTemplate(const PROPSHEETPAGEW& psp, const BYTE** data, size_t* size)
+{
+    if (psp.dwFlags & PSP_DLGINDIRECT) {
+        *data = reinterpret_cast<const BYTE*>(psp.pResource);
+        if (!*data)
+            return false;
+        if (ResourceSpan(*data, size))
+            return true;
+        HGLOBAL block = GlobalHandle(*data);
+        *size = block ? GlobalSize(block) : 0;
+        return *size > 0;
+    }
+    HRSRC resource = FindResourceW(psp.hInstance, psp.pszTemplate, RT_DIALOG);
+    HGLOBAL loaded = resource ? LoadResource(psp.hInstance, resource) : nullptr;
+    *data = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+    *size = resource ? SizeofResource(psp.hInstance, resource) : 0;
+    return *data && *size > 0;
+}
+
+bool PageTemplateInfo(const PROPSHEETPAGEW& psp, TemplateInfo* info)
+{
+    const BYTE* data = nullptr;
+    size_t size = 0;
+    return PageTemplate(psp, &data, &size) && ReadTemplate(data, size, info);
+}
+
+std::wstring TextOrString(HINSTANCE instance, LPCWSTR text)
+{
+    if (!text)
+        return std::wstring();
+    if (!IS_INTRESOURCE(text))
+        return text;
+    const WCHAR* found = nullptr;
+    int length = LoadStringW(instance, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(text)),
+                             reinterpret_cast<LPWSTR>(&found), 0);
+    return length > 0 && found ? std::wstring(found, static_cast<size_t>(length)) : std::wstring();
+}
+
+// A tab's caption: the page's title, or its template's caption.
+std::wstring PageCaption(PROPSHEETPAGEW& psp)
+{
+    if (psp.dwFlags & PSP_USETITLE)
+        return TextOrString(psp.hInstance, psp.pszTitle);
+    TemplateInfo info;
+    return PageTemplateInfo(psp, &info) ? info.caption : std::wstring();
+}
+
+// A DLGTEMPLATEEX written in 16-bit units.
+class TemplateWriter {
+public:
+    void Word(WORD value) { Put(&value, 2); }
+    void Dword(DWORD value) { Put(&value, 4); }
+    void Short(short value) { Put(&value, 2); }
+    void Byte(BYTE value) { bytes_.push_back(value); }
+    void Text(const std::wstring& text)
+    {
+        for (wchar_t c : text)
+            Word(static_cast<WORD>(c));
+        Word(0);
+    }
+    void Align()
+    {
+        while (bytes_.size() % 4)
+            bytes_.push_back(0);
+    }
+    void Item(DWORD style, int id, const wchar_t* className, const std::wstring& title)
+    {
+        Align();
+        Dword(0);
+        Dword(0);
+        Dword(style);
+        Short(0);
+        Short(0);
+        Short(10);
+        Short(10);
+        Dword(static_cast<DWORD>(id));
+        Text(className);
+        Text(title);
+        Word(0);
+    }
+    // The bytes in a global memory block, where the dialog manager reads
+    // them within the block.
+    HGLOBAL Block() const
+    {
+        HGLOBAL block = GlobalAlloc(GMEM_FIXED, bytes_.size());
+        if (block)
+            std::memcpy(block, bytes_.data(), bytes_.size());
+        return block;
+    }
+
+private:
+    void Put(const void* value, size_t size)
+    {
+        auto* p = static_cast<const BYTE*>(value);
+        bytes_.insert(bytes_.end(), p, p + size);
+    }
+    std::vector<BYTE> bytes_;
+};
+
+struct Sheet : std::enable_shared_from_this<Sheet> {
+    PropertySheetRecord record{};
+    HWND window = nullptr;
+    DWORD flags = 0;
+    HINSTANCE instance = nullptr;
+    std::wstring caption;
+    std::vector<HPROPSHEETPAGE> pages;
+    int start = 0;
+    int current = -1;
+    bool ended = false;
+    INT_PTR result = -1;
+    HWND tab = nullptr;
+    RECT area{};       // where the pages lie, in client coordinates
+    int lineTop = -1;  // a wizard's line over the buttons
+    short pageCx = 212;
+    short pageCy = 114;
+    TemplateInfo font;
+
+    bool Wizard() const { return flags & PSH_WIZARD; }
+    int Count() const { return static_cast<int>(pages.size()); }
+    int IndexOf(HPROPSHEETPAGE page) const
+    {
+        auto at = std::find(pages.begin(), pages.end(), page);
+        return at == pages.end() ? -1 : static_cast<int>(at - pages.begin());
+    }
+    HWND WindowAt(int index) const
+    {
+        if (index < 0 || index >= Count())
+            return nullptr;
+        std::shared_ptr<Page> page = FindPage(pages[static_cast<size_t>(index)]);
+        return page ? page->window : nullptr;
+    }
+};
+
+// The running sheets, by window.
+std::mutex g_sheetsLock;
+std::unordered_map<HWND, std::shared_ptr<Sheet>>& Sheets()
+{
+    static auto* sheets = new std::unordered_map<HWND, std::shared_ptr<Sheet>>;
+    return *sheets;
+}
+
+std::shared_ptr<Sheet> FindSheet(HWND window)
+{
+    std::lock_guard<std::mutex> guard(g_sheetsLock);
+    auto it = Sheets().find(window);
+    return it == Sheets().end() ? nullptr : it->second;
+}
+
+// Frees the pages the sheet holds, their windows with them.
+void FreePages(Sheet& sheet)
+{
+    for (HPROPSHEETPAGE handle : std::exchange(sheet.pages, {})) {
+        std::shared_ptr<Page> page = Pages().Remove(handle, kPageKind);
+        if (page && page->window && IsWindow(page->window))
+            DestroyWindow(page->window);
+    }
+}
+
+void Forget(HWND window)
+{
+    std::shared_ptr<Sheet> sheet;
+    {
+        std::lock_guard<std::mutex> guard(g_sheetsLock);
+        auto it = Sheets().find(window);
+        if (it == Sheets().end())
+            return;
+        sheet = std::move(it->second);
+        Sheets().erase(it);
+    }
+    FreePages(*sheet);
+}
+
+// A notification to a page; its answer.
+LRESULT NotifyPage(const Sheet& sheet, HWND page, UINT code)
+{
+    if (!page || !IsWindow(page))
+        return 0;
+    PSHNOTIFY notify{};
+    notify.hdr.hwndFrom = sheet.window;
+    notify.hdr.code = code;
+    SetWindowLongPtrW(page, DWLP_MSGRESULT, 0);
+    return SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
+// Makes a page's window from its template, the style made that of a page.
+bool MakePageWindow(Sheet& sheet, HPROPSHEETPAGE handle)
+{
+    std::shared_ptr<Page> page = FindPage(handle);
+    if (!page)
+        return false;
+    if (page->window)
+        return true;
+    PROPSHEETPAGEW* psp = page->Psp();
+    const BYTE* data = nullptr;
+    size_t size = 0;
+    TemplateInfo info;
+    if (!PageTemplate(*psp, &data, &size) || !ReadTemplate(data, size, &info)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED, size);
+    if (!block)
+        return false;
+    auto* bytes = static_cast<BYTE*>(block);
+    std::memcpy(bytes, data, size);
+    DWORD style, exStyle;
+    std::memcpy(&style, bytes + StyleOffset(info.extended), 4);
+    std::memcpy(&exStyle, bytes + ExStyleOffset(info.extended), 4);
+    style &= ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE | WS_DISABLED | DS_MODALFRAME |
+               DS_CENTER | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+    style |= WS_CHILD | DS_CONTROL | WS_CLIPSIBLINGS;
+    exStyle &= ~(WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_APPWINDOW);
+    exStyle |= WS_EX_CONTROLPARENT;
+    std::memcpy(bytes + StyleOffset(info.extended), &style, 4);
+    std::memcpy(bytes + ExStyleOffset(info.extended), &exStyle, 4);
+    HWND window = CreateDialogIndirectParamW(psp->hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(bytes), sheet.window,
+                                             psp->pfnDlgProc, reinterpret_cast<LPARAM>(psp));
+    GlobalFree(block);
+    if (!window)
+        return false;
+    page = FindPage(handle);  // the page's own initialisation may have removed it
+    if (!page) {
+        DestroyWindow(window);
+        return false;
+    }
+    page->window = window;
+    SetWindowPos(window, HWND_TOP, sheet.area.left, sheet.area.top, sheet.area.right - sheet.area.left,
+                 sheet.area.bottom - sheet.area.top, SWP_NOACTIVATE);
+    return true;
+}
+
+// Shows the page at the index when it accepts PSN_SETACTIVE; the page shown
+// before is hidden.
+bool Show(Sheet& sheet, int index)
+{
+    if (index < 0 || index >= sheet.Count())
+        return false;
+    HPROPSHEETPAGE handle = sheet.pages[static_cast<size_t>(index)];
+    if (!MakePageWindow(sheet, handle))
+        return false;
+    std::shared_ptr<Page> page = FindPage(handle);
+    if (!page || NotifyPage(sheet, page->window, PSN_SETACTIVE) == -1)
+        return false;
+    index = sheet.IndexOf(handle);
+    if (index < 0 || !IsWindow(page->window))
+        return false;
+    HWND previous = sheet.WindowAt(sheet.current);
+    sheet.current = index;
+    SendMessageW(sheet.tab, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    ShowWindow(page->window, SW_SHOWNA);
+    if (previous && previous != page->window)
+        ShowWindow(previous, SW_HIDE);
+    return true;
+}
+
+// Moves to the page at the index: the page shown may keep itself
+// (PSN_KILLACTIVE), the new one may refuse.
+bool ChangePage(Sheet& sheet, int index)
+{
+    if (index < 0 || index >= sheet.Count())
+        return false;
+    if (index == sheet.current)
+        return true;
+    HPROPSHEETPAGE target = sheet.pages[static_cast<size_t>(index)];
+    if (NotifyPage(sheet, sheet.WindowAt(sheet.current), PSN_KILLACTIVE))
+        return false;
+    return Show(sheet, sheet.IndexOf(target));
+}
+
+void End(Sheet& sheet, INT_PTR result)
+{
+    sheet.ended = true;
+    sheet.result = result;
+    PostMessageW(sheet.window, WM_NULL, 0, 0);
+}
+
+// The page whose template has the id, -1 for none.
+int IndexOfTemplate(const Sheet& sheet, LRESULT id)
+{
+    for (int i = 0; i < sheet.Count(); ++i) {
+        std::shared_ptr<Page> page = FindPage(sheet.pages[static_cast<size_t>(i)]);
+        const PROPSHEETPAGEW* psp = page ? page->Psp() : nullptr;
+        if (psp && !(psp->dwFlags & PSP_DLGINDIRECT) && IS_INTRESOURCE(psp->pszTemplate) &&
+            reinterpret_cast<ULONG_PTR>(psp->pszTemplate) == static_cast<ULONG_PTR>(id))
+            return i;
+    }
+    return -1;
+}
+
+// Back and Next: the page may stay (-1) or name the page to go to.
+void Step(Sheet& sheet, UINT code, int direction)
+{
+    if (sheet.current < 0)
+        return;
+    const LRESULT answer = NotifyPage(sheet, sheet.WindowAt(sheet.current), code);
+    if (answer == -1)
+        return;
+    ChangePage(sheet, answer == 0 ? sheet.current + direction : IndexOfTemplate(sheet, answer));
+}
+
+void Finish(Sheet& sheet)
+{
+    if (NotifyPage(sheet, sheet.WindowAt(sheet.current), PSN_WIZFINISH))
+        return;
+    End(sheet, 1);
+}
+
+void Ok(Sheet& sheet)
+{
+    if (NotifyPage(sheet, sheet.WindowAt(sheet.current), PSN_KILLACTIVE))
+        return;
+    End(sheet, 1);
+}
+
+void Cancel(Sheet& sheet)
+{
+    if (sheet.ended || NotifyPage(sheet, sheet.WindowAt(sheet.current), PSN_QUERYCANCEL))
+        return;
+    for (size_t i = 0; i < sheet.pages.size(); ++i)
+        NotifyPage(sheet, sheet.WindowAt(static_cast<int>(i)), PSN_RESET);
+    End(sheet, 0);
+}
+
+void Press(Sheet& sheet, int button)
+{
+    switch (button) {
+    case PSBTN_BACK:
+        Step(sheet, PSN_WIZBACK, -1);
+        break;
+    case PSBTN_NEXT:
+        Step(sheet, PSN_WIZNEXT, 1);
+        break;
+    case PSBTN_FINISH:
+        Finish(sheet);
+        break;
+    case PSBTN_OK:
+        Ok(sheet);
+        break;
+    case PSBTN_CANCEL:
+        Cancel(sheet);
+        break;
+    default:
+        break;
+    }
+}
+
+void SetWizardButtons(Sheet& sheet, DWORD flags)
+{
+    HWND back = GetDlgItem(sheet.window, ID_WIZBACK);
+    HWND next = GetDlgItem(sheet.window, ID_WIZNEXT);
+    HWND finish = GetDlgItem(sheet.window, ID_WIZFINISH);
+    const bool finishing = flags & (PSWIZB_FINISH | PSWIZB_DISABLEDFINISH);
+    EnableWindow(back, (flags & PSWIZB_BACK) != 0);
+    EnableWindow(next, (flags & PSWIZB_NEXT) != 0);
+    EnableWindow(finish, (flags & PSWIZB_FINISH) != 0);
+    ShowWindow(finish, finishing ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(next, finishing ? SW_HIDE : SW_SHOWNA);
+    SendMessageW(sheet.window, DM_SETDEFID, finishing ? ID_WIZFINISH : ID_WIZNEXT, 0);
+}
+
+// The sheet's own keys, then the dialog's.
+bool SheetMessage(Sheet& sheet, MSG* msg)
+{
+    if (!msg || !(msg->hwnd == sheet.window || IsChild(sheet.window, msg->hwnd)))
+        return false;
+    if (msg->message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0 && !sheet.Wizard() && sheet.Count() > 1) {
+        int step = 0;
+        if (msg->wParam == VK_TAB)
+            step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+        else if (msg->wParam == VK_NEXT)
+            step = 1;
+        else if (msg->wParam == VK_PRIOR)
+            step = -1;
+        if (step) {
+            const int count = sheet.Count();
+            ChangePage(sheet, ((sheet.current < 0 ? 0 : sheet.current) + step + count) % count);
+            return true;
+        }
+    }
+    return IsDialogMessageW(sheet.window, msg);
+}
+
+// Pixels of dialog units of the sheet's font.
+SIZE Units(HWND window, int cx, int cy)
+{
+    RECT rect{0, 0, cx, cy};
+    MapDialogRect(window, &rect);
+    return SIZE{rect.right, rect.bottom};
+}
+
+void PlaceButtons(HWND window, const std::vector<int>& ids, int right, int top, SIZE button, int gap)
+{
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+        if (!*id)
+            continue;
+        MoveWindow(GetDlgItem(window, *id), right - button.cx, top, button.cx, button.cy, FALSE);
+        right -= button.cx + gap;
+    }
+}
+
+// Lays out the tab control (or a wizard's line), the page area and the
+// buttons in the sheet's font, sizes the sheet to them and centres it.
+void Lay(Sheet& sheet)
+{
+    HWND window = sheet.window;
+    const SIZE page = Units(window, sheet.pageCx, sheet.pageCy);
+    const SIZE margin = Units(window, 7, 7);
+    const SIZE button = Units(window, 50, 14);
+    const SIZE gap = Units(window, 4, 4);
+    int width, height;
+    if (!sheet.Wizard()) {
+        RECT tab{0, 0, page.cx, page.cy};
+        SendMessageW(sheet.tab, TCM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&tab));
+        OffsetRect(&tab, margin.cx - tab.left, margin.cy - tab.top);
+        MoveWindow(sheet.tab, tab.left, tab.top, tab.right - tab.left, tab.bottom - tab.top, FALSE);
+        sheet.area = tab;
+        SendMessageW(sheet.tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&sheet.area));
+        const int top = tab.bottom + margin.cy;
+        PlaceButtons(window, {IDOK, IDCANCEL, (sheet.flags & PSH_NOAPPLYNOW) ? 0 : ID_APPLY_NOW}, tab.right, top,
+                     button, gap.cx);
+        width = tab.right + margin.cx;
+        height = top + button.cy + margin.cy;
+    } else {
+        sheet.area = RECT{margin.cx, margin.cy, margin.cx + page.cx, margin.cy + page.cy};
+        MoveWindow(sheet.tab, sheet.area.left, sheet.area.top, page.cx, page.cy, FALSE);
+        sheet.lineTop = sheet.area.bottom + margin.cy;
+        const int top = sheet.lineTop + 2 + margin.cy;
+        width = sheet.area.right + margin.cx;
+        PlaceButtons(window, {ID_WIZBACK, ID_WIZNEXT}, width - margin.cx - button.cx - margin.cx, top, button, 0);
+        MoveWindow(GetDlgItem(window, ID_WIZFINISH), width - 2 * margin.cx - 2 * button.cx, top, button.cx, button.cy,
+                   FALSE);
+        PlaceButtons(window, {IDCANCEL}, width - margin.cx, top, button, 0);
+        height = top + button.cy + margin.cy;
+    }
+    RECT frame{0, 0, width, height};
+    AdjustWindowRectEx(&frame, StyleOf(window), FALSE, static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+    const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+    SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - frameWidth) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - frameHeight) / 2, frameWidth, frameHeight,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void InsertTab(Sheet& sheet, int index, HPROPSHEETPAGE handle)
+{
+    std::shared_ptr<Page> page = FindPage(handle);
+    std::wstring caption = page ? PageCaption(*page->Psp()) : std::wstring();
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = caption.data();
+    SendMessageW(sheet.tab, TCM_INSERTITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+void Initialise(Sheet& sheet)
+{
+    HWND window = sheet.window;
+    sheet.record = PropertySheetRecord{window, nullptr, sheet.flags};
+    SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet.record));
+    sheet.tab = GetDlgItem(window, kTabId);
+    for (int i = 0; i < sheet.Count(); ++i)
+        InsertTab(sheet, i, sheet.pages[static_cast<size_t>(i)]);
+    Lay(sheet);
+    if (sheet.Wizard())
+        SetWizardButtons(sheet, PSWIZB_BACK | PSWIZB_NEXT);
+    else
+        SendMessageW(window, DM_SETDEFID, IDOK, 0);
+    // The start page, or the first that will show.
+    if (!Show(sheet, std::clamp(sheet.start, 0, std::max(sheet.Count() - 1, 0)))) {
+        for (int i = 0; i < sheet.Count() && sheet.current < 0 && !sheet.ended; ++i)
+            Show(sheet, i);
+    }
+    HWND page = sheet.WindowAt(sheet.current);
+    HWND focus = page ? GetNextDlgTabItem(page, nullptr, FALSE) : nullptr;
+    if (!focus || !IsChild(page, focus))
+        focus = sheet.Wizard() ? GetDlgItem(window, ID_WIZNEXT) : sheet.tab;
+    SetFocus(focus);
+}
+
+INT_PTR Answer(HWND window, LRESULT value)
+{
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, value);
+    return TRUE;
+}
+
+int Target(const Sheet& sheet, WPARAM index, LPARAM page)
+{
+    return page ? sheet.IndexOf(reinterpret_cast<HPROPSHEETPAGE>(page)) : static_cast<int>(index);
+}
+
+bool AddPage(Sheet& sheet, HPROPSHEETPAGE handle)
+{
+    std::shared_ptr<Page> page = FindPage(handle);
+    if (!page || page->owned)
+        return false;
+    page->owned = true;
+    sheet.pages.push_back(handle);
+    InsertTab(sheet, sheet.Count() - 1, handle);
+    return true;
+}
+
+bool RemovePage(Sheet& sheet, int index)
+{
+    if (index < 0 || index >= sheet.Count())
+        return false;
+    HPROPSHEETPAGE handle = sheet.pages[static_cast<size_t>(index)];
+    const bool wasCurrent = index == sheet.current;
+    sheet.pages.erase(sheet.pages.begin() + index);
+    SendMessageW(sheet.tab, TCM_DELETEITEM, static_cast<WPARAM>(index), 0);
+    if (sheet.current > index)
+        --sheet.current;
+    if (wasCurrent) {
+        // The page after it shows, or the one before when it was the last.
+        sheet.current = -1;
+        if (sheet.Count() > 0)
+            Show(sheet, std::min(index, sheet.Count() - 1));
+    }
+    std::shared_ptr<Page> page = Pages().Remove(handle, kPageKind);
+    if (page && page->window && IsWindow(page->window))
+        DestroyWindow(page->window);
+    return true;
+}
+
+void PaintLine(const Sheet& sheet, HDC dc)
+{
+    if (sheet.lineTop < 0)
+        return;
+    RECT client;
+    GetClientRect(sheet.window, &client);
+    RECT line{sheet.area.left, sheet.lineTop, client.right - sheet.area.left, sheet.lineTop + 2};
+    DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+}
+
+INT_PTR CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::shared_ptr<Sheet> sheet;
+    if (message == WM_INITDIALOG && lParam) {
+        sheet = reinterpret_cast<Sheet*>(lParam)->shared_from_this();
+        sheet->window = window;
+        std::lock_guard<std::mutex> guard(g_sheetsLock);
+        Sheets()[window] = sheet;
+    } else {
+        sheet = FindSheet(window);
+    }
+    if (!sheet)
+        return FALSE;
+    switch (message) {
+    case WM_INITDIALOG:
+        Initialise(*sheet);
+        return FALSE;  // the focus is set
+    case WM_PAINT:
+        if (!sheet->Wizard())
+            return FALSE;
+        PaintMessage(window, message, wParam, lParam, [&](HDC dc) { PaintLine(*sheet, dc); });
+        return TRUE;
+    case WM_COMMAND:
+        if (HIWORD(wParam) != BN_CLICKED)
+            return FALSE;
+        switch (LOWORD(wParam)) {
+        case IDOK:
+            if (!sheet->Wizard())
+                Ok(*sheet);
+            return TRUE;
+        case IDCANCEL:
+            Cancel(*sheet);
+            return TRUE;
+        case ID_WIZBACK:
+            Press(*sheet, PSBTN_BACK);
+            return TRUE;
+        case ID_WIZNEXT:
+            Press(*sheet, PSBTN_NEXT);
+            return TRUE;
+        case ID_WIZFINISH:
+            Press(*sheet, PSBTN_FINISH);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    case WM_CLOSE:
+        Cancel(*sheet);
+        return TRUE;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (!header || header->hwndFrom != sheet->tab)
+            return FALSE;
+        if (header->code == TCN_SELCHANGING)
+            return Answer(window, NotifyPage(*sheet, sheet->WindowAt(sheet->current), PSN_KILLACTIVE) ? TRUE : FALSE);
+        if (header->code == TCN_SELCHANGE) {
+            const int wanted = static_cast<int>(SendMessageW(sheet->tab, TCM_GETCURSEL, 0, 0));
+            if (!Show(*sheet, wanted))
+                SendMessageW(sheet->tab, TCM_SETCURSEL, static_cast<WPARAM>(sheet->current), 0);
+            return Answer(window, 0);
+        }
+        return FALSE;
+    }
+    case WM_DESTROY:
+        Forget(window);
+        return FALSE;
+    case PSM_SETCURSEL:
+        return Answer(window, ChangePage(*sheet, Target(*sheet, wParam, lParam)));
+    case PSM_REMOVEPAGE:
+        return Answer(window, RemovePage(*sheet, Target(*sheet, wParam, lParam)));
+    case PSM_ADDPAGE:
+        return Answer(window, AddPage(*sheet, reinterpret_cast<HPROPSHEETPAGE>(lParam)));
+    case PSM_SETWIZBUTTONS:
+        if (sheet->Wizard())
+            SetWizardButtons(*sheet, static_cast<DWORD>(lParam));
+        return Answer(window, 0);
+    case PSM_PRESSBUTTON:
+        Press(*sheet, static_cast<int>(wParam));
+        return Answer(window, 0);
+    case PSM_GETTABCONTROL:
+        return Answer(window, reinterpret_cast<LRESULT>(sheet->tab));
+    case PSM_ISDIALOGMESSAGE:
+        return Answer(window, SheetMessage(*sheet, reinterpret_cast<MSG*>(lParam)));
+    case PSM_GETCURRENTPAGEHWND:
+        return Answer(window, sheet->ended ? 0 : reinterpret_cast<LRESULT>(sheet->WindowAt(sheet->current)));
+    case PSM_SETTITLEW:
+        SetWindowTextW(window, TextOrString(sheet->instance, reinterpret_cast<LPCWSTR>(lParam)).c_str());
+        return Answer(window, 0);
+    case PSM_GETRESULT:
+        return Answer(window, sheet->ended ? sheet->result : -1);
+    default:
+        return FALSE;
+    }
+}
+
+// The sheet's template: its frame, caption and font, the buttons and the
+// tab control; the layout comes with WM_INITDIALOG.
+HGLOBAL SheetTemplate(const Sheet& sheet)
+{
+    const bool wizard = sheet.Wizard();
+    std::vector<std::tuple<DWORD, int, std::wstring>> buttons;
+    const DWORD push = WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON;
+    if (wizard) {
+        buttons = {{push | WS_VISIBLE | WS_GROUP, ID_WIZBACK, L"< &Back"},
+                   {push | WS_VISIBLE | BS_DEFPUSHBUTTON, ID_WIZNEXT, L"&Next >"},
+                   {push, ID_WIZFINISH, L"Finish"},
+                   {push | WS_VISIBLE, IDCANCEL, L"Cancel"}};
+    } else {
+        buttons = {{push | WS_VISIBLE | WS_GROUP | BS_DEFPUSHBUTTON, IDOK, L"OK"},
+                   {push | WS_VISIBLE, IDCANCEL, L"Cancel"}};
+        if (!(sheet.flags & PSH_NOAPPLYNOW))
+            buttons.emplace_back(push | WS_VISIBLE | WS_DISABLED, ID_APPLY_NOW, L"&Apply");
+    }
+    TemplateWriter out;
+    out.Word(1);
+    out.Word(0xFFFF);
+    out.Dword(0);
+    out.Dword(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT);
+    out.Dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | WS_CLIPSIBLINGS);
+    out.Word(static_cast<WORD>(buttons.size() + 1));
+    out.Short(0);
+    out.Short(0);
+    out.Short(static_cast<short>(sheet.pageCx + 14));
+    out.Short(static_cast<short>(sheet.pageCy + 40));
+    out.Word(0);
+    out.Word(0);
+    out.Text(sheet.caption);
+    out.Word(sheet.font.pointSize);
+    out.Word(sheet.font.weight);
+    out.Byte(sheet.font.italic);
+    out.Byte(sheet.font.charset);
+    out.Text(sheet.font.face);
+    for (const auto& [style, id, title] : buttons)
+        out.Item(style, id, WC_BUTTONW, title);
+    out.Item(WS_CHILD | WS_CLIPSIBLINGS | WS_TABSTOP | (wizard ? 0 : WS_VISIBLE), kTabId, WC_TABCONTROLW, L"");
+    return out.Block();
+}
+
+// Takes the header's pages; false (the pages taken so far freed) for a bad one.
+bool TakePages(Sheet& sheet, const PROPSHEETHEADERW& header)
+{
+    const BYTE* record = reinterpret_cast<const BYTE*>(header.ppsp);
+    for (UINT i = 0; i < header.nPages; ++i) {
+        HPROPSHEETPAGE handle = nullptr;
+        if (header.dwFlags & PSH_PROPSHEETPAGE) {
+            auto* psp = reinterpret_cast<LPCPROPSHEETPAGEW>(record);
+            handle = CreatePropertySheetPageW(psp);
+            if (handle)
+                record += psp->dwSize;
+        } else {
+            handle = header.phpage[i];
+        }
+        std::shared_ptr<Page> page = handle ? FindPage(handle) : nullptr;
+        if (!page || page->owned) {
+            FreePages(sheet);
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
+        page->owned = true;
+        sheet.pages.push_back(handle);
+    }
+    return true;
+}
+
+// The size of the largest page and the first page's font.
+void MeasurePages(Sheet& sheet)
+{
+    bool first = true;
+    for (HPROPSHEETPAGE handle : sheet.pages) {
+        std::shared_ptr<Page> page = FindPage(handle);
+        TemplateInfo info;
+        if (!page || !PageTemplateInfo(*page->Psp(), &info))
+            continue;
+        if (first) {
+            sheet.pageCx = info.cx;
+            sheet.pageCy = info.cy;
+            if (info.hasFont)
+                sheet.font = info;
+            first = false;
+        }
+        sheet.pageCx = std::max(sheet.pageCx, info.cx);
+        sheet.pageCy = std::max(sheet.pageCy, info.cy);
+    }
+}
+
+}  // namespace
+
+}  // namespace tessel::platform::comctl
+
+using namespace tessel::platform::comctl;
+
+HPROPSHEETPAGE CreatePropertySheetPageW(LPCPROPSHEETPAGEW psp)
+{
+    if (!psp || psp->dwSize < sizeof(PROPSHEETPAGEW) || psp->dwSize > kLargestPageRecord) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto page = std::make_shared<Page>();
+    auto* bytes = reinterpret_cast<const BYTE*>(psp);
+    page->record.assign(bytes, bytes + psp->dwSize);
+    return static_cast<HPROPSHEETPAGE>(Pages().Add(std::move(page), kPageKind));
+}
+
+BOOL DestroyPropertySheetPage(HPROPSHEETPAGE handle)
+{
+    std::shared_ptr<Page> page = FindPage(handle);
+    if (!page)
+        return FALSE;
+    if (page->owned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Pages().Remove(handle, kPageKind);
+    if (page->window && IsWindow(page->window))
+        DestroyWindow(page->window);
+    return TRUE;
+}
+
+INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header)
+{
+    const bool modeless = header && (header->dwFlags & PSH_MODELESS);
+    const INT_PTR failure = modeless ? 0 : -1;
+    if (!header || header->dwSize < sizeof(PROPSHEETHEADERW) || (header->nPages && !header->ppsp)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return failure;
+    }
+    auto sheet = std::make_shared<Sheet>();
+    sheet->flags = header->dwFlags;
+    sheet->instance = header->hInstance;
+    sheet->caption = TextOrString(header->hInstance, header->pszCaption);
+    sheet->start = static_cast<int>(header->nStartPage);
+    if (!TakePages(*sheet, *header))
+        return failure;
+    MeasurePages(*sheet);
+    HGLOBAL block = SheetTemplate(*sheet);
+    if (!block) {
+        FreePages(*sheet);
+        return failure;
+    }
+    HWND owner = header->hwndParent ? GetAncestor(header->hwndParent, GA_ROOT) : nullptr;
+    HWND window = CreateDialogIndirectParamW(header->hInstance, static_cast<LPCDLGTEMPLATEW>(block), owner, SheetProc,
+                                             reinterpret_cast<LPARAM>(sheet.get()));
+    GlobalFree(block);
+    if (!window) {
+        FreePages(*sheet);
+        return failure;
+    }
+    if (modeless) {
+        ShowWindow(window, SW_SHOW);
+        return reinterpret_cast<INT_PTR>(window);
+    }
+    const bool disable = owner && IsWindowEnabled(owner);
+    if (disable)
+        EnableWindow(owner, FALSE);
+    ShowWindow(window, SW_SHOW);
+    MSG msg;
+    while (!sheet->ended && IsWindow(window)) {
+        if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
+            // WM_QUIT ends the sheet and goes on to the loop outside.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (SheetMessage(*sheet, &msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (disable && IsWindow(owner))
+        EnableWindow(owner, TRUE);
+    const INT_PTR result = sheet->ended ? sheet->result : 0;
+    if (IsWindow(window))
+        DestroyWindow(window);
+    return result;
+}

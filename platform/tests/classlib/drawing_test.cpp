@@ -1,0 +1,155 @@
+#include <memory>
+
+#include "support/canvas.h"
+#include "support/import_rewrite.h"
+#include "support/window_log.h"
+#include "tessel/gdi.h"
+#include "tessel/ui.h"
+#include "win/classlib/classlib.h"
+#include "win/module.h"
+#include "win/sysmetrics.h"
+
+using namespace tessel::platform;
+
+namespace {
+
+// Paints with the drawing classes: a red fill, a blue frame of one pixel, a
+// green line and text in the test font.
+class CPainted : public CWnd {
+protected:
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        CRect client;
+        GetClientRect(&client);
+        CBrush red(RGB(255, 0, 0));
+        dc.FillRect(&client, &red);
+        dc.Draw3dRect(CRect(10, 10, 30, 30), RGB(0, 0, 255), RGB(0, 0, 255));
+        CPen green(PS_SOLID, 1, RGB(0, 255, 0));
+        CPen* previous = dc.SelectObject(&green);
+        dc.MoveTo(40, 5);
+        dc.LineTo(60, 5);
+        dc.SelectObject(previous);
+        CFont font;
+        font.CreateFont(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+        CFont* oldFont = dc.SelectObject(&font);
+        dc.SetTextColor(RGB(255, 255, 0));
+        dc.SetBkMode(TRANSPARENT);
+        CRect text(40, 20, 100, 40);
+        dc.DrawText(CString(L"ab"), &text, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        dc.SelectObject(oldFont);
+        painted = dc.m_ps.rcPaint;
+    }
+    DECLARE_MESSAGE_MAP()
+
+public:
+    CRect painted;
+};
+
+BEGIN_MESSAGE_MAP(CPainted, CWnd)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+class ClassLibraryDrawing : public WindowTest {};
+
+uint32_t Pixel(HWND window, int x, int y)
+{
+    return ClientPixel(window, x, y);
+}
+
+LRESULT (*g_realCallWindowProc)(WNDPROC, HWND, UINT, WPARAM, LPARAM) = nullptr;
+LRESULT (*g_realDefWindowProc)(HWND, UINT, WPARAM, LPARAM) = nullptr;
+int g_defaultCalls = 0;
+
+LRESULT CountedCallWindowProc(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 7)
+        ++g_defaultCalls;
+    return g_realCallWindowProc(procedure, window, message, wParam, lParam);
+}
+
+LRESULT CountedDefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER + 7)
+        ++g_defaultCalls;
+    return g_realDefWindowProc(window, message, wParam, lParam);
+}
+
+template <class Function> Function UserExport(const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"USER32.DLL"), name)));
+}
+
+}  // namespace
+
+TEST_F(ClassLibraryDrawing, PaintDcsBrushesPensFontsAndText)
+{
+    auto run = [] {
+        CPainted window;
+        ASSERT_TRUE(window.CreateEx(0, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 120, 60), nullptr, 0));
+        window.UpdateWindow();
+        EXPECT_EQ(window.painted, CRect(0, 0, 120, 60));
+        struct Case {
+            int x, y;
+            uint32_t color;
+        } cases[] = {
+            {0, 0, 0xFF0000},  {10, 10, 0x0000FF}, {29, 29, 0x0000FF},     {15, 15, 0xFF0000},     {40, 5, 0x00FF00},
+            {59, 5, 0x00FF00}, {60, 5, 0xFF0000},  {40, 20 + 5, 0xFFFF00}, {45, 20 + 5, 0xFF0000},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(Pixel(window.m_hWnd, c.x, c.y), c.color) << c.x << "," << c.y;
+
+        CClientDC client(&window);
+        client.FillSolidRect(0, 0, 4, 4, RGB(1, 2, 3));
+        EXPECT_EQ(Pixel(window.m_hWnd, 3, 3), 0x010203u);
+        CDC memory;
+        ASSERT_TRUE(memory.CreateCompatibleDC(&client));
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&client, 8, 8));
+        CBitmap* previous = memory.SelectObject(&bitmap);
+        memory.FillSolidRect(0, 0, 8, 8, RGB(9, 8, 7));
+        client.BitBlt(100, 40, 8, 8, &memory, 0, 0, SRCCOPY);
+        memory.SelectObject(previous);
+        EXPECT_EQ(Pixel(window.m_hWnd, 104, 44), 0x090807u);
+        BITMAP bm{};
+        EXPECT_TRUE(bitmap.GetBitmap(&bm));
+        EXPECT_EQ(bm.bmWidth, 8);
+        EXPECT_EQ(CGdiObject::FromHandle(bitmap.m_hObject), &bitmap) << "a bound handle finds its object";
+    };
+    run();  // the stock objects and the screen's are made once
+    AfxUnlockTempMaps();
+    const size_t objects = GdiObjectCount();
+    run();
+    AfxUnlockTempMaps();
+    EXPECT_EQ(GdiObjectCount(), objects) << "the objects deleted what they made";
+}
+
+TEST_F(ClassLibraryDrawing, DefaultProcessingGoesThroughTheModulesImportSlots)
+{
+    g_realCallWindowProc = UserExport<decltype(g_realCallWindowProc)>("CallWindowProcW");
+    g_realDefWindowProc = UserExport<decltype(g_realDefWindowProc)>("DefWindowProcW");
+    // A window that had another procedure calls it; one whose class has the
+    // library's procedure calls DefWindowProcW.
+    CWnd subclassed;
+    ASSERT_TRUE(subclassed.CreateEx(0, nullptr, L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    WNDCLASSW own{};
+    own.lpfnWndProc = AfxGetAfxWndProc();
+    own.lpszClassName = L"TesselClassLibraryOwn";
+    RegisterClassW(&own);
+    CWnd direct;
+    ASSERT_TRUE(direct.CreateEx(0, L"TesselClassLibraryOwn", L"", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    HMODULE program = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(RewriteImport(program, "USER32.DLL", reinterpret_cast<void*>(g_realCallWindowProc),
+                              reinterpret_cast<void*>(&CountedCallWindowProc)));
+    ASSERT_TRUE(RewriteImport(program, "USER32.DLL", reinterpret_cast<void*>(g_realDefWindowProc),
+                              reinterpret_cast<void*>(&CountedDefWindowProc)));
+    g_defaultCalls = 0;
+    subclassed.SendMessage(WM_USER + 7);
+    EXPECT_EQ(g_defaultCalls, 1);
+    direct.SendMessage(WM_USER + 7);
+    EXPECT_EQ(g_defaultCalls, 2);
+    EXPECT_TRUE(RewriteImport(program, "USER32.DLL", reinterpret_cast<void*>(&CountedCallWindowProc),
+                              reinterpret_cast<void*>(g_realCallWindowProc)));
+    EXPECT_TRUE(RewriteImport(program, "USER32.DLL", reinterpret_cast<void*>(&CountedDefWindowProc),
+                              reinterpret_cast<void*>(g_realDefWindowProc)));
+}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "win/classlib/classlib.h"
+
+namespace {
+
+class CShape : public CObject {
+    DECLARE_DYNAMIC(CShape)
+};
+IMPLEMENT_DYNAMIC(CShape, CObject)
+
+class CCircle : public CShape {
+    DECLARE_DYNCREATE(CCircle)
+
+public:
+    int radius = 7;
+};
+IMPLEMENT_DYNCREATE(CCircle, CShape)
+
+// Counts its final releases; deletes itself as the base does.
+class CCounted : public CCmdTarget {
+public:
+    explicit CCounted(std::vector<std::string>* log) : log_(log) {}
+    ~CCounted() override { log_->push_back("deleted"); }
+    void OnFinalRelease() override
+    {
+        log_->push_back("final release");
+        CCmdTarget::OnFinalRelease();
+    }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+// The call throws the class library's CInvalidArgException.
+template <class Call> bool ThrowsInvalidArgument(Call call)
+{
+    try {
+        call();
+    } catch (CException* e) {
+        bool kind = e->IsKindOf(RUNTIME_CLASS(CInvalidArgException));
+        e->Delete();
+        return kind;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(RuntimeClasses, ClassesAreMadeByNameAndKnowTheirBases)
+{
+    struct Case {
+        const char* name;
+        bool made;
+    } cases[] = {
+        {"CCircle", true},   // DECLARE_DYNCREATE
+        {"CShape", false},   // only DECLARE_DYNAMIC
+        {"ccircle", false},  // names match exactly
+        {"CNowhere", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CObject* object = CRuntimeClass::CreateObject(c.name);
+        EXPECT_EQ(object != nullptr, c.made);
+        delete object;
+    }
+    const CRuntimeClass* circle = CRuntimeClass::FromName(L"CCircle");
+    ASSERT_EQ(circle, RUNTIME_CLASS(CCircle));
+    EXPECT_TRUE(circle->IsDerivedFrom(RUNTIME_CLASS(CShape)));
+    EXPECT_TRUE(circle->IsDerivedFrom(RUNTIME_CLASS(CObject)));
+    EXPECT_FALSE(RUNTIME_CLASS(CShape)->IsDerivedFrom(RUNTIME_CLASS(CCircle)));
+    CObject* made = circle->CreateObject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CShape)));
+    EXPECT_FALSE(made->IsKindOf(RUNTIME_CLASS(CWnd)));
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CCircle, made)->radius, 7);
+    EXPECT_EQ(DYNAMIC_DOWNCAST(CWnd, made), nullptr);
+    EXPECT_STREQ(made->GetRuntimeClass()->m_lpszClassName, "CCircle");
+    delete made;
+}
+
+TEST(CommandTargets, TheLastReleaseEndsTheObject)
+{
+    std::vector<std::string> log;
+    auto* target = new CCounted(&log);
+    EXPECT_EQ(target->InternalAddRef(), 2u);
+    EXPECT_EQ(target->ExternalAddRef(), 3u);
+    EXPECT_EQ(target->InternalRelease(), 2u);
+    EXPECT_EQ(target->ExternalRelease(), 1u);
+    EXPECT_TRUE(log.empty()) << "not before the last release";
+    EXPECT_EQ(target->InternalRelease(), 0u);
+    EXPECT_EQ(log, (std::vector<std::string>{"final release", "deleted"}));
+}
+
+TEST(Collections, ArraysGrowInsertAndRemove)
+{
+    CArray<CString, const CString&> names;
+    EXPECT_EQ(names.Add(L"b"), 0);
+    names.Add(L"d");
+    names.InsertAt(0, L"a");
+    names.InsertAt(2, L"c");
+    names.SetAtGrow(5, L"f");
+    ASSERT_EQ(names.GetSize(), 6);
+    EXPECT_TRUE(names[4].IsEmpty()) << "the gap is filled with empty elements";
+    names.RemoveAt(4);
+    std::wstring all;
+    for (INT_PTR i = 0; i < names.GetCount(); ++i)
+        all += names[i].GetString();
+    EXPECT_EQ(all, L"abcdf");
+    EXPECT_EQ(names.GetUpperBound(), 4);
+    names.InsertAt(1, names[0], 2);  // an element of the array itself
+    EXPECT_EQ(names[2], L"a");
+    CArray<CString, const CString&> copy;
+    copy.Copy(names);
+    copy.Append(names);
+    EXPECT_EQ(copy.GetSize(), 14);
+    EXPECT_TRUE(ThrowsInvalidArgument([&] { names.GetAt(99); }));
+    EXPECT_TRUE(ThrowsInvalidArgument([&] { names.RemoveAt(-1); }));
+    names.RemoveAll();
+    EXPECT_TRUE(names.IsEmpty());
+}
+
+TEST(Collections, ListsKeepOrderAndPositions)
+{
+    CList<int, int> list;
+    POSITION two = list.AddTail(2);
+    list.AddHead(1);
+    list.AddTail(4);
+    list.InsertAfter(two, 3);
+    list.InsertBefore(list.GetHeadPosition(), 0);
+    std::vector<int> forward;
+    for (POSITION p = list.GetHeadPosition(); p;)
+        forward.push_back(list.GetNext(p));
+    EXPECT_EQ(forward, (std::vector<int>{0, 1, 2, 3, 4}));
+    std::vector<int> backward;
+    for (POSITION p = list.GetTailPosition(); p;)
+        backward.push_back(list.GetPrev(p));
+    EXPECT_EQ(backward, (std::vector<int>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(list.GetAt(list.Find(3)), 3);
+    EXPECT_EQ(list.Find(3, list.Find(3)), nullptr);
+    EXPECT_EQ(list.GetAt(list.FindIndex(2)), 2);
+    EXPECT_EQ(list.FindIndex(5), nullptr);
+    list.RemoveAt(two);
+    EXPECT_EQ(list.RemoveHead(), 0);
+    EXPECT_EQ(list.RemoveTail(), 4);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetHead(), 1);
+    EXPECT_EQ(list.GetTail(), 3);
+    list.RemoveAll();
+    EXPECT_TRUE(ThrowsInvalidArgument([&] { list.GetHead(); }));
+}
+
+TEST(Collections, StringMapsFindReplaceAndWalk)
+{
+    CMapStringToPtr map;
+    int a = 1, b = 2, c = 3;
+    map.SetAt(L"BUTTON", &a);
+    map.SetAt(L"EDIT", &b);
+    map[L"STATIC"] = &c;
+    map.SetAt(L"EDIT", &c);
+    EXPECT_EQ(map.GetCount(), 3);
+    void* found = nullptr;
+    EXPECT_TRUE(map.Lookup(L"EDIT", found));
+    EXPECT_EQ(found, &c);
+    EXPECT_FALSE(map.Lookup(L"edit", found)) << "keys match exactly";
+    EXPECT_TRUE(map.RemoveKey(L"BUTTON"));
+    EXPECT_FALSE(map.RemoveKey(L"BUTTON"));
+    std::vector<std::wstring> keys;
+    for (POSITION p = map.GetStartPosition(); p;) {
+        CString key;
+        void* value = nullptr;
+        map.GetNextAssoc(p, key, value);
+        keys.push_back(key.GetString());
+        EXPECT_EQ(value, &c);
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::wstring>{L"EDIT", L"STATIC"}));
+    map.RemoveAll();
+    EXPECT_EQ(map.GetStartPosition(), nullptr);
+    map.InitHashTable(199);
+    EXPECT_EQ(map.GetHashTableSize(), 199u);
+}
+
+TEST(Geometry, RectanglesPointsAndSizes)
+{
+    CRect rect(10, 20, 110, 70);
+    EXPECT_EQ(rect.Width(), 100);
+    EXPECT_EQ(rect.Height(), 50);
+    EXPECT_EQ(rect.CenterPoint(), CPoint(60, 45));
+    EXPECT_EQ(rect.TopLeft(), CPoint(10, 20));
+    EXPECT_EQ(rect.BottomRight(), CPoint(110, 70));
+    rect.DeflateRect(5, 10);
+    EXPECT_EQ(rect, CRect(15, 30, 105, 60));
+    rect.OffsetRect(CPoint(-15, -30));
+    EXPECT_EQ(rect, CRect(0, 0, 90, 30));
+    EXPECT_TRUE(rect.PtInRect(CPoint(89, 29)));
+    EXPECT_FALSE(rect.PtInRect(CPoint(90, 29)));
+    EXPECT_EQ(rect & CRect(50, 10, 200, 20), CRect(50, 10, 90, 20));
+    EXPECT_EQ(rect | CRect(100, 100, 110, 110), CRect(0, 0, 110, 110));
+    EXPECT_TRUE((rect & CRect(200, 200, 300, 300)).IsRectEmpty());
+    CPoint point(3, 4);
+    point += CSize(1, 1);
+    EXPECT_EQ(point - CPoint(1, 1), CSize(3, 4));
+    EXPECT_EQ(CPoint(MAKELPARAM(-5, 7)), CPoint(-5, 7)) << "packed coordinates are signed";
+    CRect normal(10, 10, 0, 0);
+    normal.NormalizeRect();
+    EXPECT_EQ(normal, CRect(0, 0, 10, 10));
+}

@@ -1,0 +1,422 @@
+#include <string>
+#include <vector>
+
+#include "support/canvas.h"
+#include "support/window_log.h"
+#include "tessel/clock.h"
+#include "tessel/ui.h"
+#include "win/classlib/classlib.h"
+#include "win/sysmetrics.h"
+
+using namespace tessel::platform;
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+void Log(const std::string& line)
+{
+    if (g_log)
+        g_log->push_back(line);
+}
+
+UINT g_registered = RegisterWindowMessageW(L"TesselClassLibraryTest");
+
+class CBaseWnd : public CWnd {
+public:
+    int postNcDestroys = 0;
+
+protected:
+    afx_msg void OnTimer(UINT_PTR id) { Log("base timer " + std::to_string(id)); }
+    afx_msg LRESULT OnApp(WPARAM wParam, LPARAM) { return static_cast<LRESULT>(wParam + 1); }
+    void PostNcDestroy() override { ++postNcDestroys; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CBaseWnd, CWnd)
+ON_WM_TIMER()
+ON_MESSAGE(WM_APP, &CBaseWnd::OnApp)
+END_MESSAGE_MAP()
+
+class CDerivedWnd : public CBaseWnd {
+protected:
+    afx_msg void OnTimer(UINT_PTR id)
+    {
+        Log("derived timer " + std::to_string(id));
+        if (id == 2)
+            CBaseWnd::OnTimer(id);
+    }
+    afx_msg int OnCreate(LPCREATESTRUCTW create)
+    {
+        Log("create " + std::to_string(create->cx));
+        return CBaseWnd::OnCreate(create);
+    }
+    afx_msg LRESULT OnRegistered(WPARAM, LPARAM lParam) { return lParam * 2; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CDerivedWnd, CBaseWnd)
+ON_WM_TIMER()
+ON_WM_CREATE()
+ON_REGISTERED_MESSAGE(g_registered, &CDerivedWnd::OnRegistered)
+END_MESSAGE_MAP()
+
+// A check box that answers its own colour and takes its own clicks.
+class CColorButton : public CButton {
+public:
+    HBRUSH brush = nullptr;
+    UINT colorType = 99;
+    int clicks = 0;
+
+protected:
+    afx_msg HBRUSH CtlColor(CDC*, UINT type)
+    {
+        colorType = type;
+        return brush;
+    }
+    afx_msg void OnClicked() { ++clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColorButton, CButton)
+ON_WM_CTLCOLOR_REFLECT()
+ON_CONTROL_REFLECT(BN_CLICKED, &CColorButton::OnClicked)
+END_MESSAGE_MAP()
+
+class COwnerButton : public CButton {
+public:
+    std::vector<UINT> actions;
+    void DrawItem(LPDRAWITEMSTRUCT item) override
+    {
+        actions.push_back(item->itemAction);
+        CDC::FromHandle(item->hDC)->FillSolidRect(&item->rcItem, RGB(0, 0, 255));
+    }
+};
+
+class CParentWnd : public CWnd {
+public:
+    int colors = 0;
+    int clicks = 0;
+
+protected:
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT type)
+    {
+        ++colors;
+        return CWnd::OnCtlColor(dc, window, type);
+    }
+    afx_msg void OnButton() { ++clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CParentWnd, CWnd)
+ON_WM_CTLCOLOR()
+ON_BN_CLICKED(101, &CParentWnd::OnButton)
+ON_BN_CLICKED(102, &CParentWnd::OnButton)
+END_MESSAGE_MAP()
+
+// Records the PreTranslateMessage chain; keeps the key it is told to.
+class CChainWnd : public CWnd {
+public:
+    CChainWnd(std::string name, UINT keep = 0) : name_(std::move(name)), keep_(keep) {}
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN)
+            Log(name_ + " " + std::to_string(msg->wParam));
+        return msg->message == WM_KEYDOWN && msg->wParam == keep_;
+    }
+
+private:
+    std::string name_;
+    UINT keep_;
+};
+
+class CChainEdit : public CEdit {
+public:
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN)
+            Log("edit " + std::to_string(msg->wParam));
+        return FALSE;
+    }
+};
+
+// An edit that refuses blanks with a beep and shows no context menu.
+class CFilterEdit : public CEdit {
+public:
+    bool subclassed = false;
+
+protected:
+    void PreSubclassWindow() override { subclassed = true; }
+    afx_msg void OnChar(UINT ch, UINT repeat, UINT flags)
+    {
+        if (ch == L' ') {
+            MessageBeep(MB_OK);
+            return;
+        }
+        CEdit::OnChar(ch, repeat, flags);
+    }
+    afx_msg void OnRButtonUp(UINT, CPoint) {}
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFilterEdit, CEdit)
+ON_WM_CHAR()
+ON_WM_RBUTTONUP()
+END_MESSAGE_MAP()
+
+// Destroys its window from its own handler and deletes itself after.
+class CSelfClosing : public CWnd {
+public:
+    explicit CSelfClosing(bool* deleted) : deleted_(deleted) {}
+    ~CSelfClosing() override { *deleted_ = true; }
+
+protected:
+    afx_msg void OnLButtonDown(UINT, CPoint) { DestroyWindow(); }
+    void PostNcDestroy() override { delete this; }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool* deleted_;
+};
+
+BEGIN_MESSAGE_MAP(CSelfClosing, CWnd)
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+class CThrowing : public CWnd {
+protected:
+    afx_msg void OnTimer(UINT_PTR) { AfxThrowResourceException(); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CThrowing, CWnd)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+class ClassLibraryWindows : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        g_log = &lines;
+    }
+    void TearDown() override
+    {
+        g_log = nullptr;
+        WindowTest::TearDown();
+    }
+
+    static BOOL MakeTop(CWnd& window, DWORD style = WS_POPUP | WS_VISIBLE)
+    {
+        return window.CreateEx(0, nullptr, L"", style, CRect(0, 0, 300, 200), nullptr, 0);
+    }
+
+    std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST_F(ClassLibraryWindows, MessageMapsChainToTheBaseClass)
+{
+    CDerivedWnd window;
+    ASSERT_TRUE(MakeTop(window));
+    EXPECT_EQ(lines, (std::vector<std::string>{"create 300"})) << "the object is bound before WM_CREATE";
+    EXPECT_EQ(CWnd::FromHandlePermanent(window.m_hWnd), &window);
+    lines.clear();
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT result;
+        std::vector<std::string> log;
+    } cases[] = {
+        {WM_TIMER, 1, 0, 0, {"derived timer 1"}},
+        {WM_TIMER, 2, 0, 0, {"derived timer 2", "base timer 2"}},
+        {WM_APP, 41, 0, 42, {}},        // the base class's entry
+        {g_registered, 0, 21, 42, {}},  // a registered message
+        {WM_USER + 5, 0, 0, 0, {}},     // in no map: the default procedure
+        {WM_GETTEXTLENGTH, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        lines.clear();
+        EXPECT_EQ(window.SendMessage(c.message, c.wParam, c.lParam), c.result);
+        EXPECT_EQ(lines, c.log);
+    }
+    window.SetWindowText(L"%s%s text");
+    CString text;
+    window.GetWindowText(text);
+    EXPECT_EQ(text, L"%s%s text");
+    HWND handle = window.m_hWnd;
+    EXPECT_TRUE(window.DestroyWindow());
+    EXPECT_EQ(window.m_hWnd, nullptr) << "detached at WM_NCDESTROY";
+    EXPECT_EQ(window.postNcDestroys, 1);
+    EXPECT_EQ(CWnd::FromHandlePermanent(handle), nullptr);
+}
+
+TEST_F(ClassLibraryWindows, ControlMessagesAreReflectedToTheControl)
+{
+    CParentWnd parent;
+    ASSERT_TRUE(MakeTop(parent));
+    CColorButton check;
+    ASSERT_TRUE(check.Create(L"x", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(10, 10, 110, 40), &parent, 101));
+    COwnerButton owner;
+    ASSERT_TRUE(owner.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 50, 60, 80), &parent, 102));
+    CBrush red(RGB(255, 0, 0));
+    check.brush = red;
+    parent.UpdateWindow();
+    EXPECT_EQ(check.colorType, static_cast<UINT>(CTLCOLOR_STATIC));
+    EXPECT_GT(parent.colors, 0) << "the parent's handler runs first and offers the message on";
+    EXPECT_EQ(ClientPixel(check.m_hWnd, 95, 15), 0xFF0000u) << "the control's own brush";
+    check.brush = nullptr;  // the parent answers
+    check.Invalidate();
+    check.UpdateWindow();
+    EXPECT_EQ(ClientPixel(check.m_hWnd, 95, 15), Rgb(GetSysColor(COLOR_BTNFACE)));
+
+    ASSERT_FALSE(owner.actions.empty());
+    EXPECT_EQ(owner.actions[0], static_cast<UINT>(ODA_DRAWENTIRE)) << "WM_DRAWITEM comes back to the button";
+    EXPECT_EQ(ClientPixel(owner.m_hWnd, 5, 5), 0x0000FFu);
+
+    check.SendMessage(BM_CLICK);
+    EXPECT_EQ(check.clicks, 1);
+    EXPECT_EQ(parent.clicks, 0) << "a command the control handles goes no further";
+    owner.SendMessage(BM_CLICK);
+    EXPECT_EQ(parent.clicks, 1);
+}
+
+TEST_F(ClassLibraryWindows, PreTranslateMessageWalksFromTheFocusUp)
+{
+    CChainWnd top("top");
+    ASSERT_TRUE(MakeTop(top));
+    CChainWnd panel("panel", 'B');
+    ASSERT_TRUE(panel.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &top, 1));
+    CChainEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 10, 110, 30), &panel, 2));
+    edit.SetFocus();
+    CWinThread thread;
+    InjectText(L"ab");
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        thread.PumpMessage();
+    EXPECT_EQ(lines, (std::vector<std::string>{"edit 65", "panel 65", "top 65", "edit 66", "panel 66"}));
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, L"a") << "the panel kept the key from being translated and dispatched";
+}
+
+TEST_F(ClassLibraryWindows, ASubclassedEditFiltersItsKeys)
+{
+    CWnd parent;
+    ASSERT_TRUE(MakeTop(parent));
+    HWND control = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 10, 10, 100, 20,
+                                   parent.m_hWnd, reinterpret_cast<HMENU>(9007), nullptr, nullptr);
+    CFilterEdit edit;
+    ASSERT_TRUE(edit.SubclassDlgItem(9007, &parent));
+    EXPECT_TRUE(edit.subclassed);
+    EXPECT_EQ(CWnd::FromHandlePermanent(control), &edit);
+    edit.SetFocus();
+    InjectText(L"a b");
+    ProcessPendingMessages();
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, L"ab");
+    EXPECT_EQ(MessageBeeps().size(), 1u);
+    EXPECT_EQ(edit.UnsubclassWindow(), control);
+    EXPECT_EQ(CWnd::FromHandlePermanent(control), nullptr);
+    InjectText(L" ");
+    ProcessPendingMessages();
+    edit.Attach(control);
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, L"ab ") << "without the object the edit takes blanks";
+    edit.Detach();
+}
+
+TEST_F(ClassLibraryWindows, TemporaryObjectsLastUntilTheLoopGoesIdle)
+{
+    HWND plain = log.Create(WS_POPUP, RECT{0, 0, 10, 10});
+    CWnd* first = CWnd::FromHandle(plain);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CWnd::FromHandle(plain), first);
+    EXPECT_EQ(CWnd::FromHandlePermanent(plain), nullptr);
+    EXPECT_EQ(first->m_hWnd, plain);
+    EXPECT_EQ(CWnd::FromHandle(nullptr), nullptr);
+    AfxUnlockTempMaps();
+    EXPECT_TRUE(IsWindow(plain)) << "dropping the temporary object leaves the window";
+    EXPECT_EQ(CWnd::FromHandle(plain)->m_hWnd, plain);
+}
+
+TEST_F(ClassLibraryWindows, WindowsAndObjectsEndCleanlyWhicheverGoesFirst)
+{
+    bool deleted = false;
+    auto* closing = new CSelfClosing(&deleted);
+    ASSERT_TRUE(MakeTop(*closing));
+    HWND handle = closing->m_hWnd;
+    closing->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(IsWindow(handle));
+
+    HWND kept = nullptr;
+    {
+        CBaseWnd scoped;
+        ASSERT_TRUE(MakeTop(scoped));
+        kept = scoped.m_hWnd;
+    }
+    EXPECT_FALSE(IsWindow(kept)) << "an object that goes takes its window";
+
+    CThrowing throwing;
+    ASSERT_TRUE(MakeTop(throwing));
+    EXPECT_EQ(throwing.SendMessage(WM_TIMER, 1), 0) << "the exception ends the message";
+    EXPECT_TRUE(IsWindow(throwing.m_hWnd));
+}
+
+TEST_F(ClassLibraryWindows, TimersStylesFontsAndToolTipHits)
+{
+    VirtualClock clock;
+    clock.Install();
+    CDerivedWnd window;
+    ASSERT_TRUE(MakeTop(window));
+    lines.clear();
+    EXPECT_EQ(window.SetTimer(7, 100), 7u);
+    clock.Advance(100);
+    ProcessPendingMessages();
+    EXPECT_EQ(lines, (std::vector<std::string>{"derived timer 7"}));
+    EXPECT_TRUE(window.KillTimer(7));
+
+    EXPECT_TRUE(window.ModifyStyle(0, WS_BORDER));
+    EXPECT_TRUE(window.GetStyle() & WS_BORDER);
+    EXPECT_FALSE(window.ModifyStyle(0, WS_BORDER)) << "nothing to change";
+    EXPECT_TRUE(window.ModifyStyleEx(0, WS_EX_TOOLWINDOW, SWP_FRAMECHANGED));
+    EXPECT_TRUE(window.GetExStyle() & WS_EX_TOOLWINDOW);
+
+    CButton button;
+    ASSERT_TRUE(button.Create(L"OK", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 30), &window, 55));
+    CFont font;
+    font.CreatePointFont(90, L"Segoe UI");
+    button.SetFont(&font);
+    EXPECT_EQ(button.GetFont()->m_hObject, font.m_hObject);
+    TOOLINFO info{sizeof(info), 0, nullptr, 0, {}, nullptr, nullptr, 0, nullptr};
+    EXPECT_EQ(window.OnToolHitTest(CPoint(20, 20), &info), 55);
+    EXPECT_EQ(info.uId, reinterpret_cast<UINT_PTR>(button.m_hWnd));
+    EXPECT_TRUE(info.uFlags & TTF_IDISHWND);
+    EXPECT_EQ(window.OnToolHitTest(CPoint(200, 150), nullptr), -1);
+}
+
+TEST_F(ClassLibraryWindows, TheWaitCursorShowsWhileBegun)
+{
+    HCURSOR arrow = LoadCursorW(nullptr, IDC_ARROW);
+    HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    SetCursor(arrow);
+    CCmdTarget target;
+    target.BeginWaitCursor();
+    EXPECT_EQ(GetCursor(), wait);
+    {
+        CWaitCursor nested;
+        EXPECT_EQ(GetCursor(), wait);
+    }
+    EXPECT_EQ(GetCursor(), wait) << "one begun is still open";
+    SetCursor(arrow);
+    target.RestoreWaitCursor();
+    EXPECT_EQ(GetCursor(), wait);
+    target.EndWaitCursor();
+    EXPECT_EQ(GetCursor(), arrow);
+}
