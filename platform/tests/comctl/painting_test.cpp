@@ -269,8 +269,8 @@ TEST_F(ControlPainting, AProgressBarFillsInProportion)
     EXPECT_EQ(SendMessageW(smooth, PBM_STEPIT, 0, 0), 8);
     EXPECT_EQ(SendMessageW(smooth, PBM_GETPOS, 0, 0), 2) << "past the end it starts again";
     // A static edge is the frame's: the bar keeps its inside within the client area.
-    HWND edged = CreateWindowExW(WS_EX_STATICEDGE, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 10, 50, 104,
-                                 14, parent, nullptr, nullptr, nullptr);
+    HWND edged = CreateWindowExW(WS_EX_STATICEDGE, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 10, 50,
+                                 104, 14, parent, nullptr, nullptr, nullptr);
     RECT client;
     GetClientRect(edged, &client);
     EXPECT_EQ(client.right, 102);
