@@ -77,6 +77,13 @@ TEST_F(Edits, TypingAndMessagesGiveTheirTextSelectionAndNotifications)
          {16, 16},
          16,
          24},
+        {"auto-scroll takes text past the width",
+         ES_AUTOHSCROLL,
+         [](HWND e) { Type(e, std::wstring(40, L'y')); },
+         std::wstring(40, L'y'),
+         {40, 40},
+         40,
+         0},
         {"a selection is replaced",
          ES_AUTOHSCROLL,
          [](HWND e) {
