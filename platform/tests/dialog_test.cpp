@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "support/test_controls.h"
 #include "support/window_log.h"
 #include "tessel/ui.h"
+#include "win/controls.h"
 #include "win/dialog.h"
 #include "win/error.h"
 #include "win/globalmem.h"
@@ -139,23 +139,23 @@ struct GlobalTemplate {
 };
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kPush = 0x0, kDefPush = 0x1, kAutoRadio = 0x9;
 
 // A dialog with a labelled edit, a group of auto radio buttons (the third
 // disabled) and two buttons.
 std::vector<BYTE> RadioTemplate()
 {
-    return XmlTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 120, u"Radio",
-                       {
-                           {kChild | WS_GROUP, 5, 5, 40, 10, 100, u"Static", u"&Name"},
-                           {kChild | WS_TABSTOP | WS_BORDER, 50, 5, 100, 12, 101, u"Edit", u""},
-                           {kChild | WS_GROUP | WS_TABSTOP | kAutoRadio, 5, 25, 60, 10, 110, u"Button", u"&Alpha"},
-                           {kChild | kAutoRadio, 5, 40, 60, 10, 111, u"Button", u"&Beta"},
-                           {kChild | WS_DISABLED | kAutoRadio, 5, 55, 60, 10, 112, u"Button", u"&Gamma"},
-                           {kChild | kAutoRadio, 5, 70, 60, 10, 113, u"Button", u"&Delta"},
-                           {kChild | WS_GROUP | WS_TABSTOP | kDefPush, 40, 100, 50, 14, IDOK, u"Button", u"OK"},
-                           {kChild | WS_TABSTOP | kPush, 100, 100, 50, 14, IDCANCEL, u"Button", u"Cancel"},
-                       });
+    return XmlTemplate(
+        WS_POPUP | WS_CAPTION | WS_SYSMENU, 200, 120, u"Radio",
+        {
+            {kChild | WS_GROUP, 5, 5, 40, 10, 100, u"Static", u"&Name"},
+            {kChild | WS_TABSTOP | WS_BORDER, 50, 5, 100, 12, 101, u"Edit", u""},
+            {kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 5, 25, 60, 10, 110, u"Button", u"&Alpha"},
+            {kChild | BS_AUTORADIOBUTTON, 5, 40, 60, 10, 111, u"Button", u"&Beta"},
+            {kChild | WS_DISABLED | BS_AUTORADIOBUTTON, 5, 55, 60, 10, 112, u"Button", u"&Gamma"},
+            {kChild | BS_AUTORADIOBUTTON, 5, 70, 60, 10, 113, u"Button", u"&Delta"},
+            {kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 100, 50, 14, IDOK, u"Button", u"OK"},
+            {kChild | WS_TABSTOP | BS_PUSHBUTTON, 100, 100, 50, 14, IDCANCEL, u"Button", u"Cancel"},
+        });
 }
 
 HINSTANCE Program()
@@ -181,7 +181,8 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        RegisterTestControls();
+        // The standard controls come with comctl (linked), registered when it loads.
+        ASSERT_TRUE(GetModuleHandleW(L"COMCTL32.DLL"));
         g_script = &script;
     }
     void TearDown() override
@@ -263,13 +264,13 @@ TEST_F(Dialogs, AnXmlBuiltTemplateMakesTheSameDialog)
 
     // Template 235 written as the XML resource manager builds it.
     std::vector<Control> controls = {
-        {kChild | 0x7, 10, 70, 270, 60, 1089, u"Button", u""},
+        {kChild | BS_GROUPBOX, 10, 70, 270, 60, 1089, u"Button", u""},
         {kChild, 15, 80, 90, 15, 1091, u"Static", u"ID"},
-        {kChild | 0x80 | WS_BORDER | WS_TABSTOP, 110, 80, 165, 15, 1094, u"Edit", u""},
+        {kChild | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 110, 80, 165, 15, 1094, u"Edit", u""},
         {kChild, 15, 105, 90, 15, 1092, u"Static", u"Password"},
-        {kChild | 0xA0 | WS_BORDER | WS_TABSTOP, 110, 105, 165, 15, 1093, u"Edit", u""},
+        {kChild | ES_PASSWORD | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 110, 105, 165, 15, 1093, u"Edit", u""},
         {kChild, 10, 160, 270, 18, 1090, u"Static", u"Static"},
-        {kChild | 0x1 | WS_TABSTOP, 120, 189, 75, 15, 1087, u"Button", u"OK"},
+        {kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 120, 189, 75, 15, 1087, u"Button", u"OK"},
         {kChild | WS_TABSTOP, 205, 189, 75, 15, 1088, u"Button", u"Cancel"},
         {kChild, 10, 10, 270, 28, 1102, u"Static", u"Static"},
         {kChild, 10, 45, 130, 10, 1132, u"Static", u"Model Name"},
@@ -319,6 +320,7 @@ TEST_F(Dialogs, InitDialogNamesTheFirstTabStopAndItsAnswerPlacesTheFocus)
             if (message != WM_INITDIALOG)
                 return FALSE;
             firstGiven = reinterpret_cast<HWND>(wParam);
+            SetDlgItemTextW(dialog, 1094, L"abc");
             if (c.ownFocus)
                 SetFocus(GetDlgItem(dialog, c.ownFocus));
             return c.answer;
@@ -328,7 +330,8 @@ TEST_F(Dialogs, InitDialogNamesTheFirstTabStopAndItsAnswerPlacesTheFocus)
         EXPECT_EQ(GetDlgCtrlID(firstGiven), 1094);
         EXPECT_EQ(FocusId(), c.expected);
         if (c.answer) {
-            EXPECT_EQ(TestEditSelection(GetFocus()).y, -1) << "Tab-style focus selects an edit's text";
+            EXPECT_EQ(SendMessageW(GetFocus(), EM_GETSEL, 0, 0), MAKELONG(0, 3))
+                << "Tab-style focus selects an edit's text";
         }
         DestroyWindow(dialog);
     }
@@ -629,7 +632,7 @@ TEST_F(Dialogs, DialogValuesAndDefaultButton)
     EXPECT_EQ(SendMessageW(dialog, WM_CTLCOLORDLG, 0, 0), reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH)))
         << "answered directly";
 
-    auto type = [&](int id) { return GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & 0xF; };
+    auto type = [&](int id) { return GetWindowLongW(GetDlgItem(dialog, id), GWL_STYLE) & BS_TYPEMASK; };
     EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(1087, DC_HASDEFID));
     EXPECT_TRUE(SendMessageW(dialog, DM_SETDEFID, 1088, 0));
     EXPECT_EQ(SendMessageW(dialog, DM_GETDEFID, 0, 0), MAKELONG(1088, DC_HASDEFID));
@@ -798,4 +801,158 @@ TEST_F(Dialogs, MessageBoxRightToLeftReading)
     EXPECT_TRUE(boxStyle & WS_EX_RTLREADING);
     EXPECT_TRUE(textExStyle & WS_EX_RTLREADING);
     EXPECT_EQ(textStyle & 0x3, 0x2u) << "the text is right-aligned";
+}
+
+namespace {
+
+// A classic DLGTEMPLATE with a font: its header, then DWORD-aligned items.
+std::vector<BYTE> ClassicTemplate(bool cutShort)
+{
+    std::vector<WORD> w;
+    auto dword = [&](DWORD v) {
+        w.push_back(static_cast<WORD>(v));
+        w.push_back(static_cast<WORD>(v >> 16));
+    };
+    auto text = [&](const std::u16string& t) {
+        w.insert(w.end(), t.begin(), t.end());
+        w.push_back(0);
+    };
+    dword(WS_POPUP | WS_CAPTION | DS_SETFONT);
+    dword(0);
+    w.push_back(2);  // items
+    for (WORD v : {0, 0, 100, 40})
+        w.push_back(v);
+    w.push_back(0);  // no menu
+    w.push_back(0);  // the dialog class
+    text(u"Classic");
+    w.push_back(8);
+    text(u"MS Shell Dlg");
+    auto item = [&](DWORD style, short x, short y, short cx, short cy, WORD id, WORD cls, const std::u16string& t) {
+        if (w.size() % 2)
+            w.push_back(0);  // items start on a DWORD
+        dword(style | WS_CHILD | WS_VISIBLE);
+        dword(0);
+        for (short v : {x, y, cx, cy})
+            w.push_back(static_cast<WORD>(v));
+        w.push_back(id);
+        w.push_back(0xFFFF);
+        w.push_back(cls);
+        text(t);
+        w.push_back(0);  // no creation data
+    };
+    item(0, 4, 4, 60, 10, 200, 0x82, u"Label");
+    item(WS_TABSTOP, 4, 20, 40, 14, IDOK, 0x80, u"OK");
+    std::vector<BYTE> bytes(w.size() * 2);
+    std::memcpy(bytes.data(), w.data(), bytes.size());
+    if (cutShort)
+        bytes.resize(bytes.size() - 4);
+    return bytes;
+}
+
+LRESULT CALLBACK KeyHungryProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_GETDLGCODE)
+        return static_cast<LRESULT>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_KEYDOWN && g_script)
+        g_script->messages.push_back(static_cast<UINT>(wParam));
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST_F(Dialogs, ClassicTemplatesAreReadToo)
+{
+    GlobalTemplate t(ClassicTemplate(false));
+    HWND dialog = CreateDialogIndirectParamW(Program(), t.get(), nullptr, ScriptProc, 0);
+    ASSERT_TRUE(dialog) << GetLastError();
+    RECT client;
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, 125);  // 100 units of 5 pixels / 4
+    EXPECT_EQ(client.bottom, 65);  // 40 units of 13 pixels / 8
+    HWND ok = GetDlgItem(dialog, IDOK);
+    ASSERT_TRUE(ok);
+    RECT r = RectIn(dialog, ok);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 33);
+    WCHAR cls[16];
+    GetClassNameW(GetDlgItem(dialog, 200), cls, 16);
+    EXPECT_STREQ(cls, L"Static");
+    EXPECT_EQ(SendMessageW(ok, WM_GETFONT, 0, 0), SendMessageW(dialog, WM_GETFONT, 0, 0)) << "WM_SETFONT to controls";
+    DestroyWindow(dialog);
+
+    GlobalTemplate cut(ClassicTemplate(true));
+    SetLastError(0);
+    EXPECT_FALSE(CreateDialogIndirectParamW(Program(), cut.get(), nullptr, ScriptProc, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+}
+
+TEST_F(Dialogs, CentredAndNestedDialogs)
+{
+    GlobalTemplate centred(XmlTemplate(WS_POPUP | WS_CAPTION | DS_CENTER, 100, 40, u"Centre", {}));
+    HWND dialog = CreateDialogIndirectParamW(Program(), centred.get(), nullptr, ScriptProc, 0);
+    ASSERT_TRUE(dialog);
+    RECT r;
+    GetWindowRect(dialog, &r);
+    EXPECT_EQ(r.left, (1024 - (r.right - r.left)) / 2);
+    EXPECT_EQ(r.top, (768 - (r.bottom - r.top)) / 2);
+    DestroyWindow(dialog);
+
+    // A DS_CONTROL dialog inside another: its controls join the outer tab order.
+    GlobalTemplate outer(RadioTemplate());
+    HWND host = CreateDialogIndirectParamW(Program(), outer.get(), nullptr, ScriptProc, 0);
+    GlobalTemplate inner(XmlTemplate(WS_CHILD | WS_VISIBLE | WS_CAPTION | DS_CONTROL, 80, 30, u"Inner",
+                                     {{kChild | WS_TABSTOP, 2, 2, 40, 14, 300, u"Button", u"Inside"}}));
+    HWND page = CreateDialogIndirectParamW(Program(), inner.get(), host, ScriptProc, 0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(GetParent(page), host);
+    EXPECT_FALSE(GetWindowLongW(page, GWL_STYLE) & WS_CAPTION);
+    EXPECT_TRUE(GetWindowLongW(page, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    HWND inside = GetDlgItem(page, 300);
+    std::vector<HWND> order;
+    HWND at = nullptr;
+    for (int i = 0; i < 5; ++i)
+        order.push_back(at = GetNextDlgTabItem(host, at, FALSE));
+    EXPECT_NE(std::find(order.begin(), order.end(), inside), order.end()) << "Tab reaches the inner control";
+    DestroyWindow(host);
+}
+
+TEST_F(Dialogs, ControlsThatWantKeysKeepThem)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = KeyHungryProc;
+    wc.lpszClassName = L"TesselKeyHungry";
+    RegisterClassW(&wc);
+    GlobalTemplate t(RadioTemplate());
+    struct Case {
+        LRESULT code;
+        WPARAM key;
+        bool focusStays;
+    } cases[] = {
+        {0, VK_TAB, false},
+        {DLGC_WANTTAB, VK_TAB, true},
+        {0, VK_DOWN, false},
+        {DLGC_WANTARROWS, VK_DOWN, true},
+        {DLGC_WANTALLKEYS, VK_RETURN, true},
+        {DLGC_WANTMESSAGE, VK_ESCAPE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        HWND dialog = CreateDialogIndirectParamW(Program(), t.get(), nullptr, ScriptProc, 0);
+        HWND hungry = CreateWindowExW(0, L"TesselKeyHungry", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10,
+                                      dialog, reinterpret_cast<HMENU>(400), nullptr, nullptr);
+        // Last in the order: in the group of OK and Cancel.
+        SetWindowPos(hungry, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetWindowLongPtrW(hungry, GWLP_USERDATA, c.code);
+        SetFocus(hungry);
+        script.messages.clear();
+        MSG msg{hungry, WM_KEYDOWN, c.key, 0, 0, {}};
+        EXPECT_TRUE(IsDialogMessageW(dialog, &msg));
+        EXPECT_EQ(GetFocus() == hungry, c.focusStays);
+        EXPECT_EQ(std::count(script.messages.begin(), script.messages.end(), static_cast<UINT>(c.key)) == 1,
+                  c.focusStays)
+            << "the control got the key";
+        MSG other{nullptr, WM_KEYDOWN, c.key, 0, 0, {}};
+        EXPECT_FALSE(IsDialogMessageW(dialog, &other)) << "a message for no window of the dialog";
+        DestroyWindow(dialog);
+    }
 }

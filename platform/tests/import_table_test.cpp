@@ -2,8 +2,10 @@
 #include <strings.h>
 
 #include "support/import_rewrite.h"
+#include "win/dialog.h"
 #include "win/error.h"
 #include "win/imagehlp.h"
+#include "win/menu.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"
 #include "win/virtualmem.h"
@@ -114,4 +116,31 @@ TEST_F(ImportTable, ProtectionIsDescribedForSlotsOnly)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
     EXPECT_FALSE(VirtualProtect(&local, sizeof(local), PAGE_READWRITE, &old));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+}
+
+TEST_F(ImportTable, DialogAndMenuFunctionsGoThroughSlots)
+{
+    HMODULE user = GetModuleHandleW(L"USER32.DLL");
+    // Each name used as a value is the program's slot, bound to user's export.
+    const struct {
+        const char* name;
+        void* value;
+    } functions[] = {
+        {"DefDlgProcW", reinterpret_cast<void*>(DefDlgProcW)},
+        {"DefDlgProcA", reinterpret_cast<void*>(DefDlgProcA)},
+        {"TrackPopupMenu", reinterpret_cast<void*>(TrackPopupMenu)},
+        {"TrackPopupMenuEx", reinterpret_cast<void*>(TrackPopupMenuEx)},
+        {"DrawMenuBar", reinterpret_cast<void*>(DrawMenuBar)},
+    };
+    for (const auto& f : functions) {
+        SCOPED_TRACE(f.name);
+        void* exported = reinterpret_cast<void*>(GetProcAddress(user, f.name));
+        ASSERT_NE(exported, nullptr);
+        EXPECT_EQ(f.value, exported);
+    }
+    ASSERT_TRUE(RewriteImport(GetModuleHandleW(nullptr), "USER32.DLL", reinterpret_cast<void*>(DrawMenuBar),
+                              reinterpret_cast<void*>(&SkinColor)));
+    EXPECT_EQ(reinterpret_cast<void*>(DrawMenuBar), reinterpret_cast<void*>(&SkinColor));
+    ASSERT_TRUE(RewriteImport(GetModuleHandleW(nullptr), "USER32.DLL", reinterpret_cast<void*>(&SkinColor),
+                              reinterpret_cast<void*>(GetProcAddress(user, "DrawMenuBar"))));
 }

@@ -426,6 +426,13 @@ TEST(Resources, BitmapsLoadAsDibsWithTheirColours)
     GetObjectW(alpha, sizeof(bm), &bm);
     EXPECT_EQ(bm.bmBitsPixel, 32) << "a translucent picture keeps its alpha";
     DeleteObject(alpha);
+    auto stretched = static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(160), IMAGE_BITMAP, 8, 4, LR_CREATEDIBSECTION));
+    GetObjectW(stretched, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, 8) << "the size asked for";
+    EXPECT_EQ(PixelOf(stretched, 1, 1), 0xFF0000u);
+    EXPECT_EQ(PixelOf(stretched, 7, 3), 0xDFDFDFu);
+    DeleteObject(stretched);
     HBITMAP plain = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(160));
     ASSERT_TRUE(plain);
     EXPECT_EQ(PixelOf(plain, 1, 0), 0x00FF00u);

@@ -249,7 +249,7 @@ LRESULT DefaultDialogProcessing(HWND dialog, const std::shared_ptr<DialogState>&
     case WM_CLOSE: {
         HWND cancel = GetDlgItem(dialog, IDCANCEL);
         if (!cancel || IsWindowEnabled(cancel))
-            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, kButtonClicked), reinterpret_cast<LPARAM>(cancel));
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
         return 0;
     }
     case WM_SETFONT:

@@ -8,24 +8,10 @@
 #include <vector>
 
 #include "user/window_manager.h"
+#include "win/controls.h"
 #include "win/dialog.h"
 
 namespace tessel::platform::user {
-
-// The messages and styles of the standard controls (comctl's Button, Edit
-// and Static) that the dialog manager sends and reads.
-constexpr UINT kButtonGetCheck = 0x00F0;  // BM_GETCHECK
-constexpr UINT kButtonSetCheck = 0x00F1;  // BM_SETCHECK
-constexpr UINT kButtonSetStyle = 0x00F4;  // BM_SETSTYLE
-constexpr UINT kButtonClick = 0x00F5;     // BM_CLICK
-constexpr DWORD kButtonPush = 0x0;        // BS_PUSHBUTTON
-constexpr DWORD kButtonDefPush = 0x1;     // BS_DEFPUSHBUTTON
-constexpr DWORD kButtonAutoRadio = 0x9;   // BS_AUTORADIOBUTTON
-constexpr DWORD kButtonTypeMask = 0xF;    // BS_TYPEMASK
-constexpr UINT kButtonChecked = 1;        // BST_CHECKED
-constexpr WORD kButtonClicked = 0;        // BN_CLICKED
-constexpr UINT kEditSetSel = 0x00B1;      // EM_SETSEL
-constexpr DWORD kStaticNoPrefix = 0x80;   // SS_NOPREFIX
 
 struct DialogState {
     ~DialogState();

@@ -79,7 +79,7 @@ void ShowFocusCues(HWND dialog)
 // A command from a button as a click gives it.
 void Command(HWND dialog, int id, HWND control)
 {
-    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, kButtonClicked), reinterpret_cast<LPARAM>(control));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
 }
 
 // Enter: the focused push button, else the default button, else IDOK.
@@ -115,7 +115,7 @@ bool Mnemonic(HWND dialog, HWND focus, wchar_t c)
         if (!Usable(control))
             continue;
         UINT code = CodeOf(control);
-        if ((code & DLGC_STATIC) && (StyleOf(control) & kStaticNoPrefix) && !(code & DLGC_BUTTON))
+        if ((code & DLGC_STATIC) && (StyleOf(control) & SS_NOPREFIX) && !(code & DLGC_BUTTON))
             continue;
         if (MnemonicOf(TextOf(control)) != wanted)
             continue;
@@ -125,7 +125,7 @@ bool Mnemonic(HWND dialog, HWND focus, wchar_t c)
                 SetDialogFocus(dialog, next);
         } else if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON)) {
             SetDialogFocus(dialog, control);
-            SendMessageW(control, kButtonClick, 0, 0);
+            SendMessageW(control, BM_CLICK, 0, 0);
         } else {
             SetDialogFocus(dialog, control);
         }
@@ -144,9 +144,8 @@ void Arrow(HWND dialog, HWND focus, bool previous)
     UINT code = CodeOf(next);
     if (code & DLGC_RADIOBUTTON) {
         SetDialogFocus(dialog, next);
-        if ((StyleOf(next) & kButtonTypeMask) == kButtonAutoRadio &&
-            SendMessageW(next, kButtonGetCheck, 0, 0) != kButtonChecked)
-            SendMessageW(next, kButtonClick, 0, 0);
+        if ((StyleOf(next) & BS_TYPEMASK) == BS_AUTORADIOBUTTON && SendMessageW(next, BM_GETCHECK, 0, 0) != BST_CHECKED)
+            SendMessageW(next, BM_CLICK, 0, 0);
     } else {
         SetDialogFocus(dialog, next);
     }
@@ -169,16 +168,16 @@ void UpdateDefaultButton(HWND dialog, HWND focus)
     Flatten(dialog, &controls);
     for (HWND control : controls) {
         if (control != target && (CodeOf(control) & DLGC_DEFPUSHBUTTON))
-            SendMessageW(control, kButtonSetStyle, kButtonPush, TRUE);
+            SendMessageW(control, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
     }
     if (target && (CodeOf(target) & DLGC_UNDEFPUSHBUTTON))
-        SendMessageW(target, kButtonSetStyle, kButtonDefPush, TRUE);
+        SendMessageW(target, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
 void SetDialogFocus(HWND dialog, HWND control)
 {
     if (CodeOf(control) & DLGC_HASSETSEL)
-        SendMessageW(control, kEditSetSel, 0, -1);
+        SendMessageW(control, EM_SETSEL, 0, -1);
     SetFocus(control);
     UpdateDefaultButton(dialog, control);
 }
@@ -345,7 +344,7 @@ BOOL CheckRadioButton(HWND dialog, int first, int last, int check)
         return FALSE;
     for (int id = first; id <= last; ++id) {
         if (HWND button = GetDlgItem(dialog, id))
-            SendMessageW(button, kButtonSetCheck, id == check ? kButtonChecked : 0, 0);
+            SendMessageW(button, BM_SETCHECK, id == check ? BST_CHECKED : 0, 0);
     }
     return TRUE;
 }
@@ -355,12 +354,12 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check)
     HWND button = GetDlgItem(dialog, id);
     if (!button)
         return FALSE;
-    SendMessageW(button, kButtonSetCheck, check, 0);
+    SendMessageW(button, BM_SETCHECK, check, 0);
     return TRUE;
 }
 
 UINT IsDlgButtonChecked(HWND dialog, int id)
 {
     HWND button = GetDlgItem(dialog, id);
-    return button ? static_cast<UINT>(SendMessageW(button, kButtonGetCheck, 0, 0)) : 0;
+    return button ? static_cast<UINT>(SendMessageW(button, BM_GETCHECK, 0, 0)) : 0;
 }

@@ -363,16 +363,8 @@ HICON CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL isIcon, DWORD, int w
             // Stretched to the size asked for.
             HBITMAP scaledColor = CreateBitmap(wantedWidth, wantedHeight, 1, 32, nullptr);
             HBITMAP scaledMask = CreateBitmap(wantedWidth, wantedHeight, 1, 1, nullptr);
-            HDC from = CreateCompatibleDC(nullptr), to = CreateCompatibleDC(nullptr);
-            for (auto [source, target] : {std::pair{color, scaledColor}, std::pair{mask, scaledMask}}) {
-                HGDIOBJ a = SelectObject(from, source), b = SelectObject(to, target);
-                SetStretchBltMode(to, COLORONCOLOR);
-                StretchBlt(to, 0, 0, wantedWidth, wantedHeight, from, 0, 0, imageWidth, imageHeight, SRCCOPY);
-                SelectObject(from, a);
-                SelectObject(to, b);
-            }
-            DeleteDC(from);
-            DeleteDC(to);
+            StretchBitmap(color, imageWidth, imageHeight, scaledColor, wantedWidth, wantedHeight);
+            StretchBitmap(mask, imageWidth, imageHeight, scaledMask, wantedWidth, wantedHeight);
             icon = MakeIcon(isIcon, hotX * wantedWidth / imageWidth, hotY * wantedHeight / imageHeight, scaledMask,
                             scaledColor);
             DeleteObject(scaledColor);
@@ -425,6 +417,20 @@ int LookupIconIdFromDirectoryEx(PBYTE directory, BOOL isIcon, int width, int hei
 }
 
 namespace tessel::platform::user {
+
+void StretchBitmap(HBITMAP source, int sourceWidth, int sourceHeight, HBITMAP target, int width, int height)
+{
+    HDC from = CreateCompatibleDC(nullptr);
+    HDC to = CreateCompatibleDC(nullptr);
+    HGDIOBJ a = SelectObject(from, source);
+    HGDIOBJ b = SelectObject(to, target);
+    SetStretchBltMode(to, COLORONCOLOR);
+    StretchBlt(to, 0, 0, width, height, from, 0, 0, sourceWidth, sourceHeight, SRCCOPY);
+    SelectObject(from, a);
+    SelectObject(to, b);
+    DeleteDC(from);
+    DeleteDC(to);
+}
 
 void ShareIcon(HICON handle)
 {

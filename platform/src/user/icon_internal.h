@@ -19,5 +19,7 @@ HCURSOR SystemCursor(int id);
 HICON SystemIcon(LPCWSTR name);
 // Makes an icon shared: DestroyIcon leaves it.
 void ShareIcon(HICON icon);
+// Copies a bitmap stretched (nearest neighbour) over the whole of another.
+void StretchBitmap(HBITMAP source, int sourceWidth, int sourceHeight, HBITMAP target, int width, int height);
 
 }  // namespace tessel::platform::user

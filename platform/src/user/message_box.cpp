@@ -23,7 +23,6 @@ namespace tessel::platform::user {
 namespace {
 
 constexpr int kTextId = 0xFFFF;
-constexpr DWORD kStaticRight = 0x2;  // SS_RIGHT
 
 struct Box {
     const std::wstring* text;
@@ -154,7 +153,7 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             SetWindowLongW(text, GWL_EXSTYLE, GetWindowLongW(text, GWL_EXSTYLE) | WS_EX_RTLREADING);
         }
         if (box->type & (MB_RIGHT | MB_RTLREADING))
-            SetWindowLongW(text, GWL_STYLE, GetWindowLongW(text, GWL_STYLE) | kStaticRight);
+            SetWindowLongW(text, GWL_STYLE, GetWindowLongW(text, GWL_STYLE) | SS_RIGHT);
         for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
             if (std::find(box->buttons.begin(), box->buttons.end(), id) == box->buttons.end()) {
                 HWND unused = GetDlgItem(dialog, id);

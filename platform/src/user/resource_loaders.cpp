@@ -155,18 +155,8 @@ HBITMAP BitmapFromDib(const BYTE* dib, size_t size, size_t bitsOffset, int width
     } else {
         result = CreateCompatibleBitmap(nullptr, wantedWidth, wantedHeight);
     }
-    if (result) {
-        HDC from = CreateCompatibleDC(nullptr);
-        HDC to = CreateCompatibleDC(nullptr);
-        HGDIOBJ a = SelectObject(from, section);
-        HGDIOBJ b = SelectObject(to, result);
-        SetStretchBltMode(to, COLORONCOLOR);
-        StretchBlt(to, 0, 0, wantedWidth, wantedHeight, from, 0, 0, imageWidth, imageHeight, SRCCOPY);
-        SelectObject(from, a);
-        SelectObject(to, b);
-        DeleteDC(from);
-        DeleteDC(to);
-    }
+    if (result)
+        StretchBitmap(section, imageWidth, imageHeight, result, wantedWidth, wantedHeight);
     DeleteObject(section);
     return result;
 }
