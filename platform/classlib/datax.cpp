@@ -2,6 +2,7 @@
 #include "win/classlib/datax.h"
 
 #include "win/classlib/exception.h"
+#include "win/dialog.h"
 
 CDataExchange::CDataExchange(CWnd* dialog, BOOL saveAndValidate)
     : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog)
@@ -97,6 +98,12 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int count)
             ::SendMessageW(dx->m_hWndLastControl, EM_LIMITTEXT, static_cast<WPARAM>(count), 0);
         return;
     }
-    if (value.GetLength() > count)
+    if (value.GetLength() > count) {
+        // The user is told, with the count as the only thing formatted.
+        CString prompt;
+        prompt.Format(L"Please enter no more than %d characters.", count);
+        LPCWSTR caption = AfxGetAppName();
+        ::MessageBoxW(dx->m_pDlgWnd->m_hWnd, prompt, caption ? caption : L"", MB_OK | MB_ICONEXCLAMATION);
         dx->Fail();
+    }
 }

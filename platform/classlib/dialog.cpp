@@ -64,12 +64,13 @@ BOOL CWnd::IsDialogMessage(MSG* msg)
 
 CDialog::CDialog() = default;
 
-CDialog::CDialog(UINT templateId, CWnd* parent)
-    : m_lpszTemplateName(MAKEINTRESOURCEW(templateId)), m_pParentWnd(parent)
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_lpszTemplateName(MAKEINTRESOURCEW(templateId)), m_pParentWnd(parent)
 {
 }
 
-CDialog::CDialog(LPCWSTR templateName, CWnd* parent) : m_lpszTemplateName(templateName), m_pParentWnd(parent) {}
+CDialog::CDialog(LPCWSTR templateName, CWnd* parent) : m_lpszTemplateName(templateName), m_pParentWnd(parent)
+{
+}
 
 CDialog::~CDialog()
 {
@@ -84,8 +85,8 @@ BOOL CDialog::CreateDlgIndirect(LPCDLGTEMPLATEW dialogTemplate, CWnd* parent, HI
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
     AfxHookWindowCreate(this);
-    HWND window = ::CreateDialogIndirectParamW(instance, dialogTemplate, parent ? parent->m_hWnd : nullptr,
-                                               AfxDlgProc, 0);
+    HWND window =
+        ::CreateDialogIndirectParamW(instance, dialogTemplate, parent ? parent->m_hWnd : nullptr, AfxDlgProc, 0);
     if (!AfxUnhookWindowCreate())
         PostNcDestroy();  // the creation failed before the window was bound
     // EndDialog inside WM_INITDIALOG: the dialog goes at once.
@@ -161,7 +162,9 @@ INT_PTR CDialog::DoModal()
     }
     if (enableOwner)
         ::EnableWindow(owner, TRUE);
-    if (owner && ::GetActiveWindow() == m_hWnd)
+    // The owner is active again (hiding the dialog may have left no window active).
+    HWND active = ::GetActiveWindow();
+    if (owner && ::IsWindow(owner) && (active == m_hWnd || !active))
         ::SetActiveWindow(owner);
     DestroyWindow();
     // What a dialog left over goes; the top-level window takes input again.

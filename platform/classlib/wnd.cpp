@@ -53,16 +53,6 @@ WNDPROC UserDefDlgProc()
     return procedure;
 }
 
-// The child window with the id.
-HWND DialogItem(HWND parent, int id)
-{
-    for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-        if (static_cast<int>(::GetWindowLongPtrW(child, GWLP_ID)) == id)
-            return child;
-    }
-    return nullptr;
-}
-
 bool IsIdleMessage(const MSG& msg, MSG& lastMove)
 {
     if (msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE) {
@@ -247,7 +237,7 @@ BOOL CWnd::SubclassWindow(HWND window)
 
 BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
 {
-    HWND control = parent ? DialogItem(parent->m_hWnd, static_cast<int>(id)) : nullptr;
+    HWND control = parent ? ::GetDlgItem(parent->m_hWnd, static_cast<int>(id)) : nullptr;
     return control && SubclassWindow(control);
 }
 
@@ -601,7 +591,7 @@ void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT item)
 
 void CWnd::OnMeasureItem(int id, LPMEASUREITEMSTRUCT)
 {
-    if (id && ReflectLastMsg(DialogItem(m_hWnd, id)))
+    if (id && ReflectLastMsg(::GetDlgItem(m_hWnd, id)))
         return;
     Default();
 }
@@ -633,6 +623,12 @@ void CWnd::OnNcDestroy()
         }
         if (thread->m_pActiveWnd == this)
             thread->m_pActiveWnd = nullptr;
+    }
+    // A window destroyed while its modal loop runs ends the loop: the
+    // thread's queue gets a message for the loop to wake to.
+    if (m_nFlags & WF_MODALLOOP) {
+        m_nFlags &= ~WF_CONTINUEMODAL;
+        ::PostMessageW(nullptr, WM_NULL, 0, 0);
     }
     auto procedure = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC));
     Default();
@@ -776,7 +772,7 @@ CWnd* CWnd::GetNextWindow(UINT command) const
 
 CWnd* CWnd::GetDlgItem(int id) const
 {
-    return FromHandle(DialogItem(m_hWnd, id));
+    return FromHandle(::GetDlgItem(m_hWnd, id));
 }
 
 BOOL CWnd::IsChild(const CWnd* window) const
@@ -809,17 +805,17 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) const
 
 LRESULT CWnd::SendDlgItemMessage(int id, UINT message, WPARAM wParam, LPARAM lParam) const
 {
-    return ::SendMessageW(DialogItem(m_hWnd, id), message, wParam, lParam);
+    return ::SendMessageW(::GetDlgItem(m_hWnd, id), message, wParam, lParam);
 }
 
 void CWnd::SetDlgItemText(int id, LPCWSTR text)
 {
-    ::SetWindowTextW(DialogItem(m_hWnd, id), text);
+    ::SetWindowTextW(::GetDlgItem(m_hWnd, id), text);
 }
 
 int CWnd::GetDlgItemText(int id, LPWSTR text, int count) const
 {
-    return ::GetWindowTextW(DialogItem(m_hWnd, id), text, count);
+    return ::GetWindowTextW(::GetDlgItem(m_hWnd, id), text, count);
 }
 
 int CWnd::GetDlgItemText(int id, CString& text) const

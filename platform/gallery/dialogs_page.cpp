@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tessel/gdi.h"
+#include "tessel/ui.h"
 #include "win/wtext.h"
 
 namespace gallery {
@@ -227,7 +228,7 @@ std::vector<std::unique_ptr<CDialog>> ShowDialogsPage()
     dialogs.push_back(std::make_unique<CWaitDialog>());
     dialogs.push_back(std::make_unique<CButtonsDialog>());
     const UINT templates[] = {kLoginDialog, kQuestionDialog, kWaitDialog, kButtonsDialog};
-    const POINT places[] = {{10, 10}, {500, 10}, {500, 200}, {500, 400}};
+    const POINT places[] = {{10, 10}, {500, 10}, {500, 200}, {10, 400}};
     for (size_t i = 0; i < dialogs.size(); ++i) {
         if (!dialogs[i]->Create(templates[i])) {
             dialogs[i].reset();
@@ -237,9 +238,12 @@ std::vector<std::unique_ptr<CDialog>> ShowDialogsPage()
         dialogs[i]->ShowWindow(SW_SHOWNOACTIVATE);
         dialogs[i]->UpdateWindow();
     }
-    // The wait dialog's bar stands still for the picture.
+    // The wait dialog's bar and the marquee stand still for the picture.
     if (dialogs[2])
         dialogs[2]->KillTimer(1000);
+    if (dialogs[3])
+        dialogs[3]->SendDlgItemMessage(315, PBM_SETMARQUEE, FALSE, 0);
+    tessel::platform::ProcessPendingMessages();
     return dialogs;
 }
 

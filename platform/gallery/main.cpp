@@ -1,10 +1,12 @@
 // ui-gallery: pages that show what the windowing layer draws.
-//   ui-gallery --snapshot <file.png> [--page drawing|windows]
+//   ui-gallery --snapshot <file.png> [--page drawing|windows|dialogs]
 // draws a page headless and saves it as PNG (the windows page: its window
-// with the frame);
+// with the frame; the dialogs page: the screen with its dialogs);
 //   ui-gallery --page windows
 // shows the windows page on the screen (TESSEL_PRESENTER=x11 shows it on an
-// X display), prints "ready" once it shows, and runs until it is closed.
+// X display), prints "ready" once it shows, and runs until it is closed;
+//   ui-gallery --page dialogs --dialog <172|235|155|300>
+// runs one of the page's dialogs modally and prints how it ended;
 //   ui-gallery --demo [--snapshot <file.png> [--stay]]
 // runs the demo dialog on the screen the environment chooses (headless, or
 // X11 as above); once its progress bar is full it prints where the OK
@@ -12,10 +14,12 @@
 // --snapshot, saves the dialog with its frame and ends it (with --stay it
 // keeps running). At its end it prints how the dialog ended.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "demo.h"
+#include "dialogs_page.h"
 #include "drawing_page.h"
 #include "tessel/png.h"
 #include "tessel/ui.h"
@@ -30,8 +34,9 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: ui-gallery [--snapshot <file.png>] [--page drawing|windows]\n"
-                         "       ui-gallery --demo [--snapshot <file.png> [--stay]]\n");
+    std::fprintf(stderr,
+                 "usage: ui-gallery [--snapshot <file.png>] [--page drawing|windows|dialogs] [--dialog <template>]\n"
+                 "       ui-gallery --demo [--snapshot <file.png> [--stay]]\n");
     return 2;
 }
 
@@ -97,6 +102,7 @@ int main(int argc, char** argv)
     std::string snapshot;
     std::string page = "drawing";
     bool demo = false, stay = false;
+    unsigned long dialog = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc)
             snapshot = argv[++i];
@@ -106,22 +112,30 @@ int main(int argc, char** argv)
             stay = true;
         else if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc)
             page = argv[++i];
+        else if (std::strcmp(argv[i], "--dialog") == 0 && i + 1 < argc)
+            dialog = std::strtoul(argv[++i], nullptr, 10);
         else
             return Usage();
     }
     if (demo)
         return stay && snapshot.empty() ? Usage() : RunDemo(snapshot, stay);
-    if (stay || (page != "drawing" && page != "windows"))
+    if (stay || (page != "drawing" && page != "windows" && page != "dialogs"))
         return Usage();
     if (snapshot.empty()) {
-        if (page != "windows")
-            return Usage();
-        return RunWindowsPage();
+        if (page == "windows")
+            return RunWindowsPage();
+        if (page == "dialogs" && dialog)
+            return gallery::RunDialog(static_cast<UINT>(dialog));
+        return Usage();
     }
     const std::wstring path = tessel::platform::Utf8ToWide(snapshot);
     bool saved;
     if (page == "drawing") {
         saved = SnapshotDrawingPage(path);
+    } else if (page == "dialogs") {
+        tessel::platform::UseHeadlessScreen();
+        auto dialogs = gallery::ShowDialogsPage();
+        saved = tessel::platform::SaveScreenPng(path);
     } else {
         tessel::platform::UseHeadlessScreen();
         HWND window = gallery::ShowWindowsPage();

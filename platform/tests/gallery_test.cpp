@@ -38,7 +38,22 @@ TEST(Gallery, WindowsPageMatchesItsPicture)
     ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "windows", "--snapshot", snapshot}), 0);
     HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
     ASSERT_NE(drawn, nullptr);
-    EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/windows_page.png", RECT{0, 0, 440, 340},
-                           "windows_page"));
+    EXPECT_TRUE(
+        MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/windows_page.png", RECT{0, 0, 440, 340}, "windows_page"));
+    DeleteObject(drawn);
+}
+
+// The dialogs page, headless: the class library's dialogs from the
+// gallery's own templates, drawn with the test font, match exactly.
+TEST(Gallery, DialogsPageMatchesItsPicture)
+{
+    TempFolder temp;
+    std::string snapshot = temp.Native() + "/dialogs.png";
+    std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "dialogs", "--snapshot", snapshot}), 0);
+    HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(
+        MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/dialogs_page.png", RECT{0, 0, 1024, 768}, "dialogs_page"));
     DeleteObject(drawn);
 }

@@ -3,7 +3,6 @@
 // the mouse or the space bar.
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "comctl/control.h"
 #include "win/bitmap.h"
@@ -327,32 +326,19 @@ void SetCheck(ButtonState& state, WPARAM value)
     }
 }
 
-// The siblings of the window's group: from the last one at or before it
-// with WS_GROUP up to the next one with WS_GROUP.
-std::vector<HWND> GroupOf(HWND window)
-{
-    HWND first = window;
-    while (!(StyleOf(first) & WS_GROUP)) {
-        HWND previous = GetWindow(first, GW_HWNDPREV);
-        if (!previous)
-            break;
-        first = previous;
-    }
-    std::vector<HWND> group{first};
-    for (HWND next = GetWindow(first, GW_HWNDNEXT); next && !(StyleOf(next) & WS_GROUP);
-         next = GetWindow(next, GW_HWNDNEXT))
-        group.push_back(next);
-    return group;
-}
-
 // An auto radio button checks itself and unchecks the other radio buttons
-// of its group.
+// of its group (the dialog manager's group: up to the next WS_GROUP).
 void CheckInGroup(ButtonState& state)
 {
     HWND window = state.window;
-    for (HWND sibling : GroupOf(window)) {
-        if (sibling != window && (SendMessageW(sibling, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON))
-            SendMessageW(sibling, BM_SETCHECK, BST_UNCHECKED, 0);
+    HWND parent = GetParent(window);
+    HWND first = parent ? GetNextDlgGroupItem(parent, window, FALSE) : nullptr;
+    for (HWND other = first; other && other != window;) {
+        if (SendMessageW(other, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+            SendMessageW(other, BM_SETCHECK, BST_UNCHECKED, 0);
+        other = GetNextDlgGroupItem(parent, other, FALSE);
+        if (other == first)
+            break;  // a group that does not lead back to this button
     }
     SetCheck(state, BST_CHECKED);
 }

@@ -1,11 +1,14 @@
 // The edit control ("Edit"), single line: typed text within a limit, a
 // caret and a selection, password characters, read-only text, scrolling
-// to the caret and the clipboard.
+// to the caret and the in-process clipboard (a password edit gives nothing
+// to it).
 #include <algorithm>
 #include <string>
 
 #include "comctl/control.h"
+#include "win/clipboard.h"
 #include "win/font.h"
+#include "win/globalmem.h"
 #include "win/sysmetrics.h"
 
 namespace tessel::platform::comctl {
@@ -264,6 +267,44 @@ void DeleteSelection(EditState& state)
         ReplaceSelection(state, std::wstring());
 }
 
+// The selection onto the clipboard as CF_UNICODETEXT; never a password's.
+bool CopySelection(EditState& state)
+{
+    if (state.passwordChar || state.anchor == state.caret || !OpenClipboard(state.window))
+        return false;
+    std::wstring text =
+        state.text.substr(static_cast<size_t>(state.Low()), static_cast<size_t>(state.High() - state.Low()));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+    if (auto* bits = block ? static_cast<wchar_t*>(GlobalLock(block)) : nullptr) {
+        std::copy(text.begin(), text.end(), bits);
+        bits[text.size()] = L'\0';
+        GlobalUnlock(block);
+        if (!SetClipboardData(CF_UNICODETEXT, block))
+            GlobalFree(block);
+    }
+    CloseClipboard();
+    return true;
+}
+
+// The clipboard's text up to its first line break, read no further than
+// its block goes.
+std::wstring ClipboardLine(HWND window)
+{
+    std::wstring text;
+    if (!OpenClipboard(window))
+        return text;
+    HANDLE block = GetClipboardData(CF_UNICODETEXT);
+    if (auto* bits = block ? static_cast<const wchar_t*>(GlobalLock(block)) : nullptr) {
+        const size_t room = GlobalSize(block) / sizeof(wchar_t);
+        for (size_t i = 0; i < room && bits[i] && bits[i] != L'\r' && bits[i] != L'\n'; ++i)
+            text += bits[i];
+        GlobalUnlock(block);
+    }
+    CloseClipboard();
+    return text;
+}
+
 void Paint(EditState& state, HDC dc)
 {
     HWND window = state.window;
@@ -488,6 +529,20 @@ LRESULT Handle(EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLEAR:
         if (!ReadOnly(state))
             DeleteSelection(state);
+        return 0;
+    case WM_COPY:
+        CopySelection(state);
+        return 0;
+    case WM_CUT:
+        if (!ReadOnly(state) && CopySelection(state))
+            DeleteSelection(state);
+        return 0;
+    case WM_PASTE:
+        if (!ReadOnly(state)) {
+            std::wstring line = ClipboardLine(window);
+            if (!line.empty())
+                ReplaceSelection(state, line);
+        }
         return 0;
     case EM_GETSEL:
         if (wParam)

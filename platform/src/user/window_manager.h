@@ -79,8 +79,8 @@ public:
     RegionSet shape;        // its pixels
     ScrollBarState bars[2];
     WORD uiState = 0;
-    bool active = false;    // the caption shows active
-    RECT restore{};         // the rectangle to go back to from minimised or maximised
+    bool active = false;  // the caption shows active
+    RECT restore{};       // the rectangle to go back to from minimised or maximised
     int pressedButton = 0;  // the caption button drawn pushed (its hit code)
     // The part of a window scroll bar being pressed (bar, hit part, cursor over it).
     int pressedBar = -1;

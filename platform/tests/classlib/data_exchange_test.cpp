@@ -103,7 +103,14 @@ TEST_F(DataExchange, ATextOverItsLimitFailsTheExchange)
     settings.Make();
     settings.SetDlgItemText(kName, L"a name much longer than eighteen");
     settings.CheckDlgButton(kCheck, BST_UNCHECKED);
+    std::vector<std::wstring> boxes;
+    SetMessageBoxResponder([&](const MessageBoxRecord& box) {
+        boxes.push_back(box.text);
+        return IDOK;
+    });
     EXPECT_FALSE(settings.UpdateData(TRUE));
+    SetMessageBoxResponder({});
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"Please enter no more than 18 characters."}) << "the user is told";
     HWND name = settings.GetDlgItem(kName)->m_hWnd;
     EXPECT_EQ(GetFocus(), name) << "the failing control gets the focus back";
     DWORD start = 0, end = 0;

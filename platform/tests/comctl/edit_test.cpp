@@ -1,6 +1,8 @@
 #include "control_fixture.h"
 
 #include "tessel/clock.h"
+#include "win/clipboard.h"
+#include "win/globalmem.h"
 #include "win/input.h"
 
 using namespace tessel::platform;
@@ -75,6 +77,13 @@ TEST_F(Edits, TypingAndMessagesGiveTheirTextSelectionAndNotifications)
          {16, 16},
          16,
          24},
+        {"auto-scroll takes text past the width",
+         ES_AUTOHSCROLL,
+         [](HWND e) { Type(e, std::wstring(40, L'y')); },
+         std::wstring(40, L'y'),
+         {40, 40},
+         40,
+         0},
         {"a selection is replaced",
          ES_AUTOHSCROLL,
          [](HWND e) {
@@ -219,4 +228,61 @@ TEST_F(Edits, ANotificationThatDestroysTheEditEndsCleanly)
     };
     Type(edit, L"ab");
     EXPECT_FALSE(IsWindow(edit));
+}
+
+TEST_F(Edits, CutCopyAndPasteGoThroughTheClipboard)
+{
+    auto clipboardText = [] {
+        std::wstring text;
+        if (OpenClipboard(nullptr)) {
+            if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
+                text = static_cast<const wchar_t*>(GlobalLock(block));
+                GlobalUnlock(block);
+            }
+            CloseClipboard();
+        }
+        return text;
+    };
+    auto setClipboard = [](const std::wstring& text) {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+        auto* bits = static_cast<wchar_t*>(GlobalLock(block));
+        std::copy(text.c_str(), text.c_str() + text.size() + 1, bits);
+        GlobalUnlock(block);
+        SetClipboardData(CF_UNICODETEXT, block);
+        CloseClipboard();
+    };
+    HWND edit = Make(WC_EDITW, L"hello world", ES_AUTOHSCROLL, RECT{10, 10, 210, 30});
+    SendMessageW(edit, EM_SETSEL, 0, 5);
+    SendMessageW(edit, WM_COPY, 0, 0);
+    EXPECT_EQ(clipboardText(), L"hello");
+    SendMessageW(edit, EM_SETSEL, 5, 11);
+    SendMessageW(edit, WM_CUT, 0, 0);
+    EXPECT_EQ(Text(edit), L"hello");
+    EXPECT_EQ(clipboardText(), L" world");
+    SendMessageW(edit, WM_PASTE, 0, 0);
+    SendMessageW(edit, WM_PASTE, 0, 0);
+    EXPECT_EQ(Text(edit), L"hello world world");
+
+    setClipboard(L"first line\r\nsecond line");
+    SetWindowTextW(edit, L"");
+    SetFocus(edit);
+    With(VK_CONTROL, 'V');
+    EXPECT_EQ(Text(edit), L"first line") << "Ctrl+V pastes; a single line takes the first line";
+
+    HWND password = Make(WC_EDITW, L"secret", ES_PASSWORD, RECT{10, 40, 210, 60});
+    SendMessageW(password, EM_SETSEL, 0, -1);
+    SendMessageW(password, WM_COPY, 0, 0);
+    SendMessageW(password, WM_CUT, 0, 0);
+    EXPECT_EQ(clipboardText(), L"first line\r\nsecond line") << "a password is never copied";
+    EXPECT_EQ(Text(password), L"secret");
+
+    HWND readOnly = Make(WC_EDITW, L"fixed", ES_READONLY, RECT{10, 70, 210, 90});
+    SendMessageW(readOnly, EM_SETSEL, 0, -1);
+    SendMessageW(readOnly, WM_PASTE, 0, 0);
+    SendMessageW(readOnly, WM_CUT, 0, 0);
+    EXPECT_EQ(Text(readOnly), L"fixed");
+    SendMessageW(readOnly, WM_COPY, 0, 0);
+    EXPECT_EQ(clipboardText(), L"fixed") << "read-only text can still be copied";
 }

@@ -348,6 +348,12 @@ TEST_F(ControlPainting, ButtonContentIsPlacedAsItsStyleSays)
         EXPECT_EQ(ink.top, c.top);
         DestroyWindow(button);
     }
+    // A multi-line caption breaks at blanks.
+    HWND lines = Make(WC_BUTTONW, L"aaa bbb", BS_PUSHBUTTON | BS_MULTILINE, RECT{10, 10, 40, 50});
+    RECT twoLines = inkOf(*Shown(lines), text);
+    EXPECT_EQ(twoLines.bottom - twoLines.top, 15 + 9) << "two lines of 15, the second's ink 9 high";
+    DestroyWindow(lines);
+
     // The box of a check box is on the side away from its text.
     HWND left = Make(WC_BUTTONW, L"ab", BS_AUTOCHECKBOX | BS_LEFTTEXT, RECT{10, 10, 110, 40});
     std::unique_ptr<Canvas> shown = Shown(left);
