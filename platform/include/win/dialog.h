@@ -126,10 +126,6 @@ typedef struct {
 #define MB_RIGHT 0x00080000u
 #define MB_RTLREADING 0x00100000u
 
-// What the message box asks of the controls of its template: "Button" and
-// "Static" windows. When the "Button" class is not registered yet, the box
-// loads "COMCTL32.DLL", which registers it.
-
 extern "C" {
 
 // A modeless dialog; null when the template is bad, a control cannot be made
@@ -193,14 +189,16 @@ PLATFORM_API BOOL MapDialogRect(HWND dialog, LPRECT rect);
 // The base units of the system font, width in the low word.
 PLATFORM_API LONG GetDialogBaseUnits();
 
-// A "#32770" dialog made from user's own template: the text, the icon the
-// flags name (stop, question, exclamation, information, drawn by the layer)
-// and the buttons of MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE,
-// MB_YESNOCANCEL, MB_YESNO or MB_RETRYCANCEL. The pressed button's id; 0
-// when the box cannot be made. A box whose buttons have no Cancel ignores
-// Esc and the close box, except MB_OK, which answers IDOK to both.
-// Every box is recorded for tests, and a responder set by the test
-// interface answers without showing it (tessel/ui.h).
+// A "#32770" dialog made from user's own template (its "Static" and
+// "Button" controls come from comctl, which the box loads when they are not
+// registered yet): the text, the icon the flags name (stop, question,
+// exclamation, information, drawn by the layer) and the buttons of MB_OK,
+// MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO or
+// MB_RETRYCANCEL. The pressed button's id; 0 when the box cannot be made. A
+// box whose buttons have no Cancel ignores Esc and the close box, except
+// MB_OK, which answers IDOK to both. Every box is recorded for tests, and a
+// responder set by the test interface answers without showing it
+// (tessel/ui.h).
 PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 PLATFORM_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 

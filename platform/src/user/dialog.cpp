@@ -278,8 +278,10 @@ HWND CreateDialogFrom(HINSTANCE instance, const BYTE* data, size_t size, HWND ow
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    if (owner && !IsWindow(owner))
+    if (owner && !IsWindow(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
+    }
     EnsureDialogClass();
     if (t.style & DS_SETFONT) {
         state->ownedFont = CreateTemplateFont(t);
