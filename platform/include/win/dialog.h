@@ -48,21 +48,22 @@ typedef struct {
 } DLGITEMTEMPLATE;
 #pragma pack(pop)
 
-// Dialog styles.
-#define DS_ABSALIGN 0x01u
-#define DS_SYSMODAL 0x02u
+// Dialog styles. DS_LOCALEDIT, DS_NOIDLEMSG, DS_3DLOOK and DS_FIXEDSYS are
+// accepted and change nothing.
+#define DS_ABSALIGN 0x01u  // the position is on the screen, not in the owner
+#define DS_SYSMODAL 0x02u  // topmost
 #define DS_LOCALEDIT 0x20u
 #define DS_SETFONT 0x40u  // the template names a font (through the face aliases)
 #define DS_MODALFRAME 0x80u
 #define DS_NOIDLEMSG 0x100u
-#define DS_SETFOREGROUND 0x200u
+#define DS_SETFOREGROUND 0x200u  // brought to the foreground when made
 #define DS_3DLOOK 0x0004u
 #define DS_FIXEDSYS 0x0008u
 #define DS_NOFAILCREATE 0x0010u
 #define DS_CONTROL 0x0400u  // a dialog inside another: WS_EX_CONTROLPARENT, no caption
 #define DS_CENTER 0x0800u   // centred on the screen's work area
 #define DS_CENTERMOUSE 0x1000u
-#define DS_CONTEXTHELP 0x2000u
+#define DS_CONTEXTHELP 0x2000u  // WS_EX_CONTEXTHELP
 #define DS_SHELLFONT (DS_SETFONT | DS_FIXEDSYS)
 
 // The dialog's extra bytes (GetWindowLongPtrW).
@@ -77,7 +78,6 @@ typedef struct {
 #define WM_GETDLGCODE 0x0087
 #define DM_GETDEFID (WM_USER + 0)
 #define DM_SETDEFID (WM_USER + 1)
-#define DM_REPOSITION (WM_USER + 2)
 #define DC_HASDEFID 0x534B  // the high word of a DM_GETDEFID answer
 
 // WM_GETDLGCODE answers: what a control wants of the keyboard and what it is.
@@ -125,10 +125,6 @@ typedef struct {
 #define MB_TOPMOST 0x00040000u
 #define MB_RIGHT 0x00080000u
 #define MB_RTLREADING 0x00100000u
-
-// What the message box asks of the controls of its template: "Button" and
-// "Static" windows. When the "Button" class is not registered yet, the box
-// loads "COMCTL32.DLL", which registers it.
 
 extern "C" {
 
@@ -193,14 +189,16 @@ PLATFORM_API BOOL MapDialogRect(HWND dialog, LPRECT rect);
 // The base units of the system font, width in the low word.
 PLATFORM_API LONG GetDialogBaseUnits();
 
-// A "#32770" dialog made from user's own template: the text, the icon the
-// flags name (stop, question, exclamation, information, drawn by the layer)
-// and the buttons of MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE,
-// MB_YESNOCANCEL, MB_YESNO or MB_RETRYCANCEL. The pressed button's id; 0
-// when the box cannot be made. A box whose buttons have no Cancel ignores
-// Esc and the close box, except MB_OK, which answers IDOK to both.
-// Every box is recorded for tests, and a responder set by the test
-// interface answers without showing it (tessel/ui.h).
+// A "#32770" dialog made from user's own template (its "Static" and
+// "Button" controls come from comctl, which the box loads when they are not
+// registered yet): the text, the icon the flags name (stop, question,
+// exclamation, information, drawn by the layer) and the buttons of MB_OK,
+// MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO or
+// MB_RETRYCANCEL. The pressed button's id; 0 when the box cannot be made. A
+// box whose buttons have no Cancel ignores Esc and the close box, except
+// MB_OK, which answers IDOK to both. Every box is recorded for tests, and a
+// responder set by the test interface answers without showing it
+// (tessel/ui.h).
 PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 PLATFORM_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 

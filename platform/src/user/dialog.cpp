@@ -278,8 +278,10 @@ HWND CreateDialogFrom(HINSTANCE instance, const BYTE* data, size_t size, HWND ow
         SetLastError(ERROR_INVALID_DATA);
         return nullptr;
     }
-    if (owner && !IsWindow(owner))
+    if (owner && !IsWindow(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
+    }
     EnsureDialogClass();
     if (t.style & DS_SETFONT) {
         state->ownedFont = CreateTemplateFont(t);
@@ -295,6 +297,10 @@ HWND CreateDialogFrom(HINSTANCE instance, const BYTE* data, size_t size, HWND ow
         style &= ~(WS_CAPTION | WS_SYSMENU);
         exStyle |= WS_EX_CONTROLPARENT;
     }
+    if (style & DS_CONTEXTHELP)
+        exStyle |= WS_EX_CONTEXTHELP;
+    if (style & DS_SYSMODAL)
+        exStyle |= WS_EX_TOPMOST;
     HMENU menu = nullptr;
     if (!(style & WS_CHILD) && (t.menuNumber || !t.menu.empty())) {
         menu = LoadMenuW(instance, t.menuNumber ? MAKEINTRESOURCEW(t.menuNumber) : t.menu.c_str());
@@ -334,6 +340,8 @@ HWND CreateDialogFrom(HINSTANCE instance, const BYTE* data, size_t size, HWND ow
     }
     if ((t.style & WS_VISIBLE) && !state->ended && IsWindow(dialog))
         ShowWindow(dialog, SW_SHOWNORMAL);
+    if ((t.style & DS_SETFOREGROUND) && IsWindow(dialog))
+        SetForegroundWindow(dialog);
     return IsWindow(dialog) ? dialog : nullptr;
 }
 

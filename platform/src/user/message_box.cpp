@@ -12,6 +12,7 @@
 #include "win/menu.h"
 #include "win/module.h"
 #include "win/paint.h"
+#include "win/path.h"
 #include "win/resource.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
@@ -195,21 +196,27 @@ INT_PTR CALLBACK BoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     }
 }
 
-// The standard controls live in comctl, which registers them when it loads.
-void EnsureStandardControls()
-{
-    WNDCLASSEXW info{};
-    info.cbSize = sizeof(info);
-    if (!GetClassInfoExW(nullptr, L"Button", &info))
-        LoadLibraryW(L"COMCTL32.DLL");
-}
-
 HMODULE UserModule()
 {
     HMODULE module = nullptr;
     GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCWSTR>(&BoxProc), &module);
     return module;
+}
+
+// The standard controls live in comctl, which registers them when it loads:
+// found beside the program, else beside user, as the system's modules lie
+// together.
+void EnsureStandardControls()
+{
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    if (GetClassInfoExW(nullptr, L"Button", &info) || LoadLibraryW(L"COMCTL32.DLL"))
+        return;
+    WCHAR path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(UserModule(), path, MAX_PATH);
+    if (length && length < MAX_PATH)
+        LoadLibraryW(JoinPath(PathFolder(path), L"COMCTL32.DLL").c_str());
 }
 
 int ShowBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)
