@@ -84,7 +84,7 @@ int RunDemo(const std::string& snapshot, bool stay)
         RECT frame, ok;
         GetWindowRect(dialog, &frame);
         GetWindowRect(GetDlgItem(dialog, IDOK), &ok);
-        std::printf("ok at %ld %ld\nready\n", (ok.left + ok.right) / 2 - frame.left,
+        std::printf("ok at %d %d\nready\n", (ok.left + ok.right) / 2 - frame.left,
                     (ok.top + ok.bottom) / 2 - frame.top);
         std::fflush(stdout);
     });

@@ -312,7 +312,8 @@ bool CookInput(InputEvent& event)
     }
     if (hit == HTCLIENT) {
         POINT client = ScreenToClientPoint(*target, event.pt);
-        event.msg = MSG{handle, result, event.lParam, MAKELPARAM(client.x, client.y), event.time, event.pt};
+        event.msg = MSG{handle, result, static_cast<WPARAM>(event.lParam), MAKELPARAM(client.x, client.y),
+                        event.time, event.pt};
     } else {
         event.msg = MSG{handle, result - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit),
                         MAKELPARAM(event.pt.x, event.pt.y), event.time, event.pt};

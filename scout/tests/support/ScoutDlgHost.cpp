@@ -184,8 +184,9 @@ ScoutDlgHost::Library::Library()
 
 ScoutDlgHost::Library::~Library()
 {
-    if (module)
+    if (module) {
         EXPECT_TRUE(FreeLibrary(module));
+    }
 }
 
 void ScoutDlgHost::SetUp()
