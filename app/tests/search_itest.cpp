@@ -21,6 +21,7 @@
 #include "sim/harness/ChildProcess.h"
 #include "support/CStringPrinter.h"
 #include "support/PrinterTestBed.h"
+#include "tessel/modulefault.h"
 #include "tessel/spooler.h"
 #include "win/globalmem.h"
 #include "win/handle.h"
@@ -85,6 +86,35 @@ bool RewriteImport(void* oldValue, void* newValue)
         }
     }
     return false;
+}
+
+// Stand-ins for ScoutDlg's two searches, handed out in place of the
+// library's own exports: they count their calls and answer nothing.
+std::atomic<int> gSearchCalls{0};
+FARPROC(WINAPI* gGetProcAddress)(HMODULE, LPCSTR);
+
+int WINAPI CountingUsbSearch(HGLOBAL*)
+{
+    ++gSearchCalls;
+    return 1;
+}
+
+int WINAPI CountingNetworkSearch(HGLOBAL*, const wchar_t*)
+{
+    ++gSearchCalls;
+    return 1;
+}
+
+FARPROC WINAPI StandInGetProcAddress(HMODULE module, LPCSTR name)
+{
+    const FARPROC found = gGetProcAddress(module, name);
+    if (!found || reinterpret_cast<uintptr_t>(name) <= 0xFFFF)
+        return found;
+    if (std::string(name) == "GetConnectedUSBDevices")
+        return reinterpret_cast<FARPROC>(&CountingUsbSearch);
+    if (std::string(name) == "GetConnectedNWDevices")
+        return reinterpret_cast<FARPROC>(&CountingNetworkSearch);
+    return found;
 }
 
 // A device-list text in a fixed global block, as ScoutDlg hands one out.
@@ -278,6 +308,29 @@ TEST_F(PrinterSearch, PageGoesWhileItsSearchRuns)
     page->StartSearch();
     page.reset();
     EXPECT_EQ(SearchInProgress.load(), 0);
+}
+
+// An answer that could not be given back to ScoutDlg would stay unfreed:
+// without FreeDeviceList neither search is called.
+TEST_F(PrinterSearch, ScoutDlgWithoutFreeDeviceListIsNotCalled)
+{
+    gGetProcAddress = GetProcAddress;
+    ASSERT_TRUE(
+        RewriteImport(reinterpret_cast<void*>(gGetProcAddress), reinterpret_cast<void*>(&StandInGetProcAddress)));
+    gSearchCalls = 0;
+    {
+        CDlgDeviceList page;
+        page.StartSearch();
+        WaitForSearch();
+        EXPECT_EQ(gSearchCalls, 2) << "both searches with the whole library";
+        {
+            tessel::platform::ModuleFault noFree("", "FreeDeviceList");
+            page.StartSearch();
+            WaitForSearch();
+        }
+        EXPECT_EQ(gSearchCalls, 2);
+    }
+    RewriteImport(reinterpret_cast<void*>(&StandInGetProcAddress), reinterpret_cast<void*>(gGetProcAddress));
 }
 
 TEST_F(PrinterSearch, DeviceListTexts)
