@@ -159,13 +159,13 @@ void CDlgDeviceList::WaitForSearch()
 
 void CDlgDeviceList::StartSearch()
 {
+    // A worker that has not let the flag fall yet serves this start as well.
+    if (SearchInProgress.exchange(1) != 0 && m_searchThread && WaitForSingleObject(m_searchThread, 0) != WAIT_OBJECT_0)
+        return;
+    // One that has let it fall is at its end: it is joined, and the flag
+    // (which it may have let fall after the exchange) raised again.
+    WaitForSearch();
     SearchInProgress = 1;
-    if (m_searchThread) {
-        if (WaitForSingleObject(m_searchThread, 0) != WAIT_OBJECT_0)
-            return;  // the running worker serves this start as well
-        CloseHandle(m_searchThread);
-        m_searchThread = nullptr;
-    }
     m_searchThread = CreateThread(nullptr, 0, SearchThreadProc, this, 0, nullptr);
     if (!m_searchThread)
         SearchInProgress = 0;

@@ -333,6 +333,21 @@ TEST_F(PrinterSearch, ScoutDlgWithoutFreeDeviceListIsNotCalled)
     RewriteImport(reinterpret_cast<void*>(&StandInGetProcAddress), reinterpret_cast<void*>(gGetProcAddress));
 }
 
+// A start that comes as the worker lets the flag fall, before its thread
+// has ended, still ends in a fall: the new search runs.
+TEST_F(PrinterSearch, AStartAsTheFlagFallsIsServed)
+{
+    tessel::platform::ModuleFault noScoutDlg("ScoutDlg.dll");  // short searches
+    CDlgDeviceList page;
+    for (int search = 0; search < 1000; ++search) {
+        page.StartSearch();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (SearchInProgress.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(SearchInProgress.load(std::memory_order_acquire), 0) << "search " << search;
+    }
+}
+
 TEST_F(PrinterSearch, DeviceListTexts)
 {
     // A printer at the loopback address answers the SNMP reads of every entry.
