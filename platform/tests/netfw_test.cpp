@@ -9,32 +9,13 @@
 #include "tessel/firewall.h"
 #include "tessel/registry.h"
 #include "win/com.h"
+#include "win/comutil.h"
 #include "win/netfw.h"
 
 using namespace tessel::platform;
 namespace fw = tessel::platform::firewall;
 
 namespace {
-
-// Owns one reference.
-template <class I> class Ref {
-public:
-    Ref() = default;
-    ~Ref()
-    {
-        if (p_)
-            p_->Release();
-    }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    I** operator&() { return &p_; }
-    I* operator->() const { return p_; }
-    I* get() const { return p_; }
-    void** out() { return reinterpret_cast<void**>(&p_); }
-
-private:
-    I* p_ = nullptr;
-};
 
 class Firewall : public ::testing::Test {
 protected:
@@ -59,13 +40,12 @@ protected:
     // A rule made and added through the policy's collection.
     static HRESULT AddRule(const wchar_t* name, const wchar_t* group, long profiles, bool enabled)
     {
-        Ref<INetFwPolicy2> policy;
-        Ref<INetFwRules> rules;
-        Ref<INetFwRule> rule;
-        EXPECT_EQ(CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2, policy.out()),
-                  S_OK);
-        EXPECT_EQ(CoCreateInstance(CLSID_NetFwRule, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwRule, rule.out()), S_OK);
-        if (!policy.get() || !rule.get() || FAILED(policy->get_Rules(&rules)))
+        _com_ptr_t<INetFwPolicy2> policy;
+        _com_ptr_t<INetFwRules> rules;
+        _com_ptr_t<INetFwRule> rule;
+        EXPECT_EQ(policy.CreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+        EXPECT_EQ(rule.CreateInstance(CLSID_NetFwRule, nullptr, CLSCTX_INPROC_SERVER), S_OK);
+        if (!policy || !rule || FAILED(policy->get_Rules(&rules)))
             return E_FAIL;
         BSTR n = SysAllocString(name);
         BSTR g = SysAllocString(group);
@@ -78,14 +58,13 @@ protected:
         SysFreeString(n);
         SysFreeString(g);
         SysFreeString(app);
-        return rules->Add(rule.get());
+        return rules->Add(rule);
     }
 
     static bool GroupEnabled(const wchar_t* group, long profiles)
     {
-        Ref<INetFwPolicy2> policy;
-        EXPECT_EQ(CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2, policy.out()),
-                  S_OK);
+        _com_ptr_t<INetFwPolicy2> policy;
+        EXPECT_EQ(policy.CreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER), S_OK);
         BSTR g = SysAllocString(group);
         VARIANT_BOOL enabled = VARIANT_TRUE;
         EXPECT_EQ(policy->get_IsRuleGroupEnabled(profiles, g, &enabled), S_OK);
@@ -96,10 +75,10 @@ protected:
     // The authorised applications of a profile, as the manager gives them.
     static HRESULT Applications(NET_FW_PROFILE_TYPE type, INetFwAuthorizedApplications** out)
     {
-        Ref<INetFwMgr> manager;
-        Ref<INetFwPolicy> policy;
-        Ref<INetFwProfile> profile;
-        HRESULT hr = CoCreateInstance(CLSID_NetFwMgr, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwMgr, manager.out());
+        _com_ptr_t<INetFwMgr> manager;
+        _com_ptr_t<INetFwPolicy> policy;
+        _com_ptr_t<INetFwProfile> profile;
+        HRESULT hr = manager.CreateInstance(CLSID_NetFwMgr, nullptr, CLSCTX_INPROC_SERVER);
         if (SUCCEEDED(hr))
             hr = manager->get_LocalPolicy(&policy);
         if (SUCCEEDED(hr))
@@ -112,12 +91,11 @@ protected:
 
     static HRESULT AddApplication(NET_FW_PROFILE_TYPE type, const wchar_t* path, const wchar_t* name, bool enabled)
     {
-        Ref<INetFwAuthorizedApplications> list;
-        Ref<INetFwAuthorizedApplication> application;
+        _com_ptr_t<INetFwAuthorizedApplications> list;
+        _com_ptr_t<INetFwAuthorizedApplication> application;
         HRESULT hr = Applications(type, &list);
         if (SUCCEEDED(hr))
-            hr = CoCreateInstance(CLSID_NetFwAuthorizedApplication, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_INetFwAuthorizedApplication, application.out());
+            hr = application.CreateInstance(CLSID_NetFwAuthorizedApplication, nullptr, CLSCTX_INPROC_SERVER);
         if (FAILED(hr))
             return hr;
         BSTR p = SysAllocString(path);
@@ -127,7 +105,7 @@ protected:
         application->put_Enabled(enabled ? VARIANT_TRUE : VARIANT_FALSE);
         SysFreeString(p);
         SysFreeString(n);
-        return list->Add(application.get());
+        return list->Add(application);
     }
 
     std::string dir_;
@@ -145,23 +123,26 @@ TEST_F(Firewall, EachClassExistsUntilItsSwitchRemovesIt)
                           {CLSID_NetFwMgr, IID_INetFwMgr, false},
                           {CLSID_NetFwAuthorizedApplication, IID_INetFwAuthorizedApplication, false}};
     for (const Case& c : cases) {
-        Ref<IUnknown> object;
-        EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.out()), S_OK);
-        Ref<IUnknown> other;
-        EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwMgr, other.out()),
-                  IsEqualIID(c.iid, IID_INetFwMgr) ? S_OK : E_NOINTERFACE);
+        _com_ptr_t<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, reinterpret_cast<void**>(&object)),
+                  S_OK);
+        _com_ptr_t<IUnknown> other;
+        EXPECT_EQ(
+            CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwMgr, reinterpret_cast<void**>(&other)),
+            IsEqualIID(c.iid, IID_INetFwMgr) ? S_OK : E_NOINTERFACE);
     }
     fw::SetAdvancedPolicyAvailable(false);
     for (const Case& c : cases) {
-        Ref<IUnknown> object;
-        EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.out()),
+        _com_ptr_t<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, reinterpret_cast<void**>(&object)),
                   c.advanced ? REGDB_E_CLASSNOTREG : S_OK);
     }
     fw::SetFirewallManagerAvailable(false);
     for (const Case& c : cases) {
-        Ref<IUnknown> object;
-        EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, object.out()), REGDB_E_CLASSNOTREG);
-        EXPECT_EQ(object.get(), nullptr);
+        _com_ptr_t<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(c.clsid, nullptr, CLSCTX_INPROC_SERVER, c.iid, reinterpret_cast<void**>(&object)),
+                  REGDB_E_CLASSNOTREG);
+        EXPECT_EQ(object.GetInterfacePtr(), nullptr);
     }
 }
 
@@ -180,10 +161,9 @@ TEST_F(Firewall, RulesAreStoredInOrderAndRemovedOldestFirst)
     EXPECT_TRUE(rules[0].enabled);
     EXPECT_EQ(rules[1].profiles, static_cast<DWORD>(NET_FW_PROFILE2_DOMAIN));
 
-    Ref<INetFwPolicy2> policy;
-    Ref<INetFwRules> collection;
-    ASSERT_EQ(CoCreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwPolicy2, policy.out()),
-              S_OK);
+    _com_ptr_t<INetFwPolicy2> policy;
+    _com_ptr_t<INetFwRules> collection;
+    ASSERT_EQ(policy.CreateInstance(CLSID_NetFwPolicy2, nullptr, CLSCTX_INPROC_SERVER), S_OK);
     ASSERT_EQ(policy->get_Rules(&collection), S_OK);
     BSTR name = SysAllocString(L"Scan");
     EXPECT_EQ(collection->Remove(name), S_OK);
@@ -232,10 +212,10 @@ TEST_F(Firewall, ProfilesListApplicationsByImagePath)
     EXPECT_FALSE(domain[0].enabled);
 
     // An item is the stored entry: switching it on changes the record.
-    Ref<INetFwAuthorizedApplications> list;
+    _com_ptr_t<INetFwAuthorizedApplications> list;
     ASSERT_EQ(Applications(NET_FW_PROFILE_DOMAIN, &list), S_OK);
     BSTR path = SysAllocString(L"/opt/b/app");
-    Ref<INetFwAuthorizedApplication> item;
+    _com_ptr_t<INetFwAuthorizedApplication> item;
     ASSERT_EQ(list->Item(path, &item), S_OK);
     VARIANT_BOOL enabled = VARIANT_TRUE;
     EXPECT_EQ(item->get_Enabled(&enabled), S_OK);
@@ -247,9 +227,9 @@ TEST_F(Firewall, ProfilesListApplicationsByImagePath)
     EXPECT_EQ(list->Remove(path), S_OK);
     EXPECT_TRUE(fw::AuthorizedApplications(NET_FW_PROFILE_DOMAIN).empty());
     EXPECT_EQ(list->Remove(path), S_OK) << "a path the profile does not list";
-    Ref<INetFwAuthorizedApplication> missing;
+    _com_ptr_t<INetFwAuthorizedApplication> missing;
     EXPECT_EQ(list->Item(path, &missing), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
-    EXPECT_EQ(missing.get(), nullptr);
+    EXPECT_EQ(missing.GetInterfacePtr(), nullptr);
     SysFreeString(path);
     // The path is compared exactly.
     EXPECT_EQ(AddApplication(NET_FW_PROFILE_STANDARD, L"/OPT/A/APP", L"upper", true), S_OK);

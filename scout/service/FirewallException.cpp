@@ -4,44 +4,12 @@
 #include <initializer_list>
 
 #include "win/com.h"
+#include "win/comutil.h"
 
 namespace {
 
 // The longest image path or name the steps take: 1023 characters.
 constexpr size_t kLongestText = 1023;
-
-// Releases an interface when the scope ends.
-template <class I> class Held {
-public:
-    Held() = default;
-    ~Held()
-    {
-        if (p_)
-            p_->Release();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    I** operator&() { return &p_; }
-    I* operator->() const { return p_; }
-    I* get() const { return p_; }
-    void** out() { return reinterpret_cast<void**>(&p_); }
-
-private:
-    I* p_ = nullptr;
-};
-
-// A string for the COM calls, freed when the scope ends.
-class Text {
-public:
-    explicit Text(const wchar_t* text) : b_(SysAllocString(text)) {}
-    ~Text() { SysFreeString(b_); }
-    Text(const Text&) = delete;
-    Text& operator=(const Text&) = delete;
-    BSTR get() const { return b_; }
-
-private:
-    BSTR b_;
-};
 
 bool TooLong(const wchar_t* text)
 {
@@ -83,12 +51,11 @@ void CFirewallException::Initialize()
                                 reinterpret_cast<void**>(&m_pPolicy2))))
         m_pPolicy2 = nullptr;
 
-    Held<INetFwMgr> manager;
-    if (FAILED(CoCreateInstance(CLSID_NetFwMgr, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwMgr, manager.out())) ||
-        !manager.get())
+    _com_ptr_t<INetFwMgr> manager;
+    if (FAILED(manager.CreateInstance(CLSID_NetFwMgr, nullptr, CLSCTX_INPROC_SERVER)) || !manager)
         return;
-    Held<INetFwPolicy> policy;
-    if (FAILED(manager->get_LocalPolicy(&policy)) || !policy.get())
+    _com_ptr_t<INetFwPolicy> policy;
+    if (FAILED(manager->get_LocalPolicy(&policy)) || !policy)
         return;
     if (FAILED(policy->get_CurrentProfile(&m_pCurrentProfile)) || !m_pCurrentProfile) {
         m_pCurrentProfile = nullptr;
@@ -130,21 +97,21 @@ bool CFirewallException::AddRule(const wchar_t* imagePath, const wchar_t* name)
 {
     if (!m_pPolicy2)
         return false;
-    const Text group(name);
+    const _bstr_t group(name);
     VARIANT_BOOL enabled = VARIANT_FALSE;
-    m_pPolicy2->get_IsRuleGroupEnabled(NET_FW_PROFILE2_ALL, group.get(), &enabled);
+    m_pPolicy2->get_IsRuleGroupEnabled(NET_FW_PROFILE2_ALL, group, &enabled);
     if (enabled == VARIANT_TRUE)
         return true;
 
-    const Text ruleName(name);
-    const Text application(imagePath);
-    if (!ruleName.get() && !application.get())
+    const _bstr_t ruleName(name);
+    const _bstr_t application(imagePath);
+    if (!ruleName && !application)
         return false;
-    Held<INetFwRules> rules;
+    _com_ptr_t<INetFwRules> rules;
     if (!OpenRules(&rules))
         return false;
-    Held<INetFwRule> rule;
-    HRESULT hr = CoCreateInstance(CLSID_NetFwRule, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwRule, rule.out());
+    _com_ptr_t<INetFwRule> rule;
+    HRESULT hr = rule.CreateInstance(CLSID_NetFwRule, nullptr, CLSCTX_INPROC_SERVER);
     if (FAILED(hr)) {
         Record(hr);
         return false;
@@ -155,16 +122,16 @@ bool CFirewallException::AddRule(const wchar_t* imagePath, const wchar_t* name)
             Record(step);
         return SUCCEEDED(step);
     };
-    if (!checked(rule->put_Name(ruleName.get())))
+    if (!checked(rule->put_Name(ruleName)))
         return false;
-    rule->put_Grouping(ruleName.get());
-    rule->put_Description(ruleName.get());
+    rule->put_Grouping(ruleName);
+    rule->put_Description(ruleName);
     rule->put_Direction(NET_FW_RULE_DIR_IN);
-    if (!checked(rule->put_Action(NET_FW_ACTION_ALLOW)) || !checked(rule->put_ApplicationName(application.get())) ||
+    if (!checked(rule->put_Action(NET_FW_ACTION_ALLOW)) || !checked(rule->put_ApplicationName(application)) ||
         !checked(rule->put_Profiles(NET_FW_PROFILE2_ALL)))
         return false;
     rule->put_Enabled(VARIANT_TRUE);
-    return checked(rules->Add(rule.get()));
+    return checked(rules->Add(rule));
 }
 
 bool CFirewallException::OpenRules(INetFwRules** rules)
@@ -180,13 +147,13 @@ bool CFirewallException::RemoveRule(const wchar_t* imagePath, const wchar_t* nam
     (void)imagePath;
     if (!m_pPolicy2)
         return false;
-    const Text ruleName(name);
-    if (!ruleName.get())
+    const _bstr_t ruleName(name);
+    if (!ruleName)
         return false;
-    Held<INetFwRules> rules;
+    _com_ptr_t<INetFwRules> rules;
     if (!OpenRules(&rules))
         return false;
-    const HRESULT hr = rules->Remove(ruleName.get());
+    const HRESULT hr = rules->Remove(ruleName);
     if (FAILED(hr)) {
         Record(hr);
         return false;
@@ -198,28 +165,27 @@ bool CFirewallException::AddAuthorizedApplication(INetFwProfile* profile, const 
 {
     if (!profile || !imagePath || !*imagePath)
         return false;
-    Held<INetFwAuthorizedApplications> applications;
-    if (FAILED(profile->get_AuthorizedApplications(&applications)) || !applications.get())
+    _com_ptr_t<INetFwAuthorizedApplications> applications;
+    if (FAILED(profile->get_AuthorizedApplications(&applications)) || !applications)
         return false;
-    const Text path(imagePath);
-    Held<INetFwAuthorizedApplication> listed;
-    if (SUCCEEDED(applications->Item(path.get(), &listed)) && listed.get()) {
+    const _bstr_t path(imagePath);
+    _com_ptr_t<INetFwAuthorizedApplication> listed;
+    if (SUCCEEDED(applications->Item(path, &listed)) && listed) {
         VARIANT_BOOL enabled = VARIANT_FALSE;
         listed->get_Enabled(&enabled);
         if (enabled == VARIANT_TRUE)
             return true;
         return listed->put_Enabled(VARIANT_TRUE) == S_OK;
     }
-    Held<INetFwAuthorizedApplication> application;
-    if (FAILED(CoCreateInstance(CLSID_NetFwAuthorizedApplication, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_INetFwAuthorizedApplication, application.out())))
+    _com_ptr_t<INetFwAuthorizedApplication> application;
+    if (FAILED(application.CreateInstance(CLSID_NetFwAuthorizedApplication, nullptr, CLSCTX_INPROC_SERVER)))
         return false;
-    if (FAILED(application->put_ProcessImageFileName(path.get())))
+    if (FAILED(application->put_ProcessImageFileName(path)))
         return false;
-    const Text shownName(name && *name ? name : FileNameOf(imagePath));
-    if (FAILED(application->put_Name(shownName.get())))
+    const _bstr_t shownName(name && *name ? name : FileNameOf(imagePath));
+    if (FAILED(application->put_Name(shownName)))
         return false;
-    const HRESULT hr = applications->Add(application.get());
+    const HRESULT hr = applications->Add(application);
     if (FAILED(hr)) {
         Record(hr);
         return false;
@@ -231,14 +197,14 @@ bool CFirewallException::RemoveAuthorizedApplication(INetFwProfile* profile, con
 {
     if (!profile || !imagePath || !*imagePath)
         return false;
-    Held<INetFwAuthorizedApplications> applications;
+    _com_ptr_t<INetFwAuthorizedApplications> applications;
     HRESULT hr = profile->get_AuthorizedApplications(&applications);
-    if (FAILED(hr) || !applications.get()) {
+    if (FAILED(hr) || !applications) {
         Record(FAILED(hr) ? hr : E_POINTER);
         return false;
     }
-    const Text path(imagePath);
-    hr = applications->Remove(path.get());
+    const _bstr_t path(imagePath);
+    hr = applications->Remove(path);
     if (FAILED(hr)) {
         Record(hr);
         return false;
