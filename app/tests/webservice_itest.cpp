@@ -16,6 +16,7 @@
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "app/wizard/ModuleDirectory.h"
+#include "app/wizard/WorkFolder.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/web/WebServer.h"
@@ -175,6 +176,30 @@ TEST_F(WebService, WorkFileNames)
     EXPECT_EQ(CZELClientHelper::FolderOfPath(L"/a/b/c.xml"), L"/a/b/");
     EXPECT_EQ(CZELClientHelper::FolderOfPath(L"C:\\W\\f.xml"), L"C:\\W\\");
     EXPECT_EQ(CZELClientHelper::FolderOfPath(L"plain"), L"");
+}
+
+// Without a prepared work folder the program's own folder stands in:
+// RemoveWorkFolder deletes only a folder that PrepareWorkFolder chose.
+TEST_F(WebService, OnlyAPreparedWorkFolderIsRemoved)
+{
+    const CString prepared = WorkFolder();
+    const std::string standIn = folder.Native() + "/program";
+    std::filesystem::create_directories(standIn);
+    folder.Write("program/TesselApp.ini", "[TesselApp]\n");
+    SetWorkFolder(Wide(standIn));
+    EXPECT_TRUE(CZELClientHelper::RemoveWorkFolder());
+    EXPECT_TRUE(std::filesystem::exists(standIn + "/TesselApp.ini"));
+
+    // The prepared folder goes with its files, and is made again for the tests that follow.
+    SetWorkFolder(L"");
+    ASSERT_TRUE(CZELClientHelper::PrepareWorkFolder());
+    EXPECT_EQ(WorkFolder(), prepared);
+    folder.Write("ZEL-file", "x");
+    std::filesystem::copy_file(folder.Native() + "/ZEL-file", WorkFolderEnvironment::Work() + "/file");
+    EXPECT_TRUE(CZELClientHelper::RemoveWorkFolder());
+    EXPECT_FALSE(std::filesystem::exists(WorkFolderEnvironment::Work()));
+    SetWorkFolder(L"");
+    ASSERT_TRUE(CZELClientHelper::PrepareWorkFolder());
 }
 
 TEST_F(WebService, LanguageIdClientIdAndSmallHelpers)

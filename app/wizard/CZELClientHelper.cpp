@@ -212,13 +212,14 @@ bool CZELClientHelper::PrepareWorkFolder()
         if (candidate.IsEmpty() || !UsableFolder(candidate))
             candidate.Empty();
     }
-    SetWorkFolder(candidate);
+    SetWorkFolder(candidate, !candidate.IsEmpty());
     return !candidate.IsEmpty();
 }
 
 bool CZELClientHelper::RemoveWorkFolder()
 {
-    const CString work = WorkFolder();
+    // Not the program's folder, which stands in for a work folder never prepared.
+    const CString work = PreparedWorkFolder();
     if (!work.IsEmpty())
         DeleteFolderTree(work, true);
     return true;

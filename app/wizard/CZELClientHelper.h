@@ -69,7 +69,8 @@ public:
     // "%appdata%\Halvern\ZEL", where a test file can be made; kept for the
     // process. False when neither works.
     static bool PrepareWorkFolder();
-    // Deletes the work folder with its files; true.
+    // Deletes the work folder with its files when PrepareWorkFolder chose
+    // it (never the program's folder); true.
     static bool RemoveWorkFolder();
     // The path up to and including its last separator.
     static CString FolderOfPath(const CString& path);

@@ -7,6 +7,7 @@ namespace {
 struct ServiceState {
     std::mutex lock;
     CString workFolder;
+    bool prepared = false;
     CString diagnosisUrl;
 };
 
@@ -24,10 +25,17 @@ CString WorkFolder()
     return State().workFolder;
 }
 
-void SetWorkFolder(const CString& folder)
+void SetWorkFolder(const CString& folder, bool prepared)
 {
     std::lock_guard<std::mutex> held(State().lock);
     State().workFolder = folder;
+    State().prepared = prepared;
+}
+
+CString PreparedWorkFolder()
+{
+    std::lock_guard<std::mutex> held(State().lock);
+    return State().prepared ? State().workFolder : CString();
 }
 
 CString StoredDiagnosisUrl()

@@ -6,6 +6,11 @@
 #include "win/cstring.h"
 
 CString WorkFolder();
-void SetWorkFolder(const CString& folder);
+// prepared: the folder was chosen and tested for the work files
+// (PrepareWorkFolder) and may be deleted with them; the program's own
+// folder, which stands in when none was prepared, never is.
+void SetWorkFolder(const CString& folder, bool prepared = false);
+// The work folder when it was prepared, else empty.
+CString PreparedWorkFolder();
 CString StoredDiagnosisUrl();
 void StoreDiagnosisUrl(const CString& url);
