@@ -628,7 +628,7 @@ TEST(Rescomp, BadManifestsFailWithFileAndLine)
 {
     TempFolder folder;
     struct Case {
-        const char* manifest;
+        std::string manifest;
         int line;
         const char* message;
     } cases[] = {
@@ -642,9 +642,14 @@ TEST(Rescomp, BadManifestsFailWithFileAndLine)
         {"dialog 1 size 10 10\n control 1 Button \"OK\" size 5 5\nend\n", 2, "needs \"at\" and \"size\""},
         {"png 1 resources.txt\n", 1, "is no PNG image"},
         {"menu 4\n  popup \"x\"\n  end\nend\n", 3, "an empty pop-up"},
+        {"dialog 1 size 10 10\n control 1 Static #99999999999 at 1 1 size 5 5\nend\n", 2,
+         "a resource number runs from 1 to 65535"},
+        {"dialog 1 size 10 10\n control 1 Static #12x at 1 1 size 5 5\nend\n", 2,
+         "a resource number runs from 1 to 65535"},
+        {"\nstring 1 \"a\"\nstring 2 \"" + std::string(65536, 'x') + "\"\n", 3, "at most 65535 characters"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.manifest);
+        SCOPED_TRACE(c.manifest.substr(0, 80));
         folder.Write("resources.txt", c.manifest);
         const std::string manifest = folder.Native() + "/resources.txt";
         const std::string container = folder.Native() + "/out.tres";
