@@ -242,6 +242,23 @@ TEST(Resources, NamesAndTypesAsTextMatchWithoutCase)
     }
 }
 
+TEST(Resources, OnlyAFoundHandleNamesAResource)
+{
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(235), RT_DIALOG);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(SizeofResource(nullptr, found));
+    int local = 0;
+    for (HRSRC bad : {reinterpret_cast<HRSRC>(reinterpret_cast<BYTE*>(found) + 8), reinterpret_cast<HRSRC>(&local),
+                      static_cast<HRSRC>(nullptr)}) {
+        for (HMODULE module : {static_cast<HMODULE>(nullptr), GetModuleHandleW(nullptr)}) {
+            SetLastError(0);
+            EXPECT_EQ(SizeofResource(module, bad), 0u);
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+            EXPECT_FALSE(LoadResource(module, bad));
+        }
+    }
+}
+
 TEST(Resources, EnumerationListsTypesNamesAndLanguages)
 {
     std::vector<std::wstring> types;

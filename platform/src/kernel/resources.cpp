@@ -83,10 +83,12 @@ struct Container {
     size_t size = 0;
     std::vector<Resource> resources;
 
+    // The handle is one of the entries, not a pointer into the middle of one.
     bool Holds(const void* resource) const
     {
-        auto* p = static_cast<const Resource*>(resource);
-        return !resources.empty() && p >= resources.data() && p < resources.data() + resources.size();
+        auto p = reinterpret_cast<uintptr_t>(resource);
+        auto first = reinterpret_cast<uintptr_t>(resources.data());
+        return p >= first && p - first < resources.size() * sizeof(Resource) && (p - first) % sizeof(Resource) == 0;
     }
 };
 
