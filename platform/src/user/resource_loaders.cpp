@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -263,10 +264,12 @@ std::wstring NameText(LPCWSTR name)
     return IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name);
 }
 
-// The strings converted for LoadStringW's size 0, kept for the process.
+// The strings converted for LoadStringW's size 0, kept for the process. Kept
+// by their text, not by where they were read: a data module freed and another
+// loaded at the same address must not give the old texts.
 struct StringCache {
     std::mutex lock;
-    std::map<std::tuple<const BYTE*, UINT>, std::wstring> texts;
+    std::set<std::wstring> texts;
 };
 
 StringCache& Strings()
@@ -308,7 +311,7 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size)
     if (size == 0) {
         StringCache& cache = Strings();
         std::lock_guard<std::mutex> guard(cache.lock);
-        const std::wstring& kept = cache.texts.try_emplace({block.bytes, id}, text).first->second;
+        const std::wstring& kept = *cache.texts.insert(std::move(text)).first;
         *reinterpret_cast<const WCHAR**>(buffer) = kept.c_str();
         return static_cast<int>(kept.size());
     }
