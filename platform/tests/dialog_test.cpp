@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -669,6 +670,11 @@ TEST_F(Dialogs, ItemsAndTheirTexts)
     EXPECT_TRUE(CheckRadioButton(dialog, 110, 113, 112));
     for (int id = 110; id <= 113; ++id)
         EXPECT_EQ(IsDlgButtonChecked(dialog, id), id == 112 ? 1u : 0u);
+    EXPECT_TRUE(CheckRadioButton(dialog, INT_MAX - 1, INT_MAX, INT_MAX)) << "a range up to the last int";
+    EXPECT_TRUE(CheckRadioButton(dialog, INT_MIN, 111, 111)) << "as wide as an int";
+    for (int id = 110; id <= 113; ++id)
+        EXPECT_EQ(IsDlgButtonChecked(dialog, id), id == 111 || id == 112 ? 1u : 0u) << "112 lies outside the range";
+    EXPECT_FALSE(CheckRadioButton(dialog, 113, 110, 110));
     EXPECT_EQ(SendDlgItemMessageW(dialog, 110, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_RADIOBUTTON);
     DestroyWindow(dialog);
 }

@@ -342,8 +342,10 @@ BOOL CheckRadioButton(HWND dialog, int first, int last, int check)
 {
     if (!IsWindow(dialog) || first > last)
         return FALSE;
-    for (int id = first; id <= last; ++id) {
-        if (HWND button = GetDlgItem(dialog, id))
+    // The dialog's buttons, not every id of the range: the range may be as wide as an int.
+    for (HWND button : ChildrenOf(dialog)) {
+        const int id = static_cast<int>(GetWindowLongPtrW(button, GWLP_ID));
+        if (id >= first && id <= last)
             SendMessageW(button, BM_SETCHECK, id == check ? BST_CHECKED : 0, 0);
     }
     return TRUE;
