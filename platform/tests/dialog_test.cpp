@@ -587,6 +587,14 @@ TEST_F(Dialogs, EndedOrDestroyedInsideTheirOwnHandlers)
     RunWhenIdle([&] { DestroyWindow(owner); });
     EXPECT_EQ(DialogBoxIndirectParamW(Program(), t.get(), owner, ScriptProc, 0), 0);
     EXPECT_FALSE(IsWindow(script.dialog));
+
+    // An owner already gone: no dialog is made.
+    script.messages.clear();
+    SetLastError(0);
+    EXPECT_EQ(DialogBoxIndirectParamW(Program(), t.get(), owner, ScriptProc, 0), -1);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(DialogBoxParamW(Program(), MAKEINTRESOURCEW(235), owner, ScriptProc, 0), -1);
+    EXPECT_TRUE(script.messages.empty());
 }
 
 TEST_F(Dialogs, TruncatedOrInconsistentTemplatesFail)
