@@ -191,6 +191,8 @@ HICON IconFromModule(HINSTANCE instance, LPCWSTR name, bool icon, int width, int
     Data image = Find(instance, MAKEINTRESOURCEW(id), icon ? RT_ICON : RT_CURSOR);
     if (!image)
         return nullptr;
+    if (!image.size)
+        return Invalid(), nullptr;
     std::vector<BYTE> bits(image.bytes, image.bytes + image.size);
     return CreateIconFromResourceEx(bits.data(), static_cast<DWORD>(bits.size()), icon, 0x00030000, width, height,
                                     flags);
