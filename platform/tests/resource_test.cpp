@@ -1055,6 +1055,27 @@ TEST(ResourceReaders, RandomlyChangedResourcesAreReadInsideTheirBounds)
         }
     }
 
+    // Bitmap, icon and cursor files.
+    struct File {
+        const char* name;
+        std::string bytes;
+        UINT type;
+    } files[] = {{"r.bmp", BmpFile(), IMAGE_BITMAP},
+                 {"r.ico", IconFile(false), IMAGE_ICON},
+                 {"r.cur", IconFile(true), IMAGE_CURSOR}};
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        for (int round = 0; round < 300; ++round) {
+            folder.Write(file.name, Mutated(file.bytes, 0, random));
+            HANDLE image = LoadImageW(nullptr, folder.Path(Utf8ToWide(file.name)).c_str(), file.type, 0, 0,
+                                      LR_LOADFROMFILE | LR_LOADMAP3DCOLORS);
+            if (image && file.type == IMAGE_BITMAP)
+                DeleteObject(image);
+            else if (image)
+                DestroyIcon(static_cast<HICON>(image));
+        }
+    }
+
     // Containers whose header, entries and names are changed: refused, or
     // every resource they list lies inside them.
     std::ifstream in(NativePathUtf8(ProgramFolder() + L"TesselTestProgram.tres"), std::ios::binary);
