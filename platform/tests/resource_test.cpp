@@ -301,11 +301,11 @@ protected:
         if (module)
             FreeLibrary(module);
     }
-    // The text of string 9006 in the block found for the language; empty on a miss.
-    std::u16string Text9006(WORD language)
+    // The text of a string in the block found for the language; empty on a miss.
+    std::u16string TextIn(WORD language, UINT id = 9006)
     {
-        return BlockEntry(Locked(module, FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(9006 / 16 + 1), language)),
-                          9006 % 16);
+        return BlockEntry(Locked(module, FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(id / 16 + 1), language)),
+                          static_cast<int>(id % 16));
     }
     HMODULE module = nullptr;
 };
@@ -331,9 +331,9 @@ TEST_F(DataModule, LanguagesAsTheTableSays)
         if (!c.text) {
             EXPECT_FALSE(found);
             EXPECT_EQ(GetLastError(), ERROR_RESOURCE_LANG_NOT_FOUND);
-            EXPECT_EQ(Text9006(1033), u"Add") << "the caller's retry in English";
+            EXPECT_EQ(TextIn(1033), u"Add") << "the caller's retry in English";
         } else {
-            EXPECT_EQ(Text9006(c.language), c.text);
+            EXPECT_EQ(TextIn(c.language), c.text);
         }
     }
     EXPECT_FALSE(FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(9061 / 16 + 1), 1025)) << "only in English";
@@ -342,6 +342,8 @@ TEST_F(DataModule, LanguagesAsTheTableSays)
 
 TEST_F(DataModule, FindResourceTakesNeutralUserEnglishThenAny)
 {
+    EXPECT_EQ(Loaded(module, 9120), L"neutral 9120") << "neutral first";
+    EXPECT_EQ(TextIn(1033, 9120), u"English 9120");
     EXPECT_EQ(Loaded(module, 9006), L"Add") << "1033 before the table under 1";
     EXPECT_EQ(Loaded(module, 9100), L"only under 1") << "any language last";
     EXPECT_EQ(Loaded(module, 9061), L"Authentication failed.");
