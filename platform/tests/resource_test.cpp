@@ -783,9 +783,9 @@ struct Reader {
     size_t mutableFrom = 0;             // random changes from here on
 };
 
-bool LoadsImage(HMODULE module, UINT type, int size, UINT flags)
+bool LoadsImage(HMODULE module, UINT type, int size, UINT flags, WORD name = 1)
 {
-    HANDLE image = LoadImageW(module, MAKEINTRESOURCEW(1), type, size, size, flags);
+    HANDLE image = LoadImageW(module, MAKEINTRESOURCEW(name), type, size, size, flags);
     if (!image)
         return false;
     if (type == IMAGE_BITMAP)
@@ -931,10 +931,7 @@ std::vector<Reader> Readers()
          3,
          iconImages.front().bytes,
          {Crafted{14, 2, FirstImageOnly(icons)}},
-         [](HMODULE m) {
-             HANDLE icon = LoadImageW(m, MAKEINTRESOURCEW(2), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
-             return icon && DestroyIcon(static_cast<HICON>(icon));
-         },
+         [](HMODULE m) { return LoadsImage(m, IMAGE_ICON, 0, LR_DEFAULTSIZE, 2); },
          {Set<LONG>(8, 33), Set<LONG>(4, 1025), Set<LONG>(8, 200), Set<WORD>(14, 8)}},
         {"cursor group",
          12,
@@ -946,10 +943,7 @@ std::vector<Reader> Readers()
          1,
          cursorImages.front().bytes,
          {Crafted{12, 2, FirstImageOnly(cursors)}},
-         [](HMODULE m) {
-             HANDLE cursor = LoadImageW(m, MAKEINTRESOURCEW(2), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE);
-             return cursor && DestroyCursor(static_cast<HCURSOR>(cursor));
-         },
+         [](HMODULE m) { return LoadsImage(m, IMAGE_CURSOR, 0, LR_DEFAULTSIZE, 2); },
          {Set<LONG>(4 + 8, 200), Set<LONG>(4 + 4, -1)}},
     };
 }
