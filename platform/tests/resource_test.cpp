@@ -806,10 +806,10 @@ std::vector<Crafted> ImagesOf(const std::string& group, WORD imageType)
     return images;
 }
 
-// A group directory of the group's first image alone, named 1.
-std::string FirstImageOnly(const std::string& group)
+// A group directory of one of the group's images alone, named 1.
+std::string OneImageOf(const std::string& group, size_t image = 0)
 {
-    std::string one = group.substr(0, 6 + 14);
+    std::string one = group.substr(0, 6) + group.substr(6 + 14 * image, 14);
     Set<WORD>(4, 1)(one);
     Set<WORD>(6 + 12, 1)(one);
     return one;
@@ -930,7 +930,7 @@ std::vector<Reader> Readers()
         {"icon image",
          3,
          iconImages.front().bytes,
-         {Crafted{14, 2, FirstImageOnly(icons)}},
+         {Crafted{14, 2, OneImageOf(icons)}},
          [](HMODULE m) { return LoadsImage(m, IMAGE_ICON, 0, LR_DEFAULTSIZE, 2); },
          {Set<LONG>(8, 33), Set<LONG>(4, 1025), Set<LONG>(8, 200), Set<WORD>(14, 8)}},
         {"cursor group",
@@ -942,7 +942,7 @@ std::vector<Reader> Readers()
         {"cursor image",
          1,
          cursorImages.front().bytes,
-         {Crafted{12, 2, FirstImageOnly(cursors)}},
+         {Crafted{12, 2, OneImageOf(cursors)}},
          [](HMODULE m) { return LoadsImage(m, IMAGE_CURSOR, 0, LR_DEFAULTSIZE, 2); },
          {Set<LONG>(4 + 8, 200), Set<LONG>(4 + 4, -1)}},
     };
@@ -977,6 +977,31 @@ unsigned ReadEverything(HMODULE module)
 }
 
 }  // namespace
+
+TEST(Resources, SharedIconsBelongToTheLoadOfTheirModule)
+{
+    TempFolder folder;
+    const std::string icons = ProgramResource(RT_GROUP_ICON, 246);
+    const std::string blue = ImagesOf(icons, 3).front().bytes;  // 16 x 16, 32 bits
+    std::string green = blue;
+    for (size_t at = 40; at < 40 + 16 * 16 * 4; at += 4)
+        Set<DWORD>(at, 0xFF00FF00)(green);
+    std::vector<uint32_t> centres;
+    for (const std::string& image : {blue, green}) {
+        // The same file, of the same size, each time; the module before freed.
+        CraftedModule module(folder, ContainerOf({Crafted{3, 1, image}, {14, 1, OneImageOf(icons)}}));
+        ASSERT_TRUE(module.get());
+        HICON icon = LoadIconW(module.get(), MAKEINTRESOURCEW(1));
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(LoadIconW(module.get(), MAKEINTRESOURCEW(1)), icon) << "shared while the module stays";
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        centres.push_back(PixelOf(info.hbmColor, 16, 16));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    EXPECT_EQ(centres, (std::vector<uint32_t>{0x0000FF, 0x00FF00})) << "each module's own image";
+}
 
 TEST(ResourceReaders, CutOrInconsistentResourcesAreRefused)
 {

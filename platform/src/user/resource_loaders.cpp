@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "tessel/rescontainer.h"
 #include "user/icon_internal.h"
 #include "user/window_manager.h"
 #include "win/error.h"
@@ -249,10 +250,12 @@ HICON IconFromFile(LPCWSTR path, bool icon, int width, int height, UINT flags)
                                     flags);
 }
 
-// Icons and cursors loaded with LR_SHARED: one per module, type and name.
+// Icons and cursors loaded with LR_SHARED: one per load of a module's
+// resources, type and name (a module freed and another loaded at its address
+// must not get the old images).
 struct SharedImages {
     std::mutex lock;
-    std::map<std::tuple<HINSTANCE, UINT, std::wstring, int, int>, HANDLE> images;
+    std::map<std::tuple<uint64_t, UINT, std::wstring, int, int>, HANDLE> images;
 };
 
 SharedImages& Shared()
@@ -363,7 +366,7 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int he
     if (!(flags & LR_SHARED))
         return IconFromModule(instance, name, icon, width, height, flags);
     SharedImages& shared = Shared();
-    auto key = std::make_tuple(instance, type, NameText(name), width, height);
+    auto key = std::make_tuple(ResourceLoadSerial(instance), type, NameText(name), width, height);
     {
         std::lock_guard<std::mutex> guard(shared.lock);
         auto it = shared.images.find(key);
