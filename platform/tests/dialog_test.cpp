@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -586,6 +587,14 @@ TEST_F(Dialogs, EndedOrDestroyedInsideTheirOwnHandlers)
     RunWhenIdle([&] { DestroyWindow(owner); });
     EXPECT_EQ(DialogBoxIndirectParamW(Program(), t.get(), owner, ScriptProc, 0), 0);
     EXPECT_FALSE(IsWindow(script.dialog));
+
+    // An owner already gone: no dialog is made.
+    script.messages.clear();
+    SetLastError(0);
+    EXPECT_EQ(DialogBoxIndirectParamW(Program(), t.get(), owner, ScriptProc, 0), -1);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(DialogBoxParamW(Program(), MAKEINTRESOURCEW(235), owner, ScriptProc, 0), -1);
+    EXPECT_TRUE(script.messages.empty());
 }
 
 TEST_F(Dialogs, TruncatedOrInconsistentTemplatesFail)
@@ -669,6 +678,11 @@ TEST_F(Dialogs, ItemsAndTheirTexts)
     EXPECT_TRUE(CheckRadioButton(dialog, 110, 113, 112));
     for (int id = 110; id <= 113; ++id)
         EXPECT_EQ(IsDlgButtonChecked(dialog, id), id == 112 ? 1u : 0u);
+    EXPECT_TRUE(CheckRadioButton(dialog, INT_MAX - 1, INT_MAX, INT_MAX)) << "a range up to the last int";
+    EXPECT_TRUE(CheckRadioButton(dialog, INT_MIN, 111, 111)) << "as wide as an int";
+    for (int id = 110; id <= 113; ++id)
+        EXPECT_EQ(IsDlgButtonChecked(dialog, id), id == 111 || id == 112 ? 1u : 0u) << "112 lies outside the range";
+    EXPECT_FALSE(CheckRadioButton(dialog, 113, 110, 110));
     EXPECT_EQ(SendDlgItemMessageW(dialog, 110, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_RADIOBUTTON);
     DestroyWindow(dialog);
 }

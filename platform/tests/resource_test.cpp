@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "support/temp_folder.h"
 #include "tessel/rescontainer.h"
+#include "win/dialog.h"
 #include "win/error.h"
+#include "win/menu.h"
 #include "win/module.h"
 #include "win/path.h"
 #include "win/resource.h"
@@ -242,6 +246,23 @@ TEST(Resources, NamesAndTypesAsTextMatchWithoutCase)
     }
 }
 
+TEST(Resources, OnlyAFoundHandleNamesAResource)
+{
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(235), RT_DIALOG);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(SizeofResource(nullptr, found));
+    int local = 0;
+    for (HRSRC bad : {reinterpret_cast<HRSRC>(reinterpret_cast<BYTE*>(found) + 8), reinterpret_cast<HRSRC>(&local),
+                      static_cast<HRSRC>(nullptr)}) {
+        for (HMODULE module : {static_cast<HMODULE>(nullptr), GetModuleHandleW(nullptr)}) {
+            SetLastError(0);
+            EXPECT_EQ(SizeofResource(module, bad), 0u);
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+            EXPECT_FALSE(LoadResource(module, bad));
+        }
+    }
+}
+
 TEST(Resources, EnumerationListsTypesNamesAndLanguages)
 {
     std::vector<std::wstring> types;
@@ -280,11 +301,11 @@ protected:
         if (module)
             FreeLibrary(module);
     }
-    // The text of string 9006 in the block found for the language; empty on a miss.
-    std::u16string Text9006(WORD language)
+    // The text of a string in the block found for the language; empty on a miss.
+    std::u16string TextIn(WORD language, UINT id = 9006)
     {
-        return BlockEntry(Locked(module, FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(9006 / 16 + 1), language)),
-                          9006 % 16);
+        return BlockEntry(Locked(module, FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(id / 16 + 1), language)),
+                          static_cast<int>(id % 16));
     }
     HMODULE module = nullptr;
 };
@@ -310,9 +331,9 @@ TEST_F(DataModule, LanguagesAsTheTableSays)
         if (!c.text) {
             EXPECT_FALSE(found);
             EXPECT_EQ(GetLastError(), ERROR_RESOURCE_LANG_NOT_FOUND);
-            EXPECT_EQ(Text9006(1033), u"Add") << "the caller's retry in English";
+            EXPECT_EQ(TextIn(1033), u"Add") << "the caller's retry in English";
         } else {
-            EXPECT_EQ(Text9006(c.language), c.text);
+            EXPECT_EQ(TextIn(c.language), c.text);
         }
     }
     EXPECT_FALSE(FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(9061 / 16 + 1), 1025)) << "only in English";
@@ -321,6 +342,8 @@ TEST_F(DataModule, LanguagesAsTheTableSays)
 
 TEST_F(DataModule, FindResourceTakesNeutralUserEnglishThenAny)
 {
+    EXPECT_EQ(Loaded(module, 9120), L"neutral 9120") << "neutral first";
+    EXPECT_EQ(TextIn(1033, 9120), u"English 9120");
     EXPECT_EQ(Loaded(module, 9006), L"Add") << "1033 before the table under 1";
     EXPECT_EQ(Loaded(module, 9100), L"only under 1") << "any language last";
     EXPECT_EQ(Loaded(module, 9061), L"Authentication failed.");
@@ -628,7 +651,7 @@ TEST(Rescomp, BadManifestsFailWithFileAndLine)
 {
     TempFolder folder;
     struct Case {
-        const char* manifest;
+        std::string manifest;
         int line;
         const char* message;
     } cases[] = {
@@ -642,9 +665,14 @@ TEST(Rescomp, BadManifestsFailWithFileAndLine)
         {"dialog 1 size 10 10\n control 1 Button \"OK\" size 5 5\nend\n", 2, "needs \"at\" and \"size\""},
         {"png 1 resources.txt\n", 1, "is no PNG image"},
         {"menu 4\n  popup \"x\"\n  end\nend\n", 3, "an empty pop-up"},
+        {"dialog 1 size 10 10\n control 1 Static #99999999999 at 1 1 size 5 5\nend\n", 2,
+         "a resource number runs from 1 to 65535"},
+        {"dialog 1 size 10 10\n control 1 Static #12x at 1 1 size 5 5\nend\n", 2,
+         "a resource number runs from 1 to 65535"},
+        {"\nstring 1 \"a\"\nstring 2 \"" + std::string(65536, 'x') + "\"\n", 3, "at most 65535 characters"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.manifest);
+        SCOPED_TRACE(c.manifest.substr(0, 80));
         folder.Write("resources.txt", c.manifest);
         const std::string manifest = folder.Native() + "/resources.txt";
         const std::string container = folder.Native() + "/out.tres";
@@ -657,4 +685,434 @@ TEST(Rescomp, BadManifestsFailWithFileAndLine)
     folder.Write("resources.txt", "string 1 \"a\"\nlanguage 7\nstring 1 \"b\"\n");
     EXPECT_EQ(Rescomp(folder.Native() + "/resources.txt", folder.Native() + "/out.tres").status, 0)
         << "the same id in two languages";
+}
+
+// Crafted data for the readers of templates, string blocks, menus, DIBs,
+// icons, cursors and containers: every cut of a good resource, inconsistent
+// ones and seeded random changes. The crafted resource stands last in a data
+// module of its own, so a read past its end leaves the module's memory (and
+// ASan stops the test).
+namespace {
+
+struct Crafted {
+    WORD type;
+    WORD name;
+    std::string bytes;
+};
+
+std::string ContainerOf(const std::vector<Crafted>& resources)
+{
+    std::string out(sizeof(ContainerHeader) + resources.size() * sizeof(ContainerEntry), '\0');
+    std::vector<ContainerEntry> entries;
+    for (const Crafted& r : resources) {
+        out.resize((out.size() + kContainerAlignment - 1) / kContainerAlignment * kContainerAlignment, '\0');
+        entries.push_back(ContainerEntry{r.type, r.name, 0, static_cast<uint32_t>(out.size()),
+                                         static_cast<uint32_t>(r.bytes.size()), 0});
+        out += r.bytes;
+    }
+    ContainerHeader header{};
+    std::memcpy(header.magic, kContainerMagic, sizeof(header.magic));
+    header.entryCount = static_cast<uint32_t>(entries.size());
+    header.entriesOffset = sizeof(ContainerHeader);
+    header.namesOffset = static_cast<uint32_t>(sizeof(ContainerHeader) + entries.size() * sizeof(ContainerEntry));
+    header.totalSize = static_cast<uint32_t>(out.size());
+    std::memcpy(out.data(), &header, sizeof(header));
+    std::memcpy(out.data() + sizeof(header), entries.data(), entries.size() * sizeof(ContainerEntry));
+    return out;
+}
+
+// A container file opened as a data module for as long as it lives.
+class CraftedModule {
+public:
+    CraftedModule(const TempFolder& folder, const std::string& bytes)
+    {
+        folder.Write("crafted.tres", bytes);
+        module_ = LoadLibraryExW(folder.Path(L"crafted.tres").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }
+    ~CraftedModule()
+    {
+        if (module_)
+            FreeLibrary(module_);
+    }
+    CraftedModule(const CraftedModule&) = delete;
+    CraftedModule& operator=(const CraftedModule&) = delete;
+    HMODULE get() const { return module_; }
+
+private:
+    HMODULE module_ = nullptr;
+};
+
+std::string ProgramResource(LPCWSTR type, WORD name)
+{
+    Bytes b = Locked(nullptr, FindResourceW(nullptr, MAKEINTRESOURCEW(name), type));
+    return std::string(reinterpret_cast<const char*>(b.data), b.size);
+}
+
+const BYTE* Data(const std::string& bytes)
+{
+    return reinterpret_cast<const BYTE*>(bytes.data());
+}
+
+// The bytes from offset on with a few of them changed at random.
+std::string Mutated(const std::string& bytes, size_t from, std::mt19937& random)
+{
+    std::string out = bytes;
+    std::uniform_int_distribution<size_t> where(from, out.size() - 1);
+    std::uniform_int_distribution<int> value(0, 255);
+    for (int n = std::uniform_int_distribution<int>(1, 4)(random); n > 0; --n)
+        out[where(random)] = static_cast<char>(value(random));
+    return out;
+}
+
+using Patch = std::function<void(std::string&)>;
+
+template <class T> Patch Set(size_t at, T value)
+{
+    return [at, value](std::string& bytes) { std::memcpy(bytes.data() + at, &value, sizeof(T)); };
+}
+
+// One reader of one kind of resource: the crafted resource is resource 1 of
+// its type, after what it needs.
+struct Reader {
+    const char* what;
+    WORD type;
+    std::string good;
+    std::vector<Crafted> before;
+    std::function<bool(HMODULE)> read;  // true when it made something of the resource
+    std::vector<Patch> inconsistent;    // each makes the resource disagree with itself
+    size_t mutableFrom = 0;             // random changes from here on
+};
+
+bool LoadsImage(HMODULE module, UINT type, int size, UINT flags, WORD name = 1)
+{
+    HANDLE image = LoadImageW(module, MAKEINTRESOURCEW(name), type, size, size, flags);
+    if (!image)
+        return false;
+    if (type == IMAGE_BITMAP)
+        DeleteObject(image);
+    else
+        DestroyIcon(static_cast<HICON>(image));
+    return true;
+}
+
+// The images a group directory names, under their own ids.
+std::vector<Crafted> ImagesOf(const std::string& group, WORD imageType)
+{
+    std::vector<Crafted> images;
+    for (size_t i = 0; i < At<WORD>(Data(group), 4); ++i) {
+        WORD id = At<WORD>(Data(group), 6 + 14 * i + 12);
+        images.push_back(Crafted{imageType, id, ProgramResource(MAKEINTRESOURCEW(imageType), id)});
+    }
+    return images;
+}
+
+// A group directory of one of the group's images alone, named 1.
+std::string OneImageOf(const std::string& group, size_t image = 0)
+{
+    std::string one = group.substr(0, 6) + group.substr(6 + 14 * image, 14);
+    Set<WORD>(4, 1)(one);
+    Set<WORD>(6 + 12, 1)(one);
+    return one;
+}
+
+// Where a template's items begin: after the header of template 235's form.
+size_t ItemsOffset(const std::string& dialog)
+{
+    size_t at = 26;
+    SkipField(Data(dialog), &at);
+    SkipField(Data(dialog), &at);
+    TextAt(Data(dialog), &at);
+    at += 6;
+    TextAt(Data(dialog), &at);
+    return (at + 3) & ~size_t{3};
+}
+
+// The flag words of a menu template's items, depth first as they lie.
+std::vector<size_t> MenuFlags(const std::string& menu)
+{
+    std::vector<size_t> flags;
+    for (size_t at = 4; at < menu.size();) {
+        flags.push_back(at);
+        WORD f = At<WORD>(Data(menu), at);
+        at += (f & MF_POPUP) ? 2 : 4;
+        TextAt(Data(menu), &at);
+    }
+    return flags;
+}
+
+LRESULT CALLBACK PlainControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Template 235's controls as plain windows: these tests do not load comctl.
+void RegisterPlainControls()
+{
+    for (LPCWSTR name : {L"Button", L"Static", L"Edit"}) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = PlainControlProc;
+        wc.lpszClassName = name;
+        RegisterClassW(&wc);
+    }
+}
+
+std::vector<Reader> Readers()
+{
+    const std::string dialog = ProgramResource(RT_DIALOG, 235);
+    const std::string menu = ProgramResource(RT_MENU, 200);
+    const std::string icons = ProgramResource(RT_GROUP_ICON, 246);
+    const std::string cursors = ProgramResource(RT_GROUP_CURSOR, 300);
+    const std::vector<Crafted> iconImages = ImagesOf(icons, 3);
+    const std::vector<Crafted> cursorImages = ImagesOf(cursors, 1);
+    std::vector<Patch> menuWithoutEnd;
+    for (size_t at : MenuFlags(menu))
+        menuWithoutEnd.push_back(Set<WORD>(at, static_cast<WORD>(At<WORD>(Data(menu), at) & ~MF_END)));
+    return {
+        {"dialog template",
+         5,
+         dialog,
+         {},
+         [](HMODULE m) {
+             HWND d = CreateDialogParamW(m, MAKEINTRESOURCEW(1), nullptr, nullptr, 0);
+             return d && DestroyWindow(d);
+         },
+         {Set<WORD>(16, 15), Set<WORD>(dialog.size() - 2, 0xFFFF)},  // one item more; creation data past the end
+         ItemsOffset(dialog)},
+        {"string block",
+         6,
+         ProgramResource(RT_STRING, 9200 / 16 + 1),
+         {},
+         [](HMODULE m) {
+             bool any = false;
+             for (UINT id = 0; id < 16; ++id) {
+                 WCHAR text[32];
+                 any |= LoadStringW(m, id, text, 32) > 0;
+                 const WCHAR* kept = nullptr;
+                 LoadStringW(m, id, reinterpret_cast<LPWSTR>(&kept), 0);
+             }
+             return any;
+         },
+         {Set<WORD>(0, 0x7FFF)}},
+        {"menu",
+         4,
+         menu,
+         {},
+         [](HMODULE m) {
+             HMENU loaded = LoadMenuW(m, MAKEINTRESOURCEW(1));
+             return loaded && DestroyMenu(loaded);
+         },
+         {[=](std::string& bytes) {
+              for (const Patch& p : menuWithoutEnd)
+                  p(bytes);
+          },
+          Set<WORD>(2, 0x7FFF)}},
+        {"bitmap",
+         2,
+         ProgramResource(RT_BITMAP, 160),
+         {},
+         [](HMODULE m) {
+             return LoadsImage(m, IMAGE_BITMAP, 0, LR_CREATEDIBSECTION | LR_LOADMAP3DCOLORS) |
+                    LoadsImage(m, IMAGE_BITMAP, 0, 0);
+         },
+         {Set<LONG>(8, 3), Set<DWORD>(0, 1000), Set<WORD>(14, 8), Set<LONG>(4, -4)}},
+        {"translucent bitmap",
+         2,
+         ProgramResource(RT_BITMAP, 161),
+         {},
+         [](HMODULE m) { return LoadsImage(m, IMAGE_BITMAP, 0, LR_CREATEDIBSECTION); },
+         {Set<LONG>(4, 5), Set<DWORD>(16, 3)}},  // 3: BI_BITFIELDS
+        {"icon group",
+         14,
+         icons,
+         iconImages,
+         [](HMODULE m) { return LoadsImage(m, IMAGE_ICON, 16, 0) | LoadsImage(m, IMAGE_ICON, 32, 0); },
+         {Set<WORD>(4, 3), Set<WORD>(2, 2)}},
+        {"icon image",
+         3,
+         iconImages.front().bytes,
+         {Crafted{14, 2, OneImageOf(icons)}},
+         [](HMODULE m) { return LoadsImage(m, IMAGE_ICON, 0, LR_DEFAULTSIZE, 2); },
+         {Set<LONG>(8, 33), Set<LONG>(4, 1025), Set<LONG>(8, 200), Set<WORD>(14, 8)}},
+        {"cursor group",
+         12,
+         cursors,
+         cursorImages,
+         [](HMODULE m) { return LoadsImage(m, IMAGE_CURSOR, 0, LR_DEFAULTSIZE); },
+         {Set<WORD>(4, 2)}},
+        {"cursor image",
+         1,
+         cursorImages.front().bytes,
+         {Crafted{12, 2, OneImageOf(cursors)}},
+         [](HMODULE m) { return LoadsImage(m, IMAGE_CURSOR, 0, LR_DEFAULTSIZE, 2); },
+         {Set<LONG>(4 + 8, 200), Set<LONG>(4 + 4, -1)}},
+    };
+}
+
+// Reads every byte of every resource the module lists.
+unsigned ReadEverything(HMODULE module)
+{
+    unsigned sum = 0;
+    EnumResourceTypesW(
+        module,
+        [](HMODULE m, LPWSTR type, LONG_PTR p) {
+            EnumResourceNamesW(
+                m, type,
+                [](HMODULE m, LPCWSTR type, LPWSTR name, LONG_PTR p) {
+                    EnumResourceLanguagesW(
+                        m, type, name,
+                        [](HMODULE m, LPCWSTR type, LPCWSTR name, WORD language, LONG_PTR p) {
+                            Bytes b = Locked(m, FindResourceExW(m, type, name, language));
+                            for (DWORD i = 0; i < b.size; ++i)
+                                *reinterpret_cast<unsigned*>(p) += b.data[i];
+                            return TRUE;
+                        },
+                        p);
+                    return TRUE;
+                },
+                p);
+            return TRUE;
+        },
+        reinterpret_cast<LONG_PTR>(&sum));
+    return sum;
+}
+
+}  // namespace
+
+TEST(Resources, SharedIconsBelongToTheLoadOfTheirModule)
+{
+    TempFolder folder;
+    const std::string icons = ProgramResource(RT_GROUP_ICON, 246);
+    const std::string blue = ImagesOf(icons, 3).front().bytes;  // 16 x 16, 32 bits
+    std::string green = blue;
+    for (size_t at = 40; at < 40 + 16 * 16 * 4; at += 4)
+        Set<DWORD>(at, 0xFF00FF00)(green);
+    std::vector<uint32_t> centres;
+    for (const std::string& image : {blue, green}) {
+        // The same file, of the same size, each time; the module before freed.
+        CraftedModule module(folder, ContainerOf({Crafted{3, 1, image}, {14, 1, OneImageOf(icons)}}));
+        ASSERT_TRUE(module.get());
+        HICON icon = LoadIconW(module.get(), MAKEINTRESOURCEW(1));
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(LoadIconW(module.get(), MAKEINTRESOURCEW(1)), icon) << "shared while the module stays";
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        centres.push_back(PixelOf(info.hbmColor, 16, 16));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    EXPECT_EQ(centres, (std::vector<uint32_t>{0x0000FF, 0x00FF00})) << "each module's own image";
+}
+
+TEST(ResourceReaders, CutOrInconsistentResourcesAreRefused)
+{
+    RegisterPlainControls();
+    TempFolder folder;
+    for (const Reader& reader : Readers()) {
+        SCOPED_TRACE(reader.what);
+        ASSERT_FALSE(reader.good.empty());
+        auto read = [&](const std::string& bytes) {
+            std::vector<Crafted> resources = reader.before;
+            resources.push_back(Crafted{reader.type, 1, bytes});
+            CraftedModule module(folder, ContainerOf(resources));
+            EXPECT_TRUE(module.get());
+            SetLastError(0);
+            return module.get() && reader.read(module.get());
+        };
+        EXPECT_TRUE(read(reader.good)) << "the whole resource";
+        // A string block's entries that lie whole inside the cut still load: checked below.
+        for (size_t cut = 0; cut < reader.good.size() && reader.type != 6; ++cut) {
+            SCOPED_TRACE(cut);
+            EXPECT_FALSE(read(reader.good.substr(0, cut)));
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+        }
+        for (size_t i = 0; i < reader.inconsistent.size(); ++i) {
+            SCOPED_TRACE(i);
+            std::string bytes = reader.good;
+            reader.inconsistent[i](bytes);
+            EXPECT_FALSE(read(bytes));
+            EXPECT_NE(GetLastError(), 0u);
+        }
+    }
+}
+
+TEST(ResourceReaders, AStringBlockCutShortKeepsTheEntriesBeforeTheCut)
+{
+    TempFolder folder;
+    const std::string block = ProgramResource(RT_STRING, 9200 / 16 + 1);
+    std::vector<size_t> ends;  // where each entry's units end
+    for (size_t at = 0; ends.size() < 16; ends.push_back(at))
+        at += 2 + 2 * size_t{At<WORD>(Data(block), at)};
+    for (size_t cut = 0; cut < block.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        CraftedModule module(folder, ContainerOf({Crafted{6, 1, block.substr(0, cut)}}));
+        ASSERT_TRUE(module.get());
+        for (UINT id = 0; id < 16; ++id) {
+            WCHAR text[32];
+            SetLastError(0);
+            int n = LoadStringW(module.get(), id, text, 32);
+            if (ends[id] <= cut) {
+                EXPECT_EQ(n, static_cast<int>((ends[id] - (id ? ends[id - 1] : 0)) / 2 - 1));
+            } else {
+                EXPECT_EQ(n, 0);
+                EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+            }
+        }
+    }
+}
+
+TEST(ResourceReaders, RandomlyChangedResourcesAreReadInsideTheirBounds)
+{
+    RegisterPlainControls();
+    TempFolder folder;
+    std::mt19937 random(27);
+    for (const Reader& reader : Readers()) {
+        SCOPED_TRACE(reader.what);
+        for (int round = 0; round < 300; ++round) {
+            std::vector<Crafted> resources = reader.before;
+            resources.push_back(Crafted{reader.type, 1, Mutated(reader.good, reader.mutableFrom, random)});
+            CraftedModule module(folder, ContainerOf(resources));
+            ASSERT_TRUE(module.get());
+            reader.read(module.get());
+        }
+    }
+
+    // Bitmap, icon and cursor files.
+    struct File {
+        const char* name;
+        std::string bytes;
+        UINT type;
+    } files[] = {{"r.bmp", BmpFile(), IMAGE_BITMAP},
+                 {"r.ico", IconFile(false), IMAGE_ICON},
+                 {"r.cur", IconFile(true), IMAGE_CURSOR}};
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        for (int round = 0; round < 300; ++round) {
+            folder.Write(file.name, Mutated(file.bytes, 0, random));
+            HANDLE image = LoadImageW(nullptr, folder.Path(Utf8ToWide(file.name)).c_str(), file.type, 0, 0,
+                                      LR_LOADFROMFILE | LR_LOADMAP3DCOLORS);
+            if (image && file.type == IMAGE_BITMAP)
+                DeleteObject(image);
+            else if (image)
+                DestroyIcon(static_cast<HICON>(image));
+        }
+    }
+
+    // Containers whose header, entries and names are changed: refused, or
+    // every resource they list lies inside them.
+    std::ifstream in(NativePathUtf8(ProgramFolder() + L"TesselTestProgram.tres"), std::ios::binary);
+    const std::string container((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ContainerHeader header = At<ContainerHeader>(Data(container), 0);
+    const std::string index = container.substr(0, header.namesOffset + header.namesSize);
+    int loaded = 0;
+    for (int round = 0; round < 500; ++round) {
+        std::string bytes = Mutated(index, sizeof(header.magic), random) + container.substr(index.size());
+        CraftedModule module(folder, bytes);
+        if (module.get()) {
+            ++loaded;
+            ReadEverything(module.get());
+        } else {
+            EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+        }
+    }
+    EXPECT_GT(loaded, 0) << "some changes leave a sound container";
 }

@@ -131,12 +131,20 @@ public:
     Key Name()
     {
         std::string word = Word("name");
-        if (std::optional<long long> n = ParseNumber(word)) {
-            if (*n < 1 || *n > 0xFFFF)
-                Fail("a resource number runs from 1 to 65535");
-            return Key::Number(static_cast<uint16_t>(*n));
-        }
-        return Key::Text(Utf16Here(word));
+        if (ParseNumber(word))
+            return Number(word);
+        std::u16string text = Utf16Here(word);
+        if (text.size() > 0xFFFF)
+            Fail("a name holds at most 65535 characters");
+        return Key::Text(text);
+    }
+    // A resource number, written in full.
+    Key Number(const std::string& word) const
+    {
+        std::optional<long long> n = ParseNumber(word);
+        if (!n || *n < 1 || *n > 0xFFFF)
+            Fail("a resource number runs from 1 to 65535");
+        return Key::Number(static_cast<uint16_t>(*n));
     }
     uint16_t Id(const char* what)
     {
@@ -353,6 +361,8 @@ private:
         uint16_t id = reader_.Id("string id");
         std::u16string text = reader_.Text("text");
         reader_.Done();
+        if (text.size() > 0xFFFF)
+            reader_.Fail("a string holds at most 65535 characters");  // its count is 16 bits
         Strings& block = strings_[{language_, id / 16}];
         if (block.texts.empty()) {
             block.texts.resize(16);
@@ -438,10 +448,7 @@ private:
         if (title.kind == Token::Text) {
             item.title = Key::Text(reader_.Utf16Here(title.text));
         } else if (title.kind == Token::Number) {
-            unsigned long n = std::stoul(title.text);
-            if (n < 1 || n > 0xFFFF)
-                reader_.Fail("a resource number runs from 1 to 65535");
-            item.title = Key::Number(static_cast<uint16_t>(n));
+            item.title = reader_.Number(title.text);
         } else {
             reader_.Fail("expected the control's title in double quotes or #number");
         }

@@ -52,4 +52,9 @@ static_assert(sizeof(ContainerEntry) == 24);
 // module; false otherwise. The dialog manager bounds its template reads by it.
 PLATFORM_API bool ResourceSpan(const void* address, size_t* available);
 
+// A number for this load of the module's resources (null: the program),
+// never given to another load, even one at the same address; 0 when the
+// module has none. What is kept per module (shared icons) is kept by it.
+PLATFORM_API uint64_t ResourceLoadSerial(HMODULE module);
+
 }  // namespace tessel::platform

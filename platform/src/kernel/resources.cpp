@@ -2,6 +2,7 @@
 // data modules (container files), finding resources by type, name and
 // language, and enumerating them.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -81,12 +82,15 @@ struct Resource {
 struct Container {
     const BYTE* begin = nullptr;
     size_t size = 0;
+    uint64_t serial = 0;  // ResourceLoadSerial
     std::vector<Resource> resources;
 
+    // The handle is one of the entries, not a pointer into the middle of one.
     bool Holds(const void* resource) const
     {
-        auto* p = static_cast<const Resource*>(resource);
-        return !resources.empty() && p >= resources.data() && p < resources.data() + resources.size();
+        auto p = reinterpret_cast<uintptr_t>(resource);
+        auto first = reinterpret_cast<uintptr_t>(resources.data());
+        return p >= first && p - first < resources.size() * sizeof(Resource) && (p - first) % sizeof(Resource) == 0;
     }
 };
 
@@ -127,9 +131,11 @@ std::shared_ptr<Container> Parse(const BYTE* data, size_t size)
             header.totalSize ||
         static_cast<uint64_t>(header.namesOffset) + header.namesSize > header.totalSize || header.namesOffset % 2)
         return nullptr;
+    static std::atomic<uint64_t> loads{0};
     auto container = std::make_shared<Container>();
     container->begin = data;
     container->size = header.totalSize;
+    container->serial = ++loads;
     container->resources.reserve(header.entryCount);
     for (uint32_t i = 0; i < header.entryCount; ++i) {
         ContainerEntry entry = ReadAt<ContainerEntry>(data, header.entriesOffset + size_t{i} * sizeof(ContainerEntry));
@@ -333,6 +339,12 @@ bool ResourceSpan(const void* address, size_t* available)
         }
     }
     return false;
+}
+
+uint64_t ResourceLoadSerial(HMODULE module)
+{
+    std::shared_ptr<Container> container = ContainerOf(module);
+    return container ? container->serial : 0;
 }
 
 }  // namespace tessel::platform

@@ -374,6 +374,28 @@ INT_PTR RunModal(HWND dialog, const std::shared_ptr<DialogState>& state)
     return state->ended ? state->result : 0;
 }
 
+namespace {
+
+// A modal dialog owned by the owner's top-level window, run to its end; -1
+// when it cannot be made.
+INT_PTR DialogBoxFrom(HINSTANCE instance, const BYTE* data, size_t size, HWND owner, DLGPROC procedure,
+                      LPARAM initParam)
+{
+    if (owner && !IsWindow(owner)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return -1;
+    }
+    auto state = std::make_shared<DialogState>();
+    state->modal = true;
+    state->owner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+    HWND dialog = CreateDialogFrom(instance, data, size, state->owner, procedure, initParam, state);
+    if (!dialog)
+        return state->ended ? state->result : -1;
+    return RunModal(dialog, state);
+}
+
+}  // namespace
+
 }  // namespace tessel::platform::user
 
 using namespace tessel::platform;
@@ -401,14 +423,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
                                 LPARAM initParam)
 {
     const auto* data = reinterpret_cast<const BYTE*>(dialogTemplate);
-    auto state = std::make_shared<DialogState>();
-    state->modal = true;
-    state->owner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-    HWND dialog =
-        CreateDialogFrom(instance, data, TemplateReader::BoundOf(data), state->owner, procedure, initParam, state);
-    if (!dialog)
-        return state->ended ? state->result : -1;
-    return RunModal(dialog, state);
+    return DialogBoxFrom(instance, data, TemplateReader::BoundOf(data), owner, procedure, initParam);
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DLGPROC procedure, LPARAM initParam)
@@ -417,14 +432,7 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND owner, DL
     if (!resource)
         return -1;
     const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(instance, resource)));
-    auto state = std::make_shared<DialogState>();
-    state->modal = true;
-    state->owner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
-    HWND dialog =
-        CreateDialogFrom(instance, data, SizeofResource(instance, resource), state->owner, procedure, initParam, state);
-    if (!dialog)
-        return state->ended ? state->result : -1;
-    return RunModal(dialog, state);
+    return DialogBoxFrom(instance, data, SizeofResource(instance, resource), owner, procedure, initParam);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result)

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "user/dialog_internal.h"
+#include "user/menu_internal.h"
 #include "win/error.h"
 
 namespace tessel::platform::user {
@@ -45,21 +46,6 @@ void Flatten(HWND parent, std::vector<HWND>* controls, int depth = 0)
         else
             controls->push_back(child);
     }
-}
-
-// The character after the text's mnemonic prefix, upper-cased; 0 for none.
-wchar_t MnemonicOf(const std::wstring& text)
-{
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != L'&')
-            continue;
-        if (text[i + 1] == L'&') {
-            ++i;
-            continue;
-        }
-        return static_cast<wchar_t>(std::towupper(text[i + 1]));
-    }
-    return 0;
 }
 
 std::wstring TextOf(HWND window)
@@ -342,8 +328,10 @@ BOOL CheckRadioButton(HWND dialog, int first, int last, int check)
 {
     if (!IsWindow(dialog) || first > last)
         return FALSE;
-    for (int id = first; id <= last; ++id) {
-        if (HWND button = GetDlgItem(dialog, id))
+    // The dialog's buttons, not every id of the range: the range may be as wide as an int.
+    for (HWND button : ChildrenOf(dialog)) {
+        const int id = static_cast<int>(GetWindowLongPtrW(button, GWLP_ID));
+        if (id >= first && id <= last)
             SendMessageW(button, BM_SETCHECK, id == check ? BST_CHECKED : 0, 0);
     }
     return TRUE;

@@ -31,5 +31,8 @@ bool MenuItemsOf(HMENU menu, std::vector<MenuItemData>* items);
 bool CloseGreyed(const Window& window);
 // With the lock held: destroys what a window that goes owns of menus.
 void ForgetWindowMenus(Window& window);
+// The character after a menu item's or control's mnemonic prefix ("&",
+// "&&" stands for itself), upper-cased; 0 for none.
+wchar_t MnemonicOf(const std::wstring& text);
 
 }  // namespace tessel::platform::user

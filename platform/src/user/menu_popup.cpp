@@ -116,6 +116,8 @@ std::pair<std::wstring, std::wstring> Parts(const std::wstring& text)
     return {text.substr(0, tab), text.substr(tab + 1)};
 }
 
+}  // namespace
+
 wchar_t MnemonicOf(const std::wstring& text)
 {
     for (size_t i = 0; i + 1 < text.size(); ++i) {
@@ -127,8 +129,6 @@ wchar_t MnemonicOf(const std::wstring& text)
     }
     return 0;
 }
-
-}  // namespace
 
 bool Tracker::Open(HMENU menu, int x, int y, UINT align, int itemIndex)
 {

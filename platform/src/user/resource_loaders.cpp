@@ -4,10 +4,12 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tessel/rescontainer.h"
 #include "user/icon_internal.h"
 #include "user/window_manager.h"
 #include "win/error.h"
@@ -190,6 +192,8 @@ HICON IconFromModule(HINSTANCE instance, LPCWSTR name, bool icon, int width, int
     Data image = Find(instance, MAKEINTRESOURCEW(id), icon ? RT_ICON : RT_CURSOR);
     if (!image)
         return nullptr;
+    if (!image.size)
+        return Invalid(), nullptr;
     std::vector<BYTE> bits(image.bytes, image.bytes + image.size);
     return CreateIconFromResourceEx(bits.data(), static_cast<DWORD>(bits.size()), icon, 0x00030000, width, height,
                                     flags);
@@ -246,10 +250,12 @@ HICON IconFromFile(LPCWSTR path, bool icon, int width, int height, UINT flags)
                                     flags);
 }
 
-// Icons and cursors loaded with LR_SHARED: one per module, type and name.
+// Icons and cursors loaded with LR_SHARED: one per load of a module's
+// resources, type and name (a module freed and another loaded at its address
+// must not get the old images).
 struct SharedImages {
     std::mutex lock;
-    std::map<std::tuple<HINSTANCE, UINT, std::wstring, int, int>, HANDLE> images;
+    std::map<std::tuple<uint64_t, UINT, std::wstring, int, int>, HANDLE> images;
 };
 
 SharedImages& Shared()
@@ -263,10 +269,12 @@ std::wstring NameText(LPCWSTR name)
     return IS_INTRESOURCE(name) ? L"#" + std::to_wstring(reinterpret_cast<ULONG_PTR>(name)) : std::wstring(name);
 }
 
-// The strings converted for LoadStringW's size 0, kept for the process.
+// The strings converted for LoadStringW's size 0, kept for the process. Kept
+// by their text, not by where they were read: a data module freed and another
+// loaded at the same address must not give the old texts.
 struct StringCache {
     std::mutex lock;
-    std::map<std::tuple<const BYTE*, UINT>, std::wstring> texts;
+    std::set<std::wstring> texts;
 };
 
 StringCache& Strings()
@@ -308,7 +316,7 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size)
     if (size == 0) {
         StringCache& cache = Strings();
         std::lock_guard<std::mutex> guard(cache.lock);
-        const std::wstring& kept = cache.texts.try_emplace({block.bytes, id}, text).first->second;
+        const std::wstring& kept = *cache.texts.insert(std::move(text)).first;
         *reinterpret_cast<const WCHAR**>(buffer) = kept.c_str();
         return static_cast<int>(kept.size());
     }
@@ -358,7 +366,7 @@ HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int width, int he
     if (!(flags & LR_SHARED))
         return IconFromModule(instance, name, icon, width, height, flags);
     SharedImages& shared = Shared();
-    auto key = std::make_tuple(instance, type, NameText(name), width, height);
+    auto key = std::make_tuple(ResourceLoadSerial(instance), type, NameText(name), width, height);
     {
         std::lock_guard<std::mutex> guard(shared.lock);
         auto it = shared.images.find(key);
