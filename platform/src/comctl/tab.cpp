@@ -251,8 +251,8 @@ LRESULT Handle(TabState& state, UINT message, WPARAM wParam, LPARAM lParam)
         if (!item || static_cast<int>(wParam) < 0)
             return -1;
         Tab tab;
-        if ((item->mask & TCIF_TEXT) && item->pszText)
-            tab.text = item->pszText;
+        if (item->mask & TCIF_TEXT)
+            tab.text = TextArgument(item->pszText);
         if (item->mask & TCIF_IMAGE)
             tab.image = item->iImage;
         if (item->mask & TCIF_PARAM)
@@ -272,7 +272,7 @@ LRESULT Handle(TabState& state, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         Tab& tab = state.tabs[wParam];
         if (item->mask & TCIF_TEXT)
-            tab.text = item->pszText ? item->pszText : L"";
+            tab.text = TextArgument(item->pszText);
         if (item->mask & TCIF_IMAGE)
             tab.image = item->iImage;
         if (item->mask & TCIF_PARAM)
