@@ -432,6 +432,32 @@ TEST_F(PropertySheets, ATemplateInGlobalMemoryMakesAPage)
     GlobalFree(block);
 }
 
+TEST_F(PropertySheets, ATruncatedTemplateMakesNoPageAndIsNotReadPast)
+{
+    HRSRC resource = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(203), RT_DIALOG);
+    ASSERT_NE(resource, nullptr);
+    const DWORD size = SizeofResource(GetModuleHandleW(nullptr), resource);
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(GetModuleHandleW(nullptr), resource)));
+    // Cut in the signature, the styles, the size, the caption and the items.
+    for (DWORD cut : {DWORD{2}, DWORD{14}, DWORD{25}, DWORD{30}, size - 1}) {
+        SCOPED_TRACE(cut);
+        HGLOBAL block = GlobalAlloc(GMEM_FIXED, cut);
+        std::memcpy(block, bytes, cut);
+        PROPSHEETPAGEW truncated = Page(0, "truncated", PSP_DLGINDIRECT);
+        truncated.pResource = static_cast<LPCDLGTEMPLATEW>(block);
+        std::vector<PROPSHEETPAGEW> records{truncated};
+        PROPSHEETHEADERW header = Header(0, records);
+        RunWhenIdle([&] {
+            HWND sheet = GetActiveWindow();
+            EXPECT_EQ(Current(sheet), nullptr);
+            PostMessageW(sheet, WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(PropertySheetW(&header), 0);
+        EXPECT_TRUE(Heard().empty()) << "the page was never made";
+        GlobalFree(block);
+    }
+}
+
 TEST_F(PropertySheets, BadRecordsAndPagesAreRefused)
 {
     EXPECT_EQ(PropertySheetW(nullptr), -1);
