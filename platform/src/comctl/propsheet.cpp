@@ -706,6 +706,8 @@ INT_PTR CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_DESTROY:
         Forget(window);
+        // A modal loop waiting for its next message wakes to see the sheet gone.
+        PostMessageW(nullptr, WM_NULL, 0, 0);
         return FALSE;
     case PSM_SETCURSEL:
         return Answer(window, ChangePage(*sheet, Target(*sheet, wParam, lParam)));

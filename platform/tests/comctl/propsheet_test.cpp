@@ -409,6 +409,27 @@ TEST_F(PropertySheets, ASheetWithoutPagesRunsAndEndsOnEscOrClose)
     }
 }
 
+TEST_F(PropertySheets, ASheetDestroyedFromOutsideOrWithItsOwnerEndsItsLoop)
+{
+    std::vector<PROPSHEETPAGEW> records{Page(201, "general")};
+    for (bool owner : {false, true}) {
+        SCOPED_TRACE(owner ? "the owner destroyed" : "the sheet destroyed");
+        PROPSHEETHEADERW header = Header(0, records);
+        header.hwndParent = parent;
+        HWND sheet = nullptr;
+        // Nothing else comes to the queue: the loop must wake by itself.
+        RunWhenIdle([&] {
+            sheet = GetActiveWindow();
+            EXPECT_FALSE(IsWindowEnabled(parent)) << "the owner is disabled while the sheet runs";
+            DestroyWindow(owner ? parent : sheet);
+        });
+        EXPECT_EQ(PropertySheetW(&header), 0);
+        EXPECT_FALSE(IsWindow(sheet));
+        EXPECT_EQ(Heard(), (Log{"general init", "general SETACTIVE"}));
+    }
+    EXPECT_FALSE(IsWindow(parent));
+}
+
 TEST_F(PropertySheets, ATemplateInGlobalMemoryMakesAPage)
 {
     // The resource's bytes copied into a global block: the block bounds them.
