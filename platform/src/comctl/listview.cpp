@@ -819,6 +819,11 @@ void InfoTipText(State& s, NMTTDISPINFOW* info)
         tip.iSubItem = sub;
         tip.lParam = item.lParam;
         SendNotify(s.window, LVN_GETINFOTIPW, &tip.hdr);
+        if (s.destroyed) {
+            // The text would go with the list: the tip shows nothing.
+            info->lpszText = nullptr;
+            return;
+        }
         buffer.back() = L'\0';
         s.tipText = buffer.data();
     }
