@@ -430,51 +430,33 @@ TEST_F(PropertySheets, ASheetDestroyedFromOutsideOrWithItsOwnerEndsItsLoop)
     EXPECT_FALSE(IsWindow(parent));
 }
 
-TEST_F(PropertySheets, ATemplateInGlobalMemoryMakesAPage)
+TEST_F(PropertySheets, ATemplateInGlobalMemoryMakesAPageUnlessItIsCutShort)
 {
     // The resource's bytes copied into a global block: the block bounds them.
     HRSRC resource = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(203), RT_DIALOG);
     ASSERT_NE(resource, nullptr);
     const DWORD size = SizeofResource(GetModuleHandleW(nullptr), resource);
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED, size);
-    std::memcpy(block, LockResource(LoadResource(GetModuleHandleW(nullptr), resource)), size);
-    PROPSHEETPAGEW inMemory = Page(0, "memory", PSP_DLGINDIRECT);
-    inMemory.pResource = static_cast<LPCDLGTEMPLATEW>(block);
-    std::vector<PROPSHEETPAGEW> records{inMemory};
-    PROPSHEETHEADERW header = Header(0, records);
-    RunWhenIdle([&] {
-        HWND sheet = GetActiveWindow();
-        EXPECT_EQ(Captions(sheet), std::vector<std::wstring>{L"Third"});
-        EXPECT_NE(Current(sheet), nullptr);
-        PostMessageW(sheet, WM_CLOSE, 0, 0);
-    });
-    EXPECT_EQ(PropertySheetW(&header), 0);
-    EXPECT_EQ(Heard(), (Log{"memory init", "memory SETACTIVE", "memory QUERYCANCEL", "memory RESET"}));
-    GlobalFree(block);
-}
-
-TEST_F(PropertySheets, ATruncatedTemplateMakesNoPageAndIsNotReadPast)
-{
-    HRSRC resource = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(203), RT_DIALOG);
-    ASSERT_NE(resource, nullptr);
-    const DWORD size = SizeofResource(GetModuleHandleW(nullptr), resource);
     const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(GetModuleHandleW(nullptr), resource)));
-    // Cut in the signature, the styles, the size, the caption and the items.
-    for (DWORD cut : {DWORD{2}, DWORD{14}, DWORD{25}, DWORD{30}, size - 1}) {
-        SCOPED_TRACE(cut);
-        HGLOBAL block = GlobalAlloc(GMEM_FIXED, cut);
-        std::memcpy(block, bytes, cut);
-        PROPSHEETPAGEW truncated = Page(0, "truncated", PSP_DLGINDIRECT);
-        truncated.pResource = static_cast<LPCDLGTEMPLATEW>(block);
-        std::vector<PROPSHEETPAGEW> records{truncated};
+    // Whole, then cut in the signature, the styles, the size, the caption and the items.
+    for (DWORD length : {size, DWORD{2}, DWORD{14}, DWORD{25}, DWORD{30}, size - 1}) {
+        SCOPED_TRACE(length);
+        const bool whole = length == size;
+        HGLOBAL block = GlobalAlloc(GMEM_FIXED, length);
+        std::memcpy(block, bytes, length);
+        PROPSHEETPAGEW inMemory = Page(0, "memory", PSP_DLGINDIRECT);
+        inMemory.pResource = static_cast<LPCDLGTEMPLATEW>(block);
+        std::vector<PROPSHEETPAGEW> records{inMemory};
         PROPSHEETHEADERW header = Header(0, records);
         RunWhenIdle([&] {
             HWND sheet = GetActiveWindow();
-            EXPECT_EQ(Current(sheet), nullptr);
+            if (whole)
+                EXPECT_EQ(Captions(sheet), std::vector<std::wstring>{L"Third"});
+            EXPECT_EQ(Current(sheet) != nullptr, whole);
             PostMessageW(sheet, WM_CLOSE, 0, 0);
         });
         EXPECT_EQ(PropertySheetW(&header), 0);
-        EXPECT_TRUE(Heard().empty()) << "the page was never made";
+        EXPECT_EQ(Heard(),
+                  whole ? (Log{"memory init", "memory SETACTIVE", "memory QUERYCANCEL", "memory RESET"}) : Log{});
         GlobalFree(block);
     }
 }
