@@ -1,6 +1,8 @@
 // The standard controls' objects.
 #include "win/classlib/controls.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
@@ -90,7 +92,10 @@ int CScrollBar::GetScrollLimit()
     SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
     if (!::GetScrollInfo(m_hWnd, SB_CTL, &info))
         return 0;
-    return info.nMax - (info.nPage ? static_cast<int>(info.nPage) - 1 : 0);
+    // In 64 bits: the page may be as large as a range that takes in every int.
+    const long long last =
+        static_cast<long long>(info.nMax) - (info.nPage ? static_cast<long long>(info.nPage) - 1 : 0);
+    return static_cast<int>(std::max<long long>(last, info.nMin));
 }
 
 BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)

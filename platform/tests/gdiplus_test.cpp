@@ -188,3 +188,31 @@ TEST(GdiPlus, EveryCallNeedsAStartUpInForce)
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "GdiplusStartup")),
               reinterpret_cast<void*>(&GdiplusStartup));
 }
+
+TEST(GdiPlus, AHugeRectangleDrawsWhatShowsAndOneBeyondTheCoordinatesOverflows)
+{
+    Started gdiplus;
+    StreamImage image(TwoByTwo());
+    Canvas canvas(6, 6, 0x00FFFFFF);
+    Graphics graphics(canvas.dc());
+    // The top-left corner of the red pixel scaled 2^25 times fills the canvas.
+    ASSERT_EQ(graphics.DrawImage(&image, 0, 0, 1 << 26, 1 << 26), Ok);
+    for (uint32_t pixel : canvas.Colors())
+        EXPECT_EQ(pixel, 0xFF0000u);
+    struct Case {
+        int x, y, width, height;
+    } overflows[] = {
+        {2147483000, 0, 1000, 10},
+        {0, -2147483647, 10, 10},
+        {0, 0, 1 << 27, 10},
+        {0, 0, 10, 2147483647},
+    };
+    Canvas untouched(6, 6, 0x00123456);
+    Graphics other(untouched.dc());
+    for (const Case& c : overflows) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(other.DrawImage(&image, c.x, c.y, c.width, c.height), ValueOverflow);
+    }
+    for (uint32_t pixel : untouched.Colors())
+        EXPECT_EQ(pixel, 0x123456u);
+}

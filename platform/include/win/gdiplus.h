@@ -8,6 +8,8 @@
 // alpha: colour = image × a + destination × (1 − a), alpha as AlphaBlend
 // computes it; it maps and clips like a bitmap blit into the DC, mirrored in
 // a LAYOUT_RTL DC unless the layout has LAYOUT_BITMAPORIENTATIONPRESERVED.
+// A position or size beyond GDI's coordinate space (2^27) gives
+// ValueOverflow and draws nothing.
 //
 // Every call but GdiplusStartup needs a start-up in force: without one it
 // gives GdiplusNotInitialized (objects made before still free themselves).

@@ -4,9 +4,10 @@
 // selects it: the parent gets TCN_SELCHANGING first (an answer TRUE keeps
 // the old tab) and TCN_SELCHANGE after; TCM_SETCURSEL notifies nothing.
 // Tabs that do not fit are cut off; a tab character in a caption shows as a
-// blank. Tab indexes are checked: an index out
-// of range gives FALSE or -1 and touches nothing; TCM_GETITEM copies at most
-// cchTextMax characters, the terminator included.
+// blank; a caption given as LPSTR_TEXTCALLBACKW is kept empty (the parent is
+// not asked for it). Tab indexes are checked: an index out of range gives
+// FALSE or -1 and touches nothing; TCM_GETITEM copies at most cchTextMax
+// characters, the terminator included.
 //
 // Tabs are laid out at the top whatever TCS_BOTTOM, TCS_VERTICAL or
 // TCS_BUTTONS say; the bits are there for those who read a style.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "win/codepage.h"
 #include "win/font.h"
 #include "win/sysmetrics.h"
 
@@ -42,6 +43,26 @@ int CopyText(const std::wstring& text, LPWSTR buffer, int size)
     std::copy_n(text.data(), count, buffer);
     buffer[count] = L'\0';
     return count;
+}
+
+int CopyTextA(const std::wstring& text, LPSTR buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    int used = 0;
+    for (size_t i = 0; i < text.size();) {
+        // A surrogate pair converts as one character.
+        const int units = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) ? 2 : 1;
+        char bytes[8];
+        const int n = WideCharToMultiByte(CP_ACP, 0, &text[i], units, bytes, sizeof(bytes), nullptr, nullptr);
+        if (n <= 0 || used + n > size - 1)
+            break;
+        std::copy_n(bytes, n, buffer + used);
+        used += n;
+        i += static_cast<size_t>(units);
+    }
+    buffer[used] = '\0';
+    return used;
 }
 
 std::wstring TextArgument(LPCWSTR text)

@@ -143,6 +143,9 @@ LRESULT SendNotify(HWND window, UINT code, NMHDR* header);
 // The text copied into a caller's buffer of size characters, cut to fit and
 // terminated; the characters copied (0 for no buffer).
 int CopyText(const std::wstring& text, LPWSTR buffer, int size);
+// The narrow form: whole characters of the code page that fit in size - 1
+// bytes, terminated; the bytes copied (0 for no buffer).
+int CopyTextA(const std::wstring& text, LPSTR buffer, int size);
 // WM_GETTEXT's buffer size (wParam) as CopyText takes it.
 inline int TextSize(WPARAM size)
 {

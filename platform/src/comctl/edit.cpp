@@ -449,15 +449,8 @@ LRESULT Handle(EditState& state, UINT message, WPARAM wParam, LPARAM lParam)
         return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_GETTEXTLENGTH:
         return state.Length();
-    case WM_GETTEXT: {
-        if (!lParam || wParam == 0)
-            return 0;
-        auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-        size_t copied = std::min<size_t>(state.text.size(), wParam - 1);
-        std::copy_n(state.text.begin(), copied, buffer);
-        buffer[copied] = L'\0';
-        return static_cast<LRESULT>(copied);
-    }
+    case WM_GETTEXT:
+        return CopyText(state.text, reinterpret_cast<LPWSTR>(lParam), TextSize(wParam));
     case WM_SETTEXT:
         // The whole text, whatever the limit says.
         state.text = lParam ? reinterpret_cast<const wchar_t*>(lParam) : L"";

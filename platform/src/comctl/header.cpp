@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "comctl/control.h"
-#include "win/codepage.h"
 #include "win/sysmetrics.h"
 
 namespace tessel::platform::comctl {
@@ -194,7 +193,7 @@ BOOL GetItem(const HeaderState& state, int index, HDITEMW* item)
     return TRUE;
 }
 
-// The narrow form: the text in the code page, cut at a whole character.
+// The narrow form.
 BOOL GetItemA(const HeaderState& state, int index, HDITEMA* item)
 {
     if (!item)
@@ -208,22 +207,8 @@ BOOL GetItemA(const HeaderState& state, int index, HDITEMA* item)
     item->lParam = wide.lParam;
     item->iImage = wide.iImage;
     item->iOrder = wide.iOrder;
-    if ((item->mask & HDI_TEXT) && item->pszText && item->cchTextMax > 0) {
-        const std::wstring& text = state.items[static_cast<size_t>(index)].text;
-        std::string narrow;
-        for (size_t i = 0; i < text.size();) {
-            // A surrogate pair converts as one character.
-            const int units = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) ? 2 : 1;
-            char bytes[8];
-            const int n = WideCharToMultiByte(CP_ACP, 0, &text[i], units, bytes, sizeof(bytes), nullptr, nullptr);
-            if (n <= 0 || narrow.size() + static_cast<size_t>(n) > static_cast<size_t>(item->cchTextMax - 1))
-                break;
-            narrow.append(bytes, static_cast<size_t>(n));
-            i += static_cast<size_t>(units);
-        }
-        std::copy(narrow.begin(), narrow.end(), item->pszText);
-        item->pszText[narrow.size()] = '\0';
-    }
+    if (item->mask & HDI_TEXT)
+        CopyTextA(state.items[static_cast<size_t>(index)].text, item->pszText, item->cchTextMax);
     return TRUE;
 }
 

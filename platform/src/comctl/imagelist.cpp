@@ -9,12 +9,25 @@
 #include <mutex>
 #include <vector>
 
+#include "comctl/comctl_internal.h"
 #include "gdi/typed_table.h"
 #include "win/bitmap.h"
 #include "win/error.h"
 #include "win/imagelist.h"
 
 namespace tessel::platform::comctl {
+
+BITMAPINFO TopDown32(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    return info;
+}
+
 namespace {
 
 // The handle kind of image lists, apart from GDI objects (1 to 10), icons
@@ -75,17 +88,6 @@ bool Fails(DWORD error)
 {
     SetLastError(error);
     return false;
-}
-
-BITMAPINFO TopDown32(int width, int height)
-{
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    return info;
 }
 
 // A bitmap's pixels as 32-bit rows, top first.

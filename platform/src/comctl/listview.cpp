@@ -301,12 +301,7 @@ HIMAGELIST MakeCheckImages()
     HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 2, 1);
     if (!list)
         return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 2 * size;
-    info.bmiHeader.biHeight = -size;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = TopDown32(2 * size, size);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HDC dc = CreateCompatibleDC(nullptr);
@@ -819,6 +814,11 @@ void InfoTipText(State& s, NMTTDISPINFOW* info)
         tip.iSubItem = sub;
         tip.lParam = item.lParam;
         SendNotify(s.window, LVN_GETINFOTIPW, &tip.hdr);
+        if (s.destroyed) {
+            // The text would go with the list: the tip shows nothing.
+            info->lpszText = nullptr;
+            return;
+        }
         buffer.back() = L'\0';
         s.tipText = buffer.data();
     }

@@ -5,7 +5,6 @@
 
 #include "comctl/control.h"
 #include "win/commctrl.h"
-#include "win/muldiv.h"
 #include "win/sysmetrics.h"
 
 namespace tessel::platform::comctl {
@@ -88,7 +87,10 @@ void Paint(ProgressState& state, HDC dc)
         draw(state.marqueeOffset, state.marqueeOffset + block);
         return;
     }
-    const int filled = state.high > state.low ? MulDiv(length, state.pos - state.low, state.high - state.low) : 0;
+    // In 64 bits: the range may take in every int.
+    const long long span = static_cast<long long>(state.high) - state.low;
+    const long long done = static_cast<long long>(state.pos) - state.low;
+    const int filled = span > 0 ? static_cast<int>((length * done + span / 2) / span) : 0;
     if (smooth) {
         FillStretch(dc, inside, vertical, 0, filled, color);
         return;
@@ -97,10 +99,10 @@ void Paint(ProgressState& state, HDC dc)
         FillStretch(dc, inside, vertical, c, c + chunk, color);
 }
 
-LRESULT SetPos(ProgressState& state, int pos)
+LRESULT SetPos(ProgressState& state, long long pos)
 {
     int previous = state.pos;
-    state.pos = std::clamp(pos, state.low, std::max(state.low, state.high));
+    state.pos = static_cast<int>(std::clamp<long long>(pos, state.low, std::max(state.low, state.high)));
     if (state.pos != previous)
         InvalidateRect(state.window, nullptr, FALSE);
     return previous;
@@ -134,7 +136,7 @@ LRESULT Handle(ProgressState& state, UINT message, WPARAM wParam, LPARAM lParam)
     case PBM_SETPOS:
         return SetPos(state, static_cast<int>(wParam));
     case PBM_DELTAPOS:
-        return SetPos(state, state.pos + static_cast<int>(wParam));
+        return SetPos(state, static_cast<long long>(state.pos) + static_cast<int>(wParam));
     case PBM_GETPOS:
         return state.pos;
     case PBM_SETSTEP: {
@@ -144,8 +146,8 @@ LRESULT Handle(ProgressState& state, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case PBM_STEPIT: {
         // Past the end the bar starts again from the beginning.
-        int pos = state.pos + state.step;
-        const int span = state.high - state.low;
+        long long pos = static_cast<long long>(state.pos) + state.step;
+        const long long span = static_cast<long long>(state.high) - state.low;
         if (span <= 0)
             pos = state.low;
         else if (pos > state.high)

@@ -16,6 +16,7 @@
 #include "comctl/control.h"
 #include "gdi/typed_table.h"
 #include "tessel/rescontainer.h"
+#include "user/template_reader.h"
 #include "win/commctrl.h"
 #include "win/error.h"
 #include "win/globalmem.h"
@@ -65,84 +66,34 @@ struct TemplateInfo {
     std::wstring face = L"MS Shell Dlg";
 };
 
-class Reader {
-public:
-    Reader(const BYTE* data, size_t size) : data_(data), size_(size) {}
-    bool Skip(size_t count)
-    {
-        if (count > size_ - at_)
-            return false;
-        at_ += count;
-        return true;
-    }
-    template <class T> bool Read(T* value)
-    {
-        if (sizeof(T) > size_ - at_)
-            return false;
-        std::memcpy(value, data_ + at_, sizeof(T));
-        at_ += sizeof(T);
-        return true;
-    }
-    bool Text(std::wstring* text)
-    {
-        text->clear();
-        for (WORD c; Read(&c);) {
-            if (!c)
-                return true;
-            text->push_back(static_cast<wchar_t>(c));
-        }
-        return false;
-    }
-    // Nothing, 0xFFFF and a number, or a text.
-    bool TextOrNumber(std::wstring* text)
-    {
-        WORD first;
-        if (!Read(&first))
-            return false;
-        text->clear();
-        if (first == 0)
-            return true;
-        if (first == 0xFFFF)
-            return Skip(2);
-        text->push_back(static_cast<wchar_t>(first));
-        std::wstring rest;
-        if (!Text(&rest))
-            return false;
-        *text += rest;
-        return true;
-    }
-
-private:
-    const BYTE* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
 bool ReadTemplate(const BYTE* data, size_t size, TemplateInfo* info)
 {
-    Reader reader(data, size);
+    user::TemplateReader reader(data, size);
     WORD version = 0, signature = 0;
-    if (!reader.Read(&version) || !reader.Read(&signature))
+    if (!reader.Word(&version) || !reader.Word(&signature))
         return false;
     info->extended = version == 1 && signature == 0xFFFF;
-    Reader header(data, size);
+    user::TemplateReader header(data, size);
     DWORD style = 0;
     std::wstring ignored;
+    WORD number = 0;
     if (info->extended) {
-        if (!header.Skip(12) || !header.Read(&style) || !header.Skip(2 + 4) || !header.Read(&info->cx) ||
-            !header.Read(&info->cy))
+        if (!header.Skip(12) || !header.Dword(&style) || !header.Skip(2 + 4) || !header.Short(&info->cx) ||
+            !header.Short(&info->cy))
             return false;
-    } else if (!header.Read(&style) || !header.Skip(4 + 2 + 4) || !header.Read(&info->cx) || !header.Read(&info->cy)) {
+    } else if (!header.Dword(&style) || !header.Skip(4 + 2 + 4) || !header.Short(&info->cx) ||
+               !header.Short(&info->cy)) {
         return false;
     }
-    if (!header.TextOrNumber(&ignored) || !header.TextOrNumber(&ignored) || !header.Text(&info->caption))
+    if (!header.TextOrNumber(&ignored, &number) || !header.TextOrNumber(&ignored, &number) ||
+        !header.Text(&info->caption))
         return false;
     info->hasFont = style & DS_SETFONT;
     if (!info->hasFont)
         return true;
-    if (!header.Read(&info->pointSize))
+    if (!header.Word(&info->pointSize))
         return false;
-    if (info->extended && (!header.Read(&info->weight) || !header.Read(&info->italic) || !header.Read(&info->charset)))
+    if (info->extended && (!header.Word(&info->weight) || !header.Byte(&info->italic) || !header.Byte(&info->charset)))
         return false;
     return header.Text(&info->face);
 }
@@ -755,6 +706,8 @@ INT_PTR CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
     case WM_DESTROY:
         Forget(window);
+        // A modal loop waiting for its next message wakes to see the sheet gone.
+        PostMessageW(nullptr, WM_NULL, 0, 0);
         return FALSE;
     case PSM_SETCURSEL:
         return Answer(window, ChangePage(*sheet, Target(*sheet, wParam, lParam)));

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "comctl/control.h"
-#include "win/codepage.h"
 #include "win/sysmetrics.h"
 #include "win/tabctrl.h"
 
@@ -185,22 +184,6 @@ void Paint(TabState& state, HDC dc)
         PaintTab(state, dc, state.selection, layout.rects[static_cast<size_t>(state.selection)], true, pane);
 }
 
-// TCM_GETITEMA's text: whole characters of the code page that fit in
-// size - 1 bytes, terminated.
-void CopyAnsi(const std::wstring& text, LPSTR buffer, int size)
-{
-    int used = 0;
-    for (wchar_t ch : text) {
-        char bytes[8];
-        int n = WideCharToMultiByte(CP_ACP, 0, &ch, 1, bytes, sizeof(bytes), nullptr, nullptr);
-        if (n <= 0 || used + n > size - 1)
-            break;
-        std::copy_n(bytes, n, buffer + used);
-        used += n;
-    }
-    buffer[used] = '\0';
-}
-
 template <class Item> void GetImageAndParam(const Tab& tab, Item& item)
 {
     if (item.mask & TCIF_IMAGE)
@@ -251,8 +234,8 @@ LRESULT Handle(TabState& state, UINT message, WPARAM wParam, LPARAM lParam)
         if (!item || static_cast<int>(wParam) < 0)
             return -1;
         Tab tab;
-        if ((item->mask & TCIF_TEXT) && item->pszText)
-            tab.text = item->pszText;
+        if (item->mask & TCIF_TEXT)
+            tab.text = TextArgument(item->pszText);
         if (item->mask & TCIF_IMAGE)
             tab.image = item->iImage;
         if (item->mask & TCIF_PARAM)
@@ -272,7 +255,7 @@ LRESULT Handle(TabState& state, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         Tab& tab = state.tabs[wParam];
         if (item->mask & TCIF_TEXT)
-            tab.text = item->pszText ? item->pszText : L"";
+            tab.text = TextArgument(item->pszText);
         if (item->mask & TCIF_IMAGE)
             tab.image = item->iImage;
         if (item->mask & TCIF_PARAM)
@@ -295,8 +278,8 @@ LRESULT Handle(TabState& state, UINT message, WPARAM wParam, LPARAM lParam)
         if (!item || !state.Valid(wParam))
             return FALSE;
         const Tab& tab = state.tabs[wParam];
-        if ((item->mask & TCIF_TEXT) && item->pszText && item->cchTextMax > 0)
-            CopyAnsi(tab.text, item->pszText, item->cchTextMax);
+        if (item->mask & TCIF_TEXT)
+            CopyTextA(tab.text, item->pszText, item->cchTextMax);
         GetImageAndParam(tab, *item);
         return TRUE;
     }

@@ -4,6 +4,7 @@
 // balloon.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -239,13 +240,17 @@ bool StillSubclassed(const TipState& state, HWND window)
 // ---------------------------------------------------------------------------
 // The text
 
-// What the tool's window wrote: the 80-character buffer is read only to
-// its end; a text of its own to its terminator; a resource id or a
-// call-back give nothing.
+// What the tool's window wrote: a text in the 80-character buffer (from its
+// start or further in) is read only to the buffer's end; a text of its own
+// to its terminator; a resource id or a call-back give nothing.
 template <class Char> std::basic_string<Char> WrittenText(const Char* text, const Char (&buffer)[80])
 {
-    if (text == buffer)
-        return std::basic_string<Char>(buffer, std::find(buffer, buffer + 80, Char(0)));
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    const auto start = reinterpret_cast<uintptr_t>(buffer);
+    if (at >= start && at < start + sizeof buffer) {
+        const Char* end = text + (start + sizeof buffer - at) / sizeof(Char);
+        return std::basic_string<Char>(text, std::find(text, end, Char(0)));
+    }
     if (!text || text == reinterpret_cast<const Char*>(LPSTR_TEXTCALLBACKW) || IS_INTRESOURCE(text))
         return std::basic_string<Char>();
     return text;

@@ -139,24 +139,29 @@ struct Tap {
     double weight;
 };
 
-std::vector<Tap> Taps(int destination, int source)
+// Destination pixel i of destination pixels over source pixels; worked out
+// for the pixels drawn only, as the destination may be far larger than what
+// shows of it.
+Tap TapAt(int i, int destination, int source)
 {
-    std::vector<Tap> taps(static_cast<size_t>(destination));
-    for (int i = 0; i < destination; ++i) {
-        double centre = (i + 0.5) * source / destination - 0.5;
-        centre = std::clamp(centre, 0.0, static_cast<double>(source - 1));
-        int first = static_cast<int>(std::floor(centre));
-        int second = std::min(first + 1, source - 1);
-        taps[static_cast<size_t>(i)] = Tap{first, second, centre - first};
-    }
-    return taps;
+    double centre = (i + 0.5) * source / destination - 0.5;
+    centre = std::clamp(centre, 0.0, static_cast<double>(source - 1));
+    int first = static_cast<int>(std::floor(centre));
+    int second = std::min(first + 1, source - 1);
+    return Tap{first, second, centre - first};
 }
+
+// The largest coordinate and size drawn to, as far as GDI's coordinate space goes.
+constexpr int kMaxCoordinate = (1 << 27) - 1;
 
 Status Draw(HDC handle, const GpImage& image, int x, int y, int width, int height)
 {
     std::shared_ptr<DeviceContext> dc = FindDc(handle);
     if (!dc)
         return InvalidParameter;
+    if (std::abs(static_cast<long long>(x)) > kMaxCoordinate || std::abs(static_cast<long long>(y)) > kMaxCoordinate ||
+        width > kMaxCoordinate || height > kMaxCoordinate)
+        return ValueOverflow;
     if (width == 0 || height == 0)
         return Ok;
     RECT device = dc->ToDevice(RECT{x, y, x + width, y + height});
@@ -166,16 +171,14 @@ Status Draw(HDC handle, const GpImage& image, int x, int y, int width, int heigh
     Surface out = dc->View();
     if (!out.Valid())
         return Ok;
-    const std::vector<Tap> across = Taps(width, image.width);
-    const std::vector<Tap> down = Taps(height, image.height);
     auto channel = [](uint32_t p, int c) { return static_cast<double>((p >> (8 * c)) & 0xFF); };
     ForEachRun(area, [&](int x0, int x1, int row) {
-        const Tap& ty = down[static_cast<size_t>(row - device.top)];
+        const Tap ty = TapAt(row - device.top, height, image.height);
         const uint32_t* upper = &image.pixels[static_cast<size_t>(ty.first) * image.width];
         const uint32_t* lower = &image.pixels[static_cast<size_t>(ty.second) * image.width];
         for (int px = x0; px < x1; ++px) {
             int i = px - device.left;
-            const Tap& tx = across[static_cast<size_t>(flipX ? width - 1 - i : i)];
+            const Tap tx = TapAt(flipX ? width - 1 - i : i, width, image.width);
             double sample[4];
             for (int c = 0; c < 4; ++c) {
                 double top = channel(upper[tx.first], c) * (1 - tx.weight) + channel(upper[tx.second], c) * tx.weight;

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "win/input.h"
-#include "win/muldiv.h"
 #include "win/scrollbar.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"
@@ -45,10 +44,31 @@ struct BarCopy {
     bool pressedInside = false;
 };
 
+// The positions from min to max, counted in 64 bits: a range may take in
+// every int.
+inline long long Positions(const ScrollBarState& s)
+{
+    return static_cast<long long>(s.max) - s.min + 1;
+}
+
+// The last position the thumb can start at: max - (page - 1), not below min.
+inline int LastPos(const ScrollBarState& s)
+{
+    const long long last = static_cast<long long>(s.max) - std::max<long long>(static_cast<long long>(s.page) - 1, 0);
+    return static_cast<int>(std::max<long long>(last, s.min));
+}
+
+// number × numerator / denominator (above 0), rounded as MulDiv rounds.
+inline long long Scale(long long number, long long numerator, long long denominator)
+{
+    const long long product = number * numerator;
+    const long long half = denominator / 2;
+    return (product >= 0 ? product + half : product - half) / denominator;
+}
+
 inline bool CanScroll(const ScrollBarState& s)
 {
-    int range = s.max - s.min + 1;
-    return s.max > s.min && (s.page == 0 || static_cast<int>(s.page) < range);
+    return s.max > s.min && (s.page == 0 || s.page < Positions(s));
 }
 
 inline Geometry Measure(const RECT& rect, bool vertical, const ScrollBarState& s)
@@ -64,30 +84,31 @@ inline Geometry Measure(const RECT& rect, bool vertical, const ScrollBarState& s
     g.downStart = g.end - arrow;
     if (!CanScroll(s) || s.disabled == ESB_DISABLE_BOTH)
         return g;
-    const int range = s.max - s.min + 1;
+    const long long range = Positions(s);
     const int track = g.downStart - g.upEnd;
-    int length = s.page ? std::max(MulDiv(track, static_cast<int>(s.page), range), arrowFull / 2)
+    int length = s.page ? std::max(static_cast<int>(Scale(track, s.page, range)), arrowFull / 2)
                         : GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
     if (length >= track)
         return g;
     g.thumb = true;
     g.thumbMin = g.upEnd;
     g.travel = track - length;
-    const int page = std::max<int>(static_cast<int>(s.page), 1);
+    const long long page = std::max<long long>(s.page, 1);
     const int pos = s.tracking ? s.trackPos : s.pos;
-    g.thumbStart = range - page <= 0 ? g.thumbMin : g.thumbMin + MulDiv(pos - s.min, g.travel, range - page);
+    const long long along = range - page <= 0 ? 0 : Scale(static_cast<long long>(pos) - s.min, g.travel, range - page);
+    g.thumbStart = g.thumbMin + static_cast<int>(std::clamp<long long>(along, 0, g.travel));
     g.thumbEnd = g.thumbStart + length;
     return g;
 }
 
 inline int ScrollPosOf(const Geometry& g, const ScrollBarState& s, int px)
 {
-    const int last = s.max - (s.page ? static_cast<int>(s.page) - 1 : 0);
+    const int last = LastPos(s);
     if (px < g.thumbMin)
         return s.min;
     if (px >= g.thumbMin + g.travel)
         return last;
-    return s.min + MulDiv(last - s.min, px - g.thumbMin, g.travel);
+    return static_cast<int>(s.min + Scale(static_cast<long long>(last) - s.min, px - g.thumbMin, g.travel));
 }
 
 inline Part PartAt(const Geometry& g, POINT p)
@@ -139,9 +160,8 @@ inline RECT PartRect(const Geometry& g, Part part)
 inline void KeepInBounds(ScrollBarState& s)
 {
     s.max = std::max(s.max, s.min);
-    s.page = std::min<UINT>(s.page, static_cast<UINT>(s.max - s.min + 1));
-    int last = s.max - std::max(static_cast<int>(s.page) - 1, 0);
-    s.pos = std::clamp(s.pos, s.min, std::max(last, s.min));
+    s.page = static_cast<UINT>(std::min<long long>(s.page, Positions(s)));
+    s.pos = std::clamp(s.pos, s.min, LastPos(s));
 }
 
 // What the info's mask names, kept in bounds.

@@ -1,3 +1,4 @@
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -144,4 +145,27 @@ TEST_F(ChoiceControls, TheObjectsGiveTheirControlsState)
     EXPECT_EQ(value, 0xC0A80102u);
     address.ClearAddress();
     EXPECT_EQ(address.GetAddress(value), 0);
+}
+
+TEST_F(ChoiceControls, AScrollBarsLimitIsTheLastPositionItsThumbTakes)
+{
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_HORZ, CRect(10, 10, 210, 27), &parent, 102));
+    struct Case {
+        int min, max;
+        UINT page;
+        int limit;
+    } cases[] = {
+        {0, 100, 10, 91},
+        {0, 100, 0, 100},
+        {5, 5, 1, 5},
+        {INT_MIN, INT_MAX, 0x80000000u, 0},
+        {INT_MIN, INT_MAX, 0xFFFFFFFFu, INT_MIN + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE, c.min, c.max, c.page, 0, 0};
+        bar.SetScrollInfo(&info, FALSE);
+        EXPECT_EQ(bar.GetScrollLimit(), c.limit);
+    }
 }

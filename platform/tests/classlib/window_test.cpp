@@ -105,13 +105,29 @@ protected:
         return CWnd::OnCtlColor(dc, window, type);
     }
     afx_msg void OnButton() { ++clicks; }
+    // The common controls' notification codes are negative.
+    afx_msg void OnClickNotify(NMHDR* header, LRESULT* result)
+    {
+        notified.push_back(header->code);
+        *result = 7;
+    }
+    afx_msg BOOL OnRightClickNotify(UINT id, NMHDR* header, LRESULT*)
+    {
+        notified.push_back(header->code + id);
+        return FALSE;  // declined: the default processing has it
+    }
     DECLARE_MESSAGE_MAP()
+
+public:
+    std::vector<UINT> notified;
 };
 
 BEGIN_MESSAGE_MAP(CParentWnd, CWnd)
 ON_WM_CTLCOLOR()
 ON_BN_CLICKED(101, &CParentWnd::OnButton)
 ON_BN_CLICKED(102, &CParentWnd::OnButton)
+ON_NOTIFY(NM_CLICK, 101, &CParentWnd::OnClickNotify)
+ON_NOTIFY_EX(NM_RCLICK, 101, &CParentWnd::OnRightClickNotify)
 END_MESSAGE_MAP()
 
 // Records the PreTranslateMessage chain; keeps the key it is told to.
@@ -282,6 +298,27 @@ TEST_F(ClassLibraryWindows, ControlMessagesAreReflectedToTheControl)
     EXPECT_EQ(parent.clicks, 0) << "a command the control handles goes no further";
     owner.SendMessage(BM_CLICK);
     EXPECT_EQ(parent.clicks, 1);
+
+    // Notifications reach the parent's entries by code and id.
+    struct Case {
+        HWND from;
+        UINT id;
+        UINT code;
+        LRESULT result;
+        std::vector<UINT> notified;
+    } cases[] = {
+        {check.m_hWnd, 101, NM_CLICK, 7, {NM_CLICK}},
+        {check.m_hWnd, 101, NM_RCLICK, 0, {NM_RCLICK + 101}},
+        {owner.m_hWnd, 102, NM_CLICK, 0, {}},
+        {check.m_hWnd, 101, NM_DBLCLK, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        parent.notified.clear();
+        NMHDR header{c.from, c.id, c.code};
+        EXPECT_EQ(parent.SendMessage(WM_NOTIFY, c.id, reinterpret_cast<LPARAM>(&header)), c.result);
+        EXPECT_EQ(parent.notified, c.notified);
+    }
 }
 
 TEST_F(ClassLibraryWindows, PreTranslateMessageWalksFromTheFocusUp)

@@ -165,6 +165,9 @@ TEST_F(Edits, APasswordEditShowsItsCharacterAndGivesTheText)
     EXPECT_EQ(SendMessageW(password, EM_GETPASSWORDCHAR, 0, 0), L'*');
     Type(password, L"a b");
     EXPECT_EQ(Text(password), L"a b");
+    wchar_t cut[4] = {L'#', L'#', L'#', L'#'};
+    EXPECT_EQ(SendMessageW(password, WM_GETTEXT, 3, reinterpret_cast<LPARAM>(cut)), 2);
+    EXPECT_EQ(std::wstring(cut, 4), std::wstring(L"a \0#", 4)) << "cut to the caller's size and terminated";
     SetFocus(parent);
     UpdateWindow(parent);
     // The test font draws a blank narrower than a character, so "a b" shown

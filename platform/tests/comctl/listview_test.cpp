@@ -738,6 +738,32 @@ TEST_F(ListViews, AnInfoTipShowsWhatTheParentGivesForTheItemUnderTheMouse)
     EXPECT_EQ(ShownToolTip(), nullptr) << "no item, no tip";
 }
 
+TEST_F(ListViews, AParentThatDestroysTheListForItsInfoTipEndsCleanly)
+{
+    VirtualClock clock;
+    clock.Install();
+    HWND list = MakeList(3, 0, LVS_EX_INFOTIP);
+    int asked = 0;
+    NotifyRecorder parentSide(log);
+    parentSide.answer = [&](NMHDR* nm) -> std::optional<LRESULT> {
+        if (nm->code == LVN_GETINFOTIPW && nm->hwndFrom == list) {
+            ++asked;
+            wcscpy(reinterpret_cast<NMLVGETINFOTIPW*>(nm)->pszText, L"gone with the list");
+            DestroyWindow(list);
+        }
+        return std::nullopt;
+    };
+    POINT p{30, kOrigin + kRow + 3};
+    ClientToScreen(list, &p);
+    InjectMouseMove(p.x, p.y);
+    ProcessPendingMessages();
+    clock.Advance(GetDoubleClickTime());
+    ProcessPendingMessages();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(IsWindow(list));
+    EXPECT_EQ(ShownToolTip(), nullptr);
+}
+
 TEST_F(ListViews, AParentThatChangesTheListWhileItDrawsDoesNotKeepItPainting)
 {
     HWND list = MakeList(3, LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT);

@@ -1,3 +1,4 @@
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -284,6 +285,40 @@ TEST_F(ControlPainting, AProgressBarFillsInProportion)
     std::vector<uint32_t> column = Shown(vertical)->Column(5);
     EXPECT_EQ(std::count(column.begin(), column.end(), highlight), 30);
     EXPECT_EQ(column[100], highlight) << "from the bottom up";
+}
+
+TEST_F(ControlPainting, AProgressBarOverEveryIntFillsStepsAndWraps)
+{
+    HWND bar = Make(PROGRESS_CLASSW, L"", PBS_SMOOTH, RECT{10, 10, 112, 22});
+    SendMessageW(bar, PBM_SETRANGE32, static_cast<WPARAM>(INT_MIN), INT_MAX);
+    const uint32_t highlight = Rgb(GetSysColor(COLOR_HIGHLIGHT));
+    auto filled = [&] {
+        std::vector<uint32_t> row = Shown(bar)->Row(5);
+        return std::count(row.begin(), row.end(), highlight);
+    };
+    struct Case {
+        UINT message;
+        int wParam;
+        int pos;
+        long filled;
+    } cases[] = {
+        {PBM_SETPOS, 0, 0, 50},
+        {PBM_DELTAPOS, INT_MAX, INT_MAX, 100},
+        {PBM_DELTAPOS, INT_MAX, INT_MAX, 100},  // kept at the end
+        {PBM_SETPOS, INT_MAX - 1, INT_MAX - 1, 100},
+        {PBM_STEPIT, 0, INT_MIN + 2, 0},  // step 3: past the end it starts again
+        {PBM_SETPOS, INT_MIN + 1, INT_MIN + 1, 0},
+    };
+    SendMessageW(bar, PBM_SETSTEP, 3, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        SendMessageW(bar, c.message, static_cast<WPARAM>(c.wParam), 0);
+        EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), c.pos);
+        EXPECT_EQ(filled(), c.filled);
+    }
+    SendMessageW(bar, PBM_SETSTEP, static_cast<WPARAM>(-3), 0);
+    SendMessageW(bar, PBM_STEPIT, 0, 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), INT_MAX - 2) << "and before the start from the end";
 }
 
 TEST_F(ControlPainting, AMarqueeMovesOnTheClock)

@@ -409,27 +409,56 @@ TEST_F(PropertySheets, ASheetWithoutPagesRunsAndEndsOnEscOrClose)
     }
 }
 
-TEST_F(PropertySheets, ATemplateInGlobalMemoryMakesAPage)
+TEST_F(PropertySheets, ASheetDestroyedFromOutsideOrWithItsOwnerEndsItsLoop)
+{
+    std::vector<PROPSHEETPAGEW> records{Page(201, "general")};
+    for (bool owner : {false, true}) {
+        SCOPED_TRACE(owner ? "the owner destroyed" : "the sheet destroyed");
+        PROPSHEETHEADERW header = Header(0, records);
+        header.hwndParent = parent;
+        HWND sheet = nullptr;
+        // Nothing else comes to the queue: the loop must wake by itself.
+        RunWhenIdle([&] {
+            sheet = GetActiveWindow();
+            EXPECT_FALSE(IsWindowEnabled(parent)) << "the owner is disabled while the sheet runs";
+            DestroyWindow(owner ? parent : sheet);
+        });
+        EXPECT_EQ(PropertySheetW(&header), 0);
+        EXPECT_FALSE(IsWindow(sheet));
+        EXPECT_EQ(Heard(), (Log{"general init", "general SETACTIVE"}));
+    }
+    EXPECT_FALSE(IsWindow(parent));
+}
+
+TEST_F(PropertySheets, ATemplateInGlobalMemoryMakesAPageUnlessItIsCutShort)
 {
     // The resource's bytes copied into a global block: the block bounds them.
     HRSRC resource = FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(203), RT_DIALOG);
     ASSERT_NE(resource, nullptr);
     const DWORD size = SizeofResource(GetModuleHandleW(nullptr), resource);
-    HGLOBAL block = GlobalAlloc(GMEM_FIXED, size);
-    std::memcpy(block, LockResource(LoadResource(GetModuleHandleW(nullptr), resource)), size);
-    PROPSHEETPAGEW inMemory = Page(0, "memory", PSP_DLGINDIRECT);
-    inMemory.pResource = static_cast<LPCDLGTEMPLATEW>(block);
-    std::vector<PROPSHEETPAGEW> records{inMemory};
-    PROPSHEETHEADERW header = Header(0, records);
-    RunWhenIdle([&] {
-        HWND sheet = GetActiveWindow();
-        EXPECT_EQ(Captions(sheet), std::vector<std::wstring>{L"Third"});
-        EXPECT_NE(Current(sheet), nullptr);
-        PostMessageW(sheet, WM_CLOSE, 0, 0);
-    });
-    EXPECT_EQ(PropertySheetW(&header), 0);
-    EXPECT_EQ(Heard(), (Log{"memory init", "memory SETACTIVE", "memory QUERYCANCEL", "memory RESET"}));
-    GlobalFree(block);
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(GetModuleHandleW(nullptr), resource)));
+    // Whole, then cut in the signature, the styles, the size, the caption and the items.
+    for (DWORD length : {size, DWORD{2}, DWORD{14}, DWORD{25}, DWORD{30}, size - 1}) {
+        SCOPED_TRACE(length);
+        const bool whole = length == size;
+        HGLOBAL block = GlobalAlloc(GMEM_FIXED, length);
+        std::memcpy(block, bytes, length);
+        PROPSHEETPAGEW inMemory = Page(0, "memory", PSP_DLGINDIRECT);
+        inMemory.pResource = static_cast<LPCDLGTEMPLATEW>(block);
+        std::vector<PROPSHEETPAGEW> records{inMemory};
+        PROPSHEETHEADERW header = Header(0, records);
+        RunWhenIdle([&] {
+            HWND sheet = GetActiveWindow();
+            if (whole)
+                EXPECT_EQ(Captions(sheet), std::vector<std::wstring>{L"Third"});
+            EXPECT_EQ(Current(sheet) != nullptr, whole);
+            PostMessageW(sheet, WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(PropertySheetW(&header), 0);
+        EXPECT_EQ(Heard(),
+                  whole ? (Log{"memory init", "memory SETACTIVE", "memory QUERYCANCEL", "memory RESET"}) : Log{});
+        GlobalFree(block);
+    }
 }
 
 TEST_F(PropertySheets, BadRecordsAndPagesAreRefused)

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include "control_fixture.h"
 
 #include "tessel/clock.h"
@@ -141,4 +143,42 @@ TEST_F(ScrollBarControls, AParentThatDestroysTheBarWhileItScrollsEndsCleanly)
     ProcessPendingMessages();
     EXPECT_FALSE(IsWindow(bar));
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(ScrollBarControls, RangesAsWideAsAnIntKeepTheirBoundsDrawAndTrack)
+{
+    // The range, page and position given, the position kept, and the last
+    // position a drag of the thumb past the bar's end reaches.
+    struct Case {
+        int min, max;
+        UINT page;
+        int pos;
+        int kept;
+        int last;
+    } cases[] = {
+        {INT_MIN, INT_MAX, 0, INT_MAX, INT_MAX, INT_MAX},
+        {INT_MIN, INT_MAX, 0x40000000u, INT_MAX, INT_MAX - 0x3FFFFFFF, INT_MAX - 0x3FFFFFFF},
+        {-5, INT_MAX, 10, INT_MIN, -5, INT_MAX - 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, c.min, c.max, c.page, c.pos, 0};
+        EXPECT_EQ(SendMessageW(bar, SBM_SETSCROLLINFO, TRUE, reinterpret_cast<LPARAM>(&info)), c.kept);
+        SendMessageW(bar, SBM_SETPOS, static_cast<WPARAM>(c.min), FALSE);
+        RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        int tracked = 0;
+        POINT thumb = At(17 + 2);
+        POINT past = At(215);
+        RunWhenIdle([&] { InjectMouseMove(past.x, past.y); });
+        RunWhenIdle([&] {
+            SCROLLINFO track{sizeof(track), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+            SendMessageW(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(&track));
+            tracked = track.nTrackPos;
+            InjectMouseButton(MouseButton::Left, false);
+        });
+        InjectMouseMove(thumb.x, thumb.y);
+        InjectMouseButton(MouseButton::Left, true);
+        ProcessPendingMessages();
+        EXPECT_EQ(tracked, c.last);
+    }
 }

@@ -138,6 +138,16 @@ TEST_F(Tabs, GettersCheckTheIndexAndTruncateTheCaption)
         EXPECT_FALSE(SendMessageW(tabs, TCM_DELETEITEM, bad, 0));
     }
     EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+
+    // A call-back caption is not called back for: it stays empty.
+    EXPECT_EQ(Insert(tabs, 1, LPSTR_TEXTCALLBACKW), 1);
+    EXPECT_EQ(Caption(tabs, 1), L"");
+    TCITEMW callback{};
+    callback.mask = TCIF_TEXT;
+    callback.pszText = LPSTR_TEXTCALLBACKW;
+    EXPECT_TRUE(SendMessageW(tabs, TCM_SETITEMW, 0, reinterpret_cast<LPARAM>(&callback)));
+    EXPECT_EQ(Caption(tabs, 0), L"");
+    UpdateWindow(parent);
 }
 
 TEST_F(Tabs, TabsLieSideBySideAboveTheDisplayArea)

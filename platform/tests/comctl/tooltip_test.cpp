@@ -101,11 +101,14 @@ TEST_F(ToolTips, TheTextIsReadOnlyWithinThe80CharacterBuffer)
         bool ansi;
         std::string written;  // filled into szText without a terminator when 80 long
         int width;
+        size_t from = 0;  // lpszText points this far into szText
     } cases[] = {
         {"a wide text", false, "Port", 4 * 6 + 8},
         {"a wide buffer filled to its end", false, std::string(80, 'x'), 80 * 6 + 8},
         {"a narrow text", true, "Port", 4 * 6 + 8},
         {"a narrow buffer filled to its end", true, std::string(80, 'x'), 80 * 6 + 8},
+        {"a wide text from inside the buffer", false, std::string(80, 'x'), 70 * 6 + 8, 10},
+        {"a narrow text from inside the buffer", true, std::string(80, 'x'), 70 * 6 + 8, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,13 +120,18 @@ TEST_F(ToolTips, TheTextIsReadOnlyWithinThe80CharacterBuffer)
                 return std::nullopt;
             auto* nm = reinterpret_cast<NMHDR*>(lParam);
             codes.push_back(nm->code);
+            // What follows the buffer reads as more text if it is read.
             if (nm->code == TTN_NEEDTEXTA) {
                 auto* info = reinterpret_cast<NMTTDISPINFOA*>(nm);
                 std::memcpy(info->szText, c.written.data(), std::min<size_t>(c.written.size() + 1, 80));
+                info->lpszText = info->szText + c.from;
+                info->hinst = reinterpret_cast<HINSTANCE>(0x7878787878787878);
             } else if (nm->code == TTN_NEEDTEXTW) {
                 auto* info = reinterpret_cast<NMTTDISPINFOW*>(nm);
                 for (size_t i = 0; i < std::min<size_t>(c.written.size() + 1, 80); ++i)
                     info->szText[i] = static_cast<unsigned char>(c.written.c_str()[i]);
+                info->lpszText = info->szText + c.from;
+                info->hinst = reinterpret_cast<HINSTANCE>(0x0000007800000078);
             }
             return 0;
         };
