@@ -449,8 +449,9 @@ TEST_F(PropertySheets, ATemplateInGlobalMemoryMakesAPageUnlessItIsCutShort)
         PROPSHEETHEADERW header = Header(0, records);
         RunWhenIdle([&] {
             HWND sheet = GetActiveWindow();
-            if (whole)
+            if (whole) {
                 EXPECT_EQ(Captions(sheet), std::vector<std::wstring>{L"Third"});
+            }
             EXPECT_EQ(Current(sheet) != nullptr, whole);
             PostMessageW(sheet, WM_CLOSE, 0, 0);
         });
