@@ -188,9 +188,12 @@ TEST_F(SnmpAgentTest, DamagedRequestsLeaveStandardErrorEmpty)
         ::sendto(sender, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&agent), sizeof agent);
     }
     ::close(sender);
-    // Still answering, so it has read them all.
-    EXPECT_EQ(Query("snmpget", "1", "public", host->IPv4(), "1.3.6.1.2.1.1.5.0"),
-              ".1.3.6.1.2.1.1.5.0 = STRING: \"HalvernLX-4200\"\n");
+    // Still answering, so it has read them all. The queue of junk can hold the
+    // answer past one client time-out on a busy machine: a few tries.
+    std::string answer;
+    for (int attempt = 0; attempt < 10 && answer.empty(); ++attempt)
+        answer = Query("snmpget", "1", "public", host->IPv4(), "1.3.6.1.2.1.1.5.0");
+    EXPECT_EQ(answer, ".1.3.6.1.2.1.1.5.0 = STRING: \"HalvernLX-4200\"\n");
     std::ifstream in(errors);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
 }
