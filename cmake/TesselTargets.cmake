@@ -170,6 +170,7 @@ function(tessel_tests module)
     add_library(${support_lib} STATIC ${support})
     target_include_directories(${support_lib} PUBLIC ${A_DIR})
     target_link_libraries(${support_lib} PUBLIC ${A_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+    target_compile_options(${support_lib} PRIVATE ${TESSEL_TEST_CODE_OPTIONS})
     set(support ${support_lib})
   endif()
   set(programs)
@@ -205,14 +206,22 @@ function(tessel_tests module)
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${output}
                                                 BUILD_RPATH "${TESSEL_PACKAGE_DIR}")
     target_include_directories(${program} PRIVATE ${A_DIR})
+    target_compile_options(${program} PRIVATE ${TESSEL_TEST_CODE_OPTIONS})
     target_link_libraries(${program} PRIVATE ${support} ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                                              Threads::Threads)
     tessel_module_record(${program})
+    # ctest runs twice as many tests as there are cores (tools/test): a unit
+    # or UI test, which keeps a core busy, counts for two slots; an
+    # integration test, which mostly waits on its peers, for one.
+    set(slots 2)
+    if(${program}_label STREQUAL "integration")
+      set(slots 1)
+    endif()
     gtest_discover_tests(${program}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${module}."
-      PROPERTIES LABELS ${${program}_label} TIMEOUT 300)
+      PROPERTIES LABELS ${${program}_label} TIMEOUT 300 PROCESSORS ${slots})
   endforeach()
 endfunction()
 
