@@ -56,14 +56,27 @@ endfunction()
 # folder's resources.txt) and its import table, whose slots the platform
 # layer's headers make the module's calls of the patchable system functions
 # go through. SYSTEM marks one of the layer's system modules (kernel, gdi,
-# user), which call each other directly and have no import table.
+# user), which call each other directly and have no import table. The record
+# is compiled once for each of the two kinds and linked into every module
+# (each module gets its own copy of its data); the resources reach it through
+# weak symbols that only a module with resources defines.
 set(TESSEL_MODULE_RECORD_SOURCE ${CMAKE_SOURCE_DIR}/platform/record/module_record.cpp)
 function(tessel_module_record target)
   cmake_parse_arguments(A "SYSTEM" "RESOURCES" "" ${ARGN})
-  target_sources(${target} PRIVATE ${TESSEL_MODULE_RECORD_SOURCE})
   if(A_SYSTEM)
-    target_compile_definitions(${target} PRIVATE TESSEL_SYSTEM_MODULE)
+    set(record tessel_system_module_record)
   else()
+    set(record tessel_module_record)
+  endif()
+  if(NOT TARGET ${record})
+    add_library(${record} OBJECT ${TESSEL_MODULE_RECORD_SOURCE})
+    target_include_directories(${record} PRIVATE ${CMAKE_SOURCE_DIR}/platform/include)
+    if(A_SYSTEM)
+      target_compile_definitions(${record} PRIVATE TESSEL_SYSTEM_MODULE)
+    endif()
+  endif()
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:${record}>)
+  if(NOT A_SYSTEM)
     target_link_libraries(${target} PRIVATE tessel_platform)
   endif()
   if(A_RESOURCES)
@@ -133,47 +146,138 @@ function(tessel_shared_library target)
   endif()
 endfunction()
 
-# tessel_tests(<module> DIR <dir> LIBS <libs>...)
-# One test program per <dir>/*_test.cpp (label "unit"), *_itest.cpp
-# ("integration") and *_uitest.cpp ("ui"); ctest names each test
-# "<module>.<suite>.<test>". Shared test helpers in <dir>/support/*.cpp
-# are linked into every program of the module.
+# tessel_tests(<module> DIR <dir> LIBS <libs>... [ALONE <stem>...]
+#              [OUTPUT_DIRECTORY <dir>])
+# The tests of <dir>: *_test.cpp (label "unit"), *_itest.cpp ("integration")
+# and *_uitest.cpp ("ui"). The files of one label in one folder make one test
+# program, <folder>_<label> (e.g. hfdll_tests_snmp_integration), so that a
+# new test file costs its own compilation and no new link of everything below
+# it. ctest still runs each test in a process of its own and names it
+# "<module>.<suite>.<test>". A file named in ALONE gets a program of its own,
+# <module>_<stem>: for a test with its own main(), a global test environment
+# or resources that the folder's other tests must not have. Shared helpers in
+# <dir>/support/*.cpp are compiled once into a library that every program of
+# the folder links. What one test file needs beyond the folder's LIBS (a
+# definition, a peer to build first, resources) is said with tessel_test_needs.
 function(tessel_tests module)
-  cmake_parse_arguments(A "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "DIR;OUTPUT_DIRECTORY" "LIBS;ALONE" ${ARGN})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${A_DIR})
+  string(MAKE_C_IDENTIFIER "${rel}" folder_id)
   file(GLOB support CONFIGURE_DEPENDS ${A_DIR}/support/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${A_DIR}/*_test.cpp ${A_DIR}/*_itest.cpp ${A_DIR}/*_uitest.cpp)
-  # The helpers are compiled once for all the folder's programs.
   if(support)
-    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${A_DIR})
-    string(MAKE_C_IDENTIFIER "${rel}" rel)
-    set(support_lib ${rel}_support)
+    set(support_lib ${folder_id}_support)
     add_library(${support_lib} STATIC ${support})
     target_include_directories(${support_lib} PUBLIC ${A_DIR})
     target_link_libraries(${support_lib} PUBLIC ${A_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+    target_compile_options(${support_lib} PRIVATE ${TESSEL_TEST_CODE_OPTIONS})
     set(support ${support_lib})
   endif()
+  set(programs)
   foreach(src ${tests})
-    get_filename_component(name ${src} NAME_WE)
-    if(name MATCHES "_itest$")
+    get_filename_component(stem ${src} NAME_WE)
+    if(stem MATCHES "_itest$")
       set(label integration)
-    elseif(name MATCHES "_uitest$")
+    elseif(stem MATCHES "_uitest$")
       set(label ui)
     else()
       set(label unit)
     endif()
-    set(exe ${module}_${name})
-    add_executable(${exe} ${src})
-    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-                                            BUILD_RPATH "${TESSEL_PACKAGE_DIR}")
-    target_include_directories(${exe} PRIVATE ${A_DIR})
-    target_link_libraries(${exe} PRIVATE ${support} ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-    tessel_module_record(${exe})
-    gtest_discover_tests(${exe}
+    if(stem IN_LIST A_ALONE)
+      set(program ${module}_${stem})
+    else()
+      set(program ${folder_id}_${label})
+    endif()
+    if(NOT program IN_LIST programs)
+      list(APPEND programs ${program})
+      set(${program}_label ${label})
+      set(${program}_sources)
+    endif()
+    list(APPEND ${program}_sources ${src})
+    set_property(GLOBAL PROPERTY TESSEL_TEST_PROGRAM_${module}_${stem} ${program})
+    set_property(GLOBAL PROPERTY TESSEL_TEST_SOURCE_${module}_${stem} ${src})
+  endforeach()
+  foreach(program ${programs})
+    add_executable(${program} ${${program}_sources})
+    set(output ${CMAKE_BINARY_DIR}/tests)
+    if(A_OUTPUT_DIRECTORY)
+      set(output ${A_OUTPUT_DIRECTORY})
+    endif()
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${output}
+                                                BUILD_RPATH "${TESSEL_PACKAGE_DIR}")
+    target_include_directories(${program} PRIVATE ${A_DIR})
+    target_compile_options(${program} PRIVATE ${TESSEL_TEST_CODE_OPTIONS})
+    target_link_libraries(${program} PRIVATE ${support} ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
+                                             Threads::Threads)
+    tessel_module_record(${program})
+    # ctest runs twice as many tests as there are cores (tools/test): a unit
+    # or UI test, which keeps a core busy, counts for two slots; an
+    # integration test, which mostly waits on its peers, for one.
+    set(slots 2)
+    if(${program}_label STREQUAL "integration")
+      set(slots 1)
+    endif()
+    gtest_discover_tests(${program}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${module}."
-      PROPERTIES LABELS ${label} TIMEOUT 300)
+      PROPERTIES LABELS ${${program}_label} TIMEOUT 300 PROCESSORS ${slots})
   endforeach()
+endfunction()
+
+# tessel_test_program(<var> <module>_<stem>): the test program that holds the
+# test file <stem> of <module>'s tests.
+function(tessel_test_program var test)
+  get_property(program GLOBAL PROPERTY TESSEL_TEST_PROGRAM_${test})
+  if(NOT program)
+    message(FATAL_ERROR "No test file makes the test ${test}")
+  endif()
+  set(${var} ${program} PARENT_SCOPE)
+endfunction()
+
+# tessel_test_needs(<module>_<stem> [DEFINITIONS <name=value>...] [DEPENDS <target>...]
+#                   [LIBS <lib>...] [SOURCES <file>...] [INCLUDES <dir>...] [RESOURCES <folder>]
+#                   [OUTPUT_DIRECTORY <dir>])
+# What the test file <stem> needs: DEFINITIONS for its own compilation; peers
+# built before it runs (DEPENDS); libraries, further sources and include
+# folders for its program; the resources of <folder> in its program's module
+# record (one set a program: a file whose folder-mates must not have them is
+# ALONE); the folder its program runs from (a program of its own: ALONE).
+function(tessel_test_needs test)
+  cmake_parse_arguments(A "" "RESOURCES;OUTPUT_DIRECTORY" "DEFINITIONS;DEPENDS;LIBS;SOURCES;INCLUDES" ${ARGN})
+  tessel_test_program(program ${test})
+  get_property(src GLOBAL PROPERTY TESSEL_TEST_SOURCE_${test})
+  if(A_DEFINITIONS)
+    set_property(SOURCE ${src} TARGET_DIRECTORY ${program} APPEND PROPERTY COMPILE_DEFINITIONS ${A_DEFINITIONS})
+  endif()
+  if(A_DEPENDS)
+    add_dependencies(${program} ${A_DEPENDS})
+  endif()
+  if(A_LIBS)
+    target_link_libraries(${program} PRIVATE ${A_LIBS})
+  endif()
+  if(A_SOURCES)
+    target_sources(${program} PRIVATE ${A_SOURCES})
+  endif()
+  if(A_INCLUDES)
+    target_include_directories(${program} PRIVATE ${A_INCLUDES})
+  endif()
+  if(A_RESOURCES)
+    get_property(had TARGET ${program} PROPERTY TESSEL_TEST_RESOURCES)
+    if(had AND NOT had STREQUAL A_RESOURCES)
+      message(FATAL_ERROR "${test} needs the resources of ${A_RESOURCES}, but ${program} has ${had}: make it ALONE")
+    endif()
+    if(NOT had)
+      set_property(TARGET ${program} PROPERTY TESSEL_TEST_RESOURCES ${A_RESOURCES})
+      tessel_resources(${program} ${A_RESOURCES})
+    endif()
+  endif()
+  if(A_OUTPUT_DIRECTORY)
+    if(NOT program STREQUAL test)
+      message(FATAL_ERROR "${test} needs a folder of its own: make it ALONE")
+    endif()
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${A_OUTPUT_DIRECTORY})
+  endif()
 endfunction()
 
 # tessel_exports_test(<target> <version script>)

@@ -20,7 +20,7 @@ const char kDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:XP-1000;CLS:PRINTER;DES:Halver
 // The object the value reader's other indexes read.
 const char kOtherObject[] = "1.3.6.1.4.1.32473.11.5.1.12.2.5.0";
 
-class NetPrinters : public tessel::harness::NetnsTest {
+class NetPrinterQueries : public tessel::harness::NetnsTest {
 protected:
     TestHost* StartPrinter(ChildProcess& sim, std::vector<std::string> extra = {})
     {
@@ -47,7 +47,7 @@ protected:
 
 }  // namespace
 
-TEST_F(NetPrinters, PowerSaveOfNetworkPrinters)
+TEST_F(NetPrinterQueries, PowerSaveOfNetworkPrinters)
 {
     ChildProcess sleeping, awake;
     TestHost* sleeper = StartPrinter(sleeping, {"--power-save"});
@@ -68,7 +68,7 @@ TEST_F(NetPrinters, PowerSaveOfNetworkPrinters)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST_F(NetPrinters, ValuesChosenByIndex)
+TEST_F(NetPrinterQueries, ValuesChosenByIndex)
 {
     ChildProcess sim;
     TestHost* host = StartPrinter(sim, {"--snmp-value", std::string(kStatusOid) + "=\x12\x01", "--snmp-value",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "win/error.h"
 #include "win/globalmem.h"
@@ -94,4 +95,22 @@ TEST(GlobalMemory, StaleAndForeignHandlesFail)
         EXPECT_EQ(GlobalReAlloc(stale, 16, GMEM_MOVEABLE), nullptr);
     }
     EXPECT_EQ(GlobalFree(nullptr), nullptr);
+}
+
+TEST(GlobalMemory, AFreedFixedHandleIsNotHandedOutAgainAtOnce)
+{
+    // The C heap gives a freed address back for the next block of its size;
+    // a handle freed a moment ago must not name that new block.
+    HGLOBAL freed = GlobalAlloc(GMEM_FIXED, 48);
+    ASSERT_EQ(GlobalFree(freed), nullptr);
+    std::vector<HGLOBAL> later;
+    for (int i = 0; i < 32; ++i)
+        later.push_back(GlobalAlloc(GMEM_FIXED, 48));
+    SetLastError(0);
+    EXPECT_EQ(GlobalSize(freed), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    for (HGLOBAL block : later) {
+        EXPECT_NE(block, freed);
+        GlobalFree(block);
+    }
 }

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "win/error.h"
 
@@ -19,11 +21,23 @@ struct Block {
 
 // Fixed blocks are keyed by their address, which is 16-aligned; moveable
 // handles are 8 modulo 16, so the two kinds never meet.
+//
+// A fixed block's handle is its address, which the C heap would hand out
+// again at once for the next block of that size: a handle freed a moment ago
+// would then name a stranger's block. Freed memory therefore waits in a
+// quarantine of the last kQuarantineBlocks blocks (kQuarantineBytes at most)
+// before it goes back to the C heap, so a recently freed handle answers as
+// freed (moveable handles are never reused).
+constexpr size_t kQuarantineBlocks = 256;
+constexpr SIZE_T kQuarantineBytes = 4 << 20;
+
 struct Heap {
     std::mutex lock;
     std::unordered_map<uintptr_t, Block> blocks;
     std::unordered_map<uintptr_t, uintptr_t> moveableByAddress;
     uintptr_t nextMoveable = 1;
+    std::deque<std::pair<char*, SIZE_T>> quarantine;
+    SIZE_T quarantineBytes = 0;
 };
 
 Heap& TheHeap()
@@ -41,6 +55,25 @@ char* Allocate(SIZE_T bytes, bool zero)
     if (zero)
         memset(data, 0, rounded ? rounded : 16);
     return static_cast<char*>(data);
+}
+
+// Puts freed memory into the quarantine and returns what leaves it, to be
+// given back to the C heap outside the lock. Under the heap lock.
+std::vector<char*> Retire(Heap& heap, char* data, SIZE_T capacity)
+{
+    std::vector<char*> released;
+    if (capacity > kQuarantineBytes) {
+        released.push_back(data);
+        return released;
+    }
+    heap.quarantine.emplace_back(data, capacity);
+    heap.quarantineBytes += capacity;
+    while (heap.quarantine.size() > kQuarantineBlocks || heap.quarantineBytes > kQuarantineBytes) {
+        released.push_back(heap.quarantine.front().first);
+        heap.quarantineBytes -= heap.quarantine.front().second;
+        heap.quarantine.pop_front();
+    }
+    return released;
 }
 
 uintptr_t Key(HGLOBAL memory)
@@ -115,19 +148,20 @@ HGLOBAL GlobalFree(HGLOBAL memory)
 {
     if (!memory)
         return nullptr;
-    char* data;
+    std::vector<char*> released;
     {
         Heap& heap = TheHeap();
         std::lock_guard<std::mutex> guard(heap.lock);
         Block* block = Find(heap, memory);
         if (!block)
             return memory;
-        data = block->data;
         if (block->moveable)
-            heap.moveableByAddress.erase(reinterpret_cast<uintptr_t>(data));
+            heap.moveableByAddress.erase(reinterpret_cast<uintptr_t>(block->data));
+        released = Retire(heap, block->data, block->capacity);
         heap.blocks.erase(Key(memory));
     }
-    free(data);
+    for (char* data : released)
+        free(data);
     return nullptr;
 }
 
@@ -171,7 +205,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL memory, SIZE_T bytes, UINT flags)
     if (zero)
         memset(data + block->size, 0, bytes - block->size);
     Block moved = *block;
-    free(moved.data);
+    for (char* released : Retire(heap, moved.data, moved.capacity))
+        free(released);
     moved.data = data;
     moved.size = moved.capacity = bytes;
     uintptr_t key = Key(memory);

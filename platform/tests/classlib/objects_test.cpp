@@ -7,18 +7,18 @@
 
 namespace {
 
-class CShape : public CObject {
-    DECLARE_DYNAMIC(CShape)
+class CFigure : public CObject {
+    DECLARE_DYNAMIC(CFigure)
 };
-IMPLEMENT_DYNAMIC(CShape, CObject)
+IMPLEMENT_DYNAMIC(CFigure, CObject)
 
-class CCircle : public CShape {
+class CCircle : public CFigure {
     DECLARE_DYNCREATE(CCircle)
 
 public:
     int radius = 7;
 };
-IMPLEMENT_DYNCREATE(CCircle, CShape)
+IMPLEMENT_DYNCREATE(CCircle, CFigure)
 
 // Counts its final releases; deletes itself as the base does.
 class CCounted : public CCmdTarget {
@@ -57,7 +57,7 @@ TEST(RuntimeClasses, ClassesAreMadeByNameAndKnowTheirBases)
         bool made;
     } cases[] = {
         {"CCircle", true},   // DECLARE_DYNCREATE
-        {"CShape", false},   // only DECLARE_DYNAMIC
+        {"CFigure", false},   // only DECLARE_DYNAMIC
         {"ccircle", false},  // names match exactly
         {"CNowhere", false},
     };
@@ -69,12 +69,12 @@ TEST(RuntimeClasses, ClassesAreMadeByNameAndKnowTheirBases)
     }
     const CRuntimeClass* circle = CRuntimeClass::FromName(L"CCircle");
     ASSERT_EQ(circle, RUNTIME_CLASS(CCircle));
-    EXPECT_TRUE(circle->IsDerivedFrom(RUNTIME_CLASS(CShape)));
+    EXPECT_TRUE(circle->IsDerivedFrom(RUNTIME_CLASS(CFigure)));
     EXPECT_TRUE(circle->IsDerivedFrom(RUNTIME_CLASS(CObject)));
-    EXPECT_FALSE(RUNTIME_CLASS(CShape)->IsDerivedFrom(RUNTIME_CLASS(CCircle)));
+    EXPECT_FALSE(RUNTIME_CLASS(CFigure)->IsDerivedFrom(RUNTIME_CLASS(CCircle)));
     CObject* made = circle->CreateObject();
     ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CShape)));
+    EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CFigure)));
     EXPECT_FALSE(made->IsKindOf(RUNTIME_CLASS(CWnd)));
     EXPECT_EQ(DYNAMIC_DOWNCAST(CCircle, made)->radius, 7);
     EXPECT_EQ(DYNAMIC_DOWNCAST(CWnd, made), nullptr);
