@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/window_log.h"
+#include "tessel/gdi.h"
 #include "tessel/ui.h"
 #include "win/controls.h"
 #include "win/dialog.h"
@@ -768,6 +769,32 @@ TEST_F(Dialogs, ClassicTemplatesAreReadToo)
     SetLastError(0);
     EXPECT_FALSE(CreateDialogIndirectParamW(Program(), cut.get(), nullptr, ScriptProc, 0));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+}
+
+TEST_F(Dialogs, AHugeTemplateFontIsClampedToTheScreenAndMeasuredWithoutRendering)
+{
+    // The system's face at the largest point size a template holds.
+    tessel::platform::UseTestFontForAllFaces(false);
+    GlobalTemplate huge(XmlTemplate(WS_POPUP | WS_CAPTION, 200, 120, u"Huge",
+                                    {{kChild, 5, 5, 100, 10, 100, u"Static", u"Name"},
+                                     {kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 40, 100, 50, 14, IDOK, u"Button", u"OK"}},
+                                    0x8000, u"Segoe UI"));
+    const size_t rendered = tessel::platform::RenderedGlyphCount();
+    HWND dialog = CreateDialogIndirectParamW(Program(), huge.get(), nullptr, ScriptProc, 0);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(tessel::platform::RenderedGlyphCount(), rendered) << "laid out from metrics alone";
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    EXPECT_TRUE(GetTextMetricsW(dc, &metrics));
+    EXPECT_LE(metrics.tmHeight, 2160) << "no taller than a 4K screen";
+    EXPECT_GE(metrics.tmHeight, 1900);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    RECT units{0, 0, 4, 8};
+    MapDialogRect(dialog, &units);
+    EXPECT_EQ(units.bottom, metrics.tmHeight);
+    DestroyWindow(dialog);
 }
 
 TEST_F(Dialogs, CentredAndNestedDialogs)

@@ -2,6 +2,8 @@
 // program's own) and tests/resources/languages (a data module beside the
 // tests), the language rule, the loaders of user, and bounded reads.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -108,7 +110,9 @@ struct RescompRun {
 
 RescompRun Rescomp(const std::string& manifest, const std::string& container)
 {
-    std::string command = std::string(TESSEL_RESCOMP) + " '" + manifest + "' '" + container + "' 2>&1";
+    // A run that does not end is killed: its status is then not 1.
+    std::string command =
+        "timeout -s KILL 5 " + std::string(TESSEL_RESCOMP) + " '" + manifest + "' '" + container + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     RescompRun run{-1, {}};
     if (!pipe)
@@ -647,9 +651,38 @@ TEST(Resources, ShortResourceDataIsRefused)
     FreeLibrary(module);
 }
 
+// A PNG file of the given width and height whose image data is cut short:
+// enough for its header to be read.
+std::string PngHeader(uint32_t width, uint32_t height)
+{
+    auto big = [](uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&big](const std::string& typeAndData) {
+        uint32_t crc = 0xFFFFFFFF;
+        for (char c : typeAndData) {
+            crc ^= static_cast<uint8_t>(c);
+            for (int k = 0; k < 8; ++k)
+                crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320 : crc >> 1;
+        }
+        return big(static_cast<uint32_t>(typeAndData.size() - 4)) + typeAndData + big(~crc);
+    };
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR" + big(width) + big(height) + std::string("\x08\x06\x00\x00\x00", 5)) +
+           chunk(std::string("IDAT\x78\x9c\x03\x00", 8)) + chunk("IEND");
+}
+
 TEST(Rescomp, BadManifestsFailWithFileAndLine)
 {
     TempFolder folder;
+    // Art that is no file to read, or too much of one: a folder, a FIFO
+    // without a writer, a device without end, a file over 16 MiB and an
+    // image over 4096 pixels high.
+    ASSERT_EQ(mkdir((folder.Native() + "/art").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((folder.Native() + "/pipe.png").c_str(), 0600), 0);
+    folder.Write("big.ini", "");
+    ASSERT_EQ(truncate((folder.Native() + "/big.ini").c_str(), (16 << 20) + 1), 0);
+    folder.Write("tall.png", PngHeader(16, 4097));
     struct Case {
         std::string manifest;
         int line;
@@ -670,6 +703,12 @@ TEST(Rescomp, BadManifestsFailWithFileAndLine)
         {"dialog 1 size 10 10\n control 1 Static #12x at 1 1 size 5 5\nend\n", 2,
          "a resource number runs from 1 to 65535"},
         {"\nstring 1 \"a\"\nstring 2 \"" + std::string(65536, 'x') + "\"\n", 3, "at most 65535 characters"},
+        {"bitmap 1 art\n", 1, "art is a folder"},
+        {"\ntextfile 2 art utf16le\n", 2, "art is a folder"},
+        {"icon 3 art/../pipe.png\n", 1, "pipe.png is no regular file"},
+        {"png 4 /dev/zero\n", 1, "/dev/zero is no regular file"},
+        {"textfile 5 big.ini\n", 1, "big.ini is larger than 16 MiB"},
+        {"bitmap 6 tall.png\n", 1, "an image is at most 4096 pixels wide and high"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.manifest.substr(0, 80));
@@ -681,6 +720,13 @@ TEST(Rescomp, BadManifestsFailWithFileAndLine)
         EXPECT_NE(run.output.find(manifest + ":" + std::to_string(c.line) + ": "), std::string::npos) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_FALSE(FileExists(container)) << "nothing is written";
+    }
+    // A manifest that is no file to read.
+    for (const std::string manifest :
+         {folder.Native() + "/art", folder.Native() + "/pipe.png", std::string("/dev/zero")}) {
+        RescompRun run = Rescomp(manifest, folder.Native() + "/out.tres");
+        EXPECT_EQ(run.status, 1) << manifest;
+        EXPECT_EQ(run.output.rfind(manifest + ": ", 0), 0u) << run.output;
     }
     folder.Write("resources.txt", "string 1 \"a\"\nlanguage 7\nstring 1 \"b\"\n");
     EXPECT_EQ(Rescomp(folder.Native() + "/resources.txt", folder.Native() + "/out.tres").status, 0)

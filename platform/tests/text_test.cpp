@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -308,4 +310,59 @@ TEST(Faces, EnumerationListsTheAliases)
     request.lfFaceName[0] = 0;
     EXPECT_EQ(EnumFontFamiliesExW(nullptr, &request, collect, reinterpret_cast<LPARAM>(&stopped), 0), 0);
     EXPECT_EQ(stopped.faces.size(), 2u);
+}
+
+TEST(Faces, CellsTallerThanAScreenAreClampedAndMeasuringRendersNoGlyph)
+{
+    // A cell never exceeds 2160 pixels, the height of a 4K screen; the font
+    // keeps the height it was asked for.
+    constexpr LONG kMaxCell = 2160;
+    const int heights[] = {-43691, 43691, INT_MIN, INT_MAX, -(kMaxCell - 1), kMaxCell + 1};
+    for (const wchar_t* face : {L"Segoe UI", L"Tessel Box", L"Marlett"}) {
+        for (int height : heights) {
+            SCOPED_TRACE(std::string(face, face + wcslen(face)) + " " + std::to_string(height));
+            HFONT font = Font(height, face);
+            TEXTMETRICW tm = MetricsOf(font);
+            EXPECT_LE(tm.tmHeight, kMaxCell);
+            EXPECT_GE(tm.tmHeight, kMaxCell * 9 / 10) << "a huge request still gives a huge face";
+            EXPECT_GT(tm.tmAveCharWidth, 0);
+            LOGFONTW logFont{};
+            ASSERT_EQ(GetObjectW(font, sizeof(logFont), &logFont), static_cast<int>(sizeof(logFont)));
+            EXPECT_EQ(logFont.lfHeight, height);
+            DeleteObject(font);
+        }
+    }
+    HFONT cell = Font(kMaxCell, L"Arial");
+    EXPECT_EQ(MetricsOf(cell).tmHeight, kMaxCell) << "the largest cell as asked";
+    DeleteObject(cell);
+
+    // The dialog manager's measure of a huge face: advances without a glyph image.
+    static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const size_t rendered = tessel::platform::RenderedGlyphCount();
+    HFONT huge = Font(-43691, L"Segoe UI");
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, huge);
+    SIZE size{};
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, kLetters, 52, &size));
+    EXPECT_GT(size.cx, 52 * 100);
+    EXPECT_LE(size.cy, kMaxCell);
+    EXPECT_EQ(tessel::platform::RenderedGlyphCount(), rendered);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(huge);
+
+    // Drawing renders the glyphs, and their advances are the measured ones.
+    HFONT small = Font(-17, L"Segoe UI");
+    Canvas canvas(200, 40, 0xFFFFFF);
+    previous = SelectObject(canvas.dc(), small);
+    SIZE measured{};
+    ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc(), L"Wg&", 3, &measured));
+    EXPECT_EQ(tessel::platform::RenderedGlyphCount(), rendered);
+    TextOutW(canvas.dc(), 5, 5, L"Wg&", 3);
+    EXPECT_GE(tessel::platform::RenderedGlyphCount(), rendered + 3);
+    SIZE again{};
+    ASSERT_TRUE(GetTextExtentPoint32W(canvas.dc(), L"Wg&", 3, &again));
+    EXPECT_EQ(again.cx, measured.cx);
+    SelectObject(canvas.dc(), previous);
+    DeleteObject(small);
 }

@@ -263,7 +263,7 @@ TEST_F(XmlDom, Utf16DocumentsKeepTheirEncodingAndCharacters)
     EXPECT_EQ(fromBytes->Getxml(), again->Getxml());
 }
 
-TEST_F(XmlDom, TheXmlPropertyIsUnindentedAndDropsTheEncoding)
+TEST_F(XmlDom, TheXmlPropertyIsUnindentedAndKeepsTheDeclaration)
 {
     // Built the way the device-list writer builds its document.
     IXMLDOMDocument2Ptr document = NewDocument();
@@ -279,16 +279,25 @@ TEST_F(XmlDom, TheXmlPropertyIsUnindentedAndDropsTheEncoding)
     }
     device->appendChild(document->createElement(L"empty"));
     document->appendChild(root);
-    EXPECT_EQ(document->Getxml(),
-              _bstr_t(L"<?xml version=\"1.0\"?>\r\n<devicelist version=\"1.0.1\"><device>"
-                      L"<devicename>A &amp; B &lt;\"1\"&gt;</devicename><ext></ext><empty/></device></devicelist>\r\n"));
+    EXPECT_EQ(
+        document->Getxml(),
+        _bstr_t(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<devicelist version=\"1.0.1\"><device>"
+                L"<devicename>A &amp; B &lt;\"1\"&gt;</devicename><ext></ext><empty/></device></devicelist>\r\n"));
     EXPECT_EQ(root->Getxml(), _bstr_t(L"<devicelist version=\"1.0.1\"><device><devicename>A &amp; B &lt;\"1\"&gt;"
                                       L"</devicename><ext></ext><empty/></device></devicelist>"));
     EXPECT_EQ(root->getAttributeNode(L"version")->Getxml(), _bstr_t(L"version=\"1.0.1\""));
 
-    // The text reads back, and save keeps the encoding the declaration names.
+    // The text reads back with its declaration, and save keeps the encoding the declaration names.
     IXMLDOMDocument2Ptr reread = Parse(document->Getxml());
     EXPECT_EQ(reread->selectSingleNode(L"/devicelist/device/devicename")->Gettext(), _bstr_t(L"A & B <\"1\">"));
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(reread->Getxml()))
+                  .rfind(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<devicelist ", 0),
+              0u);
+    // A read declaration stays as it was written, whatever it names.
+    for (const wchar_t* declaration : {L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>",
+                                       L"<?xml version=\"1.0\"?>", L"<?xml version=\"1.0\" encoding=\"utf-8\"?>"})
+        EXPECT_EQ(Parse((std::wstring(declaration) + L"<r/>").c_str())->Getxml(),
+                  _bstr_t((std::wstring(declaration) + L"\r\n<r/>\r\n").c_str()));
     const fs::path path = Temp("list.xml");
     document->save(_variant_t(path.wstring().c_str()));
     EXPECT_EQ(ReadBytes(path), tessel::platform::WideToUtf16Le(

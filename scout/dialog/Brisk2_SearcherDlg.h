@@ -129,7 +129,9 @@ public:
     void RemoveStoredList();
     void RefreshStoredList();
 
-    // The merge of an option document's devices into the stored list.
+    // The merge of an option document's devices into the stored list: 0, or
+    // the error of the list's lock (ERROR_TIMEOUT when another merge held it
+    // for too long) with nothing changed; a failed write throws.
     int MergeDeviceList(const wchar_t* optionXml);
     PrinterInfoList ReadDeviceListDocument(CString text, bool isFile);
     PrinterInfoList ReadOptionDeviceList();

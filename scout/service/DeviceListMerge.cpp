@@ -1,9 +1,10 @@
 // The merge behind MergeDevicelistXML: the option document's devices that
 // the stored list does not hold yet are appended to it, and the stored list
-// is written again.
+// is written again, under the list's lock from the read to the write.
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/DeviceListXml.h"
 #include "scout/service/XmlDocument.h"
+#include "win/error.h"
 
 bool CBrisk2_SearcherDlg::IsInDeviceList(const PrinterInfoList& list, const PrinterInfo& record)
 {
@@ -60,6 +61,11 @@ int CBrisk2_SearcherDlg::MergeDeviceList(const wchar_t* optionXml)
     const CString path = GetStoredListPath();
     if (path.IsEmpty())
         return 0;
+    // Merges into one list, in threads or processes, one after the other: a
+    // merge that cannot have the list changes nothing and says why.
+    StoredListLock lock(path);
+    if (!lock.Held())
+        return lock.Error() ? static_cast<int>(lock.Error()) : ERROR_TIMEOUT;
     const PrinterInfoList stored = ReadDeviceListDocument(path, true);
     PrinterInfoList merged = stored;
     for (const PrinterInfo& record : ReadOptionDeviceList()) {

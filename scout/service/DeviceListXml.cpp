@@ -151,6 +151,9 @@ void CBrisk2_SearcherDlg::StoreDeviceList(IXMLDOMDocumentPtr document)
     if (path.IsEmpty())
         return;
     // The component replaces the file whole; a failed save leaves the old one.
+    // Not in the middle of a merge: after it, so that the last writer wins.
+    // A merge that holds the list for longer does not keep this list unwritten.
+    StoredListLock lock(path);
     _variant_t destination(path.GetString());
     document->save(destination.GetVARIANT());
 }

@@ -1,6 +1,9 @@
 // The stored device list of an application: "devices.xml" below the user's
 // application-data folder, in the vendor's NOLT folder, in a folder named
 // after the stored-list folder or the application.
+#include <cstdint>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
@@ -10,9 +13,11 @@
 #include "win/error.h"
 #include "win/file.h"
 #include "win/handle.h"
+#include "win/mutex.h"
 #include "win/path.h"
 #include "win/shellapi.h"
 #include "win/thread.h"
+#include "win/wait.h"
 
 namespace {
 
@@ -28,7 +33,42 @@ bool IsPlainFolderName(const CString& name)
 
 const wchar_t kDeclaration[] = L"<?xml version=\"1.0\" encoding=\"UTF-16\" ?>";
 
+// The name of a stored list's mutex: a 64-bit FNV-1a hash of its path, so
+// that any path gives a short name of plain characters.
+std::wstring StoredListLockName(const wchar_t* path)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (const wchar_t* c = path; *c; ++c) {
+        hash ^= static_cast<std::uint32_t>(*c);
+        hash *= 0x100000001B3ull;
+    }
+    wchar_t name[64];
+    swprintf(name, 64, L"ScoutDlg.devicelist.%016llx", static_cast<unsigned long long>(hash));
+    return name;
+}
+
 }  // namespace
+
+StoredListLock::StoredListLock(const wchar_t* path)
+{
+    m_mutex = CreateMutexW(nullptr, FALSE, StoredListLockName(path).c_str());
+    if (!m_mutex) {
+        m_error = GetLastError();
+        return;
+    }
+    const DWORD waited = WaitForSingleObject(m_mutex, kStoredListLockWaitMs);
+    m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED_0;
+    if (!m_held)
+        m_error = waited == WAIT_TIMEOUT ? ERROR_TIMEOUT : GetLastError();
+}
+
+StoredListLock::~StoredListLock()
+{
+    if (m_held)
+        ReleaseMutex(m_mutex);
+    if (m_mutex)
+        CloseHandle(m_mutex);
+}
 
 bool CBrisk2_SearcherDlg::StoredListFolders(std::wstring& noltFolder, std::wstring& listFolder)
 {
@@ -102,6 +142,8 @@ void CBrisk2_SearcherDlg::RemoveStoredList()
     std::wstring folder;
     if (!StoredListFolders(nolt, folder))
         return;
+    // Not while another merges into the list.
+    StoredListLock lock(tessel::platform::JoinPath(folder, L"devices.xml").c_str());
     // The source list ends with a second terminator.
     std::wstring source = folder;
     source.push_back(L'\0');

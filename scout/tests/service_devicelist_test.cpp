@@ -62,7 +62,7 @@ TEST_F(DeviceListWriter, WritesEveryFieldOfEveryRecordInOrder)
     full.column3 = L"not written";
     searcher.MakeDeviceListXML({full, PrinterInfo()}, false);
     const std::wstring text = Output();
-    EXPECT_EQ(text.rfind(L"<?xml version=\"1.0\"", 0), 0u);
+    EXPECT_EQ(text.rfind(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<devicelist version=\"1.0.1\">", 0), 0u);
     DeviceListDocument document = ParseDeviceList(text);
     ASSERT_EQ(document.entries.size(), 2u);
     for (const DeviceEntry& entry : document.entries) {

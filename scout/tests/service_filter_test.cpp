@@ -30,8 +30,8 @@ SmallDocument Read(HGLOBAL block)
     if (!block)
         return result;
     const std::wstring text(static_cast<const wchar_t*>(block));
-    // The text of a UTF-16 document names no encoding.
-    result.declared = text.rfind(L"<?xml version=\"1.0\"?>", 0) == 0;
+    // The declaration as the document holds it.
+    result.declared = text.rfind(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<", 0) == 0;
     const DeviceListDocument document = ParseDeviceList(text);
     result.parsed = document.parsed;
     result.root = document.root;

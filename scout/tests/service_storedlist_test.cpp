@@ -3,12 +3,18 @@
 // and the merge of an option document's devices into it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "scout/service/PrinterInfo.h"
+#include "sim/harness/ChildProcess.h"
 #include "support/ScoutDlgHost.h"
 #include "support/StoredListFile.h"
 #include "win/globalmem.h"
+#include "win/module.h"
 
 namespace scout_test {
 namespace {
@@ -37,6 +43,42 @@ std::wstring OptionEntry(const std::wstring& name, const std::wstring& address, 
     return L"<device><devicename>" + name + L"</devicename><ipaddress>" + address + L"</ipaddress><macaddress>" + mac +
            L"</macaddress>" + extra + L"</device>";
 }
+
+// The option document that merges one device of a merger into ORRIN's list;
+// each device has a MAC address of its own.
+std::wstring MergeOfOne(int merger, int device)
+{
+    wchar_t mac[13];
+    swprintf(mac, 13, L"02AB%04X%04X", merger, device);
+    const std::wstring name = L"M" + std::to_wstring(merger) + L"-" + std::to_wstring(device);
+    return L"<option><appname>ORRIN</appname><devicelist>" + OptionEntry(name, L"10.78.0.1", mac) +
+           L"</devicelist></option>";
+}
+
+constexpr int kMergesEach = 8;
+
+// A merger in a process of its own (MERGER: its number): on "go", its
+// merges through the library as a host loads it, then its count of merges
+// that did not answer 0.
+int MergerProcess()
+{
+    const int merger = std::atoi(std::getenv("MERGER"));
+    if (tessel::harness::HearFromParent() != "go")
+        return 1;
+    HMODULE library = LoadLibraryW(L"ScoutDlg.dll");
+    auto merge =
+        library ? reinterpret_cast<MergeDevicelistXML_FN>(GetProcAddress(library, "MergeDevicelistXML")) : nullptr;
+    if (!merge)
+        return 2;
+    int failed = 0;
+    for (int i = 0; i < kMergesEach; ++i)
+        failed += merge(MergeOfOne(merger, i).c_str()) != 0;
+    FreeLibrary(library);
+    tessel::harness::TellParent(std::to_string(failed));
+    return 0;
+}
+
+const bool kMerger = tessel::harness::RegisterChildMode("devicelist-merger", MergerProcess);
 
 class StoredList : public ScoutDlgHost {
 protected:
@@ -178,6 +220,51 @@ TEST_F(StoredList, MergeWithoutAStoredListWritesTheOptionDevices)
                                 OptionEntry(L"B", L"10.77.0.3", L"02ABCD000002") + L"</devicelist></option>";
     EXPECT_EQ(Call(&Exports::MergeDevicelistXML, option.c_str()), 0);
     EXPECT_EQ(Names(StoredFile("Shared")), (std::vector<std::string>{"device:B", "device:A"}));
+}
+
+TEST_F(StoredList, ConcurrentMergesInThreadsAndProcessesKeepEveryDevice)
+{
+    Store("ORRIN", {Device(L"A", L"10.77.0.2", L"02ABCD000001")});
+    constexpr int kThreads = 6;
+    constexpr int kProcesses = 3;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> processes;
+    for (int p = 0; p < kProcesses; ++p) {
+        processes.push_back(std::make_unique<tessel::harness::ChildProcess>(
+            "devicelist-merger", std::vector<std::string>{"MERGER=" + std::to_string(kThreads + p)}));
+        ASSERT_TRUE(processes.back()->Started());
+    }
+    std::vector<int> failed(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (auto& process : processes)
+        process->Tell("go");
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t, &failed] {
+            for (int i = 0; i < kMergesEach; ++i)
+                failed[t] += Call(&Exports::MergeDevicelistXML, MergeOfOne(t, i).c_str()) != 0;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failed, std::vector<int>(kThreads, 0)) << "merges that did not answer 0";
+    for (auto& process : processes) {
+        EXPECT_EQ(process->Hear(), "0") << "merges of another process that did not answer 0";
+        EXPECT_EQ(process->Wait(60000), 0);
+    }
+
+    std::vector<std::string> expected = {"device:A"};
+    for (int m = 0; m < kThreads + kProcesses; ++m)
+        for (int i = 0; i < kMergesEach; ++i)
+            expected.push_back("device:M" + std::to_string(m) + "-" + std::to_string(i));
+    std::vector<std::string> stored = Names(StoredFile("ORRIN"));
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.front(), "device:A") << "the stored device stays first";
+    std::sort(expected.begin(), expected.end());
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, expected) << "each merged device once, none lost";
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Folder("ORRIN")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"devices.xml"}) << "no temporary file stays";
 }
 
 }  // namespace

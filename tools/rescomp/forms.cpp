@@ -1,11 +1,14 @@
 // The binary forms the layer reads: dialog templates (DLGTEMPLATEEX), menu
 // templates, string blocks, DIBs and icon directories. Everything is written
 // little-endian, text as UTF-16LE units.
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 
 #include "rescomp.h"
 
@@ -211,10 +214,41 @@ bool Image::Opaque() const
 
 Bytes ReadFileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw Failure("cannot read " + path);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Not blocking, so that a FIFO without a writer cannot hold the open.
+    struct File {
+        int fd;
+        ~File()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    } file{open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    auto cannotRead = [&path] { return Failure("cannot read " + path + ": " + std::strerror(errno)); };
+    struct stat info;
+    if (file.fd < 0 || fstat(file.fd, &info) != 0)
+        throw cannotRead();
+    if (S_ISDIR(info.st_mode))
+        throw Failure(path + " is a folder");
+    if (!S_ISREG(info.st_mode))
+        throw Failure(path + " is no regular file");
+    const std::string tooLarge = path + " is larger than " + std::to_string(kMaxInputBytes >> 20) + " MiB";
+    if (static_cast<unsigned long long>(info.st_size) > kMaxInputBytes)
+        throw Failure(tooLarge);
+    // To its end, which a file that grows meanwhile reaches at the limit.
+    Bytes bytes;
+    uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = read(file.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw cannotRead();
+        if (n == 0)
+            return bytes;
+        if (bytes.size() + static_cast<size_t>(n) > kMaxInputBytes)
+            throw Failure(tooLarge);
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
 }
 
 Image ReadPng(const std::string& path)
@@ -224,6 +258,10 @@ Image ReadPng(const std::string& path)
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
         throw Failure(path + " is no PNG image: " + png.message);
+    if (png.width > kMaxImageSide || png.height > kMaxImageSide) {
+        png_image_free(&png);
+        throw Failure(path + ": an image is at most " + std::to_string(kMaxImageSide) + " pixels wide and high");
+    }
     png.format = PNG_FORMAT_BGRA;
     Image image;
     image.width = static_cast<int>(png.width);

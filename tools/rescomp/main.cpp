@@ -5,6 +5,7 @@
 // manifest is reported as "file:line: message" on stderr with exit status 1,
 // and no output is written.
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -78,6 +79,10 @@ int main(int argc, char** argv)
         }
     } catch (const rescomp::Failure& failure) {
         std::cerr << failure.what() << "\n";
+        return 1;
+    } catch (const std::exception& failure) {
+        // Nothing the manifest can name ends the tool otherwise.
+        std::cerr << manifest << ": " << failure.what() << "\n";
         return 1;
     }
     return 0;

@@ -20,12 +20,14 @@
 // Names are numbers or words; ids and styles are numbers or constant names
 // of the layer's headers joined by "|"; controls get WS_CHILD | WS_VISIBLE.
 // Text in double quotes takes \" \\ \n \r \t. Files are relative to the
-// manifest's folder. Dialogs, bitmaps, icons, cursors, menus, PNG and text
-// files are stored under the current language like strings.
+// manifest's folder: regular files of at most 16 MiB (the manifest too),
+// images at most 4096 pixels wide and high. Dialogs, bitmaps, icons,
+// cursors, menus, PNG and text files are stored under the current language
+// like strings.
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "rescomp.h"
 
@@ -43,10 +45,14 @@ struct Token {
 
 class Reader {
 public:
-    explicit Reader(const std::string& path) : path_(path), in_(path)
+    explicit Reader(const std::string& path) : path_(path)
     {
-        if (!in_)
-            throw Failure(path + ": cannot read the manifest");
+        try {
+            const Bytes bytes = ReadFileBytes(path);
+            in_.str(std::string(bytes.begin(), bytes.end()));
+        } catch (const Failure& failure) {
+            throw Failure(path + ": cannot read the manifest: " + failure.what());
+        }
         size_t slash = path.rfind('/');
         folder_ = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     }
@@ -250,7 +256,7 @@ private:
 
     std::string path_;
     std::string folder_;
-    std::ifstream in_;
+    std::istringstream in_;
     int line_ = 0;
     std::vector<Token> tokens_;
     size_t at_ = 0;

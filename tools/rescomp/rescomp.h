@@ -93,7 +93,13 @@ struct Image {
     std::vector<uint32_t> pixels;  // 0xAARRGGBB
     bool Opaque() const;
 };
+// The limits of what a manifest names (and of the manifest): a regular file
+// of at most 16 MiB, an image at most 4096 pixels wide and high.
+constexpr size_t kMaxInputBytes = size_t{16} << 20;
+constexpr unsigned kMaxImageSide = 4096;
 Image ReadPng(const std::string& path);  // Failure when unreadable
+// A file's bytes; Failure for one that cannot be read, a folder, a FIFO, a
+// device or anything else that is no regular file, and one over the limit.
 Bytes ReadFileBytes(const std::string& path);
 // A DIB without file header: 24 bits for an opaque image, else 32 with alpha.
 Bytes BitmapDib(const Image& image);

@@ -39,5 +39,8 @@ PLATFORM_API void SetScreenBitsPerPixel(int bits);
 // Live GDI objects, stock objects included: lets tests check that a
 // component deletes what it creates.
 PLATFORM_API size_t GdiObjectCount();
+// The glyph images the faces have made so far (a glyph is made once per
+// face and size); measuring text makes none.
+PLATFORM_API size_t RenderedGlyphCount();
 
 }  // namespace tessel::platform

@@ -20,6 +20,25 @@ namespace tessel::platform::gdi {
 namespace {
 
 std::atomic<bool> allFacesTest{false};
+std::atomic<size_t> renderedGlyphs{0};
+
+// No screen shows a taller character cell than a 4K screen's 2160 pixels: a
+// face is never sized beyond it, so that a huge request (a template's 32768
+// points, a height of INT_MIN) costs what the largest face costs.
+constexpr LONG kMaxCell = 2160;
+
+// The logical height a face is made for: a cell (positive) or an em
+// (negative) whose cell, cellPerEm times the em, is at most kMaxCell; a
+// taller request gives the kMaxCell cell.
+LONG FaceHeight(LONG height, double cellPerEm)
+{
+    if (height > kMaxCell)
+        return kMaxCell;
+    // A pixel short of the bound, as the cell's parts are rounded each.
+    if (height < 0 && (height < -kMaxCell || -height * cellPerEm > kMaxCell - 1))
+        return kMaxCell;
+    return height;
+}
 
 // FreeType and fontconfig, started on first use and released when the
 // library leaves the process, so that nothing of theirs outlives it.
@@ -139,6 +158,7 @@ public:
 
     Glyph GlyphOf(uint32_t codePoint) override
     {
+        ++renderedGlyphs;
         Glyph glyph;
         glyph.advance = Advance(codePoint);
         if (codePoint == ' ')
@@ -173,6 +193,7 @@ public:
 
     Glyph GlyphOf(uint32_t codePoint) override
     {
+        ++renderedGlyphs;
         Glyph glyph;
         glyph.advance = em_;
         glyph.width = em_;
@@ -300,7 +321,22 @@ public:
 
     const FaceMetrics& Metrics() const override { return metrics_; }
 
-    int Advance(uint32_t codePoint) override { return Cached(codePoint).advance; }
+    // From the outline's metrics: measuring renders nothing, whatever the size.
+    int Advance(uint32_t codePoint) override
+    {
+        Engine& engine = TheEngine();
+        std::lock_guard<std::mutex> guard(engine.lock);
+        auto rendered = glyphs_.find(codePoint);
+        if (rendered != glyphs_.end())
+            return rendered->second.advance;
+        auto found = advances_.find(codePoint);
+        if (found != advances_.end())
+            return found->second;
+        int advance = 0;
+        if (engine.alive && FT_Load_Char(face_, codePoint, FT_LOAD_DEFAULT) == 0)
+            advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
+        return advances_.emplace(codePoint, advance).first->second;
+    }
 
     Glyph GlyphOf(uint32_t codePoint) override { return Cached(codePoint); }
 
@@ -317,6 +353,7 @@ private:
         const double cellUnits = os2->usWinAscent + os2->usWinDescent;
         if (height == 0)
             height = 16;
+        height = FaceHeight(height, cellUnits / units);
         // A positive height is the cell (ascent and descent), a negative one the em.
         double em = height > 0 ? height * units / cellUnits : -static_cast<double>(height);
         if (FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(em * 64)), 72, 72) != 0)
@@ -350,6 +387,7 @@ private:
         if (found != glyphs_.end())
             return found->second;
         Glyph glyph;
+        ++renderedGlyphs;
         if (engine.alive && FT_Load_Char(face_, codePoint, FT_LOAD_DEFAULT) == 0 &&
             FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) == 0) {
             FT_GlyphSlot slot = face_->glyph;
@@ -370,6 +408,7 @@ private:
     FT_Face face_;
     FaceMetrics metrics_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
+    std::unordered_map<uint32_t, int> advances_;
 };
 
 enum FaceKind { kTest, kSymbol, kRegular, kBold };
@@ -406,11 +445,11 @@ std::shared_ptr<FontFace> ResolveFace(const LOGFONTW& font)
         return cached;
     std::shared_ptr<FontFace> made;
     if (kind == kSymbol)
-        made = std::make_shared<SymbolFace>(font.lfHeight);
+        made = std::make_shared<SymbolFace>(FaceHeight(font.lfHeight, 1.0));
     else if (kind != kTest)
         made = FreeTypeFace::Open(engine, engine.File(kind == kBold), font.lfHeight, italic);
     if (!made)
-        made = std::make_shared<TestFace>(font.lfHeight);
+        made = std::make_shared<TestFace>(FaceHeight(font.lfHeight, 1.25));  // a cell of em + em / 4
     engine.faces[key] = made;
     return made;
 }
@@ -425,6 +464,11 @@ const std::vector<std::wstring>& AliasFaces()
 void SetAllFacesTestFont(bool on)
 {
     allFacesTest = on;
+}
+
+size_t RenderedGlyphs()
+{
+    return renderedGlyphs;
 }
 
 }  // namespace tessel::platform::gdi

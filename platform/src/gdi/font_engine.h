@@ -1,6 +1,8 @@
 // The faces behind font objects: DejaVu Sans through FreeType (found with
 // fontconfig), the built-in test font and the layer's "Marlett" symbols.
 // Faces are shared between font objects of the same face, size and style.
+// No face has a cell taller than 2160 pixels (a 4K screen): a font asked for
+// more is made at that cell, whatever its logical height says.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +46,7 @@ public:
     virtual const FaceMetrics& Metrics() const = 0;
     // The glyph of a code point (a replacement box for one the face lacks).
     virtual Glyph GlyphOf(uint32_t codePoint) = 0;
+    // The glyph's advance, from the face's metrics without an image.
     virtual int Advance(uint32_t codePoint) = 0;
 };
 
@@ -58,5 +61,8 @@ const std::vector<std::wstring>& AliasFaces();
 
 // Every face resolves to the test font while set (tessel/gdi.h).
 void SetAllFacesTestFont(bool on);
+
+// The glyph images made so far (tessel/gdi.h).
+size_t RenderedGlyphs();
 
 }  // namespace tessel::platform::gdi

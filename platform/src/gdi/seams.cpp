@@ -88,4 +88,9 @@ size_t GdiObjectCount()
     return gdi::Objects().Count();
 }
 
+size_t RenderedGlyphCount()
+{
+    return gdi::RenderedGlyphs();
+}
+
 }  // namespace tessel::platform

@@ -121,7 +121,7 @@ void AppendNamespace(std::string& out, xmlNsPtr ns, bool ascii)
 
 void AppendNode(std::string& out, xmlNodePtr node, Markup kind)
 {
-    const bool ascii = kind == Markup::AsciiFile;
+    const bool ascii = kind == Markup::Ascii;
     switch (node->type) {
     case XML_DOCUMENT_NODE:
     case XML_HTML_DOCUMENT_NODE:
@@ -173,12 +173,8 @@ void AppendNode(std::string& out, xmlNodePtr node, Markup kind)
         out.append("<!--").append(S(node->content)).append("-->");
         break;
     case XML_PI_NODE: {
-        std::string data(S(node->content));
-        size_t start, end;
-        std::string value;
-        if (kind == Markup::XmlProperty && IsXmlDeclaration(node) &&
-            FindPseudoAttribute(data, "encoding", start, end, value))
-            data.erase(start, end - start);
+        // The declaration too as the document holds it, its encoding included.
+        const std::string_view data = S(node->content);
         out.append("<?").append(S(node->name));
         if (!data.empty())
             out.append(" ").append(data);
@@ -260,15 +256,15 @@ HRESULT EncodeDocument(xmlDocPtr doc, bool storedAsUtf16, std::string& bytes)
     const std::string upper = Upper(encoding);
     xmlNodePtr node = reinterpret_cast<xmlNodePtr>(doc);
     if (upper == "UTF-8" || upper == "UTF8") {
-        bytes = Serialize(node, Markup::File);
+        bytes = Serialize(node, Markup::Unicode);
         return S_OK;
     }
     if (upper == "UTF-16" || upper == "UTF16" || upper == "UCS-2" || upper == "UNICODE") {
-        bytes = WideToUtf16Le(Utf8ToWide(Serialize(node, Markup::File)), true);
+        bytes = WideToUtf16Le(Utf8ToWide(Serialize(node, Markup::Unicode)), true);
         return S_OK;
     }
     const bool unicode = upper.compare(0, 4, "UTF-") == 0 || upper.compare(0, 4, "UCS-") == 0;
-    return Convert(Serialize(node, unicode ? Markup::File : Markup::AsciiFile), encoding, bytes) ? S_OK : E_FAIL;
+    return Convert(Serialize(node, unicode ? Markup::Unicode : Markup::Ascii), encoding, bytes) ? S_OK : E_FAIL;
 }
 
 }  // namespace tessel::platform::xmldom

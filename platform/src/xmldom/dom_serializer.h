@@ -9,10 +9,11 @@
 
 namespace tessel::platform::xmldom {
 
+// Both keep a declaration as the document holds it: the xml property's text
+// begins as the document's file does.
 enum class Markup {
-    XmlProperty,  // the xml property: UTF-16 text, so the declaration names no encoding
-    File,         // a file in a Unicode encoding
-    AsciiFile,    // a file in another encoding: characters above 0x7F as references
+    Unicode,  // the xml property, and a file in a Unicode encoding
+    Ascii,    // a file in another encoding: characters above 0x7F as references
 };
 
 // The UTF-8 markup of a node and its subtree.

@@ -314,7 +314,7 @@ HRESULT PutText(xmlNodePtr node, const wchar_t* text)
 
 HRESULT GetXml(xmlNodePtr node, BSTR* xml)
 {
-    return ReturnText(Serialize(node, Markup::XmlProperty), xml);
+    return ReturnText(Serialize(node, Markup::Unicode), xml);
 }
 
 HRESULT SelectNodes(DomDocument* owner, xmlNodePtr context, const wchar_t* expression, IXMLDOMNodeList** nodes)
