@@ -25,6 +25,12 @@ extern std::atomic<BYTE> SearchInProgress;
 // The package's model ("ModelID" of TesselApp.ini) as the last merge read it.
 extern CString currentModelId;
 
+// The page's model-code test: 1 when the version holds the model code
+// directly followed by "_", both texts upper-cased and every "B2B" taken out
+// of them first (the engine's test takes them as they are); else 0. Nothing
+// is traced.
+int MatchModelCodeInListedVersion(const CString& version, const CString& modelCode);
+
 typedef std::map<CString, AppDeviceInfoRecord> DeviceRecordMap;
 typedef std::vector<std::pair<CString, AppDeviceInfoRecord>> DeviceRecordList;
 
@@ -64,7 +70,8 @@ public:
     // DeviceMap from the five lists, then BuildDisplayList.
     void MergeFoundDevices();
     // ShownDevices: the DeviceMap entries whose firmware carries the model
-    // code ("ModelCode"), those with status 3 or 4 first.
+    // code ("ModelCode", MatchModelCodeInListedVersion), those with status 3
+    // or 4 first.
     void BuildDisplayList();
 
     // The record's statusText (and for a network printer its rawStatus, and

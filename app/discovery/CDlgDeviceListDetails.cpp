@@ -1,5 +1,6 @@
 // The device-list page's device details that need no window: a record's
 // status text, and two further ways of finding printers that nothing calls.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr int kIniTextChars = 256;
+// The most devices one network probe asks in turn (the page keeps the check
+// state of 256 rows).
+constexpr size_t kMaxProbedPrinters = 256;
 
 }  // namespace
 
@@ -86,14 +90,19 @@ void CDlgDeviceList::ProbeNetworkPrinters()
     CSetipSocket probe;
     std::vector<CString> answering;
     if (SendProbeRequest(probe)) {
+        // Ends with 0 at the latest at the search's end, whatever keeps coming.
         for (;;) {
             BYTE reply[kProbePacketSize];
             const int size = probe.Receive(reply, kProbePacketSize);
             if (size == 0)
                 break;
-            // Only whole replies of the maker's printers count.
-            if (size == kProbePacketSize && reply[0] == kProbeReplyType)
-                answering.push_back(CString(ParseProbeReply(reply).ipAddress.c_str()));
+            // Only whole replies of the maker's printers count, each device
+            // once, and no more devices than the page has rows for.
+            if (size != kProbePacketSize || reply[0] != kProbeReplyType || answering.size() >= kMaxProbedPrinters)
+                continue;
+            const CString address(ParseProbeReply(reply).ipAddress.c_str());
+            if (std::find(answering.begin(), answering.end(), address) == answering.end())
+                answering.push_back(address);
         }
     }
     DebugPrintRaw(L"End of While loop\n");

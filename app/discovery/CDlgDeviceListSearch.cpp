@@ -10,7 +10,6 @@
 #include "app/discovery/SysUtil.h"
 #include "app/discovery/XmlDocHelper.h"
 #include "app/wizard/AppSettings.h"
-#include "engine/core/FirmwareVersion.h"
 #include "engine/util/SNMPHelper.h"
 #include "win/clock.h"
 #include "win/module.h"
@@ -350,6 +349,17 @@ void CDlgDeviceList::MergeFoundDevices()
     BuildDisplayList();
 }
 
+int MatchModelCodeInListedVersion(const CString& version, const CString& modelCode)
+{
+    CString text = version;
+    CString code = modelCode;
+    text.MakeUpper();
+    code.MakeUpper();
+    text.Replace(L"B2B", L"");
+    code.Replace(L"B2B", L"");
+    return text.Find(code + L"_") >= 0 ? 1 : 0;
+}
+
 void CDlgDeviceList::BuildDisplayList()
 {
     const CString modelCode = ReadIniString(L"ModelCode", L"", kIniTextChars);
@@ -360,7 +370,7 @@ void CDlgDeviceList::BuildDisplayList()
             const bool troubled = record.status == 3 || record.status == 4;
             if (troubled != (group == 0))
                 continue;
-            if (MatchModelCodeInVersion(record.firmwareVersion, modelCode) == 1)
+            if (MatchModelCodeInListedVersion(record.firmwareVersion, modelCode) == 1)
                 ShownDevices.emplace_back(key, record);
         }
     }

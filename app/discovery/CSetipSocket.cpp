@@ -1,5 +1,6 @@
 #include "app/discovery/CSetipSocket.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -139,8 +140,12 @@ int CSetipSocket::Receive(BYTE* buffer, int length)
         fds.push_back(WSAPOLLFD{s, POLLIN, 0});
     // A datagram too long for the buffer is dropped and the wait goes on, up
     // to the time-out from the call: a stream of them cannot hold the caller.
-    const ULONGLONG deadline =
-        GetTickCount64() + static_cast<ULONGLONG>(m_timeoutSeconds) * 1000 + (m_timeoutMicroseconds + 999) / 1000;
+    ULONGLONG deadline = GetTickCount64() + TimeoutMs();
+    if (m_searchEnd != 0) {
+        if (GetTickCount64() >= m_searchEnd)
+            return 0;
+        deadline = std::min(deadline, m_searchEnd);
+    }
     for (;;) {
         const ULONGLONG now = GetTickCount64();
         const int timeout = now < deadline ? static_cast<int>(deadline - now) : 0;
@@ -171,10 +176,20 @@ bool CSetipSocket::SetTimeout(int seconds, int microseconds)
     return true;
 }
 
+ULONGLONG CSetipSocket::TimeoutMs() const
+{
+    const ULONGLONG seconds = m_timeoutSeconds > 0 ? static_cast<ULONGLONG>(m_timeoutSeconds) : 0;
+    const ULONGLONG microseconds = m_timeoutMicroseconds > 0 ? static_cast<ULONGLONG>(m_timeoutMicroseconds) : 0;
+    return seconds * 1000 + (microseconds + 999) / 1000;
+}
+
 bool SendProbeRequest(CSetipSocket& probe)
 {
     BYTE request[kProbePacketSize];
     MakeProbeRequest(request);
-    return probe.CreateSockets() && probe.SetTimeout(0, 1000000) &&
-           (probe.SendBroadcast(request, kProbePacketSize, "") || probe.SendBroadcast(request, kProbePacketSize, ""));
+    if (!probe.CreateSockets() || !probe.SetTimeout(0, 1000000) ||
+        !(probe.SendBroadcast(request, kProbePacketSize, "") || probe.SendBroadcast(request, kProbePacketSize, "")))
+        return false;
+    probe.SetSearchEnd(GetTickCount64() + kProbeSearchTimeouts * probe.TimeoutMs());
+    return true;
 }

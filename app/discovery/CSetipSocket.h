@@ -13,6 +13,10 @@
 constexpr int kProbePort = 6000;
 constexpr int kProbePacketSize = 65;
 constexpr BYTE kProbeReplyType = 4;
+// A search collects replies for at most this many receive time-outs from its
+// request: a device that keeps sending (short datagrams, or its reply again
+// and again) cannot hold it longer.
+constexpr int kProbeSearchTimeouts = 5;
 
 // The request: type 3 and the maker's six bytes.
 void MakeProbeRequest(BYTE request[kProbePacketSize]);
@@ -49,8 +53,14 @@ public:
     // Waits up to the time-out for a datagram on any socket and returns its
     // size (at most length; the buffer is zeroed first); 0 when nothing came
     // or on an error. A datagram longer than the buffer is dropped unread.
+    // No wait goes past the search's end, and from then on the result is 0
+    // at once.
     int Receive(BYTE* buffer, int length);
     bool SetTimeout(int seconds, int microseconds);
+    // The receive time-out in milliseconds (a started one counts whole).
+    ULONGLONG TimeoutMs() const;
+    // The end of the search as a tick of GetTickCount64; 0 (the default): none.
+    void SetSearchEnd(ULONGLONG tick) { m_searchEnd = tick; }
 
     size_t SocketCount() const { return m_sockets.size(); }
 
@@ -62,10 +72,12 @@ private:
 
     int m_timeoutSeconds = 0;
     int m_timeoutMicroseconds = 50000;
+    ULONGLONG m_searchEnd = 0;
     std::vector<SOCKET> m_sockets;
 };
 
 // The probing routines' start: the sockets, a receive time-out of one
-// second and the request sent (a second time when the first send failed).
-// False when the sockets cannot be made or both sends fail.
+// second, the request sent (a second time when the first send failed) and
+// the search's end kProbeSearchTimeouts time-outs after it. False when the
+// sockets cannot be made or both sends fail.
 bool SendProbeRequest(CSetipSocket& probe);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "support/CStringPrinter.h"
 #include "support/ProbeResponder.h"
 #include "support/temp_folder.h"
+#include "tessel/clock.h"
 #include "tessel/debug.h"
 #include "tessel/registry.h"
 #include "win/wtext.h"
@@ -35,6 +37,7 @@ protected:
     }
     void TearDown() override
     {
+        tessel::platform::SetTimeScale(1);
         tessel::platform::SetRegistryDatabase(nullptr);
         gAppSettings = AppSettings();
         NetnsTest::TearDown();
@@ -145,6 +148,43 @@ TEST_F(DetectionTest, OnlyWholeProbeRepliesCount)
     AppDeviceInfoRecord record;
     EXPECT_FALSE(helper.FindNetworkDevice(L"", &record));
     EXPECT_EQ(Count(trace.Messages(), L"[Try/SNMP] SNMP is Error for"), 1u);
+}
+
+// A device that keeps answering the probe, short datagrams and its whole
+// reply in turn: the search ends at its end, and the device's reply is taken
+// once (traced once without an address; with one it triggers at most one
+// check of the printer asked for, besides the first, pending one).
+TEST_F(DetectionTest, AStreamAtTheProbePortEndsTheSearchAndCountsOnce)
+{
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer);
+    ASSERT_FALSE(address.empty());
+    UseModelFilter("LX-9000");           // the printer asked for is not of the package's model
+    tessel::platform::SetTimeScale(10);  // receive time-outs of 100 ms (TearDown sets it back)
+    std::vector<size_t> sizes;
+    for (int i = 0; i < 500; ++i)
+        sizes.insert(sizes.end(), {1, kProbePacketSize});
+    const struct {
+        std::string target;
+        std::wstring counted;
+        size_t most;
+    } cases[] = {
+        {"", L"1 [Try/SNMP] SNMP is Error for 10.77.0.77", 1},
+        {address, L"1 for New OID is OSNMP_SUCCESS", 3},  // pending, the printer's reply, the stream's
+    };
+    for (const auto& c : cases) {
+        ProbeResponder streamer(sizes, "", std::chrono::milliseconds(10), "10.77.0.77");  // ten seconds
+        ASSERT_TRUE(streamer.Bound());
+        tessel::platform::DebugOutputCapture trace;
+        CZELClientHelper helper;
+        AppDeviceInfoRecord record;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(helper.FindNetworkDevice(Wide(c.target), &record)) << c.target;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.target;
+        const size_t count = Count(trace.Messages(), c.counted);
+        EXPECT_GE(count, 1u) << c.target;
+        EXPECT_LE(count, c.most) << c.target;
+    }
 }
 
 // A printer that reports another address as its own is not the printer asked for.

@@ -4,6 +4,7 @@
 // against simulated USB printers and printer-sim test hosts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/util/UsbPrinterPorts.h"
 #include "support/CStringPrinter.h"
 #include "support/PrinterTestBed.h"
+#include "support/ProbeResponder.h"
+#include "tessel/clock.h"
 #include "tessel/debug.h"
 #include "win/handle.h"
 #include "win/wtext.h"
@@ -34,6 +37,11 @@ protected:
     {
         PrinterTestBed::SetUp();
         WriteIni("ModelID=LX-4200\n");
+    }
+    void TearDown() override
+    {
+        tessel::platform::SetTimeScale(1);
+        PrinterTestBed::TearDown();
     }
 };
 
@@ -119,11 +127,19 @@ TEST_F(DeviceDetails, NetworkProbe)
     const std::string other = StartHost({"--snmp", "--probe", "--model", "Halvern XP-9000", "--firmware",
                                          "HXP9000_V2.00", "--serial", "NET002", "--mac", "02:00:00:00:78:02"});
     ASSERT_FALSE(package.empty() || other.empty());
+    // A device that keeps repeating the package printer's reply, ten seconds
+    // long: the printer is listed once, and the search ends at its end (five
+    // receive time-outs of 100 ms here).
+    tessel::platform::SetTimeScale(10);
+    ProbeResponder streamer(std::vector<size_t>(1000, kProbePacketSize), "", std::chrono::milliseconds(10), package);
+    ASSERT_TRUE(streamer.Bound());
     tessel::platform::DebugOutputCapture trace;
     CDlgDeviceList page;
     page.ScoutNetworkPrinters.resize(2);
+    const auto start = std::chrono::steady_clock::now();
     page.ProbeNetworkPrinters();
-    ASSERT_EQ(page.ScoutNetworkPrinters.size(), 1u) << "only the printer of the ini model";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_EQ(page.ScoutNetworkPrinters.size(), 1u) << "only the printer of the ini model, once";
     const AppDeviceInfoRecord& record = page.ScoutNetworkPrinters[0];
     EXPECT_EQ(record.ipAddress, Wide(package));
     EXPECT_EQ(record.portName, Wide(package));

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "app/discovery/AddressChecks.h"
+#include "app/discovery/CDlgDeviceList.h"
 #include "app/discovery/CSetipSocket.h"
 #include "app/discovery/LanguageCodes.h"
 #include "app/discovery/PrinterAccess.h"
 #include "app/discovery/PrinterListFilter.h"
 #include "app/discovery/SNMPDeviceQueries.h"
+#include "engine/core/FirmwareVersion.h"
 #include "support/CStringPrinter.h"
+#include "tessel/debug.h"
 
 TEST(AddressChecks, IPv4AsThePrinterAddressFieldTakesIt)
 {
@@ -168,4 +171,35 @@ TEST(ProbePackets, RequestBytesAndBoundedReplyTexts)
     EXPECT_EQ(parsed.description, std::string(26, 'y'));
     EXPECT_EQ(parsed.ipAddress, "10.77.0.2");
     EXPECT_EQ(parsed.gateway, "10.77.0.1");
+}
+
+// The engine's model-code test takes both texts as they are; the device
+// list's upper-cases them and takes every "B2B" out first, and traces nothing.
+TEST(ModelCodeMatch, TheEnginesAndTheDeviceListsTest)
+{
+    const struct {
+        const wchar_t* version;
+        const wchar_t* code;
+        int engine;
+        int list;
+    } cases[] = {
+        {L"HLX4200_V1.00.01.21", L"HLX4200", 1, 1},
+        {L"hlx4200_V1.00.01.21", L"HLX4200", 0, 1},        // the version in lower case
+        {L"HLX4200_V1.00.01.21", L"hlx4200", 0, 1},        // the code in lower case
+        {L"HLX4200B2B_V1.00.01.21", L"HLX4200", 0, 1},     // "B2B" between code and "_"
+        {L"HLX4200b2b_V1.00.01.21", L"HLX4200", 0, 1},     // in any case
+        {L"HB2BLX4200_V1.00.01.21", L"HLX4200", 0, 1},     // within the code
+        {L"HLX4200_V1.00.01.21", L"HLX4200B2B", 0, 1},     // in the code
+        {L"HLX4200B2B_V1.00.01.21", L"HLX4200B2B", 1, 1},  // in both
+        {L"HLX4200V1.00.01.21", L"HLX4200", 0, 0},         // no "_" after the code
+        {L"HLX4300_V1.00.01.21", L"HLX4200", 0, 0},        // another model
+        {L"HLX4200 B2B_V1", L"HLX4200", 0, 0},             // only "B2B" goes, not the blank
+        {L"", L"HLX4200", 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MatchModelCodeInVersion(c.version, c.code), c.engine) << c.version << " / " << c.code;
+        tessel::platform::DebugOutputCapture trace;
+        EXPECT_EQ(MatchModelCodeInListedVersion(c.version, c.code), c.list) << c.version << " / " << c.code;
+        EXPECT_TRUE(trace.Messages().empty()) << c.version;
+    }
 }

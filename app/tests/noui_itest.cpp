@@ -5,13 +5,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/harness/NetnsTest.h"
 #include "support/CStringPrinter.h"
+#include "support/ProbeResponder.h"
 #include "support/temp_folder.h"
 #include "tessel/registry.h"
 #include "win/registry.h"
@@ -65,6 +69,7 @@ protected:
         unsetenv("LANGUAGE");
         unsetenv("LC_ALL");
         unsetenv("LC_MESSAGES");
+        unsetenv("TESSEL_USB_SIM");  // a USB test's printer has gone with its folder
     }
 
     void Remove(const std::string& name) { fs::remove(package_ + "/" + name); }
@@ -76,12 +81,14 @@ protected:
     }
 
     // TesselApp with these arguments, from the work folder; at most timeoutMs.
-    AppRun RunTesselApp(const std::string& arguments, int timeoutMs = 120000)
+    // environment: "NAME='value' ..." for this run.
+    AppRun RunTesselApp(const std::string& arguments, int timeoutMs = 120000, const std::string& environment = "")
     {
         AppRun run;
         run.exitCode = tessel::harness::RunToEnd(
-            {"/bin/sh", "-c", "cd '" + work_ + "' && exec '" + package_ + "/TesselApp' " + arguments + " 2>&1"}, -1,
-            timeoutMs, &run.output);
+            {"/bin/sh", "-c",
+             "cd '" + work_ + "' && " + environment + " exec '" + package_ + "/TesselApp' " + arguments + " 2>&1"},
+            -1, timeoutMs, &run.output);
         return run;
     }
 
@@ -120,15 +127,25 @@ protected:
         return host->IPv4();
     }
 
-    std::string InputFile() const { return folder_.Read("package/TesselInput.xml"); }
-
-    static std::string Element(const std::string& xml, const std::string& name)
+    // The engine input file is written to a folder of the run's own, never
+    // beside the program, and goes with its folder once the engine has read it.
+    void ExpectNoInputFileLeft(const std::string& temp)
     {
-        const size_t at = xml.find("<" + name + ">");
-        if (at == std::string::npos)
-            return "(none)";
-        const size_t start = at + name.size() + 2;
-        return xml.substr(start, xml.find("</" + name + ">", start) - start);
+        EXPECT_FALSE(fs::exists(package_ + "/TesselInput.xml"));
+        EXPECT_FALSE(fs::exists(work_ + "/TesselInput.xml"));
+        for (const auto& entry : fs::directory_iterator(temp))
+            ADD_FAILURE() << "left in the temporary folder: " << entry.path();
+    }
+
+    // The printer's "event" lines so far.
+    static std::vector<std::string> Events(ChildProcess& printer)
+    {
+        std::vector<std::string> events;
+        std::string line;
+        while (printer.ReadLine(line, 500))
+            if (line.rfind("event ", 0) == 0)
+                events.push_back(line);
+        return events;
     }
 
     TempFolder folder_;
@@ -140,26 +157,17 @@ protected:
 TEST_F(NoUiRun, NetworkPrinterIsUpdated)
 {
     ChildProcess printer;
-    const std::string address = StartPrinter(printer, kOlderVersion);
+    // The printer's pages take only the no-UI run's administrator login,
+    // which reaches the engine through the run's input file.
+    const std::string address =
+        StartPrinter(printer, kOlderVersion, {"--web-user", "admin", "--web-password", kAdminPassword});
     ASSERT_FALSE(address.empty());
-    const AppRun run = RunTesselApp(address + " /noui");
+    const std::string temp = folder_.Native() + "/tmp";
+    fs::create_directories(temp);
+    const AppRun run = RunTesselApp(address + " /noui", 120000, "TMPDIR='" + temp + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Assigning FW_APP_SUCCESS as return code"), std::string::npos);
-
-    // The engine input file of the run.
-    const std::string input = InputFile();
-    EXPECT_EQ(Element(input, "VendorID"), "Halvern");
-    EXPECT_EQ(Element(input, "ConnectionType"), "NW");
-    EXPECT_EQ(Element(input, "ConnectionPort"), address);
-    EXPECT_EQ(Element(input, "Username"), "admin");
-    EXPECT_EQ(Element(input, "Password"), kAdminPasswordBase64);
-    EXPECT_EQ(Element(input, "ModelID"), "Halvern LX-4200");
-    EXPECT_EQ(Element(input, "ModelName"), "Halvern LX-4200");
-    EXPECT_EQ(Element(input, "ModelCode"), "HLX4200");
-    EXPECT_EQ(Element(input, "NewFWVersion"), kPackageVersion);
-    EXPECT_EQ(Element(input, "FWFilePath"), kRom);
-    EXPECT_EQ(Element(input, "FWUpdateTime"), "15");
-    EXPECT_EQ(Element(input, "Timeout"), "20");
+    ExpectNoInputFileLeft(temp);
 
     // The administrator login is never traced.
     EXPECT_EQ(run.output.find(kAdminPassword), std::string::npos);
@@ -251,12 +259,75 @@ TEST_F(NoUiRun, UsbPrinterIsUpdated)
                                "--restart-seconds", "30"}));
     ASSERT_TRUE(printer.WaitForLine("ready", 20000));
     setenv("TESSEL_USB_SIM", socketPath.c_str(), 1);
-    const AppRun run = RunTesselApp("USB001 /NOUI");
+    const std::string temp = folder_.Native() + "/tmp";
+    fs::create_directories(temp);
+    const AppRun run = RunTesselApp("USB001 /NOUI", 120000, "TMPDIR='" + temp + "'");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    const std::string input = InputFile();
-    EXPECT_EQ(Element(input, "ConnectionType"), "USB");
-    EXPECT_EQ(Element(input, "ConnectionPort"), "USB001");
-    EXPECT_EQ(input.find("admin"), std::string::npos);  // the template's login texts stay for USB printers
+    ExpectNoInputFileLeft(temp);
+}
+
+// Two users run the package from its one folder at once, each with a
+// runtime folder and a registry of its own, against two printers: each run
+// hands the engine an input file of its own, so each updates its own printer.
+TEST_F(NoUiRun, TwoRunsFromOnePackageUpdateTheirOwnPrinters)
+{
+    ChildProcess printers[2];
+    std::string addresses[2];
+    for (int i = 0; i < 2; ++i) {
+        addresses[i] = StartPrinter(printers[i], kOlderVersion);
+        ASSERT_FALSE(addresses[i].empty());
+    }
+    const std::string temp = folder_.Native() + "/tmp";
+    fs::create_directories(temp);
+    AppRun runs[2];
+    auto run = [&](int i) {
+        const std::string user = folder_.Native() + "/user" + std::to_string(i);
+        fs::create_directories(user + "/runtime");
+        runs[i] = RunTesselApp(addresses[i] + " /noui", 120000,
+                               "XDG_RUNTIME_DIR='" + user + "/runtime' TESSEL_REGISTRY='" + user +
+                                   "/registry.db' TMPDIR='" + temp + "'");
+    };
+    std::thread second(run, 1);
+    run(0);
+    second.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(runs[i].exitCode, 0) << "run " << i << ": " << runs[i].output;
+        const std::vector<std::string> events = Events(printers[i]);
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [](const std::string& event) { return event.rfind("event 1 image verified", 0) == 0; }),
+                  1)
+            << "printer " << i;
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string("event 1 back ") + kPackageVersion), 1)
+            << "printer " << i;
+    }
+    ExpectNoInputFileLeft(temp);
+}
+
+// A second device streams short datagrams at the probe port while the run
+// looks for a printer that is not of the package's model: each of the
+// detection's searches ends at its end (five receive time-outs), and the run
+// ends with 2 in time.
+TEST_F(NoUiRun, AStreamAtTheProbePortDoesNotHoldTheDetection)
+{
+    ChildProcess printer;
+    const std::string address = StartPrinter(printer, kOlderVersion);
+    ASSERT_FALSE(address.empty());
+    TestHost* host = AddHost();
+    ASSERT_NE(host, nullptr);
+    ChildProcess streamer;
+    ASSERT_TRUE(streamer.Start({"/proc/self/exe"}, {std::string("TESSEL_TEST_CHILD=") + kProbeStreamerMode},
+                               host->NamespaceFd()));
+    ASSERT_EQ(streamer.Hear(), "ready");
+    SetIni("[TesselApp]\nModelID=LX-9000\nFW_VERSION=HLX4200_V1.00.01.21\nFW_FilePath=HLX4200_V1.00.01.21.rom\n");
+    // The stream's datagrams 2 ms apart, well within a receive time-out of
+    // 100 ms at scale 10. Five searches of at most five seconds with a second
+    // between them: about 3 s; the stream lasts a minute.
+    setenv("TESSEL_TIME_SCALE", "10", 1);
+    const auto start = std::chrono::steady_clock::now();
+    const AppRun run = RunTesselApp(address + " /noui", 30000);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_NE(run.output.find("Device is not connected, returning FW_APP_FAIL after 5 retries"), std::string::npos);
 }
 
 // A second start while the first runs shows the message in the user's

@@ -19,6 +19,7 @@
 #include "app/discovery/CSetipSocket.h"
 #include "sim/harness/NetnsTest.h"
 #include "support/ProbeResponder.h"
+#include "tessel/clock.h"
 
 using tessel::harness::ChildProcess;
 using tessel::harness::NetnsTest;
@@ -48,6 +49,15 @@ int ReceiveSize(CSetipSocket& probe)
     BYTE buffer[kProbePacketSize];
     return probe.Receive(buffer, kProbePacketSize);
 }
+
+// The real clock sped up for one test.
+class ScaledClock {
+public:
+    explicit ScaledClock(double scale) { tessel::platform::SetTimeScale(scale); }
+    ~ScaledClock() { tessel::platform::SetTimeScale(1); }
+    ScaledClock(const ScaledClock&) = delete;
+    ScaledClock& operator=(const ScaledClock&) = delete;
+};
 
 }  // namespace
 
@@ -95,6 +105,29 @@ TEST_F(ProbeTest, OversizedDatagramsDoNotProlongTheWait)
     EXPECT_EQ(ReceiveSize(probe), 0);
     // The stream goes on for four seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+}
+
+// A device that keeps sending, short datagrams and its whole reply in turn,
+// each well within the receive time-out: the probing routines' search still
+// ends five time-outs after its request.
+TEST_F(ProbeTest, AStreamEndsAtTheSearchsEnd)
+{
+    ASSERT_NE(AddHost(), nullptr);
+    const ScaledClock scale(10);  // receive time-outs of 100 ms
+    std::vector<size_t> sizes;
+    for (int i = 0; i < 500; ++i)
+        sizes.insert(sizes.end(), {1, kProbePacketSize});
+    ProbeResponder responder(sizes, "", std::chrono::milliseconds(10));  // ten seconds
+    ASSERT_TRUE(responder.Bound());
+    CSetipSocket probe;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(SendProbeRequest(probe));
+    int datagrams = 0;
+    while (ReceiveSize(probe) != 0)
+        ++datagrams;
+    EXPECT_GT(datagrams, 10);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    EXPECT_EQ(ReceiveSize(probe), 0) << "after its end a search receives nothing";
 }
 
 // More local addresses than a select set (64) holds: a reply to the last one

@@ -471,4 +471,13 @@ TEST_F(PrinterSearch, MergeRules)
     page.MergeFoundDevices();
     EXPECT_EQ(Keys(page.ShownDevices), (std::vector<CString>{L"10.0.0.3-Halvern LX-4200", L"10.0.0.1-Halvern Printer"}))
         << "a printer with a warning or an error first";
+
+    // The page's model-code test takes the code in any case and without "B2B".
+    for (const wchar_t* version : {L"hlx4200_V1.00", L"HLX4200B2B_V1.00"}) {
+        page.ScoutNetworkPrinters[1].firmwareVersion = version;
+        page.MergeFoundDevices();
+        EXPECT_EQ(Keys(page.ShownDevices),
+                  (std::vector<CString>{L"10.0.0.3-Halvern LX-4200", L"10.0.0.1-Halvern Printer"}))
+            << version;
+    }
 }

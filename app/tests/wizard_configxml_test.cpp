@@ -2,8 +2,10 @@
 // current folder, the printer's record and TesselApp.ini beside the program.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -56,31 +58,51 @@ protected:
         fs::current_path(work_);
         programFolder_ = tessel::platform::NativePathUtf8(GetModuleDirectory().GetString());
         WriteFile(work_ / "Tesselconfig.xml", kTemplate);
+        temp_ = work_ / "tmp";
+        fs::create_directories(temp_);
+        const char* previousTemp = getenv("TMPDIR");
+        previousTemp_ = previousTemp ? previousTemp : "";
+        setenv("TMPDIR", temp_.c_str(), 1);
     }
     void TearDown() override
     {
+        if (previousTemp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", previousTemp_.c_str(), 1);
         fs::current_path(previous_);
         fs::remove_all(work_);
         fs::remove(programFolder_ / "TesselApp.ini");
-        fs::remove(programFolder_ / "TesselInput.xml");
     }
 
+    // Each write goes to a new folder of its own in the temporary folder,
+    // never beside the program; the file is read and removed with its folder.
     std::string Write(AppDeviceInfoRecord& record)
     {
         CString path;
         if (!CZELClientHelper().WriteConfigXML(&record, &path))
             return "(failed)";
-        EXPECT_EQ(fs::path(tessel::platform::NativePathUtf8(path.GetString())), programFolder_ / "TesselInput.xml");
-        return ReadFile(programFolder_ / "TesselInput.xml");
+        const fs::path file = tessel::platform::NativePathUtf8(path.GetString());
+        EXPECT_EQ(file.filename(), "TesselInput.xml");
+        EXPECT_EQ(file.parent_path().parent_path(), temp_);
+        EXPECT_EQ(written_.count(file.parent_path()), 0u) << "a folder of its own for each write";
+        written_.insert(file.parent_path());
+        EXPECT_FALSE(fs::exists(programFolder_ / "TesselInput.xml"));
+        const std::string xml = ReadFile(file);
+        CZELClientHelper::RemoveConfigXML(path);
+        EXPECT_FALSE(fs::exists(file.parent_path()));
+        return xml;
     }
 
     void UsbPrinterKeepsTheTemplatesLogin();
     void MissingOrIncompleteTemplateWritesNothing();
 
-    fs::path work_, previous_, programFolder_;
+    fs::path work_, previous_, programFolder_, temp_;
+    std::string previousTemp_;
+    std::set<fs::path> written_;
 };
 
-// One test: the files beside the program are shared by everything this
+// One test: TesselApp.ini beside the program is shared by everything this
 // program runs, so the cases run one after the other.
 TEST_F(ConfigWriter, NetworkAndUsbPrintersAndTemplatesThatDoNotServe)
 {
@@ -136,7 +158,6 @@ void ConfigWriter::UsbPrinterKeepsTheTemplatesLogin()
 void ConfigWriter::MissingOrIncompleteTemplateWritesNothing()
 {
     AppDeviceInfoRecord record;
-    fs::remove(programFolder_ / "TesselInput.xml");
     // Only the current folder counts, not the program's.
     fs::remove(work_ / "Tesselconfig.xml");
     WriteFile(programFolder_ / "Tesselconfig.xml", kTemplate);
@@ -148,6 +169,13 @@ void ConfigWriter::MissingOrIncompleteTemplateWritesNothing()
     WriteFile(work_ / "Tesselconfig.xml", "<Tessel><unclosed></Tessel>");
     EXPECT_EQ(Write(record), "(failed)");
     EXPECT_FALSE(fs::exists(programFolder_ / "TesselInput.xml"));
+
+    // A temporary folder that takes no folder: nothing is written.
+    WriteFile(work_ / "Tesselconfig.xml", kTemplate);
+    setenv("TMPDIR", (work_ / "Tesselconfig.xml").c_str(), 1);
+    EXPECT_EQ(Write(record), "(failed)");
+    setenv("TMPDIR", temp_.c_str(), 1);
+    EXPECT_TRUE(fs::is_empty(temp_)) << "nothing is left of the writes";
 }
 
 TEST(ModelCodeFromVersion, TakesWhatPrecedesTheFirstUnderscoreV)

@@ -1,5 +1,6 @@
 #include "app/wizard/CZELClientHelper.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "win/file.h"
 #include "win/handle.h"
 #include "win/path.h"
+#include "win/process.h"
 #include "win/registry.h"
 #include "win/shellapi.h"
 #include "win/xmldom.h"
@@ -57,6 +59,34 @@ bool SetElement(IXMLDOMDocument* document, const wchar_t* name, const CString& t
     const HRESULT set = node->put_text(_bstr_t(text.GetString()));
     node->Release();
     return SUCCEEDED(set);
+}
+
+// The engine input file keeps its name (work file 8's) in its own folder.
+constexpr wchar_t kInputFileName[] = L"TesselInput.xml";
+// Names tried for a new input folder before the writer gives up.
+constexpr int kInputFolderTries = 100;
+
+// A new folder of this job's own in the user's temporary folder
+// ("TesselApp-<process>-<number>"), so that no other run or job of the
+// package shares its input file and a read-only package folder does no
+// harm; empty when none can be made.
+CString MakeInputFolder()
+{
+    static std::atomic<unsigned> next{0};
+    WCHAR temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH, temp);
+    if (length == 0 || length >= MAX_PATH)
+        return CString();
+    for (int attempt = 0; attempt < kInputFolderTries; ++attempt) {
+        CString name;
+        name.Format(L"TesselApp-%lu-%u", static_cast<unsigned long>(GetCurrentProcessId()), next++);
+        const CString folder(tessel::platform::JoinPath(temp, name.GetString()).c_str());
+        if (CreateDirectoryW(folder, nullptr))
+            return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return CString();
+    }
+    return CString();
 }
 
 }  // namespace
@@ -102,12 +132,25 @@ bool CZELClientHelper::WriteConfigXML(AppDeviceInfoRecord* record, CString* outP
     if (!complete)
         return false;
 
-    const CString output = GetModuleDirectory() + L"TesselInput.xml";
-    if (FAILED(document->save(_variant_t(output.GetString()))))
+    const CString folder = MakeInputFolder();
+    if (folder.IsEmpty())
         return false;
+    const CString output(tessel::platform::JoinPath(folder.GetString(), kInputFileName).c_str());
+    if (FAILED(document->save(_variant_t(output.GetString())))) {
+        RemoveConfigXML(output);
+        return false;
+    }
     if (outPath)
         *outPath = output;
     return true;
+}
+
+void CZELClientHelper::RemoveConfigXML(const CString& path)
+{
+    if (path.IsEmpty())
+        return;
+    DeleteFileW(path);
+    RemoveDirectoryW(tessel::platform::PathFolder(path.GetString()).c_str());
 }
 
 bool CZELClientHelper::SaveLanguageId(const CString& code)
@@ -287,5 +330,7 @@ bool CZELClientHelper::WriteInputAndBind(HMODULE engine, AppDeviceInfoRecord* re
     CString path;
     const bool written = WriteConfigXML(record, &path);
     CFwUpdateImpl binding(engine);
+    if (written)
+        RemoveConfigXML(path);
     return written;
 }

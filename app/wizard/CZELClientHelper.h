@@ -30,10 +30,15 @@ public:
 
     // Fills a copy of the template "Tesselconfig.xml" (current folder) for the
     // printer of the record and the package's firmware settings of
-    // TesselApp.ini, and saves it as "TesselInput.xml" in the program's
-    // folder. True with *outPath set to that file; false when the template
-    // is missing, does not load or lacks an element, or the file cannot be saved.
+    // TesselApp.ini, and saves it as "TesselInput.xml" in a new folder of
+    // its own in the user's temporary folder: each call (each job of each
+    // run) has its own file. True with *outPath set to that file; false when
+    // the template is missing, does not load or lacks an element, or the file
+    // cannot be saved.
     bool WriteConfigXML(AppDeviceInfoRecord* record, CString* outPath);
+    // Deletes a file that WriteConfigXML wrote, and its folder, once the
+    // engine has read it.
+    static void RemoveConfigXML(const CString& path);
     // The part of the version before its first "_V" (case-sensitive); empty
     // when there is none.
     static CString ModelCodeFromVersion(const CString& version);

@@ -1,5 +1,6 @@
 // CZELClientHelper's detection of single printers: the command line's target
 // and the rows the device list re-reads.
+#include <set>
 #include <string>
 
 #include "VorSNMP.h"
@@ -86,8 +87,12 @@ bool CZELClientHelper::FindNetworkDevice(const CString& address, AppDeviceInfoRe
     CString community;
     GetSNMPCommunity(&community);
     bool pending = !address.IsEmpty();
+    // The devices whose reply has been answered: a device that repeats its
+    // reply is counted once.
+    std::set<std::string> answered;
     for (;;) {
         BYTE reply[kProbePacketSize];
+        // Ends with 0 at the latest at the search's end, whatever keeps coming.
         const int size = probe.Receive(reply, kProbePacketSize);
         if (size == 0 && !pending) {
             DebugPrintRaw(L"End of While loop\n");
@@ -98,8 +103,11 @@ bool CZELClientHelper::FindNetworkDevice(const CString& address, AppDeviceInfoRe
             continue;
         if (reply[0] != kProbeReplyType && !pending)
             continue;
-        pending = false;
         const std::string replyAddress = ParseProbeReply(reply).ipAddress;
+        const bool wholeReply = size == kProbePacketSize && reply[0] == kProbeReplyType;
+        if (wholeReply && !answered.insert(replyAddress).second && !pending)
+            continue;
+        pending = false;
         if (address.IsEmpty()) {
             DebugPrintRaw(L"%d [Try/SNMP] SNMP is Error for %S\n", 1, replyAddress.c_str());
             continue;

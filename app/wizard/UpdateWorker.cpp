@@ -31,18 +31,24 @@ DWORD WINAPI OnStartFirmwareUpgradeThread(LPVOID argument)
         if (record->engineStatus == kDuplicateStatus)
             continue;
         CZELClientHelper helper;
-        if (!helper.WriteConfigXML(record, &configPath) || GetFileAttributesW(configPath) == INVALID_FILE_ATTRIBUTES) {
+        const bool written = helper.WriteConfigXML(record, &configPath);
+        if (!written || GetFileAttributesW(configPath) == INVALID_FILE_ATTRIBUTES) {
             OutputDebugStringW(L" TesselApp create Tessel config file = FAIL\n");
+            if (written)
+                CZELClientHelper::RemoveConfigXML(configPath);
             record->engineStatus = kStatusBadInputFile;
             return End(sheet, 0);
         }
         OutputDebugStringW(L" TesselApp create Tessel config file = PASS\n");
         if (!sheet->CreateEngineBinding()) {
+            CZELClientHelper::RemoveConfigXML(configPath);
             record->engineStatus = kStatusBadInputFile;
             return End(sheet, 5);
         }
         int status = record->engineStatus;
         const bool initialised = sheet->Binding()->InitFirmwareUpgrade(configPath, record->portName, &status);
+        // The engine has read the job's file.
+        CZELClientHelper::RemoveConfigXML(configPath);
         record->engineStatus = status;
         if (initialised)
             DebugPrintRaw(

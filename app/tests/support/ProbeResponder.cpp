@@ -11,9 +11,11 @@
 #include "sim/harness/ChildProcess.h"
 
 const char kProbeResponderMode[] = "probe-responder";
+const char kProbeStreamerMode[] = "probe-streamer";
 
-ProbeResponder::ProbeResponder(std::vector<size_t> sizes, std::string only, std::chrono::milliseconds pause)
-    : sizes_(std::move(sizes)), only_(std::move(only)), pause_(pause)
+ProbeResponder::ProbeResponder(std::vector<size_t> sizes, std::string only, std::chrono::milliseconds pause,
+                               std::string replyAddress)
+    : sizes_(std::move(sizes)), only_(std::move(only)), pause_(pause), replyAddress_(std::move(replyAddress))
 {
     socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
     int on = 1;
@@ -51,6 +53,9 @@ void ProbeResponder::Serve()
             if (size >= kProbePacketSize) {
                 datagram[0] = kProbeReplyType;
                 memcpy(&datagram[7], "LX4200", 6);
+                in_addr own{};
+                if (!replyAddress_.empty() && inet_pton(AF_INET, replyAddress_.c_str(), &own) == 1)
+                    memcpy(&datagram[53], &own, 4);
             }
             sendto(socket_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
             if (stop_)
@@ -73,5 +78,17 @@ int RespondInHost()
         ::pause();
 }
 const bool registered = tessel::harness::RegisterChildMode(kProbeResponderMode, RespondInHost);
+
+// A device in a test host that answers a probe with a minute of one-byte datagrams.
+int StreamInHost()
+{
+    ProbeResponder responder(std::vector<size_t>(30000, 1), "", std::chrono::milliseconds(2));
+    if (!responder.Bound())
+        return 1;
+    tessel::harness::TellParent("ready");
+    for (;;)  // until the test stops it
+        ::pause();
+}
+const bool streamerRegistered = tessel::harness::RegisterChildMode(kProbeStreamerMode, StreamInHost);
 
 }  // namespace

@@ -11,14 +11,15 @@
 #include "app/discovery/CSetipSocket.h"
 
 // Answers each probe request with what the given sizes say: a datagram of
-// that many bytes (a 65-byte one is a printer's reply), to the request's
-// source when it is `only` (or to every source when `only` is empty), with
-// `pause` between two datagrams.
+// that many bytes (a 65-byte one is a printer's reply, naming replyAddress
+// as the printer's when that is given), to the request's source when it is
+// `only` (or to every source when `only` is empty), with `pause` between two
+// datagrams.
 class ProbeResponder {
 public:
     // Listens on UDP port 6000 of every address of the caller's network.
     ProbeResponder(std::vector<size_t> sizes, std::string only,
-                   std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+                   std::chrono::milliseconds pause = std::chrono::milliseconds(0), std::string replyAddress = "");
     ~ProbeResponder();
     ProbeResponder(const ProbeResponder&) = delete;
     ProbeResponder& operator=(const ProbeResponder&) = delete;
@@ -32,6 +33,7 @@ private:
     std::vector<size_t> sizes_;
     std::string only_;
     std::chrono::milliseconds pause_;
+    std::string replyAddress_;
     int socket_ = -1;
     bool bound_ = false;
     std::atomic<bool> stop_{false};
@@ -43,3 +45,7 @@ private:
 // with a short, an oversized and a whole reply; it says "ready" and runs
 // until the test stops it.
 extern const char kProbeResponderMode[];
+// The child mode "probe-streamer": in a test host, a device that answers a
+// probe with a one-byte datagram every 2 ms for a minute; it says "ready"
+// and runs until the test stops it.
+extern const char kProbeStreamerMode[];
