@@ -45,6 +45,12 @@ PLATFORM_API bool CopyWindowPixels(HWND window, const RECT& area, uint32_t* pixe
 // The size of the display the presenter shows: the screen's size from then on.
 PLATFORM_API void SetScreenSize(int width, int height);
 
+// Loads the X11 presenter, libtessel_x11.so beside the window manager's own
+// library, and opens the display. Null when either fails, said on stderr
+// when asked is true (TESSEL_PRESENTER asked for it). The window manager's
+// call; the loader lies with the presenter (src/x11/presenter_loader.cpp).
+Presenter* LoadX11Presenter(bool asked);
+
 }  // namespace tessel::platform
 
 // The presenter module's entry point, looked up by name.

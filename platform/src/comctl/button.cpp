@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "comctl/control.h"
+#include "control.h"
 #include "win/bitmap.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"

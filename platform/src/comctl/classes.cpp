@@ -1,5 +1,5 @@
 // The standard controls' classes, registered when the module loads.
-#include "comctl/control.h"
+#include "control.h"
 #include "win/commctrl.h"
 
 namespace tessel::platform::comctl {

@@ -1,6 +1,6 @@
 // The common controls module: its version, its initialisation and the
 // registration of the standard controls' classes when the module loads.
-#include "comctl/comctl_internal.h"
+#include "comctl_internal.h"
 #include "win/commctrl.h"
 #include "win/error.h"
 #include "win/module.h"

@@ -1,5 +1,5 @@
 // The helpers the standard controls share.
-#include "comctl/control.h"
+#include "control.h"
 
 #include <algorithm>
 

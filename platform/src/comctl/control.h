@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "comctl/comctl_internal.h"
+#include "comctl_internal.h"
 #include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/gdi.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "comctl/control.h"
+#include "control.h"
 #include "win/clipboard.h"
 #include "win/font.h"
 #include "win/globalmem.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "comctl/control.h"
+#include "control.h"
 #include "win/sysmetrics.h"
 
 namespace tessel::platform::comctl {

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "comctl/comctl_internal.h"
-#include "gdi/typed_table.h"
+#include "comctl_internal.h"
+#include "typed_table.h"
 #include "win/bitmap.h"
 #include "win/error.h"
 #include "win/imagelist.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "comctl/control.h"
+#include "control.h"
 #include "win/commctrl.h"
 #include "win/font.h"
 #include "win/sysmetrics.h"

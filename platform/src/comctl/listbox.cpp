@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "comctl/control.h"
+#include "control.h"
 #include "win/listbox.h"
 #include "win/sysmetrics.h"
 

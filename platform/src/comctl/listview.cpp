@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "comctl/listview_internal.h"
+#include "listview_internal.h"
 #include "win/bitmap.h"
 #include "win/sysmetrics.h"
 

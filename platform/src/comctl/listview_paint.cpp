@@ -3,7 +3,7 @@
 // lines.
 #include <algorithm>
 
-#include "comctl/listview_internal.h"
+#include "listview_internal.h"
 #include "win/sysmetrics.h"
 
 namespace tessel::platform::comctl::listview {

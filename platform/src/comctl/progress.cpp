@@ -3,7 +3,7 @@
 // PBS_MARQUEE a block that moves along it on the layer's clock.
 #include <algorithm>
 
-#include "comctl/control.h"
+#include "control.h"
 #include "win/commctrl.h"
 #include "win/sysmetrics.h"
 

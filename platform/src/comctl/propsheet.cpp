@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "comctl/control.h"
-#include "gdi/typed_table.h"
+#include "control.h"
+#include "template_reader.h"
 #include "tessel/rescontainer.h"
-#include "user/template_reader.h"
+#include "typed_table.h"
 #include "win/commctrl.h"
 #include "win/error.h"
 #include "win/globalmem.h"

@@ -1,8 +1,8 @@
 // The scroll-bar control ("ScrollBar"): a stand-alone bar (SBS_HORZ,
 // SBS_VERT) that tells its parent what the mouse does with it, as window
 // scroll bars tell their window; or a size box (SBS_SIZEBOX, SBS_SIZEGRIP).
-#include "comctl/control.h"
-#include "user/scroll_bar_core.h"
+#include "control.h"
+#include "scroll_bar_core.h"
 #include "win/sysmetrics.h"
 
 namespace tessel::platform::comctl {

@@ -2,7 +2,7 @@
 // as its style says.
 #include <string>
 
-#include "comctl/control.h"
+#include "control.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"
 

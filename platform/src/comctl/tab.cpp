@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "comctl/control.h"
+#include "control.h"
 #include "win/sysmetrics.h"
 #include "win/tabctrl.h"
 

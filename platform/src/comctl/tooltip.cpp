@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "comctl/control.h"
+#include "control.h"
 #include "win/codepage.h"
 #include "win/region.h"
 #include "win/sysmetrics.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "gdi/objects.h"
+#include "objects.h"
 #include "win/bitmap.h"
 #include "win/error.h"
 

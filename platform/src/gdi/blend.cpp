@@ -1,7 +1,7 @@
 // The blending calls of "MSIMG32.DLL": AlphaBlend, TransparentBlt, GradientFill.
 #include <algorithm>
 
-#include "gdi/paint.h"
+#include "paint.h"
 #include "win/bitmap.h"
 #include "win/error.h"
 

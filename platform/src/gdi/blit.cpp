@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "gdi/blit.h"
-#include "gdi/paint.h"
+#include "blit.h"
+#include "paint.h"
 #include "win/bitmap.h"
 #include "win/error.h"
 

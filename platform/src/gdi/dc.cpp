@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-#include "gdi/objects.h"
+#include "objects.h"
 #include "win/error.h"
 #include "win/gdi.h"
 

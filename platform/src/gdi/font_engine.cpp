@@ -1,4 +1,4 @@
-#include "gdi/font_engine.h"
+#include "font_engine.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

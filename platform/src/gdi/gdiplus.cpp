@@ -9,8 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "gdi/objects.h"
-#include "gdi/paint.h"
+#include "objects.h"
+#include "paint.h"
 #include "tessel/png.h"
 #include "win/error.h"
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "gdi/objects.h"
+#include "objects.h"
 #include "win/error.h"
 #include "win/font.h"
 #include "win/gdi.h"

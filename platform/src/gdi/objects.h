@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "gdi/font_engine.h"
-#include "gdi/region_set.h"
-#include "gdi/surface.h"
-#include "gdi/typed_table.h"
+#include "font_engine.h"
+#include "region_set.h"
+#include "surface.h"
+#include "typed_table.h"
 #include "win/bitmap.h"
 #include "win/font.h"
 #include "win/gdi.h"

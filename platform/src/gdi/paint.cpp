@@ -1,4 +1,4 @@
-#include "gdi/paint.h"
+#include "paint.h"
 
 namespace tessel::platform::gdi {
 

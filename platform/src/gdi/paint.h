@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gdi/objects.h"
+#include "objects.h"
 
 namespace tessel::platform::gdi {
 

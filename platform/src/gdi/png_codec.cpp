@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gdi/objects.h"
+#include "objects.h"
 #include "tessel/png.h"
 #include "win/error.h"
 #include "win/path.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gdi/paint.h"
+#include "paint.h"
 #include "win/error.h"
 #include "win/region.h"
 

@@ -1,7 +1,7 @@
 // gdi's own seams and test controls (tessel/gdi.h).
 #include <atomic>
 
-#include "gdi/objects.h"
+#include "objects.h"
 #include "tessel/gdi.h"
 
 namespace tessel::platform::gdi {

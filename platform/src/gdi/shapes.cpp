@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gdi/paint.h"
+#include "paint.h"
 #include "win/error.h"
 #include "win/gdi.h"
 

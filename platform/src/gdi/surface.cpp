@@ -1,4 +1,4 @@
-#include "gdi/surface.h"
+#include "surface.h"
 
 #include <climits>
 

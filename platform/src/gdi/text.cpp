@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "gdi/paint.h"
+#include "paint.h"
 #include "win/error.h"
 #include "win/font.h"
 

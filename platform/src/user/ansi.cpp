@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "user/window_manager.h"
 #include "win/dialog.h"
 #include "win/wtext.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

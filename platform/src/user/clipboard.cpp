@@ -3,11 +3,11 @@
 #include <map>
 #include <utility>
 
-#include "user/window_manager.h"
 #include "win/clipboard.h"
 #include "win/error.h"
 #include "win/globalmem.h"
 #include "win/thread.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <cwchar>
 
-#include "user/frame.h"
-#include "user/menu_internal.h"
-#include "user/window_manager.h"
+#include "frame.h"
+#include "menu_internal.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 #include "win/userdraw.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

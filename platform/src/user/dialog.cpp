@@ -4,9 +4,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "user/dialog_internal.h"
-#include "user/menu_internal.h"
-#include "user/template_reader.h"
+#include "dialog_internal.h"
+#include "menu_internal.h"
+#include "template_reader.h"
 #include "win/error.h"
 #include "win/muldiv.h"
 #include "win/paint.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "user/window_manager.h"
 #include "win/controls.h"
 #include "win/dialog.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

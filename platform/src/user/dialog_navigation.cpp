@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "user/dialog_internal.h"
-#include "user/menu_internal.h"
+#include "dialog_internal.h"
+#include "menu_internal.h"
 #include "win/error.h"
 
 namespace tessel::platform::user {

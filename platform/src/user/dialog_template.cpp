@@ -1,8 +1,8 @@
 // Reading dialog templates, extended (DLGTEMPLATEEX) and classic
 // (DLGTEMPLATE), with every read checked against the template's end.
+#include "dialog_internal.h"
+#include "template_reader.h"
 #include "tessel/rescontainer.h"
-#include "user/dialog_internal.h"
-#include "user/template_reader.h"
 #include "win/globalmem.h"
 
 namespace tessel::platform::user {

@@ -2,7 +2,7 @@
 // controls, and images drawn in a state.
 #include <algorithm>
 
-#include "user/icon_internal.h"
+#include "icon_internal.h"
 #include "win/bitmap.h"
 #include "win/error.h"
 #include "win/font.h"

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "user/frame.h"
-#include "user/menu_internal.h"
+#include "frame.h"
+#include "menu_internal.h"
 #include "win/font.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "user/window_manager.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

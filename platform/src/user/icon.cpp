@@ -4,10 +4,10 @@
 #include <mutex>
 #include <vector>
 
-#include "gdi/typed_table.h"
+#include "icon_internal.h"
 #include "tessel/gdi.h"
 #include "tessel/png.h"
-#include "user/icon_internal.h"
+#include "typed_table.h"
 #include "win/error.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"

@@ -5,13 +5,13 @@
 #include <utility>
 #include <cstdlib>
 
+#include "icon_internal.h"
 #include "tessel/ui.h"
-#include "user/icon_internal.h"
-#include "user/window_manager.h"
 #include "win/clock.h"
 #include "win/error.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "gdi/typed_table.h"
-#include "user/menu_internal.h"
-#include "user/template_reader.h"
+#include "menu_internal.h"
+#include "template_reader.h"
+#include "typed_table.h"
 #include "win/error.h"
 #include "win/resource.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "user/window_manager.h"
 #include "win/menu.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

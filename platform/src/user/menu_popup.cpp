@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "user/menu_internal.h"
+#include "menu_internal.h"
 #include "win/error.h"
 #include "win/font.h"
 #include "win/paint.h"

@@ -5,9 +5,9 @@
 #include <functional>
 #include <mutex>
 
+#include "dialog_internal.h"
+#include "icon_internal.h"
 #include "tessel/ui.h"
-#include "user/dialog_internal.h"
-#include "user/icon_internal.h"
 #include "win/error.h"
 #include "win/menu.h"
 #include "win/module.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "gdi/typed_table.h"
-#include "user/window_manager.h"
+#include "typed_table.h"
 #include "win/clock.h"
 #include "win/error.h"
 #include "win/thread.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "tessel/gdi.h"
-#include "user/window_manager.h"
 #include "win/error.h"
 #include "win/thread.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

@@ -9,14 +9,14 @@
 #include <tuple>
 #include <vector>
 
+#include "icon_internal.h"
 #include "tessel/rescontainer.h"
-#include "user/icon_internal.h"
-#include "user/window_manager.h"
 #include "win/error.h"
 #include "win/file.h"
 #include "win/handle.h"
 #include "win/resource.h"
 #include "win/sysmetrics.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

@@ -1,10 +1,7 @@
 // The screen: its size, the presenter that shows it, snapshots composed from
 // the top-level windows' surfaces, monitors, and the test interface's loop
 // steps.
-#include <dlfcn.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -15,12 +12,12 @@
 #include "tessel/presenter.h"
 #include "tessel/screen.h"
 #include "tessel/ui.h"
-#include "user/window_manager.h"
 #include "win/error.h"
 #include "win/monitor.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 #include "win/userdraw.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 
@@ -36,23 +33,6 @@ PresenterState& ThePresenter()
 {
     static auto* state = new PresenterState;
     return *state;
-}
-
-Presenter* LoadX11Presenter(bool asked)
-{
-    // The presenter lies beside this library.
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&LoadX11Presenter), &info) || !info.dli_fname)
-        return nullptr;
-    std::string path = info.dli_fname;
-    path = path.substr(0, path.rfind('/') + 1) + "libtessel_x11.so";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto create = module ? reinterpret_cast<TesselCreatePresenter>(dlsym(module, "tessel_CreateX11Presenter")) : nullptr;
-    Presenter* presenter = create ? create() : nullptr;
-    if (!presenter && asked)
-        std::fprintf(stderr, "tessel: no X11 presenter (%s); the screen stays headless\n",
-                     module ? "the display does not open" : dlerror());
-    return presenter;
 }
 
 HMONITOR TheMonitor()

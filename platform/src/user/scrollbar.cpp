@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "user/window_manager.h"
 #include "win/error.h"
 #include "win/muldiv.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "user/icon_internal.h"
+#include "icon_internal.h"
 #include "win/error.h"
 #include "win/resource.h"
 #include "win/sysmetrics.h"

@@ -6,9 +6,9 @@
 
 #include "tessel/gdi.h"
 #include "tessel/screen.h"
-#include "user/window_manager.h"
 #include "win/error.h"
 #include "win/sysmetrics.h"
+#include "window_manager.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <utility>
 #include <cstring>
 
-#include "user/menu_internal.h"
-#include "user/window_manager.h"
+#include "menu_internal.h"
 #include "win/codepage.h"
 #include "win/error.h"
 #include "win/process.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 #include "win/wtext.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

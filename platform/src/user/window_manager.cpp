@@ -1,12 +1,12 @@
 // The window manager's tables: windows, classes, atoms, the threads'
 // queues, and window geometry.
-#include "user/window_manager.h"
+#include "window_manager.h"
 
 #include <algorithm>
 #include <utility>
 #include <map>
 
-#include "gdi/typed_table.h"
+#include "typed_table.h"
 #include "win/codepage.h"
 #include "win/error.h"
 #include "win/thread.h"

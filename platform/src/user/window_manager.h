@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "gdi/region_set.h"
+#include "region_set.h"
+#include "scroll_bar_core.h"
 #include "tessel/wait.h"
-#include "user/scroll_bar_core.h"
 #include "win/input.h"
 #include "win/paint.h"
 #include "win/scrollbar.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "user/window_manager.h"
 #include "win/error.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

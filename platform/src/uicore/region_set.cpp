@@ -1,4 +1,4 @@
-#include "gdi/region_set.h"
+#include "region_set.h"
 
 #include "win/region.h"
 

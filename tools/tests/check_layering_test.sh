@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# tools/check-layering on a scratch tree: the tree as the rules want it
+# passes, and a file that breaks a rule fails the check under that rule alone.
+set -euo pipefail
+checker="$(cd "$(dirname "$0")/.." && pwd)/check-layering"
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# put PATH LINE...: a source file of the scratch tree with these lines.
+put() {
+    local path=$tree/$1
+    shift
+    mkdir -p "$(dirname "$path")"
+    printf '%s\n' "$@" >"$path"
+}
+
+# The tree as the rules want it, with the includes each rule allows and
+# those that only look like a breach: a test's POSIX and X11 headers, the
+# kernel's dlfcn.h, a module's files and the shared cores by name alone,
+# a system header that shares an area's name.
+put engine/core/Job.cpp '#include <vector>' '#include "engine/core/Job.h"' '#include "platform/vordevm/vordevm.h"' \
+    '#include "win/file.h"'
+put engine/tests/Job_test.cpp '#include <unistd.h>' '#include "tessel/clock.h"' '#include "engine/core/Job.h"'
+put app/htmlview/drawer.cpp '#include "app/skin/core/skin.h"' '#include "win/paint.h"'
+put app/skin/core/skin.cpp '#include "app/skin/core/skin.h"'
+put sim/model/printer.cpp '#include <net/if.h>' '#include "tessel/usbsimdevice.h"' '#include "win/file.h"'
+put platform/src/kernel/module.cpp '#include <dlfcn.h>' '#include "kernel/loader.h"' '#include "tessel/imports.h"'
+put platform/src/gdi/dc.cpp '#include <pixman.h>' '#include "objects.h"' '#include "typed_table.h"' \
+    '#include "tessel/gdi.h"' '#include "tessel/png.h"' '#include "win/gdi.h"' '#include "win/rect.h"'
+put platform/src/user/window.cpp '#include "window_manager.h"' '#include "region_set.h"' '#include "tessel/gdi.h"' \
+    '#include "tessel/ui.h"' '#include "tessel/wait.h"' '#include "win/window.h"'
+put platform/src/comctl/button.cpp '#include "control.h"' '#include "scroll_bar_core.h"' '#include "tessel/rescontainer.h"' \
+    '#include "win/commctrl.h"' '#include "win/userdraw.h"'
+put platform/src/uicore/region_set.cpp '#include <pixman.h>' '#include "region_set.h"' '#include "win/rect.h"'
+put platform/src/x11/x11_presenter.cpp '#include <X11/Xlib.h>' '#include "tessel/presenter.h"' '#include "tessel/ui.h"' \
+    '#include "win/winmsg.h"'
+put platform/src/x11/presenter_loader.cpp '#include <dlfcn.h>' '#include "tessel/presenter.h"'
+put platform/classlib/wnd.cpp '#include "handle_maps.h"' '#include "tessel/classlib.h"' '#include "win/classlib/wnd.h"'
+put platform/include/win/classlib/wnd.h '#include "win/classlib/object.h"' '#include "win/window.h"'
+put platform/tests/gallery_x11_uitest.cpp '#include <X11/Xlib.h>' '#include "tessel/ui.h"'
+# Build folders are not the tree's sources.
+put build/asan/generated.cpp '#include "engine/core/Job.h"' '#include "../user/window_manager.h"'
+
+if ! output=$("$checker" "$tree" 2>&1); then
+    fail "the clean tree fails the check:"
+    echo "$output"
+fi
+
+# Each case: the rule, a file of the tree that breaks it alone, and its line.
+cases=(
+    'system-posix       engine/core/Socket.cpp                  #include <sys/socket.h>'
+    'system-inside      app/wizard/Page.cpp                     #include "tessel/ui.h"'
+    'system-inside      scout/dialog/List.cpp                   #include "platform/src/user/window_manager.h"'
+    'system-inside      configdeck/Sheet.cpp                    #include "user/window_manager.h"'
+    'layer-system       platform/src/kernel/job.cpp             #include "engine/core/Job.h"'
+    'layer-system       sim/tests/printer_test.cpp              #include "hfdll/Common/Device.h"'
+    'include-form       engine/core/Log.cpp                     #include "../util/Log.h"'
+    'include-form       app/wizard/Frame.cpp                    #include <win/window.h>'
+    'x11-headers        platform/src/user/display.cpp           #include <X11/Xlib.h>'
+    'x11-headers        app/wizard/Screen.cpp                   #include <X11/Xutil.h>'
+    'presenter-loading  platform/src/user/loader.cpp            #include <dlfcn.h>'
+    'below-windowing    platform/src/kernel/wait.cpp            #include "user/window_manager.h"'
+    'gdi-alone          platform/src/gdi/text.cpp               #include "user/window_manager.h"'
+    'gdi-alone          platform/src/gdi/shapes.cpp             #include "tessel/ui.h"'
+    'gdi-no-windows     platform/src/gdi/blit.cpp               #include "win/window.h"'
+    'user-alone         platform/src/user/icon.cpp              #include "gdi/objects.h"'
+    'user-alone         platform/src/user/menu.cpp              #include "tessel/classlib.h"'
+    'comctl-alone       platform/src/comctl/edit.cpp            #include "tessel/gdi.h"'
+    'comctl-alone       platform/src/comctl/tab.cpp             #include "user/window_manager.h"'
+    'uicore-alone       platform/src/uicore/typed_table.h       #include "tessel/wait.h"'
+    'presenter-alone    platform/src/x11/input.cpp              #include "user/window_manager.h"'
+    'classlib-alone     platform/classlib/dialog.cpp            #include "tessel/ui.h"'
+    'classlib-alone     platform/include/win/classlib/dc.h      #include "tessel/gdi.h"'
+    'skin-htmlview      app/skin/draw/frame.cpp                 #include "app/htmlview/drawer.h"'
+)
+
+covered=" "
+for entry in "${cases[@]}"; do
+    read -r rule path line <<<"$entry"
+    covered+="$rule "
+    put "$path" "$line"
+    status=0
+    output=$("$checker" "$tree" 2>&1) || status=$?
+    rm "$tree/$path"
+    broken=$(sed -nE 's/^([a-z0-9-]+): .*/\1/p' <<<"$output" | paste -sd' ')
+    if [[ $status -ne 1 || $broken != "$rule" ]] || ! grep -qF "  $path:1:$line" <<<"$output"; then
+        fail "$path ($line) should break $rule alone; the check ended with $status:"
+        echo "$output"
+    fi
+done
+
+# Every rule of the checker has its case.
+for rule in $("$checker" --rules); do
+    [[ $covered == *" $rule "* ]] || fail "no case breaks $rule"
+done
+
+if ((failures)); then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "every rule catches its breach; the clean tree passes"
