@@ -3,17 +3,20 @@
 // with the time scale set; the exit code is the outcome.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/TricklingWebServer.h"
 #include "support/CStringPrinter.h"
 #include "support/ProbeResponder.h"
 #include "support/temp_folder.h"
@@ -24,6 +27,7 @@ namespace fs = std::filesystem;
 using tessel::harness::ChildProcess;
 using tessel::harness::NetnsTest;
 using tessel::harness::TestHost;
+using tessel::harness::TricklingWebServer;
 
 namespace {
 
@@ -328,6 +332,77 @@ TEST_F(NoUiRun, AStreamAtTheProbePortDoesNotHoldTheDetection)
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_NE(run.output.find("Device is not connected, returning FW_APP_FAIL after 5 retries"), std::string::npos);
+}
+
+// A printer whose page, or whose answer to the upload, has a head that never
+// ends: the run ends with 2 at the wizard's 20 minutes (6 s at this scale),
+// and the process ends with it, its engine's worker stopped.
+TEST_F(NoUiRun, EndlessAnswerHeadEndsWithTwo)
+{
+    setenv("TESSEL_TIME_SCALE", "200", 1);
+    for (const auto trickle : {TricklingWebServer::Trickle::Get, TricklingWebServer::Trickle::Post}) {
+        SCOPED_TRACE(trickle == TricklingWebServer::Trickle::Get ? "page" : "upload");
+        ChildProcess printer;
+        // The printer's own pages go elsewhere: port 80 is the trickling server's.
+        const std::string address = StartPrinter(printer, kOlderVersion, {"--http-port", "8080"});
+        ASSERT_FALSE(address.empty());
+        TricklingWebServer web(trickle);
+        std::string why;
+        ASSERT_TRUE(web.Start(network.Hosts().back().get(), 80, &why)) << why;
+        const auto start = std::chrono::steady_clock::now();
+        const AppRun run = RunTesselApp(address + " /noui", 60000);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_LT(took, std::chrono::seconds(25));
+        EXPECT_EQ(web.Trickled(), 1);
+    }
+}
+
+// A USB printer that stops answering in the middle of the image (printer-sim
+// stopped 0.3 s after the upgrade command): the write's time-out ends the
+// transfer, and the run ends with 2 long before the wizard's time limit.
+TEST_F(NoUiRun, UsbPrinterFrozenMidImageEndsWithTwo)
+{
+    setenv("TESSEL_TIME_SCALE", "200", 1);
+    // An image that is still on its way 0.3 s after the command (64 MB take
+    // about a second here).
+    Remove(kRom);
+    {
+        std::ofstream rom(package_ + "/" + kRom, std::ios::binary);
+        const std::string block(1 << 20, '\x5A');
+        for (int i = 0; i < 64; ++i)
+            rom << block;
+    }
+    const std::string socketPath = folder_.Native() + "/usb.sock";
+    ChildProcess printer;
+    ASSERT_TRUE(printer.Start({PRINTER_SIM, "--usb-socket", socketPath, "--firmware", kOlderVersion, "--rom",
+                               package_ + "/" + kRom, "--new-firmware", kPackageVersion}));
+    ASSERT_TRUE(printer.WaitForLine("ready", 20000));
+    setenv("TESSEL_USB_SIM", socketPath.c_str(), 1);
+    ChildProcess app;
+    ASSERT_TRUE(
+        app.Start({"/bin/sh", "-c", "cd '" + work_ + "' && exec '" + package_ + "/TesselApp' USB001 /noui 2>&1"}));
+    ASSERT_TRUE(printer.WaitForLine("event 1 upgrade command", 60000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(printer.Pid(), SIGSTOP), 0);
+    const auto frozen = std::chrono::steady_clock::now();
+    // The output is read as it comes, so that TesselApp never waits for the pipe.
+    std::string output, line;
+    while (std::chrono::steady_clock::now() - frozen < std::chrono::seconds(30)) {
+        if (app.ReadLine(line, 100))
+            output += line + "\n";
+        else if (!app.Running())
+            break;
+    }
+    const auto took = std::chrono::steady_clock::now() - frozen;
+    const int exitCode = app.Wait(1000);
+    kill(printer.Pid(), SIGCONT);
+    while (app.ReadLine(line, 100))
+        output += line + "\n";
+    EXPECT_EQ(exitCode, 2) << output;
+    EXPECT_LT(took, std::chrono::seconds(5)) << "the wizard's 20 minutes are 6 s";
+    EXPECT_NE(output.find("Device is not responding"), std::string::npos) << output;
+    EXPECT_EQ(output.find("no outcome within 20 minutes"), std::string::npos);
 }
 
 // A second start while the first runs shows the message in the user's

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/core/Base64.h"
@@ -11,6 +14,11 @@
 #include "win/clock.h"
 #include "win/codepage.h"
 #include "win/debug.h"
+#include "win/event.h"
+#include "win/handle.h"
+#include "win/thread.h"
+#include "win/wait.h"
+#include "win/wininet.h"
 
 using Tarvo::CHttpClientW;
 
@@ -24,6 +32,89 @@ void Trace(const wchar_t* text)
 {
     OutputDebugStringW(text);
 }
+
+// The internet session of one exchange with the printer (the page's GET, or
+// the upload). A watcher thread closes it when the job is asked to stop or
+// the exchange's time limit passes: a call waiting in it (for a head that
+// keeps coming, an answer that does not) then fails at once, and so does the
+// client's next call, rather than each at its own time-outs.
+class WatchedSession {
+public:
+    // Takes the session (the client's OpenInternet).
+    WatchedSession(const UpgradeJob& job, int64_t limitSeconds, HINTERNET session)
+        : m_job(job), m_deadline(GetTickCount64() + static_cast<ULONGLONG>(limitSeconds) * 1000), m_session(session),
+          m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+        if (m_session && m_done)
+            m_watcher = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+    }
+
+    ~WatchedSession()
+    {
+        if (m_watcher) {
+            // The watcher waits for this event and does nothing that blocks.
+            SetEvent(m_done);
+            WaitForSingleObject(m_watcher, INFINITE);
+            CloseHandle(m_watcher);
+        }
+        if (m_done)
+            CloseHandle(m_done);
+        Close();
+    }
+
+    WatchedSession(const WatchedSession&) = delete;
+    WatchedSession& operator=(const WatchedSession&) = delete;
+
+    HINTERNET Handle() const { return m_session; }
+    // The time limit closed the session.
+    bool LimitPassed() const { return m_limitPassed.load(); }
+
+private:
+    static DWORD WINAPI Watch(LPVOID parameter)
+    {
+        static_cast<WatchedSession*>(parameter)->Run();
+        return 0;
+    }
+
+    void Run()
+    {
+        const HANDLE stop = m_job.StopEvent();
+        for (;;) {
+            const ULONGLONG now = GetTickCount64();
+            if (now >= m_deadline) {
+                m_limitPassed = true;
+                break;
+            }
+            // Without a stop event the request is looked at every 100 ms.
+            const DWORD wait = static_cast<DWORD>(std::min<ULONGLONG>(m_deadline - now, stop ? 0x7FFFFFFF : 100));
+            const HANDLE events[2] = {m_done, stop};
+            const DWORD woken = WaitForMultipleObjects(stop ? 2 : 1, events, FALSE, wait);
+            if (woken == WAIT_OBJECT_0)
+                return;
+            if (woken != WAIT_TIMEOUT || m_job.stopRequested.load())
+                break;
+        }
+        Close();
+    }
+
+    void Close()
+    {
+        std::lock_guard<std::mutex> held(m_lock);
+        if (m_open) {
+            m_open = false;
+            InternetCloseHandle(m_session);
+        }
+    }
+
+    const UpgradeJob& m_job;
+    const ULONGLONG m_deadline;  // on GetTickCount64
+    const HINTERNET m_session;
+    const HANDLE m_done;
+    HANDLE m_watcher = nullptr;
+    std::mutex m_lock;
+    bool m_open = m_session != nullptr;
+    std::atomic<bool> m_limitPassed{false};
+};
 
 void NotResponding(UpgradeJob& job)
 {
@@ -54,33 +145,51 @@ std::wstring BasicAuthorization(const CString& user, const CString& password)
     return L"Basic " + std::wstring(encoded.begin(), encoded.end());
 }
 
+void TimedOut(UpgradeJob& job, CHttpClientW& client)
+{
+    client.Cancel();
+    job.SetStatus(kStatusTimeout, StatusText::Timeout);
+}
+
 // The upload: the parameters are set; false after a failure (status set).
+// The time limit is watched inside each step as well as between them.
 bool Upload(UpgradeJob& job, CHttpClientW& client, const std::wstring& url)
 {
     job.SetStatus(kStatusDownloading, StatusText::Downloading);
     Trace(L"TesselDLL:FWUpgradeProcessThread:: Before BeginUpload");
-    client.BeginUpload(url.c_str(), FALSE);
-    Trace(L"TesselDLL:FWUpgradeProcessThread:: After BeginUpload");
+    WatchedSession session(job, kTimeLimitSeconds, client.OpenInternet());
     const int64_t started = _time64(nullptr);
     CHttpClientW::CHttpPostStat stat;
     std::unique_ptr<CHttpClientW::CHttpResponse> response;
-    while (!response) {
-        client.QueryPostStat(stat);
-        ReportUploadProgress(stat, &job);
-        response.reset(client.Proceed(kPieceBytes));
-        Trace(L"TesselDLL:FWUpgradeProcessThread:: After Proceed");
-        if (!WorkerPause(job, 10)) {
-            client.Cancel();
-            return false;
+    DWORD status = 0;
+    try {
+        client.BeginUpload(session.Handle(), url.c_str(), FALSE);
+        Trace(L"TesselDLL:FWUpgradeProcessThread:: After BeginUpload");
+        while (!response) {
+            client.QueryPostStat(stat);
+            ReportUploadProgress(stat, &job);
+            response.reset(client.Proceed(kPieceBytes));
+            Trace(L"TesselDLL:FWUpgradeProcessThread:: After Proceed");
+            if (!WorkerPause(job, 10)) {
+                client.Cancel();
+                return false;
+            }
+            // An answer that came is not replaced by the time limit.
+            if (!response && (_time64(nullptr) - started > kTimeLimitSeconds || session.LimitPassed())) {
+                TimedOut(job, client);
+                return false;
+            }
         }
-        if (_time64(nullptr) - started > kTimeLimitSeconds) {
-            client.Cancel();
-            job.SetStatus(kStatusTimeout, StatusText::Timeout);
-            return false;
-        }
+        // (An answer whose head the limit cut off has no status.)
+        status = response->GetStatus();
+    } catch (const Tarvo::httpclientexceptionW&) {
+        if (!session.LimitPassed())
+            throw;
+        Trace(L"TesselDLL:FWUpgradeProcessThread:: the upload's time limit has passed\n");
+        TimedOut(job, client);
+        return false;
     }
     // A printer that refuses the upload has not taken the firmware.
-    const DWORD status = response->GetStatus();
     if (status < 200 || status >= 400) {
         CString line;
         line.Format(L"TesselDLL:FWUpgradeProcessThread:: upload answered %u\n", status);
@@ -106,12 +215,19 @@ bool SendFirmwareOverNetwork(UpgradeJob& job, int deviceTimeout, const BYTE* pjl
     client.SetInternetAccessType(1);
     Trace(L"TesselDLL:FWUpgradeProcessThread:: after SetInternetAccessType");
     try {
-        std::unique_ptr<CHttpClientW::CHttpResponse> page(client.RequestGet(pageUrl.c_str(), FALSE));
-        if (!page)
-            return GiveUp(job, client);
-        Trace(L"TesselDLL:FWUpgradeProcessThread:: after RequestGet");
-        const DWORD pageStatus = page->GetStatus();
-        Trace(L"TesselDLL:FWUpgradeProcessThread:: after GetStatus");
+        DWORD pageStatus = 0;
+        {
+            // The page's GET has the upload's time limit too (its head alone
+            // may take ten receive time-outs).
+            WatchedSession pageSession(job, kTimeLimitSeconds, client.OpenInternet());
+            std::unique_ptr<CHttpClientW::CHttpResponse> page(
+                client.RequestGet(pageSession.Handle(), pageUrl.c_str(), FALSE));
+            if (!page)
+                return GiveUp(job, client);
+            Trace(L"TesselDLL:FWUpgradeProcessThread:: after RequestGet");
+            pageStatus = page->GetStatus();
+            Trace(L"TesselDLL:FWUpgradeProcessThread:: after GetStatus");
+        }
         if (pageStatus == 401)
             client.AddHeader(L"Authorization", BasicAuthorization(job.Username, job.Password).c_str());
 

@@ -34,11 +34,11 @@ public:
         if (job.transportKind != 0)
             m_snmp.emplace(job);
         m_start = _time64(nullptr);
-        Sleep(1000);
+        job.Pause(1000);
     }
 
     bool Usb() const { return m_job.transportKind == 0; }
-    void Pause() const { Sleep(m_pause); }
+    void Pause() const { m_job.Pause(m_pause); }
     bool TimeUp() const { return _time64(nullptr) - m_start > m_limit || m_job.stopRequested; }
 
     int TimedOut() const
@@ -51,8 +51,9 @@ public:
     // reports, which replaces the first when the printer answers it.
     NetworkPass Read()
     {
-        Sleep(1000);
         NetworkPass pass;
+        if (!m_job.Pause(1000))
+            return pass;
         std::vector<CString> texts;
         if (!m_snmp->GetTexts({UpdateOid::Version, UpdateOid::SysUpTime}, &texts))
             return pass;

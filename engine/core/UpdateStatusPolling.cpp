@@ -109,7 +109,8 @@ private:
         while (main < 90 && sub < 90) {
             main += mainStep;
             sub += subStep;
-            Sleep(pause);
+            if (!m_job.Pause(pause))
+                return Verdict::TimedOut;
             const Verdict verdict = ProbeDuringTimedPhase(main, sub);
             if (verdict != Verdict::None)
                 return verdict;
@@ -181,10 +182,15 @@ private:
     Verdict UsbStateAfterPhase()
     {
         int last = kUpdateNoVerdict;
-        for (int attempt = 0; attempt < kUsbAfterAttempts && last != kUpdateDone; ++attempt) {
-            Sleep(100);
+        for (int attempt = 0; attempt < kUsbAfterAttempts; ++attempt) {
+            if (!m_job.Pause(100))
+                return Verdict::TimedOut;
             if (const auto report = ReadState())
                 last = report->state;
+            // The answer is judged first: a success that comes as the time
+            // runs out is a success.
+            if (last == kUpdateDone)
+                break;
             if (TimeUp())
                 return Verdict::TimedOut;
         }
@@ -201,7 +207,7 @@ private:
             }
             if (++failed >= kNetworkAfterFailures)
                 return Verdict::NotResponding;
-            Sleep(1000);
+            m_job.Pause(1000);
             if (TimeUp())
                 return Verdict::TimedOut;
         }
@@ -209,7 +215,8 @@ private:
 
     Verdict UsbVersionAfterPhase()
     {
-        Sleep(2000);
+        if (!m_job.Pause(2000))
+            return Verdict::TimedOut;
         BindPortLibrary();
         m_failedText = StatusText::FailedPolling;
         return VersionAfterPhase(kUsbBdnAfterFailures);
@@ -234,7 +241,7 @@ private:
             }
             if (++failed >= failures)
                 return Verdict::NotResponding;
-            Sleep(1000);
+            m_job.Pause(1000);
             if (TimeUp())
                 return Verdict::TimedOut;
         }
@@ -278,7 +285,8 @@ int AckOverUsb(int* accepted, int* duration, UpgradeJob& job)
     UpdateReport last;
     for (int attempt = 0; attempt < kUsbAckAttempts && last.state != kUpdateAccepted && !job.stopRequested;
          ++attempt) {
-        Sleep(kUsbAckPauseMs);
+        if (!job.Pause(kUsbAckPauseMs))
+            break;
         UpdateReport report;
         if (RequestUsbUpdateState(job, kAckAnswerBytes, &report))
             last = report;
@@ -302,7 +310,10 @@ int AckOverNetwork(int* accepted, int* duration, UpgradeJob& job)
     JobSnmpReader snmp(job);
     *accepted = 0;
     for (int attempt = 1;; ++attempt) {
-        Sleep(1000);
+        if (!job.Pause(1000)) {
+            job.SetStatus(kStatusNotResponding, StatusText::Timeout);
+            return 0;
+        }
         std::vector<SNMPDataType> values;
         if (!snmp.Get({UpdateOid::UpdateStatus}, &values)) {
             if (attempt < kNetworkAckAttempts && !job.stopRequested)

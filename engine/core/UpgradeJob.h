@@ -17,9 +17,18 @@
 
 class UpgradeJob {
 public:
-    UpgradeJob() = default;
+    UpgradeJob();
+    ~UpgradeJob();
     UpgradeJob(const UpgradeJob&) = delete;
     UpgradeJob& operator=(const UpgradeJob&) = delete;
+
+    // Asks the worker to end: stopRequested is set and every Pause ends.
+    void RequestStop();
+    // Waits the given milliseconds, less when the worker is asked to stop;
+    // false once it has been asked.
+    bool Pause(DWORD milliseconds) const;
+    // The event that is set when the worker is asked to stop.
+    HANDLE StopEvent() const { return m_stopEvent; }
 
     // The status and its text, set together.
     void SetStatus(int code, const wchar_t* text);
@@ -64,9 +73,10 @@ public:
 private:
     mutable std::mutex m_messageLock;
     CString m_message;
+    HANDLE m_stopEvent = nullptr;  // manual reset
 
 public:
     HalvernFramework::Common::USB::SUSBDeviceInfo usbDeviceInfo;
-    // Set when the library unloads: a worker ends as soon as it can.
+    // Set by RequestStop (when the library unloads): a worker ends as soon as it can.
     std::atomic<bool> stopRequested{false};
 };

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "win/clock.h"
 #include "win/handle.h"
+#include "win/module.h"
 #include "win/wait.h"
 
 namespace {
@@ -28,12 +30,24 @@ UpgradeJobTable::~UpgradeJobTable()
 {
     std::lock_guard<std::mutex> held(m_lock);
     for (auto& entry : m_jobs)
-        entry.second->stopRequested.store(true);
-    // The workers run the library's code: it may go only after them.
+        entry.second->RequestStop();
+    // A worker ends soon after the request: its pauses end at once, its
+    // internet transfer is cut and its USB transfer ends before the next port
+    // call; what is left is one request to the printer, bounded by its own
+    // time-out. The table waits for them all together at most kStopWaitMs;
+    // a worker still running then keeps its job, which is left to it rather
+    // than freed under it.
+    const ULONGLONG deadline = GetTickCount64() + kStopWaitMs;
     for (auto& entry : m_jobs) {
         UpgradeJob& job = *entry.second;
-        if (job.threadHandle)
-            WaitForSingleObject(job.threadHandle, INFINITE);
+        if (job.threadHandle) {
+            const ULONGLONG now = GetTickCount64();
+            WaitForSingleObject(job.threadHandle, now < deadline ? static_cast<DWORD>(deadline - now) : 0);
+        }
+        if (Running(job)) {
+            entry.second.release();
+            continue;
+        }
         ReleaseWorker(job);
     }
 }
@@ -100,6 +114,15 @@ bool UpgradeJobTable::StartWorker(const CString& key, LPTHREAD_START_ROUTINE rou
     if (Running(job))
         return false;
     ReleaseWorker(job);
+    // A worker runs the library's code: from the first one on, the library
+    // stays loaded until the process ends (a FreeLibrary leaves it), and the
+    // table's end (above) comes with the process's.
+    static const bool pinned = [] {
+        HMODULE self = nullptr;
+        return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                                  reinterpret_cast<LPCWSTR>(&UpgradeJobTable::Instance), &self) != FALSE;
+    }();
+    (void)pinned;
     job.threadHandle = CreateThread(nullptr, 0, routine, &job, 0, nullptr);
     return job.threadHandle != nullptr;
 }

@@ -18,8 +18,12 @@ class UpgradeJobTable {
 public:
     static UpgradeJobTable& Instance();
 
+    // How long the table's end waits for its running workers in all (ms).
+    static constexpr DWORD kStopWaitMs = 30000;
+
     UpgradeJobTable() = default;
-    // Asks the running workers to stop and waits for them.
+    // Asks the running workers to stop and waits for them, at most
+    // kStopWaitMs; the job of a worker that still runs is not freed.
     ~UpgradeJobTable();
     UpgradeJobTable(const UpgradeJobTable&) = delete;
     UpgradeJobTable& operator=(const UpgradeJobTable&) = delete;

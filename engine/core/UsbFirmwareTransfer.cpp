@@ -8,10 +8,26 @@
 #include "win/debug.h"
 #include "win/file.h"
 
+using HalvernFramework::Common::ISDeviceCallback;
 using HalvernFramework::Common::SDevice;
+using HalvernFramework::Common::SDevicePortRes;
 using HalvernFramework::Common::SDeviceRes;
 
 namespace {
+
+// Ends a device operation before its next port call once the job is asked
+// to stop, so that a stop waits for one port call at most.
+class StopCallback : public ISDeviceCallback {
+public:
+    explicit StopCallback(const UpgradeJob& job) : m_job(job) {}
+    bool operator()(SDevicePortRes::E, uint32_t, uint32_t, uint32_t, uint32_t) override
+    {
+        return !m_job.stopRequested.load();
+    }
+
+private:
+    const UpgradeJob& m_job;
+};
 
 constexpr DWORD kChunkBytes = 4096;
 constexpr int64_t kTimeLimitSeconds = 20 * 60;
@@ -61,13 +77,7 @@ void BuildUpgradePjl(BYTE command[kUpgradePjlBytes])
 
 bool WorkerPause(const UpgradeJob& job, DWORD milliseconds)
 {
-    constexpr DWORD kSlice = 100;
-    while (milliseconds > 0 && !job.stopRequested.load()) {
-        const DWORD step = std::min(milliseconds, kSlice);
-        Sleep(step);
-        milliseconds -= step;
-    }
-    return !job.stopRequested.load();
+    return job.Pause(milliseconds);
 }
 
 bool SendFirmwareOverUsb(UpgradeJob& job, int deviceTimeout, const BYTE* pjl, const std::vector<BYTE>& frame)
@@ -85,12 +95,14 @@ bool SendFirmwareOverUsb(UpgradeJob& job, int deviceTimeout, const BYTE* pjl, co
     }
     const uint32_t fileSize = static_cast<uint32_t>(size.QuadPart);
 
+    StopCallback stopCallback(job);  // outlives the device
     SDevice device;
     if (device.open(job.usbDeviceInfo) != SDeviceRes::SUCCESS) {
         CloseHandle(file);
         NotResponding(job);
         return false;
     }
+    device.setCallback(&stopCallback);
     const uint32_t timeout = static_cast<uint32_t>(deviceTimeout) * 1000;
     device.setWholeTimeout(timeout);
     device.setWriteCommandTimeout(timeout);

@@ -40,7 +40,7 @@ void CompareWithNewVersion(UpgradeJob& job, const CString& version)
 // One more failed attempt: a pause, and a little progress to show the wait.
 void PauseAfterFailedAttempt(UpgradeJob& job)
 {
-    Sleep(kValidatePauseMs);
+    job.Pause(kValidatePauseMs);
     if (job.mainProgress < 99)
         job.mainProgress = job.mainProgress + 1;
     if (job.subProgress < 99)
@@ -129,7 +129,7 @@ bool CheckFWVersionUpdatedAfterUpgrade(CString versionText, UpgradeJob* job)
 
 int ValidateFWUpgrade(UpgradeJob* job)
 {
-    Sleep(1000);
+    job->Pause(1000);
     if (job->transportKind == 0)
         ValidateOverUsb(*job);
     else if (job->transportKind == 1)

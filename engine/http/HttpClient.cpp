@@ -735,7 +735,8 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_RequestWithRedirect(HINTERNET
         }
         HttpTrace(L"HTTP STATUS : %d\n", dwStatus);
 
-        // A chain of redirects ends after kMaxRedirects with the last answer.
+        // A chain of redirects ends after kMaxRedirects with the last answer;
+        // it goes on in the caller's session when the caller gave one.
         if (dwStatus == HTTP_STATUS_REDIRECT && nRedirects < kMaxRedirects) {
             HttpTrace(L"HTTP_STATUS_REDIRECT\n");
             HttpHeapText<wchar_t> location(_QueryLocation(hRequest));
@@ -747,18 +748,18 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_RequestWithRedirect(HINTERNET
             _CloseOwnedHandles(hRequest, hConnection, bOwnConnection, hInternet, bOwnInternet);
             RedirectTarget target = ClassifyLocation(location.Get());
             if (target == RedirectTarget::SameUrl)
-                return _RequestWithRedirect(nullptr, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd, FALSE,
+                return _RequestWithRedirect(hInternet, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd, FALSE,
                                             FALSE, nRedirects + 1);
             BOOL bHttps = target == RedirectTarget::Secure;
             if (bHttps)
                 m_bSecureRedirect = TRUE;
             if constexpr (Tool::IsAnsi) {
                 HttpHeapText<char> narrow(Tool::Unicode2Ansi(location.Get(), m_nAnsiCodePage));
-                return _RequestWithRedirect(nullptr, nullptr, narrow.Get(), dwFlags, szReferer, szUsrName, szUsrPwd,
+                return _RequestWithRedirect(hInternet, nullptr, narrow.Get(), dwFlags, szReferer, szUsrName, szUsrPwd,
                                             bHttps, bHttps, nRedirects + 1);
             } else {
-                return _RequestWithRedirect(nullptr, nullptr, location.Get(), dwFlags, szReferer, szUsrName,
-                                            szUsrPwd, bHttps, bHttps, nRedirects + 1);
+                return _RequestWithRedirect(hInternet, nullptr, location.Get(), dwFlags, szReferer, szUsrName, szUsrPwd,
+                                            bHttps, bHttps, nRedirects + 1);
             }
         }
 

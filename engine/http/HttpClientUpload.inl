@@ -237,6 +237,7 @@ void HTTP_CLIENT::_StartUploadContext(HINTERNET hInternet, HINTERNET hConnection
         } else {
             HttpTrace(L"HTTP STATUS : %d\n", dwStatus);
         }
+        // A redirect goes on in the caller's session when the caller gave one.
         if (dwStatus == HTTP_STATUS_REDIRECT && nRedirects < kMaxRedirects) {
             HttpTrace(L"HTTP_STATUS_REDIRECT\n");
             HttpHeapText<wchar_t> location(_QueryLocation(hRequest));
@@ -246,17 +247,17 @@ void HTTP_CLIENT::_StartUploadContext(HINTERNET hInternet, HINTERNET hConnection
             _ReleaseUploadFiles();
             RedirectTarget target = location.Get() ? ClassifyLocation(location.Get()) : RedirectTarget::SameUrl;
             if (target == RedirectTarget::SameUrl) {
-                _StartUploadContext(nullptr, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd, FALSE, FALSE,
+                _StartUploadContext(hInternet, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd, FALSE, FALSE,
                                     nRedirects + 1);
                 return;
             }
             BOOL bHttps = target == RedirectTarget::Secure;
             if constexpr (Tool::IsAnsi) {
                 HttpHeapText<char> narrow(Tool::Unicode2Ansi(location.Get(), m_nAnsiCodePage));
-                _StartUploadContext(nullptr, nullptr, narrow.Get(), dwFlags, szReferer, szUsrName, szUsrPwd, bHttps,
+                _StartUploadContext(hInternet, nullptr, narrow.Get(), dwFlags, szReferer, szUsrName, szUsrPwd, bHttps,
                                     bHttps, nRedirects + 1);
             } else {
-                _StartUploadContext(nullptr, nullptr, location.Get(), dwFlags, szReferer, szUsrName, szUsrPwd,
+                _StartUploadContext(hInternet, nullptr, location.Get(), dwFlags, szReferer, szUsrName, szUsrPwd,
                                     bHttps, bHttps, nRedirects + 1);
             }
             return;

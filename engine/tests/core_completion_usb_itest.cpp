@@ -265,6 +265,64 @@ TEST_F(UsbCompletion, VersionPollingOfAPrinterThatAnswersWithoutAVersion)
     EXPECT_LT(took, 95.0);
 }
 
+// A printer whose update state says "installing" once, then, after a request
+// that takes it past the job's time limit, "done".
+class LateSuccessPrinter : public PrinterUsbFace {
+public:
+    using PrinterUsbFace::PrinterUsbFace;
+    DWORD lateBy = 0;  // ms the second request takes
+
+protected:
+    void HandleControl(const std::shared_ptr<tessel::platform::usb::Transfer>& transfer) override
+    {
+        const auto& setup = transfer->Setup();
+        if ((setup.requestType & 0xE0) != 0xC0 || setup.request != 0x33) {
+            PrinterUsbFace::HandleControl(transfer);
+            return;
+        }
+        const int request = ++m_requests;
+        if (request == 2)
+            Sleep(lateBy);
+        const BYTE state = request == 1 ? 1 : 3;
+        transfer->Complete(ERROR_SUCCESS, {0, 0, 0, state, 0, 0, 0, 60});
+    }
+
+private:
+    std::atomic<int> m_requests{0};
+};
+
+// The after-phase judges the printer's answer before the time limit: a
+// success that comes in the attempt where the limit passes is a success.
+TEST_F(UsbCompletion, SuccessAsTheTimeLimitPassesIsASuccess)
+{
+    PrinterModel::Identity identity;
+    identity.serialNumber = "LATE001";
+    model = std::make_shared<PrinterModel>(identity);
+    auto late = std::make_shared<LateSuccessPrinter>(model);
+    late->lateBy = 61000;
+    node = bus->Plug(hub, 1, late);
+    wchar_t path[kDevicePathChars] = {};
+    HANDLE port = GetUSBControlPortName(L"", L"USB001", nullptr, path);
+    ASSERT_NE(port, nullptr);
+    CloseHandle(port);
+    job.transportKind = 0;
+    job.usbDevicePath = path;
+    job.ConnectionPort = L"USB001";
+    job.Timeout = 1;
+    EnsureUpdateStatusEntry(&job);
+    // A one-second timed phase sees "installing"; the after-phase's first
+    // request answers "done" once the minute has passed.
+    int ok = 0, duration = 1;
+    PollFWUpdateStatus(&ok, &duration, &job);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(job.status.load(), kStatusSucceeded);
+    wchar_t value[16] = {};
+    DWORD size = sizeof value - sizeof(wchar_t);
+    RegGetValueW(HKEY_CURRENT_USER, L"Software\\Halvern\\HalvernPatchRelay\\FW\\USB001", L"UpdateStatus", RRF_RT_REG_SZ,
+                 nullptr, value, &size);
+    EXPECT_EQ(std::wstring(value), L"Done");
+}
+
 TEST_F(UsbCompletion, RestartWaitSeesThePrinterGoAndComeBack)
 {
     PlugPrinter("");

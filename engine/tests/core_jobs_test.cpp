@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 
 #include "engine/core/UpgradeJobTable.h"
+#include "tessel/clock.h"
 #include "win/event.h"
 #include "win/handle.h"
 #include "win/wait.h"
@@ -158,4 +160,62 @@ TEST(JobTable, UnloadWaitsForTheRunningWorkers)
         }));
     }
     EXPECT_TRUE(ended.load()) << "the table went only after its worker";
+}
+
+// The table's end asks the workers to stop: a pause of a worker ends at once;
+// a worker that does not see the request is waited for kStopWaitMs only and
+// keeps its job.
+TEST(JobTable, UnloadEndsInBoundedTime)
+{
+    // The clock runs 1000 times faster: the table waits 30 ms in real time.
+    tessel::platform::SetTimeScale(1000);
+    static HANDLE s_release = nullptr;
+    s_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    struct Case {
+        const char* name;
+        LPTHREAD_START_ROUTINE worker;
+        bool endsWithTheTable;
+    };
+    const Case cases[] = {
+        {"pausing",
+         [](LPVOID parameter) -> DWORD {
+             static_cast<UpgradeJob*>(parameter)->Pause(3600000);
+             return 0;
+         },
+         true},
+        // Waits for the test (5 s at most), then writes its job.
+        {"deaf",
+         [](LPVOID parameter) -> DWORD {
+             WaitForSingleObject(s_release, 5000000);
+             static_cast<UpgradeJob*>(parameter)->SetStatus(kStatusSucceeded, StatusText::Succeeded);
+             return 0;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetEvent(s_release);
+        auto job = Job(L"10.0.0.9", kStatusUpdateNeeded);
+        UpgradeJob* kept = job.get();
+        auto table = std::make_unique<UpgradeJobTable>();
+        ASSERT_TRUE(table->Enter(std::move(job)));
+        ASSERT_TRUE(table->StartWorker(L"10.0.0.9", c.worker));
+        HANDLE worker = kept->threadHandle;
+        const auto start = std::chrono::steady_clock::now();
+        table.reset();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(1));
+        if (c.endsWithTheTable)
+            continue;
+        EXPECT_GE(took, std::chrono::milliseconds(25));
+        // The job outlived the table: its worker may still use it.
+        EXPECT_EQ(WaitForSingleObject(worker, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        SetEvent(s_release);
+        ASSERT_EQ(WaitForSingleObject(worker, 5000000), static_cast<DWORD>(WAIT_OBJECT_0));
+        EXPECT_EQ(kept->status.load(), kStatusSucceeded);
+        CloseHandle(worker);
+        delete kept;
+    }
+    CloseHandle(s_release);
+    tessel::platform::SetTimeScale(1);
 }

@@ -20,6 +20,7 @@
 #include "engine/core/TesselDLL.h"
 #include "engine/core/UsbHandshake.h"
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/TricklingWebServer.h"
 #include "support/TempRegistry.h"
 
 namespace fs = std::filesystem;
@@ -147,22 +148,20 @@ protected:
                                           "--install-seconds", "10",             "--restart-seconds",
                                           "5",               "--announce-seconds", "20",
                                           "--auth-key",      KeyHex()};
-        args.insert(args.end(), extra.begin(), extra.end());
         if (usb) {
             usbSocket_ = (dir_ / "usb.sock").string();
             args.insert(args.end(), {"--usb-socket", usbSocket_});
-            if (!sim.Start(args, {kScale}))
-                return false;
         } else {
             host_ = AddHost();
             if (!host_)
                 return false;
-            args.insert(args.end(), {"--snmp", "--http-port", "80", "--bind-any", "--raw-port", "9100",
-                                     "--old-model", kModel, "--snmp-value",
-                                     "1.3.6.1.4.1.32473.11.5.1.12.2.5.0=" + host_->IPv4()});
-            if (!host_->Spawn(sim, args, {kScale}))
-                return false;
+            args.insert(args.end(), {"--snmp", "--http-port", "80", "--bind-any", "--raw-port", "9100", "--old-model",
+                                     kModel, "--snmp-value", "1.3.6.1.4.1.32473.11.5.1.12.2.5.0=" + host_->IPv4()});
         }
+        // The test's own options come last: they win.
+        args.insert(args.end(), extra.begin(), extra.end());
+        if (usb ? !sim.Start(args, {scale_}) : !host_->Spawn(sim, args, {scale_}))
+            return false;
         return sim.WaitForLine("ready", 30000);
     }
 
@@ -199,7 +198,7 @@ protected:
     Outcome Run(const Config& c, ChildProcess* sim = nullptr, int allow = 0)
     {
         Outcome outcome;
-        std::vector<std::string> env = {kScale, "UPGRADE_CONFIG=" + WriteConfig(c), "UPGRADE_PORT=" + c.port,
+        std::vector<std::string> env = {scale_, "UPGRADE_CONFIG=" + WriteConfig(c), "UPGRADE_PORT=" + c.port,
                                         "UPGRADE_ALLOW=" + std::to_string(allow),
                                         "TESSEL_REGISTRY=" + registry_.Folder() + "/registry.db"};
         if (!usbSocket_.empty())
@@ -234,6 +233,7 @@ protected:
         EXPECT_EQ(o.Count("image refused"), 0) << what;
     }
 
+    std::string scale_ = kScale;  // of the printer and the engine
     TempRegistry registry_;
     fs::path dir_;
     std::string rom_;
@@ -423,6 +423,24 @@ TEST_F(Upgrade, FailuresAfterTheStartEndOnTheirStatus)
         const Outcome o = Run(Network(), &sim);
         EXPECT_EQ(o.finalStatus, 20) << o.seen;
         sim.Stop();
+        host_ = nullptr;
+    }
+    {
+        // An answer to the upload whose head never ends: the upload's 20
+        // minutes (3 s at this scale) end it, inside the wait for the head.
+        scale_ = "TESSEL_TIME_SCALE=400";
+        ChildProcess sim;
+        ASSERT_TRUE(StartPrinter(sim, false, {"--http-port", "8080"}));
+        tessel::harness::TricklingWebServer web(tessel::harness::TricklingWebServer::Trickle::Post);
+        std::string why;
+        ASSERT_TRUE(web.Start(host_, 80, &why)) << why;
+        const auto started = std::chrono::steady_clock::now();
+        const Outcome o = Run(Network(), &sim);
+        EXPECT_EQ(o.finalStatus, 10) << o.seen;
+        EXPECT_EQ(web.Trickled(), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+        sim.Stop();
+        scale_ = kScale;
     }
 }
 

@@ -42,6 +42,9 @@ SUSBRes::E WaitOverlapped(HANDLE handle, BOOL callResult, OVERLAPPED& overlapped
         return SysError2USBRes(GetLastError());
     }
     if (wait == WAIT_TIMEOUT) {
+        // A cancelled request ends within a short time whatever the device
+        // does; until it has ended the system may still write the OVERLAPPED
+        // and the buffer, so the wait is for that end and nothing shorter.
         CancelIo(handle);
         if (WaitForSingleObject(overlapped.hEvent, INFINITE) != WAIT_OBJECT_0)
             return SysError2USBRes(GetLastError());

@@ -53,6 +53,14 @@ std::shared_ptr<SimDevice> Printer(const std::wstring& serial)
     return device;
 }
 
+// A device that stops answering: its transfers stay open and it does not
+// take notice of a cancel either (as a frozen simulator).
+class DeafPrinter : public SimDevice {
+protected:
+    void HandleBulkOut(const std::shared_ptr<Transfer>& transfer) override { Hold(transfer); }
+    void HandleCancel(const std::shared_ptr<Transfer>&) override {}
+};
+
 TEST(UsbRemoteTest, ProcessSeesTheSimulatorsTreeAndItsChanges)
 {
     std::string path = "/tmp/tessel-usb-test-" + std::to_string(::getpid()) + ".sock";
@@ -153,6 +161,35 @@ TEST(UsbRemoteTest, ProcessSeesTheSimulatorsTreeAndItsChanges)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
     CloseHandle(readOv.hEvent);
     CloseHandle(reader);
+
+    // A cancel ends a transfer in this process within a short time, whatever
+    // the simulator does: a device that answers neither the transfer nor the
+    // cancel, for a write and a read alike.
+    auto deaf = std::make_shared<DeafPrinter>();
+    deaf->SetIds(0x3A5C, 0x0042);
+    deaf->SetStrings(L"Halvern", L"LX", L"DEAF1");
+    ASSERT_NE(server.Plug(server.AddRootHub(1), 1, deaf), 0u);
+    ASSERT_TRUE(WaitForCount(3));
+    device = open(L"deaf1", FILE_FLAG_OVERLAPPED);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    for (bool write : {true, false}) {
+        SCOPED_TRACE(write ? "write" : "read");
+        ov = OVERLAPPED{};
+        ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        EXPECT_FALSE(write ? WriteFile(device, data, sizeof data, &done, &ov)
+                           : ReadFile(device, data, sizeof data, &done, &ov));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(CancelIo(device));
+        EXPECT_EQ(WaitForSingleObject(ov.hEvent, 3000), WAIT_OBJECT_0);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        if (WaitForSingleObject(ov.hEvent, 0) != WAIT_OBJECT_0)
+            server.Stop();  // the transfer ends with the link, before its buffers go
+        EXPECT_FALSE(GetOverlappedResult(device, &ov, &done, TRUE));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_OPERATION_ABORTED));
+        CloseHandle(ov.hEvent);
+    }
+    CloseHandle(device);
 
     // When the simulator goes, so do its devices.
     server.Stop();

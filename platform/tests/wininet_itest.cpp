@@ -5,7 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/web/WebServer.h"
@@ -65,6 +69,75 @@ std::string QueryA(HINTERNET request, DWORD level, DWORD* index = nullptr, const
     if (!HttpQueryInfoA(request, level, buffer, &length, index))
         return "<error " + std::to_string(GetLastError()) + ">";
     return std::string(buffer, length);
+}
+
+// A server on loopback that takes a request (and its announced body), then
+// sends a status line and one short header line every 50 ms, never ending the
+// head; after capMs it closes the connection, so a client that waits for the
+// head's end fails the test rather than hanging it.
+class TricklingServer {
+public:
+    explicit TricklingServer(int capMs = 8000) : capMs_(capMs)
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 4) == 0 &&
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~TricklingServer()
+    {
+        stop_ = true;
+        shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+    uint16_t Port() const { return port_; }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            int connection = accept(listener_, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            std::string head;
+            char c;
+            while (head.find("\r\n\r\n") == std::string::npos && recv(connection, &c, 1, 0) == 1)
+                head += c;
+            size_t length = 0;
+            if (size_t at = head.find("Content-Length: "); at != std::string::npos)
+                length = strtoul(head.c_str() + at + 16, nullptr, 10);
+            std::vector<char> body(4096);
+            for (ssize_t n; length > 0 && (n = recv(connection, body.data(), std::min(length, body.size()), 0)) > 0;)
+                length -= static_cast<size_t>(n);
+            std::string line = "HTTP/1.1 200 OK\r\n";
+            for (int sent = 0; !stop_ && sent * 50 < capMs_; ++sent) {
+                if (send(connection, line.data(), line.size(), MSG_NOSIGNAL) < 0)
+                    break;
+                line = "X-Wait-" + std::to_string(sent) + ": on\r\n";
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            close(connection);
+        }
+    }
+
+    int capMs_;
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+double SecondsOf(const std::function<void()>& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 class WebFixture : public ::testing::Test {
@@ -289,6 +362,59 @@ TEST(WebFaults, SilentServerTimesOutAndClosedPortCannotConnect)
         Open(h, port, "GET", "/", INTERNET_FLAG_NO_AUTO_REDIRECT);
         EXPECT_FALSE(HttpSendRequestA(h.request, nullptr, 0, nullptr, 0));
         EXPECT_EQ(GetLastError(), (DWORD)ERROR_INTERNET_CANNOT_CONNECT);
+    }
+}
+
+// A head that keeps coming ends after ten receive time-outs in all, for a
+// request's answer and for an upload's; a close of the session on another
+// thread ends the wait at once.
+TEST(WebFaults, TrickledHeadTimesOutAsAWholeAndACloseEndsTheWait)
+{
+    constexpr DWORD kReceive = 200;
+    enum class How { Send, Upload, CloseSession };
+    for (How how : {How::Send, How::Upload, How::CloseSession}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        TricklingServer server;
+        Handles h;
+        Open(h, server.Port(), how == How::Upload ? "POST" : "GET", "/", INTERNET_FLAG_NO_AUTO_REDIRECT);
+        DWORD timeout = how == How::CloseSession ? 60000 : kReceive;
+        ASSERT_TRUE(InternetSetOptionA(h.request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
+        std::thread closer;
+        if (how == How::CloseSession) {
+            HINTERNET session = h.session;
+            h.session = nullptr;
+            closer = std::thread([session] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                InternetCloseHandle(session);
+            });
+        }
+        DWORD error = 0;
+        const double took = SecondsOf([&] {
+            bool done = false;
+            if (how == How::Upload) {
+                INTERNET_BUFFERSA buffers{};
+                buffers.dwStructSize = sizeof buffers;
+                buffers.dwBufferTotal = 5;
+                DWORD written = 0;
+                ASSERT_TRUE(HttpSendRequestExA(h.request, &buffers, nullptr, 0, 0)) << GetLastError();
+                ASSERT_TRUE(InternetWriteFile(h.request, "12345", 5, &written)) << GetLastError();
+                done = HttpEndRequestA(h.request, nullptr, 0, 0);
+            } else {
+                done = HttpSendRequestA(h.request, nullptr, 0, nullptr, 0);
+            }
+            error = GetLastError();
+            EXPECT_FALSE(done);
+        });
+        if (closer.joinable())
+            closer.join();
+        if (how == How::CloseSession) {
+            EXPECT_EQ(error, (DWORD)ERROR_INTERNET_OPERATION_CANCELLED);
+            EXPECT_LT(took, 1.5);
+        } else {
+            EXPECT_EQ(error, (DWORD)ERROR_INTERNET_TIMEOUT);
+            EXPECT_GE(took, 1.5) << "each line restarts the receive time-out; the head has ten of them";
+            EXPECT_LT(took, 4.0);
+        }
     }
 }
 

@@ -292,6 +292,9 @@ PLATFORM_API BOOL HttpAddRequestHeadersA(HINTERNET request, LPCSTR headers, DWOR
 PLATFORM_API BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLength, DWORD modifiers);
 
 // Sends the request with an optional body and waits for the answer's head.
+// The receive time-out bounds each pause of the answer, and the head as a
+// whole must come within ten receive time-outs (else ERROR_INTERNET_TIMEOUT),
+// here and in HttpEndRequest.
 PLATFORM_API BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID optional,
                                    DWORD optionalLength);
 PLATFORM_API BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, LPVOID optional,
@@ -325,6 +328,8 @@ PLATFORM_API BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD numberOf
                                    LPDWORD numberOfBytesRead);
 
 // Closes a handle. A request keeps its connection and session data alive until it is closed.
+// A call that another thread has waiting on the handle, or on a connection or
+// request opened below it, ends with ERROR_INTERNET_OPERATION_CANCELLED.
 PLATFORM_API BOOL InternetCloseHandle(HINTERNET handle);
 
 // Numeric options take a DWORD; text options (user names, passwords) take

@@ -62,10 +62,17 @@ Target MakeTarget(const Request& r);
 // Starts a transfer of the request to the target; upload selects the stepwise body.
 bool StartTransfer(Request& r, const Target& target, bool upload);
 // Runs the transfer until done() holds or it ends. A transfer that shows no
-// activity for idleMs (connectMs while the connection is being made) fails
-// with ERROR_INTERNET_TIMEOUT; one that ends with an error fails with its
-// internet error, unless done() already holds.
-bool Drive(Request& r, const std::function<bool()>& done, DWORD idleMs, DWORD connectMs = 0);
+// activity for idleMs (connectMs while the connection is being made), or that
+// has not reached done() wholeMs after the request went out whole, fails with
+// ERROR_INTERNET_TIMEOUT; one that ends with an error fails with its
+// internet error, unless done() already holds. A request whose handle (or a
+// handle above it) is closed meanwhile fails with
+// ERROR_INTERNET_OPERATION_CANCELLED within one poll of the transfer.
+bool Drive(Request& r, const std::function<bool()>& done, DWORD idleMs, DWORD connectMs = 0, DWORD wholeMs = INFINITE);
+// The answer's head as a whole comes within kHeadTimeFactor receive
+// time-outs: each line restarts the receive time-out, so a server that sends
+// one header line after another could otherwise hold the call for ever.
+constexpr DWORD kHeadTimeFactor = 10;
 bool WaitForHead(Request& r);
 // Follows redirects as the documented call does when INTERNET_FLAG_NO_AUTO_REDIRECT is absent.
 bool FollowRedirects(Request& r);

@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,9 @@ struct Timeouts {
 struct InternetObject : KernelObject {
     std::mutex lock;  // one call at a time per handle
     Timeouts timeouts;
+    // Set when the handle is closed, also while another thread waits in a
+    // call on it (or on a handle below it): that call then ends.
+    std::atomic<bool> closed{false};
     virtual DWORD HandleType() const = 0;
 };
 
@@ -94,6 +98,8 @@ struct Request : InternetObject {
     bool sendPaused = false;
 
     void ResetTransfer();
+    // This handle, its connection or its session has been closed.
+    bool Abandoned() const { return closed || connection->closed || connection->session->closed; }
 };
 
 }  // namespace tessel::platform::internet

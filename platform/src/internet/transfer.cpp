@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "internet/internet_internal.h"
 
@@ -176,13 +177,23 @@ DWORD TransferError(const Request& r)
     }
 }
 
-bool Drive(Request& r, const std::function<bool()>& done, DWORD idleMs, DWORD connectMs)
+bool Drive(Request& r, const std::function<bool()>& done, DWORD idleMs, DWORD connectMs, DWORD wholeMs)
 {
+    using Clock = std::chrono::steady_clock;
+    auto over = [](Clock::time_point since, Clock::time_point now, DWORD limit) {
+        return limit != INFINITE && std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count() > limit;
+    };
     Request* outer = tDriving;
     tDriving = &r;
-    auto last = std::chrono::steady_clock::now();
+    auto last = Clock::now();
+    std::optional<Clock::time_point> sentAt;  // when the request had gone out whole
     bool ok = true;
     while (!done() && !r.transferDone) {
+        if (r.Abandoned()) {
+            SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+            ok = false;
+            break;
+        }
         int running = 0;
         curl_multi_perform(r.multi, &running);
         int queued = 0;
@@ -194,13 +205,19 @@ bool Drive(Request& r, const std::function<bool()>& done, DWORD idleMs, DWORD co
         }
         if (done() || r.transferDone)
             break;
-        auto now = std::chrono::steady_clock::now();
+        auto now = Clock::now();
+        const bool sent = r.uploadSent >= (r.uploading ? r.uploadTotal : r.postBody.size());
+        if (r.connected && sent && !sentAt)
+            sentAt = now;
         if (r.progressed) {
             r.progressed = false;
             last = now;
-        } else if (DWORD limit = r.connected ? idleMs : std::max(connectMs, idleMs);
-                   limit != INFINITE &&
-                   std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count() > limit) {
+        } else if (over(last, now, r.connected ? idleMs : std::max(connectMs, idleMs))) {
+            SetLastError(ERROR_INTERNET_TIMEOUT);
+            ok = false;
+            break;
+        }
+        if (sentAt && over(*sentAt, now, wholeMs)) {
             SetLastError(ERROR_INTERNET_TIMEOUT);
             ok = false;
             break;
@@ -314,7 +331,10 @@ bool StartTransfer(Request& r, const Target& target, bool upload)
 bool WaitForHead(Request& r)
 {
     curl_easy_pause(r.easy, CURLPAUSE_CONT);
-    return Drive(r, [&] { return r.headDone; }, r.timeouts.receive, r.timeouts.connect);
+    const DWORD receive = r.timeouts.receive;
+    const DWORD whole = receive == 0 || receive > INFINITE / kHeadTimeFactor ? INFINITE : receive * kHeadTimeFactor;
+    return Drive(
+        r, [&] { return r.headDone; }, receive, r.timeouts.connect, whole);
 }
 
 bool FollowRedirects(Request& r)

@@ -432,8 +432,11 @@ BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD toRead, LPDWORD read)
 
 BOOL InternetCloseHandle(HINTERNET handle)
 {
-    if (!Lookup<InternetObject>(handle))
+    std::shared_ptr<InternetObject> object = Lookup<InternetObject>(handle);
+    if (!object)
         return FALSE;
+    // A call still waiting on this handle or one below it ends (Drive).
+    object->closed = true;
     return CloseHandle(handle);
 }
 

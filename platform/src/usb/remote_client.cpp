@@ -89,18 +89,25 @@ public:
             Fail(id, ERROR_DEVICE_NOT_CONNECTED);
     }
 
+    // The simulator is told and given kCancelAnswerWait to answer (a read
+    // may have been answered meanwhile); then the transfer ends here with
+    // ERROR_OPERATION_ABORTED whatever the simulator does, as the kernel ends
+    // a cancelled transfer of a device that has stopped answering. An answer
+    // that comes later finds no transfer.
     void Cancel(const std::shared_ptr<Transfer>& transfer)
     {
-        uint64_t id = 0;
+        const uint64_t id = PendingId(transfer);
+        if (id != 0 && Send(wire::Writer(wire::kCancel).U64(id).Frame())) {
+            std::unique_lock<std::mutex> guard(lock_);
+            completed_.wait_for(guard, kCancelAnswerWait, [&] { return transfer->IsCompleted(); });
+        }
         {
             std::lock_guard<std::mutex> guard(lock_);
-            for (const auto& [key, pending] : pending_) {
-                if (pending == transfer)
-                    id = key;
-            }
+            auto it = pending_.find(id);
+            if (it != pending_.end() && it->second == transfer)
+                pending_.erase(it);
         }
-        if (id == 0 || !Send(wire::Writer(wire::kCancel).U64(id).Frame()))
-            transfer->Complete(ERROR_OPERATION_ABORTED);
+        transfer->Complete(ERROR_OPERATION_ABORTED);
     }
 
 private:
@@ -109,6 +116,27 @@ private:
     // reader thread, and how long the reader thread keeps away after a caller.
     static constexpr auto kOwnAnswerWait = std::chrono::milliseconds(20);
     static constexpr auto kQuiet = std::chrono::milliseconds(20);
+    // How long a cancel waits for the simulator's answer.
+    static constexpr auto kCancelAnswerWait = std::chrono::milliseconds(200);
+
+    uint64_t PendingId(const std::shared_ptr<Transfer>& transfer)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        for (const auto& [key, pending] : pending_) {
+            if (pending == transfer)
+                return key;
+        }
+        return 0;
+    }
+
+    // Wakes a cancel that waits for an answer; after a transfer's completion.
+    void Completed()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+        }
+        completed_.notify_all();
+    }
 
     bool Send(const std::vector<BYTE>& frame)
     {
@@ -128,6 +156,7 @@ private:
             pending_.erase(it);
         }
         transfer->Complete(error);
+        Completed();
     }
 
     // Reading the socket is one thread's at a time; a thread that reads
@@ -187,6 +216,7 @@ private:
     std::mutex lock_;
     std::condition_variable changed_;
     std::condition_variable idle_;
+    std::condition_variable completed_;  // a transfer was answered
     int callers_ = 0;              // threads reading (or about to read) their own answers
     Clock::time_point lastCaller_;  // when the last of them stopped
     bool handOver_ = false;        // one stopped before its answer came: the reader thread reads
@@ -262,6 +292,8 @@ bool Link::ReadOne()
             transfer->Complete(error, std::move(data));
         else if (transfer)
             transfer->CompleteOut(error, count);
+        if (transfer)
+            Completed();
         return true;
     }
     DWORD node = in.U32();
@@ -332,6 +364,7 @@ void Link::Shutdown()
     }
     for (auto& [id, transfer] : pending)
         transfer->Complete(ERROR_DEVICE_NOT_CONNECTED);
+    Completed();
     while (!TakeReading())
         std::this_thread::yield();  // a caller still reading finishes first
     for (const auto& node : tree_->Nodes()) {
