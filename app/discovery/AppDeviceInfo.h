@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/discovery/AppDeviceInfoRecord.h"
-#include "engine/core/ZIZNetDeviceInfo.h"
-#include "engine/core/ZIZUsbDeviceInfo.h"
+#include "engine/util/ZIZNetDeviceInfo.h"
+#include "engine/util/ZIZUsbDeviceInfo.h"
 
 extern template class ZIZNetDeviceInfoT<AppDeviceInfoRecord>;
 extern template class ZIZUsbDeviceInfoT<AppDeviceInfoRecord>;

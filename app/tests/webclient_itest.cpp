@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/discovery/HTTPClient.h"
+#include "app/discovery/DeviceHTTPClient.h"
 #include "sim/harness/TestNetwork.h"
 #include "sim/web/WebServer.h"
 #include "support/temp_folder.h"

@@ -81,8 +81,9 @@ AppDeviceInfoRecord NetworkRecord(const char* model = "LX-4200")
     return record;
 }
 
-// A status-monitor document with the Part's entries: a plain pattern, one
-// whose byte 4 is FF, and one with an all-zero mask.
+// A status-monitor document with an entry of each kind the matcher tells
+// apart: a pattern whose byte 4 is FF (that byte is not compared), one with
+// an all-zero mask (nothing compared, so it never matches) and a plain one.
 const char kStatusMonitor[] =
     "<StatusMonitorInfo><Status>"
     "<PaperJam STRING=\"Paper jam\" GeneralMSG=\"\"><Status>[00][01][00][00][FF][00][00][00]</Status></PaperJam>"

@@ -2,7 +2,7 @@
 // the network or USB) and its lookup, and the printer's ZEL document.
 #include <string>
 
-#include "app/discovery/HTTPClient.h"
+#include "app/discovery/DeviceHTTPClient.h"
 #include "app/discovery/XmlDocHelper.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/util/HTTPClient.h"
+#include "engine/util/DeviceHTTPClient.h"
 #include "sim/harness/TestNetwork.h"
 #include "sim/web/WebServer.h"
 

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "engine/core/ZIZNetDeviceInfo.h"
 #include "engine/util/DeviceListUtil.h"
 #include "engine/util/SNMPHelper.h"
 #include "engine/util/SysUtil.h"
+#include "engine/util/ZIZNetDeviceInfo.h"
 #include "sim/harness/NetnsTest.h"
 #include "support/TempRegistry.h"
 #include "tessel/spooler.h"

@@ -7,14 +7,14 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/DeviceData.h"
 #include "engine/util/DeviceFiles.h"
 #include "engine/util/DeviceListUtil.h"
-#include "engine/util/USBDeviceFinder.h"
 #include "engine/util/SysUtil.h"
+#include "engine/util/USBDeviceFinder.h"
 #include "engine/util/UsbPrinterInterfaces.h"
 #include "engine/util/UsbPrinterPorts.h"
+#include "engine/util/ZIZUsbDeviceInfo.h"
 #include "support/UsbPrinters.h"
 #include "tessel/debug.h"
 #include "tessel/registry.h"

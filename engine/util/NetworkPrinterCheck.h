@@ -3,8 +3,8 @@
 // status bytes and extension text over SNMP.
 #pragma once
 
-#include "engine/core/ZIZNetDeviceInfo.h"
 #include "engine/util/SNMPHelper.h"
+#include "engine/util/ZIZNetDeviceInfo.h"
 
 // The record is the search's target; false, with the status bytes and text
 // unread, when no printer answers at its address.

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "engine/core/NetworkHelpers.h"
-#include "engine/core/ZIZNetDeviceInfo.h"
-#include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/AddressUtil.h"
 #include "engine/util/DeviceListUtil.h"
 #include "engine/util/NetworkPrinterCheck.h"
@@ -14,6 +12,8 @@
 #include "engine/util/StatusSection.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/UsbPrinterPorts.h"
+#include "engine/util/ZIZNetDeviceInfo.h"
+#include "engine/util/ZIZUsbDeviceInfo.h"
 #include "win/codepage.h"
 #include "win/file.h"
 #include "win/globalmem.h"

@@ -1,4 +1,4 @@
-#include "engine/core/ZIZNetDeviceInfo.h"
+#include "engine/util/ZIZNetDeviceInfo.h"
 
 #include <vector>
 

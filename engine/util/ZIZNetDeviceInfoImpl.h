@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/ZIZNetDeviceInfo.h"
 #include "engine/util/DeviceRecordRules.h"
 #include "engine/util/SNMPHelper.h"
+#include "engine/util/ZIZNetDeviceInfo.h"
 #include "hfdll/Common/Net/SNetDeviceInfo.h"
 #include "win/cstring.h"
 #include "win/types.h"

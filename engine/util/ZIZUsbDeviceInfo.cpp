@@ -1,4 +1,4 @@
-#include "engine/core/ZIZUsbDeviceInfo.h"
+#include "engine/util/ZIZUsbDeviceInfo.h"
 
 #include "engine/util/ZIZUsbDeviceInfoImpl.h"
 #include "hfdll/Common/USB/SUSBDeviceInfo.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/ZIZUsbDeviceInfo.h"
 #include "engine/util/DeviceRecordRules.h"
 #include "engine/util/UsbPrinterPorts.h"
+#include "engine/util/ZIZUsbDeviceInfo.h"
 #include "win/cstring.h"
 #include "win/types.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/util/HTTPClientT.h"
+#include "engine/util/DeviceHTTPClientT.h"
 #include "engine/util/SyncLock.h"
 #include "win/codepage.h"
 #include "win/file.h"

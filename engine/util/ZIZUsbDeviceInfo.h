@@ -2,7 +2,7 @@
 // printing interfaces and asked with the printing class's requests.
 #pragma once
 
-#include "engine/core/IDeviceInfo.h"
+#include "engine/util/IDeviceInfo.h"
 
 template <class Record>
 class ZIZUsbDeviceInfoT : public IDeviceInfoT<Record> {

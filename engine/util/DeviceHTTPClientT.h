@@ -16,7 +16,7 @@
 
 #include <vector>
 
-#include "engine/core/IHTTPDevice.h"
+#include "engine/util/IHTTPDevice.h"
 #include "win/cstring.h"
 #include "win/types.h"
 #include "win/wininet.h"

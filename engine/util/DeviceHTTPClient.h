@@ -1,8 +1,8 @@
-// The engine's device HTTP client (HTTPClientT.h): 4000 ms send and receive
+// The engine's device HTTP client (DeviceHTTPClientT.h): 4000 ms send and receive
 // time-outs on every request.
 #pragma once
 
-#include "engine/util/HTTPClientT.h"
+#include "engine/util/DeviceHTTPClientT.h"
 
 struct EngineHttpTimeouts {
     static constexpr bool kCallerGivesTime = false;

@@ -1,10 +1,10 @@
 // TesselApp's printer web client: the engine's implementation
-// (engine/util/HTTPClientT.h) with TesselApp's time-outs. SetTimeouts takes
+// (engine/util/DeviceHTTPClientT.h) with TesselApp's time-outs. SetTimeouts takes
 // a value and makes 1000 ms or less 5000 ms; every request asks for 500 ms,
 // so it waits 5000 ms.
 #pragma once
 
-#include "engine/util/HTTPClientT.h"
+#include "engine/util/DeviceHTTPClientT.h"
 
 struct AppHttpTimeouts {
     static constexpr bool kCallerGivesTime = true;

@@ -2,7 +2,7 @@
 // the framework's network discovery, its status read over SNMP.
 #pragma once
 
-#include "engine/core/IDeviceInfo.h"
+#include "engine/util/IDeviceInfo.h"
 #include "hfdll/DiscoverySDK/SNetDiscovery.h"
 #include "win/cstring.h"
 

@@ -1,0 +1,5 @@
+#include "app/discovery/DeviceHTTPClient.h"
+
+#include "engine/util/DeviceHTTPClientImpl.h"
+
+template class ZIZ::DeviceIO::HTTPClientT<AppHttpTimeouts>;

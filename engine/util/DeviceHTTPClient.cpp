@@ -1,0 +1,5 @@
+#include "engine/util/DeviceHTTPClient.h"
+
+#include "engine/util/DeviceHTTPClientImpl.h"
+
+template class ZIZ::DeviceIO::HTTPClientT<EngineHttpTimeouts>;
