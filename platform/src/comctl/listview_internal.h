@@ -1,4 +1,5 @@
-// What the list view's files share: its state and its geometry.
+// What the list view's files share: its state, its geometry and the work
+// each file does for the others.
 #pragma once
 
 #include <string>
@@ -104,5 +105,43 @@ int RowHeight(const State& s);
 // Painting (listview_paint.cpp): the background in the list's colour,
 // then the rows as custom draw lets them be drawn.
 void Paint(State& s, HDC dc);
+
+// Layout (listview.cpp): the scroll bars set to the rows and the columns;
+// an item scrolled into view (or, with partialOk, partly into view).
+void UpdateScrollBars(State& s);
+bool EnsureVisible(State& s, int i, bool partialOk);
+
+// States (listview_items.cpp). Every change is asked of the parent and
+// reported to it; the parent may refuse it, or take the item or the list
+// away meanwhile.
+bool ChangeState(State& s, int i, UINT newState);
+void ClearOthers(State& s, int keep, UINT mask);
+bool SetItemState(State& s, int i, UINT value, UINT mask);
+int FocusedItem(const State& s);
+void SelectRange(State& s, int first, int last, int focused);
+void MoveFocus(State& s, int i);
+void ToggleCheck(State& s, int i);
+
+// Items and columns (listview_items.cpp), as the LVM_ messages ask for them.
+int InsertItem(State& s, const LVITEMW* source);
+bool DeleteItem(State& s, int i);
+void DeleteAllItems(State& s);
+bool SetText(State& s, int i, int sub, LPCWSTR text);
+bool SetItem(State& s, const LVITEMW* source);
+bool GetItem(const State& s, LVITEMW* target);
+int GetItemText(const State& s, int i, LVITEMW* target);
+int InsertColumn(State& s, int position, const LVCOLUMNW* source);
+bool GetColumn(const State& s, int i, LVCOLUMNW* target);
+int ColumnWidth(const State& s, int i);
+bool SetColumnWidth(State& s, int i, int width);
+int NextItem(const State& s, int start, UINT flags);
+
+// Input (listview_input.cpp): the mouse, the keyboard and the info tip that
+// follows the mouse, with the text it asks for (TTN_NEEDTEXTW).
+void ButtonDown(State& s, WPARAM keys, POINT point);
+void ButtonUp(State& s);
+bool KeyDown(State& s, WPARAM key);
+void TrackInfoTip(State& s, const MSG& msg);
+void InfoTipText(State& s, NMTTDISPINFOW* info);
 
 }  // namespace tessel::platform::comctl::listview

@@ -1,6 +1,7 @@
 // Input: injection into the threads' queues, turning it into mouse and key
-// messages, capture, focus and activation, mouse tracking, cursors, the
-// caret, key translation and the recorded message beeps.
+// messages, mouse tracking, cursors, key translation and the recorded
+// message beeps; capture, focus and activation are in focus.cpp, the caret
+// in caret.cpp.
 #include <algorithm>
 #include <utility>
 #include <cstdlib>
@@ -23,7 +24,6 @@ constexpr int kHoverSize = 4;
 
 struct InputExtras {
     std::vector<UINT> beeps;
-    UINT caretBlinkTime = 530;
 };
 
 InputExtras& Extras()
@@ -140,25 +140,6 @@ HWND MouseTarget(POINT pt)
         return input.capture;
     std::shared_ptr<Window> window = WindowAtPoint(pt);
     return window ? window->handle : nullptr;
-}
-
-// The caret's pixels, inverted or put back.
-void InvertCaret(const Caret& caret)
-{
-    HDC dc = GetDC(caret.window);
-    if (!dc)
-        return;
-    PatBlt(dc, caret.pos.x, caret.pos.y, caret.width, caret.height, DSTINVERT);
-    ReleaseDC(caret.window, dc);
-}
-
-// Shows or hides the caret's pixels; with the lock held.
-void SetCaretDrawn(Caret& caret, bool drawn)
-{
-    if (caret.drawn == drawn || !caret.window)
-        return;
-    InvertCaret(caret);
-    caret.drawn = drawn;
 }
 
 // The character a key types on a US keyboard; 0 for none.
@@ -370,77 +351,6 @@ void ForgetWindowInInput(HWND window, DWORD)
         input.lastPressWindow = nullptr;
 }
 
-void Activate(HWND window, bool clicked)
-{
-    HWND old;
-    {
-        WmGuard guard(WmLock());
-        old = Input().active;
-        if (old == window)
-            return;
-    }
-    if (window)
-        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    {
-        WmGuard guard(WmLock());
-        Input().active = window;
-        std::shared_ptr<Window> w = FindWindowLocked(window);
-        if (w && w->owner) {
-            if (std::shared_ptr<Window> owner = FindWindowLocked(w->owner))
-                owner->lastActivePopup = window;
-        }
-    }
-    if (old && IsWindow(old)) {
-        SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
-        SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(window));
-    }
-    if (window && IsWindow(window)) {
-        SendMessageW(window, WM_NCACTIVATE, TRUE, 0);
-        SendMessageW(window, WM_ACTIVATE, MAKEWPARAM(clicked ? WA_CLICKACTIVE : WA_ACTIVE, IsIconic(window)),
-                     reinterpret_cast<LPARAM>(old));
-    }
-    // The focus does not stay in a window that is no longer active.
-    HWND focus;
-    {
-        WmGuard guard(WmLock());
-        focus = Input().focus;
-    }
-    if (focus && focus != window && !IsChild(window, focus) && (!window || GetAncestor(focus, GA_ROOT) != window))
-        SetFocus(nullptr);
-}
-
-void BlinkCaret(ThreadQueue& queue)
-{
-    WmGuard guard(WmLock());
-    Caret& caret = queue.caret;
-    if (!caret.window || caret.hideCount > 0)
-        return;
-    ULONGLONG now = GetTickCount64();
-    if (now < caret.nextBlink)
-        return;
-    SetCaretDrawn(caret, !caret.drawn);
-    caret.nextBlink = now + Extras().caretBlinkTime;
-}
-
-void HideCaretForPaint(HWND window)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    if (queue->caret.window == window) {
-        ++queue->caret.hideCount;
-        SetCaretDrawn(queue->caret, false);
-    }
-}
-
-void ShowCaretAfterPaint(HWND window)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    Caret& caret = queue->caret;
-    if (caret.window == window && caret.hideCount > 0 && --caret.hideCount == 0)
-        SetCaretDrawn(caret, true);
-}
-
 }  // namespace tessel::platform::user
 
 namespace tessel::platform {
@@ -596,143 +506,6 @@ SHORT GetAsyncKeyState(int key)
     return static_cast<SHORT>((Input().keys[static_cast<size_t>(key)] & 0x80) ? 0x8000 : 0);
 }
 
-HWND SetCapture(HWND window)
-{
-    HWND old;
-    {
-        WmGuard guard(WmLock());
-        std::shared_ptr<Window> w = FindWindowLocked(window);
-        if (!w)
-            return nullptr;
-        if (w->threadId != GetCurrentThreadId()) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return nullptr;
-        }
-        old = std::exchange(Input().capture, window);
-    }
-    if (old && old != window)
-        SendMessageW(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
-    return old;
-}
-
-BOOL ReleaseCapture()
-{
-    HWND old;
-    {
-        WmGuard guard(WmLock());
-        old = std::exchange(Input().capture, nullptr);
-    }
-    if (old)
-        SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
-    return TRUE;
-}
-
-namespace {
-
-// The window when it belongs to the calling thread.
-HWND OfThisThread(HWND window)
-{
-    std::shared_ptr<Window> w = window ? FindWindowLocked(window) : nullptr;
-    return w && w->threadId == GetCurrentThreadId() ? window : nullptr;
-}
-
-}  // namespace
-
-HWND GetCapture()
-{
-    WmGuard guard(WmLock());
-    return OfThisThread(Input().capture);
-}
-
-HWND SetFocus(HWND window)
-{
-    if (window) {
-        std::shared_ptr<Window> w = FindWindowObject(window);
-        if (!w)
-            return nullptr;
-        if (w->threadId != GetCurrentThreadId()) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return nullptr;
-        }
-        HWND top = GetAncestor(window, GA_ROOT);
-        if (top != GetActiveWindow())
-            Activate(top, false);
-    }
-    HWND old;
-    {
-        WmGuard guard(WmLock());
-        old = Input().focus;
-        if (old == window)
-            return old;
-        Input().focus = window;
-    }
-    if (old && IsWindow(old))
-        SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
-    bool stillFocused;
-    {
-        WmGuard guard(WmLock());
-        stillFocused = window && Input().focus == window;
-    }
-    if (stillFocused)
-        SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
-    return old;
-}
-
-HWND GetFocus()
-{
-    WmGuard guard(WmLock());
-    return OfThisThread(Input().focus);
-}
-
-HWND SetActiveWindow(HWND window)
-{
-    HWND old = GetActiveWindow();
-    if (window) {
-        std::shared_ptr<Window> w = FindWindowObject(window);
-        if (!w)
-            return nullptr;
-        if (w->threadId != GetCurrentThreadId()) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return nullptr;
-        }
-        window = GetAncestor(window, GA_ROOT);
-    }
-    Activate(window, false);
-    return old;
-}
-
-HWND GetActiveWindow()
-{
-    WmGuard guard(WmLock());
-    return OfThisThread(Input().active);
-}
-
-HWND GetForegroundWindow()
-{
-    WmGuard guard(WmLock());
-    return Input().active;
-}
-
-BOOL SetForegroundWindow(HWND window)
-{
-    if (!FindWindowObject(window))
-        return FALSE;
-    Activate(GetAncestor(window, GA_ROOT), false);
-    return TRUE;
-}
-
-HWND GetLastActivePopup(HWND window)
-{
-    WmGuard guard(WmLock());
-    std::shared_ptr<Window> w = FindWindowLocked(window);
-    if (!w)
-        return nullptr;
-    std::shared_ptr<Window> popup = w->lastActivePopup ? FindWindowLocked(w->lastActivePopup) : nullptr;
-    if (popup && popup->owner == window && (popup->style & WS_VISIBLE) && !(popup->style & WS_DISABLED))
-        return popup->handle;
-    return window;
-}
-
 BOOL TrackMouseEvent(LPTRACKMOUSEEVENT track)
 {
     if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) {
@@ -813,106 +586,6 @@ HCURSOR GetCursor()
 UINT GetDoubleClickTime()
 {
     return kDoubleClickTime;
-}
-
-BOOL CreateCaret(HWND window, HBITMAP, int width, int height)
-{
-    std::shared_ptr<Window> w = FindWindowObject(window);
-    if (!w)
-        return FALSE;
-    if (w->threadId != GetCurrentThreadId()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    SetCaretDrawn(queue->caret, false);
-    queue->caret = Caret{};
-    queue->caret.window = window;
-    queue->caret.width = width > 0 ? width : GetSystemMetrics(SM_CXBORDER);
-    queue->caret.height = height > 0 ? height : GetSystemMetrics(SM_CYBORDER);
-    return TRUE;
-}
-
-BOOL DestroyCaret()
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    if (!queue->caret.window)
-        return FALSE;
-    SetCaretDrawn(queue->caret, false);
-    queue->caret = Caret{};
-    return TRUE;
-}
-
-BOOL ShowCaret(HWND window)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    Caret& caret = queue->caret;
-    if (!caret.window || (window && window != caret.window) || caret.hideCount == 0)
-        return FALSE;
-    if (--caret.hideCount == 0) {
-        SetCaretDrawn(caret, true);
-        caret.nextBlink = GetTickCount64() + Extras().caretBlinkTime;
-    }
-    return TRUE;
-}
-
-BOOL HideCaret(HWND window)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    Caret& caret = queue->caret;
-    if (!caret.window || (window && window != caret.window))
-        return FALSE;
-    ++caret.hideCount;
-    SetCaretDrawn(caret, false);
-    return TRUE;
-}
-
-BOOL SetCaretPos(int x, int y)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    Caret& caret = queue->caret;
-    if (!caret.window)
-        return FALSE;
-    bool drawn = caret.drawn;
-    SetCaretDrawn(caret, false);
-    caret.pos = POINT{x, y};
-    if (drawn || caret.hideCount == 0) {
-        SetCaretDrawn(caret, true);
-        caret.nextBlink = GetTickCount64() + Extras().caretBlinkTime;
-    }
-    return TRUE;
-}
-
-BOOL GetCaretPos(LPPOINT point)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    if (!point || !queue->caret.window)
-        return FALSE;
-    *point = queue->caret.pos;
-    return TRUE;
-}
-
-UINT GetCaretBlinkTime()
-{
-    WmGuard guard(WmLock());
-    return Extras().caretBlinkTime;
-}
-
-BOOL SetCaretBlinkTime(UINT milliseconds)
-{
-    if (milliseconds == 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    WmGuard guard(WmLock());
-    Extras().caretBlinkTime = milliseconds;
-    return TRUE;
 }
 
 BOOL MessageBeep(UINT type)

@@ -1,9 +1,8 @@
-// Sending and posting, the threads' queues and the message loop, timers,
-// hooks and calling window procedures.
+// Sending and posting, the threads' queues and the message loop, and
+// calling window procedures; hooks are in hooks.cpp, timers in timers.cpp.
 #include <algorithm>
 #include <utility>
 
-#include "typed_table.h"
 #include "win/clock.h"
 #include "win/error.h"
 #include "win/thread.h"
@@ -15,57 +14,8 @@ LRESULT CallAnsiProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM w
 
 namespace {
 
-// A kind no GDI object, icon or window has.
-constexpr uint32_t kHookKind = 18;
 // Posted messages a queue holds at most; more fail as the original's do.
 constexpr size_t kMaxPosted = 10000;
-
-struct HookEntry {
-    HHOOK handle = nullptr;
-    DWORD threadId = 0;
-    std::shared_ptr<Hook> hook;
-};
-
-gdi::TypedTable<HookEntry>& HookTable()
-{
-    static auto* table = new gdi::TypedTable<HookEntry>;
-    return *table;
-}
-
-// How deep the calling thread is in hook procedures: unhooked hooks leave
-// its list only when none runs.
-thread_local int t_hookDepth = 0;
-
-void PurgeHooks(ThreadQueue& queue)
-{
-    auto& hooks = queue.hooks;
-    hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [](const auto& h) { return h->removed; }), hooks.end());
-}
-
-LRESULT CallHookFrom(ThreadQueue& queue, size_t start, int kind, int code, WPARAM wParam, LPARAM lParam,
-                     bool* called)
-{
-    HOOKPROC procedure = nullptr;
-    {
-        WmGuard guard(WmLock());
-        for (size_t i = start; i < queue.hooks.size(); ++i) {
-            if (queue.hooks[i]->kind == kind && !queue.hooks[i]->removed) {
-                procedure = queue.hooks[i]->procedure;
-                break;
-            }
-        }
-    }
-    *called = procedure != nullptr;
-    if (!procedure)
-        return 0;
-    ++t_hookDepth;
-    LRESULT result = procedure(code, wParam, lParam);
-    if (--t_hookDepth == 0) {
-        WmGuard guard(WmLock());
-        PurgeHooks(queue);
-    }
-    return result;
-}
 
 bool InRange(UINT message, UINT filterMin, UINT filterMax)
 {
@@ -276,12 +226,9 @@ bool TakeMessage(ThreadQueue& queue, MSG* msg, HWND filter, UINT filterMin, UINT
                 due = &timer;
         }
         if (due) {
-            *msg = MSG{due->window,
-                       due->system ? WM_SYSTIMER : WM_TIMER,
-                       due->id,
-                       reinterpret_cast<LPARAM>(due->procedure),
-                       GetTickCount(),
-                       Input().cursor};
+            *msg = MSG{due->window,    due->system ? WM_SYSTIMER : WM_TIMER,
+                       due->id,        reinterpret_cast<LPARAM>(due->procedure),
+                       GetTickCount(), Input().cursor};
             if (remove)
                 due->due = now + due->period;  // a late timer gives one message
             return true;
@@ -344,14 +291,6 @@ bool SendToThread(const Window& window, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 }  // namespace
-
-bool RunHooks(int kind, int code, WPARAM wParam, LPARAM lParam, LRESULT* result)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    bool called = false;
-    *result = CallHookFrom(*queue, 0, kind, code, wParam, lParam, &called);
-    return called;
-}
 
 LRESULT CallProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -664,144 +603,4 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
 LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return CallProcedure(procedure, window, message, wParam, lParam);
-}
-
-HHOOK SetWindowsHookExW(int kind, HOOKPROC procedure, HINSTANCE, DWORD threadId)
-{
-    if (kind != WH_CBT && kind != WH_MOUSE) {
-        SetLastError(ERROR_INVALID_HOOK_FILTER);
-        return nullptr;
-    }
-    if (!procedure || threadId != GetCurrentThreadId()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    auto hook = std::make_shared<Hook>();
-    hook->kind = kind;
-    hook->procedure = procedure;
-    auto entry = std::make_shared<HookEntry>();
-    entry->threadId = threadId;
-    entry->hook = hook;
-    WmGuard guard(WmLock());
-    void* handle = HookTable().Add(entry, kHookKind);
-    if (!handle) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    entry->handle = static_cast<HHOOK>(handle);
-    hook->handle = entry->handle;
-    queue->hooks.insert(queue->hooks.begin(), hook);
-    return entry->handle;
-}
-
-LRESULT CallNextHookEx(HHOOK handle, int code, WPARAM wParam, LPARAM lParam)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    size_t next;
-    int kind;
-    {
-        // A hook that unhooked itself while it runs is still in the list, and
-        // passes the call on.
-        WmGuard guard(WmLock());
-        auto at = std::find_if(queue->hooks.begin(), queue->hooks.end(),
-                               [&](const std::shared_ptr<Hook>& h) { return h->handle == handle; });
-        if (!handle || at == queue->hooks.end())
-            return 0;
-        next = static_cast<size_t>(at - queue->hooks.begin()) + 1;
-        kind = (*at)->kind;
-    }
-    bool called = false;
-    return CallHookFrom(*queue, next, kind, code, wParam, lParam, &called);
-}
-
-BOOL UnhookWindowsHookEx(HHOOK handle)
-{
-    WmGuard guard(WmLock());
-    std::shared_ptr<HookEntry> entry = HookTable().Remove(handle, kHookKind);
-    if (!entry) {
-        SetLastError(ERROR_INVALID_HOOK_HANDLE);
-        return FALSE;
-    }
-    entry->hook->removed = true;
-    std::shared_ptr<ThreadQueue> queue = QueueOfLocked(entry->threadId);
-    if (queue && (entry->threadId != GetCurrentThreadId() || t_hookDepth == 0))
-        PurgeHooks(*queue);
-    return TRUE;
-}
-
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT period, TIMERPROC procedure)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    if (window) {
-        std::shared_ptr<Window> w = FindWindowLocked(window);
-        if (!w)
-            return 0;
-        if (w->threadId != queue->threadId) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return 0;
-        }
-    }
-    period = std::clamp<UINT>(period, 10, 0x7FFFFFFF);
-    auto existing = std::find_if(queue->timers.begin(), queue->timers.end(),
-                                 [&](const Timer& t) { return t.window == window && t.id == id && !t.system; });
-    if (!window && existing == queue->timers.end()) {
-        // A thread timer gets a new id.
-        do {
-            id = queue->nextTimerId++;
-        } while (std::any_of(queue->timers.begin(), queue->timers.end(),
-                             [&](const Timer& t) { return !t.window && t.id == id; }));
-    }
-    Timer timer{window, id, period, GetTickCount64() + period, procedure, false};
-    if (existing != queue->timers.end())
-        *existing = timer;
-    else
-        queue->timers.push_back(timer);
-    return window && id == 0 ? 1 : id;
-}
-
-namespace tessel::platform::user {
-
-void SetSystemTimer(HWND window, UINT_PTR id, UINT period)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    Timer timer{window, id, period, GetTickCount64() + period, nullptr, true};
-    auto& timers = queue->timers;
-    auto it = std::find_if(timers.begin(), timers.end(),
-                           [&](const Timer& t) { return t.window == window && t.id == id && t.system; });
-    if (it != timers.end())
-        *it = timer;
-    else
-        timers.push_back(timer);
-}
-
-void KillSystemTimer(HWND window, UINT_PTR id)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    auto& timers = queue->timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [&](const Timer& t) { return t.window == window && t.id == id && t.system; }),
-                 timers.end());
-}
-
-}  // namespace tessel::platform::user
-
-using namespace tessel::platform::user;
-
-BOOL KillTimer(HWND window, UINT_PTR id)
-{
-    std::shared_ptr<ThreadQueue> queue = CurrentQueue();
-    WmGuard guard(WmLock());
-    auto& timers = queue->timers;
-    auto it = std::find_if(timers.begin(), timers.end(),
-                           [&](const Timer& t) { return t.window == window && t.id == id && !t.system; });
-    if (it == timers.end()) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    timers.erase(it);
-    return TRUE;
 }

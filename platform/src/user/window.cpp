@@ -1,8 +1,8 @@
-// Window classes, creating and destroying windows, the window tree and the
-// values kept with windows and classes.
+// Creating and destroying windows, the window tree and the values kept
+// with windows; window classes are in window_class.cpp.
 #include <algorithm>
-#include <utility>
 #include <cstring>
+#include <utility>
 
 #include "menu_internal.h"
 #include "win/codepage.h"
@@ -11,77 +11,12 @@
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 #include "win/wtext.h"
+#include "window_internal.h"
 #include "window_manager.h"
 
 namespace tessel::platform::user {
 
-std::vector<std::shared_ptr<WindowClass>>& ClassList();
-
 namespace {
-
-std::wstring AnsiToWide(LPCSTR text)
-{
-    return text ? Utf8ToWide(text) : std::wstring();
-}
-
-// A class or resource name given as text or as a number.
-struct NameArg {
-    std::wstring text;
-    LPCWSTR value = nullptr;
-    NameArg(LPCSTR name)
-    {
-        if (IS_INTRESOURCE(name)) {
-            value = reinterpret_cast<LPCWSTR>(name);
-        } else {
-            text = AnsiToWide(name);
-            value = text.c_str();
-        }
-    }
-};
-
-ATOM Register(const WNDCLASSEXW& wc, bool ansi)
-{
-    if (!wc.lpszClassName || !wc.lpfnWndProc || wc.cbClsExtra < 0 || wc.cbWndExtra < 0 || wc.cbClsExtra > 40000 ||
-        wc.cbWndExtra > 40000) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    WmGuard guard(WmLock());
-    for (const auto& cls : ClassList()) {
-        bool same = IS_INTRESOURCE(wc.lpszClassName)
-                        ? cls->atom == static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(wc.lpszClassName))
-                        : _wcsicmp(cls->name.c_str(), wc.lpszClassName) == 0;
-        if (same && (cls->instance == wc.hInstance || ((cls->style | wc.style) & CS_GLOBALCLASS))) {
-            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-            return 0;
-        }
-    }
-    auto cls = std::make_shared<WindowClass>();
-    cls->name = IS_INTRESOURCE(wc.lpszClassName) ? std::wstring() : std::wstring(wc.lpszClassName);
-    cls->atom = cls->name.empty() ? static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(wc.lpszClassName))
-                                  : AddAtom(cls->name);
-    cls->instance = wc.hInstance;
-    cls->style = wc.style;
-    cls->proc = wc.lpfnWndProc;
-    cls->windowExtra = wc.cbWndExtra;
-    cls->extra.assign(static_cast<size_t>(wc.cbClsExtra), 0);
-    cls->icon = wc.hIcon;
-    cls->smallIcon = wc.hIconSm;
-    cls->cursor = wc.hCursor;
-    cls->background = wc.hbrBackground;
-    cls->menuName = reinterpret_cast<LONG_PTR>(wc.lpszMenuName);
-    if (ansi)
-        MarkAnsiProcedure(wc.lpfnWndProc);
-    ClassList().push_back(cls);
-    return cls->atom;
-}
-
-WNDCLASSEXW Extended(const WNDCLASSW& wc)
-{
-    return WNDCLASSEXW{sizeof(WNDCLASSEXW), wc.style,        wc.lpfnWndProc,   wc.cbClsExtra,
-                       wc.cbWndExtra,       wc.hInstance,    wc.hIcon,         wc.hCursor,
-                       wc.hbrBackground,    wc.lpszMenuName, wc.lpszClassName, nullptr};
-}
 
 // The window's own thread, or ERROR_ACCESS_DENIED.
 bool OwnThread(const Window& window)
@@ -173,6 +108,8 @@ void DestroyTree(HWND handle)
     Free(handle);
 }
 
+}  // namespace
+
 LONG_PTR ReadExtra(const std::vector<BYTE>& extra, int index, size_t size)
 {
     if (index < 0 || static_cast<size_t>(index) + size > extra.size()) {
@@ -202,6 +139,8 @@ bool WriteExtra(std::vector<BYTE>& extra, int index, size_t size, LONG_PTR value
     }
     return true;
 }
+
+namespace {
 
 LONG_PTR GetLong(HWND handle, int index, size_t size)
 {
@@ -329,170 +268,6 @@ void DefaultPlace(int* x, int* y, int* width, int* height, bool child)
 using namespace tessel::platform;
 using namespace tessel::platform::user;
 
-ATOM RegisterClassW(const WNDCLASSW* windowClass)
-{
-    if (!windowClass) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    return Register(Extended(*windowClass), false);
-}
-
-ATOM RegisterClassA(const WNDCLASSA* windowClass)
-{
-    if (!windowClass) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    NameArg name(windowClass->lpszClassName);
-    NameArg menu(windowClass->lpszMenuName);
-    WNDCLASSW wide{windowClass->style,         windowClass->lpfnWndProc, windowClass->cbClsExtra,
-                   windowClass->cbWndExtra,    windowClass->hInstance,   windowClass->hIcon,
-                   windowClass->hCursor,       windowClass->hbrBackground,
-                   windowClass->lpszMenuName ? menu.value : nullptr,      name.value};
-    return Register(Extended(wide), true);
-}
-
-ATOM RegisterClassExW(const WNDCLASSEXW* windowClass)
-{
-    if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEXW)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    return Register(*windowClass, false);
-}
-
-BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, LPWNDCLASSEXW windowClass)
-{
-    if (!windowClass || windowClass->cbSize != sizeof(WNDCLASSEXW)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    WmGuard guard(WmLock());
-    std::shared_ptr<WindowClass> cls = FindClassLocked(className, instance);
-    if (!cls) {
-        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-        return FALSE;
-    }
-    *windowClass = WNDCLASSEXW{sizeof(WNDCLASSEXW),
-                               cls->style,
-                               cls->proc,
-                               static_cast<int>(cls->extra.size()),
-                               cls->windowExtra,
-                               cls->instance,
-                               cls->icon,
-                               cls->cursor,
-                               cls->background,
-                               reinterpret_cast<LPCWSTR>(cls->menuName),
-                               className,
-                               cls->smallIcon};
-    return cls->atom;
-}
-
-ULONG_PTR GetClassLongPtrW(HWND handle, int index)
-{
-    WmGuard guard(WmLock());
-    std::shared_ptr<Window> window = FindWindowLocked(handle);
-    if (!window)
-        return 0;
-    const WindowClass& cls = *window->cls;
-    switch (index) {
-    case GCLP_MENUNAME:
-        return static_cast<ULONG_PTR>(cls.menuName);
-    case GCLP_HBRBACKGROUND:
-        return reinterpret_cast<ULONG_PTR>(cls.background);
-    case GCLP_HCURSOR:
-        return reinterpret_cast<ULONG_PTR>(cls.cursor);
-    case GCLP_HICON:
-        return reinterpret_cast<ULONG_PTR>(cls.icon);
-    case GCLP_HMODULE:
-        return reinterpret_cast<ULONG_PTR>(cls.instance);
-    case GCL_CBWNDEXTRA:
-        return static_cast<ULONG_PTR>(cls.windowExtra);
-    case GCL_CBCLSEXTRA:
-        return cls.extra.size();
-    case GCLP_WNDPROC:
-        return reinterpret_cast<ULONG_PTR>(cls.proc);
-    case GCL_STYLE:
-        return cls.style;
-    case GCW_ATOM:
-        return cls.atom;
-    case GCLP_HICONSM:
-        return reinterpret_cast<ULONG_PTR>(cls.smallIcon);
-    default:
-        return static_cast<ULONG_PTR>(ReadExtra(cls.extra, index, sizeof(LONG_PTR)));
-    }
-}
-
-ULONG_PTR SetClassLongPtrW(HWND handle, int index, LONG_PTR value)
-{
-    WmGuard guard(WmLock());
-    std::shared_ptr<Window> window = FindWindowLocked(handle);
-    if (!window)
-        return 0;
-    SetLastError(ERROR_SUCCESS);
-    WindowClass& cls = *window->cls;
-    auto swap = [&](auto& field) {
-        using Field = std::remove_reference_t<decltype(field)>;
-        Field previous = field;
-        if constexpr (std::is_pointer_v<Field>)
-            field = reinterpret_cast<Field>(value);
-        else
-            field = static_cast<Field>(value);
-        if constexpr (std::is_pointer_v<Field>)
-            return reinterpret_cast<ULONG_PTR>(previous);
-        else
-            return static_cast<ULONG_PTR>(previous);
-    };
-    switch (index) {
-    case GCLP_HBRBACKGROUND:
-        return swap(cls.background);
-    case GCLP_HCURSOR:
-        return swap(cls.cursor);
-    case GCLP_HICON:
-        return swap(cls.icon);
-    case GCLP_HICONSM:
-        return swap(cls.smallIcon);
-    case GCLP_WNDPROC:
-        if (!value) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
-        }
-        return swap(cls.proc);
-    case GCL_STYLE:
-        return swap(cls.style);
-    case GCLP_MENUNAME:
-        return swap(cls.menuName);
-    default: {
-        LONG_PTR previous = 0;
-        WriteExtra(cls.extra, index, sizeof(LONG_PTR), value, &previous);
-        return static_cast<ULONG_PTR>(previous);
-    }
-    }
-}
-
-int GetClassNameW(HWND handle, LPWSTR className, int count)
-{
-    std::wstring name;
-    {
-        WmGuard guard(WmLock());
-        std::shared_ptr<Window> window = FindWindowLocked(handle);
-        if (!window)
-            return 0;
-        name = window->cls->name;
-        if (name.empty())
-            name = L"#" + std::to_wstring(window->cls->atom);
-    }
-    if (!className || count <= 0) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    size_t copied = std::min(name.size(), static_cast<size_t>(count - 1));
-    std::wmemcpy(className, name.data(), copied);
-    className[copied] = L'\0';
-    return static_cast<int>(copied);
-}
-
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
@@ -500,10 +275,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                             nullptr, false);
 }
 
-HWND tessel::platform::user::CreateWindowWith(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
-                                              int x, int y, int width, int height, HWND parent, HMENU menu,
-                                              HINSTANCE instance, LPVOID param,
-                                              const std::function<void(Window&)>& prepare, bool last)
+HWND tessel::platform::user::CreateWindowWith(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
+                                              int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                                              LPVOID param, const std::function<void(Window&)>& prepare, bool last)
 {
     std::shared_ptr<ThreadQueue> queue = CurrentQueue();
     EnsurePresenter();
@@ -562,7 +336,7 @@ HWND tessel::platform::user::CreateWindowWith(DWORD exStyle, LPCWSTR className, 
     }
 
     DefaultPlace(&x, &y, &width, &height, style & WS_CHILD);
-    CREATESTRUCTW create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCTW create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                          windowName, className, exStyle};
     CBT_CREATEWNDW cbt{&create, HWND_TOP};
     LRESULT refused = 0;
@@ -620,8 +394,7 @@ HWND tessel::platform::user::CreateWindowWith(DWORD exStyle, LPCWSTR className, 
     }
     if (!FindWindowObject(handle))
         return nullptr;  // destroyed by its own creation handlers
-    SendDirect(handle, WM_SIZE, SIZE_RESTORED,
-               MAKELPARAM(client.right - client.left, client.bottom - client.top));
+    SendDirect(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
     SendDirect(handle, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
     if (!(style & WS_CHILD))
         NotifyChanged(handle);
@@ -940,7 +713,8 @@ int GetWindowTextW(HWND window, LPWSTR text, int count)
     if (!text || count <= 0 || !FindWindowObject(window))
         return 0;
     text[0] = L'\0';
-    return static_cast<int>(SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(text)));
 }
 
 int GetWindowTextLengthW(HWND window)

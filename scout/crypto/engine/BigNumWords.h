@@ -30,6 +30,11 @@ Word Add(Word* r, const Word* a, const Word* b, size_t n);
 Word Sub(Word* r, const Word* a, const Word* b, size_t n);
 // r (an + bn words) = a x b; r must not overlap a or b.
 void Mul(Word* r, const Word* a, size_t an, const Word* b, size_t bn);
+// r = a with every word moved up by s bits (0 <= s < 32); returns the bits
+// shifted out.
+Word ShiftUp(Word* r, const Word* a, size_t n, unsigned s);
+// r = a moved down by s bits (0 <= s < 32) over n words.
+void ShiftDown(Word* r, const Word* a, size_t n, unsigned s);
 
 // -n^-1 mod 2^32 for odd n.
 Word MontInverse(Word n);
