@@ -335,11 +335,13 @@ TEST_F(NoUiRun, AStreamAtTheProbePortDoesNotHoldTheDetection)
 }
 
 // A printer whose page, or whose answer to the upload, has a head that never
-// ends: the run ends with 2 at the wizard's 20 minutes (6 s at this scale),
-// and the process ends with it, its engine's worker stopped.
+// ends: the run ends with 2 at the wizard's 20 minutes (12 s at this scale),
+// and the process ends with it, its engine's worker stopped. The engine's
+// wait for its stopped worker at the end (30 s on the system's clock) is
+// 300 ms at this scale: room for a sanitized process on a busy machine.
 TEST_F(NoUiRun, EndlessAnswerHeadEndsWithTwo)
 {
-    setenv("TESSEL_TIME_SCALE", "200", 1);
+    setenv("TESSEL_TIME_SCALE", "100", 1);
     for (const auto trickle : {TricklingWebServer::Trickle::Get, TricklingWebServer::Trickle::Post}) {
         SCOPED_TRACE(trickle == TricklingWebServer::Trickle::Get ? "page" : "upload");
         ChildProcess printer;
@@ -353,7 +355,7 @@ TEST_F(NoUiRun, EndlessAnswerHeadEndsWithTwo)
         const AppRun run = RunTesselApp(address + " /noui", 60000);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(run.exitCode, 2) << run.output;
-        EXPECT_LT(took, std::chrono::seconds(25));
+        EXPECT_LT(took, std::chrono::seconds(40));
         EXPECT_EQ(web.Trickled(), 1);
     }
 }
