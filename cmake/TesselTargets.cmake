@@ -135,6 +135,10 @@ function(tessel_shared_library target)
   set(record_args)
   if(A_SYSTEM)
     list(APPEND record_args SYSTEM)
+    # A system module, once loaded (by a library a program loads), stays for
+    # the process, as the system's own do: its tables and caches never go
+    # with a library that happened to bring it.
+    target_link_options(${target} PRIVATE -Wl,-z,nodelete)
   endif()
   if(A_RESOURCES)
     list(APPEND record_args RESOURCES ${A_RESOURCES})
@@ -278,6 +282,30 @@ function(tessel_test_needs test)
     endif()
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${A_OUTPUT_DIRECTORY})
   endif()
+endfunction()
+
+# tessel_goldens(<module>_<stem> <folder>)
+# The test file compares pictures with the goldens of <folder>
+# (TESSEL_GOLDEN_DIR); a picture that differs is kept beside its golden.
+function(tessel_goldens test folder)
+  tessel_test_needs(${test} DEFINITIONS TESSEL_GOLDEN_DIR="${folder}")
+endfunction()
+
+# tessel_test_library(<name> SOURCES <files>... [LIBS <libs>...] [RESOURCES <folder>])
+# A shared library that tests load or link as a program's own library: lib<name>.so
+# beside the test programs, with its module record (and the resources of the
+# folder).
+function(tessel_test_library name)
+  cmake_parse_arguments(A "" "RESOURCES" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  set(record_args)
+  if(A_RESOURCES)
+    set(record_args RESOURCES ${A_RESOURCES})
+  endif()
+  tessel_module_record(${name} ${record_args})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                                           BUILD_RPATH "${TESSEL_PACKAGE_DIR}")
 endfunction()
 
 # tessel_exports_test(<target> <version script>)

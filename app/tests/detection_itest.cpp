@@ -14,7 +14,7 @@
 #include "sim/harness/NetnsTest.h"
 #include "support/CStringPrinter.h"
 #include "support/ProbeResponder.h"
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "tessel/clock.h"
 #include "tessel/debug.h"
 #include "tessel/registry.h"

@@ -19,7 +19,7 @@
 #include "sim/harness/TricklingWebServer.h"
 #include "support/CStringPrinter.h"
 #include "support/ProbeResponder.h"
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "tessel/registry.h"
 #include "win/registry.h"
 

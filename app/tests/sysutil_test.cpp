@@ -11,7 +11,7 @@
 #include "engine/util/UsbPrinterPorts.h"
 #include "support/CStringPrinter.h"
 #include "support/PrinterTestBed.h"
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "tessel/spooler.h"
 #include "win/file.h"
 #include "win/usbprint.h"

@@ -19,7 +19,7 @@
 #include "app/discovery/DeviceHTTPClient.h"
 #include "sim/harness/TestNetwork.h"
 #include "sim/web/WebServer.h"
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 
 using tessel::sim::WebServer;
 using tessel::sim::WebServerOptions;

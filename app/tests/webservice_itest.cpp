@@ -22,7 +22,7 @@
 #include "sim/web/WebServer.h"
 #include "support/CStringPrinter.h"
 #include "support/PrinterTestBed.h"
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "win/file.h"
 #include "win/handle.h"
 #include "win/path.h"

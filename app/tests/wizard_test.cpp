@@ -14,7 +14,7 @@
 #include "app/wizard/SecondInstance.h"
 #include "sim/harness/TestNetwork.h"
 #include "support/CStringPrinter.h"
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "win/exception.h"
 #include "win/module.h"
 #include "win/path.h"

@@ -9,7 +9,7 @@
 
 #include "app/discovery/XmlDocHelper.h"
 #include "support/CStringPrinter.h"
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "win/com.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "win/dbghelp.h"
 #include "win/error.h"
 #include "win/exception.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "tessel/handle.h"
 #include "tessel/registry.h"
 #include "tessel/usbbus.h"

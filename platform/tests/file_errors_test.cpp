@@ -10,7 +10,7 @@
 #include <string>
 
 #include "sim/harness/ChildProcess.h"
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "win/error.h"
 #include "win/file.h"
 #include "win/profile.h"

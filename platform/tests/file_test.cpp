@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "tessel/fileobject.h"
 #include "win/error.h"
 #include "win/event.h"

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "win/error.h"
 #include "win/module.h"
 #include "win/path.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "win/error.h"
 #include "win/file.h"
 #include "win/path.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "tessel/shell.h"
 #include "win/error.h"
 #include "win/module.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "win/error.h"
 #include "win/shellapi.h"
 

@@ -13,7 +13,7 @@
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/TestNetwork.h"
 #include "support/UsbPrinters.h"
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 
 class PrinterTestBed : public UsbPrinters {
 protected:

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "support/window_log.h"
+#include "testing/window_log.h"
 #include "tessel/ui.h"
 #include "win/classlib/classlib.h"
 

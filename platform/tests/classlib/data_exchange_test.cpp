@@ -1,6 +1,6 @@
 #include <string>
 
-#include "support/window_log.h"
+#include "testing/window_log.h"
 #include "tessel/ui.h"
 #include "win/classlib/classlib.h"
 

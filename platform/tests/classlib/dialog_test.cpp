@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "support/import_rewrite.h"
-#include "support/window_log.h"
+#include "testing/import_rewrite.h"
+#include "testing/window_log.h"
 #include "tessel/ui.h"
 #include "win/classlib/classlib.h"
 #include "win/module.h"

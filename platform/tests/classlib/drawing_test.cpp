@@ -1,8 +1,8 @@
 #include <memory>
 
-#include "support/canvas.h"
-#include "support/import_rewrite.h"
-#include "support/window_log.h"
+#include "testing/canvas.h"
+#include "testing/import_rewrite.h"
+#include "testing/window_log.h"
 #include "tessel/gdi.h"
 #include "tessel/ui.h"
 #include "win/classlib/classlib.h"

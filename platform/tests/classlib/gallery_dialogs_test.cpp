@@ -2,7 +2,7 @@
 // resources, linked into this test) as class-library dialogs driven by
 // injected input.
 #include "dialogs_page.h"
-#include "support/window_log.h"
+#include "testing/window_log.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
 

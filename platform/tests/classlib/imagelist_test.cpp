@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/canvas.h"
+#include "testing/canvas.h"
 #include "tessel/gdi.h"
 #include "win/classlib/classlib.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "support/temp_folder.h"
+#include "testing/temp_folder.h"
 #include "win/classlib/file.h"
 #include "win/error.h"
 

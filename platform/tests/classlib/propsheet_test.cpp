@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "support/window_log.h"
+#include "testing/window_log.h"
 #include "tessel/ui.h"
 #include "win/classlib/classlib.h"
 #include "win/classlib/propsheet.h"

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "support/canvas.h"
-#include "support/window_log.h"
+#include "testing/canvas.h"
+#include "testing/window_log.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
 #include "win/classlib/classlib.h"

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "notify_recorder.h"
-#include "support/canvas.h"
+#include "testing/canvas.h"
 #include "win/sysmetrics.h"
 
 using namespace tessel::platform;

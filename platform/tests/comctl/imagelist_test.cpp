@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/canvas.h"
+#include "testing/canvas.h"
 #include "win/commctrl.h"
 #include "win/error.h"
 

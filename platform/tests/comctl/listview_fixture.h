@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "notify_recorder.h"
-#include "support/canvas.h"
+#include "testing/canvas.h"
 #include "tessel/clock.h"
 #include "win/sysmetrics.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "control_fixture.h"
+#include "testing/control_fixture.h"
 
 struct Notified {
     HWND from = nullptr;

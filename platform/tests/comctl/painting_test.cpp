@@ -2,9 +2,9 @@
 #include <functional>
 #include <memory>
 
-#include "control_fixture.h"
-#include "support/canvas.h"
-#include "support/import_rewrite.h"
+#include "testing/control_fixture.h"
+#include "testing/canvas.h"
+#include "testing/import_rewrite.h"
 #include "tessel/clock.h"
 #include "win/input.h"
 #include "win/module.h"

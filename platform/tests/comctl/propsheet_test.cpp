@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "control_fixture.h"
+#include "testing/control_fixture.h"
 #include "win/dialog.h"
 #include "win/error.h"
 #include "win/globalmem.h"

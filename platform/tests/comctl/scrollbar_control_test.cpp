@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "control_fixture.h"
+#include "testing/control_fixture.h"
 
 #include "tessel/clock.h"
 #include "win/input.h"

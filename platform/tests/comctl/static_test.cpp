@@ -1,4 +1,4 @@
-#include "control_fixture.h"
+#include "testing/control_fixture.h"
 
 #include "tessel/clock.h"
 

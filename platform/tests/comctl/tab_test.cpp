@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "control_fixture.h"
-#include "support/canvas.h"
+#include "testing/control_fixture.h"
+#include "testing/canvas.h"
 #include "win/input.h"
 #include "win/sysmetrics.h"
 

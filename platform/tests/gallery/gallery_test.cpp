@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/harness/ChildProcess.h"
+#include "testing/image_compare.h"
+#include "testing/temp_folder.h"
+#include "tessel/png.h"
+#include "win/module.h"
+#include "win/wtext.h"
+
+using namespace tessel::platform;
+
+// The drawing page against its checked-in picture: exact where only the
+// test font draws text, tolerant in the band of DejaVu text, whose glyphs
+// depend on FreeType's rendering.
+TEST(Gallery, DrawingPageMatchesItsPicture)
+{
+    TempFolder temp;
+    std::string snapshot = temp.Native() + "/drawing.png";
+    std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--snapshot", snapshot}), 0);
+    HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    const std::string golden = std::string(TESSEL_GOLDEN_DIR) + "/drawing_page.png";
+    EXPECT_TRUE(MatchesPng(drawn, golden, RECT{0, 0, 640, 396}, "drawing_page"));
+    EXPECT_TRUE(MatchesPng(drawn, golden, RECT{0, 396, 640, 480}, "drawing_page_dejavu", 48, 640 * 84 / 100));
+    DeleteObject(drawn);
+
+    EXPECT_EQ(tessel::harness::RunToEnd({program, "--page", "none"}), 2) << "usage";
+}
+
+// The windows page, headless, against its picture: everything in it is
+// drawn with the test font, so it matches exactly.
+TEST(Gallery, WindowsPageMatchesItsPicture)
+{
+    TempFolder temp;
+    std::string snapshot = temp.Native() + "/windows.png";
+    std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "windows", "--snapshot", snapshot}), 0);
+    HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(
+        MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/windows_page.png", RECT{0, 0, 440, 340}, "windows_page"));
+    DeleteObject(drawn);
+}
+
+// The dialogs page, headless: the class library's dialogs from the
+// gallery's own templates, drawn with the test font, match exactly.
+TEST(Gallery, DialogsPageMatchesItsPicture)
+{
+    TempFolder temp;
+    std::string snapshot = temp.Native() + "/dialogs.png";
+    std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "dialogs", "--snapshot", snapshot}), 0);
+    HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(
+        MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/dialogs_page.png", RECT{0, 0, 1024, 768}, "dialogs_page"));
+    DeleteObject(drawn);
+}
+
+// Pages come from the folders that declare them; the host names none.
+// ui-gallery lists the layer's pages; the test host also has those of the
+// tests' own folder (tests/gallery), drawn and run as the layer's are: the
+// library page's library is loaded as a program loads it, its resources are
+// its own (their string 1 is not the layer gallery's), and a page whose
+// library is missing is not run.
+TEST(Gallery, PagesComeFromEveryFolderThatDeclaresThem)
+{
+    const std::string folder = WideToUtf8(ProgramFolder());
+    const std::string gallery = folder + "ui-gallery";
+    const std::string host = folder + "ui-gallery-test";
+    // The first word of each line of --list.
+    auto listed = [](const std::string& program) {
+        std::string output;
+        EXPECT_EQ(tessel::harness::RunToEnd({program, "--list"}, -1, 10000, &output), 0) << program;
+        std::string names;
+        for (size_t at = 0; at < output.size();) {
+            size_t end = output.find('\n', at);
+            names += output.substr(at, output.find(' ', at) - at) + " ";
+            at = end == std::string::npos ? output.size() : end + 1;
+        }
+        return names;
+    };
+    EXPECT_EQ(listed(gallery), "demo dialogs drawing windows ");
+    EXPECT_EQ(listed(host), "demo dialogs drawing probe probe-library probe-missing windows ");
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {{host, "--page", "probe-library"}, 0, "answer 42\nstring 1 Probe pages\n"},
+        {{host, "--page", "probe-missing"}, 1, ""},
+        {{host, "--page", "probe"}, 2, ""},  // a draw page makes a picture
+        {{gallery, "--page", "probe"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        std::string output;
+        EXPECT_EQ(tessel::harness::RunToEnd(c.arguments, -1, 10000, &output), c.exitCode) << c.arguments[2];
+        EXPECT_EQ(output, c.output) << c.arguments[2];
+    }
+
+    TempFolder temp;
+    const std::string snapshot = temp.Native() + "/probe.png";
+    ASSERT_EQ(tessel::harness::RunToEnd({host, "--page", "probe", "--snapshot", snapshot}), 0);
+    HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    BITMAP size{};
+    GetObjectW(drawn, sizeof(size), &size);
+    EXPECT_EQ(size.bmWidth, 64);
+    EXPECT_EQ(size.bmHeight, 48);
+    auto pixel = [&](int x, int y) {
+        return static_cast<const uint32_t*>(size.bmBits)[y * size.bmWidth + x] & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(2, 2), 0x1E50C8u) << "blue, as 0xRRGGBB";
+    EXPECT_EQ(pixel(10, 10), 0xFFFFFFu);
+    DeleteObject(drawn);
+}
