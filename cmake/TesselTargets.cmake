@@ -150,6 +150,9 @@ function(tessel_shared_library target)
   endif()
 endfunction()
 
+set(TESSEL_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <algorithm> <chrono> <cstring> <filesystem> <fstream> <functional>
+    <map> <memory> <mutex> <set> <sstream> <string> <thread> <vector>)
+
 # tessel_tests(<module> DIR <dir> LIBS <libs>... [ALONE <stem>...]
 #              [OUTPUT_DIRECTORY <dir>])
 # The tests of <dir>: *_test.cpp (label "unit"), *_itest.cpp ("integration")
@@ -214,6 +217,16 @@ function(tessel_tests module)
     target_link_libraries(${program} PRIVATE ${support} ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                                              Threads::Threads)
     tessel_module_record(${program})
+    # GoogleTest and the standard headers the tests use are parsed once for
+    # all the test programs: the first program precompiles them, the others
+    # take its header (they share its compiler options).
+    get_property(pch_host GLOBAL PROPERTY TESSEL_TEST_PCH_HOST)
+    if(pch_host)
+      target_precompile_headers(${program} REUSE_FROM ${pch_host})
+    else()
+      target_precompile_headers(${program} PRIVATE ${TESSEL_TEST_PRECOMPILED_HEADERS})
+      set_property(GLOBAL PROPERTY TESSEL_TEST_PCH_HOST ${program})
+    endif()
     # ctest runs twice as many tests as there are cores (tools/test): a unit
     # or UI test, which keeps a core busy, counts for two slots; an
     # integration test, which mostly waits on its peers, for one.
