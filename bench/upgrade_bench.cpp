@@ -28,6 +28,7 @@
 
 #include "engine/core/TesselDLL.h"
 #include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/TestNetwork.h"
 #include "tessel/registry.h"
 #include "usb/wire.h"
@@ -227,8 +228,8 @@ int main(int argc, char** argv)
     const std::string rom = (dir / "lx4200.rom").string();
     WriteImage(rom, megabytes << 20);
     // The printers stay installing: no restart interrupts the measurements.
-    const std::vector<std::string> common = {PRINTER_SIM, "--model",  "LX-4200", "--firmware",        kOld,
-                                             "--new-firmware", kNew, "--rom", rom, "--install-seconds", "36000"};
+    const std::vector<std::string> common = {"--model", "LX-4200", "--firmware",        kOld,   "--new-firmware", kNew,
+                                             "--rom",   rom,       "--install-seconds", "36000"};
     Engine engine;
     if (!engine.module) {
         fprintf(stderr, "%s\n", dlerror());
@@ -242,7 +243,7 @@ int main(int argc, char** argv)
     ChildProcess netSim;
     std::vector<std::string> netArgs = common;
     netArgs.insert(netArgs.end(), {"--snmp", "--http-port", "80", "--bind-any", "--raw-port", "9100"});
-    if (!host || !host->Spawn(netSim, netArgs) || !netSim.WaitForLine("ready", 60000)) {
+    if (!host || !tessel::harness::StartPrinterSim(netSim, netArgs, host, {}, 60000)) {
         fprintf(stderr, "no network printer: %s\n", why.c_str());
         return 1;
     }
@@ -262,7 +263,7 @@ int main(int argc, char** argv)
     std::vector<std::string> usbArgs = common;
     usbArgs.insert(usbArgs.end(), {"--usb-socket", socketPath, "--printers", "7"});
     ChildProcess usbSim;
-    if (!usbSim.Start(usbArgs) || !usbSim.WaitForLine("ready", 60000)) {
+    if (!tessel::harness::StartPrinterSim(usbSim, usbArgs, nullptr, {}, 60000)) {
         fprintf(stderr, "no USB printer\n");
         return 1;
     }

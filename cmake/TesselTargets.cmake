@@ -165,7 +165,8 @@ set(TESSEL_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <algorithm> <chrono> <cstrin
 # or resources that the folder's other tests must not have. Shared helpers in
 # <dir>/support/*.cpp are compiled once into a library that every program of
 # the folder links. What one test file needs beyond the folder's LIBS (a
-# definition, a peer to build first, resources) is said with tessel_test_needs.
+# definition, resources) is said with tessel_test_needs, the peers it runs or
+# loads with tessel_test_peers.
 function(tessel_tests module)
   cmake_parse_arguments(A "" "DIR;OUTPUT_DIRECTORY" "LIBS;ALONE" ${ARGN})
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${A_DIR})
@@ -319,6 +320,49 @@ function(tessel_test_library name)
   tessel_module_record(${name} ${record_args})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            BUILD_RPATH "${TESSEL_PACKAGE_DIR}")
+endfunction()
+
+# tessel_test_peers(<module>_<stem> <peer>...)
+# The programs and libraries the test file <stem> runs or loads: each is
+# built before the test's program, and where the test must be told where it
+# is, a definition says so.
+#   PRINTER_SIM  printer-sim (tessel::harness::PrinterSimPath finds it)
+#   TESSELAPP    TesselApp in the package folder (TESSEL_PACKAGE)
+#   TESSELDLL    the engine, loaded by its path (TESSELDLL_PATH)
+#   SCOUTDLG     ScoutDlg, loaded by name from the test programs' folder
+#   STI DIZ VORDEVM  the libraries of those names, loaded by name
+# A program that is not a test (a benchmark) may be named in place of a test.
+function(tessel_test_peers test)
+  set(definitions)
+  set(targets)
+  foreach(peer ${ARGN})
+    if(peer STREQUAL "PRINTER_SIM")
+      list(APPEND targets printer-sim)
+    elseif(peer STREQUAL "TESSELAPP")
+      list(APPEND targets TesselApp)
+      list(APPEND definitions TESSEL_PACKAGE="${TESSEL_PACKAGE_DIR}")
+    elseif(peer STREQUAL "TESSELDLL")
+      list(APPEND targets TesselDLL)
+      list(APPEND definitions TESSELDLL_PATH="$<TARGET_FILE:TesselDLL>")
+    elseif(peer STREQUAL "SCOUTDLG")
+      list(APPEND targets ScoutDlg)
+    elseif(peer STREQUAL "STI" OR peer STREQUAL "DIZ")
+      list(APPEND targets ${peer})
+    elseif(peer STREQUAL "VORDEVM")
+      list(APPEND targets vordevm)
+    else()
+      message(FATAL_ERROR "${test} names the peer ${peer}, which tessel_test_peers does not know")
+    endif()
+  endforeach()
+  get_property(program GLOBAL PROPERTY TESSEL_TEST_PROGRAM_${test})
+  if(program)
+    tessel_test_needs(${test} DEFINITIONS ${definitions} DEPENDS ${targets})
+  elseif(TARGET ${test})
+    target_compile_definitions(${test} PRIVATE ${definitions})
+    add_dependencies(${test} ${targets})
+  else()
+    message(FATAL_ERROR "No test file makes the test ${test}, and no program is named so")
+  endif()
 endfunction()
 
 # tessel_exports_test(<target> <version script>)

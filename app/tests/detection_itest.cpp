@@ -12,6 +12,7 @@
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
 #include "support/CStringPrinter.h"
 #include "support/ProbeResponder.h"
 #include "testing/temp_folder.h"
@@ -55,9 +56,9 @@ protected:
         TestHost* host = AddHost();
         if (!host)
             return std::string();
-        std::vector<std::string> argv = {PRINTER_SIM, "--snmp", "--probe", "--firmware", "HLX4200_V1.00.01.10"};
-        argv.insert(argv.end(), options.begin(), options.end());
-        if (!host->Spawn(printer, argv) || !printer.WaitForLine("ready", 20000))
+        std::vector<std::string> arguments = {"--snmp", "--probe", "--firmware", "HLX4200_V1.00.01.10"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        if (!tessel::harness::StartPrinterSim(printer, arguments, host))
             return std::string();
         return host->IPv4();
     }
@@ -202,8 +203,8 @@ TEST_F(DetectionTest, UsbPrinterByItsPortNameInAnyCase)
 {
     const std::string socketPath = folder.Native() + "/usb.sock";
     ChildProcess printer;
-    ASSERT_TRUE(printer.Start({PRINTER_SIM, "--usb-socket", socketPath, "--firmware", "HLX4200_V1.00.01.10"}));
-    ASSERT_TRUE(printer.WaitForLine("ready", 20000));
+    ASSERT_TRUE(
+        tessel::harness::StartPrinterSim(printer, {"--usb-socket", socketPath, "--firmware", "HLX4200_V1.00.01.10"}));
     setenv("TESSEL_USB_SIM", socketPath.c_str(), 1);
 
     CZELClientHelper helper;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/TricklingWebServer.h"
 #include "support/CStringPrinter.h"
 #include "support/ProbeResponder.h"
@@ -105,8 +106,7 @@ protected:
         if (!host)
             return std::string();
         // A printer that has been on for an hour: its restart shows as a fall of its up-time.
-        std::vector<std::string> argv = {PRINTER_SIM,
-                                         "--snmp",
+        std::vector<std::string> argv = {"--snmp",
                                          "--probe",
                                          "--bind-any",
                                          "--http-port",
@@ -126,7 +126,7 @@ protected:
                                          "--up-seconds",
                                          "3600"};
         argv.insert(argv.end(), options.begin(), options.end());
-        if (!host->Spawn(printer, argv) || !printer.WaitForLine("ready", 20000))
+        if (!tessel::harness::StartPrinterSim(printer, argv, host))
             return std::string();
         return host->IPv4();
     }
@@ -258,10 +258,9 @@ TEST_F(NoUiRun, UsbPrinterIsUpdated)
     const std::string socketPath = folder_.Native() + "/usb.sock";
     ChildProcess printer;
     // The restart takes long enough for the engine's restart wait to see the printer gone.
-    ASSERT_TRUE(printer.Start({PRINTER_SIM, "--usb-socket", socketPath, "--firmware", kOlderVersion, "--rom",
-                               package_ + "/" + kRom, "--new-firmware", kPackageVersion, "--install-seconds", "1",
-                               "--restart-seconds", "30"}));
-    ASSERT_TRUE(printer.WaitForLine("ready", 20000));
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(
+        printer, {"--usb-socket", socketPath, "--firmware", kOlderVersion, "--rom", package_ + "/" + kRom,
+                  "--new-firmware", kPackageVersion, "--install-seconds", "1", "--restart-seconds", "30"}));
     setenv("TESSEL_USB_SIM", socketPath.c_str(), 1);
     const std::string temp = folder_.Native() + "/tmp";
     fs::create_directories(temp);
@@ -377,9 +376,9 @@ TEST_F(NoUiRun, UsbPrinterFrozenMidImageEndsWithTwo)
     }
     const std::string socketPath = folder_.Native() + "/usb.sock";
     ChildProcess printer;
-    ASSERT_TRUE(printer.Start({PRINTER_SIM, "--usb-socket", socketPath, "--firmware", kOlderVersion, "--rom",
-                               package_ + "/" + kRom, "--new-firmware", kPackageVersion}));
-    ASSERT_TRUE(printer.WaitForLine("ready", 20000));
+    ASSERT_TRUE(
+        tessel::harness::StartPrinterSim(printer, {"--usb-socket", socketPath, "--firmware", kOlderVersion, "--rom",
+                                                   package_ + "/" + kRom, "--new-firmware", kPackageVersion}));
     setenv("TESSEL_USB_SIM", socketPath.c_str(), 1);
     ChildProcess app;
     ASSERT_TRUE(

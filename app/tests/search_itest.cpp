@@ -19,6 +19,7 @@
 #include "app/wizard/AppSettings.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
 #include "support/CStringPrinter.h"
 #include "support/PrinterTestBed.h"
 #include "tessel/modulefault.h"
@@ -215,7 +216,7 @@ TEST_F(PrinterSearch, InstalledUsbAndNetworkPrintersMergedAndShown)
     }()));
     usb->SetVendorAnswer(0x02, 0, 0, {0x01});
     usb->SetVendorAnswer(0x56, 0, 0, {'H', 'L', 'X', '4', '2', '0', '0', '_', 'V', '1', '.', '0', '0'});
-    nodes.push_back(bus->Plug(hub, 1, usb));
+    nodes.push_back(bus->Plug(Hub(), 1, usb));
     ASSERT_NE(nodes.back(), 0u);
     Plug("USB0000002", kNoVersionPrinter, {0x01});
     // Installed: the USB printer on its port, the package's network printer on a Standard TCP/IP port.
@@ -352,9 +353,8 @@ TEST_F(PrinterSearch, DeviceListTexts)
 {
     // A printer at the loopback address answers the SNMP reads of every entry.
     ChildProcess printer;
-    ASSERT_TRUE(
-        printer.Start({PRINTER_SIM, "--snmp", "--firmware", "HLX4200_V1.00.01.10", "--ip-address", "127.0.0.1"}));
-    ASSERT_TRUE(printer.WaitForLine("ready", 20000));
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(
+        printer, {"--snmp", "--firmware", "HLX4200_V1.00.01.10", "--ip-address", "127.0.0.1"}));
     const std::wstring maker = L"MFG:Halvern;MDL:LX-4200;";
     CDlgDeviceList page;
 

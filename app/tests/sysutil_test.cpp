@@ -17,6 +17,7 @@
 #include "win/usbprint.h"
 
 namespace sp = tessel::platform::spooler;
+using tessel::harness::TempRegistry;
 
 namespace {
 

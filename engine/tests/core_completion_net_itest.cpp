@@ -20,12 +20,15 @@
 #include "engine/core/UpdateCompletion.h"
 #include "engine/core/UpdateProbes.h"
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TempRegistry.h"
 #include "support/CompletionSteps.h"
-#include "support/TempRegistry.h"
 #include "tessel/clock.h"
 #include "win/clock.h"
 
 using tessel::harness::ChildProcess;
+using tessel::harness::StartPrinterSim;
+using tessel::harness::TempRegistry;
 using tessel::harness::TestHost;
 
 namespace {
@@ -74,18 +77,35 @@ protected:
     {
         host = AddHost();
         ASSERT_NE(host, nullptr);
-        std::vector<std::string> args = {PRINTER_SIM,  "--snmp",  "--bind-any",   "--http-port",        "80",
-                                         "--raw-port", "9100",    "--model",      kModel,               "--old-model",
-                                         kModel,       "--firmware", kOldVersion, "--new-firmware",     kNewVersion,
-                                         "--id-markers", markers, "--announce-seconds", "20", "--install-seconds",
-                                         "10",         "--restart-seconds", "5", "--snmp-value",
+        std::vector<std::string> args = {"--snmp",
+                                         "--bind-any",
+                                         "--http-port",
+                                         "80",
+                                         "--raw-port",
+                                         "9100",
+                                         "--model",
+                                         kModel,
+                                         "--old-model",
+                                         kModel,
+                                         "--firmware",
+                                         kOldVersion,
+                                         "--new-firmware",
+                                         kNewVersion,
+                                         "--id-markers",
+                                         markers,
+                                         "--announce-seconds",
+                                         "20",
+                                         "--install-seconds",
+                                         "10",
+                                         "--restart-seconds",
+                                         "5",
+                                         "--snmp-value",
                                          std::string(UpdateOid::IpAddress) + "=" + host->IPv4()};
         if (!fault.empty())
             args.insert(args.end(), {"--fault", fault});
         args.insert(args.end(), extra.begin(), extra.end());
         sim = std::make_unique<ChildProcess>();
-        ASSERT_TRUE(host->Spawn(*sim, args, {"TESSEL_TIME_SCALE=" + std::to_string(kScale)}));
-        ASSERT_TRUE(sim->WaitForLine("ready", 20000));
+        ASSERT_TRUE(StartPrinterSim(*sim, args, host, {"TESSEL_TIME_SCALE=" + std::to_string(kScale)}));
         job.transportKind = 1;
         job.ConnectionPort = CString(host->IPv4().c_str());
         job.ModelID = CString(kModel);

@@ -13,7 +13,7 @@
 #include "engine/util/UsbPrinterPorts.h"
 #include "sim/model/PrinterUpdate.h"
 #include "support/CompletionSteps.h"
-#include "support/UsbPrinters.h"
+#include "support/FrameworkUsbPrinters.h"
 #include "tessel/clock.h"
 #include "tessel/usbsimdevice.h"
 #include "win/clock.h"
@@ -34,11 +34,11 @@ const char kNewVersion[] = "LX4200_V1.00.02.00";
 const char kCommand[] = "\x1B%-12345X@PJL DEFAULT SWUPGRADE=ON\r\n\x1B%-12345X";
 const std::string kImage(3000, '\x5A');
 
-class UsbCompletion : public UsbPrinters {
+class UsbCompletion : public FrameworkUsbPrinters {
 protected:
     void SetUp() override
     {
-        UsbPrinters::SetUp();
+        FrameworkUsbPrinters::SetUp();
         tessel::platform::SetTimeScale(kScale);
     }
 
@@ -46,7 +46,7 @@ protected:
     {
         Unplug();
         tessel::platform::SetTimeScale(1);
-        UsbPrinters::TearDown();
+        FrameworkUsbPrinters::TearDown();
     }
 
     // A printer that takes updates on port 1, its clock running; the job points at it.
@@ -67,7 +67,7 @@ protected:
         settings.newVersion = kNewVersion;
         update = model->EnableUpdates(settings);
         face = std::make_shared<PrinterUsbFace>(model);
-        node = bus->Plug(hub, 1, face);
+        node = bus->Plug(Hub(), 1, face);
         update->OnPresence([this](bool present) { SetPresent(present); });
         stop = false;
         ticker = std::thread([this] {
@@ -104,7 +104,7 @@ protected:
             bus->Unplug(node);
             node = 0;
         } else if (present && !node && face) {
-            node = bus->Plug(hub, 1, face);
+            node = bus->Plug(Hub(), 1, face);
         }
     }
 
@@ -300,7 +300,7 @@ TEST_F(UsbCompletion, SuccessAsTheTimeLimitPassesIsASuccess)
     model = std::make_shared<PrinterModel>(identity);
     auto late = std::make_shared<LateSuccessPrinter>(model);
     late->lateBy = 61000;
-    node = bus->Plug(hub, 1, late);
+    node = bus->Plug(Hub(), 1, late);
     wchar_t path[kDevicePathChars] = {};
     HANDLE port = GetUSBControlPortName(L"", L"USB001", nullptr, path);
     ASSERT_NE(port, nullptr);

@@ -14,10 +14,12 @@
 #include "engine/core/UpdateStatusRecord.h"
 #include "engine/core/UpgradeConfigReader.h"
 #include "engine/core/UpgradeJobTable.h"
-#include "support/TempRegistry.h"
+#include "sim/harness/TempRegistry.h"
 #include "win/registry.h"
 
 namespace fs = std::filesystem;
+
+using tessel::harness::TempRegistry;
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "engine/core/NetworkHelpers.h"
-#include "support/TempRegistry.h"
+#include "sim/harness/TempRegistry.h"
 #include "win/registry.h"
+
+using tessel::harness::TempRegistry;
 
 namespace {
 

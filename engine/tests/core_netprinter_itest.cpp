@@ -8,10 +8,12 @@
 #include "engine/core/SNMPValueReader.h"
 #include "engine/util/SNMPHelper.h"
 #include "sim/harness/NetnsTest.h"
-#include "support/TempRegistry.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TempRegistry.h"
 #include "win/registry.h"
 
 using tessel::harness::ChildProcess;
+using tessel::harness::TempRegistry;
 using tessel::harness::TestHost;
 
 namespace {
@@ -27,11 +29,10 @@ protected:
         TestHost* host = AddHost();
         if (!host)
             return nullptr;
-        std::vector<std::string> args = {PRINTER_SIM, "--snmp",      "--serial", "SN-NET7",     "--model",
-                                         "XP-1000",   "--device-id", kDeviceId,  "--community", "c0mmunity"};
+        std::vector<std::string> args = {"--snmp",      "--serial", "SN-NET7",     "--model",  "XP-1000",
+                                         "--device-id", kDeviceId,  "--community", "c0mmunity"};
         args.insert(args.end(), extra.begin(), extra.end());
-        EXPECT_TRUE(host->Spawn(sim, args));
-        EXPECT_TRUE(sim.WaitForLine("ready", 20000));
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(sim, args, host));
         return host;
     }
 

@@ -18,7 +18,7 @@
 #include "engine/util/DeviceFiles.h"
 #include "engine/util/USBDeviceFinder.h"
 #include "engine/util/UsbPrinterPorts.h"
-#include "support/UsbPrinters.h"
+#include "support/FrameworkUsbPrinters.h"
 #include "win/file.h"
 #include "win/handle.h"
 
@@ -56,13 +56,13 @@ std::string ReadFile(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class PrinterStatus : public UsbPrinters {
+class PrinterStatus : public FrameworkUsbPrinters {
 protected:
     void TearDown() override
     {
         for (const std::filesystem::path& file : m_files)
             std::filesystem::remove(file);
-        UsbPrinters::TearDown();
+        FrameworkUsbPrinters::TearDown();
     }
 
     // The status table served in pieces of 255 bytes (one more piece than

@@ -20,11 +20,13 @@
 #include "engine/core/TesselDLL.h"
 #include "engine/core/UsbHandshake.h"
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TempRegistry.h"
 #include "sim/harness/TricklingWebServer.h"
-#include "support/TempRegistry.h"
 
 namespace fs = std::filesystem;
 using tessel::harness::ChildProcess;
+using tessel::harness::TempRegistry;
 using tessel::harness::TestHost;
 
 namespace {
@@ -142,12 +144,22 @@ protected:
     // folder, or the network faces in a test host of its own.
     bool StartPrinter(ChildProcess& sim, bool usb, std::vector<std::string> extra = {})
     {
-        std::vector<std::string> args = {PRINTER_SIM,       "--model",           "LX-4200",
-                                          "--firmware",      kOldVersion,         "--new-firmware",
-                                          kNewVersion,       "--rom",             rom_,
-                                          "--install-seconds", "10",             "--restart-seconds",
-                                          "5",               "--announce-seconds", "20",
-                                          "--auth-key",      KeyHex()};
+        std::vector<std::string> args = {"--model",
+                                         "LX-4200",
+                                         "--firmware",
+                                         kOldVersion,
+                                         "--new-firmware",
+                                         kNewVersion,
+                                         "--rom",
+                                         rom_,
+                                         "--install-seconds",
+                                         "10",
+                                         "--restart-seconds",
+                                         "5",
+                                         "--announce-seconds",
+                                         "20",
+                                         "--auth-key",
+                                         KeyHex()};
         if (usb) {
             usbSocket_ = (dir_ / "usb.sock").string();
             args.insert(args.end(), {"--usb-socket", usbSocket_});
@@ -160,9 +172,7 @@ protected:
         }
         // The test's own options come last: they win.
         args.insert(args.end(), extra.begin(), extra.end());
-        if (usb ? !sim.Start(args, {scale_}) : !host_->Spawn(sim, args, {scale_}))
-            return false;
-        return sim.WaitForLine("ready", 30000);
+        return tessel::harness::StartPrinterSim(sim, args, usb ? nullptr : host_, {scale_}, 30000);
     }
 
     struct Config {

@@ -8,7 +8,7 @@
 #include "engine/core/PortLibrary.h"
 #include "engine/core/PowerSaveLibrary.h"
 #include "engine/util/UsbPrinterPorts.h"
-#include "support/UsbPrinters.h"
+#include "support/FrameworkUsbPrinters.h"
 #include "tessel/debug.h"
 #include "win/handle.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 const char kDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200;DES:Halvern LX-4200;";
 
-class UsbLibraries : public UsbPrinters {};
+class UsbLibraries : public FrameworkUsbPrinters {};
 
 // Whether the printer on the port answers its device ID.
 bool Answers(const wchar_t* port)

@@ -13,7 +13,7 @@
 #include "engine/core/FirmwareTransfer.h"
 #include "hfdll/USBSDK/SUSBDeviceFinder.h"
 #include "sim/model/PrinterUpdate.h"
-#include "support/UsbPrinters.h"
+#include "support/FrameworkUsbPrinters.h"
 #include "tessel/clock.h"
 
 using tessel::platform::usb::SimDevice;
@@ -57,11 +57,11 @@ private:
     int m_count = 0;
 };
 
-class UsbTransfer : public UsbPrinters {
+class UsbTransfer : public FrameworkUsbPrinters {
 protected:
     void SetUp() override
     {
-        UsbPrinters::SetUp();
+        FrameworkUsbPrinters::SetUp();
         tessel::platform::SetTimeScale(50);
         rom_ = (std::filesystem::temp_directory_path() / ("tessel-usbtransfer-" + std::to_string(getpid()))).string();
         std::string image(60000, '\0');
@@ -79,7 +79,7 @@ protected:
         model_ = std::make_shared<PrinterModel>(identity);
         update_ = model_->EnableUpdates(settings);
         printer_ = std::make_shared<HalvingPrinter>(model_);
-        node_ = bus->Plug(hub, 1, printer_);
+        node_ = bus->Plug(Hub(), 1, printer_);
 
         std::vector<HalvernFramework::USBSDK::SUSBDeviceInfo> found;
         ASSERT_EQ(HalvernFramework::USBSDK::SUSBDeviceFinder::FindDevicesWithANDFilter(0, 0, L"XFER01", L"", L"",
@@ -96,7 +96,7 @@ protected:
         tessel::platform::SetTimeScale(1);
         if (node_)
             bus->Unplug(node_);
-        UsbPrinters::TearDown();
+        FrameworkUsbPrinters::TearDown();
     }
 
     std::string rom_;

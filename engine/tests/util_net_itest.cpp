@@ -9,12 +9,14 @@
 #include "engine/util/SysUtil.h"
 #include "engine/util/ZIZNetDeviceInfo.h"
 #include "sim/harness/NetnsTest.h"
-#include "support/TempRegistry.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TempRegistry.h"
 #include "tessel/spooler.h"
 #include "win/winspool.h"
 
 namespace sp = tessel::platform::spooler;
 using tessel::harness::ChildProcess;
+using tessel::harness::TempRegistry;
 using tessel::harness::TestHost;
 
 namespace {
@@ -29,12 +31,18 @@ protected:
         TestHost* host = AddHost();
         if (!host)
             return nullptr;
-        std::vector<std::string> args = {PRINTER_SIM,  "--snmp", "--serial", serial, "--model", "XP-1000 Series",
-                                         "--device-id", kDeviceId, "--snmp-value",
-                                         std::string(kStatusOid) + "=" + status, "--snmp-value",
-                                         std::string(kExtensionTextOid) + "=Tray 2 fitted"};
-        EXPECT_TRUE(host->Spawn(sim, args));
-        EXPECT_TRUE(sim.WaitForLine("ready", 20000));
+        const std::vector<std::string> args = {"--snmp",
+                                               "--serial",
+                                               serial,
+                                               "--model",
+                                               "XP-1000 Series",
+                                               "--device-id",
+                                               kDeviceId,
+                                               "--snmp-value",
+                                               std::string(kStatusOid) + "=" + status,
+                                               "--snmp-value",
+                                               std::string(kExtensionTextOid) + "=Tray 2 fitted"};
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(sim, args, host));
         return host;
     }
 

@@ -6,10 +6,12 @@
 #include "engine/core/DebugTrace.h"
 #include "engine/core/GetSNMPCommunity.h"
 #include "engine/util/RegistryUtil.h"
-#include "support/TempRegistry.h"
+#include "sim/harness/TempRegistry.h"
 #include "tessel/debug.h"
 #include "win/debug.h"
 #include "win/registry.h"
+
+using tessel::harness::TempRegistry;
 
 namespace {
 

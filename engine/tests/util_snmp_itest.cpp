@@ -7,9 +7,11 @@
 #include "engine/core/DeviceInfoRecord.h"
 #include "engine/util/SNMPHelper.h"
 #include "sim/harness/SnmpdAgent.h"
+#include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
-#include "support/TempRegistry.h"
 #include "win/registry.h"
+
+using tessel::harness::TempRegistry;
 
 namespace {
 

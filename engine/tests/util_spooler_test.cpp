@@ -9,13 +9,15 @@
 #include "engine/util/DeviceListUtil.h"
 #include "engine/util/SysUtil.h"
 #include "engine/util/WSDPrinterPort.h"
-#include "support/TempRegistry.h"
+#include "sim/harness/TempRegistry.h"
 #include "tessel/spooler.h"
 #include "win/globalmem.h"
 #include "win/registry.h"
 #include "win/winspool.h"
 
 namespace sp = tessel::platform::spooler;
+
+using tessel::harness::TempRegistry;
 
 namespace {
 

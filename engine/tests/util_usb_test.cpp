@@ -15,7 +15,7 @@
 #include "engine/util/UsbPrinterInterfaces.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "engine/util/ZIZUsbDeviceInfo.h"
-#include "support/UsbPrinters.h"
+#include "support/FrameworkUsbPrinters.h"
 #include "tessel/debug.h"
 #include "tessel/registry.h"
 #include "tessel/spooler.h"
@@ -30,7 +30,7 @@ namespace {
 const char kXp1000[] = "MFG:Halvern;CMD:PJL;MDL:XP-1000 Series;FWV:1;EXT:1;DES:Halvern XP-1000 Series;";
 const char kLx4200[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200;DES:Halvern LX-4200;";
 
-class UsbPorts : public UsbPrinters {
+class UsbPorts : public FrameworkUsbPrinters {
 protected:
     HANDLE Open(const wchar_t* port)
     {

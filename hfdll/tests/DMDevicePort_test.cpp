@@ -7,8 +7,8 @@
 #include "hfdll/Common/DM/SDMDeviceInfo.h"
 #include "hfdll/Common/ISDevicePort.h"
 #include "hfdll/Common/SDevice.h"
+#include "support/FrameworkUsbPrinters.h"
 #include "support/PortHolder.h"
-#include "support/SimulatedPrinters.h"
 #include "tessel/clock.h"
 #include "win/clock.h"
 #include "win/module.h"
@@ -241,14 +241,14 @@ TEST_F(PortLibraryPort, LibraryThatCannotServe)
 
 namespace {
 
-class PortLibraryOnUsb : public SimulatedPrinters {};
+class PortLibraryOnUsb : public FrameworkUsbPrinters {};
 
 }  // namespace
 
 TEST_F(PortLibraryOnUsb, FirmwareImageThroughTheLibrary)
 {
-    auto printer = plug("DM0001");
-    plug("DM0002");
+    auto printer = Plug("DM0001");
+    Plug("DM0002");
     // The default library; the model is matched against the printer's device ID.
     SDMDeviceInfo info(0x3A5C, 0x42, L"Halvern LX", SDMDeviceInfo::SELECT_BY_OS, String(), 0x20);
     SDevice device;

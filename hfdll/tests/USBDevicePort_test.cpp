@@ -8,7 +8,7 @@
 #include "hfdll/Common/USB/SUSBDeviceInfo.h"
 #include "hfdll/Common/USB/SUSBDevicePort.h"
 #include "hfdll/USBSDK/SUSBDeviceFinder.h"
-#include "support/SimulatedPrinters.h"
+#include "support/FrameworkUsbPrinters.h"
 #include "support/PortHolder.h"
 #include "win/error.h"
 
@@ -34,7 +34,7 @@ std::vector<unsigned char> FirmwareImage(size_t size)
     return image;
 }
 
-class UsbPort : public SimulatedPrinters {
+class UsbPort : public FrameworkUsbPrinters {
 protected:
     FoundDevice find(const wchar_t* serial)
     {
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(UsbPort, FirmwareImageReachesThePrinter)
 {
-    auto printer = plug("FW0001");
+    auto printer = Plug("FW0001");
     USB::SUSBDeviceInfo info(find(L"FW0001"));
     EXPECT_EQ(kVendor, info.getVendorId());
     EXPECT_EQ(L"FW0001", std::wstring(&info.getSerialNumber()[0]));
@@ -82,8 +82,8 @@ TEST_F(UsbPort, FirmwareImageReachesThePrinter)
 
 TEST_F(UsbPort, SearchesByTheCriteriaWhenNotBound)
 {
-    plug("S1");
-    plug("S2");
+    Plug("S1");
+    Plug("S2");
     SDevice device;
     USB::SUSBDeviceInfo both(kVendor, kProduct, L"", L"", USB::SUSBDeviceInfo::OnlyPipes,
                              USB::SUSBDeviceInfo::OverlappedIO);
@@ -99,7 +99,7 @@ TEST_F(UsbPort, SearchesByTheCriteriaWhenNotBound)
 
 TEST_F(UsbPort, BoundRecordOpensWithoutSearchUntilACriterionChanges)
 {
-    plug("B1");
+    Plug("B1");
     USB::SUSBDeviceInfo bound(find(L"B1"));
     bound.setDeviceId(L"MFG:Halvern;");
     bound.setPortType(USB::SUSBDeviceInfo::PipesAndEPZ);
@@ -115,7 +115,7 @@ TEST_F(UsbPort, BoundRecordOpensWithoutSearchUntilACriterionChanges)
     EXPECT_EQ(USB::SUSBDeviceInfo::PipesAndEPZ, rebound.getPortType());
 
     // A second printer of the same identity would make any search ambiguous.
-    plug("B1");
+    Plug("B1");
     SDevice device;
     ASSERT_EQ(SDeviceRes::SUCCESS, device.open(bound));
     EXPECT_TRUE(device.close());
@@ -131,7 +131,7 @@ TEST_F(UsbPort, BoundRecordOpensWithoutSearchUntilACriterionChanges)
 
 TEST_F(UsbPort, CriteriaTakenFromTheRecordSurviveItsReset)
 {
-    plug("R1");
+    Plug("R1");
     USB::SUSBDeviceInfo info(find(L"R1"));
     const FoundDevice record = info.getUSBDeviceInfo();
     info.setModelName(&record.deviceDescriptor().modelName()[0]);
@@ -147,7 +147,7 @@ TEST_F(UsbPort, CriteriaTakenFromTheRecordSurviveItsReset)
 
 TEST_F(UsbPort, PortTypesChooseTheChannels)
 {
-    auto printer = plug("P1");
+    auto printer = Plug("P1");
     const FoundDevice found = find(L"P1");
 
     USB::SUSBDeviceInfo control(found);
@@ -188,7 +188,7 @@ TEST_F(UsbPort, PortTypesChooseTheChannels)
 
 TEST_F(UsbPort, BrokenPipeBreaksTheDevice)
 {
-    auto printer = plug("X1");
+    auto printer = Plug("X1");
     USB::SUSBDeviceInfo info(find(L"X1"));
     SDevice device;
     ASSERT_EQ(SDeviceRes::SUCCESS, device.open(info));
@@ -204,7 +204,7 @@ TEST_F(UsbPort, BrokenPipeBreaksTheDevice)
 
 TEST_F(UsbPort, VanishedPrinterCorruptsThePortUntilItIsOpenedAgain)
 {
-    auto printer = plug("GONE1");
+    auto printer = Plug("GONE1");
     USB::SUSBDeviceInfo info(find(L"GONE1"));
     SDevice device;
     ASSERT_EQ(SDeviceRes::SUCCESS, device.open(info));
@@ -212,7 +212,7 @@ TEST_F(UsbPort, VanishedPrinterCorruptsThePortUntilItIsOpenedAgain)
     uint32_t written = 0;
     EXPECT_EQ(SDeviceRes::IO_ERROR, device.write("data", 4, written, true));
     // Back on its port: the old port stays broken, a new opening reaches it.
-    ASSERT_NE(0u, bus->Plug(root, 1, printer));
+    ASSERT_NE(0u, bus->Plug(Hub(), 1, printer));
     EXPECT_EQ(SDeviceRes::IO_ERROR, device.write("data", 4, written, true));
     EXPECT_TRUE(device.close());
     USB::SUSBDeviceInfo again(find(L"GONE1"));

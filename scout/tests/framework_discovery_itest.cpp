@@ -60,7 +60,7 @@ protected:
         for (ChildProcess& sim : sims) {
             TestHost* host = AddHost();
             ASSERT_TRUE(host);
-            ASSERT_TRUE(StartPrinterSim(*host, sim));
+            ASSERT_TRUE(StartPrinterSimWithUsers(*host, sim));
         }
         TestHost* host = AddHost();
         ASSERT_TRUE(host);

@@ -14,10 +14,10 @@
 
 #include "scout/framework/Cmn/DiscoverySDK/SNetDiscovery.h"
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/SnmpdAgent.h"
 #include "support/framework_log_capture.h"
 #include "support/framework_name_files.h"
-#include "support/framework_printer_sim.h"
 
 using namespace HalvernFramework;
 using namespace HalvernFramework::DiscoverySDK;
@@ -137,7 +137,7 @@ protected:
             return nullptr;
         arguments.insert(arguments.begin(), "--snmp");
         sims.push_back(std::make_unique<ChildProcess>());
-        EXPECT_TRUE(framework_test::StartPrinterSim(*sims.back(), arguments, host->NamespaceFd()));
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), arguments, host));
         return host;
     }
 
@@ -379,8 +379,8 @@ TEST_F(NetDiscovery, RangeOverTwelveAgentsWithAtMostTenHostSessions)
     for (int n = 2; n <= 13; ++n) {
         sims.push_back(std::make_unique<ChildProcess>());
         const std::string address = "127.0.0." + std::to_string(n);
-        ASSERT_TRUE(framework_test::StartPrinterSim(*sims.back(), {"--snmp", "--snmp-listen", "udp:" + address + ":161",
-                                                                   "--serial", "R" + std::to_string(n)}));
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(
+            *sims.back(), {"--snmp", "--snmp-listen", "udp:" + address + ":161", "--serial", "R" + std::to_string(n)}));
     }
     NetSDK::SIPAddress first, last;
     ASSERT_TRUE(NetSDK::SIPAddress::FromString(L"127.0.0.1", first));

@@ -18,8 +18,8 @@
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPRequestMultiplexor.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPSession.h"
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/TempRegistry.h"
 #include "support/framework_log_capture.h"
-#include "support/framework_registry.h"
 #include "support/framework_snmp_agents.h"
 #include "win/registry.h"
 
@@ -28,6 +28,7 @@ using namespace HalvernFramework::SNMPSDK2;
 using namespace framework_test;
 using tessel::harness::ChildProcess;
 using tessel::harness::SnmpdAgent;
+using tessel::harness::TempRegistry;
 using tessel::harness::TestHost;
 
 namespace {
@@ -76,7 +77,7 @@ protected:
         simHost = AddHost();
         snmpdHost = AddHost();
         ASSERT_TRUE(simHost && snmpdHost);
-        ASSERT_TRUE(StartPrinterSim(*simHost, sim, {"--mac", "02:00:00:00:00:2a"}));
+        ASSERT_TRUE(StartPrinterSimWithUsers(*simHost, sim, {"--mac", "02:00:00:00:00:2a"}));
         std::string why;
         ASSERT_TRUE(snmpd.Start(snmpdHost, SnmpdWithUsers(), &why)) << why;
     }
@@ -195,7 +196,7 @@ TEST_F(FrameworkSessionTest, ASilentAgentTimesOutAfterEveryRetry)
 {
     ChildProcess silent;
     TestHost* host = AddHost();
-    ASSERT_TRUE(host && StartPrinterSim(*host, silent, {"--snmp-silent"}));
+    ASSERT_TRUE(host && StartPrinterSimWithUsers(*host, silent, {"--snmp-silent"}));
     SSNMPSession session;
     ASSERT_EQ(session.open(V1("public", 300, 2), Endpoint(host->IPv4()), NetSDK::SIPAddress(), false),
               SSNMPRes::SUCCESS);
@@ -263,7 +264,7 @@ TEST_F(FrameworkSessionTest, ReactorDeliversTheTimeOutAfterTheRetry)
 {
     ChildProcess silent;
     TestHost* host = AddHost();
-    ASSERT_TRUE(host && StartPrinterSim(*host, silent, {"--snmp-silent"}));
+    ASSERT_TRUE(host && StartPrinterSimWithUsers(*host, silent, {"--snmp-silent"}));
     SSNMPSession session;
     ASSERT_EQ(session.open(V1("public", 1000, 1), Endpoint(host->IPv4()), NetSDK::SIPAddress(), false),
               SSNMPRes::SUCCESS);

@@ -6,10 +6,10 @@
 #include "scout/crypto/layer/CrAL.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPConfigStorage.h"
 #include "sim/harness/ChildProcess.h"
+#include "sim/harness/TempRegistry.h"
 #include "support/Hex.h"
 #include "support/OpenSsl.h"
 #include "support/framework_log_capture.h"
-#include "support/framework_registry.h"
 #include "support/framework_snmp_agents.h"
 #include "win/registry.h"
 
@@ -17,8 +17,8 @@ using namespace HalvernFramework;
 using namespace HalvernFramework::SNMPSDK2;
 using framework_test::LogCapture;
 using framework_test::Narrow;
-using framework_test::TempRegistry;
 using framework_test::Wide;
+using tessel::harness::TempRegistry;
 
 namespace {
 
@@ -187,7 +187,7 @@ TEST_F(FrameworkRecordTest, CommunityVersions)
 
 TEST_F(FrameworkRecordTest, ARecordWrittenByAnotherProcessReads)
 {
-    tessel::harness::ChildProcess child("write-record", {registry.environment()});
+    tessel::harness::ChildProcess child("write-record", {registry.Environment()});
     ASSERT_EQ(child.Wait(30000), 0);
     SSharedPtr<SSNMPConfigStorage> written = SSNMPConfigStorageFactory::CreateDefault(Wide("Child"));
     ASSERT_TRUE(written);

@@ -10,16 +10,16 @@
 #include "scout/crypto/layer/LayerState.h"
 #include "scout/framework/Cmn/CrALSDK/SCrALCryptoProvider.h"
 #include "scout/framework/Win/Common/SRegConfigStorage.h"
+#include "sim/harness/TempRegistry.h"
 #include "support/Hex.h"
 #include "support/OpenSsl.h"
 #include "support/framework_log_capture.h"
-#include "support/framework_registry.h"
 #include "support/framework_snmp_agents.h"
 
 using namespace HalvernFramework;
 using framework_test::LogCapture;
-using framework_test::TempRegistry;
 using framework_test::Wide;
+using tessel::harness::TempRegistry;
 
 namespace {
 

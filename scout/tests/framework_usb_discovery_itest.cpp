@@ -6,8 +6,8 @@
 
 #include "scout/framework/Cmn/Common/ISDevicePort.h"
 #include "scout/framework/Cmn/DiscoverySDK/SUSBDiscovery.h"
+#include "sim/harness/PrinterSim.h"
 #include "support/framework_log_capture.h"
-#include "support/framework_printer_sim.h"
 
 using namespace HalvernFramework;
 
@@ -28,7 +28,7 @@ TEST(UsbDiscoveryOverPrinterSim, ReportsBothPrintersAndWritesToOne)
     framework_test::LogCapture log;
     const std::string socket = log.folder() + "/usb.sock";
     tessel::harness::ChildProcess sim;
-    ASSERT_TRUE(framework_test::StartPrinterSim(
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(
         sim, {"--usb-socket", socket, "--printers", "2", "--serial", "E2E", "--model", "Halvern TQ-5100"}));
     // Read when the process first looks at its USB tree.
     setenv("TESSEL_USB_SIM", socket.c_str(), 1);

@@ -9,13 +9,13 @@
 #include <arpa/inet.h>
 
 #include "scout/service/HFWrapper.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/SnmpPeer.h"
 #include "sim/harness/SnmpdAgent.h"
 #include "sim/harness/TestNetwork.h"
 #include "sim/model/PrinterUsbFace.h"
 #include "support/ScoutDlgHost.h"
 #include "support/framework_name_files.h"
-#include "support/framework_printer_sim.h"
 #include "tessel/usbbus.h"
 #include "win/registry.h"
 
@@ -58,7 +58,7 @@ protected:
             sims.push_back(std::make_unique<ChildProcess>());
             std::vector<std::string> arguments = {"--snmp", "--community", community, "--location", "Room 4"};
             arguments.insert(arguments.end(), extra.begin(), extra.end());
-            ASSERT_TRUE(framework_test::StartPrinterSim(*sims.back(), arguments, host->NamespaceFd()));
+            ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), arguments, host));
             printers_.push_back(host->IPv4());
         }
         if (!SnmpdAgent::Installed())

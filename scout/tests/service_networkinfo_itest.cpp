@@ -6,10 +6,10 @@
 #include "scout/service/HFWrapper.h"
 #include "scout/service/VendorName.h"
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/SnmpPeer.h"
 #include "sim/harness/SnmpdAgent.h"
 #include "support/ScoutDlgHost.h"
-#include "support/framework_printer_sim.h"
 
 namespace scout_test {
 namespace {
@@ -56,7 +56,7 @@ protected:
             s_sims.push_back(new ChildProcess);
             std::vector<std::string> arguments = {"--snmp"};
             arguments.insert(arguments.end(), extra.begin(), extra.end());
-            if (!host || !framework_test::StartPrinterSim(*s_sims.back(), arguments, host->NamespaceFd())) {
+            if (!host || !tessel::harness::StartPrinterSim(*s_sims.back(), arguments, host)) {
                 s_skip = "printer-sim did not start: " + why;
                 return;
             }

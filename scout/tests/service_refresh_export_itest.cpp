@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/TestNetwork.h"
 #include "support/ScoutDlgHost.h"
 #include "support/StoredListFile.h"
-#include "support/framework_printer_sim.h"
 
 namespace scout_test {
 namespace {
@@ -35,9 +35,8 @@ TEST_F(RefreshExport, TheStoredListIsRefreshedAndNoThreadOutlivesTheCall)
     TestHost* host = network.AddHost(&why);
     ASSERT_NE(host, nullptr) << why;
     ChildProcess sim;
-    ASSERT_TRUE(framework_test::StartPrinterSim(
-        sim, {"--snmp", "--mac", "02:ab:cd:00:03:01", "--sys-name", "P1", "--location", "Room 7"},
-        host->NamespaceFd()));
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(
+        sim, {"--snmp", "--mac", "02:ab:cd:00:03:01", "--sys-name", "P1", "--location", "Room 7"}, host));
     PrinterInfo stored;
     stored.devicename = L"P1";
     stored.ipaddress = CString(host->IPv4().c_str());

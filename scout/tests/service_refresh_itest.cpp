@@ -10,11 +10,11 @@
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/HFWrapper.h"
 #include "scout/service/StillImageScanners.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/TestNetwork.h"
 #include "sim/model/PrinterUsbFace.h"
 #include "support/ScoutDlgHost.h"
 #include "support/StoredListFile.h"
-#include "support/framework_printer_sim.h"
 #include "tessel/usbbus.h"
 
 namespace scout_test {
@@ -66,9 +66,9 @@ protected:
         if (!host)
             return "";
         sims.push_back(std::make_unique<ChildProcess>());
-        EXPECT_TRUE(framework_test::StartPrinterSim(
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(
             *sims.back(), {"--snmp", "--community", "public", "--mac", mac, "--sys-name", name, "--location", location},
-            host->NamespaceFd()));
+            host));
         return host->IPv4();
     }
 

@@ -30,7 +30,7 @@ protected:
         host = network.AddHost(&why);
         ASSERT_NE(host, nullptr) << why;
         // The agent knows the users but no community the search could guess.
-        ASSERT_TRUE(framework_test::StartPrinterSim(*host, sim, {"--community", "unguessable"}));
+        ASSERT_TRUE(framework_test::StartPrinterSimWithUsers(*host, sim, {"--community", "unguessable"}));
     }
     void TearDown() override
     {

@@ -14,11 +14,11 @@
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/HFWrapper.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/TestNetwork.h"
 #include "sim/model/PrinterUsbFace.h"
 #include "sim/web/WebServer.h"
 #include "support/ScoutDlgHost.h"
-#include "support/framework_printer_sim.h"
 #include "tessel/usbbus.h"
 
 namespace scout_test {
@@ -182,12 +182,12 @@ TEST_F(WebLogin, AnExtendedIdentityWithCM3E00PointsToTheSolutionPage)
         TestHost* host = network.AddHost(&why);
         ASSERT_NE(host, nullptr) << why;
         sims.push_back(std::make_unique<ChildProcess>());
-        ASSERT_TRUE(framework_test::StartPrinterSim(*sims.back(),
-                                                    {"--snmp", "--community", "public", "--device-id",
-                                                     std::string("MFG:Halvern;MDL:LX-4200;CMD:") + commands + ";",
-                                                     "--ext-device-id", "EXT;CM3E00;V2;", "--http-port", "80",
-                                                     "--bind-any", "--answer", "/solution/FileDownload.cgi=401"},
-                                                    host->NamespaceFd()));
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(),
+                                                     {"--snmp", "--community", "public", "--device-id",
+                                                      std::string("MFG:Halvern;MDL:LX-4200;CMD:") + commands + ";",
+                                                      "--ext-device-id", "EXT;CM3E00;V2;", "--http-port", "80",
+                                                      "--bind-any", "--answer", "/solution/FileDownload.cgi=401"},
+                                                     host));
         addresses.push_back(host->IPv4());
     }
     PrinterInfo first;

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/SnmpPeer.h"
 
 namespace tessel::harness {
@@ -79,9 +80,7 @@ protected:
         TestHost* host = AddHost();
         if (!host)
             return nullptr;
-        args.insert(args.begin(), PRINTER_SIM);
-        EXPECT_TRUE(host->Spawn(sim, args));
-        EXPECT_TRUE(sim.WaitForLine("ready", 20000));
+        EXPECT_TRUE(StartPrinterSim(sim, args, host));
         return host;
     }
 };
@@ -140,7 +139,7 @@ TEST_F(SnmpAgentTest, RefusesMalformedV3Users)
     for (const char* user : {"dave:MD4:davepass1", "dave:SHA:short", "dave:SHA:davepass1:RC4:davepriv1",
                              "dave:SHA:davepass1:AES", ":SHA:davepass1"}) {
         std::string output;
-        EXPECT_EQ(RunToEnd({PRINTER_SIM, "--snmp", "--v3-user", user}, -1, 10000, &output), 2) << user;
+        EXPECT_EQ(RunToEnd({PrinterSimPath(), "--snmp", "--v3-user", user}, -1, 10000, &output), 2) << user;
     }
 }
 

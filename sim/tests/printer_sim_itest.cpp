@@ -1,66 +1,25 @@
 // printer-sim serves its printers' USB side to another process.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sim/harness/PrinterSim.h"
 #include "win/file.h"
 #include "win/setupapi.h"
 #include "win/usbprint.h"
 
 namespace {
 
-class PrinterSim {
-public:
-    explicit PrinterSim(std::vector<std::string> args)
-    {
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            std::vector<char*> argv{const_cast<char*>(PRINTER_SIM)};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(PRINTER_SIM, argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        // The faces report themselves ("http PORT", ...), then "ready".
-        char line[64] = {};
-        FILE* in = ::fdopen(out[0], "r");
-        while (in && !m_ready && std::fgets(line, sizeof line, in))
-            m_ready = std::string(line) == "ready\n";
-        if (in)
-            std::fclose(in);
-    }
-    ~PrinterSim()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-    bool Ready() const { return m_ready; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
-
 TEST(PrinterSimTest, ServesItsPrintersOverTheUsbSocket)
 {
     std::string socket = "/tmp/tessel-printer-sim-" + std::to_string(::getpid()) + ".sock";
-    PrinterSim sim({"--usb-socket", socket, "--printers", "2", "--serial", "SIM100"});
-    ASSERT_TRUE(sim.Ready());
+    tessel::harness::ChildProcess sim;
+    ASSERT_TRUE(
+        tessel::harness::StartPrinterSim(sim, {"--usb-socket", socket, "--printers", "2", "--serial", "SIM100"}));
     ::setenv("TESSEL_USB_SIM", socket.c_str(), 1);
 
     HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,

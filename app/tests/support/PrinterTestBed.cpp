@@ -4,20 +4,24 @@
 
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
+#include "hfdll/Logger/SLogger.h"
+#include "sim/harness/PrinterSim.h"
 
 void PrinterTestBed::SetUp()
 {
     std::string why;
     if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
         GTEST_SKIP() << why;
-    UsbPrinters::SetUp();
+    HalvernFramework::Logger::SLogger::getInstance(L"HF_USB_SDK");
+    HalvernFramework::Logger::SLogger::getInstance(L"HF_DISCOVERY_SDK");
+    tessel::harness::UsbPrinters::SetUp();
 }
 
 void PrinterTestBed::TearDown()
 {
     gAppSettings = AppSettings();
     CZELClientHelper::JoinRequestWorkers();
-    UsbPrinters::TearDown();
+    tessel::harness::UsbPrinters::TearDown();
 }
 
 void PrinterTestBed::WriteIni(const std::string& lines)
@@ -34,9 +38,7 @@ std::string PrinterTestBed::StartHost(const std::vector<std::string>& options)
     if (!host)
         return std::string();
     sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
-    std::vector<std::string> argv = {PRINTER_SIM};
-    argv.insert(argv.end(), options.begin(), options.end());
-    if (!host->Spawn(*sims.back(), argv) || !sims.back()->WaitForLine("ready", 20000))
+    if (!tessel::harness::StartPrinterSim(*sims.back(), options, host))
         return std::string();
     return host->IPv4();
 }

@@ -1,7 +1,7 @@
-// What TesselApp's device tests stand on: simulated USB printers and a
-// registry of the test's own (UsbPrinters), a network namespace of the
-// test's own for printer-sim test hosts, and TesselApp.ini in a folder of
-// the test's own.
+// What TesselApp's device tests stand on: the harness's simulated USB
+// printers and registry of the test's own, a network namespace of the test's
+// own for printer-sim test hosts, and TesselApp.ini in a folder of the
+// test's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +12,14 @@
 
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/TestNetwork.h"
-#include "support/UsbPrinters.h"
+#include "sim/harness/UsbPrinters.h"
 #include "testing/temp_folder.h"
 
-class PrinterTestBed : public UsbPrinters {
+class PrinterTestBed : public tessel::harness::UsbPrinters {
 protected:
-    // Skips the test where network namespaces are not available.
+    // Skips the test where network namespaces are not available. The device
+    // framework's log file, which stays open from its first use on, is opened
+    // before the test's handles are counted.
     void SetUp() override;
     void TearDown() override;
 

@@ -8,8 +8,8 @@
 #include "hfdll/DiscoverySDK/SNetDiscovery.h"
 #include "hfdll/SNMPSDK/SSNMP.h"
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/SnmpdAgent.h"
-#include "support/PrinterHosts.h"
 #include "support/TestText.h"
 
 namespace HalvernFramework::DiscoverySDK {
@@ -46,12 +46,14 @@ protected:
         linux = AddHost();
         ASSERT_TRUE(printer && older && linux);
         ASSERT_TRUE(tessel::harness::StartPrinterSim(
-            *printer, sims[0],
-            {"--serial", "SN-1", "--device-id", "MFG:Halvern Printing;MDL:TQ-2020;CMD:PCL;MODE:PRN,SCN;", "--mac",
-             "02:00:00:00:00:2a", "--location", "Raum \xC3\xA4", "--sys-name", "\"front\""}));
-        ASSERT_TRUE(tessel::harness::StartPrinterSim(*older, sims[1],
-                                                   {"--serial", "OLD-7", "--no-private-serial", "--device-id",
-                                                    "MFG:Halvern;MDL:DWG-300;", "--sys-name", "old"}));
+            sims[0],
+            {"--snmp", "--serial", "SN-1", "--device-id", "MFG:Halvern Printing;MDL:TQ-2020;CMD:PCL;MODE:PRN,SCN;",
+             "--mac", "02:00:00:00:00:2a", "--location", "Raum \xC3\xA4", "--sys-name", "\"front\""},
+            printer));
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(sims[1],
+                                                     {"--snmp", "--serial", "OLD-7", "--no-private-serial",
+                                                      "--device-id", "MFG:Halvern;MDL:DWG-300;", "--sys-name", "old"},
+                                                     older));
         if (!tessel::harness::SnmpdAgent::Installed())
             GTEST_SKIP() << "snmpd is not installed";
         std::string why;

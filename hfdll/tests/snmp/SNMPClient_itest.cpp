@@ -9,10 +9,10 @@
 
 #include "hfdll/SNMPSDK/SSNMP.h"
 #include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/SnmpPeer.h"
 #include "sim/harness/SnmpdAgent.h"
 #include "sim/harness/StderrCapture.h"
-#include "support/PrinterHosts.h"
 #include "support/TestText.h"
 
 namespace HalvernFramework::SNMPSDK {
@@ -65,7 +65,8 @@ protected:
     TestHost* Printer(ChildProcess& sim, std::vector<std::string> args = {})
     {
         TestHost* host = AddHost();
-        if (host && !tessel::harness::StartPrinterSim(*host, sim, args)) {
+        args.insert(args.begin(), "--snmp");
+        if (host && !tessel::harness::StartPrinterSim(sim, args, host)) {
             ADD_FAILURE() << "printer-sim did not start";
             return nullptr;
         }

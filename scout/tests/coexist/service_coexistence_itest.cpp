@@ -12,6 +12,7 @@
 #include "hfdll/SNMPSDK/SSNMP.h"
 #include "scout/service/ScoutDlg.h"
 #include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/TestNetwork.h"
 #include "tessel/registry.h"
 #include "win/module.h"
@@ -86,8 +87,7 @@ TEST(Coexistence, BothFrameworksFindTheSamePrintersOneAfterTheOther)
     for (int i = 0; i < 2; ++i) {
         TestHost* host = network.AddHost(&why);
         ASSERT_NE(host, nullptr) << why;
-        ASSERT_TRUE(host->Spawn(sims[i], {PRINTER_SIM, "--snmp", "--mac", macs[i]}) &&
-                    sims[i].WaitForLine("ready", 20000));
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(sims[i], {"--snmp", "--mac", macs[i]}, host));
         printers.insert(host->IPv4());
     }
     ASSERT_TRUE(HalvernFramework::SNMPSDK::SSNMP::Initialize());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/harness/PrinterSim.h"
+
 namespace framework_test {
 
 using namespace HalvernFramework;
@@ -29,10 +31,10 @@ std::string PrivName(const V3User& user)
 
 }  // namespace
 
-bool StartPrinterSim(const tessel::harness::TestHost& host, tessel::harness::ChildProcess& sim,
-                     const std::vector<std::string>& extra)
+bool StartPrinterSimWithUsers(const tessel::harness::TestHost& host, tessel::harness::ChildProcess& sim,
+                              const std::vector<std::string>& extra)
 {
-    std::vector<std::string> argv = {PRINTER_SIM, "--snmp", "--location", kLocation};
+    std::vector<std::string> argv = {"--snmp", "--location", kLocation};
     for (const V3User& user : kV3Users) {
         std::string option = std::string(user.name) + ":" + AuthName(user) + ":" + user.authPassphrase;
         if (user.priv >= 0)
@@ -40,7 +42,7 @@ bool StartPrinterSim(const tessel::harness::TestHost& host, tessel::harness::Chi
         argv.insert(argv.end(), {"--v3-user", option});
     }
     argv.insert(argv.end(), extra.begin(), extra.end());
-    return host.Spawn(sim, argv) && sim.WaitForLine("ready", 20000);
+    return tessel::harness::StartPrinterSim(sim, argv, &host);
 }
 
 tessel::harness::SnmpdOptions SnmpdWithUsers()

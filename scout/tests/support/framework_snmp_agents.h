@@ -29,8 +29,8 @@ extern const char* const kLocation;
 
 // Starts printer-sim in the host with the users and kLocation; false when it
 // did not come up.
-bool StartPrinterSim(const tessel::harness::TestHost& host, tessel::harness::ChildProcess& sim,
-                     const std::vector<std::string>& extra = {});
+bool StartPrinterSimWithUsers(const tessel::harness::TestHost& host, tessel::harness::ChildProcess& sim,
+                              const std::vector<std::string>& extra = {});
 // snmpd's options with the users and kLocation.
 tessel::harness::SnmpdOptions SnmpdWithUsers();
 

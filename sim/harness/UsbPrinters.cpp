@@ -1,58 +1,94 @@
-#include "support/UsbPrinters.h"
+#include "sim/harness/UsbPrinters.h"
 
 #include <algorithm>
 #include <cwctype>
 
-#include "hfdll/Logger/SLogger.h"
 #include "tessel/handle.h"
 #include "win/devicekey.h"
 #include "win/handle.h"
+#include "win/registry.h"
 #include "win/usbprint.h"
+
+namespace tessel::harness {
+
+using platform::usb::NodeId;
+using sim::PrinterModel;
+using sim::PrinterUsbFace;
 
 void UsbPrinters::SetUp()
 {
-    // The framework's loggers keep their log file open from their first use on.
-    HalvernFramework::Logger::SLogger::getInstance(L"HF_USB_SDK");
-    HalvernFramework::Logger::SLogger::getInstance(L"HF_DISCOVERY_SDK");
-    m_handles = tessel::platform::OpenHandleCount();
-    hub = bus->AddRootHub(8);
-    tessel::platform::usb::InstallBus(bus);
+    m_handles = platform::OpenHandleCount();
+    platform::usb::InstallBus(bus);
 }
 
 void UsbPrinters::TearDown()
 {
-    tessel::platform::usb::InstallBus(nullptr);
-    // Every list, key and device handle the utilities opened is closed again.
-    EXPECT_EQ(tessel::platform::OpenHandleCount(), m_handles);
+    platform::usb::InstallBus(nullptr);
+    // Every list, key, device file and event opened on the way is closed again.
+    EXPECT_EQ(platform::OpenHandleCount(), m_handles) << "handles the test opened are still open";
 }
 
-std::shared_ptr<tessel::sim::PrinterUsbFace> UsbPrinters::Plug(const std::string& serial, const std::string& deviceId,
-                                                               std::vector<BYTE> status, const std::string& firmware,
-                                                               const std::string& extension,
-                                                               tessel::sim::PrinterUsbFace::Options options)
+UsbPrinters::Plugged UsbPrinters::AddPrinter(NodeId hub, BYTE port, const PrinterModel::Identity& identity,
+                                             PrinterUsbFace::Options options)
 {
-    tessel::sim::PrinterModel::Identity identity;
+    Plugged plugged;
+    plugged.face = std::make_shared<PrinterUsbFace>(std::make_shared<PrinterModel>(identity), options);
+    plugged.node = bus->Plug(hub, port, plugged.face);
+    EXPECT_NE(plugged.node, 0u);
+    return plugged;
+}
+
+UsbPrinters::Plugged UsbPrinters::AddPrinter(NodeId hub, BYTE port, const std::string& serial,
+                                             PrinterUsbFace::Options options)
+{
+    PrinterModel::Identity identity;
+    identity.serialNumber = serial;
+    return AddPrinter(hub, port, identity, options);
+}
+
+NodeId UsbPrinters::Hub()
+{
+    if (!m_hub)
+        m_hub = bus->AddRootHub(8);
+    return m_hub;
+}
+
+std::shared_ptr<PrinterUsbFace> UsbPrinters::PlugNext(std::shared_ptr<PrinterUsbFace> face)
+{
+    const NodeId node = bus->Plug(Hub(), static_cast<BYTE>(nodes.size() + 1), face);
+    EXPECT_NE(node, 0u);
+    nodes.push_back(node);
+    return face;
+}
+
+std::shared_ptr<PrinterUsbFace> UsbPrinters::Plug(const std::string& serial)
+{
+    PrinterModel::Identity identity;
+    identity.serialNumber = serial;
+    return PlugNext(std::make_shared<PrinterUsbFace>(std::make_shared<PrinterModel>(identity)));
+}
+
+std::shared_ptr<PrinterUsbFace> UsbPrinters::Plug(const std::string& serial, const std::string& deviceId,
+                                                  std::vector<BYTE> status, const std::string& firmware,
+                                                  const std::string& extension, PrinterUsbFace::Options options)
+{
+    PrinterModel::Identity identity;
     identity.serialNumber = serial;
     identity.deviceId = deviceId;
     // The USB product string names the model as the device ID does.
     const size_t model = deviceId.find("MDL:");
     if (model != std::string::npos)
         identity.model = "Halvern " + deviceId.substr(model + 4, deviceId.find(';', model) - model - 4);
-    auto face = std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>(identity),
-                                                              options);
+    auto face = std::make_shared<PrinterUsbFace>(std::make_shared<PrinterModel>(identity), options);
     face->SetVendorAnswer(0x02, 0x0000, 0, std::move(status));
     if (!firmware.empty())
         face->SetVendorAnswer(0x56, 0x0000, 0, std::vector<BYTE>(firmware.begin(), firmware.end()));
     if (!extension.empty())
         face->SetVendorAnswer(0xE0, 0x0100, 0, std::vector<BYTE>(extension.begin(), extension.end()));
-    const tessel::platform::usb::NodeId node = bus->Plug(hub, static_cast<BYTE>(nodes.size() + 1), face);
-    EXPECT_NE(node, 0u);
-    nodes.push_back(node);
-    return face;
+    return PlugNext(face);
 }
 
-template <class Change>
-void UsbPrinters::ChangePortKey(const std::string& serial, Change change)
+template <class Change> void UsbPrinters::ChangePortKey(const std::string& serial, Change change)
 {
     std::wstring wanted(serial.begin(), serial.end());
     std::transform(wanted.begin(), wanted.end(), wanted.begin(), ::towlower);
@@ -101,8 +137,9 @@ void UsbPrinters::SetPortNumber(const std::string& serial, DWORD number)
     });
 }
 
-void UsbPrinters::SetPortValue(const std::string& serial, const wchar_t* name, DWORD type, const void* data,
-                               DWORD size)
+void UsbPrinters::SetPortValue(const std::string& serial, const wchar_t* name, DWORD type, const void* data, DWORD size)
 {
     ChangePortKey(serial, [&](HKEY key) { RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size); });
 }
+
+}  // namespace tessel::harness

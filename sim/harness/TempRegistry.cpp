@@ -1,23 +1,30 @@
-#include "support/TempRegistry.h"
+#include "sim/harness/TempRegistry.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "tessel/registry.h"
-#include "win/registry.h"
+
+namespace tessel::harness {
 
 TempRegistry::TempRegistry()
 {
-    char pattern[] = "/tmp/engine-registry-XXXXXX";
-    folder_ = mkdtemp(pattern) ? pattern : "/tmp";
-    tessel::platform::SetRegistryDatabase((folder_ + "/registry.db").c_str());
+    char pattern[] = "/tmp/tessel-registry-XXXXXX";
+    if (!::mkdtemp(pattern))
+        throw std::runtime_error(std::string("no folder for a registry of the test's own: ") + std::strerror(errno));
+    m_folder = pattern;
+    m_path = m_folder + "/registry.db";
+    tessel::platform::SetRegistryDatabase(m_path.c_str());
 }
 
 TempRegistry::~TempRegistry()
 {
     tessel::platform::SetRegistryDatabase(nullptr);
     std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    std::filesystem::remove_all(m_folder, ignored);
 }
 
 bool TempRegistry::SetText(HKEY root, const wchar_t* path, const wchar_t* name, const std::wstring& text, DWORD type)
@@ -30,3 +37,5 @@ bool TempRegistry::SetText(HKEY root, const wchar_t* path, const wchar_t* name, 
     RegCloseKey(key);
     return set;
 }
+
+}  // namespace tessel::harness

@@ -1,0 +1,26 @@
+// printer-sim, the printer simulator the build made, as a peer of a test: in
+// the test's own namespace or in one of its test hosts, started and ready.
+// A test that runs it says so in its CMakeLists.txt
+// (tessel_test_peers(<test> PRINTER_SIM)), so that it is built first.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim/harness/ChildProcess.h"
+
+namespace tessel::harness {
+
+class TestHost;
+
+// The program's path.
+const char* PrinterSimPath();
+
+// Starts printer-sim with the arguments in host (null: in the test's own
+// namespace), with env ("NAME=value") added to its environment, and waits
+// at most readyMs for its "ready" line; false when it did not start or did
+// not get ready in time.
+bool StartPrinterSim(ChildProcess& child, const std::vector<std::string>& arguments, const TestHost* host = nullptr,
+                     const std::vector<std::string>& env = {}, int readyMs = 20000);
+
+}  // namespace tessel::harness
