@@ -1,9 +1,9 @@
 #include "app/wizard/ServiceClient.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
+#include "engine/util/BodyReadLimit.h"
 #include "engine/util/StringUtil.h"
 #include "win/codepage.h"
 #include "win/file.h"
@@ -41,33 +41,15 @@ struct Session {
 };
 
 // Reads the reply in pieces of at most `chunk` bytes into the sink, within
-// kReplyTimeFactor receive time-outs (real time, as the internet layer
-// waits); false when a read fails or the time is up.
+// the bound on a whole body (BodyReadLimit); false when a read fails or the
+// time is up.
 template <class Sink> bool ReadReply(HINTERNET request, DWORD chunk, Sink sink)
 {
-    DWORD timeout = 0;
-    DWORD size = sizeof timeout;
-    const bool bounded = InternetQueryOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, &size) &&
-                         timeout != 0 && timeout != INFINITE;
-    const unsigned long long limit = static_cast<unsigned long long>(timeout) * ServiceClient::kReplyTimeFactor;
-    const auto start = std::chrono::steady_clock::now();
-    DWORD waitSet = timeout;
+    BodyReadLimit limit(request);
     std::string buffer(chunk, '\0');
     for (;;) {
-        if (bounded) {
-            const auto elapsed = static_cast<unsigned long long>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                    .count());
-            if (elapsed >= limit)
-                return false;
-            DWORD wait = static_cast<DWORD>(std::min<unsigned long long>(timeout, limit - elapsed));
-            if (wait != waitSet) {
-                InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait);
-                waitSet = wait;
-            }
-        }
         DWORD read = 0;
-        if (!InternetReadFile(request, buffer.data(), chunk, &read))
+        if (!limit.Allow() || !InternetReadFile(request, buffer.data(), chunk, &read))
             return false;
         if (read == 0)
             return true;

@@ -1,7 +1,7 @@
 // The internet client of the maker's ZEL web service: a GET of a text, the
 // multipart upload of a printer's diagnosis and a POST of an XML text. The
-// reads of one reply take at most kReplyTimeFactor receive time-outs in all,
-// so a service that trickles its reply cannot hold a request for ever.
+// reads of one reply are bounded as a whole (BodyReadLimit), so a service
+// that trickles its reply cannot hold a request for ever.
 #pragma once
 
 #include "win/cstring.h"
@@ -10,8 +10,6 @@
 
 class ServiceClient {
 public:
-    static constexpr DWORD kReplyTimeFactor = 10;
-
     // The reply of a GET of host:80/path as text; true when the request was sent.
     bool GetText(const CString& host, const CString& path, CString* text);
     // POSTs the ZEL document and the host information as a multipart form

@@ -2,10 +2,11 @@
 // body. The caller deletes it, which closes the internet handles it owns.
 #pragma once
 
-#include <chrono>
+#include <memory>
 
 #include "engine/http/HttpClientCommon.h"
 #include "engine/http/HttpClientMap.h"
+#include "engine/util/BodyReadLimit.h"
 #include "win/file.h"
 #include "win/wininet.h"
 
@@ -94,13 +95,9 @@ public:
         return m_mapHeader.GetValue(szName, nIdx);
     }
 
-    // The reads of one response's body take at most kBodyTimeFactor receive
-    // time-outs (the client's time-out) in all, the last read waiting only
-    // for what is left; then they fail with ERROR_INTERNET_TIMEOUT. Each byte
-    // restarts the receive time-out, so a server that trickles its body could
-    // otherwise keep them going for as long as it likes.
-    static constexpr DWORD kBodyTimeFactor = 10;
-
+    // The reads of one response's body are bounded as a whole
+    // (BodyReadLimit, from the first read on); past the bound they fail
+    // with ERROR_INTERNET_TIMEOUT.
     DWORD ReadContent(BYTE* pbyBuff, DWORD cbBuff)
     {
         if (!m_hRequest)
@@ -109,29 +106,14 @@ public:
             HttpThrowText<Tool>("CHttpResponseT::ReadContent: pbyBuff can not be NULL.");
         if (cbBuff == 0)
             HttpThrowText<Tool>("CHttpResponseT::ReadContent: cbBuff can not be zero.");
-        DWORD dwTimeout = 0, cbTimeout = sizeof dwTimeout;
-        const bool bLimited = InternetQueryOptionW(m_hRequest, INTERNET_OPTION_RECEIVE_TIMEOUT, &dwTimeout,
-                                                   &cbTimeout) &&
-                              dwTimeout != 0 && dwTimeout != INFINITE;
-        DWORD dwWait = dwTimeout;
-        if (bLimited) {
-            const ULONGLONG ullLimit = ULONGLONG(dwTimeout) * kBodyTimeFactor;
-            if (m_ullReadTime >= ullLimit)
-                HttpThrowCode<Tool>(HTTPCLIENT_ERR_INTERNETREADFILE_FAILED, ERROR_INTERNET_TIMEOUT);
-            if (ullLimit - m_ullReadTime < dwWait) {
-                dwWait = static_cast<DWORD>(ullLimit - m_ullReadTime);
-                InternetSetOptionW(m_hRequest, INTERNET_OPTION_RECEIVE_TIMEOUT, &dwWait, sizeof dwWait);
-            }
-        }
-        // The internet layer's waits run in real time.
-        const auto start = std::chrono::steady_clock::now();
+        if (!m_bodyLimit)
+            m_bodyLimit = std::make_unique<BodyReadLimit>(m_hRequest);
+        if (!m_bodyLimit->Allow())
+            HttpThrowCode<Tool>(HTTPCLIENT_ERR_INTERNETREADFILE_FAILED, ERROR_INTERNET_TIMEOUT);
         DWORD cbRead = 0;
         const BOOL bRead = InternetReadFile(m_hRequest, pbyBuff, cbBuff, &cbRead);
         const DWORD dwError = GetLastError();
-        m_ullReadTime += static_cast<ULONGLONG>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-        if (dwWait != dwTimeout)
-            InternetSetOptionW(m_hRequest, INTERNET_OPTION_RECEIVE_TIMEOUT, &dwTimeout, sizeof dwTimeout);
+        m_bodyLimit->Restore();
         if (!bRead)
             HttpThrowCode<Tool>(HTTPCLIENT_ERR_INTERNETREADFILE_FAILED, dwError);
         return cbRead;
@@ -206,7 +188,7 @@ private:
     HINTERNET m_hRequest;
     DWORD m_dwStatus;
     PSZ m_szStatusText;
-    ULONGLONG m_ullReadTime = 0;  // ms spent in ReadContent
+    std::unique_ptr<BodyReadLimit> m_bodyLimit;  // from the body's first read
 };
 
 }  // namespace Tarvo

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "engine/util/BodyReadLimit.h"
 #include "engine/util/DeviceHTTPClientT.h"
 #include "engine/util/SyncLock.h"
 #include "win/codepage.h"
@@ -191,36 +191,16 @@ typename HTTPClientT<Timeouts>::Start HTTPClientT<Timeouts>::StartRequest(const 
 
 template <class Timeouts> template <class Sink> bool HTTPClientT<Timeouts>::ReadBody(Sink sink)
 {
-    // The internet layer's waits run in real time; each byte restarts its
-    // receive time-out, so the whole body gets a bound of its own.
-    const auto start = std::chrono::steady_clock::now();
-    const bool bounded = m_receiveTimeout != 0 && m_receiveTimeout != INFINITE;
-    const unsigned long long limit = static_cast<unsigned long long>(m_receiveTimeout) * kBodyTimeFactor;
-    DWORD waitSet = m_receiveTimeout;
-    auto leaveTime = [&]() -> bool {
-        if (!bounded)
-            return true;
-        const auto elapsed = static_cast<unsigned long long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-        if (elapsed >= limit)
-            return false;
-        const DWORD wait = static_cast<DWORD>(std::min<unsigned long long>(m_receiveTimeout, limit - elapsed));
-        if (wait != waitSet) {
-            DWORD value = wait;
-            InternetSetOptionW(m_request, INTERNET_OPTION_RECEIVE_TIMEOUT, &value, sizeof value);
-            waitSet = wait;
-        }
-        return true;
-    };
+    BodyReadLimit limit(m_request, m_receiveTimeout);
     for (;;) {
         DWORD available = 0;
-        if (!leaveTime() || !InternetQueryDataAvailable(m_request, &available, 0, 0))
+        if (!limit.Allow() || !InternetQueryDataAvailable(m_request, &available, 0, 0))
             return false;
         if (available == 0)
             return true;
         std::string chunk(available, '\0');
         DWORD read = 0;
-        if (!leaveTime() || !InternetReadFile(m_request, chunk.data(), available, &read))
+        if (!limit.Allow() || !InternetReadFile(m_request, chunk.data(), available, &read))
             return false;
         if (read == 0)
             return true;

@@ -5,8 +5,8 @@
 // A fetch succeeds only with a 2xx answer whose body came whole: any other
 // final answer (also a 401 that the printer still gives after the third
 // request) and a body that broke off fail, and no file is kept. The reads of
-// one body take at most kBodyTimeFactor receive time-outs in all, so a
-// printer that trickles its body cannot hold a fetch for ever.
+// one body are bounded as a whole (BodyReadLimit), so a printer that
+// trickles its body cannot hold a fetch for ever.
 //
 // The engine and TesselApp share this one implementation; they differ in
 // their time-outs only (Timeouts): the engine sets 4000 ms on every request
@@ -25,8 +25,6 @@ namespace ZIZ::DeviceIO {
 
 template <class Timeouts> class HTTPClientT : public IHTTPDevice {
 public:
-    static constexpr DWORD kBodyTimeFactor = 10;
-
     HTTPClientT() = default;
     // Closes what is still open.
     virtual ~HTTPClientT();
