@@ -142,7 +142,8 @@ public:
         std::vector<BYTE> body;
         for (size_t at = 0; at < bytes.size(); at += piece) {
             const std::vector<BYTE> data(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                         bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + piece)));
+                                         bytes.begin() +
+                                             static_cast<std::ptrdiff_t>(std::min(bytes.size(), at + piece)));
             if (!wire::SendFrame(m_fd, wire::Writer(wire::kSubmit)
                                            .U64(++m_id)
                                            .U32(m_printers[port - 1])
@@ -250,8 +251,8 @@ int main(int argc, char** argv)
     const double upload = TimeTransfer(engine, dir, "NW", host->IPv4(), rom);
     const uint64_t body = (megabytes << 20) + 400;  // the file and the form around it
     const double floor = static_cast<double>((body + 64999) / 65000) * 0.040;
-    printf("network upload: %.2f s, pauses %.2f s, above the pauses %.2f s (%.1f%%)\n", upload, floor,
-           upload - floor, 100.0 * (upload - floor) / floor);
+    printf("network upload: %.2f s, pauses %.2f s, above the pauses %.2f s (%.1f%%)\n", upload, floor, upload - floor,
+           100.0 * (upload - floor) / floor);
     const long netPeak = PeakKilobytes(netSim.Pid());
     const bool bigUpload = RawUpload(host->IPv4(), 1ull << 30);
     printf("printer-sim peak memory: %ld kB after the upload, %ld kB after 1 GB more (%s)\n", netPeak,

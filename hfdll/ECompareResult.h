@@ -8,7 +8,7 @@ namespace HalvernFramework {
 class HFDLL_API ECompareResult {
 public:
     enum E {
-        LESS = -1,    // the first text orders before the second
+        LESS = -1,  // the first text orders before the second
         EQUAL = 0,
         GREATER = 1,  // the first text orders after the second
     };

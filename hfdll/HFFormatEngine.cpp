@@ -11,22 +11,19 @@ namespace Inner {
 
 namespace {
 
-template <typename T>
-const T* nullText()
+template <typename T> const T* nullText()
 {
     static const T text[] = {T('('), T('n'), T('u'), T('l'), T('l'), T(')'), T(0)};
     return text;
 }
 
-template <typename T>
-const T* emptyText()
+template <typename T> const T* emptyText()
 {
     static const T text[] = {T(0)};
     return text;
 }
 
-template <typename T>
-size_t textLength(const T* text)
+template <typename T> size_t textLength(const T* text)
 {
     size_t n = 0;
     while (text[n] != T(0))
@@ -34,8 +31,14 @@ size_t textLength(const T* text)
     return n;
 }
 
-bool isHighSurrogate(wchar_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
-bool isLowSurrogate(wchar_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
+bool isHighSurrogate(wchar_t ch)
+{
+    return ch >= 0xD800 && ch <= 0xDBFF;
+}
+bool isLowSurrogate(wchar_t ch)
+{
+    return ch >= 0xDC00 && ch <= 0xDFFF;
+}
 
 // A text of the other width in the engine's width, converted in the current locale.
 void convertText(THFString<wchar_t>& out, const char* text)
@@ -49,8 +52,7 @@ void convertText(THFString<char>& out, const wchar_t* text)
 
 // Formats into a buffer sink and terminates what was written, also when an
 // exception leaves the engine.
-template <typename T, typename Sink>
-int formatTerminated(Sink& sink, const T* fmt, va_list args)
+template <typename T, typename Sink> int formatTerminated(Sink& sink, const T* fmt, va_list args)
 {
     HFFormatEngine<T, Sink> engine(sink);
     int count = 0;
@@ -64,14 +66,11 @@ int formatTerminated(Sink& sink, const T* fmt, va_list args)
     return count;
 }
 
-template <typename T>
-struct StreamSinkFor;
-template <>
-struct StreamSinkFor<char> {
+template <typename T> struct StreamSinkFor;
+template <> struct StreamSinkFor<char> {
     typedef HFNarrowStreamSink Type;
 };
-template <>
-struct StreamSinkFor<wchar_t> {
+template <> struct StreamSinkFor<wchar_t> {
     typedef HFWideStreamSink Type;
 };
 
@@ -108,27 +107,22 @@ bool HFWideStreamSink::put(wchar_t ch)
     return true;
 }
 
-template <typename T>
-HFFormatArgText<T>::HFFormatArgText() : m_text(emptyText<T>()), m_length(0), m_owned(nullptr)
+template <typename T> HFFormatArgText<T>::HFFormatArgText() : m_text(emptyText<T>()), m_length(0), m_owned(nullptr)
 {
 }
 
-template <typename T>
-HFFormatArgText<T>::~HFFormatArgText()
+template <typename T> HFFormatArgText<T>::~HFFormatArgText()
 {
     delete static_cast<THFString<T>*>(m_owned);
 }
 
-template <typename T>
-void HFFormatArgText<T>::setDirect(const T* text)
+template <typename T> void HFFormatArgText<T>::setDirect(const T* text)
 {
     m_text = text ? text : nullText<T>();
     m_length = textLength(m_text);
 }
 
-template <typename T>
-template <typename U>
-void HFFormatArgText<T>::convert(const U* text)
+template <typename T> template <typename U> void HFFormatArgText<T>::convert(const U* text)
 {
     if (!text)
         return;
@@ -143,14 +137,12 @@ void HFFormatArgText<T>::convert(const U* text)
     }
 }
 
-template <typename T>
-void HFFormatArgText<T>::setConverted(const char* text)
+template <typename T> void HFFormatArgText<T>::setConverted(const char* text)
 {
     convert(text);
 }
 
-template <typename T>
-void HFFormatArgText<T>::setConverted(const wchar_t* text)
+template <typename T> void HFFormatArgText<T>::setConverted(const wchar_t* text)
 {
     convert(text);
 }
@@ -158,14 +150,12 @@ void HFFormatArgText<T>::setConverted(const wchar_t* text)
 template class HFFormatArgText<char>;
 template class HFFormatArgText<wchar_t>;
 
-template <typename T>
-int HFFormat<T>::VPrintf(const T* fmt, va_list args)
+template <typename T> int HFFormat<T>::VPrintf(const T* fmt, va_list args)
 {
     return VFprintf(stdout, fmt, args);
 }
 
-template <typename T>
-int HFFormat<T>::VFprintf(FILE* stream, const T* fmt, va_list args)
+template <typename T> int HFFormat<T>::VFprintf(FILE* stream, const T* fmt, va_list args)
 {
     if (!stream || !fmt)
         return 0;
@@ -182,8 +172,7 @@ int HFFormat<T>::VFprintf(FILE* stream, const T* fmt, va_list args)
     return count;
 }
 
-template <typename T>
-int HFFormat<T>::VSprintf(T* buffer, const T* fmt, va_list args)
+template <typename T> int HFFormat<T>::VSprintf(T* buffer, const T* fmt, va_list args)
 {
     if (!buffer)
         return 0;
@@ -195,8 +184,7 @@ int HFFormat<T>::VSprintf(T* buffer, const T* fmt, va_list args)
     return formatTerminated(sink, fmt, args);
 }
 
-template <typename T>
-int HFFormat<T>::VSnprintf(T* buffer, unsigned size, const T* fmt, va_list args)
+template <typename T> int HFFormat<T>::VSnprintf(T* buffer, unsigned size, const T* fmt, va_list args)
 {
     if (!buffer || size == 0)
         return 0;

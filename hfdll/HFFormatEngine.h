@@ -37,8 +37,7 @@ unsigned FormatFixedPoint(double value, unsigned flags, bool hasPrecision, unsig
                           unsigned& signLength);
 
 // Stores at a cursor; never refuses.
-template <typename T>
-class HFBufferSink {
+template <typename T> class HFBufferSink {
 public:
     explicit HFBufferSink(T* buffer) : m_cursor(buffer) {}
     bool put(T ch)
@@ -53,8 +52,7 @@ private:
 };
 
 // Stores at a cursor while characters are still allowed.
-template <typename T>
-class HFBoundedSink {
+template <typename T> class HFBoundedSink {
 public:
     HFBoundedSink(T* buffer, unsigned allowed) : m_cursor(buffer), m_left(allowed) {}
     bool put(T ch)
@@ -97,8 +95,7 @@ private:
 
 // A %s or %c argument as text of the engine's width. Owns the converted copy
 // when the argument had the other width.
-template <typename T>
-class HFFormatArgText {
+template <typename T> class HFFormatArgText {
 public:
     HFFormatArgText();
     ~HFFormatArgText();
@@ -116,16 +113,14 @@ public:
     size_t length() const { return m_length; }
 
 private:
-    template <typename U>
-    void convert(const U* text);
+    template <typename U> void convert(const U* text);
 
     const T* m_text;
     size_t m_length;
     void* m_owned;  // THFString<T>
 };
 
-template <typename T, typename Sink>
-class HFFormatEngine {
+template <typename T, typename Sink> class HFFormatEngine {
 public:
     explicit HFFormatEngine(Sink& sink) : m_sink(sink), m_count(0), m_stopped(false) {}
 
@@ -415,8 +410,7 @@ private:
 };
 
 // The sink forms behind Printf, Fprintf, Sprintf and Snprintf.
-template <typename T>
-struct HFFormat {
+template <typename T> struct HFFormat {
     static int VPrintf(const T* fmt, va_list args);
     static int VFprintf(FILE* stream, const T* fmt, va_list args);
     static int VSprintf(T* buffer, const T* fmt, va_list args);

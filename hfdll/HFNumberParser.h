@@ -9,8 +9,7 @@ namespace HalvernFramework {
 namespace Inner {
 
 // The digit value of ch (0-9, A-F; upper case only), or -1.
-template <typename T>
-int RadixDigitValue(T ch)
+template <typename T> int RadixDigitValue(T ch)
 {
     if (ch >= T('0') && ch <= T('9'))
         return static_cast<int>(ch - T('0'));
@@ -36,8 +35,7 @@ bool ParseRadixDigits(const T* text, unsigned len, unsigned radix, uint32_t limi
     return true;
 }
 
-template <typename T>
-uint32_t StrToUInt32(const T* text, unsigned len, unsigned char radix)
+template <typename T> uint32_t StrToUInt32(const T* text, unsigned len, unsigned char radix)
 {
     if (!text || radix < 2 || radix > 16)
         return 0;
@@ -45,8 +43,7 @@ uint32_t StrToUInt32(const T* text, unsigned len, unsigned char radix)
     return ParseRadixDigits(text, len, radix, UINT32_MAX, value) ? value : 0;
 }
 
-template <typename T>
-int32_t StrToSInt32(const T* text, unsigned len, unsigned char radix)
+template <typename T> int32_t StrToSInt32(const T* text, unsigned len, unsigned char radix)
 {
     if (!text || radix < 2 || radix > 16)
         return 0;

@@ -18,13 +18,12 @@ const size_t kConversionFailed = static_cast<size_t>(-1);
 unsigned toResult(size_t converted)
 {
     return converted == kConversionFailed || converted >= kMaxUnsigned ? HFStringConversion::npos
-                                                                                 : static_cast<unsigned>(converted);
+                                                                       : static_cast<unsigned>(converted);
 }
 
 // src itself when its len characters end in the terminator, else a
 // terminated copy of them in copy.
-template <typename T>
-const T* terminatedText(const T* src, unsigned len, THFString<T>& copy)
+template <typename T> const T* terminatedText(const T* src, unsigned len, THFString<T>& copy)
 {
     if (src[len - 1] == T(0))
         return src;

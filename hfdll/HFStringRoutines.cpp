@@ -10,14 +10,12 @@ namespace HalvernFramework {
 
 namespace {
 
-template <class T>
-unsigned Code(T ch)
+template <class T> unsigned Code(T ch)
 {
     return static_cast<std::make_unsigned_t<T>>(ch);
 }
 
-template <class T>
-unsigned LengthOf(const T* text)
+template <class T> unsigned LengthOf(const T* text)
 {
     const T* end = text;
     while (*end)
@@ -25,8 +23,7 @@ unsigned LengthOf(const T* text)
     return static_cast<unsigned>(end - text);
 }
 
-template <class T>
-const T* FindFirst(const T* text, int ch)
+template <class T> const T* FindFirst(const T* text, int ch)
 {
     const T wanted = static_cast<T>(ch);
     for (;; ++text) {
@@ -37,8 +34,7 @@ const T* FindFirst(const T* text, int ch)
     }
 }
 
-template <class T>
-const T* FindLast(const T* text, int ch)
+template <class T> const T* FindLast(const T* text, int ch)
 {
     const T wanted = static_cast<T>(ch);
     const T* found = nullptr;
@@ -50,8 +46,7 @@ const T* FindLast(const T* text, int ch)
     }
 }
 
-template <class T>
-T* AppendAtMost(T* dst, const T* src, unsigned n)
+template <class T> T* AppendAtMost(T* dst, const T* src, unsigned n)
 {
     T* end = dst + LengthOf(dst);
     while (n-- && *src)
@@ -61,8 +56,7 @@ T* AppendAtMost(T* dst, const T* src, unsigned n)
 }
 
 // Ordinal comparison of at most n characters, on unsigned codes.
-template <class T>
-ECompareResult::E CompareOrdinal(const T* a, const T* b, unsigned n)
+template <class T> ECompareResult::E CompareOrdinal(const T* a, const T* b, unsigned n)
 {
     for (; n; --n, ++a, ++b) {
         const unsigned ca = Code(*a);
@@ -86,8 +80,7 @@ unsigned FoldUpper(wchar_t ch)
     return static_cast<unsigned>(tessel::crt::towupper(static_cast<wint_t>(Code(ch))));
 }
 
-template <class T>
-const T* FindSensitive(const T* s, const T* sub)
+template <class T> const T* FindSensitive(const T* s, const T* sub)
 {
     if (!s)
         return nullptr;
@@ -103,8 +96,7 @@ const T* FindSensitive(const T* s, const T* sub)
     return nullptr;
 }
 
-template <class T>
-const T* FindInsensitive(const T* s, const T* sub)
+template <class T> const T* FindInsensitive(const T* s, const T* sub)
 {
     if (!s || !*s)
         return nullptr;

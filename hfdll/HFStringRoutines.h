@@ -11,8 +11,7 @@
 namespace HalvernFramework {
 
 namespace Inner {
-template <class T>
-class THFCharTraits;
+template <class T> class THFCharTraits;
 }
 
 class HFDLL_API HFStringRoutines {
@@ -71,8 +70,7 @@ public:
     static int VSnprintf(wchar_t* buffer, unsigned size, const wchar_t* fmt, va_list args);
 
 protected:
-    template <class T>
-    friend class Inner::THFCharTraits;
+    template <class T> friend class Inner::THFCharTraits;
 
     // Ordinal comparison of the unsigned character codes.
     static ECompareResult::E CompareCaseSensitive(const char* a, const char* b);

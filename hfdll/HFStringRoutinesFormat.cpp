@@ -28,11 +28,11 @@ int32_t HFStringRoutines::StrToSInt32(const wchar_t* text, unsigned len, unsigne
 }
 
 // The variadic forms hand their arguments to the va_list forms.
-#define HF_FORWARD_VARIADIC(call, last) \
-    va_list args;                       \
-    va_start(args, last);               \
-    const int count = call;             \
-    va_end(args);                       \
+#define HF_FORWARD_VARIADIC(call, last)                                                                                \
+    va_list args;                                                                                                      \
+    va_start(args, last);                                                                                              \
+    const int count = call;                                                                                            \
+    va_end(args);                                                                                                      \
     return count
 
 int HFStringRoutines::Printf(const char* fmt, ...)
@@ -43,8 +43,14 @@ int HFStringRoutines::Printf(const wchar_t* fmt, ...)
 {
     HF_FORWARD_VARIADIC(HFFormat<wchar_t>::VPrintf(fmt, args), fmt);
 }
-int HFStringRoutines::VPrintf(const char* fmt, va_list args) { return HFFormat<char>::VPrintf(fmt, args); }
-int HFStringRoutines::VPrintf(const wchar_t* fmt, va_list args) { return HFFormat<wchar_t>::VPrintf(fmt, args); }
+int HFStringRoutines::VPrintf(const char* fmt, va_list args)
+{
+    return HFFormat<char>::VPrintf(fmt, args);
+}
+int HFStringRoutines::VPrintf(const wchar_t* fmt, va_list args)
+{
+    return HFFormat<wchar_t>::VPrintf(fmt, args);
+}
 
 int HFStringRoutines::Fprintf(FILE* stream, const char* fmt, ...)
 {

@@ -21,8 +21,8 @@ struct EUnicodeConversionResult {
 // points at the sequence that could not be converted.
 EUnicodeConversionResult::E ConvertUTF8toUTF16(const unsigned char*& source, const unsigned char* sourceEnd,
                                                wchar_t*& target, wchar_t* targetEnd);
-EUnicodeConversionResult::E ConvertUTF16toUTF8(const wchar_t*& source, const wchar_t* sourceEnd,
-                                               unsigned char*& target, unsigned char* targetEnd);
+EUnicodeConversionResult::E ConvertUTF16toUTF8(const wchar_t*& source, const wchar_t* sourceEnd, unsigned char*& target,
+                                               unsigned char* targetEnd);
 
 }  // namespace Inner
 }  // namespace HalvernFramework

@@ -6,13 +6,34 @@ namespace Common {
 const wchar_t SBCD::m_bcd_codes[16] = {L'0', L'1', L'2', L'3', L'4', L'5', L'6', L'7',
                                        L'8', L'9', L'*', L'#', L' ', L'-', L'+', L'\0'};
 
-unsigned char SBCD::highNibble(unsigned char b) { return (b >> 4) & 0x0F; }
-unsigned char SBCD::secondNibble(unsigned char b) { return (b >> 4) & 0x0F; }
-unsigned char SBCD::lowNibble(unsigned char b) { return b & 0x0F; }
-unsigned char SBCD::firstNibble(unsigned char b) { return b & 0x0F; }
-unsigned char SBCD::lowNibble2High(unsigned char b) { return static_cast<unsigned char>(b << 4); }
-unsigned char SBCD::lowNibble2Second(unsigned char b) { return static_cast<unsigned char>(b << 4); }
-unsigned char SBCD::lowNibble2First(unsigned char b) { return b; }
+unsigned char SBCD::highNibble(unsigned char b)
+{
+    return (b >> 4) & 0x0F;
+}
+unsigned char SBCD::secondNibble(unsigned char b)
+{
+    return (b >> 4) & 0x0F;
+}
+unsigned char SBCD::lowNibble(unsigned char b)
+{
+    return b & 0x0F;
+}
+unsigned char SBCD::firstNibble(unsigned char b)
+{
+    return b & 0x0F;
+}
+unsigned char SBCD::lowNibble2High(unsigned char b)
+{
+    return static_cast<unsigned char>(b << 4);
+}
+unsigned char SBCD::lowNibble2Second(unsigned char b)
+{
+    return static_cast<unsigned char>(b << 4);
+}
+unsigned char SBCD::lowNibble2First(unsigned char b)
+{
+    return b;
+}
 
 bool SBCD::char2LowBcdNibble(wchar_t ch, unsigned char& nibble)
 {

@@ -12,14 +12,12 @@ void ReleaseBlock(void* block)
 }
 }  // namespace
 
-template <class T>
-T* THFCharAllocator<T>::Alloc(unsigned n)
+template <class T> T* THFCharAllocator<T>::Alloc(unsigned n)
 {
     return static_cast<T*>(::operator new(static_cast<std::size_t>(n) * sizeof(T)));
 }
 
-template <class T>
-void THFCharAllocator<T>::Dealloc(T* block)
+template <class T> void THFCharAllocator<T>::Dealloc(T* block)
 {
     ReleaseBlock(block);
 }

@@ -7,8 +7,7 @@
 namespace HalvernFramework::Inner {
 
 // Character primitives of THFString, exported for char and wchar_t.
-template <class T>
-class HFDLL_API THFCharTraits {
+template <class T> class HFDLL_API THFCharTraits {
 public:
     // Characters before the terminator.
     static unsigned Length(const T* text);

@@ -16,24 +16,15 @@ namespace HalvernFramework::Inner {
 // included). An empty string owns no buffer: its text pointer points at its
 // own capacity word, which then holds 0 and so reads as an empty text. There
 // is no length field; buffers fit their text exactly.
-template <class T, class Traits = THFCharTraits<T>, class Allocator = THFCharAllocator<T>>
-class THFString {
+template <class T, class Traits = THFCharTraits<T>, class Allocator = THFCharAllocator<T>> class THFString {
 public:
     static constexpr unsigned npos = 0xFFFFFFFFu;
 
     THFString() { setInline(); }
 
-    THFString(const T* text)
-        : m_data(nullptr), m_capacity(0)
-    {
-        assign(text);
-    }
+    THFString(const T* text) : m_data(nullptr), m_capacity(0) { assign(text); }
 
-    THFString(const THFString& other)
-        : m_data(nullptr), m_capacity(0)
-    {
-        assign(other, 0);
-    }
+    THFString(const THFString& other) : m_data(nullptr), m_capacity(0) { assign(other, 0); }
 
     ~THFString() { clear(); }
 

@@ -15,10 +15,10 @@
 #include "sim/harness/PrinterSim.h"
 #include "support/CStringPrinter.h"
 #include "support/ProbeResponder.h"
-#include "testing/temp_folder.h"
 #include "tessel/clock.h"
 #include "tessel/debug.h"
 #include "tessel/registry.h"
+#include "testing/temp_folder.h"
 #include "win/wtext.h"
 
 using tessel::harness::ChildProcess;

@@ -11,8 +11,8 @@
 #include "engine/util/UsbPrinterPorts.h"
 #include "support/CStringPrinter.h"
 #include "support/PrinterTestBed.h"
-#include "testing/temp_folder.h"
 #include "tessel/spooler.h"
+#include "testing/temp_folder.h"
 #include "win/file.h"
 #include "win/usbprint.h"
 

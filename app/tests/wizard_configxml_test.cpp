@@ -183,8 +183,12 @@ TEST(ModelCodeFromVersion, TakesWhatPrecedesTheFirstUnderscoreV)
     const struct {
         const wchar_t* version;
         const wchar_t* code;
-    } cases[] = {{L"LX4200_V1.00.01.05", L"LX4200"}, {L"A_B_V2_V3", L"A_B"}, {L"LX4200_v1.00", L""},
-                 {L"1.00", L""}, {L"", L""}, {L"_V1", L""}};
+    } cases[] = {{L"LX4200_V1.00.01.05", L"LX4200"},
+                 {L"A_B_V2_V3", L"A_B"},
+                 {L"LX4200_v1.00", L""},
+                 {L"1.00", L""},
+                 {L"", L""},
+                 {L"_V1", L""}};
     for (const auto& c : cases)
         EXPECT_EQ(CZELClientHelper::ModelCodeFromVersion(c.version), CString(c.code)) << c.version;
 }

@@ -24,9 +24,11 @@ TEST(FrameworkVariant, ConfigDeckRecordsCarryFileAndLineButNoFunction)
     const std::string configuration = folder + "/log.cfg";
     std::ofstream(configuration) << "log4cplus.rootLogger=TRACE, F\n"
                                     "log4cplus.appender.F=log4cplus::FileAppender\n"
-                                    "log4cplus.appender.F.File=" + folder + "/records.log\n"
-                                    "log4cplus.appender.F.layout=log4cplus::PatternLayout\n"
-                                    "log4cplus.appender.F.layout.ConversionPattern=%F|%L|[%M]|%m%n\n";
+                                    "log4cplus.appender.F.File=" +
+                                        folder +
+                                        "/records.log\n"
+                                        "log4cplus.appender.F.layout=log4cplus::PatternLayout\n"
+                                        "log4cplus.appender.F.layout.ConversionPattern=%F|%L|[%M]|%m%n\n";
     Logger::ConfigureFromFile(HFString(std::wstring(configuration.begin(), configuration.end()).c_str()));
     HF_LOG(L"HF_CMN", Logger::LEVEL_ERROR, L"message %d", 1);
     const int line = __LINE__ - 1;

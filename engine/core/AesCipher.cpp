@@ -163,14 +163,14 @@ void AesEncryptBlock(const uint32_t* rk, int rounds, const BYTE input[16], BYTE 
              s3 = Load(input + 12) ^ rk[3];
     for (int round = 1; round < rounds; ++round) {
         rk += 4;
-        const uint32_t t0 = t.te[0][s0 >> 24] ^ t.te[1][(s1 >> 16) & 0xFF] ^ t.te[2][(s2 >> 8) & 0xFF] ^
-                            t.te[3][s3 & 0xFF] ^ rk[0];
-        const uint32_t t1 = t.te[0][s1 >> 24] ^ t.te[1][(s2 >> 16) & 0xFF] ^ t.te[2][(s3 >> 8) & 0xFF] ^
-                            t.te[3][s0 & 0xFF] ^ rk[1];
-        const uint32_t t2 = t.te[0][s2 >> 24] ^ t.te[1][(s3 >> 16) & 0xFF] ^ t.te[2][(s0 >> 8) & 0xFF] ^
-                            t.te[3][s1 & 0xFF] ^ rk[2];
-        const uint32_t t3 = t.te[0][s3 >> 24] ^ t.te[1][(s0 >> 16) & 0xFF] ^ t.te[2][(s1 >> 8) & 0xFF] ^
-                            t.te[3][s2 & 0xFF] ^ rk[3];
+        const uint32_t t0 =
+            t.te[0][s0 >> 24] ^ t.te[1][(s1 >> 16) & 0xFF] ^ t.te[2][(s2 >> 8) & 0xFF] ^ t.te[3][s3 & 0xFF] ^ rk[0];
+        const uint32_t t1 =
+            t.te[0][s1 >> 24] ^ t.te[1][(s2 >> 16) & 0xFF] ^ t.te[2][(s3 >> 8) & 0xFF] ^ t.te[3][s0 & 0xFF] ^ rk[1];
+        const uint32_t t2 =
+            t.te[0][s2 >> 24] ^ t.te[1][(s3 >> 16) & 0xFF] ^ t.te[2][(s0 >> 8) & 0xFF] ^ t.te[3][s1 & 0xFF] ^ rk[2];
+        const uint32_t t3 =
+            t.te[0][s3 >> 24] ^ t.te[1][(s0 >> 16) & 0xFF] ^ t.te[2][(s1 >> 8) & 0xFF] ^ t.te[3][s2 & 0xFF] ^ rk[3];
         s0 = t0, s1 = t1, s2 = t2, s3 = t3;
     }
     rk += 4;
@@ -193,14 +193,14 @@ void AesDecryptBlock(const uint32_t* rk, int rounds, const BYTE input[16], BYTE 
              s3 = Load(input + 12) ^ rk[3];
     for (int round = 1; round < rounds; ++round) {
         rk += 4;
-        const uint32_t t0 = t.td[0][s0 >> 24] ^ t.td[1][(s3 >> 16) & 0xFF] ^ t.td[2][(s2 >> 8) & 0xFF] ^
-                            t.td[3][s1 & 0xFF] ^ rk[0];
-        const uint32_t t1 = t.td[0][s1 >> 24] ^ t.td[1][(s0 >> 16) & 0xFF] ^ t.td[2][(s3 >> 8) & 0xFF] ^
-                            t.td[3][s2 & 0xFF] ^ rk[1];
-        const uint32_t t2 = t.td[0][s2 >> 24] ^ t.td[1][(s1 >> 16) & 0xFF] ^ t.td[2][(s0 >> 8) & 0xFF] ^
-                            t.td[3][s3 & 0xFF] ^ rk[2];
-        const uint32_t t3 = t.td[0][s3 >> 24] ^ t.td[1][(s2 >> 16) & 0xFF] ^ t.td[2][(s1 >> 8) & 0xFF] ^
-                            t.td[3][s0 & 0xFF] ^ rk[3];
+        const uint32_t t0 =
+            t.td[0][s0 >> 24] ^ t.td[1][(s3 >> 16) & 0xFF] ^ t.td[2][(s2 >> 8) & 0xFF] ^ t.td[3][s1 & 0xFF] ^ rk[0];
+        const uint32_t t1 =
+            t.td[0][s1 >> 24] ^ t.td[1][(s0 >> 16) & 0xFF] ^ t.td[2][(s3 >> 8) & 0xFF] ^ t.td[3][s2 & 0xFF] ^ rk[1];
+        const uint32_t t2 =
+            t.td[0][s2 >> 24] ^ t.td[1][(s1 >> 16) & 0xFF] ^ t.td[2][(s0 >> 8) & 0xFF] ^ t.td[3][s3 & 0xFF] ^ rk[2];
+        const uint32_t t3 =
+            t.td[0][s3 >> 24] ^ t.td[1][(s2 >> 16) & 0xFF] ^ t.td[2][(s1 >> 8) & 0xFF] ^ t.td[3][s0 & 0xFF] ^ rk[3];
         s0 = t0, s1 = t1, s2 = t2, s3 = t3;
     }
     rk += 4;
@@ -247,8 +247,8 @@ void AesContextDecryptBlock(const AesContext* context, const BYTE input[16], BYT
     AesDecryptBlock(context->decryptKeys, context->rounds, input, output);
 }
 
-int AesCrypt(int direction, const BYTE* key, int keyBits, const BYTE* input, BYTE* output, uint32_t length,
-             BYTE mode, const BYTE* iv)
+int AesCrypt(int direction, const BYTE* key, int keyBits, const BYTE* input, BYTE* output, uint32_t length, BYTE mode,
+             const BYTE* iv)
 {
     if (!key || !input || !output || length % 16 != 0 || !RoundsOf(keyBits) || direction < 0 || direction >= 2 ||
         mode >= 5)

@@ -37,8 +37,8 @@ constexpr BYTE kAesModeCbc = 1;
 // direction 0 enciphers, 1 deciphers; length a multiple of 16 (0 does
 // nothing); iv 16 bytes or null for zeros. Input and output may be one
 // buffer. 0, or -1 for bad arguments (nothing written).
-int AesCrypt(int direction, const BYTE* key, int keyBits, const BYTE* input, BYTE* output, uint32_t length,
-             BYTE mode, const BYTE* iv);
+int AesCrypt(int direction, const BYTE* key, int keyBits, const BYTE* input, BYTE* output, uint32_t length, BYTE mode,
+             const BYTE* iv);
 int AesEncryptWithIv(const BYTE* key, int keyBits, const BYTE* input, BYTE* output, uint32_t length, BYTE mode,
                      const BYTE* iv);
 int AesDecryptWithIv(const BYTE* key, int keyBits, const BYTE* input, BYTE* output, uint32_t length, BYTE mode,

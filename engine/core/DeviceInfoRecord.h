@@ -12,10 +12,10 @@
 
 struct DeviceInfoRecord {
     CString serialNumber;
-    CString ipAddress;  // a network printer's address, the one its search asks
-    CString portName;   // a USB printer's port, such as USB001
-    CString text4;      // the extension text of a printer the USB device finder identified
-    CString statusText; // the status line of the installed-printer listing
+    CString ipAddress;   // a network printer's address, the one its search asks
+    CString portName;    // a USB printer's port, such as USB001
+    CString text4;       // the extension text of a printer the USB device finder identified
+    CString statusText;  // the status line of the installed-printer listing
     CString text6;
     CString text7;
     CString deviceName;  // the device list's name, or the spooler's printer name

@@ -8,8 +8,7 @@ bool GetSNMPCommunity(CString* community)
     bool found = false;
     CString value;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Halvern", 0, KEY_READ | KEY_WOW64_64KEY, &key) ==
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Halvern", 0, KEY_READ | KEY_WOW64_64KEY, &key) == ERROR_SUCCESS) {
         // The text, its terminator, and one spare element that keeps it terminated.
         WCHAR buffer[kMaxCharacters + 2] = {};
         DWORD type = 0;

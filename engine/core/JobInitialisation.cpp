@@ -66,7 +66,8 @@ int CompareVersions(const CString& version, const UpgradeConfig& config, bool us
         return kStatusWrongModel;
     switch (CompareFirmwareVersions(version, config.NewFWVersion)) {
     case 0:
-        Trace(usb ? L"TesselDLL:INITFWUPGRADE:: F/W Version Unknown!\n" : L"TesselDLL:INITFWUPGRADE::F/W Version Unknown!\n");
+        Trace(usb ? L"TesselDLL:INITFWUPGRADE:: F/W Version Unknown!\n"
+                  : L"TesselDLL:INITFWUPGRADE::F/W Version Unknown!\n");
         return kStatusUnknownFirmware;
     case 1:
         Trace(L"TesselDLL:INITFWUPGRADE::Download - new f/w version!!\n");
@@ -142,9 +143,8 @@ int IdentifyUsbPrinter(UpgradeJob& job, const UpgradeConfig& config)
 
 CString Text(const SNMPDataType& value)
 {
-    return value.getDataType() == SNMP_SYNTAX_OCTET_STRING
-               ? CString(MultiByteToWide(value.toString(), CP_ACP).c_str())
-               : CString();
+    return value.getDataType() == SNMP_SYNTAX_OCTET_STRING ? CString(MultiByteToWide(value.toString(), CP_ACP).c_str())
+                                                           : CString();
 }
 
 // The network printer at the job's address: its model, version and up-time.
@@ -271,8 +271,8 @@ int ReadDeviceIdViaPortLibrary(BYTE* reply, int, int, int, const CString& portNa
     // ID at initialisation, so only the version request is sent here.
     const BYTE request[3] = {'V', 0, 0};
     uint32_t returned = 0;
-    const int asked = table.GetDeviceIoControl(IOCTL_USBPRINT_VENDOR_GET_COMMAND, request, sizeof request, reply, 64,
-                                               &returned);
+    const int asked =
+        table.GetDeviceIoControl(IOCTL_USBPRINT_VENDOR_GET_COMMAND, request, sizeof request, reply, 64, &returned);
     table.DeviceClose(4);
     return asked && returned > 0 ? 1 : 0;
 }

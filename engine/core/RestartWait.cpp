@@ -25,8 +25,7 @@ struct NetworkPass {
 class RestartWait {
 public:
     explicit RestartWait(UpgradeJob& job)
-        : m_job(job),
-          m_limit(static_cast<int64_t>(std::max(job.Timeout, 0)) * 60),
+        : m_job(job), m_limit(static_cast<int64_t>(std::max(job.Timeout, 0)) * 60),
           m_pause(static_cast<DWORD>(std::max<int64_t>(int64_t{job.FWUpdateTime} * 60000 / 80, 0)))
     {
         job.mainProgress = 20;

@@ -59,9 +59,7 @@ bool ReportsRecovery(CString deviceId)
 class UpdatePoll {
 public:
     UpdatePoll(UpgradeJob& job, int duration)
-        : m_job(job),
-          m_usb(job.transportKind == 0),
-          m_start(_time64(nullptr)),
+        : m_job(job), m_usb(job.transportKind == 0), m_start(_time64(nullptr)),
           m_limit(static_cast<int64_t>(std::max(job.Timeout, 0)) * 60)
     {
         if (!m_usb)
@@ -283,8 +281,7 @@ private:
 int AckOverUsb(int* accepted, int* duration, UpgradeJob& job)
 {
     UpdateReport last;
-    for (int attempt = 0; attempt < kUsbAckAttempts && last.state != kUpdateAccepted && !job.stopRequested;
-         ++attempt) {
+    for (int attempt = 0; attempt < kUsbAckAttempts && last.state != kUpdateAccepted && !job.stopRequested; ++attempt) {
         if (!job.Pause(kUsbAckPauseMs))
             break;
         UpdateReport report;

@@ -84,8 +84,7 @@ void ValidateOverNetwork(UpgradeJob& job)
             return;
         }
         std::vector<CString> texts;
-        if (!snmp.GetTexts({UpdateOid::SysName, UpdateOid::IpAddress, UpdateOid::Version, UpdateOid::Model},
-                           &texts)) {
+        if (!snmp.GetTexts({UpdateOid::SysName, UpdateOid::IpAddress, UpdateOid::Version, UpdateOid::Model}, &texts)) {
             PauseAfterFailedAttempt(job);
             if (++failed >= kValidateAttempts)
                 return;

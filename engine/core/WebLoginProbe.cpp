@@ -104,9 +104,8 @@ private:
         InternetSetOptionW(request, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
         InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
         // Added once, so the certificate retry does not send it twice.
-        if (m_loginCheck &&
-            !HttpAddRequestHeadersW(request, m_authorization, static_cast<DWORD>(-1),
-                                    HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
+        if (m_loginCheck && !HttpAddRequestHeadersW(request, m_authorization, static_cast<DWORD>(-1),
+                                                    HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE))
             return Failed("HttpSendRequest", L"HttpSendRequest");
         if (!HttpSendRequestW(request, nullptr, 0, nullptr, 0)) {
             if (!IsCertificateError(GetLastError()))

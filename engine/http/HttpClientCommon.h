@@ -14,8 +14,7 @@
 namespace Tarvo {
 
 // An argument or state check failed: code 0 with a fixed narrow text, widened on the wide side.
-template <class Tool>
-[[noreturn]] void HttpThrowText(const char* szText)
+template <class Tool> [[noreturn]] void HttpThrowText(const char* szText)
 {
     if constexpr (Tool::IsAnsi)
         ThrowHttpClientExceptionA(szText, 0);
@@ -23,8 +22,7 @@ template <class Tool>
         ThrowHttpClientExceptionFromAnsi(szText, 0, 0);
 }
 
-template <class Tool>
-[[noreturn]] void HttpThrowCode(DWORD nErrorCode, DWORD dwLastError = 0)
+template <class Tool> [[noreturn]] void HttpThrowCode(DWORD nErrorCode, DWORD dwLastError = 0)
 {
     if constexpr (Tool::IsAnsi)
         ThrowHttpClientExceptionA(nErrorCode, dwLastError);
@@ -41,8 +39,7 @@ template <class Tool>
         ThrowHttpClientExceptionW(nErrorCode, dwLastError, szArg);
 }
 
-template <class Tool>
-[[noreturn]] void HttpThrowArithmetic(const CHttpArithmeticError& e)
+template <class Tool> [[noreturn]] void HttpThrowArithmetic(const CHttpArithmeticError& e)
 {
     if constexpr (Tool::IsAnsi)
         ThrowArithmeticErrorA(e);
@@ -52,8 +49,7 @@ template <class Tool>
 
 // Foreign exceptions become library errors: arithmetic failures by their
 // code, standard exceptions as 108 with their text, anything else as 100.
-template <class Tool, class F>
-auto HttpTranslateForeign(F f) -> decltype(f())
+template <class Tool, class F> auto HttpTranslateForeign(F f) -> decltype(f())
 {
     try {
         return f();
@@ -73,21 +69,18 @@ auto HttpTranslateForeign(F f) -> decltype(f())
     }
 }
 
-template <class Tool>
-DWORD HttpAdd(DWORD a, DWORD b)
+template <class Tool> DWORD HttpAdd(DWORD a, DWORD b)
 {
     return Tool::IsAnsi ? HttpSafeAddA(a, b) : HttpSafeAddW(a, b);
 }
 
-template <class Tool>
-DWORD HttpMul(DWORD a, DWORD b)
+template <class Tool> DWORD HttpMul(DWORD a, DWORD b)
 {
     return Tool::IsAnsi ? HttpSafeMulA(a, b) : HttpSafeMulW(a, b);
 }
 
 // A text length as a 32-bit count.
-template <class Tool, class Char>
-DWORD HttpLen(const Char* sz)
+template <class Tool, class Char> DWORD HttpLen(const Char* sz)
 {
     if (!sz)
         return 0;
@@ -98,8 +91,7 @@ DWORD HttpLen(const Char* sz)
 }
 
 // A buffer of `count` characters from the C heap; 102 when there is none.
-template <class Tool, class Char>
-Char* HttpAlloc(DWORD count)
+template <class Tool, class Char> Char* HttpAlloc(DWORD count)
 {
     DWORD bytes = HttpMul<Tool>(count, sizeof(Char));
     auto* p = static_cast<Char*>(malloc(bytes ? bytes : 1));
@@ -109,8 +101,7 @@ Char* HttpAlloc(DWORD count)
 }
 
 // A copy of the text (length + 1 characters) from the C heap; null for null.
-template <class Tool, class Char>
-Char* HttpDup(const Char* sz)
+template <class Tool, class Char> Char* HttpDup(const Char* sz)
 {
     if (!sz)
         return nullptr;
@@ -121,8 +112,7 @@ Char* HttpDup(const Char* sz)
 }
 
 // Owns a C-heap text until released.
-template <class Char>
-class HttpHeapText {
+template <class Char> class HttpHeapText {
 public:
     explicit HttpHeapText(Char* sz = nullptr) : m_sz(sz) {}
     ~HttpHeapText() { free(m_sz); }
@@ -146,8 +136,7 @@ private:
 };
 
 // Literals in the tool's character type (ASCII only).
-template <class Char>
-struct HttpLiteral {
+template <class Char> struct HttpLiteral {
     explicit HttpLiteral(const char* sz)
     {
         for (; *sz; ++sz)

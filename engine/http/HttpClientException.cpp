@@ -16,8 +16,7 @@ namespace Tarvo {
 
 namespace {
 
-template <class Char>
-Char* Duplicate(const Char* text)
+template <class Char> Char* Duplicate(const Char* text)
 {
     if (!text)
         return nullptr;
@@ -32,8 +31,12 @@ Char* Duplicate(const Char* text)
 
 // errmsg_exceptionA / W
 
-errmsg_exceptionA::errmsg_exceptionA() : m_szErrMsg(nullptr) {}
-errmsg_exceptionA::errmsg_exceptionA(const char* szErrMsg) : m_szErrMsg(Duplicate(szErrMsg)) {}
+errmsg_exceptionA::errmsg_exceptionA() : m_szErrMsg(nullptr)
+{
+}
+errmsg_exceptionA::errmsg_exceptionA(const char* szErrMsg) : m_szErrMsg(Duplicate(szErrMsg))
+{
+}
 errmsg_exceptionA::errmsg_exceptionA(const errmsg_exceptionA& other) : std::exception(other), m_szErrMsg(nullptr)
 {
     m_szErrMsg = Duplicate(other.m_szErrMsg);
@@ -62,8 +65,12 @@ void errmsg_exceptionA::SetErrorMessage(const char* szErrMsg)
     m_szErrMsg = Duplicate(szErrMsg);
 }
 
-errmsg_exceptionW::errmsg_exceptionW() : m_szErrMsg(nullptr) {}
-errmsg_exceptionW::errmsg_exceptionW(const wchar_t* szErrMsg) : m_szErrMsg(Duplicate(szErrMsg)) {}
+errmsg_exceptionW::errmsg_exceptionW() : m_szErrMsg(nullptr)
+{
+}
+errmsg_exceptionW::errmsg_exceptionW(const wchar_t* szErrMsg) : m_szErrMsg(Duplicate(szErrMsg))
+{
+}
 errmsg_exceptionW::errmsg_exceptionW(const errmsg_exceptionW& other) : std::exception(other), m_szErrMsg(nullptr)
 {
     m_szErrMsg = Duplicate(other.m_szErrMsg);
@@ -180,7 +187,9 @@ void varerrmsg_exceptionW::SetErrorMessageF(const wchar_t* szFormat, ...)
 
 // httpclientexceptionA / W
 
-httpclientexceptionA::httpclientexceptionA() : m_dwErrorCode(0), m_dwLastError(0) {}
+httpclientexceptionA::httpclientexceptionA() : m_dwErrorCode(0), m_dwLastError(0)
+{
+}
 httpclientexceptionA::httpclientexceptionA(const char* szErrMsg, DWORD dwErrorCode, DWORD dwLastError)
     : m_dwErrorCode(dwErrorCode), m_dwLastError(dwLastError)
 {
@@ -199,7 +208,9 @@ httpclientexceptionA& httpclientexceptionA::operator=(const httpclientexceptionA
 }
 httpclientexceptionA::~httpclientexceptionA() = default;
 
-httpclientexceptionW::httpclientexceptionW() : m_dwErrorCode(0), m_dwLastError(0) {}
+httpclientexceptionW::httpclientexceptionW() : m_dwErrorCode(0), m_dwLastError(0)
+{
+}
 httpclientexceptionW::httpclientexceptionW(const wchar_t* szErrMsg, DWORD dwErrorCode, DWORD dwLastError)
     : m_dwErrorCode(dwErrorCode), m_dwLastError(dwLastError)
 {
@@ -226,56 +237,53 @@ const char* httpclientexceptionW::what() const noexcept
 
 namespace {
 
-template <class Char>
-struct ErrorTexts;
+template <class Char> struct ErrorTexts;
 
-#define HTTPCLIENT_TEXT_GROUPS(T)                                                                                    \
-    static constexpr const Char* general[] = {T("Not specified")};                                                   \
-    static constexpr const Char* library[] = {                                                                      \
-        T("Unexpected error occurred."),                                                                             \
-        T("The index is out of range."),                                                                             \
-        T("Out of memory."),                                                                                         \
-        T("The requested URL is not a valid URL."),                                                                  \
-        T("The post context is not started yet."),                                                                   \
-        T("Couldn't read expected bytes from a file."),                                                              \
-        T("The post context has not been finished yet."),                                                            \
-        T("The port number is not valid."),                                                                          \
-        T("std::exception occurred."),                                                                               \
-        T("The encoded URL is not valid."),                                                                          \
-        T("The UTF8 string contains an invalid character."),                                                         \
-        T("An unexpected arithmetic error has been occurred."),                                                      \
-        T("An arithmetic overflow error has been occurred."),                                                        \
-        T("An interger divide by zero exception has been occurred."),                                                \
-        T("The file (%s) aleady exists."),                                                                           \
-    };                                                                                                               \
-    static constexpr const Char* reserved[] = {T("")};                                                               \
-    static constexpr const Char* wininet[] = {                                                                       \
-        T("::HttpQueryInfo failed."),       T("::InternetReadFile failed."),     T("::InternetOpen failed."),          \
-        T("::InternetConnect failed."),     T("::HttpOpenRequest failed."),      T("::HttpAddRequestHeaders failed."), \
-        T("::HttpSendRequest failed."),     T("::HttpSendRequestEx failed."),    T("::InternetWriteFile failed."),     \
-        T("::HttpEndRequest failed."),      T("::InternetSetOption failed."),                                         \
-    };                                                                                                               \
-    static constexpr const Char* win32[] = {                                                                         \
-        T("::WideCharToMultiByte failed."),                                                                          \
-        T("::MultiByteToWideChar failed."),                                                                          \
-        T("::ReadFile failed."),                                                                                     \
-        T("OpenFile (::CreateFile) failed (\"%s\")."),                                                               \
-        T("::SetFilePointer failed."),                                                                               \
-        T("::GetFileSize failed (\"%s\")."),                                                                         \
-        T("::WriteFile failed (\"%s\")."),                                                                           \
-    };                                                                                                               \
-    static constexpr const Char* user = T("user-defined error message");                                            \
+#define HTTPCLIENT_TEXT_GROUPS(T)                                                                                      \
+    static constexpr const Char* general[] = {T("Not specified")};                                                     \
+    static constexpr const Char* library[] = {                                                                         \
+        T("Unexpected error occurred."),                                                                               \
+        T("The index is out of range."),                                                                               \
+        T("Out of memory."),                                                                                           \
+        T("The requested URL is not a valid URL."),                                                                    \
+        T("The post context is not started yet."),                                                                     \
+        T("Couldn't read expected bytes from a file."),                                                                \
+        T("The post context has not been finished yet."),                                                              \
+        T("The port number is not valid."),                                                                            \
+        T("std::exception occurred."),                                                                                 \
+        T("The encoded URL is not valid."),                                                                            \
+        T("The UTF8 string contains an invalid character."),                                                           \
+        T("An unexpected arithmetic error has been occurred."),                                                        \
+        T("An arithmetic overflow error has been occurred."),                                                          \
+        T("An interger divide by zero exception has been occurred."),                                                  \
+        T("The file (%s) aleady exists."),                                                                             \
+    };                                                                                                                 \
+    static constexpr const Char* reserved[] = {T("")};                                                                 \
+    static constexpr const Char* wininet[] = {                                                                         \
+        T("::HttpQueryInfo failed."),   T("::InternetReadFile failed."),  T("::InternetOpen failed."),                 \
+        T("::InternetConnect failed."), T("::HttpOpenRequest failed."),   T("::HttpAddRequestHeaders failed."),        \
+        T("::HttpSendRequest failed."), T("::HttpSendRequestEx failed."), T("::InternetWriteFile failed."),            \
+        T("::HttpEndRequest failed."),  T("::InternetSetOption failed."),                                              \
+    };                                                                                                                 \
+    static constexpr const Char* win32[] = {                                                                           \
+        T("::WideCharToMultiByte failed."),                                                                            \
+        T("::MultiByteToWideChar failed."),                                                                            \
+        T("::ReadFile failed."),                                                                                       \
+        T("OpenFile (::CreateFile) failed (\"%s\")."),                                                                 \
+        T("::SetFilePointer failed."),                                                                                 \
+        T("::GetFileSize failed (\"%s\")."),                                                                           \
+        T("::WriteFile failed (\"%s\")."),                                                                             \
+    };                                                                                                                 \
+    static constexpr const Char* user = T("user-defined error message");                                               \
     static constexpr const Char* empty = T("");
 
 #define NARROW(s) s
 #define WIDE(s) L##s
-template <>
-struct ErrorTexts<char> {
+template <> struct ErrorTexts<char> {
     using Char = char;
     HTTPCLIENT_TEXT_GROUPS(NARROW)
 };
-template <>
-struct ErrorTexts<wchar_t> {
+template <> struct ErrorTexts<wchar_t> {
     using Char = wchar_t;
     HTTPCLIENT_TEXT_GROUPS(WIDE)
 };
@@ -285,14 +293,12 @@ struct ErrorTexts<wchar_t> {
 
 // Each group is looked up with a bounds check: codes the library never throws
 // (115-199, 411-599, 607-999, 1-99 and, on the wide side, negative codes) read as empty.
-template <class Char, size_t N>
-const Char* Entry(const Char* const (&group)[N], int64_t index)
+template <class Char, size_t N> const Char* Entry(const Char* const (&group)[N], int64_t index)
 {
     return index >= 0 && static_cast<size_t>(index) < N ? group[index] : ErrorTexts<Char>::empty;
 }
 
-template <class Char>
-const Char* ErrorText(int64_t code)
+template <class Char> const Char* ErrorText(int64_t code)
 {
     using T = ErrorTexts<Char>;
     if (code >= 1000)
@@ -495,8 +501,7 @@ DWORD HttpSafeMulW(DWORD a, DWORD b)
 
 namespace {
 
-template <class Char>
-size_t Length(const Char* text)
+template <class Char> size_t Length(const Char* text)
 {
     return std::char_traits<Char>::length(text);
 }
@@ -533,8 +538,8 @@ Char* ErrorTextInto(Char* szBuff, DWORD nSize, DWORD dwErrorCode, HMODULE hModul
             DWORD dwFormatError = GetLastError();
             szBuff[n] = 0;
             if constexpr (sizeof(Char) == 1)
-                HttpSnprintf(szBuff + n, nSize - n - 1, "Error Code is %u, FormatMessage Error Code is %u",
-                             dwErrorCode, dwFormatError);
+                HttpSnprintf(szBuff + n, nSize - n - 1, "Error Code is %u, FormatMessage Error Code is %u", dwErrorCode,
+                             dwFormatError);
             else
                 HttpSnwprintf(szBuff + n, nSize - n - 1, L"Error Code is %u, FormatMessage Error Code is %u",
                               dwErrorCode, dwFormatError);
@@ -627,8 +632,7 @@ bool ComDescription(IErrorInfo* pIErrorInfo, BSTR* description, const char** not
     return *note == nullptr;
 }
 
-template <class Char>
-size_t CopyPrefix(Char* szBuff, DWORD nSize, const Char* szPrefix)
+template <class Char> size_t CopyPrefix(Char* szBuff, DWORD nSize, const Char* szPrefix)
 {
     size_t n = 0;
     if (szPrefix && szPrefix[0]) {
@@ -639,8 +643,7 @@ size_t CopyPrefix(Char* szBuff, DWORD nSize, const Char* szPrefix)
     return n;
 }
 
-template <class Char>
-void AppendCut(Char* szBuff, DWORD nSize, size_t n, const Char* text, size_t length)
+template <class Char> void AppendCut(Char* szBuff, DWORD nSize, size_t n, const Char* text, size_t length)
 {
     size_t room = nSize - 1 - n;
     size_t take = std::min(room, length);
@@ -721,8 +724,8 @@ BOOL GetComErrorTextA(char* szBuff, DWORD nSize, const char* szPrefix)
     return GetComErrorTextA(szBuff, nSize, nullptr, szPrefix);
 }
 
-HRESULT SetComErrorInfoW(REFGUID guid, const wchar_t* szSource, const wchar_t* szDescription,
-                         const wchar_t* szHelpFile, DWORD dwHelpContext)
+HRESULT SetComErrorInfoW(REFGUID guid, const wchar_t* szSource, const wchar_t* szDescription, const wchar_t* szHelpFile,
+                         DWORD dwHelpContext)
 {
     ICreateErrorInfo* create = nullptr;
     HRESULT hr = CreateErrorInfo(&create);

@@ -193,7 +193,7 @@ BOOL GetComErrorTextW(wchar_t* szBuff, DWORD nSize, const wchar_t* szPrefix);
 BOOL GetComErrorTextW(wchar_t* szBuff, DWORD nSize, IErrorInfo* pIErrorInfo, const wchar_t* szPrefix);
 HRESULT SetComErrorInfoA(REFGUID guid, const char* szSource, const char* szDescription, const char* szHelpFile,
                          DWORD dwHelpContext);
-HRESULT SetComErrorInfoW(REFGUID guid, const wchar_t* szSource, const wchar_t* szDescription,
-                         const wchar_t* szHelpFile, DWORD dwHelpContext);
+HRESULT SetComErrorInfoW(REFGUID guid, const wchar_t* szSource, const wchar_t* szDescription, const wchar_t* szHelpFile,
+                         DWORD dwHelpContext);
 
 }  // namespace Tarvo

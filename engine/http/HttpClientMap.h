@@ -11,8 +11,7 @@
 
 namespace Tarvo {
 
-template <class Tool>
-class CHttpClientMapT {
+template <class Tool> class CHttpClientMapT {
 public:
     typedef typename Tool::CharType CharType;
     typedef CharType* PSZ;

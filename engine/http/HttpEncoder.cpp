@@ -18,8 +18,7 @@ bool IsUrlSafe(unsigned char c)
 }
 
 // Appends the URL form of one byte.
-template <class Char>
-Char* PutUrlByte(Char* out, unsigned char c)
+template <class Char> Char* PutUrlByte(Char* out, unsigned char c)
 {
     if (IsUrlSafe(c)) {
         *out++ = static_cast<Char>(c);
@@ -81,8 +80,7 @@ size_t AnsiCharLength(const char* p, UINT nCodePage)
     return 1;
 }
 
-template <bool Narrow>
-[[noreturn]] void Fail(const char* szText)
+template <bool Narrow> [[noreturn]] void Fail(const char* szText)
 {
     if constexpr (Narrow)
         ThrowHttpClientExceptionA(szText, 0);
@@ -90,8 +88,7 @@ template <bool Narrow>
         ThrowHttpClientExceptionFromAnsi(szText, 0, 0);
 }
 
-template <bool Narrow>
-[[noreturn]] void FailCode(DWORD nCode, DWORD dwError = 0)
+template <bool Narrow> [[noreturn]] void FailCode(DWORD nCode, DWORD dwError = 0)
 {
     if constexpr (Narrow)
         ThrowHttpClientExceptionA(nCode, dwError);
@@ -99,14 +96,12 @@ template <bool Narrow>
         ThrowHttpClientExceptionW(nCode, dwError);
 }
 
-template <bool Narrow>
-DWORD Add(DWORD a, DWORD b)
+template <bool Narrow> DWORD Add(DWORD a, DWORD b)
 {
     return Narrow ? HttpSafeAddA(a, b) : HttpSafeAddW(a, b);
 }
 
-template <bool Narrow>
-DWORD Length(size_t n)
+template <bool Narrow> DWORD Length(size_t n)
 {
     if (n >= 0xFFFFFFFFu) {
         if constexpr (Narrow)
@@ -119,8 +114,7 @@ DWORD Length(size_t n)
 
 // One UTF-16 character (a unit, or a surrogate pair as one character) in the
 // code page; returns the byte count without the terminator.
-template <bool Narrow>
-int WideCharBytes(const wchar_t* p, size_t units, UINT nCodePage, char* out7)
+template <bool Narrow> int WideCharBytes(const wchar_t* p, size_t units, UINT nCodePage, char* out7)
 {
     wchar_t unit[3] = {p[0], units == 2 ? p[1] : L'\0', L'\0'};
     int n = WideCharToMultiByte(nCodePage, 0, unit, -1, out7, 7, nullptr, nullptr);
@@ -135,8 +129,7 @@ size_t WideCharUnits(const wchar_t* p)
 }
 
 // Calls f(bytes, count) for the bytes of each character of wide text.
-template <bool Narrow, class F>
-void ForEachWideChar(const wchar_t* szStr, BOOL bUtf8, UINT nCodePage, F f)
+template <bool Narrow, class F> void ForEachWideChar(const wchar_t* szStr, BOOL bUtf8, UINT nCodePage, F f)
 {
     UINT cp = bUtf8 ? CP_UTF8 : nCodePage;
     for (const wchar_t* p = szStr; *p;) {
@@ -151,8 +144,7 @@ void ForEachWideChar(const wchar_t* szStr, BOOL bUtf8, UINT nCodePage, F f)
 // ---- URL decoding
 
 // Reads one encoded byte: -1 for the end of the text; throws 109 for a bad escape.
-template <bool Narrow, class Char>
-int ReadEncodedByte(const Char*& p)
+template <bool Narrow, class Char> int ReadEncodedByte(const Char*& p)
 {
     auto hex = [](Char c) -> int {
         if (c >= '0' && c <= '9')
@@ -184,8 +176,7 @@ int ReadEncodedByte(const Char*& p)
 }
 
 // Decodes the next character's bytes into seq; returns its length, 0 at the end.
-template <bool Narrow, class Char>
-size_t ReadEncodedChar(const Char*& p, BOOL bUtf8, UINT nCodePage, char* seq)
+template <bool Narrow, class Char> size_t ReadEncodedChar(const Char*& p, BOOL bUtf8, UINT nCodePage, char* seq)
 {
     int lead = ReadEncodedByte<Narrow>(p);
     if (lead < 0)
@@ -215,8 +206,7 @@ size_t ReadEncodedChar(const Char*& p, BOOL bUtf8, UINT nCodePage, char* seq)
 
 // A decoded character as UTF-16: one unit, or a surrogate pair for a
 // character above U+FFFF.
-template <bool Narrow>
-int DecodedToWide(const char* seq, size_t n, BOOL bUtf8, UINT nCodePage, wchar_t* out2)
+template <bool Narrow> int DecodedToWide(const char* seq, size_t n, BOOL bUtf8, UINT nCodePage, wchar_t* out2)
 {
     UINT cp = (bUtf8 || IsUtf8CodePage(nCodePage)) ? CP_UTF8 : nCodePage;
     int units = MultiByteToWideChar(cp, 0, seq, static_cast<int>(n), out2, 2);
@@ -226,8 +216,7 @@ int DecodedToWide(const char* seq, size_t n, BOOL bUtf8, UINT nCodePage, wchar_t
 }
 
 // A decoded character in the code page (narrow output).
-template <bool Narrow>
-size_t DecodedToAnsi(const char* seq, size_t n, BOOL bUtf8, UINT nCodePage, char* out8)
+template <bool Narrow> size_t DecodedToAnsi(const char* seq, size_t n, BOOL bUtf8, UINT nCodePage, char* out8)
 {
     if (bUtf8 && !IsUtf8CodePage(nCodePage)) {
         char utf8[8] = {};
@@ -243,8 +232,7 @@ size_t DecodedToAnsi(const char* seq, size_t n, BOOL bUtf8, UINT nCodePage, char
     return n;
 }
 
-template <bool Narrow, class Char>
-DWORD DecodeLenW(const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
+template <bool Narrow, class Char> DWORD DecodeLenW(const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
 {
     DWORD count = 0;
     if (!szEncoded)
@@ -260,8 +248,7 @@ DWORD DecodeLenW(const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
     return count;
 }
 
-template <bool Narrow, class Char>
-wchar_t* DecodeW(wchar_t* szBuff, const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
+template <bool Narrow, class Char> wchar_t* DecodeW(wchar_t* szBuff, const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
 {
     wchar_t* out = szBuff;
     if (szEncoded) {
@@ -277,8 +264,7 @@ wchar_t* DecodeW(wchar_t* szBuff, const Char* szEncoded, BOOL bUtf8, UINT nCodeP
     return szBuff;
 }
 
-template <bool Narrow, class Char>
-DWORD DecodeLenA(const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
+template <bool Narrow, class Char> DWORD DecodeLenA(const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
 {
     DWORD count = 0;
     if (!szEncoded)
@@ -293,8 +279,7 @@ DWORD DecodeLenA(const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
     return count;
 }
 
-template <bool Narrow, class Char>
-char* DecodeA(char* szBuff, const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
+template <bool Narrow, class Char> char* DecodeA(char* szBuff, const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
 {
     char* out = szBuff;
     if (szEncoded) {
@@ -311,8 +296,7 @@ char* DecodeA(char* szBuff, const Char* szEncoded, BOOL bUtf8, UINT nCodePage)
 }
 
 // Calls f(bytes, count) for the UTF-8 (flag set) or code-page bytes of each character of narrow text.
-template <class F>
-void ForEachNarrowChar(const char* szStr, BOOL bUtf8, UINT nCodePage, F f)
+template <class F> void ForEachNarrowChar(const char* szStr, BOOL bUtf8, UINT nCodePage, F f)
 {
     for (const char* p = szStr; *p;) {
         size_t n = AnsiCharLength(p, nCodePage);
@@ -442,8 +426,7 @@ char* WideToBytes(char* szBuff, const wchar_t* szStr, UINT cp)
         return szBuff;
     }
     DWORD length = WideToBytesLen(szStr, cp);
-    if (WideCharToMultiByte(cp, 0, szStr, -1, szBuff, static_cast<int>(HttpSafeAddW(length, 1)), nullptr, nullptr) ==
-        0)
+    if (WideCharToMultiByte(cp, 0, szStr, -1, szBuff, static_cast<int>(HttpSafeAddW(length, 1)), nullptr, nullptr) == 0)
         ThrowHttpClientExceptionW(HTTPCLIENT_ERR_WIDECHARTOMULTIBYTE_FAILED, GetLastError());
     return szBuff;
 }
@@ -536,8 +519,7 @@ wchar_t* CHttpEncoderW::AnsiDecode(wchar_t* szBuff, const char* szAnsi, UINT nCo
 
 namespace {
 
-template <bool Narrow>
-char* Utf8CharToAnsiChar(char* szAnsiChar, const char* szUtf8Char, UINT nCodePage)
+template <bool Narrow> char* Utf8CharToAnsiChar(char* szAnsiChar, const char* szUtf8Char, UINT nCodePage)
 {
     wchar_t units[3] = {};
     int n = MultiByteToWideChar(CP_UTF8, 0, szUtf8Char, -1, units, 3);
@@ -667,8 +649,7 @@ char* CHttpEncoderA::Utf8Encode(char* szBuff, const char* szStr, UINT nCodePage)
 namespace {
 
 // Calls f(ansi bytes, count) for each UTF-8 character of raw UTF-8 text; 110 for a bad sequence.
-template <class F>
-void ForEachUtf8Char(const char* szUtf8, UINT nCodePage, F f)
+template <class F> void ForEachUtf8Char(const char* szUtf8, UINT nCodePage, F f)
 {
     for (const char* p = szUtf8; *p;) {
         size_t n = Utf8SequenceLength(static_cast<unsigned char>(*p));
@@ -753,8 +734,7 @@ char* CHttpEncoderA::_AnsiCharToUtf8Char(char* szUtf8Char, const char* szAnsiCha
 char* CHttpEncoderA::_Utf8CharToAnsiChar(char* szAnsiChar, const char* szUtf8Char, UINT nCodePage)
 {
     if (!szAnsiChar || !szUtf8Char)
-        ThrowHttpClientExceptionA("CHttpEncoderA::_Utf8CharToAnsiChar: szAnsiChar and szUtf8Char can not be NULL.",
-                                  0);
+        ThrowHttpClientExceptionA("CHttpEncoderA::_Utf8CharToAnsiChar: szAnsiChar and szUtf8Char can not be NULL.", 0);
     return Utf8CharToAnsiChar<true>(szAnsiChar, szUtf8Char, nCodePage);
 }
 

@@ -6,8 +6,7 @@
 
 namespace Tarvo {
 
-template <class Tool>
-class CHttpPostStatT {
+template <class Tool> class CHttpPostStatT {
 public:
     typedef typename Tool::CharType CharType;
     typedef const CharType* PCSZ;

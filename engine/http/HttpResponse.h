@@ -12,8 +12,7 @@
 
 namespace Tarvo {
 
-template <class Tool>
-class CHttpResponseT {
+template <class Tool> class CHttpResponseT {
 public:
     typedef typename Tool::CharType CharType;
     typedef CharType* PSZ;

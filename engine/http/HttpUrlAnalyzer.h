@@ -8,8 +8,7 @@
 
 namespace Tarvo {
 
-template <class Tool>
-class CHttpUrlAnalyzerT {
+template <class Tool> class CHttpUrlAnalyzerT {
 public:
     typedef typename Tool::CharType CharType;
     typedef const CharType* PCSZ;

@@ -70,11 +70,12 @@ TEST(Aes, CbcMatchesOpenSslBothWaysAndInPlace)
                     b = static_cast<BYTE>(random());
             const int bits = keyBytes * 8;
             std::vector<BYTE> cipher(length);
-            ASSERT_EQ(AesEncryptWithIv(key.data(), bits, plain.data(), cipher.data(), length, kAesModeCbc, iv.data()), 0);
+            ASSERT_EQ(AesEncryptWithIv(key.data(), bits, plain.data(), cipher.data(), length, kAesModeCbc, iv.data()),
+                      0);
             EXPECT_EQ(cipher, OpenSslCbc(key, iv, plain, true)) << bits << " " << length;
             std::vector<BYTE> inPlace = cipher;
-            ASSERT_EQ(AesDecryptWithIv(key.data(), bits, inPlace.data(), inPlace.data(), length, kAesModeCbc, iv.data()),
-                      0);
+            ASSERT_EQ(
+                AesDecryptWithIv(key.data(), bits, inPlace.data(), inPlace.data(), length, kAesModeCbc, iv.data()), 0);
             EXPECT_EQ(inPlace, plain);
         }
     }
@@ -114,8 +115,8 @@ TEST(Aes, BadArgumentsWriteNothing)
 // A printer's answer to the status request: status, data length in bits, data.
 std::vector<BYTE> Answer(WORD status, WORD bits, size_t data)
 {
-    std::vector<BYTE> answer = {0, 0, static_cast<BYTE>(status >> 8), static_cast<BYTE>(status), 0, 0,
-                                static_cast<BYTE>(bits >> 8), static_cast<BYTE>(bits)};
+    std::vector<BYTE> answer = {0, 0, static_cast<BYTE>(status >> 8), static_cast<BYTE>(status),
+                                0, 0, static_cast<BYTE>(bits >> 8),   static_cast<BYTE>(bits)};
     for (size_t i = 0; i < data; ++i)
         answer.push_back(static_cast<BYTE>(i * 3 + 1));
     return answer;

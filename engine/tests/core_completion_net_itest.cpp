@@ -149,7 +149,6 @@ protected:
         return texts.empty() ? CString() : texts[0];
     }
 
-
     TempRegistry registry;  // the engine's community: the default "public"
     TestHost* host = nullptr;
     std::unique_ptr<ChildProcess> sim;
@@ -195,7 +194,8 @@ TEST_F(NetCompletion, AcknowledgementRefusedOrMissing)
     EXPECT_EQ(accepted, 0);
     EXPECT_EQ(duration, 0);
     EXPECT_EQ(job.status.load(), kStatusNotResponding);
-    EXPECT_STREQ(job.Message(), L" Device is not responding. Please check the connection of the device and the computer.");
+    EXPECT_STREQ(job.Message(),
+                 L" Device is not responding. Please check the connection of the device and the computer.");
     EXPECT_GE(took, 9.0);
     EXPECT_LT(took, 20.0);
     Deliver();

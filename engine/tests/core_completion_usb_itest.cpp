@@ -117,7 +117,6 @@ protected:
         ASSERT_EQ(update->Phase(), tessel::sim::UpdatePhase::Installing);
     }
 
-
     std::shared_ptr<PrinterModel> model;
     std::shared_ptr<PrinterUpdate> update;
     std::shared_ptr<PrinterUsbFace> face;
@@ -161,7 +160,8 @@ TEST_F(UsbCompletion, AcknowledgementRefusedOrMissing)
     Unplug();
     took = ClockSeconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });
     EXPECT_EQ(job.status.load(), kStatusNotResponding);
-    EXPECT_STREQ(job.Message(), L" Device is not responding. Please check the connection of the device and the computer.");
+    EXPECT_STREQ(job.Message(),
+                 L" Device is not responding. Please check the connection of the device and the computer.");
     EXPECT_LT(took, 35.0);
 }
 

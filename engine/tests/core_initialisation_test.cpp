@@ -41,12 +41,12 @@ protected:
 
 TEST_F(ConfigFile, EveryElementIsReadInWhateverOrder)
 {
-    const UpgradeConfig c = Read(
-        "<?xml version=\"1.0\"?><Tessel><Timeout>9</Timeout><FWUpdateTime> 7</FWUpdateTime><VendorID>HV</VendorID>"
-        "<ConnectionType>NW</ConnectionType><ConnectionPort>10.0.0.5</ConnectionPort><Username>u</Username>"
-        "<Password>cA==</Password><ModelID>Halvern LX</ModelID><ModelName>Halvern LX</ModelName>"
-        "<ModelCode>LX4200</ModelCode><NewFWVersion>LX4200_V1.00.02.00</NewFWVersion>"
-        "<FWFilePath>fw.rom</FWFilePath></Tessel>");
+    const UpgradeConfig c =
+        Read("<?xml version=\"1.0\"?><Tessel><Timeout>9</Timeout><FWUpdateTime> 7</FWUpdateTime><VendorID>HV</VendorID>"
+             "<ConnectionType>NW</ConnectionType><ConnectionPort>10.0.0.5</ConnectionPort><Username>u</Username>"
+             "<Password>cA==</Password><ModelID>Halvern LX</ModelID><ModelName>Halvern LX</ModelName>"
+             "<ModelCode>LX4200</ModelCode><NewFWVersion>LX4200_V1.00.02.00</NewFWVersion>"
+             "<FWFilePath>fw.rom</FWFilePath></Tessel>");
     EXPECT_EQ(c.VendorID, L"HV");
     EXPECT_EQ(c.ConnectionType, L"NW");
     EXPECT_EQ(c.ConnectionPort, L"10.0.0.5");

@@ -102,7 +102,7 @@ struct Outcome {
     int finalStatus = -1;
     int main = -1;
     int sub = -1;
-    std::string seen;        // the statuses the poll saw, in order
+    std::string seen;                 // the statuses the poll saw, in order
     std::vector<std::string> events;  // printer-sim's lines meanwhile
     int Count(const std::string& prefix) const
     {
@@ -120,7 +120,8 @@ protected:
         NetnsTest::SetUp();
         if (IsSkipped())
             return;
-        dir_ = fs::temp_directory_path() / ("tessel-upgrade-" + std::to_string(getpid()) + "-" + std::to_string(++s_run));
+        dir_ =
+            fs::temp_directory_path() / ("tessel-upgrade-" + std::to_string(getpid()) + "-" + std::to_string(++s_run));
         fs::create_directories(dir_);
         rom_ = (dir_ / "lx4200.rom").string();
         WriteRom(rom_, 150000);
@@ -188,8 +189,8 @@ protected:
     {
         const std::string path = (dir_ / "TesselInput.xml").string();
         std::ofstream(path) << "<?xml version=\"1.0\"?><Tessel><VendorID>HV</VendorID><ConnectionType>" << c.type
-                            << "</ConnectionType><ConnectionPort>" << c.port << "</ConnectionPort><Username>"
-                            << c.user << "</Username><Password>" << c.password << "</Password><ModelID>" << kModel
+                            << "</ConnectionType><ConnectionPort>" << c.port << "</ConnectionPort><Username>" << c.user
+                            << "</Username><Password>" << c.password << "</Password><ModelID>" << kModel
                             << "</ModelID><ModelName>" << kModel << "</ModelName><ModelCode>" << c.modelCode
                             << "</ModelCode><NewFWVersion>" << c.newVersion << "</NewFWVersion><FWFilePath>"
                             << (c.rom.empty() ? rom_ : c.rom)
@@ -295,8 +296,10 @@ TEST_F(Upgrade, NetworkPrinterInEachCompletionCase)
     } cases[] = {
         {"B: reports its update and its version", {"--id-markers", "PIC;BDN;"}, " 16", " 17"},
         {"C: reports its update", {"--id-markers", "PIC;"}, " 16", " 17"},
-        {"D: restarts without a report, with a web login", {"--web-user", "admin", "--web-password", "s\xC3\xA9same"},
-         " 17", " 19"},
+        {"D: restarts without a report, with a web login",
+         {"--web-user", "admin", "--web-password", "s\xC3\xA9same"},
+         " 17",
+         " 19"},
     };
     for (const auto& c : cases) {
         ChildProcess sim;
@@ -324,14 +327,62 @@ TEST_F(Upgrade, InitialisationOutcomes)
         int allow;
         int result, status;
     } cases[] = {
-        {"wrong model", [&] { Config c; c.modelCode = "ZZ9999"; return c; }(), 0, 0, 3},
-        {"same version", [&] { Config c; c.newVersion = kOldVersion; return c; }(), 0, 1, 8},
-        {"same version allowed", [&] { Config c; c.newVersion = kOldVersion; return c; }(), 1, 1, 7},
-        {"printer newer", [&] { Config c; c.newVersion = "LX4200_V1.00.00.09"; return c; }(), 0, 1, 6},
-        {"no firmware file", [&] { Config c; c.rom = (dir_ / "missing.rom").string(); return c; }(), 0, 0, 25},
-        {"connection type of another case", [&] { Config c; c.type = "usb"; return c; }(), 0, 0, 24},
-        {"USB connection on a port of another kind", [&] { Config c; c.port = "LPT1"; return c; }(), 0, 0, 24},
-        {"no printer on the port", [&] { Config c; c.port = "USB009"; return c; }(), 0, 0, 9},
+        {"wrong model",
+         [&] {
+             Config c;
+             c.modelCode = "ZZ9999";
+             return c;
+         }(),
+         0, 0, 3},
+        {"same version",
+         [&] {
+             Config c;
+             c.newVersion = kOldVersion;
+             return c;
+         }(),
+         0, 1, 8},
+        {"same version allowed",
+         [&] {
+             Config c;
+             c.newVersion = kOldVersion;
+             return c;
+         }(),
+         1, 1, 7},
+        {"printer newer",
+         [&] {
+             Config c;
+             c.newVersion = "LX4200_V1.00.00.09";
+             return c;
+         }(),
+         0, 1, 6},
+        {"no firmware file",
+         [&] {
+             Config c;
+             c.rom = (dir_ / "missing.rom").string();
+             return c;
+         }(),
+         0, 0, 25},
+        {"connection type of another case",
+         [&] {
+             Config c;
+             c.type = "usb";
+             return c;
+         }(),
+         0, 0, 24},
+        {"USB connection on a port of another kind",
+         [&] {
+             Config c;
+             c.port = "LPT1";
+             return c;
+         }(),
+         0, 0, 24},
+        {"no printer on the port",
+         [&] {
+             Config c;
+             c.port = "USB009";
+             return c;
+         }(),
+         0, 0, 9},
     };
     for (const auto& c : cases) {
         const Outcome o = Run(c.config, nullptr, c.allow);

@@ -82,9 +82,9 @@ protected:
         node_ = bus->Plug(Hub(), 1, printer_);
 
         std::vector<HalvernFramework::USBSDK::SUSBDeviceInfo> found;
-        ASSERT_EQ(HalvernFramework::USBSDK::SUSBDeviceFinder::FindDevicesWithANDFilter(0, 0, L"XFER01", L"", L"",
-                                                                                        L"", found),
-                  HalvernFramework::USBSDK::SUSBRes::SUCCESS);
+        ASSERT_EQ(
+            HalvernFramework::USBSDK::SUSBDeviceFinder::FindDevicesWithANDFilter(0, 0, L"XFER01", L"", L"", L"", found),
+            HalvernFramework::USBSDK::SUSBRes::SUCCESS);
         ASSERT_EQ(found.size(), 1u);
         job_.usbDeviceInfo = HalvernFramework::Common::USB::SUSBDeviceInfo(found.front());
         job_.romPath = CString(rom_.c_str());

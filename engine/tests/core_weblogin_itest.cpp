@@ -31,7 +31,8 @@ protected:
         options.password = password;
         if (tls) {
             std::string why;
-            EXPECT_TRUE(MakeSelfSignedCertificate("127.0.0.1", &options.certificatePem, &options.privateKeyPem, 1, &why))
+            EXPECT_TRUE(
+                MakeSelfSignedCertificate("127.0.0.1", &options.certificatePem, &options.privateKeyPem, 1, &why))
                 << why;
         }
         auto& server = tls ? https : http;

@@ -68,8 +68,8 @@ TEST(HttpUrlAnalyzer, SplitsTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         CHttpUrlAnalyzerT<CHttpToolA> a(c.url, 0);
-        DWORD got[12] = {a.SchemeOffset(), a.SchemeLength(), a.HostOffset(), a.HostLength(),
-                         a.PortOffset(),   a.PortLength(),   a.PathOffset(), a.PathLength(),
+        DWORD got[12] = {a.SchemeOffset(), a.SchemeLength(), a.HostOffset(),     a.HostLength(),
+                         a.PortOffset(),   a.PortLength(),   a.PathOffset(),     a.PathLength(),
                          a.QueryOffset(),  a.QueryLength(),  a.FragmentOffset(), a.FragmentLength()};
         EXPECT_EQ(std::vector<DWORD>(got, got + 12), std::vector<DWORD>(c.parts, c.parts + 12));
         std::wstring wide(c.url, c.url + strlen(c.url));

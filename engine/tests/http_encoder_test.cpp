@@ -25,13 +25,13 @@ std::wstring DecodeW(const wchar_t* text, BOOL utf8, UINT cp)
     return buffer.data();
 }
 
-template <class E, class F>
-std::string Thrown(F f)
+template <class E, class F> std::string Thrown(F f)
 {
     try {
         f();
     } catch (const httpclientexceptionW& e) {
-        return std::to_string(e.ErrorCode()) + ":" + std::string(e.ErrorMessage(), e.ErrorMessage() + wcslen(e.ErrorMessage()));
+        return std::to_string(e.ErrorCode()) + ":" +
+               std::string(e.ErrorMessage(), e.ErrorMessage() + wcslen(e.ErrorMessage()));
     } catch (const httpclientexceptionA& e) {
         return std::to_string(e.ErrorCode()) + ":" + e.ErrorMessage();
     }
@@ -55,7 +55,7 @@ TEST(HttpEncoder, UrlEncodingTable)
         {L"\u00e9", TRUE, 1252, L"%C3%A9"},
         {L"\u00e9", FALSE, 1252, L"%E9"},
         {L"\u20ac", FALSE, 1252, L"%80"},
-        {L"\u0416", FALSE, 1252, L"%3F"},  // not in the code page: the default character
+        {L"\u0416", FALSE, 1252, L"%3F"},                // not in the code page: the default character
         {L"\xD83D\xDE00", TRUE, 1252, L"%F0%9F%98%80"},  // a surrogate pair is one character
         {L"\xD83D\xDE00", FALSE, CP_ACP, L"%F0%9F%98%80"},
         {L"", TRUE, CP_ACP, L""},
@@ -82,16 +82,11 @@ TEST(HttpEncoder, UrlDecodingTable)
         const wchar_t* text;  // null: invalid (code 109)
     };
     const Case cases[] = {
-        {L"%41%6a+x", FALSE, 1252, L"Aj x"},
-        {L"%C3%A9", TRUE, 1252, L"\u00e9"},
-        {L"%E9", FALSE, 1252, L"\u00e9"},
-        {L"%F0%9F%98%80", TRUE, 1252, L"\xD83D\xDE00"},
-        {L"%C3%A9", FALSE, CP_ACP, L"\u00e9"},
-        {L"%C3A", TRUE, 1252, nullptr},
-        {L"%4", FALSE, 1252, nullptr},
-        {L"%G1", FALSE, 1252, nullptr},
-        {L"%80", TRUE, 1252, nullptr},
-        {L"", TRUE, 1252, L""},
+        {L"%41%6a+x", FALSE, 1252, L"Aj x"},   {L"%C3%A9", TRUE, 1252, L"\u00e9"},
+        {L"%E9", FALSE, 1252, L"\u00e9"},      {L"%F0%9F%98%80", TRUE, 1252, L"\xD83D\xDE00"},
+        {L"%C3%A9", FALSE, CP_ACP, L"\u00e9"}, {L"%C3A", TRUE, 1252, nullptr},
+        {L"%4", FALSE, 1252, nullptr},         {L"%G1", FALSE, 1252, nullptr},
+        {L"%80", TRUE, 1252, nullptr},         {L"", TRUE, 1252, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.encoded);

@@ -14,11 +14,11 @@ TEST(Address, IsValidIPv4Address)
         bool noLeadingZero;
         bool valid;
     } cases[] = {
-        {L"1.2.3.4", false, true},      {L"1.2.3", false, false},      {L"1.2.3.4.5", false, false},
-        {L"256.1.1.1", false, false},   {L"1.2.3.1000", false, false}, {L"1.2.3.256", false, false},
-        {L"10.20.30.", false, false},   // three groups only
-        {L"01.2.3.4", false, true},     {L"01.2.3.4", true, false},    {L"1.02.3.4", true, true},
-        {L"1..2.3.4", false, false},    {L"1.2.3.a", false, false},    {L"255.255.255.255", false, true},
+        {L"1.2.3.4", false, true},           {L"1.2.3", false, false},      {L"1.2.3.4.5", false, false},
+        {L"256.1.1.1", false, false},        {L"1.2.3.1000", false, false}, {L"1.2.3.256", false, false},
+        {L"10.20.30.", false, false},  // three groups only
+        {L"01.2.3.4", false, true},          {L"01.2.3.4", true, false},    {L"1.02.3.4", true, true},
+        {L"1..2.3.4", false, false},         {L"1.2.3.a", false, false},    {L"255.255.255.255", false, true},
         {L"192.168.100.200x", false, false},
     };
     for (const Case& c : cases)
@@ -33,29 +33,29 @@ TEST(Address, IsIPv6Address)
         bool valid;
     } cases[] = {
         {L"fe80::1", true},
-        {L"FE80::1", true},                    // upper-case hexadecimal
+        {L"FE80::1", true},  // upper-case hexadecimal
         {L"fe80::ABcd:1", true},
         {L"fe80::1%12", true},
         {L"fe80::1%1234", true},
         {L"fe80::1%eth0", true},
         {L"2001:db8::1", true},
-        {L"2001:db8:0:0:0:0:0:1", true},       // the full form
+        {L"2001:db8:0:0:0:0:0:1", true},  // the full form
         {L"2001:0db8:0000:0000:0000:ff00:0042:8329", true},
-        {L"3fff::", true},                     // ends in "::"
+        {L"3fff::", true},  // ends in "::"
         {L"fe80::", true},
         {L"2001:db8:1:2:3:4:5::", true},
         {L"2001::%eth0", true},
-        {L"2001:db8::1:", false},              // ends in a single colon
-        {L"2001:db8:1:2:3:4:5:6::", false},    // eight groups and "::"
+        {L"2001:db8::1:", false},            // ends in a single colon
+        {L"2001:db8:1:2:3:4:5:6::", false},  // eight groups and "::"
         {L"2001:::", false},
         {L"::1", false},
         {L"ff02::1", false},
-        {L"fe80::g", false},                   // not hexadecimal
+        {L"fe80::g", false},  // not hexadecimal
         {L"2001:db8::zz", false},
-        {L"2001:db8::12345", false},           // five digits in a group
+        {L"2001:db8::12345", false},  // five digits in a group
         {L"2001:db8::1::2", false},
         {L"2001:::1", false},
-        {L"2001:db8:0:0:0:0:1", false},        // seven groups without "::"
+        {L"2001:db8:0:0:0:0:1", false},  // seven groups without "::"
         {L"2001:db8:0:0:0:0:0:0:1", false},
         {L"2001:db8::1%", false},
         {L"2001:db8::1.2.3.4", false},

@@ -13,8 +13,8 @@ TEST(Digits, ParseDigitsInTheThreeBases)
         int base;
         int value;
     } cases[] = {
-        {"101", 2, 5}, {"777", 8, 511}, {"1F", 16, 31}, {"1f", 16, 0}, {"12", 2, 0},
-        {"12", 10, 0}, {"", 16, 0},     {"FFFF", 16, 65535},
+        {"101", 2, 5}, {"777", 8, 511}, {"1F", 16, 31}, {"1f", 16, 0},
+        {"12", 2, 0},  {"12", 10, 0},   {"", 16, 0},    {"FFFF", 16, 65535},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ParseDigits(c.text, c.base), c.value) << c.text << " base " << c.base;

@@ -62,9 +62,9 @@ protected:
     void SetText(const std::wstring& path, const wchar_t* name, const std::wstring& text)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                        static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)));
         RegCloseKey(key);
@@ -124,7 +124,7 @@ TEST_F(Spooler, StandardTcpIpPortAddresses)
         {L"Named", L"", false, true},
         {L"localhost", L"127.0.0.1", false, true},
         {L"V6", L"2001:db8::7", true, false},
-        {L"10.1.2.3", L"10.1.2.3", false, false},           // the port's own name
+        {L"10.1.2.3", L"10.1.2.3", false, false},  // the port's own name
     };
     for (const Case& c : cases) {
         CString address = L"old";

@@ -40,10 +40,12 @@ TEST(StringUtil, ConversionsInTheUsersLocaleKeepEveryCharacter)
 {
     using tessel::platform::CrtLocale;
     const std::wstring text = L"Gr\u00fc\u00dfe \u6771\u4eac";
-    const std::string utf8 = "Gr\xc3\xbc\xc3\x9f" "e \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x96\xa8";
+    const std::string utf8 = "Gr\xc3\xbc\xc3\x9f"
+                             "e \xe6\x9d\xb1\xe4\xba\xac \xf0\x9f\x96\xa8";
     EXPECT_EQ(WideToNarrow(tessel::platform::Utf8ToWide(utf8), CrtLocale::User), utf8);
     EXPECT_EQ(NarrowToWide(utf8, CrtLocale::User), tessel::platform::Utf8ToWide(utf8));
-    EXPECT_EQ(WideToNarrow(text.substr(0, 5), CrtLocale::C), "Gr\xfc\xdf" "e");
+    EXPECT_EQ(WideToNarrow(text.substr(0, 5), CrtLocale::C), "Gr\xfc\xdf"
+                                                             "e");
     EXPECT_EQ(WideToNarrow(text, CrtLocale::C), "");
     EXPECT_EQ(NarrowToWide("", CrtLocale::User), L"");
 }
@@ -117,9 +119,8 @@ TEST(StringUtil, ReplaceAllFromStartEndsAndKeepsEveryResultThatEnds)
         const wchar_t* replacement;
         const wchar_t* result;
     } cases[] = {
-        {L"aaab", L"ab", L"b", L"b"},
-        {L"aab", L"ab", L"ba", L"baa"},        // same length: each scan starts again
-        {L"aab", L"ab", L"bba", L"bbbbaa"},    // longer, and still ends
+        {L"aaab", L"ab", L"b", L"b"},         {L"aab", L"ab", L"ba", L"baa"},  // same length: each scan starts again
+        {L"aab", L"ab", L"bba", L"bbbbaa"},                                    // longer, and still ends
         {L"ab", L"b", L"bb", L"ab"},           // the replacement holds the searched text
         {L"bbaab", L"ab", L"bbaa", L"bbaab"},  // grows for ever
         {L"abc", L"", L"x", L"abc"},
@@ -183,8 +184,7 @@ TEST(StringUtil, HexDumpLayout)
     EXPECT_EQ(dump.find(L'\n', newline + 1), std::wstring::npos);
     const std::wstring first = dump.substr(0, newline);
     const std::wstring second = dump.substr(newline + 1);
-    EXPECT_EQ(first,
-              L"0000   61 07 63 64  65 66 67 68  69 6a 6b 6c  6d 6e 6f 70   a.cdefghijklmnop");
+    EXPECT_EQ(first, L"0000   61 07 63 64  65 66 67 68  69 6a 6b 6c  6d 6e 6f 70   a.cdefghijklmnop");
     EXPECT_EQ(second, L"0010   71 72 73 74" + std::wstring(42, L' ') + L"qrst");
     EXPECT_EQ(HexDump(bytes.data(), 0), L"");
 }
@@ -195,7 +195,11 @@ TEST(StringUtil, HexToInt)
         const wchar_t* text;
         int value;
     } cases[] = {
-        {L"0x1F", 31}, {L"1f", 31}, {L"0X1F", 31}, {L"zz1", 1}, {L"", 0},
+        {L"0x1F", 31},
+        {L"1f", 31},
+        {L"0X1F", 31},
+        {L"zz1", 1},
+        {L"", 0},
         {L"FFFFFFFF", -1},
         // Nine digits: the leading one does not fit in 32 bits.
         {L"0x123456789", 0x23456789},

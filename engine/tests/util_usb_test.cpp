@@ -220,10 +220,8 @@ TEST_F(UsbPorts, DeviceIds)
         const char* text;
         bool matched;
     } matches[] = {
-        {"Halvern XP-1000 Series", "MDL:XP-1000 Series;", true},
-        {"XP-10009", "MDL:XP-10;", true},
-        {"XP-2000 series", "MDL:XP-2000 series;", true},
-        {"LX-4200", "MDL:XP-1000;", false},
+        {"Halvern XP-1000 Series", "MDL:XP-1000 Series;", true}, {"XP-10009", "MDL:XP-10;", true},
+        {"XP-2000 series", "MDL:XP-2000 series;", true},         {"LX-4200", "MDL:XP-1000;", false},
         {"Halvern LX-4200 Series", "MDL:LX-4200;", false},
     };
     for (const Match& m : matches)
@@ -329,18 +327,17 @@ TEST_F(UsbPorts, FirmwareAndExtensionTexts)
 TEST_F(UsbPorts, SerialNumberFromTheDevicePath)
 {
     CString serial = L"untouched";
-    GetUSBSerialFromDevicePath(L"\\\\?\\usb#vid_1234&pid_5678#abc123#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}",
-                               &serial);
+    GetUSBSerialFromDevicePath(L"\\\\?\\usb#vid_1234&pid_5678#abc123#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}", &serial);
     EXPECT_STREQ(serial, L"ABC123");
 
     // A composite device's interface: the parent whose ParentIdPrefix matches.
     for (auto [name, prefix] : {std::pair{L"OTHER1", L"6&ffff&0"}, std::pair{L"SERIAL9", L"6&1a2b3c4d&0"}}) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
-                                  (std::wstring(L"SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_1234&PID_5678\\") + name)
-                                      .c_str(),
-                                  0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                            (std::wstring(L"SYSTEM\\CurrentControlSet\\Enum\\USB\\VID_1234&PID_5678\\") + name).c_str(),
+                            0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         RegSetValueExW(key, L"ParentIdPrefix", 0, REG_SZ, reinterpret_cast<const BYTE*>(prefix),
                        static_cast<DWORD>((wcslen(prefix) + 1) * sizeof(WCHAR)));
         RegCloseKey(key);

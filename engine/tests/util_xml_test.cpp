@@ -184,13 +184,19 @@ TEST(XmlDocHelper, ApartmentOfTheThread)
 {
     // No COM yet: the helper starts and ends it.
     std::thread([] {
-        { XmlDocHelper helper(L"<r/>", false); EXPECT_TRUE(helper.IsLoaded()); }
+        {
+            XmlDocHelper helper(L"<r/>", false);
+            EXPECT_TRUE(helper.IsLoaded());
+        }
         EXPECT_FALSE(ComReady());
     }).join();
     // Already single-threaded: the helper works and leaves the apartment alone.
     std::thread([] {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
-        { XmlDocHelper helper(L"<r/>", false); EXPECT_TRUE(helper.IsLoaded()); }
+        {
+            XmlDocHelper helper(L"<r/>", false);
+            EXPECT_TRUE(helper.IsLoaded());
+        }
         EXPECT_TRUE(ComReady());
         CoUninitialize();
         EXPECT_FALSE(ComReady());
@@ -198,7 +204,10 @@ TEST(XmlDocHelper, ApartmentOfTheThread)
     // Already multithreaded: the helper's own initialisation is balanced.
     std::thread([] {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
-        { XmlDocHelper helper(L"<r/>", false); EXPECT_TRUE(helper.IsLoaded()); }
+        {
+            XmlDocHelper helper(L"<r/>", false);
+            EXPECT_TRUE(helper.IsLoaded());
+        }
         EXPECT_TRUE(ComReady());
         CoUninitialize();
         EXPECT_FALSE(ComReady());
@@ -207,7 +216,8 @@ TEST(XmlDocHelper, ApartmentOfTheThread)
 
 TEST(XmlDocHelper, EditingNodesAndAttributes)
 {
-    XmlDocHelper helper(L"<root><item id=\"1\" kind=\"a\"/><item id=\"2\"/><list><x>1</x><x>2</x></list></root>", false);
+    XmlDocHelper helper(L"<root><item id=\"1\" kind=\"a\"/><item id=\"2\"/><list><x>1</x><x>2</x></list></root>",
+                        false);
     ASSERT_TRUE(helper.IsLoaded());
 
     EXPECT_EQ(helper.SetAttributesAt(L"/root/item", {{L"kind", L"b"}, {L"new", L"n"}}, false), 0u);

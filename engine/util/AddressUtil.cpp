@@ -26,31 +26,49 @@ struct AddressField {
 };
 
 const AddressField kIPAddress = {
-    false, true, L"The IP address must consist of 4 numbers from 0 to 255,separated by periods.",
-    L"IP address starting with", L"IP address ending with",
+    false,
+    true,
+    L"The IP address must consist of 4 numbers from 0 to 255,separated by periods.",
+    L"IP address starting with",
+    L"IP address ending with",
     L"IP addresses starting with 127 are not valid because they are reserved for loopback addresses.Please "
     L"specify some other valid value between 1 and 223."};
-const AddressField kIPAddressRange = {
-    false, false, L"The IP address must consist of 4 numbers from 0 to 255,separated by periods.",
-    L"IP address starting with", L"IP address ending with", L""};
+const AddressField kIPAddressRange = {false,
+                                      false,
+                                      L"The IP address must consist of 4 numbers from 0 to 255,separated by periods.",
+                                      L"IP address starting with",
+                                      L"IP address ending with",
+                                      L""};
 const AddressField kWifiIPAddress = {
-    false, true, L"The Wifi IP address must consist of 4 numbers from 0 to 255,separated by periods.",
-    L"The Wifi IP address starting with", L"The Wifi IP address ending with",
+    false,
+    true,
+    L"The Wifi IP address must consist of 4 numbers from 0 to 255,separated by periods.",
+    L"The Wifi IP address starting with",
+    L"The Wifi IP address ending with",
     L"The Wifi IP address starting with 127 are not valid because they are reserved for loopback addresses.Please "
     L"specify some other valid value between 1 and 223."};
 const AddressField kGateway = {
-    false, true, L"The Gateway address must consist of 4 numbers from 0 to 255,separated by periods.",
-    L"Gateway address starting with", L"Gateway address ending with",
+    false,
+    true,
+    L"The Gateway address must consist of 4 numbers from 0 to 255,separated by periods.",
+    L"Gateway address starting with",
+    L"Gateway address ending with",
     L"Gateway addresses starting with 127 are not valid because they are reserved for loopback addresses.Please "
     L"specify some other valid value between 1 and 223."};
 const AddressField kPrimaryDNS = {
-    true, true, L"The Primary DNS Server must consist of 4 numbers from 0 to 255,separated by periods.",
-    L"Primary DNS Server address starting with", L"Primary DNS Server address ending with",
+    true,
+    true,
+    L"The Primary DNS Server must consist of 4 numbers from 0 to 255,separated by periods.",
+    L"Primary DNS Server address starting with",
+    L"Primary DNS Server address ending with",
     L"Primary DNS Server addresses starting with 127 are not valid because they are reserved for loopback "
     L"addresses.Please specify some other valid value between 1 and 223."};
 const AddressField kSecondaryDNS = {
-    true, true, L"The Secondary DNS Server must consist of 4 numbers from 0 to 255,separated by periods.",
-    L"Secondary DNS Server address starting with", L"Secondary DNS Server address ending with",
+    true,
+    true,
+    L"The Secondary DNS Server must consist of 4 numbers from 0 to 255,separated by periods.",
+    L"Secondary DNS Server address starting with",
+    L"Secondary DNS Server address ending with",
     L"Secondary DNS Server addresses starting with 127 are not valid because they are reserved for loopback "
     L"addresses.Please specify some other valid value between 1 and 223."};
 

@@ -6,8 +6,7 @@
 #include "engine/core/DeviceInfoRecord.h"
 #include "win/types.h"
 
-template <class Record>
-class IDeviceInfoT {
+template <class Record> class IDeviceInfoT {
 public:
     // refresh: the printer is searched afresh before its status is reported.
     virtual BOOL GetDeviceStatus(int* status, bool refresh) = 0;

@@ -16,8 +16,8 @@ public:
     // *isWow64 when that cannot be told.
     bool IsWow64(HANDLE process, bool* isWow64);
     // use32BitView false lets a 32-bit process on 64-bit Windows reach the 64-bit view.
-    bool RegReadValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD* type, BYTE* data,
-                      DWORD* size, bool use32BitView);
+    bool RegReadValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD* type, BYTE* data, DWORD* size,
+                      bool use32BitView);
     // The key must exist; it is never created.
     bool RegWriteValue(HKEY root, const wchar_t* subKey, const wchar_t* valueName, DWORD type, const BYTE* data,
                        DWORD size, bool use32BitView);

@@ -35,8 +35,7 @@ bool GetOctetString(const CString& address, const char* oid, OctetString* value)
 
 }  // namespace
 
-bool GetSNMPValue(const CString& address, const CString& community, const char* oid, int tries,
-                  SNMPDataType* value)
+bool GetSNMPValue(const CString& address, const CString& community, const char* oid, int tries, SNMPDataType* value)
 {
     std::vector<SNMPDataType> values;
     if (GetSNMPValues(address, community, {oid}, 1, 0, tries, &values) != 0)

@@ -18,8 +18,7 @@ extern const char kExtensionTextOid[];
 // (1 s, no retries of the library's own), sent up to `tries` times until the
 // printer answers without error; the answered value (a v2c agent answers a
 // missing object with an exception value).
-bool GetSNMPValue(const CString& address, const CString& community, const char* oid, int tries,
-                  SNMPDataType* value);
+bool GetSNMPValue(const CString& address, const CString& community, const char* oid, int tries, SNMPDataType* value);
 // A GET of the objects in one request, sent up to `tries` times until the
 // printer answers without error; each try waits timeoutSeconds with
 // `retries` of the library's own (below 1 and below 0: the library's
@@ -40,8 +39,7 @@ public:
     // The status bytes (at most capacity of them) into statusBytes and the
     // status they give into the record; false, the record untouched, when
     // the printer did not answer with an octet string.
-    template <class Record>
-    bool GetDeviceStatusBySNMP(Record* record, BYTE* statusBytes, size_t capacity)
+    template <class Record> bool GetDeviceStatusBySNMP(Record* record, BYTE* statusBytes, size_t capacity)
     {
         int status = 5;
         if (!ReadStatus(record->ipAddress, statusBytes, capacity, &status))
@@ -50,8 +48,7 @@ public:
         return true;
     }
     // The extension text into the record's extInfo.
-    template <class Record>
-    bool GetDeviceTextBySNMP(Record* record)
+    template <class Record> bool GetDeviceTextBySNMP(Record* record)
     {
         return ReadText(record->ipAddress, &record->extInfo);
     }

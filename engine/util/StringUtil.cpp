@@ -93,8 +93,7 @@ int WideToMultiByteAlloc(const wchar_t* text, char** out, UINT codePage)
     const size_t length = std::char_traits<wchar_t>::length(text);
     if (length > INT_MAX)
         return 0;
-    const int count =
-        WideCharToMultiByte(codePage, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    const int count = WideCharToMultiByte(codePage, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
     if (count <= 0)
         return count;
     char* buffer = new char[static_cast<size_t>(count) + 1]();
@@ -350,8 +349,7 @@ std::vector<std::wstring> Split(const std::wstring& text, const std::wstring& de
     return fields;
 }
 
-void Tokenize(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out,
-              bool dropEmpty)
+void Tokenize(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out, bool dropEmpty)
 {
     for (std::wstring& field : Split(text, delimiters))
         if (!dropEmpty || !field.empty())

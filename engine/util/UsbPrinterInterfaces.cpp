@@ -22,8 +22,7 @@ CString FormPortName(const CString& baseName, DWORD portNumber)
 }
 
 UsbPrinterInterfaces::UsbPrinterInterfaces()
-    : m_list(SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                  DIGCF_PRESENT | DIGCF_DEVICEINTERFACE))
+    : m_list(SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE))
 {
 }
 
@@ -85,8 +84,7 @@ CString UsbPrinterInterfaces::ReadText(const wchar_t* name, DWORD characters) co
     std::vector<WCHAR> buffer(characters + 1, 0);
     DWORD size = characters * sizeof(WCHAR);
     DWORD type = 0;
-    if (RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) !=
-            ERROR_SUCCESS ||
+    if (RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS ||
         type != REG_SZ)
         return CString();
     return CString(buffer.data());

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kXcvNameRoom = 260;   // the Xcv name with its terminator
+constexpr int kXcvNameRoom = 260;  // the Xcv name with its terminator
 constexpr int kMaxHostLength = 129;
 
 // One text the port monitor keeps for the port.

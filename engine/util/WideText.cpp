@@ -52,22 +52,39 @@ std::wstring NarrowText(const char* text)
 
 }  // namespace
 
-WideText::WideText(float value) : std::wstring(FloatText(value)) {}
-WideText::WideText(const void* pointer) : std::wstring(PointerText(pointer)) {}
-WideText::WideText(unsigned long value, int radix) : std::wstring(Digits(value, radix)) {}
-WideText::WideText(long value, int radix)
-    : std::wstring(SignedDigits(value, radix, static_cast<unsigned long>(value)))
+WideText::WideText(float value) : std::wstring(FloatText(value))
 {
 }
-WideText::WideText(unsigned int value, int radix) : std::wstring(Digits(value, radix)) {}
+WideText::WideText(const void* pointer) : std::wstring(PointerText(pointer))
+{
+}
+WideText::WideText(unsigned long value, int radix) : std::wstring(Digits(value, radix))
+{
+}
+WideText::WideText(long value, int radix) : std::wstring(SignedDigits(value, radix, static_cast<unsigned long>(value)))
+{
+}
+WideText::WideText(unsigned int value, int radix) : std::wstring(Digits(value, radix))
+{
+}
 WideText::WideText(int value, int radix) : std::wstring(SignedDigits(value, radix, static_cast<unsigned int>(value)))
 {
 }
-WideText::WideText(bool value) : std::wstring(value ? L"true" : L"false") {}
-WideText::WideText(const wchar_t* text) : std::wstring(text ? text : L"<null>") {}
-WideText::WideText(const char* text) : std::wstring(text ? NarrowText(text) : L"<null>") {}
-WideText::WideText(char* text) : std::wstring(NarrowText(text)) {}
-WideText::WideText(const std::string& text) : std::wstring(NarrowToWide(text)) {}
+WideText::WideText(bool value) : std::wstring(value ? L"true" : L"false")
+{
+}
+WideText::WideText(const wchar_t* text) : std::wstring(text ? text : L"<null>")
+{
+}
+WideText::WideText(const char* text) : std::wstring(text ? NarrowText(text) : L"<null>")
+{
+}
+WideText::WideText(char* text) : std::wstring(NarrowText(text))
+{
+}
+WideText::WideText(const std::string& text) : std::wstring(NarrowToWide(text))
+{
+}
 
 WideText::WideText(const BYTE* bytes, size_t length)
 {

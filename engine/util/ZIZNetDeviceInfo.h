@@ -6,8 +6,7 @@
 #include "hfdll/DiscoverySDK/SNetDiscovery.h"
 #include "win/cstring.h"
 
-template <class Record>
-class ZIZNetDeviceInfoT : public IDeviceInfoT<Record> {
+template <class Record> class ZIZNetDeviceInfoT : public IDeviceInfoT<Record> {
 public:
     // The target is the object's own record.
     ZIZNetDeviceInfoT();

@@ -4,8 +4,7 @@
 
 #include "engine/util/IDeviceInfo.h"
 
-template <class Record>
-class ZIZUsbDeviceInfoT : public IDeviceInfoT<Record> {
+template <class Record> class ZIZUsbDeviceInfoT : public IDeviceInfoT<Record> {
 public:
     // The target is the object's own record.
     ZIZUsbDeviceInfoT();

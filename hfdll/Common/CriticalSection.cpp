@@ -2,8 +2,7 @@
 
 namespace HalvernFramework {
 
-CriticalSection::CriticalSection()
-    : m_section()
+CriticalSection::CriticalSection() : m_section()
 {
     initialize();
 }
@@ -34,8 +33,7 @@ void CriticalSection::unlock()
     LeaveCriticalSection(&m_section);
 }
 
-CriticalSectionLock::CriticalSectionLock(CriticalSection* section)
-    : m_section(section)
+CriticalSectionLock::CriticalSectionLock(CriticalSection* section) : m_section(section)
 {
     m_section->lock();
 }

@@ -34,8 +34,7 @@ public:
     // One USB control transfer on endpoint zero.
     virtual SDevicePortRes::E requestOnEndpointZero(unsigned char requestType, unsigned char request,
                                                     unsigned short value, unsigned short index, void* data,
-                                                    unsigned short length, uint32_t& transferred,
-                                                    uint32_t timeout) = 0;
+                                                    unsigned short length, uint32_t& transferred, uint32_t timeout) = 0;
     virtual bool close() = 0;
     // The local address of the connection.
     virtual bool getLocalIpAddress(SStaticBuffer<unsigned char, 16, 0>& address) const = 0;

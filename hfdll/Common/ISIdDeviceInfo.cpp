@@ -2,8 +2,7 @@
 
 namespace HalvernFramework::Common {
 
-ISIdDeviceInfo::ISIdDeviceInfo()
-    : m_vendorId(0), m_productId(0)
+ISIdDeviceInfo::ISIdDeviceInfo() : m_vendorId(0), m_productId(0)
 {
 }
 
@@ -19,7 +18,9 @@ ISIdDeviceInfo::ISIdDeviceInfo(unsigned short vendorId, unsigned short productId
 
 ISIdDeviceInfo::ISIdDeviceInfo(const ISIdDeviceInfo& other) = default;
 ISIdDeviceInfo& ISIdDeviceInfo::operator=(const ISIdDeviceInfo& other) = default;
-ISIdDeviceInfo::~ISIdDeviceInfo() {}
+ISIdDeviceInfo::~ISIdDeviceInfo()
+{
+}
 
 const Inner::THFString<wchar_t>& ISIdDeviceInfo::getModelName() const
 {

@@ -11,20 +11,13 @@ namespace HalvernFramework {
 
 // Traits gives the value type (ValueType), the empty value (Empty()) and the
 // release function (Release(value)); results of releases are not checked.
-template <class Traits>
-class SAutoHandle {
+template <class Traits> class SAutoHandle {
 public:
     typedef typename Traits::ValueType ValueType;
 
-    SAutoHandle()
-        : m_value(Traits::Empty())
-    {
-    }
+    SAutoHandle() : m_value(Traits::Empty()) {}
 
-    explicit SAutoHandle(ValueType value)
-        : m_value(value)
-    {
-    }
+    explicit SAutoHandle(ValueType value) : m_value(value) {}
 
     ~SAutoHandle() { reset(); }
 

@@ -64,11 +64,7 @@ SDeviceRes::E ToDeviceResult(SDevicePortRes::E result)
 }  // namespace
 
 struct SDeviceImpl {
-    SDeviceImpl()
-        : port(nullptr), broken(false), callback(nullptr)
-    {
-        resetValues();
-    }
+    SDeviceImpl() : port(nullptr), broken(false), callback(nullptr) { resetValues(); }
 
     void resetValues()
     {
@@ -288,8 +284,7 @@ namespace HalvernFramework::Common {
 
 using Inner::SDeviceImpl;
 
-SDevice::SDevice()
-    : m_impl(new (std::nothrow) SDeviceImpl)
+SDevice::SDevice() : m_impl(new (std::nothrow) SDeviceImpl)
 {
 }
 
@@ -346,20 +341,20 @@ bool SDevice::resetReadBuffer()
     return m_impl && m_impl->port && m_impl->port->resetReadBuffer();
 }
 
-#define HF_DEVICE_VALUE(Setter, Getter, field)        \
-    bool SDevice::Setter(uint32_t value)              \
-    {                                                 \
-        if (!m_impl)                                  \
-            return false;                             \
-        m_impl->field = value;                        \
-        return true;                                  \
-    }                                                 \
-    bool SDevice::Getter(uint32_t& value) const       \
-    {                                                 \
-        if (!m_impl)                                  \
-            return false;                             \
-        value = m_impl->field;                        \
-        return true;                                  \
+#define HF_DEVICE_VALUE(Setter, Getter, field)                                                                         \
+    bool SDevice::Setter(uint32_t value)                                                                               \
+    {                                                                                                                  \
+        if (!m_impl)                                                                                                   \
+            return false;                                                                                              \
+        m_impl->field = value;                                                                                         \
+        return true;                                                                                                   \
+    }                                                                                                                  \
+    bool SDevice::Getter(uint32_t& value) const                                                                        \
+    {                                                                                                                  \
+        if (!m_impl)                                                                                                   \
+            return false;                                                                                              \
+        value = m_impl->field;                                                                                         \
+        return true;                                                                                                   \
     }
 
 HF_DEVICE_VALUE(setWriteCommandTimeout, getWriteCommandTimeout, writeCommandTimeout)
@@ -448,8 +443,7 @@ SDeviceRes::E SDevice::write(const void* data, uint32_t size, uint32_t& written,
     return writeGather(&range, 1, written, withRetries);
 }
 
-SDeviceRes::E SDevice::writeGather(const SConstByteRange* ranges, uint32_t count, uint32_t& written,
-                                   bool withRetries)
+SDeviceRes::E SDevice::writeGather(const SConstByteRange* ranges, uint32_t count, uint32_t& written, bool withRetries)
 {
     if (!m_impl)
         return SDeviceRes::UNKNOWN;
@@ -492,8 +486,8 @@ SDeviceRes::E SDevice::execute(const void* writeData, void* readData, uint32_t w
     return executeGather(&range, readData, 1, readSize, read, withRetries);
 }
 
-SDeviceRes::E SDevice::executeGather(const SConstByteRange* ranges, void* readData, uint32_t count,
-                                     uint32_t readSize, uint32_t& read, bool withRetries)
+SDeviceRes::E SDevice::executeGather(const SConstByteRange* ranges, void* readData, uint32_t count, uint32_t readSize,
+                                     uint32_t& read, bool withRetries)
 {
     if (!m_impl)
         return SDeviceRes::UNKNOWN;
@@ -514,8 +508,8 @@ SDeviceRes::E SDevice::executeGather(const SConstByteRange* ranges, void* readDa
     // The call-back may have closed the device between the phases.
     if (!m_impl->entryChecks(read, result))
         return result;
-    result = m_impl->readLoop(static_cast<unsigned char*>(readData), readSize, read, withRetries, false, start,
-                              toWrite, toWrite + readSize);
+    result = m_impl->readLoop(static_cast<unsigned char*>(readData), readSize, read, withRetries, false, start, toWrite,
+                              toWrite + readSize);
     if (result != SDeviceRes::SUCCESS)
         return result;
     return read < readSize ? SDeviceRes::UNKNOWN : SDeviceRes::SUCCESS;

@@ -74,16 +74,16 @@ public:
     SDeviceRes::E read(void* data, uint32_t size, uint32_t& read, bool withRetries);
     // Stops after the first successful port read.
     SDeviceRes::E readOnce(void* data, uint32_t size, uint32_t& read, bool withRetries);
-    SDeviceRes::E execute(const void* writeData, void* readData, uint32_t writeSize, uint32_t readSize,
-                          uint32_t& read, bool withRetries);
+    SDeviceRes::E execute(const void* writeData, void* readData, uint32_t writeSize, uint32_t readSize, uint32_t& read,
+                          bool withRetries);
     // Gather write, the pause between write and read, then the read, all
     // under one whole time-out.
     SDeviceRes::E executeGather(const SConstByteRange* ranges, void* readData, uint32_t count, uint32_t readSize,
                                 uint32_t& read, bool withRetries);
     // One USB control request with the caller's port time-out, retried like a portion.
     SDeviceRes::E requestOnEndPointZero(unsigned char requestType, unsigned char request, unsigned short value,
-                                        unsigned short index, void* data, unsigned short length,
-                                        uint32_t& transferred, uint32_t timeout, bool withRetries);
+                                        unsigned short index, void* data, unsigned short length, uint32_t& transferred,
+                                        uint32_t timeout, bool withRetries);
 
 private:
     Inner::SDeviceImpl* m_impl;

@@ -5,8 +5,7 @@
 namespace HalvernFramework::Common {
 
 // A growable array of T with value semantics, over the standard vector.
-template <class T>
-class SDynamicBuffer {
+template <class T> class SDynamicBuffer {
 public:
     unsigned size() const { return static_cast<unsigned>(m_items.size()); }
     bool empty() const { return m_items.empty(); }

@@ -4,12 +4,13 @@
 
 namespace HalvernFramework::Common {
 
-SPacketBasedDevicePort::SPacketBasedDevicePort()
-    : m_port(nullptr), m_readPosition(0), m_readPacketSize(0)
+SPacketBasedDevicePort::SPacketBasedDevicePort() : m_port(nullptr), m_readPosition(0), m_readPacketSize(0)
 {
 }
 
-SPacketBasedDevicePort::~SPacketBasedDevicePort() {}
+SPacketBasedDevicePort::~SPacketBasedDevicePort()
+{
+}
 
 void SPacketBasedDevicePort::setDevicePort(ISDevicePort* port)
 {
@@ -90,9 +91,9 @@ bool SPacketBasedDevicePort::resetReadBuffer()
 }
 
 SDevicePortRes::E SPacketBasedDevicePort::requestOnEndpointZero(unsigned char requestType, unsigned char request,
-                                                                unsigned short value, unsigned short index,
-                                                                void* data, unsigned short length,
-                                                                uint32_t& transferred, uint32_t timeout)
+                                                                unsigned short value, unsigned short index, void* data,
+                                                                unsigned short length, uint32_t& transferred,
+                                                                uint32_t timeout)
 {
     if (!m_port)
         return SDevicePortRes::MISUSE;

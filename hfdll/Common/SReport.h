@@ -8,8 +8,7 @@
 namespace HalvernFramework::Inner {
 
 // One formatted line to the logger of module.
-template <class... Args>
-inline void Report(const wchar_t* module, const wchar_t* fmt, Args... args)
+template <class... Args> inline void Report(const wchar_t* module, const wchar_t* fmt, Args... args)
 {
     Logger::SLogger::getInstance(module).formattedReport(fmt, args...);
 }

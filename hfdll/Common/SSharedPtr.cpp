@@ -4,12 +4,13 @@
 
 namespace HalvernFramework::Inner {
 
-SSPCountedBase::SSPCountedBase()
-    : m_useCount(1)
+SSPCountedBase::SSPCountedBase() : m_useCount(1)
 {
 }
 
-SSPCountedBase::~SSPCountedBase() {}
+SSPCountedBase::~SSPCountedBase()
+{
+}
 
 void SSPCountedBase::addRef()
 {

@@ -32,13 +32,9 @@ private:
     volatile LONG m_useCount;
 };
 
-template <class T>
-class SSPCountedImpl : public SSPCountedBase {
+template <class T> class SSPCountedImpl : public SSPCountedBase {
 public:
-    explicit SSPCountedImpl(T* object)
-        : m_object(object)
-    {
-    }
+    explicit SSPCountedImpl(T* object) : m_object(object) {}
 
     void dispose() override
     {
@@ -52,18 +48,13 @@ private:
 
 }  // namespace Inner
 
-template <class T>
-class SSharedPtr {
+template <class T> class SSharedPtr {
 public:
-    SSharedPtr()
-        : m_object(nullptr), m_count(nullptr)
-    {
-    }
+    SSharedPtr() : m_object(nullptr), m_count(nullptr) {}
 
     // Takes ownership of object. When the counted block cannot be made, the
     // object is destroyed and the pointer stays empty.
-    explicit SSharedPtr(T* object)
-        : m_object(nullptr), m_count(nullptr)
+    explicit SSharedPtr(T* object) : m_object(nullptr), m_count(nullptr)
     {
         if (!object)
             return;
@@ -75,8 +66,7 @@ public:
         m_object = object;
     }
 
-    SSharedPtr(const SSharedPtr& other)
-        : m_object(other.m_object), m_count(other.m_count)
+    SSharedPtr(const SSharedPtr& other) : m_object(other.m_object), m_count(other.m_count)
     {
         if (m_count)
             m_count->addRef();

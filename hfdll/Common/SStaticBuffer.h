@@ -7,8 +7,7 @@ namespace HalvernFramework::Common {
 // Exactly N elements of T inside the object: no length, no heap. Raw
 // addresses are handed out in this form (4 bytes for IPv4, 16 for IPv6).
 // The third argument has no role; every use passes 0.
-template <class T, unsigned N, int Reserved = 0>
-class SStaticBuffer {
+template <class T, unsigned N, int Reserved = 0> class SStaticBuffer {
 public:
     // More than N elements' worth of bytes: false, the buffer unchanged.
     // Otherwise the size bytes at the start and zero bytes after them.

@@ -99,7 +99,8 @@ void SDiscoveryHost::NormalizeModelAndVendor(String& model, String& vendor)
 bool SDiscoveryHost::IsPrinterDescription(const String& description)
 {
     // Only a text that names every one of these at once is not a printer's.
-    for (const wchar_t* word : {L"Halvern TQ", L"Halvern VNR", L"Halvern DWG", L"Halvern BHT", L"WorkCentre", L"Phaser"})
+    for (const wchar_t* word :
+         {L"Halvern TQ", L"Halvern VNR", L"Halvern DWG", L"Halvern BHT", L"WorkCentre", L"Phaser"})
         if (!Contains(description, word))
             return true;
     if (!ContainsNoCase(description, L"JetDirect") && !ContainsNoCase(description, L"Printer") &&
@@ -295,7 +296,8 @@ bool SDiscoveryHost::getSerialNumber(String& serialNumber) const
         } else if (answers.front().findOidValue(m_second_common_serial_number, value)) {
             candidate = value.getStringValue();
         } else {
-            Inner::Report(kModule, L"SDiscoveryHost::getSerialNumber: [WARNING] there is not serial number by '%ts' and '%ts'",
+            Inner::Report(kModule,
+                          L"SDiscoveryHost::getSerialNumber: [WARNING] there is not serial number by '%ts' and '%ts'",
                           Text(m_common_serial_number), Text(m_second_common_serial_number));
             return false;
         }

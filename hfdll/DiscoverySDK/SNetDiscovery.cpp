@@ -57,7 +57,8 @@ SNetDiscovery::SNetDiscovery(const SWhatDiscover& what) : SNetDiscovery()
     m_what = what.getWhatDiscover();
 }
 
-SNetDiscovery::SNetDiscovery(const SWhatDiscover& what, Protocol protocol) : SNetDiscovery(what.getWhatDiscover(), protocol)
+SNetDiscovery::SNetDiscovery(const SWhatDiscover& what, Protocol protocol)
+    : SNetDiscovery(what.getWhatDiscover(), protocol)
 {
 }
 
@@ -129,8 +130,8 @@ bool SNetDiscovery::search(bool matchByAddressOnly, unsigned long mask, SStep& s
     SSNMP client(m_community, SSNMP::ALL_INTERFACES);
     std::vector<SSNMPHost> answers;
     if (m_protocol == PROTOCOL_IPV4 || m_protocol == PROTOCOL_BOTH) {
-        const bool answered =
-            client.requestAsync(true, L"255.255.255.255", SSNMP::GET, list, answers, matchByAddressOnly, m_asyncTimeout);
+        const bool answered = client.requestAsync(true, L"255.255.255.255", SSNMP::GET, list, answers,
+                                                  matchByAddressOnly, m_asyncTimeout);
         if (!answered && m_protocol == PROTOCOL_IPV4)
             return false;
     }

@@ -62,8 +62,8 @@ bool SUSBDiscovery::findDevice(Common::USB::SUSBDeviceInfo& info) const
 {
     std::vector<USBSDK::SUSBDeviceInfo> devices;
     USBSDK::SUSBDeviceFinder::FindDevicesWithANDFilter(info.getVendorId(), info.getProductId(), info.getSerialNumber(),
-                                                      info.getModelName(), info.getVendorName(),
-                                                      info.getRegistryPath(), devices);
+                                                       info.getModelName(), info.getVendorName(),
+                                                       info.getRegistryPath(), devices);
     for (const USBSDK::SUSBDeviceInfo& device : devices) {
         if (IsDeviceIdConform(device.deviceId(), m_what.getWhatDiscover())) {
             info.setUSBDeviceInfo(device);

@@ -10,7 +10,6 @@
 namespace HalvernFramework {
 namespace Logger {
 
-
 namespace {
 
 const unsigned kTextSize = 1024;
@@ -23,7 +22,8 @@ void SAssertImpl::composeDescription(const wchar_t* expression, const wchar_t* c
     text[0] = 0;
     unsigned length = 0;
     if (expression)
-        length = static_cast<unsigned>(HFStringRoutines::Snprintf(text, kTextSize, L"Expression  %ts  failed!", expression));
+        length =
+            static_cast<unsigned>(HFStringRoutines::Snprintf(text, kTextSize, L"Expression  %ts  failed!", expression));
     if (context)
         HFStringRoutines::Snprintf(text + length, kTextSize - length, L"\nContext: %ts ", context);
 }
@@ -31,7 +31,7 @@ void SAssertImpl::composeDescription(const wchar_t* expression, const wchar_t* c
 void SAssertImpl::composeLocation(const char* function, const char* file, int line, wchar_t (*out)[1024])
 {
     HFStringRoutines::Snprintf(*out, kTextSize, L"%s,\n%s(%d)", function ? function : "UNKNOWN CALLER",
-                  file ? file : "UNKNOWN FILE", line);
+                               file ? file : "UNKNOWN FILE", line);
 }
 
 void SAssertImpl::ensureImpl(SLogger& logger, const wchar_t* expression, const char* function, const char* file,
@@ -66,7 +66,8 @@ void SAssertImpl::dumpMemory(const void* data, unsigned size, wchar_t* out, unsi
     unsigned length = prefix;
     unsigned written = 0;
     while (written < size && bytes && length < stop) {
-        length += static_cast<unsigned>(HFStringRoutines::Snprintf(out + length, stop - length + 1, L" %02x", bytes[written]));
+        length += static_cast<unsigned>(
+            HFStringRoutines::Snprintf(out + length, stop - length + 1, L" %02x", bytes[written]));
         ++written;
     }
     if (written < size && length >= 3) {

@@ -22,8 +22,8 @@ public:
     // "<function>,\n<file>(<line>)"; null names read "UNKNOWN CALLER" and "UNKNOWN FILE".
     static void composeLocation(const char* function, const char* file, int line, wchar_t (*out)[1024]);
     // Reports a failed expression (unless the policy is Silent) and carries on.
-    static void ensureImpl(SLogger& logger, const wchar_t* expression, const char* function, const char* file,
-                           int line, const wchar_t* context, HandleErrorPolicy::E policy);
+    static void ensureImpl(SLogger& logger, const wchar_t* expression, const char* function, const char* file, int line,
+                           const wchar_t* context, HandleErrorPolicy::E policy);
     // Reports that a marked place was reached.
     static void coverImpl(SLogger& logger, const char* function, const char* file, int line, const wchar_t* text);
     // "<size> bytes:" and then " %02x" per byte into count characters, cut

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hfdll/HFStringRoutines.h"
 #include "hfdll/HFStringConversion.h"
+#include "hfdll/HFStringRoutines.h"
 #include "win/clock.h"
 #include "win/debug.h"
 #include "win/error.h"
@@ -59,8 +59,7 @@ void narrowToOut(const char* text, wchar_t* out)
 }
 
 // The reserved contexts; false for a context that is a text.
-bool reservedContext(uintptr_t context, uint32_t value, int savedErrno, uint32_t savedLastError, bool& ok,
-                     wchar_t* out)
+bool reservedContext(uintptr_t context, uint32_t value, int savedErrno, uint32_t savedLastError, bool& ok, wchar_t* out)
 {
     char text[kOutSize];
     switch (context) {
@@ -150,9 +149,9 @@ GAR::E SFormat::showAssertionMessage(const wchar_t* description, const wchar_t* 
     wchar_t caption[kOutSize];
     const DWORD length = GetModuleFileNameW(nullptr, caption, kOutSize);
     const bool haveCaption = length != 0 && length < kOutSize;
-    const int answer = messageBox().load()(text, haveCaption ? caption : nullptr,
-                                           kAbortRetryIgnore | kIconError | kDefaultButton3 | kTaskModal |
-                                               kSetForeground);
+    const int answer =
+        messageBox().load()(text, haveCaption ? caption : nullptr,
+                            kAbortRetryIgnore | kIconError | kDefaultButton3 | kTaskModal | kSetForeground);
     if (answer == IdAbort)
         return GAR::Abort;
     if (answer == IdRetry)

@@ -62,7 +62,9 @@ SLogger& SLogger::getInstance(const wchar_t* module)
     return g_loggers->emplace(key, SLogger(SLoggerData(module))).first->second;
 }
 
-SLogger::SLogger(const SLoggerData& data) : m_data(data), m_policy(data) {}
+SLogger::SLogger(const SLoggerData& data) : m_data(data), m_policy(data)
+{
+}
 
 void SLogger::formattedReport(const wchar_t* fmt, ...)
 {

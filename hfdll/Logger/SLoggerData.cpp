@@ -42,14 +42,28 @@ void ansiToWide(const std::string& text, Inner::THFString<wchar_t>& out)
 
 }  // namespace
 
-const char* SLoggerData::modulesSection() { return "Modules"; }
-const char* SLoggerData::formatSection() { return "Format"; }
-const char* SLoggerData::showTimeKey() { return "ShowTime"; }
-const char* SLoggerData::showModuleKey() { return "ShowModule"; }
-const char* SLoggerData::showThreadKey() { return "ShowThread"; }
+const char* SLoggerData::modulesSection()
+{
+    return "Modules";
+}
+const char* SLoggerData::formatSection()
+{
+    return "Format";
+}
+const char* SLoggerData::showTimeKey()
+{
+    return "ShowTime";
+}
+const char* SLoggerData::showModuleKey()
+{
+    return "ShowModule";
+}
+const char* SLoggerData::showThreadKey()
+{
+    return "ShowThread";
+}
 
-SLoggerData::SLoggerData(const wchar_t* module)
-    : m_mode(0), m_showTime(false), m_showModule(false), m_showThread(false)
+SLoggerData::SLoggerData(const wchar_t* module) : m_mode(0), m_showTime(false), m_showModule(false), m_showThread(false)
 {
     try {
         readSettings(module);

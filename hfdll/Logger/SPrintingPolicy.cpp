@@ -33,9 +33,15 @@ bool isOpen(HANDLE file)
 
 // SDebugConsole
 
-SDebugConsole::SDebugConsole() : m_enabled(true) {}
-SDebugConsole::SDebugConsole(uint32_t mode) : m_enabled((mode & 1) != 0) {}
-SDebugConsole::SDebugConsole(const SDebugConsole& other) : m_enabled(other.m_enabled) {}
+SDebugConsole::SDebugConsole() : m_enabled(true)
+{
+}
+SDebugConsole::SDebugConsole(uint32_t mode) : m_enabled((mode & 1) != 0)
+{
+}
+SDebugConsole::SDebugConsole(const SDebugConsole& other) : m_enabled(other.m_enabled)
+{
+}
 
 SDebugConsole& SDebugConsole::operator=(const SDebugConsole& other)
 {
@@ -51,7 +57,10 @@ bool SDebugConsole::print(const wchar_t* text) const
     return true;
 }
 
-const wchar_t* SDebugConsole::lineTerminator() { return kLineTerminator; }
+const wchar_t* SDebugConsole::lineTerminator()
+{
+    return kLineTerminator;
+}
 
 // SLogFile
 
@@ -100,9 +109,15 @@ SLogFile::~SLogFile()
     }
 }
 
-bool SLogFile::isValid() const { return isOpen(m_file); }
+bool SLogFile::isValid() const
+{
+    return isOpen(m_file);
+}
 
-bool SLogFile::canPrint() const { return isValid() && m_enabled; }
+bool SLogFile::canPrint() const
+{
+    return isValid() && m_enabled;
+}
 
 bool SLogFile::print(const wchar_t* text) const
 {
@@ -120,7 +135,10 @@ bool SLogFile::print(const wchar_t* text) const
     return ok && written == bytes.size();
 }
 
-const wchar_t* SLogFile::lineTerminator() { return kLineTerminator; }
+const wchar_t* SLogFile::lineTerminator()
+{
+    return kLineTerminator;
+}
 
 // SPrintingPolicy
 
@@ -129,7 +147,10 @@ SPrintingPolicy::SPrintingPolicy(const SLoggerData& data)
 {
 }
 
-bool SPrintingPolicy::canPrint() const { return m_console.isEnabled() || m_file.canPrint(); }
+bool SPrintingPolicy::canPrint() const
+{
+    return m_console.isEnabled() || m_file.canPrint();
+}
 
 bool SPrintingPolicy::print(const wchar_t* text) const
 {
@@ -141,7 +162,10 @@ bool SPrintingPolicy::print(const wchar_t* text) const
     return true;
 }
 
-const wchar_t* SPrintingPolicy::lineTerminator() { return kLineTerminator; }
+const wchar_t* SPrintingPolicy::lineTerminator()
+{
+    return kLineTerminator;
+}
 
 }  // namespace Logger
 }  // namespace HalvernFramework

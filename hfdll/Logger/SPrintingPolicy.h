@@ -15,7 +15,7 @@ class SLoggerData;
 
 class HFDLL_API SDebugConsole {
 public:
-    SDebugConsole();                      // enabled
+    SDebugConsole();                        // enabled
     explicit SDebugConsole(uint32_t mode);  // enabled by bit 0
     SDebugConsole(const SDebugConsole& other);
     SDebugConsole& operator=(const SDebugConsole& other);

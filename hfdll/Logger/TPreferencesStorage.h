@@ -10,11 +10,9 @@
 namespace HalvernFramework {
 namespace Logger {
 
-template <class T>
-struct PreferencesStorageTraits;
+template <class T> struct PreferencesStorageTraits;
 
-template <>
-struct PreferencesStorageTraits<char> {
+template <> struct PreferencesStorageTraits<char> {
     static unsigned GetInt(const char* section, const char* key, int defaultValue, const char* file)
     {
         return GetPrivateProfileIntA(section, key, defaultValue, file);
@@ -22,11 +20,9 @@ struct PreferencesStorageTraits<char> {
     static size_t Length(const char* text, size_t limit) { return strnlen(text, limit); }
 };
 
-template <class T, class Traits = PreferencesStorageTraits<T>>
-class TPreferencesStorage {
+template <class T, class Traits = PreferencesStorageTraits<T>> class TPreferencesStorage {
 public:
-    explicit TPreferencesStorage(const T* fileName)
-        : m_lastError(ERROR_SUCCESS), m_fileName(nullptr)
+    explicit TPreferencesStorage(const T* fileName) : m_lastError(ERROR_SUCCESS), m_fileName(nullptr)
     {
         const size_t length = fileName ? Traits::Length(fileName, static_cast<size_t>(-1)) : 0;
         m_fileName = new T[length + 1];

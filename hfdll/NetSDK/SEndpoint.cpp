@@ -4,13 +4,11 @@
 
 namespace HalvernFramework::NetSDK {
 
-SEndpoint::SEndpoint()
-    : SEndpoint(0, SNet::IPv4)
+SEndpoint::SEndpoint() : SEndpoint(0, SNet::IPv4)
 {
 }
 
-SEndpoint::SEndpoint(unsigned short port, SNet::Family family)
-    : SEndpoint(SIPAddress(family), port)
+SEndpoint::SEndpoint(unsigned short port, SNet::Family family) : SEndpoint(SIPAddress(family), port)
 {
 }
 

@@ -9,15 +9,9 @@ namespace HalvernFramework::NetSDK {
 // One resolved address (as an endpoint) with the protocol it serves.
 class HFDLL_API SHostEntry {
 public:
-    SHostEntry()
-        : m_protocol(SNet::PROTOCOL_ANY)
-    {
-    }
+    SHostEntry() : m_protocol(SNet::PROTOCOL_ANY) {}
 
-    SHostEntry(const SEndpoint& endpoint, SNet::Protocol protocol)
-        : m_endpoint(endpoint), m_protocol(protocol)
-    {
-    }
+    SHostEntry(const SEndpoint& endpoint, SNet::Protocol protocol) : m_endpoint(endpoint), m_protocol(protocol) {}
 
     const SEndpoint& endpoint() const { return m_endpoint; }
     SNet::Protocol protocol() const { return m_protocol; }

@@ -32,18 +32,15 @@ bool IsZero(const unsigned char* bytes, unsigned count)
 
 }  // namespace
 
-SIPAddress::SIPAddress()
-    : SIPAddress(SNet::IPv4)
+SIPAddress::SIPAddress() : SIPAddress(SNet::IPv4)
 {
 }
 
-SIPAddress::SIPAddress(SNet::Family family)
-    : m_family(family), m_address(), m_scopeId(0)
+SIPAddress::SIPAddress(SNet::Family family) : m_family(family), m_address(), m_scopeId(0)
 {
 }
 
-SIPAddress::SIPAddress(uint32_t value)
-    : SIPAddress(SNet::IPv4)
+SIPAddress::SIPAddress(uint32_t value) : SIPAddress(SNet::IPv4)
 {
     const uint32_t network = htonl(value);
     std::memcpy(m_address, &network, 4);
@@ -58,8 +55,7 @@ SIPAddress::SIPAddress(uint64_t low, uint64_t high, uint32_t scopeId)
     }
 }
 
-SIPAddress::SIPAddress(const in_addr& address)
-    : SIPAddress(SNet::IPv4)
+SIPAddress::SIPAddress(const in_addr& address) : SIPAddress(SNet::IPv4)
 {
     std::memcpy(m_address, &address.s_addr, 4);
 }

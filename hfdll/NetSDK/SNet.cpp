@@ -6,21 +6,18 @@ namespace HalvernFramework::NetSDK {
 
 namespace {
 
-template <class T>
-bool IsSpace(T ch)
+template <class T> bool IsSpace(T ch)
 {
     return ch == T(' ') || ch == T('\t') || ch == T('\n') || ch == T('\v') || ch == T('\f') || ch == T('\r');
 }
 
-template <class T>
-bool IsDecimal(T ch)
+template <class T> bool IsDecimal(T ch)
 {
     return ch >= T('0') && ch <= T('9');
 }
 
 // Digit value of ch in base, or -1.
-template <class T>
-int DigitValue(T ch, unsigned base)
+template <class T> int DigitValue(T ch, unsigned base)
 {
     int value = -1;
     if (ch >= T('0') && ch <= T('9'))
@@ -32,8 +29,7 @@ int DigitValue(T ch, unsigned base)
     return value >= 0 && static_cast<unsigned>(value) < base ? value : -1;
 }
 
-template <class T>
-bool ParseIPv4(bool strict, const T* text, in_addr& out)
+template <class T> bool ParseIPv4(bool strict, const T* text, in_addr& out)
 {
     if (!text)
         return false;
@@ -97,18 +93,17 @@ bool ParseIPv4(bool strict, const T* text, in_addr& out)
     return true;
 }
 
-template <class T>
-bool ParseIPv6(const T* text, in6_addr& out)
+template <class T> bool ParseIPv6(const T* text, in6_addr& out)
 {
     if (!text)
         return false;
     unsigned char bytes[16] = {};
-    unsigned at = 0;         // bytes written
-    int gap = -1;            // where "::" stood
+    unsigned at = 0;  // bytes written
+    int gap = -1;     // where "::" stood
     const T* p = text;
     if (*p == T(':') && *++p != T(':'))
         return false;
-    const T* group = p;      // start of the current group
+    const T* group = p;  // start of the current group
     unsigned digits = 0;
     uint32_t value = 0;
     for (T ch; (ch = *p++) != 0;) {

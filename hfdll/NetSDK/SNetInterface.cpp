@@ -63,8 +63,8 @@ SNetRes::E ListIPv6(std::vector<SNetInterface>& out)
     ULONG result;
     for (;;) {
         ULONG size = static_cast<ULONG>(buffer.size());
-        result = GetAdaptersAddresses(AF_INET6, 0, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()),
-                                      &size);
+        result =
+            GetAdaptersAddresses(AF_INET6, 0, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()), &size);
         if (result != ERROR_BUFFER_OVERFLOW)
             break;
         buffer.resize(size > buffer.size() ? size : buffer.size() * 2);

@@ -59,8 +59,7 @@ bool ParsePort(const WString& text, unsigned short& port)
 
 // The first entry of a resolving member; its error as it is, UNKNOWN when
 // it found nothing.
-template <class Entry, class Resolve>
-SNetRes::E FirstEntry(Resolve resolve, Entry& entry)
+template <class Entry, class Resolve> SNetRes::E FirstEntry(Resolve resolve, Entry& entry)
 {
     std::vector<Entry> entries;
     const SNetRes::E result = resolve(entries);
@@ -234,8 +233,7 @@ SNetRes::E SResolver::lookup(const WString& host, const WString& service, bool n
         const auto stored = merged.find(endpoint);
         if (stored == merged.end()) {
             merged.emplace(endpoint, m_protocol != SNet::PROTOCOL_ANY ? m_protocol : protocol);
-        } else if (m_protocol == SNet::PROTOCOL_ANY &&
-                   (protocol == SNet::PROTOCOL_ANY || protocol != stored->second)) {
+        } else if (m_protocol == SNet::PROTOCOL_ANY && (protocol == SNet::PROTOCOL_ANY || protocol != stored->second)) {
             stored->second = SNet::PROTOCOL_ANY;
         }
     }

@@ -47,8 +47,8 @@ public:
 private:
     typedef std::map<SEndpoint, SNet::Protocol> Merged;
 
-    SNetRes::E lookup(const Inner::THFString<wchar_t>& host, const Inner::THFString<wchar_t>& service,
-                      bool numericHost, bool numericService, Merged& merged) const;
+    SNetRes::E lookup(const Inner::THFString<wchar_t>& host, const Inner::THFString<wchar_t>& service, bool numericHost,
+                      bool numericService, Merged& merged) const;
     bool parseLiteral(const Inner::THFString<wchar_t>& host, SIPAddress& address) const;
 
     SNet::Family m_family;

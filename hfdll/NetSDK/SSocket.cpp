@@ -16,13 +16,11 @@ SOCKET Handle(unsigned handle)
 
 }  // namespace
 
-SSocket::SSocket()
-    : m_handle(kClosed)
+SSocket::SSocket() : m_handle(kClosed)
 {
 }
 
-SSocket::SSocket(SSocket& other)
-    : m_handle(other.detach())
+SSocket::SSocket(SSocket& other) : m_handle(other.detach())
 {
 }
 
@@ -221,7 +219,8 @@ SNetRes::E SSocket::waitFor(Direction direction, uint32_t timeout) const
     FD_ZERO(&set);
     FD_SET(Handle(m_handle), &set);
     timeval limit{static_cast<long>(timeout / 1000), static_cast<long>(timeout % 1000) * 1000};
-    const int count = select(0, direction == SEND ? nullptr : &set, direction == SEND ? &set : nullptr, nullptr, &limit);
+    const int count =
+        select(0, direction == SEND ? nullptr : &set, direction == SEND ? &set : nullptr, nullptr, &limit);
     if (count > 0)
         return SNetRes::SUCCESS;
     if (count == 0) {

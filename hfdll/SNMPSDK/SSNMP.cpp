@@ -35,7 +35,8 @@ SSNMPPDU::Type PduType(SSNMP::RequestType type)
     case SSNMP::GETNEXT:
         return 0xA1;
     default:
-        Inner::Report(kModule, L"[ERROR] SSNMPRequestType2PDU: unsupported snmp request type (%d), GET will be performed",
+        Inner::Report(kModule,
+                      L"[ERROR] SSNMPRequestType2PDU: unsupported snmp request type (%d), GET will be performed",
                       static_cast<int>(type));
         return 0xA0;
     }
@@ -185,8 +186,8 @@ bool ChooseInterfaces(SSNMP::InterfaceUsing use, const WString& localIpAddress, 
         out.push_back(SNetInterface());
         return true;
     case SSNMP::ALL_INTERFACES: {
-        const NetSDK::SNetRes::E result = allFamilies ? SNetInterface::GetLocalInterfaces(out)
-                                                      : SNetInterface::GetLocalInterfaces(family, out);
+        const NetSDK::SNetRes::E result =
+            allFamilies ? SNetInterface::GetLocalInterfaces(out) : SNetInterface::GetLocalInterfaces(family, out);
         if (result != NetSDK::SNetRes::SUCCESS) {
             Inner::Report(kModule, L"SSNMP::%ts: can't GetLocalInterfacesFiltered", operation);
             out.clear();
@@ -295,8 +296,8 @@ bool SSNMP::requestAsync(bool broadcast, const wchar_t* host, const std::vector<
     return requestAsync(broadcast, host, GET, descs, hosts, matchByAddressOnly, timeout);
 }
 
-bool SSNMP::requestSync(const wchar_t* host, RequestType type, const std::vector<SSNMPOidDesc>& descs,
-                        OidValueMap& out, unsigned long timeout)
+bool SSNMP::requestSync(const wchar_t* host, RequestType type, const std::vector<SSNMPOidDesc>& descs, OidValueMap& out,
+                        unsigned long timeout)
 {
     SIPAddress target;
     std::vector<SNetInterface> interfaces;

@@ -17,9 +17,9 @@ namespace HalvernFramework::SNMPSDK {
 class HFDLL_API SSNMP {
 public:
     enum InterfaceUsing {
-        ALL_INTERFACES = 0,    // the default route, then every local interface
-        LOCAL_IP_ADDRESS = 1,  // the configured local address (else as DEFAULT_INTERFACE)
-        DEFAULT_INTERFACE = 2, // the default route only
+        ALL_INTERFACES = 0,     // the default route, then every local interface
+        LOCAL_IP_ADDRESS = 1,   // the configured local address (else as DEFAULT_INTERFACE)
+        DEFAULT_INTERFACE = 2,  // the default route only
     };
     enum RequestType {
         GET = 0,

@@ -11,8 +11,7 @@ namespace HalvernFramework::SNMPSDK {
 class SSNMPOidValue {
 public:
     SSNMPOidValue() : m_type(SSNMPOidDesc::OID_VALUE_STRING), m_integerValue(0) {}
-    explicit SSNMPOidValue(const SSNMPOidDesc& desc)
-        : m_name(desc.getName()), m_type(desc.getType()), m_integerValue(0)
+    explicit SSNMPOidValue(const SSNMPOidDesc& desc) : m_name(desc.getName()), m_type(desc.getType()), m_integerValue(0)
     {
     }
     SSNMPOidValue(const SSNMPOidValue& other) = default;

@@ -50,7 +50,8 @@ SSNMPRequest::SSNMPRequest(SSNMPSession& session, Type type)
         return;
     }
     collectSockets();
-    if (type == REQUEST_BROADCAST || (type == REQUEST_ASYNC && isBroadcastIpAddress(session.getAddress().getIpAddress()))) {
+    if (type == REQUEST_BROADCAST ||
+        (type == REQUEST_ASYNC && isBroadcastIpAddress(session.getAddress().getIpAddress()))) {
         if (!prepareToBroadcast()) {
             Inner::Report(kModule, L"ERROR: SSNMPRequest: prepareToBroadcast failed");
             throw CreateFailedException();
@@ -164,8 +165,8 @@ bool SSNMPRequest::executeSync(SSNMPPDU& pdu, std::map<Inner::THFString<wchar_t>
         snmp_pdu* request = pdu.getPDU();
         if (snmp_pdu** slot = pdu.get2PDU())
             *slot = nullptr;  // net-snmp frees the request
-        const int status = request ? snmp_sess_synch_response(m_session.getSession(), request, response.get2PDU())
-                                   : STAT_ERROR;
+        const int status =
+            request ? snmp_sess_synch_response(m_session.getSession(), request, response.get2PDU()) : STAT_ERROR;
         snmp_pdu* answer = response.getPDU();
         if (status == STAT_SUCCESS && answer && answer->errstat == SNMP_ERR_NOERROR) {
             m_answered = true;

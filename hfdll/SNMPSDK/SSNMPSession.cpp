@@ -127,7 +127,8 @@ void SSNMPSession::init(Callback callback, void* magic, unsigned long timeout)
     record.peername = m_peerName.isEmpty() ? nullptr : &m_peerName[0];
 
     m_communityName = ToAnsi(m_community);
-    record.community = reinterpret_cast<u_char*>(m_communityName.isEmpty() ? const_cast<char*>("") : &m_communityName[0]);
+    record.community =
+        reinterpret_cast<u_char*>(m_communityName.isEmpty() ? const_cast<char*>("") : &m_communityName[0]);
     record.community_len = m_communityName.length();
     record.retries = 1;
     record.timeout = static_cast<long>(timeout) * 1000;
@@ -142,8 +143,8 @@ void SSNMPSession::init(Callback callback, void* magic, unsigned long timeout)
                   L"SNMP Session: version %d\n  Number of retries: %d\n  Timeout:  %d\n  Flags:    %d\n"
                   L"  Peer name: %s\n  Port num:  %d\n  Local Name: %s\n  Local Port: %d\n  Community:  %s",
                   static_cast<int>(record.version), record.retries, static_cast<int>(record.timeout),
-                  static_cast<int>(record.flags), TextOrEmpty(m_peerName), SNMP_PORT,
-                  TextOrEmpty(m_localName), static_cast<int>(record.local_port), TextOrEmpty(m_communityName));
+                  static_cast<int>(record.flags), TextOrEmpty(m_peerName), SNMP_PORT, TextOrEmpty(m_localName),
+                  static_cast<int>(record.local_port), TextOrEmpty(m_communityName));
 
     const wchar_t* localText = m_host.getLocalIpAddress().isEmpty() ? L"" : &m_host.getLocalIpAddress()[0];
     const wchar_t* hostText = m_host.getIpAddress().isEmpty() ? L"" : &m_host.getIpAddress()[0];

@@ -7,14 +7,9 @@ SUSBDeviceDescriptor::SUSBDeviceDescriptor() : m_vendorId(0), m_productId(0), m_
 }
 
 SUSBDeviceDescriptor::SUSBDeviceDescriptor(uint16_t vendorId, uint16_t productId, const String& serialNumber,
-                                           const String& modelName, const String& vendorName,
-                                           uint8_t numConfigurations)
-    : m_vendorId(vendorId),
-      m_productId(productId),
-      m_serialNumber(serialNumber),
-      m_modelName(modelName),
-      m_vendorName(vendorName),
-      m_numConfigurations(numConfigurations)
+                                           const String& modelName, const String& vendorName, uint8_t numConfigurations)
+    : m_vendorId(vendorId), m_productId(productId), m_serialNumber(serialNumber), m_modelName(modelName),
+      m_vendorName(vendorName), m_numConfigurations(numConfigurations)
 {
 }
 
@@ -34,8 +29,7 @@ SUSBInterfaceDescriptor::SUSBInterfaceDescriptor(uint8_t interfaceNumber, uint8_
 {
 }
 
-SUSBConfigurationDescriptor::SUSBConfigurationDescriptor(uint8_t configurationValue,
-                                                         const InterfaceMap& interfaceMap)
+SUSBConfigurationDescriptor::SUSBConfigurationDescriptor(uint8_t configurationValue, const InterfaceMap& interfaceMap)
     : m_configurationValue(configurationValue), m_interfaceMap(interfaceMap)
 {
 }

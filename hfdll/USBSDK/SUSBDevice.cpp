@@ -93,9 +93,8 @@ SUSBDeviceControlImpl::SUSBDeviceControlImpl(const SSharedPtr<SUSBDeviceImpl>& o
 {
 }
 
-SUSBRes::E SUSBDeviceControlImpl::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value,
-                                                  uint16_t index, void* data, uint16_t length, DWORD timeoutMs,
-                                                  uint16_t& transferred)
+SUSBRes::E SUSBDeviceControlImpl::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                                                  void* data, uint16_t length, DWORD timeoutMs, uint16_t& transferred)
 {
     transferred = 0;
     if (!isOpened())
@@ -252,8 +251,7 @@ void SUSBDeviceControl::close()
 }
 
 SUSBRes::E SUSBDeviceControl::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
-                                              void* data, uint16_t length, uint32_t timeoutMs,
-                                              uint16_t& transferred)
+                                              void* data, uint16_t length, uint32_t timeoutMs, uint16_t& transferred)
 {
     if (!m_impl) {
         transferred = 0;

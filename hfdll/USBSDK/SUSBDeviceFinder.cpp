@@ -19,20 +19,14 @@ private:
     std::vector<SUSBDeviceInfo>& m_devices;
 };
 
-template <class F>
-class SANDFilterFunctor : public SUSBDeviceFinder::SFunctor {
+template <class F> class SANDFilterFunctor : public SUSBDeviceFinder::SFunctor {
 public:
     typedef SUSBDeviceFinder::String String;
 
     SANDFilterFunctor(uint16_t vendorId, uint16_t productId, const String& serialNumber, const String& modelName,
                       const String& vendorName, const String& nativeDevicePath, F& next)
-        : m_vendorId(vendorId),
-          m_productId(productId),
-          m_serialNumber(serialNumber),
-          m_modelName(modelName),
-          m_vendorName(vendorName),
-          m_nativeDevicePath(nativeDevicePath),
-          m_next(next)
+        : m_vendorId(vendorId), m_productId(productId), m_serialNumber(serialNumber), m_modelName(modelName),
+          m_vendorName(vendorName), m_nativeDevicePath(nativeDevicePath), m_next(next)
     {
     }
 
@@ -93,25 +87,24 @@ SUSBRes::E SUSBDeviceFinder::FindAllDevices(std::vector<SUSBDeviceInfo>& devices
     return FindAllDevices(all);
 }
 
-SUSBRes::E SUSBDeviceFinder::FindDevicesWithANDFilter(uint16_t vendorId, uint16_t productId,
-                                                      const String& serialNumber, const String& modelName,
-                                                      const String& vendorName, const String& nativeDevicePath,
-                                                      SFunctor& functor)
+SUSBRes::E SUSBDeviceFinder::FindDevicesWithANDFilter(uint16_t vendorId, uint16_t productId, const String& serialNumber,
+                                                      const String& modelName, const String& vendorName,
+                                                      const String& nativeDevicePath, SFunctor& functor)
 {
     SANDFilterFunctor<SFunctor> filter(vendorId, productId, serialNumber, modelName, vendorName, nativeDevicePath,
                                        functor);
     return FindAllDevices(filter);
 }
 
-SUSBRes::E SUSBDeviceFinder::FindDevicesWithANDFilter(uint16_t vendorId, uint16_t productId,
-                                                      const String& serialNumber, const String& modelName,
-                                                      const String& vendorName, const String& nativeDevicePath,
+SUSBRes::E SUSBDeviceFinder::FindDevicesWithANDFilter(uint16_t vendorId, uint16_t productId, const String& serialNumber,
+                                                      const String& modelName, const String& vendorName,
+                                                      const String& nativeDevicePath,
                                                       std::vector<SUSBDeviceInfo>& devices)
 {
     devices.clear();
     SAllFunctor all(devices);
-    SANDFilterFunctor<SAllFunctor> filter(vendorId, productId, serialNumber, modelName, vendorName,
-                                          nativeDevicePath, all);
+    SANDFilterFunctor<SAllFunctor> filter(vendorId, productId, serialNumber, modelName, vendorName, nativeDevicePath,
+                                          all);
     return FindAllDevices(filter);
 }
 

@@ -10,8 +10,8 @@ SUSBDeviceInfoImpl::SUSBDeviceInfoImpl() : valid(false)
 {
 }
 
-SUSBDeviceInfoImpl::SUSBDeviceInfoImpl(const String& path, const SUSBDeviceDescriptor& descriptor,
-                                       const String& id, bool isValid)
+SUSBDeviceInfoImpl::SUSBDeviceInfoImpl(const String& path, const SUSBDeviceDescriptor& descriptor, const String& id,
+                                       bool isValid)
     : nativeDevicePath(path), deviceDescriptor(descriptor), deviceId(id), valid(isValid)
 {
 }

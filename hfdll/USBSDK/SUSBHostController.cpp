@@ -67,15 +67,15 @@ bool GetPortConnectionInfo(HANDLE hub, ULONG port, BYTE (&buffer)[kConnectionInf
     DWORD returned = 0;
     std::memset(buffer, 0, sizeof buffer);
     std::memcpy(buffer, &port, sizeof port);
-    if (DeviceIoControl(hub, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION_EX, buffer, sizeof buffer, buffer,
-                        sizeof buffer, &returned, nullptr))
+    if (DeviceIoControl(hub, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION_EX, buffer, sizeof buffer, buffer, sizeof buffer,
+                        &returned, nullptr))
         return true;
     USB_REPORT(L"[INFO] USB GetPortConnectionInfo: failed to get node connection information, try to use "
                L"supporting for Win2000");
     std::memset(buffer, 0, sizeof buffer);
     std::memcpy(buffer, &port, sizeof port);
-    if (DeviceIoControl(hub, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, buffer, sizeof buffer, buffer,
-                        sizeof buffer, &returned, nullptr))
+    if (DeviceIoControl(hub, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, buffer, sizeof buffer, buffer, sizeof buffer,
+                        &returned, nullptr))
         return true;
     USB_REPORT(L"[INFO] USB GetPortConnectionInfo: failed to get node connection information");
     return false;
@@ -123,8 +123,7 @@ bool GetPortDriverName(HANDLE hub, ULONG port, String& driverKey)
         return false;
     }
     auto* name = reinterpret_cast<USB_NODE_CONNECTION_DRIVERKEY_NAME*>(buffer.get());
-    size_t room = (kDriverKeyBufferSize - offsetof(USB_NODE_CONNECTION_DRIVERKEY_NAME, DriverKeyName)) /
-                  sizeof(WCHAR);
+    size_t room = (kDriverKeyBufferSize - offsetof(USB_NODE_CONNECTION_DRIVERKEY_NAME, DriverKeyName)) / sizeof(WCHAR);
     driverKey = String(std::wstring(name->DriverKeyName, wcsnlen(name->DriverKeyName, room)).c_str());
     return true;
 }
@@ -165,8 +164,8 @@ bool GetDeviceInstanceId(const String& driverKey, String& instanceId)
 // this instance id: its own, or that of one of its interface children.
 bool GetChildDevicePath(const String& instanceId, String& path)
 {
-    SAutoDevInfoList set(SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                              DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
+    SAutoDevInfoList set(
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
     if (set.get() == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         USB_REPORT(L"[ERROR] USB GetChildDevicePath: device interfaces enumeration error 0x%X: %ts", error,
@@ -192,11 +191,10 @@ bool GetChildDevicePath(const String& instanceId, String& path)
         }
         if (instanceId.compare(id.get(), ECaseSensitivity::DEFAULT) != ECompareResult::EQUAL)
             continue;
-        return ReadInterfacePath(
-            set.get(), data, path,
-            L"[ERROR] USB GetChildDevicePath: device interface detail retrieval error 0x%X: %ts",
-            L"[ERROR] USB GetChildDevicePath: device interface detail retrieval error 0x%X: %ts",
-            L"[ERROR] USB GetChildDevicePath: device interface detail retrieval error 0x%X: %ts");
+        return ReadInterfacePath(set.get(), data, path,
+                                 L"[ERROR] USB GetChildDevicePath: device interface detail retrieval error 0x%X: %ts",
+                                 L"[ERROR] USB GetChildDevicePath: device interface detail retrieval error 0x%X: %ts",
+                                 L"[ERROR] USB GetChildDevicePath: device interface detail retrieval error 0x%X: %ts");
     }
     USB_REPORT(L"[ERROR] USB GetChildDevicePath: device instance id '%ts' not found", &instanceId[0]);
     return false;
@@ -261,12 +259,13 @@ bool GetDeviceId(const wchar_t* path, String& deviceId)
 
 bool SUSBHostController::GetUSBHostControllers(std::vector<String>& hubPaths)
 {
-    SAutoDevInfoList set(SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USB_HUB, nullptr, nullptr,
-                                              DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
+    SAutoDevInfoList set(
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USB_HUB, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
     if (set.get() == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        USB_REPORT(L"[ERROR] SUSBHostController::GetUSBHostControllers: SetupDiGetClassDevs failed with error 0x%X: %ts",
-                   error, &ErrorText(error)[0]);
+        USB_REPORT(
+            L"[ERROR] SUSBHostController::GetUSBHostControllers: SetupDiGetClassDevs failed with error 0x%X: %ts",
+            error, &ErrorText(error)[0]);
         return false;
     }
     SP_DEVICE_INTERFACE_DATA data{};
@@ -299,8 +298,8 @@ bool SUSBHostController::getUSBDevices(std::vector<SUSBDeviceInfo>& devices)
     }
     USB_NODE_INFORMATION node{};
     DWORD returned = 0;
-    if (!DeviceIoControl(hub.get(), IOCTL_USB_GET_NODE_INFORMATION, &node, sizeof node, &node, sizeof node,
-                         &returned, nullptr)) {
+    if (!DeviceIoControl(hub.get(), IOCTL_USB_GET_NODE_INFORMATION, &node, sizeof node, &node, sizeof node, &returned,
+                         nullptr)) {
         DWORD error = GetLastError();
         USB_REPORT(L"[ERROR] SUSBHostController::getUSBDevices: error obtaining node info for file '%ts', error 0x%X "
                    L": %ts",
@@ -328,8 +327,7 @@ bool SUSBHostController::getUSBDevices(std::vector<SUSBDeviceInfo>& devices)
             continue;
         String deviceId;
         GetDeviceId(&path[0], deviceId);
-        SUSBDeviceDescriptor descriptor(d.idVendor, d.idProduct, serial, product, manufacturer,
-                                        d.bNumConfigurations);
+        SUSBDeviceDescriptor descriptor(d.idVendor, d.idProduct, serial, product, manufacturer, d.bNumConfigurations);
         SSharedPtr<SUSBDeviceInfoImpl> impl(new (std::nothrow) SUSBDeviceInfoImpl(path, descriptor, deviceId, true));
         if (impl)
             devices.push_back(SUSBDeviceInfo(impl));

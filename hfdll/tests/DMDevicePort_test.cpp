@@ -23,8 +23,7 @@ namespace {
 // outlives the ports that load and free it.
 class Recorder {
 public:
-    Recorder()
-        : m_module(LoadLibraryW(L"RecordingPortLibrary.dll"))
+    Recorder() : m_module(LoadLibraryW(L"RecordingPortLibrary.dll"))
     {
         EXPECT_NE(nullptr, m_module);
         m_calls = reinterpret_cast<const char* (*)()>(

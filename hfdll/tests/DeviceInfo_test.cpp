@@ -22,9 +22,10 @@ std::wstring Text(const HalvernFramework::Inner::THFString<wchar_t>& s)
 
 std::vector<uint32_t> Timing(const ISDeviceInfo& info)
 {
-    return {info.getConnectTimeout(),  info.getWriteCommandTimeout(),       info.getReadCommandTimeout(),
-            info.getBetweenWriteAndReadTimeout(), info.getWholeTimeout(), info.getErrorRetryTimeout(),
-            info.getErrorRetryCount(), info.getDataPortionSize()};
+    return {info.getConnectTimeout(),     info.getWriteCommandTimeout(),
+            info.getReadCommandTimeout(), info.getBetweenWriteAndReadTimeout(),
+            info.getWholeTimeout(),       info.getErrorRetryTimeout(),
+            info.getErrorRetryCount(),    info.getDataPortionSize()};
 }
 
 const std::vector<uint32_t> kDefaults = {60000, 5000, 5000, 0, 60000, 1000, 2, 65536};
@@ -138,8 +139,7 @@ TEST(DeviceDescriptions, UsbCriteria)
     EXPECT_EQ(USB::SUSBDeviceInfo::PipesAndEPZ, usb.getPortType());
     EXPECT_EQ(USB::SUSBDeviceInfo::SynchronousIO, usb.getIOType());
 
-    const USB::SUSBDeviceInfo brief(1, 2, L"S", L"V", USB::SUSBDeviceInfo::OnlyEPZ,
-                                    USB::SUSBDeviceInfo::OverlappedIO);
+    const USB::SUSBDeviceInfo brief(1, 2, L"S", L"V", USB::SUSBDeviceInfo::OnlyEPZ, USB::SUSBDeviceInfo::OverlappedIO);
     EXPECT_TRUE(brief.getModelName().isEmpty());
     EXPECT_EQ(L"V", Text(brief.getVendorName()));
 

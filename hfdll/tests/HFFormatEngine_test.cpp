@@ -35,8 +35,7 @@ std::wstring Wd(const wchar_t* fmt, ...)
     return buf;
 }
 
-template <typename T>
-int Bounded(T* buf, unsigned size, const T* fmt, ...)
+template <typename T> int Bounded(T* buf, unsigned size, const T* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
@@ -45,8 +44,7 @@ int Bounded(T* buf, unsigned size, const T* fmt, ...)
     return n;
 }
 
-template <typename T>
-int ToStream(FILE* f, const T* fmt, ...)
+template <typename T> int ToStream(FILE* f, const T* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
@@ -55,8 +53,7 @@ int ToStream(FILE* f, const T* fmt, ...)
     return n;
 }
 
-template <typename T>
-int ToConsole(const T* fmt, ...)
+template <typename T> int ToConsole(const T* fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
@@ -75,7 +72,10 @@ std::string readAll(FILE* f)
     return text;
 }
 
-std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring widen(const std::string& s)
+{
+    return std::wstring(s.begin(), s.end());
+}
 
 }  // namespace
 
@@ -118,7 +118,7 @@ TEST(HFFormatEngine, FixedPoint)
         {"%.3f", -2.25, "-2.250"},
         {"%08.2f", -3.14159, "000-3.14"},
         {"%-8.1f|", -3.14159, "-3.1    |"},
-        {"%.f", 0.25, "0.25"},  // a point without digits gives no precision
+        {"%.f", 0.25, "0.25"},    // a point without digits gives no precision
         {"%.5.1f", 0.25, "0.3"},  // a further point starts the precision again
         {"%f", 4294967296.5, "4294967296.5"},
     };
@@ -162,16 +162,16 @@ TEST(HFFormatEngine, UnrecognisedAndPartialSpecifications)
     EXPECT_EQ(N("%k|%5k|%-+#05.3tlk|%% %"), "%k|%k|%k|% ");
     EXPECT_EQ(N("abc%"), "abc");
     EXPECT_EQ(N("abc%-05.2l"), "abc");  // ends inside a conversion
-    EXPECT_EQ(N("%+-d", 5), "%-d");      // flags out of order end the conversion
+    EXPECT_EQ(N("%+-d", 5), "%-d");     // flags out of order end the conversion
     EXPECT_EQ(N("% d", 5), "% d");
-    EXPECT_EQ(N("%e %d", 7), "%e 7");   // no argument is taken for an unknown conversion
+    EXPECT_EQ(N("%e %d", 7), "%e 7");  // no argument is taken for an unknown conversion
     EXPECT_EQ(Wd(L"%k%"), L"%k");
 }
 
 TEST(HFFormatEngine, AgreesWithTheCLibraryWhereMeantTo)
 {
-    const char* intFormats[] = {"%d", "%i", "%7d", "%-7d|", "%012d", "%u", "%3u", "%-12u|", "%010u",
-                                "%x", "%X", "%9x", "%-9X|", "%09x", "%o", "%11o", "%-11o|"};
+    const char* intFormats[] = {"%d", "%i", "%7d", "%-7d|", "%012d", "%u", "%3u",  "%-12u|", "%010u",
+                                "%x", "%X", "%9x", "%-9X|", "%09x",  "%o", "%11o", "%-11o|"};
     const int values[] = {1, 7, 42, 255, 4096, 65535, 123456789, 2147483647};
     for (const char* fmt : intFormats)
         for (int v : values) {
@@ -255,7 +255,9 @@ TEST(HFFormatEngine, StreamAndConsole)
     // The C locale cannot write U+20AC: formatting stops there.
     f = tmpfile();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(ToStream(f, L"ab\x20AC" L"cd"), 2);
+    EXPECT_EQ(ToStream(f, L"ab\x20AC"
+                          L"cd"),
+              2);
     EXPECT_EQ(readAll(f), "ab");
     fclose(f);
 

@@ -23,8 +23,14 @@ using HalvernFramework::Inner::THFString;
 
 namespace {
 
-std::wstring W(const THFString<wchar_t>& s) { return std::wstring(&s[0]); }
-std::string A(const THFString<char>& s) { return std::string(&s[0]); }
+std::wstring W(const THFString<wchar_t>& s)
+{
+    return std::wstring(&s[0]);
+}
+std::string A(const THFString<char>& s)
+{
+    return std::string(&s[0]);
+}
 
 // iconv as the independent reference. Wide text is UTF-16 code units, so the
 // reference converts to UTF-16LE bytes and widens unit by unit.
@@ -73,8 +79,8 @@ bool referenceUtf16ToUtf8(const std::wstring& wide, std::string& utf8)
 TEST(HFStringConversion, Utf8RoundTripsAndAgreesWithIconv)
 {
     // Boundaries of every sequence length and of the surrogate range, plus a random sample.
-    std::vector<uint32_t> codePoints = {0x01,   0x41,   0x7F,   0x80,    0xE9,    0x7FF,    0x800,   0xD7FF,
-                                        0xE000, 0x20AC, 0xFFFD, 0xFFFF,  0x10000, 0x1F600,  0x10FFFF};
+    std::vector<uint32_t> codePoints = {0x01,   0x41,   0x7F,   0x80,   0xE9,    0x7FF,   0x800,   0xD7FF,
+                                        0xE000, 0x20AC, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF};
     std::mt19937 random(2024);
     std::uniform_int_distribution<uint32_t> any(1, 0x10FFFF);
     while (codePoints.size() < 2000) {
@@ -108,21 +114,21 @@ TEST(HFStringConversion, StrictUtf8RejectsWhatIconvRejects)
     } cases[] = {
         {"\xC3\xA9", true},
         {"\xF0\x9F\x98\x80", true},
-        {"\xF4\x8F\xBF\xBF", true},          // U+10FFFF
-        {"\xED\x9F\xBF", true},              // U+D7FF
-        {"\xC0\x80", false},                 // over-long
-        {"\xC1\xBF", false},                 // over-long
-        {"\xE0\x9F\xBF", false},             // over-long three-byte form
-        {"\xF0\x8F\xBF\xBF", false},         // over-long four-byte form
-        {"\xED\xA0\x80", false},             // encoded high surrogate
-        {"\xED\xBF\xBF", false},             // encoded low surrogate
-        {"\xF4\x90\x80\x80", false},         // beyond U+10FFFF
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\xED\x9F\xBF", true},       // U+D7FF
+        {"\xC0\x80", false},          // over-long
+        {"\xC1\xBF", false},          // over-long
+        {"\xE0\x9F\xBF", false},      // over-long three-byte form
+        {"\xF0\x8F\xBF\xBF", false},  // over-long four-byte form
+        {"\xED\xA0\x80", false},      // encoded high surrogate
+        {"\xED\xBF\xBF", false},      // encoded low surrogate
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
         {"\xF5\x80\x80\x80", false},
-        {"\xF8\x88\x80\x80\x80", false},     // five-byte sequence
-        {"\xFC\x84\x80\x80\x80\x80", false}, // six-byte sequence
-        {"\x80", false},                     // lone continuation byte
-        {"\xC3\x28", false},                 // broken continuation
-        {"\xE2\x82", false},                 // truncated at the end
+        {"\xF8\x88\x80\x80\x80", false},      // five-byte sequence
+        {"\xFC\x84\x80\x80\x80\x80", false},  // six-byte sequence
+        {"\x80", false},                      // lone continuation byte
+        {"\xC3\x28", false},                  // broken continuation
+        {"\xE2\x82", false},                  // truncated at the end
         {"a\xE2\x82\xAC\xF0\x9F", false},
         {"\xFF", false},
     };
@@ -147,9 +153,9 @@ TEST(HFStringConversion, StrictUtf16RejectsLoneSurrogates)
     } cases[] = {
         {{0xD83D, 0xDE00}, true},
         {{L'a', 0xD800, 0xDC00, L'b'}, true},
-        {{0xDC00}, false},                 // low surrogate on its own
-        {{0xD83D}, false},                 // high surrogate at the end
-        {{0xD83D, L'a'}, false},           // high surrogate without its low half
+        {{0xDC00}, false},        // low surrogate on its own
+        {{0xD83D}, false},        // high surrogate at the end
+        {{0xD83D, L'a'}, false},  // high surrogate without its low half
         {{0xD83D, 0xD83D, 0xDE00}, false},
     };
     for (const Case& c : cases) {

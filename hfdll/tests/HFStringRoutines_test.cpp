@@ -21,8 +21,7 @@ struct Routines : HFStringRoutines {
 };
 
 // Index of a found position, -1 for null.
-template <class T>
-int IndexIn(const T* s, const T* found)
+template <class T> int IndexIn(const T* s, const T* found)
 {
     return found ? static_cast<int>(found - s) : -1;
 }
@@ -68,17 +67,10 @@ TEST(HFStringRoutines, FindSubstrInsensitive)
         int expected;
     };
     const Case cases[] = {
-        {"aab", "AB", 1},
-        {"aaab", "AAB", 1},  // a failed attempt restarts one past its start
-        {"xyz", "Z", 2},
-        {"ab", "abc", -1},  // the text ends before the pattern
-        {"abc", "d", -1},
-        {"abc", "", 0},
-        {"abc", nullptr, 0},
-        {"", "", -1},
-        {"", "a", -1},
-        {nullptr, "a", -1},
-        {"Se\xC9", "\xE9", -1},  // narrow text folds A-Z only
+        {"aab", "AB", 1}, {"aaab", "AAB", 1},  // a failed attempt restarts one past its start
+        {"xyz", "Z", 2},  {"ab", "abc", -1},   // the text ends before the pattern
+        {"abc", "d", -1}, {"abc", "", 0},     {"abc", nullptr, 0},    {"", "", -1},
+        {"", "a", -1},    {nullptr, "a", -1}, {"Se\xC9", "\xE9", -1},  // narrow text folds A-Z only
     };
     for (const Case& c : cases)
         EXPECT_EQ(IndexIn(c.s, Routines::FindSubstrInsensitive(c.s, c.sub)), c.expected)
@@ -98,11 +90,8 @@ TEST(HFStringRoutines, CompareRoutines)
         int insensitive;
     };
     const Case cases[] = {
-        {"abc", "abc", 0, 0},
-        {"abc", "ABD", 1, -1},
-        {"ab", "abc", -1, -1},
-        {"", "", 0, 0},
-        {"_", "A", 1, -1},  // folding is to lower case, as the C library's
+        {"abc", "abc", 0, 0},   {"abc", "ABD", 1, -1}, {"ab", "abc", -1, -1},
+        {"", "", 0, 0},         {"_", "A", 1, -1},  // folding is to lower case, as the C library's
         {"\xE9", "\x7F", 1, 1},
     };
     for (const Case& c : cases) {

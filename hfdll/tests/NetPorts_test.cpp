@@ -91,8 +91,8 @@ TEST(TcpPort, ExchangesThroughTheDevice)
     std::thread reader([&] {
         unsigned char buffer[8192];
         uint32_t n = 0;
-        while (received.size() < image.size() &&
-               printer.receive(buffer, sizeof(buffer), 5000, n) == SNetRes::SUCCESS && n)
+        while (received.size() < image.size() && printer.receive(buffer, sizeof(buffer), 5000, n) == SNetRes::SUCCESS &&
+               n)
             received.insert(received.end(), buffer, buffer + n);
         uint32_t sent = 0;
         printer.send("READY", 5, 1000, sent);

@@ -63,7 +63,7 @@ TEST(SBCD, Strings)
 
     unsigned char packed[2] = {0x77, 0x77};
     EXPECT_FALSE(SBCD::charString2BcdString(L"12a", 3, packed, 2));
-    EXPECT_EQ(packed[0], 0x12);  // written before the bad character
+    EXPECT_EQ(packed[0], 0x12);                                      // written before the bad character
     EXPECT_FALSE(SBCD::charString2BcdString(L"123", 3, packed, 1));  // too small: nothing written
     EXPECT_EQ(packed[0], 0x12);
 

@@ -26,8 +26,7 @@ public:
     std::vector<Progress> calls;
     std::function<bool(const Progress&)> answer;
 
-    bool operator()(SDevicePortRes::E last, uint32_t done, uint32_t total, uint32_t elapsed,
-                    uint32_t whole) override
+    bool operator()(SDevicePortRes::E last, uint32_t done, uint32_t total, uint32_t elapsed, uint32_t whole) override
     {
         calls.push_back(Progress{last, done, total, elapsed, whole});
         return answer ? answer(calls.back()) : true;
@@ -36,10 +35,7 @@ public:
 
 class DeviceFacade : public ::testing::Test {
 protected:
-    explicit DeviceFacade(ULONGLONG startTick = 0x100000)
-        : clock(startTick), info(script)
-    {
-    }
+    explicit DeviceFacade(ULONGLONG startTick = 0x100000) : clock(startTick), info(script) {}
 
     void SetUp() override
     {
@@ -478,10 +474,7 @@ TEST(DeviceClosed, EveryTransferIsMisuse)
 
 class DeviceFacadeAcrossTickWrap : public DeviceFacade {
 protected:
-    DeviceFacadeAcrossTickWrap()
-        : DeviceFacade(0xFFFFFFFFull - 500)
-    {
-    }
+    DeviceFacadeAcrossTickWrap() : DeviceFacade(0xFFFFFFFFull - 500) {}
 };
 
 TEST_F(DeviceFacadeAcrossTickWrap, ElapsedTimeCountsOnAfterTheWrap)

@@ -22,7 +22,7 @@ TEST(SSysError, SystemTexts)
 {
     EXPECT_STREQ(&SSysError::ToString(ERROR_FILE_NOT_FOUND)[0], L"The system cannot find the file specified");
     EXPECT_STREQ(&SSysError::ToString(0x80004005)[0], L"Unspecified error");  // no full stop to remove
-    EXPECT_TRUE(SSysError::ToString(193).isEmpty());                            // a text with inserts
+    EXPECT_TRUE(SSysError::ToString(193).isEmpty());                          // a text with inserts
     EXPECT_TRUE(SSysError::ToString(0x12345).isEmpty());
 
     SetLastError(ERROR_ACCESS_DENIED);

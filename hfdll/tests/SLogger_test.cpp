@@ -8,13 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <functional>
-#include <memory>
 #include <map>
-#include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -94,8 +94,8 @@ const std::map<std::string, std::function<void()>>& scenarios()
              std::ostringstream facts;
              for (const wchar_t* tag : {L"HF_CMN_DM", L"hf_cmn_dm", L"HF_SNMP_SDK", L"HF_CMN_NET", L"HF_USB_SDK"}) {
                  const auto& data = SLogger::getInstance(tag).getData();
-                 facts << tessel::platform::WideToUtf8(tag) << ":" << data.getLoggerMode()
-                       << ":" << (data.getModuleName().isEmpty() ? "-" : "named") << ":" << data.isShowTime()
+                 facts << tessel::platform::WideToUtf8(tag) << ":" << data.getLoggerMode() << ":"
+                       << (data.getModuleName().isEmpty() ? "-" : "named") << ":" << data.isShowTime()
                        << data.isShowModule() << data.isShowThread() << "\n";
              }
              facts << (&SLogger::getInstance(L"HF_CMN_DM") == &SLogger::getInstance(L"HF_CMN_DM")) << "\n";
@@ -114,8 +114,10 @@ const std::map<std::string, std::function<void()>>& scenarios()
         {"assert",
          [] {
              SLogger& logger = SLogger::getInstance(L"HF_CMN_USB");
-             SAssertImpl::ensureImpl(logger, L"port != 0", "Open", "Port.cpp", 12, L"opening", HandleErrorPolicy::Silent);
-             SAssertImpl::ensureImpl(logger, L"port != 0", "Open", "Port.cpp", 12, L"opening", HandleErrorPolicy::Report);
+             SAssertImpl::ensureImpl(logger, L"port != 0", "Open", "Port.cpp", 12, L"opening",
+                                     HandleErrorPolicy::Silent);
+             SAssertImpl::ensureImpl(logger, L"port != 0", "Open", "Port.cpp", 12, L"opening",
+                                     HandleErrorPolicy::Report);
              SAssertImpl::coverImpl(logger, nullptr, nullptr, 7, L"reached");
          }},
         {"threads",
@@ -198,7 +200,10 @@ private:
     fs::path folder_;
 };
 
-std::string utf16(const std::wstring& text) { return tessel::platform::WideToUtf16Le(text, false); }
+std::string utf16(const std::wstring& text)
+{
+    return tessel::platform::WideToUtf16Le(text, false);
+}
 
 std::wstring fromUtf16(const std::string& bytes)
 {
@@ -273,8 +278,8 @@ TEST(SLogger, SettingsAreReadPerTag)
               "HF_CMN_DM:6844:named:100\n"  // a value of 6844 reads as such
               "hf_cmn_dm:6844:named:100\n"  // its own logger; the key lookup ignores case
               "HF_SNMP_SDK:1:named:100\n"
-              "HF_CMN_NET:0:-:100\n"        // mode 0: no module name
-              "HF_USB_SDK:0:-:100\n"        // a missing key reads as 0
+              "HF_CMN_NET:0:-:100\n"  // mode 0: no module name
+              "HF_USB_SDK:0:-:100\n"  // a missing key reads as 0
               "1\n0\n1\n");
 }
 

@@ -19,8 +19,7 @@ public:
 
 class PacketReads : public ::testing::Test {
 protected:
-    PacketReads()
-        : info(script)
+    PacketReads() : info(script)
     {
         inner = info.createPort();
         decorator.setDevicePort(inner);
@@ -29,10 +28,7 @@ protected:
 
     ~PacketReads() override { info.deletePort(inner); }
 
-    void answer(SDevicePortRes::E result, int64_t count = -1)
-    {
-        script.answers.push_back(PortAnswer{result, count});
-    }
+    void answer(SDevicePortRes::E result, int64_t count = -1) { script.answers.push_back(PortAnswer{result, count}); }
 
     PortScript script;
     ScriptedDeviceInfo info;

@@ -13,8 +13,7 @@ TEST(SReverse, ByteOrder)
     EXPECT_EQ(SReverse::bytesAndBits(uint32_t(0x12345678)), 0x78563412u);
 
     EXPECT_EQ(SReverse::ToBigEndian(uint32_t(0x0A000001)), 0x0100000Au);
-    EXPECT_EQ(SReverse::FromBigEndian(SReverse::ToBigEndian(uint64_t(0x1122334455667788ULL))),
-              0x1122334455667788ULL);
+    EXPECT_EQ(SReverse::FromBigEndian(SReverse::ToBigEndian(uint64_t(0x1122334455667788ULL))), 0x1122334455667788ULL);
     EXPECT_EQ(SReverse::FromBigEndian(uint16_t(0x00A1)), 0xA100);
 
     // The host is little-endian: these pass values through.

@@ -11,10 +11,7 @@ using HalvernFramework::SSharedPtr;
 namespace {
 
 struct Tracked {
-    explicit Tracked(std::atomic<int>* destroyed)
-        : destroyed(destroyed)
-    {
-    }
+    explicit Tracked(std::atomic<int>* destroyed) : destroyed(destroyed) {}
     ~Tracked() { ++*destroyed; }
     std::atomic<int>* destroyed;
 };

@@ -44,8 +44,7 @@ protected:
     }
 };
 
-template <class S>
-const void* CapacityWord(const S& s)
+template <class S> const void* CapacityWord(const S& s)
 {
     return reinterpret_cast<const char*>(&s) + sizeof(void*);
 }
@@ -201,19 +200,11 @@ TEST(THFString, CompareFollowsTheEmptyAndNullRules)
         int expected;
     };
     const Case cases[] = {
-        {"", 0, nullptr, 0},
-        {"", 0, "", 0},
-        {"", 0, "a", -1},
-        {"a", 0, nullptr, 1},
-        {"a", 0, "", 1},
-        {"abc", 1, "bc", 0},
-        {"abc", 4, "", 0},  // pos beyond the length counts as empty
-        {"abc", 4, "a", -1},
-        {"abc", 3, "a", -1},
-        {"A", 0, "a", -1},  // ordinal: A orders before a
-        {"b", 0, "a", 1},
-        {"ab", 0, "abc", -1},
-        {"\xE9", 0, "a", 1},  // unsigned codes: a byte above 0x7F orders last
+        {"", 0, nullptr, 0}, {"", 0, "", 0},       {"", 0, "a", -1},    {"a", 0, nullptr, 1},
+        {"a", 0, "", 1},     {"abc", 1, "bc", 0},  {"abc", 4, "", 0},    // pos beyond the length counts as empty
+        {"abc", 4, "a", -1}, {"abc", 3, "a", -1},  {"A", 0, "a", -1},    // ordinal: A orders before a
+        {"b", 0, "a", 1},    {"ab", 0, "abc", -1}, {"\xE9", 0, "a", 1},  // unsigned codes: a byte above 0x7F orders
+                                                                         // last
     };
     for (const Case& c : cases) {
         const String s(c.string);
@@ -238,13 +229,9 @@ TEST(THFString, FindNotOfTrimsFromBothEnds)
     };
     const unsigned npos = String::npos;
     const Case cases[] = {
-        {"  ab ", 0, 2, 3},
-        {"   ", 0, npos, npos},
-        {"", 0, npos, npos},
-        {"  ab ", 5, npos, npos},  // pos at the length
-        {"  ab ", 6, npos, npos},
-        {"ab \t", 1, 1, 1},
-        {"a   ", 1, npos, npos},  // pos bounds the backward search
+        {"  ab ", 0, 2, 3},       {"   ", 0, npos, npos}, {"", 0, npos, npos},
+        {"  ab ", 5, npos, npos},                                                   // pos at the length
+        {"  ab ", 6, npos, npos}, {"ab \t", 1, 1, 1},     {"a   ", 1, npos, npos},  // pos bounds the backward search
         {"ab", 0, 0, 1},
     };
     for (const Case& c : cases) {

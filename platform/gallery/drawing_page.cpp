@@ -83,9 +83,9 @@ void RasterOperations(HDC dc)
         const wchar_t* name;
         bool fromMask;
     } operations[] = {
-        {SRCCOPY, L"SRCCOPY", false}, {SRCAND, L"SRCAND", false},     {SRCPAINT, L"SRCPAINT", false},
+        {SRCCOPY, L"SRCCOPY", false},     {SRCAND, L"SRCAND", false},       {SRCPAINT, L"SRCPAINT", false},
         {SRCINVERT, L"SRCINVERT", false}, {DSTINVERT, L"DSTINVERT", false}, {PATCOPY, L"PATCOPY", false},
-        {PATINVERT, L"PATINVERT", false}, {0x00B8074A, L"B8074A", true},   {SRCAND, L"mask AND", true},
+        {PATINVERT, L"PATINVERT", false}, {0x00B8074A, L"B8074A", true},    {SRCAND, L"mask AND", true},
     };
     int x = 8;
     for (const Operation& op : operations) {
@@ -381,7 +381,8 @@ void DejaVuText(HDC dc)
         bool italic, underline;
         const wchar_t* text;
     } samples[] = {
-        {-12, L"Segoe UI", FW_NORMAL, false, false, L"Segoe UI, 12 pixels: The quick brown fox jumps over the lazy dog."},
+        {-12, L"Segoe UI", FW_NORMAL, false, false,
+         L"Segoe UI, 12 pixels: The quick brown fox jumps over the lazy dog."},
         {-12, L"Segoe UI", FW_BOLD, false, false, L"Bold: Firmware update 1.2.3 for every printer."},
         {-11, L"Tahoma", FW_NORMAL, true, true, L"Tahoma 11, italic and underlined."},
         {18, L"Arial", FW_NORMAL, false, false, L"Arial, an 18-pixel cell"},

@@ -98,8 +98,8 @@ private:
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) HRESULT WINAPI StiCreateInstanceW(HINSTANCE, DWORD version,
-                                                                                     IStillImageW** object,
-                                                                                     IUnknown* outer)
+                                                                                    IStillImageW** object,
+                                                                                    IUnknown* outer)
 {
     if (!object)
         return E_POINTER;

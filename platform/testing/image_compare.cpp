@@ -51,8 +51,8 @@ HBITMAP Section(int width, int height, const std::vector<uint32_t>& pixels)
     if (!read || !Pixels(bitmap, &width, &height, &actual))
         return ::testing::AssertionFailure() << "cannot read the pixels";
     if (width != goldenWidth || height != goldenHeight)
-        return ::testing::AssertionFailure() << "size " << width << "x" << height << ", " << pngPath << " is "
-                                             << goldenWidth << "x" << goldenHeight;
+        return ::testing::AssertionFailure()
+               << "size " << width << "x" << height << ", " << pngPath << " is " << goldenWidth << "x" << goldenHeight;
     std::vector<uint32_t> difference(actual.size());
     int mismatches = 0;
     for (int y = 0; y < height; ++y) {

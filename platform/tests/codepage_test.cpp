@@ -127,11 +127,14 @@ TEST(CodePage1252, CharactersWithoutAByteBecomeTheDefaultCharacter)
         std::string narrow;
         BOOL used;
     } cases[] = {
-        {L"caf\u00E9 \u20AC5", nullptr, "caf\xE9 \x80" "5", FALSE},
-        {L"\u0100\u4E2D", nullptr, "??", TRUE},        // no best fit: A-macron does not become A
-        {L"x\u0080", "#", "x#", TRUE},                 // U+0080 is not the byte 0x80
+        {L"caf\u00E9 \u20AC5", nullptr,
+         "caf\xE9 \x80"
+         "5",
+         FALSE},
+        {L"\u0100\u4E2D", nullptr, "??", TRUE},                // no best fit: A-macron does not become A
+        {L"x\u0080", "#", "x#", TRUE},                         // U+0080 is not the byte 0x80
         {{L'a', 0xD83D, 0xDE00, L'b'}, nullptr, "a?b", TRUE},  // a surrogate pair is one character
-        {{0xDC00, 0xD800}, "*", "**", TRUE},           // lone surrogates
+        {{0xDC00, 0xD800}, "*", "**", TRUE},                   // lone surrogates
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.narrow);
@@ -234,7 +237,8 @@ TEST(CodePage, ExplicitLengthsAndEmbeddedNulls)
 TEST(CodePage, TooSmallOutputFailsWithoutSplittingACharacter)
 {
     // "a" U+1F600 "b": four UTF-16 units, six UTF-8 bytes.
-    const char* utf8 = "a\xF0\x9F\x98\x80" "b";
+    const char* utf8 = "a\xF0\x9F\x98\x80"
+                       "b";
     const wchar_t wideText[] = {L'a', 0xD83D, 0xDE00, L'b', 0};
     struct Case {
         int size;

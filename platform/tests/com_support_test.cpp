@@ -10,8 +10,7 @@
 namespace {
 
 // Runs f on a thread of its own, which starts without COM.
-template <class F>
-void OnFreshThread(F f)
+template <class F> void OnFreshThread(F f)
 {
     std::thread thread(f);
     thread.join();
@@ -44,24 +43,23 @@ TEST(ComApartment, CreationNeedsAnInitialisedThread)
 {
     OnFreshThread([] {
         IUnknown* object = reinterpret_cast<IUnknown*>(1);
-        EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_IUnknown,
-                                   reinterpret_cast<void**>(&object)),
-                  CO_E_NOTINITIALIZED);
+        EXPECT_EQ(
+            CoCreateInstance(CLSID_DOMDocument, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            CO_E_NOTINITIALIZED);
         EXPECT_EQ(object, nullptr);
 
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
         for (const CLSID& clsid : {CLSID_DOMDocument, CLSID_DOMDocument30}) {
             IXMLDOMDocument* document = nullptr;
-            ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER,
-                                       IID_IXMLDOMDocument, reinterpret_cast<void**>(&document)),
+            ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IXMLDOMDocument,
+                                       reinterpret_cast<void**>(&document)),
                       S_OK);
             IXMLDOMDocument2* second = nullptr;
             EXPECT_EQ(document->QueryInterface(IID_IXMLDOMDocument2, reinterpret_cast<void**>(&second)), S_OK);
             IDispatch* dispatch = nullptr;
             EXPECT_EQ(document->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
             IXMLDOMElement* element = nullptr;
-            EXPECT_EQ(document->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)),
-                      E_NOINTERFACE);
+            EXPECT_EQ(document->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)), E_NOINTERFACE);
             EXPECT_EQ(element, nullptr);
             dispatch->Release();
             second->Release();
@@ -175,7 +173,7 @@ TEST(ComSupport, BstrTextSharesConvertsAndCompares)
     _bstr_t a(L"caf\u00e9");
     _bstr_t b = a;
     EXPECT_EQ(static_cast<const wchar_t*>(a), static_cast<const wchar_t*>(b));  // shared
-    EXPECT_STREQ(static_cast<const char*>(a), "caf\xc3\xa9");                  // the ANSI code page is UTF-8
+    EXPECT_STREQ(static_cast<const char*>(a), "caf\xc3\xa9");                   // the ANSI code page is UTF-8
     b += L"!";
     EXPECT_STREQ(static_cast<const wchar_t*>(a), L"caf\u00e9");
     EXPECT_STREQ(static_cast<const wchar_t*>(b), L"caf\u00e9!");

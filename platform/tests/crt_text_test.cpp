@@ -136,7 +136,7 @@ TEST_F(CrtText, CaseBlindComparison)
         {L"Halvern", L"hALVERN", 0, 0},
         {L"\u00C9cole", L"\u00E9COLE", -1, 0},  // accented letters fold only in the user's locale
         {L"\u0391\u03B8", L"\u03B1\u0398", -1, 0},
-        {L"_", L"A", -1, -1},                   // compared in lower case: '_' < 'a'
+        {L"_", L"A", -1, -1},  // compared in lower case: '_' < 'a'
         {L"abc", L"abcd", -1, -1},
         {L"b", L"A", 1, 1},
         {L"", L"", 0, 0},

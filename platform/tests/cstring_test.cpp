@@ -24,20 +24,14 @@ TEST(CString, Searches)
         int got;
         int expected;
     } cases[] = {
-        {text.Find(L','), 1},
-        {text.Find(L',', 2), 6},
-        {text.Find(L',', 7), -1},
-        {text.Find(L'a', 8), -1},   // at the end
-        {text.Find(L'a', -1), -1},  // negative start
-        {text.Find(L";;"), 3},
-        {text.Find(L";;", 4), -1},
+        {text.Find(L','), 1},         {text.Find(L',', 2), 6},
+        {text.Find(L',', 7), -1},     {text.Find(L'a', 8), -1},  // at the end
+        {text.Find(L'a', -1), -1},                               // negative start
+        {text.Find(L";;"), 3},        {text.Find(L";;", 4), -1},
         {text.Find(L"", 8), 8},  // an empty text is found where the search starts
-        {text.Find(L"x", 9), -1},
-        {text.ReverseFind(L','), 6},
-        {text.ReverseFind(L'x'), -1},
-        {text.FindOneOf(L";d"), 3},
-        {text.FindOneOf(L"xyz"), -1},
-        {CString().Find(L'a'), -1},
+        {text.Find(L"x", 9), -1},     {text.ReverseFind(L','), 6},
+        {text.ReverseFind(L'x'), -1}, {text.FindOneOf(L";d"), 3},
+        {text.FindOneOf(L"xyz"), -1}, {CString().Find(L'a'), -1},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i;
@@ -50,12 +44,22 @@ TEST(CString, PiecesClampToTheText)
         CString got;
         const wchar_t* expected;
     } cases[] = {
-        {text.Mid(4), L"ware"},        {text.Mid(4, 2), L"wa"},      {text.Mid(-3, 2), L"fi"},
-        {text.Mid(6, 10), L"re"},      {text.Mid(9), L""},           {text.Mid(2, -1), L""},
-        {text.Left(4), L"firm"},       {text.Left(20), L"firmware"}, {text.Left(-1), L""},
-        {text.Right(4), L"ware"},      {text.Right(20), L"firmware"}, {text.Right(-2), L""},
-        {text.SpanIncluding(L"firm"), L"firm"}, {text.SpanExcluding(L"aw"), L"firm"},
-        {text.SpanIncluding(L"x"), L""},        {text.SpanExcluding(L"x"), L"firmware"},
+        {text.Mid(4), L"ware"},
+        {text.Mid(4, 2), L"wa"},
+        {text.Mid(-3, 2), L"fi"},
+        {text.Mid(6, 10), L"re"},
+        {text.Mid(9), L""},
+        {text.Mid(2, -1), L""},
+        {text.Left(4), L"firm"},
+        {text.Left(20), L"firmware"},
+        {text.Left(-1), L""},
+        {text.Right(4), L"ware"},
+        {text.Right(20), L"firmware"},
+        {text.Right(-2), L""},
+        {text.SpanIncluding(L"firm"), L"firm"},
+        {text.SpanExcluding(L"aw"), L"firm"},
+        {text.SpanIncluding(L"x"), L""},
+        {text.SpanExcluding(L"x"), L"firmware"},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_STREQ(cases[i].got, cases[i].expected) << "case " << i;
@@ -201,30 +205,109 @@ TEST(CString, FormatFollowsTheWidePrintfConventions)
         CString got;
         const wchar_t* expected;
     } cases[] = {
-        {[] { CString s; s.Format(L"%d|%5d|%-5d|%05d|%+d|% d", 42, 42, 42, -42, 7, 7); return s; }(),
+        {[] {
+             CString s;
+             s.Format(L"%d|%5d|%-5d|%05d|%+d|% d", 42, 42, 42, -42, 7, 7);
+             return s;
+         }(),
          L"42|   42|42   |-0042|+7| 7"},
-        {[&] { CString s; s.Format(L"%ld %lu %u", negative, big, big); return s; }(), L"-5 4294967295 4294967295"},
-        {[&] { CString s; s.Format(L"%I64d %lld %I64u", huge, huge, static_cast<uint64_t>(huge)); return s; }(),
+        {[&] {
+             CString s;
+             s.Format(L"%ld %lu %u", negative, big, big);
+             return s;
+         }(),
+         L"-5 4294967295 4294967295"},
+        {[&] {
+             CString s;
+             s.Format(L"%I64d %lld %I64u", huge, huge, static_cast<uint64_t>(huge));
+             return s;
+         }(),
          L"-9000000000 -9000000000 18446744064709551616"},
-        {[] { CString s; s.Format(L"%x %X %#x %04X %o %#o", 255, 255, 255, 10, 8, 8); return s; }(),
+        {[] {
+             CString s;
+             s.Format(L"%x %X %#x %04X %o %#o", 255, 255, 255, 10, 8, 8);
+             return s;
+         }(),
          L"ff FF 0xff 000A 10 010"},
-        {[] { CString s; s.Format(L"%s|%S|%hs|%ls|%ws", L"wide", "narrow", "h", L"l", L"w"); return s; }(),
+        {[] {
+             CString s;
+             s.Format(L"%s|%S|%hs|%ls|%ws", L"wide", "narrow", "h", L"l", L"w");
+             return s;
+         }(),
          L"wide|narrow|h|l|w"},
-        {[] { CString s; s.Format(L"[%c%C%hc%lc]", L'\u00e9', 'A', 'b', L'c'); return s; }(), L"[\u00e9Abc]"},
-        {[] { CString s; s.Format(L"%.3s|%8.3s|%-6s|", L"abcdef", L"abcdef", L"ab"); return s; }(),
+        {[] {
+             CString s;
+             s.Format(L"[%c%C%hc%lc]", L'\u00e9', 'A', 'b', L'c');
+             return s;
+         }(),
+         L"[\u00e9Abc]"},
+        {[] {
+             CString s;
+             s.Format(L"%.3s|%8.3s|%-6s|", L"abcdef", L"abcdef", L"ab");
+             return s;
+         }(),
          L"abc|     abc|ab    |"},
-        {[&] { CString s; s.Format(L"%s %S", null, static_cast<const char*>(nullptr)); return s; }(),
+        {[&] {
+             CString s;
+             s.Format(L"%s %S", null, static_cast<const char*>(nullptr));
+             return s;
+         }(),
          L"(null) (null)"},
-        {[] { CString s; s.Format(L"%*d|%-*d|%.*d", 4, 1, 3, 2, 3, 5); return s; }(), L"   1|2  |005"},
-        {[] { CString s; s.Format(L"%.0d|%.2x|[%.2x]", 0, 10, 171); return s; }(), L"|0a|[ab]"},
-        {[] { CString s; s.Format(L"%f %.2f %8.3f %e %g", 1.5, 2.375, -1.0, 12345.678, 0.0001); return s; }(),
+        {[] {
+             CString s;
+             s.Format(L"%*d|%-*d|%.*d", 4, 1, 3, 2, 3, 5);
+             return s;
+         }(),
+         L"   1|2  |005"},
+        {[] {
+             CString s;
+             s.Format(L"%.0d|%.2x|[%.2x]", 0, 10, 171);
+             return s;
+         }(),
+         L"|0a|[ab]"},
+        {[] {
+             CString s;
+             s.Format(L"%f %.2f %8.3f %e %g", 1.5, 2.375, -1.0, 12345.678, 0.0001);
+             return s;
+         }(),
          L"1.500000 2.38   -1.000 1.234568e+04 0.0001"},
-        {[] { CString s; s.Format(L"100%% %d.%d.%d.%d", 192, 168, 1, 5); return s; }(), L"100% 192.168.1.5"},
-        {[] { CString s; s.Format(L"%s%03d", L"USB", 1); return s; }(), L"USB001"},
-        {[] { CString s; s.Format(L"%p", reinterpret_cast<void*>(0xABCDEF)); return s; }(), L"0000000000ABCDEF"},
-        {[] { CString s; s.Format(L"%hd %hu %hhx", 70000, 70000, 0x1ff); return s; }(), L"4464 4464 ff"},
-        {[] { CString s; s.Format(L"%y|%"); return s; }(), L"%y|%"},
-        {[] { CString s(L"a="); s.AppendFormat(L"%d;", 1); s.AppendFormat(L"%s", L"b"); return s; }(), L"a=1;b"},
+        {[] {
+             CString s;
+             s.Format(L"100%% %d.%d.%d.%d", 192, 168, 1, 5);
+             return s;
+         }(),
+         L"100% 192.168.1.5"},
+        {[] {
+             CString s;
+             s.Format(L"%s%03d", L"USB", 1);
+             return s;
+         }(),
+         L"USB001"},
+        {[] {
+             CString s;
+             s.Format(L"%p", reinterpret_cast<void*>(0xABCDEF));
+             return s;
+         }(),
+         L"0000000000ABCDEF"},
+        {[] {
+             CString s;
+             s.Format(L"%hd %hu %hhx", 70000, 70000, 0x1ff);
+             return s;
+         }(),
+         L"4464 4464 ff"},
+        {[] {
+             CString s;
+             s.Format(L"%y|%");
+             return s;
+         }(),
+         L"%y|%"},
+        {[] {
+             CString s(L"a=");
+             s.AppendFormat(L"%d;", 1);
+             s.AppendFormat(L"%s", L"b");
+             return s;
+         }(),
+         L"a=1;b"},
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_STREQ(cases[i].got, cases[i].expected) << "case " << i << ": " << Show(cases[i].got);

@@ -5,11 +5,11 @@
 #include <map>
 #include <string>
 
-#include "testing/temp_folder.h"
 #include "tessel/handle.h"
 #include "tessel/registry.h"
 #include "tessel/usbbus.h"
 #include "tessel/usbsimdevice.h"
+#include "testing/temp_folder.h"
 #include "win/devicekey.h"
 #include "win/handle.h"
 #include "win/usbioctl.h"
@@ -57,8 +57,8 @@ protected:
     std::map<std::wstring, PortValues> Ports()
     {
         std::map<std::wstring, PortValues> ports;
-        HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                            DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+        HDEVINFO set =
+            SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
         SP_DEVICE_INTERFACE_DATA data{};
         data.cbSize = sizeof data;
         for (DWORD i = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, i, &data); ++i) {
@@ -123,8 +123,8 @@ TEST_F(DeviceKey, PrinterPortsAreNumberedAndKept)
 TEST_F(DeviceKey, OtherInterfacesHaveNoKeyUntilADriverMakesOne)
 {
     Plug(1, L"AAA");
-    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USB_DEVICE, nullptr, nullptr,
-                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set =
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USB_DEVICE, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     SP_DEVICE_INTERFACE_DATA data{};
     data.cbSize = sizeof data;
     ASSERT_TRUE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USB_DEVICE, 0, &data));

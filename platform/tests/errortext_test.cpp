@@ -36,12 +36,24 @@ TEST(ErrorText, SystemTexts)
         EXPECT_EQ(systemText(c.id), c.text) << c.id;
 
     // Every number the layer names has a text.
-    const DWORD named[] = {ERROR_INVALID_HANDLE,   ERROR_NOT_ENOUGH_MEMORY, ERROR_SHARING_VIOLATION,
-                           ERROR_NOT_SUPPORTED,    ERROR_INSUFFICIENT_BUFFER, ERROR_MORE_DATA,
-                           ERROR_NO_MORE_ITEMS,    WAIT_TIMEOUT,            ERROR_OPERATION_ABORTED,
-                           ERROR_IO_PENDING,       ERROR_BADKEY,            ERROR_NO_UNICODE_TRANSLATION,
-                           ERROR_DEVICE_NOT_CONNECTED, ERROR_NOT_FOUND,     ERROR_CANCELLED,
-                           ERROR_TIMEOUT,          ERROR_INVALID_PRINTER_NAME, ERROR_PRINTER_NOT_FOUND,
+    const DWORD named[] = {ERROR_INVALID_HANDLE,
+                           ERROR_NOT_ENOUGH_MEMORY,
+                           ERROR_SHARING_VIOLATION,
+                           ERROR_NOT_SUPPORTED,
+                           ERROR_INSUFFICIENT_BUFFER,
+                           ERROR_MORE_DATA,
+                           ERROR_NO_MORE_ITEMS,
+                           WAIT_TIMEOUT,
+                           ERROR_OPERATION_ABORTED,
+                           ERROR_IO_PENDING,
+                           ERROR_BADKEY,
+                           ERROR_NO_UNICODE_TRANSLATION,
+                           ERROR_DEVICE_NOT_CONNECTED,
+                           ERROR_NOT_FOUND,
+                           ERROR_CANCELLED,
+                           ERROR_TIMEOUT,
+                           ERROR_INVALID_PRINTER_NAME,
+                           ERROR_PRINTER_NOT_FOUND,
                            ERROR_INVALID_STATE};
     for (DWORD id : named) {
         const std::wstring text = systemText(id);
@@ -74,9 +86,9 @@ TEST(ErrorText, Failures)
 TEST(ErrorText, AllocatedBufferNarrowFormAndWidth)
 {
     wchar_t* text = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr,
-                                   ERROR_FILE_NOT_FOUND, LANG_USER_DEFAULT, reinterpret_cast<LPWSTR>(&text), 0,
-                                   nullptr);
+    const DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, ERROR_FILE_NOT_FOUND,
+                       LANG_USER_DEFAULT, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::wstring(text, n), L"The system cannot find the file specified.\r\n");
     EXPECT_EQ(LocalFree(text), nullptr);
@@ -106,7 +118,6 @@ TEST(ErrorText, ModuleTextsAndCallerTexts)
     n = FormatMessageW(FORMAT_MESSAGE_FROM_STRING, L"a%%b%nc%0ignored", 0, 0, buf, 128, nullptr);
     EXPECT_EQ(std::wstring(buf, n), L"a%b\r\nc");
     char narrow[32];
-    n = FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_IGNORE_INSERTS, "x %1 y", 0, 0, narrow, 32,
-                       nullptr);
+    n = FormatMessageA(FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_IGNORE_INSERTS, "x %1 y", 0, 0, narrow, 32, nullptr);
     EXPECT_EQ(std::string(narrow, n), "x %1 y");
 }

@@ -95,8 +95,8 @@ protected:
 // (root gives its rights up first): the writers' errors, one line.
 int WriteWhereForbidden()
 {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-                           setresuid(65534, 65534, 65534) != 0))
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
         return 2;
     if (CoInitializeEx(nullptr, COINIT_DISABLE_OLE1DDE) != S_OK)
         return 3;
@@ -121,8 +121,8 @@ TEST_F(FileErrors, AMissingFileOrFolderReadsAlikeEverywhere)
         DWORD reading;
         DWORD writing;
     } cases[] = {
-        {folder.Path(L"missing.xml"), ERROR_FILE_NOT_FOUND, ERROR_SUCCESS},        // ENOENT
-        {folder.Path(L"none\\x.xml"), ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},  // ENOENT, folder missing
+        {folder.Path(L"missing.xml"), ERROR_FILE_NOT_FOUND, ERROR_SUCCESS},             // ENOENT
+        {folder.Path(L"none\\x.xml"), ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},      // ENOENT, folder missing
         {folder.Path(L"file.txt\\x.xml"), ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},  // ENOTDIR
     };
     for (const Case& c : cases) {

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "testing/temp_folder.h"
 #include "tessel/fileobject.h"
+#include "testing/temp_folder.h"
 #include "win/error.h"
 #include "win/event.h"
 #include "win/file.h"
@@ -207,8 +207,8 @@ TEST(FileIo, AccessIsChecked)
     folder.Write("f.txt", "abc");
     Handle reader(CreateFileW(folder.Path(L"f.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr));
-    Handle writer(CreateFileW(folder.Path(L"f.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr));
+    Handle writer(CreateFileW(folder.Path(L"f.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(reader.Valid() && writer.Valid());
     char buffer[4];
     DWORD done;
@@ -228,8 +228,8 @@ TEST(FileIo, OverlappedOnAnOrdinaryFileCompletesAtItsOffset)
     folder.Write("f.txt", "0123456789");
     for (DWORD flags : {0u, FILE_FLAG_OVERLAPPED}) {
         SCOPED_TRACE(flags);
-        Handle file(CreateFileW(folder.Path(L"f.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_EXISTING, flags, nullptr));
+        Handle file(CreateFileW(folder.Path(L"f.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                flags, nullptr));
         ASSERT_TRUE(file.Valid());
         char buffer[8] = {};
         DWORD done = 0;
@@ -311,17 +311,18 @@ TEST(DevicePaths, GoToTheOpenersInOrder)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     });
-    int second = RegisterDeviceOpener([&](const std::wstring& path, DWORD, DWORD, DWORD) -> std::shared_ptr<FileObject> {
-        asked.push_back(L"second:" + path);
-        if (path == L"\\\\.\\busy") {
-            SetLastError(ERROR_ACCESS_DENIED);
+    int second =
+        RegisterDeviceOpener([&](const std::wstring& path, DWORD, DWORD, DWORD) -> std::shared_ptr<FileObject> {
+            asked.push_back(L"second:" + path);
+            if (path == L"\\\\.\\busy") {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return nullptr;
+            }
+            if (path == L"\\\\.\\two")
+                return std::make_shared<EchoDevice>("two");
+            SetLastError(ERROR_FILE_NOT_FOUND);
             return nullptr;
-        }
-        if (path == L"\\\\.\\two")
-            return std::make_shared<EchoDevice>("two");
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return nullptr;
-    });
+        });
 
     struct Case {
         const wchar_t* path;
@@ -335,8 +336,8 @@ TEST(DevicePaths, GoToTheOpenersInOrder)
     };
     for (const Case& c : cases) {
         SetLastError(0);
-        Handle device(CreateFileW(c.path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OVERLAPPED, nullptr));
+        Handle device(CreateFileW(c.path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
+                                  nullptr));
         EXPECT_EQ(device.Valid(), c.reads != nullptr);
         if (c.reads)
             EXPECT_EQ(ReadAll(device.h), c.reads);
@@ -344,8 +345,8 @@ TEST(DevicePaths, GoToTheOpenersInOrder)
             EXPECT_EQ(GetLastError(), c.error);
     }
     EXPECT_EQ(asked, (std::vector<std::wstring>{L"first:\\\\?\\usb#one", L"first:\\\\.\\two", L"second:\\\\.\\two",
-                                                L"first:\\\\.\\busy", L"second:\\\\.\\busy",
-                                                L"first:\\\\?\\nobody", L"second:\\\\?\\nobody"}));
+                                                L"first:\\\\.\\busy", L"second:\\\\.\\busy", L"first:\\\\?\\nobody",
+                                                L"second:\\\\?\\nobody"}));
 
     // The object's own operations and the refusing defaults.
     Handle device(CreateFileW(L"\\\\?\\usb#one", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -465,7 +466,8 @@ TEST(FileNames, Folders)
     SetLastError(0);
     check({"create", TRUE, 0}, CreateDirectoryW(dir.c_str(), nullptr));
     check({"create again", FALSE, ERROR_ALREADY_EXISTS}, CreateDirectoryW(dir.c_str(), nullptr));
-    check({"create over a file", FALSE, ERROR_ALREADY_EXISTS}, CreateDirectoryW(folder.Path(L"f.txt").c_str(), nullptr));
+    check({"create over a file", FALSE, ERROR_ALREADY_EXISTS},
+          CreateDirectoryW(folder.Path(L"f.txt").c_str(), nullptr));
     check({"create below a missing folder", FALSE, ERROR_PATH_NOT_FOUND},
           CreateDirectoryW(folder.Path(L"a\\b").c_str(), nullptr));
     folder.Write("dir/inner.txt", "x");
@@ -486,41 +488,54 @@ TEST(FileNames, MoveAndCopy)
         const char* source;  // content of a.txt afterwards, null when gone
         const char* target;  // content of b.txt afterwards, null when absent
     } cases[] = {
-        {"move into a missing folder", [](auto& f) { return MoveFileW(f.Path(L"a.txt").c_str(), f.Path(L"c\\b.txt").c_str()); },
-         FALSE, ERROR_PATH_NOT_FOUND, "A", "B"},
-        {"move onto an existing file", [](auto& f) { return MoveFileW(f.Path(L"a.txt").c_str(), f.Path(L"b.txt").c_str()); },
-         FALSE, ERROR_ALREADY_EXISTS, "A", "B"},
-        {"move replacing", [](auto& f) {
+        {"move into a missing folder",
+         [](auto& f) { return MoveFileW(f.Path(L"a.txt").c_str(), f.Path(L"c\\b.txt").c_str()); }, FALSE,
+         ERROR_PATH_NOT_FOUND, "A", "B"},
+        {"move onto an existing file",
+         [](auto& f) { return MoveFileW(f.Path(L"a.txt").c_str(), f.Path(L"b.txt").c_str()); }, FALSE,
+         ERROR_ALREADY_EXISTS, "A", "B"},
+        {"move replacing",
+         [](auto& f) {
              return MoveFileExW(f.Path(L"a.txt").c_str(), f.Path(L"b.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
-         }, TRUE, 0, nullptr, "A"},
+         },
+         TRUE, 0, nullptr, "A"},
         {"move a missing file", [](auto& f) { return MoveFileW(f.Path(L"x.txt").c_str(), f.Path(L"y.txt").c_str()); },
          FALSE, ERROR_FILE_NOT_FOUND, "A", "B"},
-        {"copy failing if exists", [](auto& f) { return CopyFileW(f.Path(L"a.txt").c_str(), f.Path(L"b.txt").c_str(), TRUE); },
-         FALSE, ERROR_FILE_EXISTS, "A", "B"},
+        {"copy failing if exists",
+         [](auto& f) { return CopyFileW(f.Path(L"a.txt").c_str(), f.Path(L"b.txt").c_str(), TRUE); }, FALSE,
+         ERROR_FILE_EXISTS, "A", "B"},
         {"copy replacing", [](auto& f) { return CopyFileW(f.Path(L"a.txt").c_str(), f.Path(L"b.txt").c_str(), FALSE); },
          TRUE, 0, "A", "A"},
-        {"copy onto a read-only file", [](auto& f) {
+        {"copy onto a read-only file",
+         [](auto& f) {
              SetFileAttributesW(f.Path(L"b.txt").c_str(), FILE_ATTRIBUTE_READONLY);
              return CopyFileW(f.Path(L"a.txt").c_str(), f.Path(L"b.txt").c_str(), FALSE);
-         }, FALSE, ERROR_ACCESS_DENIED, "A", "B"},
-        {"copy a missing file", [](auto& f) { return CopyFileW(f.Path(L"x.txt").c_str(), f.Path(L"b.txt").c_str(), FALSE); },
-         FALSE, ERROR_FILE_NOT_FOUND, "A", "B"},
-        {"copy onto a file open without sharing", [](auto& f) {
+         },
+         FALSE, ERROR_ACCESS_DENIED, "A", "B"},
+        {"copy a missing file",
+         [](auto& f) { return CopyFileW(f.Path(L"x.txt").c_str(), f.Path(L"b.txt").c_str(), FALSE); }, FALSE,
+         ERROR_FILE_NOT_FOUND, "A", "B"},
+        {"copy onto a file open without sharing",
+         [](auto& f) {
              HANDLE open = CreateFileW(f.Path(L"b.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
              BOOL result = CopyFileW(f.Path(L"a.txt").c_str(), f.Path(L"b.txt").c_str(), FALSE);
              DWORD error = GetLastError();
              CloseHandle(open);
              SetLastError(error);
              return result;
-         }, FALSE, ERROR_SHARING_VIOLATION, "A", "B"},
-        {"move a file open without delete sharing", [](auto& f) {
-             HANDLE open = CreateFileW(f.Path(L"a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         },
+         FALSE, ERROR_SHARING_VIOLATION, "A", "B"},
+        {"move a file open without delete sharing",
+         [](auto& f) {
+             HANDLE open = CreateFileW(f.Path(L"a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                       0, nullptr);
              BOOL result = MoveFileExW(f.Path(L"a.txt").c_str(), f.Path(L"b.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
              DWORD error = GetLastError();
              CloseHandle(open);
              SetLastError(error);
              return result;
-         }, FALSE, ERROR_SHARING_VIOLATION, "A", "B"},
+         },
+         FALSE, ERROR_SHARING_VIOLATION, "A", "B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

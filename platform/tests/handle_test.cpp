@@ -25,7 +25,10 @@ TEST(LastError, IsPerThread)
 {
     SetLastError(ERROR_ACCESS_DENIED);
     DWORD seen = 0;
-    std::thread([&] { seen = GetLastError(); SetLastError(ERROR_BUSY); }).join();
+    std::thread([&] {
+        seen = GetLastError();
+        SetLastError(ERROR_BUSY);
+    }).join();
     EXPECT_EQ(seen, ERROR_SUCCESS);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }

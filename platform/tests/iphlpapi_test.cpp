@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "tessel/modulefault.h"
 #include "win/error.h"
 #include "win/iphlpapi.h"
 #include "win/module.h"
-#include "tessel/modulefault.h"
 #include "win/wsioctl.h"
 
 using tessel::platform::ModuleFault;
@@ -34,8 +34,9 @@ std::vector<unsigned char> Adapters(ULONG family)
     EXPECT_EQ(GetAdaptersAddresses(family, 0, nullptr, nullptr, &size), ERROR_BUFFER_OVERFLOW);
     std::vector<unsigned char> buffer(size);
     ULONG shorter = size - 1;
-    EXPECT_EQ(GetAdaptersAddresses(family, 0, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()), &shorter),
-              ERROR_BUFFER_OVERFLOW);
+    EXPECT_EQ(
+        GetAdaptersAddresses(family, 0, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()), &shorter),
+        ERROR_BUFFER_OVERFLOW);
     EXPECT_EQ(shorter, size);
     EXPECT_EQ(GetAdaptersAddresses(family, 0, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()), &size),
               ERROR_SUCCESS);
@@ -80,7 +81,8 @@ TEST(IpHelper, AdapterListsHoldTheFamilysAddresses)
 
     for (ULONG family : {ULONG(AF_INET), ULONG(AF_INET6)}) {
         const std::vector<unsigned char> list = family == AF_INET ? v4 : Adapters(AF_INET6);
-        for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(list.data()); adapter; adapter = adapter->Next)
+        for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(list.data()); adapter;
+             adapter = adapter->Next)
             for (auto* unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next)
                 EXPECT_EQ(unicast->Address.lpSockaddr->sa_family, family);
     }

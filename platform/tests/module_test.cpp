@@ -32,8 +32,7 @@ std::wstring FileNameOf(HMODULE module)
 }
 
 // As the system's code binds an export to its own function type.
-template <class Function>
-Function Bind(FARPROC address)
+template <class Function> Function Bind(FARPROC address)
 {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
 }

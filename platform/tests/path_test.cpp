@@ -74,8 +74,8 @@ TEST(PathHelpers, SplitJoinAndNativeForm)
         const wchar_t* name;
         const wchar_t* joined;
     } joins[] = {
-        {L"C:\\a", L"b", L"C:\\a\\b"}, {L"/a", L"b", L"/a/b"}, {L"/a/", L"b", L"/a/b"},
-        {L"", L"b", L"b"},             {L"rel", L"b", L"rel/b"},
+        {L"C:\\a", L"b", L"C:\\a\\b"}, {L"/a", L"b", L"/a/b"}, {L"/a/", L"b", L"/a/b"}, {L"", L"b", L"b"},
+        {L"rel", L"b", L"rel/b"},
     };
     for (const Join& j : joins)
         EXPECT_EQ(JoinPath(j.folder, j.name), j.joined);
@@ -84,8 +84,12 @@ TEST(PathHelpers, SplitJoinAndNativeForm)
         const wchar_t* windows;
         const wchar_t* native;
     } natives[] = {
-        {L"C:\\dir\\f.txt", L"/dir/f.txt"}, {L"c:file", L"file"},   {L"C:", L"."},
-        {L"\\a\\b", L"/a/b"},               {L"a/b\\c", L"a/b/c"}, {L"/already/native", L"/already/native"},
+        {L"C:\\dir\\f.txt", L"/dir/f.txt"},
+        {L"c:file", L"file"},
+        {L"C:", L"."},
+        {L"\\a\\b", L"/a/b"},
+        {L"a/b\\c", L"a/b/c"},
+        {L"/already/native", L"/already/native"},
     };
     for (const Native& n : natives)
         EXPECT_EQ(NativePath(n.windows), n.native) << WideToUtf8(n.windows);
@@ -98,9 +102,14 @@ TEST(ShellPaths, EditingFunctions)
         const wchar_t* after;
         BOOL result;
     } removes[] = {
-        {L"C:\\a\\b.txt", L"C:\\a", TRUE}, {L"C:\\a\\", L"C:\\a", TRUE}, {L"C:\\", L"C:\\", FALSE},
-        {L"\\a", L"\\", TRUE},             {L"a", L"", TRUE},            {L"/tmp/x", L"/tmp", TRUE},
-        {L"/", L"/", FALSE},               {L"", L"", FALSE},
+        {L"C:\\a\\b.txt", L"C:\\a", TRUE},
+        {L"C:\\a\\", L"C:\\a", TRUE},
+        {L"C:\\", L"C:\\", FALSE},
+        {L"\\a", L"\\", TRUE},
+        {L"a", L"", TRUE},
+        {L"/tmp/x", L"/tmp", TRUE},
+        {L"/", L"/", FALSE},
+        {L"", L"", FALSE},
     };
     for (const Remove& r : removes) {
         wchar_t buffer[MAX_PATH];
@@ -114,8 +123,8 @@ TEST(ShellPaths, EditingFunctions)
         const wchar_t* more;
         const wchar_t* result;
     } appends[] = {
-        {L"C:\\a", L"b", L"C:\\a\\b"},   {L"/a/", L"\\b", L"/a/b"}, {L"/a/b", L"..\\c", L"/a/c"},
-        {L"/a", L"", L"/a"},             {L"", L"f", L"f"},         {L"C:\\x\\.\\y", L"z", L"C:\\x\\y\\z"},
+        {L"C:\\a", L"b", L"C:\\a\\b"}, {L"/a/", L"\\b", L"/a/b"}, {L"/a/b", L"..\\c", L"/a/c"},
+        {L"/a", L"", L"/a"},           {L"", L"f", L"f"},         {L"C:\\x\\.\\y", L"z", L"C:\\x\\y\\z"},
     };
     for (const Append& a : appends) {
         wchar_t buffer[MAX_PATH];
@@ -134,9 +143,10 @@ TEST(ShellPaths, EditingFunctions)
         const wchar_t* file;
         const wchar_t* result;  // null: fails
     } combines[] = {
-        {L"/a", L"b", L"/a/b"},          {L"/a", L"/b", L"/b"},     {L"C:\\x", L"..\\y", L"C:\\y"},
-        {nullptr, L"f", L"f"},           {L"/a/./b", nullptr, L"/a/b"}, {L"/..", L"x", L"/x"},
-        {nullptr, nullptr, nullptr},     {L"/a", longName.c_str(), nullptr},
+        {L"/a", L"b", L"/a/b"},         {L"/a", L"/b", L"/b"},
+        {L"C:\\x", L"..\\y", L"C:\\y"}, {nullptr, L"f", L"f"},
+        {L"/a/./b", nullptr, L"/a/b"},  {L"/..", L"x", L"/x"},
+        {nullptr, nullptr, nullptr},    {L"/a", longName.c_str(), nullptr},
     };
     for (const Combine& c : combines) {
         wchar_t buffer[MAX_PATH] = L"junk";
@@ -157,15 +167,16 @@ TEST(ShellPaths, EditingFunctions)
         const wchar_t* name;
         const wchar_t* extension;
     } finds[] = {
-        {L"C:\\a\\b.txt", L"b.txt", L".txt"}, {L"/a/b/", L"b/", L""},     {L"name", L"name", L""},
-        {L"a/b.c/d", L"d", L""},              {L"a.tar.gz", L"a.tar.gz", L".gz"},
+        {L"C:\\a\\b.txt", L"b.txt", L".txt"}, {L"/a/b/", L"b/", L""}, {L"name", L"name", L""}, {L"a/b.c/d", L"d", L""},
+        {L"a.tar.gz", L"a.tar.gz", L".gz"},
     };
     for (const Find& f : finds) {
         EXPECT_STREQ(PathFindFileNameW(f.path), f.name);
         EXPECT_STREQ(PathFindExtensionW(f.path), f.extension);
     }
 
-    for (auto [before, after] : {std::pair{L"C:\\a", L"C:\\a\\"}, std::pair{L"/a", L"/a/"}, std::pair{L"/a/", L"/a/"}}) {
+    for (auto [before, after] :
+         {std::pair{L"C:\\a", L"C:\\a\\"}, std::pair{L"/a", L"/a/"}, std::pair{L"/a/", L"/a/"}}) {
         wchar_t buffer[MAX_PATH];
         wcscpy(buffer, before);
         EXPECT_EQ(PathAddBackslashW(buffer), buffer + wcslen(after));
@@ -185,10 +196,8 @@ TEST(ShellPaths, ExistenceAndFolderCreation)
         std::wstring path;
         int result;
     } cases[] = {
-        {folder.Path(L"a\\b/c"), ERROR_SUCCESS},
-        {folder.Path(L"a\\b/c\\"), ERROR_ALREADY_EXISTS},
-        {folder.Path(L"file"), ERROR_FILE_EXISTS},
-        {folder.Path(L"file\\below"), ERROR_PATH_NOT_FOUND},
+        {folder.Path(L"a\\b/c"), ERROR_SUCCESS},   {folder.Path(L"a\\b/c\\"), ERROR_ALREADY_EXISTS},
+        {folder.Path(L"file"), ERROR_FILE_EXISTS}, {folder.Path(L"file\\below"), ERROR_PATH_NOT_FOUND},
         {L"relative\\path", ERROR_BAD_PATHNAME},
     };
     for (const Case& c : cases) {

@@ -102,24 +102,24 @@ std::wstring Value(const wchar_t* section, const wchar_t* key, const std::wstrin
     return read.text;
 }
 
-const char* kSample =
-    "; settings of the wizard\r\n"
-    "[Settings]\r\n"
-    "  ModelID =  ABC-1  \r\n"
-    "Quoted=\"  spaced  \"\r\n"
-    "Single='x'\r\n"
-    "Unbalanced=\"x\r\n"
-    "Empty=\r\n"
-    "NoEquals\r\n"
-    "Inline=a ; not a comment\r\n"
-    ";Hidden=1\r\n"
-    "\r\n"
-    "[R\xC3\xA9glages]\r\n"
-    "Cl\xC3\xA9=\xE2\x82\xAC" "uro\r\n"
-    "[settings]\r\n"
-    "Later=2\r\n"
-    "[Other]\r\n"
-    "ModelID=other\r\n";
+const char* kSample = "; settings of the wizard\r\n"
+                      "[Settings]\r\n"
+                      "  ModelID =  ABC-1  \r\n"
+                      "Quoted=\"  spaced  \"\r\n"
+                      "Single='x'\r\n"
+                      "Unbalanced=\"x\r\n"
+                      "Empty=\r\n"
+                      "NoEquals\r\n"
+                      "Inline=a ; not a comment\r\n"
+                      ";Hidden=1\r\n"
+                      "\r\n"
+                      "[R\xC3\xA9glages]\r\n"
+                      "Cl\xC3\xA9=\xE2\x82\xAC"
+                      "uro\r\n"
+                      "[settings]\r\n"
+                      "Later=2\r\n"
+                      "[Other]\r\n"
+                      "ModelID=other\r\n";
 
 // A writer in a process of its own: on "go", 100 keys of its own into the
 // file, then its count of failed writes.
@@ -224,17 +224,20 @@ TEST_F(Profile, TruncatesValuesAndListsToTheBuffer)
 
 TEST_F(Profile, ReadsIntegers)
 {
-    Put("app.ini",
-        "[N]\r\nplain=42\r\nneg= -7 \r\nplus=+5\r\ntail=12abc\r\nword=abc\r\nempty=\r\nhex=0x1F\r\n"
-        "upperHex=0X1F\r\noctal=0o17\r\nbinary=0b101\r\nwrap=4294967297\r\nquoted=\"9\"\r\n");
+    Put("app.ini", "[N]\r\nplain=42\r\nneg= -7 \r\nplus=+5\r\ntail=12abc\r\nword=abc\r\nempty=\r\nhex=0x1F\r\n"
+                   "upperHex=0X1F\r\noctal=0o17\r\nbinary=0b101\r\nwrap=4294967297\r\nquoted=\"9\"\r\n");
     const std::wstring file = WinPath("app.ini");
     struct Case {
         const wchar_t* key;
         UINT value;
     } cases[] = {
-        {L"plain", 42},  {L"neg", static_cast<UINT>(-7)}, {L"plus", 5},     {L"tail", 12},  {L"word", 0},
-        {L"empty", 99},  {L"missing", 99},                {L"hex", 31},     {L"upperHex", 0}, {L"octal", 15},
-        {L"binary", 5},  {L"wrap", 1},                    {L"quoted", 9},
+        {L"plain", 42},   {L"neg", static_cast<UINT>(-7)},
+        {L"plus", 5},     {L"tail", 12},
+        {L"word", 0},     {L"empty", 99},
+        {L"missing", 99}, {L"hex", 31},
+        {L"upperHex", 0}, {L"octal", 15},
+        {L"binary", 5},   {L"wrap", 1},
+        {L"quoted", 9},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetPrivateProfileIntW(L"N", c.key, 99, file.c_str()), c.value) << c.key;
@@ -284,8 +287,8 @@ TEST_F(Profile, WritesChangeOnlyWhatTheyMustInEveryEncoding)
     } cases[] = {
         {"replace keeps spelling and comments", L"; top\r\n[App]\r\nA=1\r\n  b = old ; x\r\n\r\n[Next]\r\nC=3\r\n",
          set(L"app", L"B", L"new"), L"; top\r\n[App]\r\nA=1\r\n  b = new\r\n\r\n[Next]\r\nC=3\r\n"},
-        {"new key after the section's last key", L"[App]\r\nA=1\r\n\r\n; next\r\n[Next]\r\n",
-         set(L"App", L"New", L"v"), L"[App]\r\nA=1\r\nNew=v\r\n\r\n; next\r\n[Next]\r\n"},
+        {"new key after the section's last key", L"[App]\r\nA=1\r\n\r\n; next\r\n[Next]\r\n", set(L"App", L"New", L"v"),
+         L"[App]\r\nA=1\r\nNew=v\r\n\r\n; next\r\n[Next]\r\n"},
         {"new key in an empty section", L"[A]\r\n[B]\r\n", set(L"a", L"k", L"v"), L"[A]\r\nk=v\r\n[B]\r\n"},
         {"new section at the end", L"[App]\r\nA=1", set(L"Zed", L"K", L"v"), L"[App]\r\nA=1\r\n[Zed]\r\nK=v\r\n"},
         {"line feeds stay line feeds", L"[App]\nA=1\n", set(L"App", L"B", L"2"), L"[App]\nA=1\nB=2\n"},

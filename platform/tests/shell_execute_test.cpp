@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "testing/temp_folder.h"
 #include "tessel/shell.h"
+#include "testing/temp_folder.h"
 #include "win/error.h"
 #include "win/module.h"
 #include "win/shellapi.h"

@@ -85,8 +85,7 @@ TEST(Thread, SuspendedThreadStartsOnResume)
     Job job;
     SetEvent(job.go);
     unsigned id = 0;
-    HANDLE thread = reinterpret_cast<HANDLE>(
-        _beginthreadex(nullptr, 0, RunJob, &job, CREATE_SUSPENDED, &id));
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, RunJob, &job, CREATE_SUSPENDED, &id));
     ASSERT_NE(thread, nullptr);
     EXPECT_NE(id, 0u) << "the id is known before the routine runs";
     EXPECT_EQ(WaitForSingleObject(thread, 50), WAIT_TIMEOUT);

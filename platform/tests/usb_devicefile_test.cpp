@@ -131,8 +131,8 @@ TEST_F(UsbDeviceFileTest, HubAnswersNodeAndConnectionQueries)
 
     USB_NODE_INFORMATION node{};
     DWORD returned = 0;
-    ASSERT_TRUE(DeviceIoControl(hub, IOCTL_USB_GET_NODE_INFORMATION, &node, sizeof node, &node, sizeof node,
-                                &returned, nullptr));
+    ASSERT_TRUE(DeviceIoControl(hub, IOCTL_USB_GET_NODE_INFORMATION, &node, sizeof node, &node, sizeof node, &returned,
+                                nullptr));
     EXPECT_EQ(returned, sizeof node);
     EXPECT_EQ(node.u.HubInformation.HubDescriptor.bNumberOfPorts, 4);
 
@@ -172,8 +172,8 @@ TEST_F(UsbDeviceFileTest, HubAnswersNodeAndConnectionQueries)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
 
     bus->FailIoControl(root, IOCTL_USB_GET_NODE_INFORMATION, ERROR_GEN_FAILURE);
-    EXPECT_FALSE(DeviceIoControl(hub, IOCTL_USB_GET_NODE_INFORMATION, &node, sizeof node, &node, sizeof node,
-                                 &returned, nullptr));
+    EXPECT_FALSE(DeviceIoControl(hub, IOCTL_USB_GET_NODE_INFORMATION, &node, sizeof node, &node, sizeof node, &returned,
+                                 nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
     CloseHandle(hub);
 }
@@ -196,8 +196,8 @@ TEST_F(UsbDeviceFileTest, HubReadsStringsAndDriverKeysOfItsPorts)
     EXPECT_EQ(r->Data[3], 0);
 
     r->SetupPacket.wValue = 0x0309;  // no such string: the device stalls
-    EXPECT_FALSE(DeviceIoControl(hub, IOCTL_USB_GET_DESCRIPTOR_FROM_NODE_CONNECTION, request, sizeof request,
-                                 request, sizeof request, &returned, nullptr));
+    EXPECT_FALSE(DeviceIoControl(hub, IOCTL_USB_GET_DESCRIPTOR_FROM_NODE_CONNECTION, request, sizeof request, request,
+                                 sizeof request, &returned, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_GEN_FAILURE));
 
     BYTE names[8192] = {};
@@ -258,19 +258,19 @@ TEST_F(UsbDeviceFileTest, PrintingClassControls)
     DWORD returned = 0;
     const std::string id = "MFG:Halvern;MDL:LX-4200;";
 
-    ASSERT_TRUE(DeviceIoControl(device, IOCTL_USBPRINT_GET_1284_ID, nullptr, 0, buffer, sizeof buffer, &returned,
-                                nullptr));
+    ASSERT_TRUE(
+        DeviceIoControl(device, IOCTL_USBPRINT_GET_1284_ID, nullptr, 0, buffer, sizeof buffer, &returned, nullptr));
     EXPECT_EQ(returned, id.size() + 2);
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(buffer[1], id.size() + 2);
 
     PAR_DEVICE_ID_SIZE_INFORMATION size{};
-    ASSERT_TRUE(DeviceIoControl(device, IOCTL_PAR_QUERY_DEVICE_ID_SIZE, nullptr, 0, &size, sizeof size, &returned,
-                                nullptr));
+    ASSERT_TRUE(
+        DeviceIoControl(device, IOCTL_PAR_QUERY_DEVICE_ID_SIZE, nullptr, 0, &size, sizeof size, &returned, nullptr));
     EXPECT_EQ(size.DeviceIdSize, id.size() + 1);
     std::memset(buffer, 0xEE, sizeof buffer);
-    ASSERT_TRUE(DeviceIoControl(device, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, 0, buffer, sizeof buffer, &returned,
-                                nullptr));
+    ASSERT_TRUE(
+        DeviceIoControl(device, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, 0, buffer, sizeof buffer, &returned, nullptr));
     EXPECT_EQ(returned, id.size() + 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), id);
     EXPECT_FALSE(DeviceIoControl(device, IOCTL_PAR_QUERY_DEVICE_ID, nullptr, 0, buffer, 5, &returned, nullptr));
@@ -278,16 +278,16 @@ TEST_F(UsbDeviceFileTest, PrintingClassControls)
     EXPECT_EQ(returned, 5u);
 
     BYTE vendor[5] = {0x42, 0x12, 0x34, 0x00, 0x07};
-    ASSERT_TRUE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, vendor, sizeof vendor, buffer, 16,
-                                &returned, nullptr));
+    ASSERT_TRUE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, vendor, sizeof vendor, buffer, 16, &returned,
+                                nullptr));
     EXPECT_EQ(returned, 3u);
     EXPECT_EQ(buffer[0], 0x12);
     EXPECT_EQ(buffer[1], 0x34);
     EXPECT_EQ(buffer[2], 0x07);
     vendor[0] = 0x44;
     returned = 99;
-    EXPECT_TRUE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, vendor, sizeof vendor, buffer, 16,
-                                &returned, nullptr));
+    EXPECT_TRUE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, vendor, sizeof vendor, buffer, 16, &returned,
+                                nullptr));
     EXPECT_EQ(returned, 0u);
     vendor[0] = 0x43;
     EXPECT_FALSE(DeviceIoControl(device, IOCTL_USBPRINT_VENDOR_GET_COMMAND, vendor, sizeof vendor, buffer, 16,
@@ -387,7 +387,8 @@ TEST_F(UsbDeviceFileTest, UnplugLeavesHandlesDeadEvenWhenTheDeviceComesBack)
     EXPECT_FALSE(WriteFile(device, data, 4, &done, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
     DWORD returned = 0;
-    EXPECT_FALSE(DeviceIoControl(device, IOCTL_USBPRINT_GET_1284_ID, nullptr, 0, data, sizeof data, &returned, nullptr));
+    EXPECT_FALSE(
+        DeviceIoControl(device, IOCTL_USBPRINT_GET_1284_ID, nullptr, 0, data, sizeof data, &returned, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DEVICE_NOT_CONNECTED));
     CloseHandle(device);
     HANDLE again = Open(path, GENERIC_READ | GENERIC_WRITE, 0);

@@ -21,8 +21,8 @@ namespace {
 std::vector<std::wstring> PrinterInstanceIds()
 {
     std::vector<std::wstring> ids;
-    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set =
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
     for (DWORD i = 0; SetupDiEnumDeviceInfo(set, i, &device); ++i) {
@@ -132,8 +132,8 @@ TEST(UsbRemoteTest, ProcessSeesTheSimulatorsTreeAndItsChanges)
     server.Plug(root, 1, Printer(L"REM3"));
     ASSERT_TRUE(WaitForCount(2));
     auto open = [](const wchar_t* serial, DWORD flags) {
-        const std::wstring path = std::wstring(L"\\\\?\\usb#vid_3a5c&pid_0042#") + serial +
-                                  L"#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+        const std::wstring path =
+            std::wstring(L"\\\\?\\usb#vid_3a5c&pid_0042#") + serial + L"#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
         return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, flags, nullptr);
     };

@@ -119,8 +119,8 @@ TEST_F(UsbTreeTest, HubsAndPrintersInTreeOrder)
         EXPECT_FALSE(SetupDiGetDeviceRegistryPropertyW(all, &device, SPDRP_DRIVER, &type, nullptr, 0, &need));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
         EXPECT_EQ(need, (bus->DriverKey(first).size() + 1) * sizeof(WCHAR));
-        ASSERT_TRUE(SetupDiGetDeviceRegistryPropertyW(all, &device, SPDRP_DRIVER, &type,
-                                                      reinterpret_cast<PBYTE>(key), sizeof key, nullptr));
+        ASSERT_TRUE(SetupDiGetDeviceRegistryPropertyW(all, &device, SPDRP_DRIVER, &type, reinterpret_cast<PBYTE>(key),
+                                                      sizeof key, nullptr));
         EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
         EXPECT_EQ(std::wstring(key), bus->DriverKey(first));
         EXPECT_EQ(bus->DriverKey(first).rfind(L"{36fc9e60-c465-11cf-8056-444553540000}\\", 0), 0u);
@@ -167,8 +167,8 @@ TEST_F(UsbTreeTest, UnplugRemovesTheSubtreeAndReplugKeepsTheNames)
     std::wstring key = bus->DriverKey(printer);
 
     // A list taken before the unplug keeps its snapshot.
-    HDEVINFO before = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                           DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO before =
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     ASSERT_TRUE(bus->Unplug(external));
     EXPECT_FALSE(bus->Unplug(external));
     EXPECT_TRUE(ListInterfaces(GUID_DEVINTERFACE_USBPRINT).empty());
@@ -195,8 +195,8 @@ TEST_F(UsbTreeTest, CallsCheckTheirArguments)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 
     bus->Plug(bus->AddRootHub(1), 1, Device(1, L"A"));
-    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set =
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     SP_DEVICE_INTERFACE_DATA data{};
     EXPECT_FALSE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, 0, &data));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_USER_BUFFER));

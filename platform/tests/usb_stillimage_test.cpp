@@ -79,8 +79,8 @@ protected:
         const auto* records = static_cast<const STI_DEVICE_INFORMATIONW*>(buffer);
         for (DWORD i = 0; i < count; ++i) {
             EXPECT_EQ(records[i].DeviceType, StiDeviceTypeScanner);
-            listed.push_back({records[i].pszPortName, records[i].pszVendorDescription,
-                              records[i].pszDeviceDescription, records[i].pszLocalName});
+            listed.push_back({records[i].pszPortName, records[i].pszVendorDescription, records[i].pszDeviceDescription,
+                              records[i].pszLocalName});
         }
         EXPECT_EQ(LocalFree(buffer), nullptr);
         EXPECT_EQ(service->Release(), 0u);
@@ -96,7 +96,8 @@ protected:
 TEST_F(StillImage, ListsEveryStillImageInterfaceWithItsStringsAndAnswersItsIds)
 {
     bus->Plug(hub, 1, Device(0x3A5C, 0x0042, L"Halvern", L"LX-4200", {SimDevice::PrinterInterface(0)}));
-    bus->Plug(hub, 2, Device(0x3A5C, 0xABCD, L"Halvern", L"MF-7", {SimDevice::PrinterInterface(0), StillImageInterface(1)}));
+    bus->Plug(hub, 2,
+              Device(0x3A5C, 0xABCD, L"Halvern", L"MF-7", {SimDevice::PrinterInterface(0), StillImageInterface(1)}));
     NodeId scanner = bus->Plug(hub, 3, Device(0x0005, 0x0007, L"Orrin", L"Scan 1", {StillImageInterface(0)}));
 
     std::vector<Listed> listed = List();

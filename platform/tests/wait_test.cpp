@@ -28,8 +28,8 @@ public:
         results_.assign(count, WAIT_FAILED);
         for (int i = 0; i < count; ++i)
             threads_.emplace_back([this, handles, waitAll, i] {
-                results_[i] = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), waitAll,
-                                                     kWaitMs);
+                results_[i] =
+                    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), waitAll, kWaitMs);
             });
         EXPECT_TRUE(clock_.AwaitTimedWaiters(count));
     }

@@ -28,11 +28,7 @@ LPWSTR W(const wchar_t* text)
 struct Answer {
     std::vector<BYTE> buffer;
     DWORD count = 0;
-    template <class T>
-    const T& At(size_t i) const
-    {
-        return reinterpret_cast<const T*>(buffer.data())[i];
-    }
+    template <class T> const T& At(size_t i) const { return reinterpret_cast<const T*>(buffer.data())[i]; }
     // A text pointer must lie inside the caller's buffer.
     bool Inside(const wchar_t* text) const
     {
@@ -75,9 +71,8 @@ Answer Printers(DWORD flags, DWORD level)
 
 Answer Ports(DWORD level)
 {
-    return TwoCalls([&](LPBYTE b, DWORD n, LPDWORD need, LPDWORD count) {
-        return EnumPortsW(nullptr, level, b, n, need, count);
-    });
+    return TwoCalls(
+        [&](LPBYTE b, DWORD n, LPDWORD need, LPDWORD count) { return EnumPortsW(nullptr, level, b, n, need, count); });
 }
 
 Answer PrinterInfo(HANDLE printer, DWORD level)
@@ -193,8 +188,7 @@ TEST_F(Spooler, PortsReportTheirMonitorAndLiveWhereTheRegistryReadersLook)
               ERROR_SUCCESS);
     wchar_t text[64] = {};
     DWORD size = sizeof text, type = 0;
-    EXPECT_EQ(RegQueryValueExW(key, L"HostName", nullptr, &type, reinterpret_cast<LPBYTE>(text), &size),
-              ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, L"HostName", nullptr, &type, reinterpret_cast<LPBYTE>(text), &size), ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_STREQ(text, L"printer.example");
     size = sizeof text;
@@ -208,9 +202,8 @@ TEST_F(Spooler, PortsReportTheirMonitorAndLiveWhereTheRegistryReadersLook)
     EXPECT_EQ(number, 9100u);
     RegCloseKey(key);
 
-    Answer monitors = TwoCalls([](LPBYTE b, DWORD n, LPDWORD need, LPDWORD count) {
-        return EnumMonitorsW(nullptr, 2, b, n, need, count);
-    });
+    Answer monitors = TwoCalls(
+        [](LPBYTE b, DWORD n, LPDWORD need, LPDWORD count) { return EnumMonitorsW(nullptr, 2, b, n, need, count); });
     ASSERT_EQ(monitors.count, 4u);
     EXPECT_STREQ(monitors.At<MONITOR_INFO_2W>(1).pName, L"Standard TCP/IP Port");
     EXPECT_STREQ(monitors.At<MONITOR_INFO_2W>(1).pDLLName, L"tcpmon.dll");
@@ -285,7 +278,7 @@ TEST_F(Spooler, PrinterHandles)
 
     struct Case {
         const wchar_t* name;
-    } missing[] = {{L"Office"}, {L"Nobody"}, {L"Hall\\x"}, {L",XcvPort LPT9:"}, {L",XcvMonitor Nothing"},
+    } missing[] = {{L"Office"},           {L"Nobody"}, {L"Hall\\x"}, {L",XcvPort LPT9:"}, {L",XcvMonitor Nothing"},
                    {L"\\\\server\\other"}};
     for (const Case& c : missing) {
         HANDLE h = reinterpret_cast<HANDLE>(1);
@@ -334,18 +327,17 @@ TEST_F(Spooler, PortMonitorAnswersThroughXcvData)
     ASSERT_TRUE(XcvDataW(xcv, L"PnPXID", nullptr, 0, reinterpret_cast<PBYTE>(text), sizeof text, &needed, &status));
     EXPECT_EQ(status, static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_STREQ(text, L"urn:uuid:1234");
-    ASSERT_TRUE(XcvDataW(xcv, L"NoSuchCommand", nullptr, 0, reinterpret_cast<PBYTE>(text), sizeof text, &needed,
-                         &status));
+    ASSERT_TRUE(
+        XcvDataW(xcv, L"NoSuchCommand", nullptr, 0, reinterpret_cast<PBYTE>(text), sizeof text, &needed, &status));
     EXPECT_EQ(status, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 
     Printer tcp(L",XcvPort ip_192.168.0.5");
     DWORD number = 0;
-    ASSERT_TRUE(XcvDataW(tcp, L"PortNumber", nullptr, 0, reinterpret_cast<PBYTE>(&number), sizeof number, &needed,
-                         &status));
+    ASSERT_TRUE(
+        XcvDataW(tcp, L"PortNumber", nullptr, 0, reinterpret_cast<PBYTE>(&number), sizeof number, &needed, &status));
     EXPECT_EQ(number, 9100u);
     Printer monitor(L",XcvMonitor Standard TCP/IP Port");
-    ASSERT_TRUE(XcvDataW(monitor, L"Driver", nullptr, 0, reinterpret_cast<PBYTE>(text), sizeof text, &needed,
-                         &status));
+    ASSERT_TRUE(XcvDataW(monitor, L"Driver", nullptr, 0, reinterpret_cast<PBYTE>(text), sizeof text, &needed, &status));
     EXPECT_STREQ(text, L"tcpmon.dll");
 
     // Not an Xcv handle; a port that went away.

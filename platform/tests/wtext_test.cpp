@@ -26,15 +26,16 @@ TEST(WText, IllFormedInputBecomesReplacement)
         std::wstring wide;
     } cases[] = {
         {"\xFF", {0xFFFD}},
-        {"a\xC3", {L'a', 0xFFFD}},                   // truncated sequence
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},              // overlong form
-        {"\xED\xA0\x80", {0xFFFD}},                  // encoded surrogate
-        {"\xE2\x82x", {0xFFFD, L'x'}},               // broken continuation
+        {"a\xC3", {L'a', 0xFFFD}},       // truncated sequence
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},  // overlong form
+        {"\xED\xA0\x80", {0xFFFD}},      // encoded surrogate
+        {"\xE2\x82x", {0xFFFD, L'x'}},   // broken continuation
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8ToWide(c.utf8), c.wide) << c.utf8;
 
-    EXPECT_EQ(WideToUtf8(std::wstring{0xD800, L'a'}), "\xEF\xBF\xBD" "a");
+    EXPECT_EQ(WideToUtf8(std::wstring{0xD800, L'a'}), "\xEF\xBF\xBD"
+                                                      "a");
     EXPECT_EQ(WideToUtf8(static_cast<const wchar_t*>(nullptr)), "");
 }
 

@@ -300,15 +300,16 @@ TEST_F(XmlDom, TheXmlPropertyIsUnindentedAndKeepsTheDeclaration)
                   _bstr_t((std::wstring(declaration) + L"\r\n<r/>\r\n").c_str()));
     const fs::path path = Temp("list.xml");
     document->save(_variant_t(path.wstring().c_str()));
-    EXPECT_EQ(ReadBytes(path), tessel::platform::WideToUtf16Le(
-                                   L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" +
-                                       std::wstring(static_cast<const wchar_t*>(root->Getxml())) + L"\r\n",
-                                   true));
+    EXPECT_EQ(ReadBytes(path),
+              tessel::platform::WideToUtf16Le(L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" +
+                                                  std::wstring(static_cast<const wchar_t*>(root->Getxml())) + L"\r\n",
+                                              true));
 }
 
 TEST_F(XmlDom, SaveUsesTheDeclaredEncodingAndKeepsTheOldFileOnFailure)
 {
-    IXMLDOMDocument2Ptr latin = Parse(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\u00e9\">\u00e9\u20ac</r>");
+    IXMLDOMDocument2Ptr latin =
+        Parse(L"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\u00e9\">\u00e9\u20ac</r>");
     const fs::path path = Temp("latin.xml");
     latin->save(_variant_t(path.wstring().c_str()));
     const std::string bytes = ReadBytes(path);
@@ -405,8 +406,7 @@ TEST_F(XmlDom, LoadedTextKeepsTheDeclarationAsTheFirstNode)
     IXMLDOMProcessingInstructionPtr second = document->createProcessingInstruction(L"xml", L"version=\"1.0\"");
     IXMLDOMNode* out = nullptr;
     EXPECT_EQ(document->appendChild(second, &out), E_FAIL);
-    EXPECT_EQ(document->insertBefore(document->createComment(L"c"), _variant_t(first.GetInterfacePtr()), &out),
-              E_FAIL);
+    EXPECT_EQ(document->insertBefore(document->createComment(L"c"), _variant_t(first.GetInterfacePtr()), &out), E_FAIL);
     EXPECT_EQ(document->GetdocumentElement()->appendChild(second, &out), E_FAIL);
 
     // Without preserveWhiteSpace the indentation is gone.
@@ -474,13 +474,12 @@ TEST_F(XmlDom, StructureRulesAreEnforced)
     IXMLDOMNodePtr a = document->selectSingleNode(L"//a");
     IXMLDOMNodePtr b = document->selectSingleNode(L"//b");
     IXMLDOMNode* out = nullptr;
-    EXPECT_EQ(b->appendChild(a, &out), E_FAIL);                                  // into its own subtree
+    EXPECT_EQ(b->appendChild(a, &out), E_FAIL);                                          // into its own subtree
     EXPECT_EQ(document->appendChild(document->createElement(L"second"), &out), E_FAIL);  // one root
     EXPECT_EQ(document->appendChild(document->createTextNode(L"t"), &out), E_FAIL);
     EXPECT_EQ(a->appendChild(document->createAttribute(L"x"), &out), E_FAIL);
     EXPECT_EQ(document->removeChild(b, &out), E_INVALIDARG);  // not its child
-    EXPECT_EQ(document->createElement(_bstr_t(L"Item[@id='x']"), reinterpret_cast<IXMLDOMElement**>(&out)),
-              E_FAIL);
+    EXPECT_EQ(document->createElement(_bstr_t(L"Item[@id='x']"), reinterpret_cast<IXMLDOMElement**>(&out)), E_FAIL);
     EXPECT_THROW(document->createElement(L"1st"), _com_error);
     EXPECT_THROW(document->selectNodes(L"//a[[["), _com_error);
     EXPECT_THROW(document->selectNodes(L"count(//a)"), _com_error);
@@ -517,7 +516,8 @@ TEST_F(XmlDom, NodesMoveBetweenDocumentsAndOutliveThem)
     IXMLDOMNodePtr moved;
     IXMLDOMDocument2Ptr target = Parse(L"<target/>");
     {
-        IXMLDOMDocument2Ptr source = Parse(L"<p:src xmlns:p=\"urn:p\"><p:item xml:lang=\"de\" p:k=\"v\">t</p:item></p:src>");
+        IXMLDOMDocument2Ptr source =
+            Parse(L"<p:src xmlns:p=\"urn:p\"><p:item xml:lang=\"de\" p:k=\"v\">t</p:item></p:src>");
         moved = source->selectSingleNode(L"//*[local-name()='item']");
         target->GetdocumentElement()->appendChild(moved);
     }  // the source document goes; the moved node belongs to the target now
@@ -592,8 +592,7 @@ TEST_F(XmlDom, RandomEditsKeepTreesAndObjectsSound)
 {
     std::mt19937 random(20240611);
     IXMLDOMDocument2Ptr documents[2] = {
-        Parse(L"<a:r xmlns:a=\"urn:a\"><x xml:lang=\"en\" a:k=\"1\">t<y/>u</x><z/></a:r>"),
-        Parse(L"<r><p>q</p></r>")};
+        Parse(L"<a:r xmlns:a=\"urn:a\"><x xml:lang=\"en\" a:k=\"1\">t<y/>u</x><z/></a:r>"), Parse(L"<r><p>q</p></r>")};
     std::vector<IXMLDOMNodePtr> held;
     auto pick = [&](IXMLDOMDocument2Ptr& document) {
         IXMLDOMNodeListPtr all = document->selectNodes(L"//node() | //@*");

@@ -30,5 +30,4 @@ typedef int (*SetDeviceTimeoutFunc)(uint32_t timeout);
 // A printing-class I/O control on the open printer.
 typedef int (*GetDeviceIoControlFunc)(uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
                                       uint32_t* returned);
-
 }

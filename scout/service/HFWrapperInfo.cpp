@@ -124,8 +124,7 @@ void GetMakerAndModel(CString deviceId, CString& maker, CString& model)
 {
     deviceId = deviceId.Left(kLongestDeviceId);
     int position = 0;
-    for (CString piece = deviceId.Tokenize(L";", position); position != -1;
-         piece = deviceId.Tokenize(L";", position)) {
+    for (CString piece = deviceId.Tokenize(L";", position); position != -1; piece = deviceId.Tokenize(L";", position)) {
         const int colon = piece.Find(L':');
         if (colon < 0)
             continue;

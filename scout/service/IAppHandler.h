@@ -26,8 +26,7 @@ public:
     virtual void SetParentWindow(HWND window) { (void)window; }
     // Offered every message of the dialog first: setting *handled takes the
     // result as the message box's answer and shows no box.
-    virtual int OnControlEvent(const wchar_t* eventName, HGLOBAL deviceListDocument, const wchar_t* text,
-                               int* handled)
+    virtual int OnControlEvent(const wchar_t* eventName, HGLOBAL deviceListDocument, const wchar_t* text, int* handled)
     {
         (void)eventName;
         (void)deviceListDocument;

@@ -26,8 +26,7 @@ void Trace(const wchar_t* exportName, const CString& what)
     OutputDebugStringW(line);
 }
 
-template <class Work>
-int Guarded(const wchar_t* exportName, Work work)
+template <class Work> int Guarded(const wchar_t* exportName, Work work)
 {
     try {
         return work();

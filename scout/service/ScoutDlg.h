@@ -29,8 +29,7 @@ SCOUTDLG_API int WINAPI RemoveFirewallException(const wchar_t* imagePath, const 
 SCOUTDLG_API int WINAPI GetDeviceInformation(const wchar_t* ipAddress, HGLOBAL* outXml,
                                              const wchar_t* snmpCommunityKey);
 SCOUTDLG_API int WINAPI IsOnlineDevice(const wchar_t* ipAddress, const wchar_t* snmpCommunityKey, int* online);
-SCOUTDLG_API int WINAPI GetLocalDeviceInformation(const wchar_t* deviceKey, const wchar_t* optionXml,
-                                                  HGLOBAL* outXml);
+SCOUTDLG_API int WINAPI GetLocalDeviceInformation(const wchar_t* deviceKey, const wchar_t* optionXml, HGLOBAL* outXml);
 SCOUTDLG_API int WINAPI GetMultiDeviceInformation(const wchar_t* portsXml, const wchar_t* optionXmlOrAppName,
                                                   HGLOBAL* outXml, const wchar_t* snmpCommunityKey, int flag);
 SCOUTDLG_API int WINAPI MergeDevicelistXML(const wchar_t* optionXml);

@@ -27,8 +27,9 @@ Bytes RunPieces(CipherMillContainer* c, const Bytes& in, std::initializer_list<s
     Bytes out(in.size() + 64);
     uint32_t total = 0;
     size_t pos = 0;
-    size_t body = holdLast ? in.size() - (in.size() >= 16 ? (c->id == PLUM_ID_DES || c->id == PLUM_ID_TDES ? 8 : 16) : 0)
-                           : in.size();
+    size_t body = holdLast
+                      ? in.size() - (in.size() >= 16 ? (c->id == PLUM_ID_DES || c->id == PLUM_ID_TDES ? 8 : 16) : 0)
+                      : in.size();
     auto piece = pieces.begin();
     while (pos < body) {
         size_t n = std::min(*piece, body - pos);
@@ -63,17 +64,22 @@ struct Mode {
     uint32_t decrypt;
     const char* name;
 };
-const Mode Modes[] = {{1111, 1121, "ecb"}, {1112, 1122, "cbc"}, {1113, 1123, "cfb"}, {1114, 1124, "ofb"},
-                      {1115, 1125, "ctr"}};
+const Mode Modes[] = {
+    {1111, 1121, "ecb"}, {1112, 1122, "cbc"}, {1113, 1123, "cfb"}, {1114, 1124, "ofb"}, {1115, 1125, "ctr"}};
 
 const EVP_CIPHER* AesEvp(int k, uint32_t mode)
 {
     switch (mode) {
-    case 1111: return k == 0 ? EVP_aes_128_ecb() : k == 1 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
-    case 1112: return k == 0 ? EVP_aes_128_cbc() : k == 1 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
-    case 1113: return k == 0 ? EVP_aes_128_cfb128() : k == 1 ? EVP_aes_192_cfb128() : EVP_aes_256_cfb128();
-    case 1114: return k == 0 ? EVP_aes_128_ofb() : k == 1 ? EVP_aes_192_ofb() : EVP_aes_256_ofb();
-    default: return k == 0 ? EVP_aes_128_ctr() : k == 1 ? EVP_aes_192_ctr() : EVP_aes_256_ctr();
+    case 1111:
+        return k == 0 ? EVP_aes_128_ecb() : k == 1 ? EVP_aes_192_ecb() : EVP_aes_256_ecb();
+    case 1112:
+        return k == 0 ? EVP_aes_128_cbc() : k == 1 ? EVP_aes_192_cbc() : EVP_aes_256_cbc();
+    case 1113:
+        return k == 0 ? EVP_aes_128_cfb128() : k == 1 ? EVP_aes_192_cfb128() : EVP_aes_256_cfb128();
+    case 1114:
+        return k == 0 ? EVP_aes_128_ofb() : k == 1 ? EVP_aes_192_ofb() : EVP_aes_256_ofb();
+    default:
+        return k == 0 ? EVP_aes_128_ctr() : k == 1 ? EVP_aes_192_ctr() : EVP_aes_256_ctr();
     }
 }
 
@@ -87,12 +93,14 @@ TEST(CipherContext, AesAgreesWithOpenSslInEveryModeInPieces)
                 iv[12] = 0;  // OpenSSL's counter carries past four bytes; keep clear of a wrap
                 Bytes expected = EvpCrypt(AesEvp(k, mode.encrypt), true, key, iv, Pkcs7(msg, 16));
                 Container enc = Make(ids[k]);
-                ASSERT_EQ(0, enc->cipherInit(enc.get(), mode.encrypt, PLUM_PAD_PKCS7, key.data(), key.size(), iv.data()));
+                ASSERT_EQ(0,
+                          enc->cipherInit(enc.get(), mode.encrypt, PLUM_PAD_PKCS7, key.data(), key.size(), iv.data()));
                 Bytes cipher = RunPieces(enc.get(), msg, {5, 7, 20}, false);
                 ASSERT_EQ(ToHex(expected), ToHex(cipher)) << mode.name << " " << length;
 
                 Container dec = Make(ids[k]);
-                ASSERT_EQ(0, dec->cipherInit(dec.get(), mode.decrypt, PLUM_PAD_PKCS7, key.data(), key.size(), iv.data()));
+                ASSERT_EQ(0,
+                          dec->cipherInit(dec.get(), mode.decrypt, PLUM_PAD_PKCS7, key.data(), key.size(), iv.data()));
                 ASSERT_EQ(ToHex(msg), ToHex(RunPieces(dec.get(), cipher, {5, 7, 20}, true))) << mode.name;
             }
 }
@@ -198,8 +206,8 @@ TEST(CipherContext, PaddingTable)
         uint8_t out[32];
         uint32_t produced = 0;
         int r = c->cipherFinal(c.get(), msg.empty() ? nullptr : msg.data(), uint32_t(pending), out, &produced);
-        Bytes plainBlock = r == 0 && produced ? EvpCrypt(EVP_aes_128_ecb(), false, key, {}, Bytes(out, out + produced))
-                                              : Bytes{};
+        Bytes plainBlock =
+            r == 0 && produced ? EvpCrypt(EVP_aes_128_ecb(), false, key, {}, Bytes(out, out + produced)) : Bytes{};
         return std::make_pair(r, plainBlock);
     };
     EXPECT_EQ("abababababababababab060606060606", ToHex(encryptFinal(PLUM_PAD_PKCS7, 10).second));
@@ -309,8 +317,10 @@ TEST(CipherContext, OneBlockOperations)
         const EVP_CIPHER* evp;
         size_t keyLength;
         size_t blockLength;
-    } const cases[] = {{PLUM_ID_AES128, EVP_aes_128_ecb(), 16, 16}, {PLUM_ID_AES192, EVP_aes_192_ecb(), 24, 16},
-                       {PLUM_ID_AES256, EVP_aes_256_ecb(), 32, 16}, {PLUM_ID_TDES, EVP_des_ede_ecb(), 16, 8}};
+    } const cases[] = {{PLUM_ID_AES128, EVP_aes_128_ecb(), 16, 16},
+                       {PLUM_ID_AES192, EVP_aes_192_ecb(), 24, 16},
+                       {PLUM_ID_AES256, EVP_aes_256_ecb(), 32, 16},
+                       {PLUM_ID_TDES, EVP_des_ede_ecb(), 16, 8}};
     for (const auto& cs : cases) {
         Container c = Make(cs.id);
         Bytes k(key.begin(), key.begin() + cs.keyLength), b(block.begin(), block.begin() + cs.blockLength);

@@ -41,7 +41,9 @@ Bytes KeyData(int n)
 
 Bytes OpenSslWrap(const Bytes& kek, const Bytes& data)
 {
-    const EVP_CIPHER* c = kek.size() == 16 ? EVP_aes_128_wrap() : kek.size() == 24 ? EVP_aes_192_wrap() : EVP_aes_256_wrap();
+    const EVP_CIPHER* c = kek.size() == 16   ? EVP_aes_128_wrap()
+                          : kek.size() == 24 ? EVP_aes_192_wrap()
+                                             : EVP_aes_256_wrap();
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     EVP_CIPHER_CTX_set_flags(ctx, EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
     EVP_EncryptInit_ex(ctx, c, nullptr, kek.data(), nullptr);
@@ -147,8 +149,7 @@ PLUM_KmmAesKey Schedule(bool encrypt)
     return ks;
 }
 
-template <class R>
-void ExpectProtectedRoundTrip(const R& key, uint32_t expectedSize)
+template <class R> void ExpectProtectedRoundTrip(const R& key, uint32_t expectedSize)
 {
     PLUM_KmmAesKey enc = Schedule(true), dec = Schedule(false);
     ASSERT_EQ(expectedSize, PLUM_keySerialSize(key, PLUM_KEY_PROTECTED));

@@ -176,12 +176,9 @@ struct CipherCase {
 
 TEST_F(Encryption, EveryBlockCipherAndModeRoundTripsAndMatchesOpenSsl)
 {
-    const CipherCase cases[] = {{CRAL_ALG_AES, 0xC0, 2, 16, 16},
-                                {CRAL_ALG_AES, 0xE0, 2, 24, 16},
-                                {CRAL_ALG_AES, 0xF0, 2, 32, 16},
-                                {CRAL_ALG_DES, 0x40, 2, 8, 8},
-                                {CRAL_ALG_TDES, 0xC0, 2, 16, 8},
-                                {CRAL_ALG_TDES, 0xE0, 2, 24, 8}};
+    const CipherCase cases[] = {{CRAL_ALG_AES, 0xC0, 2, 16, 16}, {CRAL_ALG_AES, 0xE0, 2, 24, 16},
+                                {CRAL_ALG_AES, 0xF0, 2, 32, 16}, {CRAL_ALG_DES, 0x40, 2, 8, 8},
+                                {CRAL_ALG_TDES, 0xC0, 2, 16, 8}, {CRAL_ALG_TDES, 0xE0, 2, 24, 8}};
     for (const auto& c : cases) {
         Bytes key = RandomTestBytes(c.keyBytes);
         ASSERT_EQ(CRAL_OK, Map(c.algorithm, CRAL_MODE_ECB, CRAL_PAD_BLOCK, c.keySize, c.engine));

@@ -32,15 +32,21 @@ TEST_F(Keys, RawSecretImportChecksTheSize)
         uint32_t length;
         uint32_t result;
     } const cases[] = {
-        {CRAL_ALG_AES, 0xC0, 24, CRAL_OK},  {CRAL_ALG_AES, 0xC0, 32, CRAL_OK}, {CRAL_ALG_AES, 0xC0, 20, CRAL_KEY_SIZE_INVALID},
-        {CRAL_ALG_TDES, 0xC0, 24, CRAL_OK}, {CRAL_ALG_DES, 0x40, 8, CRAL_OK},  {CRAL_ALG_DES, 0x40, 16, CRAL_KEY_SIZE_INVALID},
-        {CRAL_ALG_RC4, 0x10, 5, CRAL_OK},   {CRAL_ALG_RC4, 0x10, 16, CRAL_OK}, {CRAL_ALG_RC4, 0x10, 17, CRAL_KEY_SIZE_INVALID},
+        {CRAL_ALG_AES, 0xC0, 24, CRAL_OK},
+        {CRAL_ALG_AES, 0xC0, 32, CRAL_OK},
+        {CRAL_ALG_AES, 0xC0, 20, CRAL_KEY_SIZE_INVALID},
+        {CRAL_ALG_TDES, 0xC0, 24, CRAL_OK},
+        {CRAL_ALG_DES, 0x40, 8, CRAL_OK},
+        {CRAL_ALG_DES, 0x40, 16, CRAL_KEY_SIZE_INVALID},
+        {CRAL_ALG_RC4, 0x10, 5, CRAL_OK},
+        {CRAL_ALG_RC4, 0x10, 16, CRAL_OK},
+        {CRAL_ALG_RC4, 0x10, 17, CRAL_KEY_SIZE_INVALID},
         {CRAL_ALG_RC4, 0x10, 4, CRAL_KEY_SIZE_INVALID},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(CRAL_OK, Map(c.algorithm, CRAL_MODE_ECB, 0, c.keySize));
-        EXPECT_EQ(c.result, C_UnwrapKey(session, 0, key.data(), c.length, &handle)) << std::hex << c.algorithm << " "
-                                                                                  << std::dec << c.length;
+        EXPECT_EQ(c.result, C_UnwrapKey(session, 0, key.data(), c.length, &handle))
+            << std::hex << c.algorithm << " " << std::dec << c.length;
     }
     // With an unwrapping key a symmetric import decrypts nothing.
     ASSERT_EQ(CRAL_OK, Map(CRAL_ALG_AES, CRAL_MODE_CBC, 0, 0xC0));
@@ -84,7 +90,8 @@ TEST_F(Keys, PublicKeyImportAndExport)
     uint32_t length = 0;
     ASSERT_EQ(CRAL_OK, C_WrapKey(session, 0, handle, exported.data(), &length));
     EXPECT_EQ(240u, length);
-    EXPECT_EQ(handle, uint32_t(exported[0]) << 24 | uint32_t(exported[1]) << 16 | uint32_t(exported[2]) << 8 | exported[3]);
+    EXPECT_EQ(handle,
+              uint32_t(exported[0]) << 24 | uint32_t(exported[1]) << 16 | uint32_t(exported[2]) << 8 | exported[3]);
     EXPECT_EQ(Bytes(original.begin() + 4, original.begin() + 16), Bytes(exported.begin() + 4, exported.begin() + 16))
         << "flags, curve and the private value's length 0";
     EXPECT_EQ(Bytes(original.begin() + 88, original.end()), Bytes(exported.begin() + 88, exported.end())) << "x and y";
@@ -100,7 +107,8 @@ TEST_F(Keys, PublicKeyImportAndExport)
     EXPECT_EQ(CRAL_KEY_SIZE_INVALID, C_UnwrapKey(session, 0, bad.data(), 240, &handle));
 
     // RSA forms are 4136 bytes.
-    ASSERT_EQ(CRAL_OK, C_ChangeCryptoMapping(session, CRAL_MAP_ASYMMETRIC, CRAL_ALG_RSA, 0, CRAL_PAD_RSA_OAEP, 0x110, 2));
+    ASSERT_EQ(CRAL_OK,
+              C_ChangeCryptoMapping(session, CRAL_MAP_ASYMMETRIC, CRAL_ALG_RSA, 0, CRAL_PAD_RSA_OAEP, 0x110, 2));
     Bytes rsa(4136, 0);
     rsa[8 + 4 * 0 + 516 + 3] = 128;  // n's length
     EXPECT_EQ(CRAL_KEY_SIZE_INVALID, C_UnwrapKey(session, 0, rsa.data(), 4135, &handle));

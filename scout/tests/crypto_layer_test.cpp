@@ -134,8 +134,8 @@ TEST(CrAL, SessionsOnSeveralThreads)
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             uint32_t s = 0;
-            if (C_OpenSession(&s) != CRAL_OK || C_ChangeCryptoMapping(s, 1, CRAL_ALG_AES, CRAL_MODE_CBC,
-                                                                     CRAL_PAD_BLOCK, 0xC0, 2) != CRAL_OK) {
+            if (C_OpenSession(&s) != CRAL_OK ||
+                C_ChangeCryptoMapping(s, 1, CRAL_ALG_AES, CRAL_MODE_CBC, CRAL_PAD_BLOCK, 0xC0, 2) != CRAL_OK) {
                 ++failures;
                 return;
             }

@@ -94,9 +94,9 @@ TEST(FrameworkAddress, LenientIPv4FormsOutsideTheFramework)
         uint32_t value;
     };
     const Case cases[] = {
-        {L"0x7f.1", true, 0x7F000001}, {L"10.0x10203", true, 0x0A010203}, {L"1.2.0xFFFF", true, 0x0102FFFF},
+        {L"0x7f.1", true, 0x7F000001},    {L"10.0x10203", true, 0x0A010203}, {L"1.2.0xFFFF", true, 0x0102FFFF},
         {L"017.0.0.1", true, 0x0F000001}, {L"4294967295", true, 0xFFFFFFFF}, {L"4294967296", false, 0},
-        {L"1.2.65536", false, 0},        {L"08.1.1.1", false, 0},
+        {L"1.2.65536", false, 0},         {L"08.1.1.1", false, 0},
     };
     for (const Case& c : cases) {
         in_addr address{};
@@ -259,8 +259,7 @@ TEST(FrameworkAddress, RangesYieldEveryAddressFromFirstToLast)
     EXPECT_EQ(Count(all, 300), 300u);
 
     std::vector<std::wstring> carry;
-    for (const SIPAddress& address :
-         SIPAddressRange(Parse(L"fd77::ffff:ffff:ffff:fffe%3"), Parse(L"fd77:0:0:1::1%3")))
+    for (const SIPAddress& address : SIPAddressRange(Parse(L"fd77::ffff:ffff:ffff:fffe%3"), Parse(L"fd77:0:0:1::1%3")))
         carry.push_back(address.toString().c_str());
     EXPECT_EQ(carry, (std::vector<std::wstring>{L"fd77::ffff:ffff:ffff:fffe%3", L"fd77::ffff:ffff:ffff:ffff%3",
                                                 L"fd77:0:0:1::%3", L"fd77:0:0:1::1%3"}));
@@ -268,9 +267,9 @@ TEST(FrameworkAddress, RangesYieldEveryAddressFromFirstToLast)
 
 TEST(FrameworkAddress, InvalidRangesYieldNothing)
 {
-    for (const SIPAddressRange& range :
-         {SIPAddressRange(), SIPAddressRange(Parse(L"10.0.0.5"), Parse(L"10.0.0.1")),
-          SIPAddressRange(Parse(L"10.0.0.1"), Parse(L"::1")), SIPAddressRange(Parse(L"fe80::1%1"), Parse(L"fe80::9%2"))}) {
+    for (const SIPAddressRange& range : {SIPAddressRange(), SIPAddressRange(Parse(L"10.0.0.5"), Parse(L"10.0.0.1")),
+                                         SIPAddressRange(Parse(L"10.0.0.1"), Parse(L"::1")),
+                                         SIPAddressRange(Parse(L"fe80::1%1"), Parse(L"fe80::9%2"))}) {
         EXPECT_FALSE(range.isValid());
         EXPECT_EQ(range.begin(), range.end());
     }

@@ -65,22 +65,22 @@ TEST(DeviceId, KindsOfDevice)
         bool network;
         bool conform;
     } cases[] = {
-        {L"", 0x01, true, true},                                  // printers: any device
-        {L"MODE:PRN,SCN;", 0x02, true, true},                      // SCN without a list lookup
-        {L"MODE:PRN, SCN;MDL:LX-1;", 0x02, true, false},           // blank before the token
-        {L"MDL:Halvern Halvern TQ-5100;", 0x02, true, true},       // both maker prefixes go
-        {L"MDL:halvern\"VNR-6300N\";", 0x02, true, true},          // network-only scanner
+        {L"", 0x01, true, true},                              // printers: any device
+        {L"MODE:PRN,SCN;", 0x02, true, true},                 // SCN without a list lookup
+        {L"MODE:PRN, SCN;MDL:LX-1;", 0x02, true, false},      // blank before the token
+        {L"MDL:Halvern Halvern TQ-5100;", 0x02, true, true},  // both maker prefixes go
+        {L"MDL:halvern\"VNR-6300N\";", 0x02, true, true},     // network-only scanner
         {L"MDL:VNR-6300N;", 0x02, false, false},
-        {L"MDL:Halvern TQ-1100;", 0x02, false, true},              // USB-only scanner
+        {L"MDL:Halvern TQ-1100;", 0x02, false, true},  // USB-only scanner
         {L"MDL:TQ-1100;", 0x02, true, false},
         {L"MDL:Halvern;", 0x02, true, false},
-        {L"MODE:FAX2;", 0x1C, true, true},                         // any fax kind
+        {L"MODE:FAX2;", 0x1C, true, true},  // any fax kind
         {L"MODE:PRN;", 0x1C, true, false},
-        {L"MODE:FAX2;", 0x04, true, false},                        // FAX exactly
+        {L"MODE:FAX2;", 0x04, true, false},  // FAX exactly
         {L"MODE:FAX;", 0x04, true, true},
         {L"MODE:FAX3;", 0x10, true, true},
         {L"MODE:FAX3;", 0x0C, true, false},
-        {L"MODE:PRN,SCN,FAX;", 0x00, true, false},                 // nothing wanted
+        {L"MODE:PRN,SCN,FAX;", 0x00, true, false},  // nothing wanted
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsDeviceIdConform(HFString(c.id), c.what, c.network), c.conform)

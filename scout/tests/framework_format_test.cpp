@@ -82,11 +82,21 @@ TEST(FrameworkFormat, StrToUInt32)
         uint32_t expected;
     };
     const Case cases[] = {
-        {L"0x1F", 0, 16, 31},        {L"1f", 0, 16, 31},           {L"12a", 0, 10, 0},
-        {L"987", 2, 10, 98},         {L"", 0, 10, 0},              {L"4294967295", 0, 10, 4294967295u},
-        {L"4294967296", 0, 10, 0},   {L"1FFFFFFFF", 0, 16, 0},     {L"99999999999", 0, 10, 0},
-        {L"FFFFFFFF", 0, 16, 0xFFFFFFFFu}, {L"777", 0, 8, 511},   {L"8", 0, 8, 0},
-        {L"12", 0, 0, 0},            {L"12", 0, 17, 0},            {L"-1", 0, 10, 0},
+        {L"0x1F", 0, 16, 31},
+        {L"1f", 0, 16, 31},
+        {L"12a", 0, 10, 0},
+        {L"987", 2, 10, 98},
+        {L"", 0, 10, 0},
+        {L"4294967295", 0, 10, 4294967295u},
+        {L"4294967296", 0, 10, 0},
+        {L"1FFFFFFFF", 0, 16, 0},
+        {L"99999999999", 0, 10, 0},
+        {L"FFFFFFFF", 0, 16, 0xFFFFFFFFu},
+        {L"777", 0, 8, 511},
+        {L"8", 0, 8, 0},
+        {L"12", 0, 0, 0},
+        {L"12", 0, 17, 0},
+        {L"-1", 0, 10, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(R::StrToUInt32(c.text, c.maxChars, c.base), c.expected) << c.text << " base " << int(c.base);
@@ -138,7 +148,8 @@ Utf16Result FromUtf16(const std::wstring& text, size_t room, R::EConversionMode 
     std::vector<unsigned char> out(room + 1);
     const wchar_t* in = text.data();
     unsigned char* target = out.data();
-    const R::EConversionResult result = R::ConvertUTF16toUTF8(&in, text.data() + text.size(), &target, out.data() + room, mode);
+    const R::EConversionResult result =
+        R::ConvertUTF16toUTF8(&in, text.data() + text.size(), &target, out.data() + room, mode);
     return {result, std::string(out.data(), target), static_cast<size_t>(in - text.data())};
 }
 
@@ -157,13 +168,13 @@ TEST(FrameworkUtf, Utf8ToUtf16Results)
     const Case cases[] = {
         {"A\xC3\xA9\xE2\x82\xAC", 8, R::STRICT_CONVERSION, R::CONVERSION_OK, L"A\x00E9\x20AC", 6},
         {"\xF0\x9F\x98\x80", 8, R::STRICT_CONVERSION, R::CONVERSION_OK, L"\xD83D\xDE00", 4},
-        {"\xC0\x80", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, L"", 0},           // overlong NUL
-        {"\xE2\x82", 8, R::STRICT_CONVERSION, R::SOURCE_EXHAUSTED, L"", 0},         // cut off
+        {"\xC0\x80", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, L"", 0},    // overlong NUL
+        {"\xE2\x82", 8, R::STRICT_CONVERSION, R::SOURCE_EXHAUSTED, L"", 0},  // cut off
         {"a\xE2\x82", 8, R::LENIENT_CONVERSION, R::SOURCE_EXHAUSTED, L"a", 1},
-        {"\xED\xA0\x80", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, L"", 0},       // encoded surrogate
-        {"\x80", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, L"", 0},               // lone continuation
-        {"\xF4\x90\x80\x80", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, L"", 0},   // above U+10FFFF
-        {"\xF8\x88\x80\x80\x80", 8, R::LENIENT_CONVERSION, R::SOURCE_ILLEGAL, L"", 0},  // five bytes
+        {"\xED\xA0\x80", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, L"", 0},            // encoded surrogate
+        {"\x80", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, L"", 0},                    // lone continuation
+        {"\xF4\x90\x80\x80", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, L"", 0},        // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", 8, R::LENIENT_CONVERSION, R::SOURCE_ILLEGAL, L"", 0},   // five bytes
         {"ab\xF0\x9F\x98\x80", 3, R::STRICT_CONVERSION, R::TARGET_EXHAUSTED, L"ab", 2},  // the pair needs two
         {"abc", 2, R::STRICT_CONVERSION, R::TARGET_EXHAUSTED, L"ab", 2},
     };
@@ -193,10 +204,10 @@ TEST(FrameworkUtf, Utf16ToUtf8Results)
     const Case cases[] = {
         {L"A\x00E9\x20AC", 8, R::STRICT_CONVERSION, R::CONVERSION_OK, "A\xC3\xA9\xE2\x82\xAC", 3},
         {L"\xD83D\xDE00", 8, R::STRICT_CONVERSION, R::CONVERSION_OK, "\xF0\x9F\x98\x80", 2},
-        {L"a\xD83D", 8, R::STRICT_CONVERSION, R::SOURCE_EXHAUSTED, "a", 1},           // high surrogate last
-        {L"\xD83Dx", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, "", 0},              // unpaired high
+        {L"a\xD83D", 8, R::STRICT_CONVERSION, R::SOURCE_EXHAUSTED, "a", 1},  // high surrogate last
+        {L"\xD83Dx", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, "", 0},     // unpaired high
         {L"\xD83Dx", 8, R::LENIENT_CONVERSION, R::SOURCE_ILLEGAL, "", 0},
-        {L"a\xDE00", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, "a", 1},             // lone low
+        {L"a\xDE00", 8, R::STRICT_CONVERSION, R::SOURCE_ILLEGAL, "a", 1},              // lone low
         {L"a\xDE00", 8, R::LENIENT_CONVERSION, R::CONVERSION_OK, "a\xED\xB8\x80", 2},  // encoded as it stands
         {L"a\x20AC", 3, R::STRICT_CONVERSION, R::TARGET_EXHAUSTED, "a", 1},
     };
@@ -219,10 +230,18 @@ TEST(FrameworkUtf, RandomTextRoundTripsAsTheLayersCodePageConversion)
             uint32_t cp;
             do {
                 switch (plane(random)) {
-                case 0: cp = random() % 0x80; break;
-                case 1: cp = 0x80 + random() % 0x780; break;
-                case 2: cp = 0x800 + random() % 0xF800; break;
-                default: cp = 0x10000 + random() % 0x100000; break;
+                case 0:
+                    cp = random() % 0x80;
+                    break;
+                case 1:
+                    cp = 0x80 + random() % 0x780;
+                    break;
+                case 2:
+                    cp = 0x800 + random() % 0xF800;
+                    break;
+                default:
+                    cp = 0x10000 + random() % 0x100000;
+                    break;
                 }
             } while ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0);
             if (cp >= 0x10000) {

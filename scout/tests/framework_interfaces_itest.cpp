@@ -62,7 +62,8 @@ TEST_F(FrameworkInterfacesTest, ListsEveryAddressOfTheUpInterfaces)
     EXPECT_TRUE(Has(list, L"fe80::1", L"::", bridge));
     EXPECT_TRUE(Has(list, L"::1", L"::", loopback));
     // The IPv4 entries come first.
-    const auto firstV6 = std::find_if(list.begin(), list.end(), [](const SNetInterface& e) { return e.address().isIPv6(); });
+    const auto firstV6 =
+        std::find_if(list.begin(), list.end(), [](const SNetInterface& e) { return e.address().isIPv6(); });
     EXPECT_TRUE(std::all_of(firstV6, list.end(), [](const SNetInterface& e) { return e.address().isIPv6(); }));
 
     std::vector<SNetInterface> v6(1, list.front());

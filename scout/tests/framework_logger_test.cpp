@@ -144,8 +144,8 @@ TEST(FrameworkLogger, ShippedConfigurationWritesItsLogFileInTheWorkingFolder)
 TEST(FrameworkLogger, ReconfiguringWhileOtherThreadsLog)
 {
     LogCapture capture;
-    const std::string quiet =
-        capture.writeConfiguration("quiet.cfg", "log4cplus.rootLogger=TRACE, N\nlog4cplus.appender.N=log4cplus::NullAppender\n");
+    const std::string quiet = capture.writeConfiguration(
+        "quiet.cfg", "log4cplus.rootLogger=TRACE, N\nlog4cplus.appender.N=log4cplus::NullAppender\n");
     const HFString path(std::wstring(quiet.begin(), quiet.end()).c_str());
     std::atomic<bool> stop{false};
     std::vector<std::thread> loggers;

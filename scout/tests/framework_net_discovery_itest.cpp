@@ -143,9 +143,13 @@ protected:
 
     static std::vector<std::string> Identity(const std::string& serial)
     {
-        return {"--serial", serial, "--model", "Halvern TQ-5100", "--device-id",
-                "MFG:Halvern Printing;MDL:TQ-5100;CMD:PJL;", "--location", "Room " + serial, "--sys-name",
-                "name-" + serial, "--if-number", "2", "--mac", "02:00:00:00:00:0" + serial.substr(serial.size() - 1),
+        return {"--serial",     serial,
+                "--model",      "Halvern TQ-5100",
+                "--device-id",  "MFG:Halvern Printing;MDL:TQ-5100;CMD:PJL;",
+                "--location",   "Room " + serial,
+                "--sys-name",   "name-" + serial,
+                "--if-number",  "2",
+                "--mac",        "02:00:00:00:00:0" + serial.substr(serial.size() - 1),
                 "--snmp-value", std::string(kMakerTextOid) + "=maker " + serial};
     }
 
@@ -279,9 +283,9 @@ TEST_F(NetDiscovery, DeviceIdsOfTheMakerFirst)
 
 TEST_F(NetDiscovery, FindOneDeviceByItsAddress)
 {
-    TestHost* printer = AddPrinter({"--snmp-drop", "1.3.6.1.2.1.1.6.0", "--v3-user",
-                                    "md5des:MD5:md5password:DES:despassword", "--v3-user",
-                                    "shaaes:SHA:shapassword:AES:aespassword"});
+    TestHost* printer =
+        AddPrinter({"--snmp-drop", "1.3.6.1.2.1.1.6.0", "--v3-user", "md5des:MD5:md5password:DES:despassword",
+                    "--v3-user", "shaaes:SHA:shapassword:AES:aespassword"});
     ASSERT_TRUE(printer);
     struct {
         uint32_t version;
@@ -289,10 +293,10 @@ TEST_F(NetDiscovery, FindOneDeviceByItsAddress)
     } cases[] = {
         {SNetDiscovery::SNMP_V1, {}},
         {SNetDiscovery::SNMP_V2C, {}},
-        {SNetDiscovery::SNMP_V3, SSNMPv3Credentials(HFString(L"md5des"), 0, 0, HFString(L"md5password"),
-                                                    HFString(L"despassword"))},
-        {SNetDiscovery::SNMP_V3, SSNMPv3Credentials(HFString(L"shaaes"), 1, 1, HFString(L"shapassword"),
-                                                    HFString(L"aespassword"))},
+        {SNetDiscovery::SNMP_V3,
+         SSNMPv3Credentials(HFString(L"md5des"), 0, 0, HFString(L"md5password"), HFString(L"despassword"))},
+        {SNetDiscovery::SNMP_V3,
+         SSNMPv3Credentials(HFString(L"shaaes"), 1, 1, HFString(L"shapassword"), HFString(L"aespassword"))},
     };
     for (const auto& c : cases) {
         SNetDiscovery discovery(1, L"public", SNetDiscovery::PROTOCOL_BOTH);

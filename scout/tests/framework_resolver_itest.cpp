@@ -23,11 +23,11 @@ protected:
             return;
         static std::string why;
         static const bool ready = framework_test::UseOwnNameFiles("::1 localhost\n"
-                                                                   "127.0.0.1 localhost\n"
-                                                                   "fd77::20 printer.test\n"
-                                                                   "10.77.0.20 printer.test\n"
-                                                                   "10.77.0.9 printer.test\n",
-                                                                   &why);
+                                                                  "127.0.0.1 localhost\n"
+                                                                  "fd77::20 printer.test\n"
+                                                                  "10.77.0.20 printer.test\n"
+                                                                  "10.77.0.9 printer.test\n",
+                                                                  &why);
         if (!ready)
             GTEST_SKIP() << why;
     }

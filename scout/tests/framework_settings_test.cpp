@@ -14,9 +14,9 @@ TEST(FrameworkSessionSettings, Defaults)
     const SSNMPv1SessionSettings v1;
     const SSNMPv2cSessionSettings v2c;
     const SSNMPv3USMSessionSettings v3;
-    for (const SSNMPSessionSettings* settings : {static_cast<const SSNMPSessionSettings*>(&v1),
-                                                 static_cast<const SSNMPSessionSettings*>(&v2c),
-                                                 static_cast<const SSNMPSessionSettings*>(&v3)}) {
+    for (const SSNMPSessionSettings* settings :
+         {static_cast<const SSNMPSessionSettings*>(&v1), static_cast<const SSNMPSessionSettings*>(&v2c),
+          static_cast<const SSNMPSessionSettings*>(&v3)}) {
         EXPECT_EQ(settings->timeout, 1000u);
         EXPECT_EQ(settings->retries, 5u);
     }

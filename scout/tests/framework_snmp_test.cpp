@@ -32,8 +32,7 @@ int CountUsers()
 }
 
 // What a call writes to the standard error stream.
-template <class F>
-std::string StandardError(F call)
+template <class F> std::string StandardError(F call)
 {
     char path[] = "/tmp/framework-stderr-XXXXXX";
     const int file = mkstemp(path);
@@ -73,9 +72,9 @@ TEST(FrameworkSnmpLibrary, StartsOnceWithoutMibsAndStopsWithoutShuttingNetSnmpDo
     unsetenv("MIBS");
 
     EXPECT_STREQ(netsnmp_ds_get_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_APPTYPE), "");
-    for (int setting : {NETSNMP_DS_LIB_DONT_READ_CONFIGS, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG,
-                        NETSNMP_DS_LIB_DONT_PERSIST_STATE, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD,
-                        NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, NETSNMP_DS_LIB_QUICK_PRINT})
+    for (int setting :
+         {NETSNMP_DS_LIB_DONT_READ_CONFIGS, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG, NETSNMP_DS_LIB_DONT_PERSIST_STATE,
+          NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, NETSNMP_DS_LIB_QUICK_PRINT})
         EXPECT_TRUE(netsnmp_ds_get_boolean(NETSNMP_DS_LIBRARY_ID, setting)) << setting;
     EXPECT_EQ(CountUsers(), 1);
 
@@ -249,7 +248,8 @@ TEST_F(FrameworkSnmpWire, ValuesSurviveEncodingAndParsing)
     response.addVarBind(Oid(L"1.3.6.1.2.1.25.3.2.1.3.1"), text);
     response.addVarBind(Oid(L"1.3.6.1.2.1.4.20.1.1"), SSNMPValue::makeIpAddress(0xC0A8010Au));
     response.addVarBind(Oid(L"1.3.6.1.2.1.31.1.1.1.6.1"), SSNMPValue::makeCounter64(5, 1));
-    response.addVarBind(Oid(L"1.3.6.1.2.1.1.2.0"), SSNMPValue::makeObjectIdentifier(Oid(L"1.3.6.1.4.1.32473.4294967295")));
+    response.addVarBind(Oid(L"1.3.6.1.2.1.1.2.0"),
+                        SSNMPValue::makeObjectIdentifier(Oid(L"1.3.6.1.4.1.32473.4294967295")));
     response.addVarBind(Oid(L"1.3.6.1.2.1.1.7.0"), SSNMPValue::makeInteger(-72));
     response.addVarBind(Oid(L"1.3.6.1.2.1.1.3.0"), SSNMPValue::makeTimeTicks(4000000000u));
     response.addVarBind(Oid(L"1.3.6.1.2.1.2.2.1.5.1"), SSNMPValue::makeGauge32(1000000000u));

@@ -35,7 +35,7 @@ protected:
     {
         std::vector<SUSBDeviceInfo> found;
         EXPECT_EQ(SUSBDeviceFinder::FindDevicesWithANDFilter(vid, pid, HFString(serial), HFString(model),
-                                                            HFString(vendor), path, found),
+                                                             HFString(vendor), path, found),
                   SUSBRes::SUCCESS);
         return Serials(found);
     }

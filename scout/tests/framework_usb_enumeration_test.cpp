@@ -24,8 +24,8 @@ protected:
     // on first use, as the printing class driver makes it).
     HKEY InterfaceKey()
     {
-        HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                            DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+        HDEVINFO set =
+            SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
         SP_DEVICE_INTERFACE_DATA data{};
         data.cbSize = sizeof data;
         EXPECT_TRUE(SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, 0, &data));
@@ -100,8 +100,7 @@ TEST_F(UsbEnumeration, OlderConnectionRequestServesWhenTheNewOneFails)
 
     bus->FailIoControl(root, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION, ERROR_INVALID_FUNCTION);
     EXPECT_TRUE(Enumerate().empty());
-    EXPECT_EQ(log->matching("[INFO] USB GetPortConnectionInfo: failed to get node connection information").size(),
-              3u);
+    EXPECT_EQ(log->matching("[INFO] USB GetPortConnectionInfo: failed to get node connection information").size(), 3u);
 }
 
 TEST_F(UsbEnumeration, RegistryValuesOfThePrintingInterface)

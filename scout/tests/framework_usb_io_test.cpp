@@ -42,8 +42,7 @@ protected:
 
     // Runs call on a thread of its own once it waits on the clock, moves the
     // clock by ms and reports whether the call has ended (within real 10 s).
-    template <class Call>
-    bool EndsAfter(Call call, ULONGLONG ms, std::thread& worker)
+    template <class Call> bool EndsAfter(Call call, ULONGLONG ms, std::thread& worker)
     {
         finished = false;
         worker = std::thread([this, call] {
@@ -170,8 +169,7 @@ TEST_F(UsbIo, ControlRequestsTheDriverPassesOn)
     SUSBDeviceControl control(device);
     unsigned char data[255] = {};
     uint16_t transferred = 99;
-    EXPECT_EQ(control.controlTransfer(0xC1, 0xE0, 0x0100, 0, data, sizeof data, 1000, transferred),
-              SUSBRes::MISUSE);
+    EXPECT_EQ(control.controlTransfer(0xC1, 0xE0, 0x0100, 0, data, sizeof data, 1000, transferred), SUSBRes::MISUSE);
     EXPECT_EQ(transferred, 0);
     ASSERT_EQ(control.open(), SUSBRes::SUCCESS);
 
@@ -251,12 +249,18 @@ TEST(UsbSystemErrors, TextsAndResults)
     struct {
         DWORD error;
         SUSBRes::E result;
-    } cases[] = {{ERROR_FILE_NOT_FOUND, SUSBRes::NOT_FOUND},     {ERROR_PATH_NOT_FOUND, SUSBRes::NOT_FOUND},
-                 {ERROR_ACCESS_DENIED, SUSBRes::NOT_FOUND},      {ERROR_INVALID_NAME, SUSBRes::NOT_FOUND},
-                 {ERROR_BAD_PATHNAME, SUSBRes::NOT_FOUND},       {ERROR_DEVICE_NOT_CONNECTED, SUSBRes::NOT_FOUND},
-                 {ERROR_CRC, SUSBRes::PIPE},                     {ERROR_GEN_FAILURE, SUSBRes::IO_ERROR},
-                 {ERROR_OPERATION_ABORTED, SUSBRes::IO_ERROR},   {ERROR_BUSY, SUSBRes::BUSY},
-                 {ERROR_PIPE_BUSY, SUSBRes::BUSY},               {ERROR_SHARING_VIOLATION, SUSBRes::BUSY},
+    } cases[] = {{ERROR_FILE_NOT_FOUND, SUSBRes::NOT_FOUND},
+                 {ERROR_PATH_NOT_FOUND, SUSBRes::NOT_FOUND},
+                 {ERROR_ACCESS_DENIED, SUSBRes::NOT_FOUND},
+                 {ERROR_INVALID_NAME, SUSBRes::NOT_FOUND},
+                 {ERROR_BAD_PATHNAME, SUSBRes::NOT_FOUND},
+                 {ERROR_DEVICE_NOT_CONNECTED, SUSBRes::NOT_FOUND},
+                 {ERROR_CRC, SUSBRes::PIPE},
+                 {ERROR_GEN_FAILURE, SUSBRes::IO_ERROR},
+                 {ERROR_OPERATION_ABORTED, SUSBRes::IO_ERROR},
+                 {ERROR_BUSY, SUSBRes::BUSY},
+                 {ERROR_PIPE_BUSY, SUSBRes::BUSY},
+                 {ERROR_SHARING_VIOLATION, SUSBRes::BUSY},
                  {ERROR_INVALID_FUNCTION, SUSBRes::UNKNOWN}};
     for (const auto& c : cases)
         EXPECT_EQ(USBSDK::Inner::SysErrorToUSBRes(c.error), c.result) << c.error;

@@ -53,8 +53,7 @@ protected:
 
     // Runs call on a thread of its own and moves the clock by steps[i] each
     // time the call waits on it; false when the call has not ended after.
-    template <class Call>
-    bool RunWithClock(Call call, std::initializer_list<ULONGLONG> steps)
+    template <class Call> bool RunWithClock(Call call, std::initializer_list<ULONGLONG> steps)
     {
         std::atomic<bool> finished{false};
         std::thread worker([&] {
@@ -172,8 +171,7 @@ TEST_F(UsbPorts, EndpointsThePortTypeLeavesClosed)
     EXPECT_EQ(controlOnly->write(data, 1, count, 0), SDevicePortRes::NOT_SUPPORTED);
     EXPECT_EQ(controlOnly->read(data, 1, count, 0), SDevicePortRes::NOT_SUPPORTED);
     printer.face->SetVendorAnswer(0xE0, 0x0100, 0, {'I', 'D'});
-    EXPECT_EQ(controlOnly->requestOnEndpointZero(0xC1, 0xE0, 0x0100, 0, data, 64, count, 0),
-              SDevicePortRes::SUCCESS);
+    EXPECT_EQ(controlOnly->requestOnEndpointZero(0xC1, 0xE0, 0x0100, 0, data, 64, count, 0), SDevicePortRes::SUCCESS);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(log->matching("SUSBDevicePort::requestOnEndpointZero send <c1 e0 0100 0000> ...").size(), 3u);
     EXPECT_EQ(log->matching("SUSBDevicePort::requestOnEndpointZero recieved: 2 bytes: 49 44...").size(), 1u);

@@ -14,10 +14,10 @@ namespace scout_test {
 namespace {
 
 const std::vector<std::string> kChildren = {
-    "devicename",   "modelname",         "location",   "ipaddress",  "status",     "macaddress",
-    "deviceid",     "ext",               "ipv6address", "systemdescription", "serialnumber", "iotype",
-    "devicepath",   "port",              "drivername", "printername", "listedprintername", "mode",
-    "iodetail",     "vid",               "pid",        "vendor",     "productname", "scannerport"};
+    "devicename", "modelname",   "location",          "ipaddress",    "status",   "macaddress", "deviceid",
+    "ext",        "ipv6address", "systemdescription", "serialnumber", "iotype",   "devicepath", "port",
+    "drivername", "printername", "listedprintername", "mode",         "iodetail", "vid",        "pid",
+    "vendor",     "productname", "scannerport"};
 
 PrinterInfo Device(const wchar_t* address, const wchar_t* name)
 {
@@ -158,12 +158,13 @@ TEST_F(DeviceListWriter, TextsThatXmlForbidsStillGiveADocumentThatParses)
     DeviceListDocument document = ParseDeviceList(text);
     ASSERT_TRUE(document.parsed);
     ASSERT_EQ(document.entries.size(), 1u);
-    EXPECT_EQ(document.entries[0].text["devicename"],
-              "<&\"name\"\xEF\xBF\xBD\xEF\xBF\xBD\tok\xEF\xBF\xBD\xEF\xBF\xBD" "end");
+    EXPECT_EQ(document.entries[0].text["devicename"], "<&\"name\"\xEF\xBF\xBD\xEF\xBF\xBD\tok\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                      "end");
     EXPECT_EQ(document.entries[0].text["location"], "\xF0\x9F\x98\x80 pair");
     std::vector<std::string> lines = ParseWithPython(text);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "devicename=<&\"name\"\xEF\xBF\xBD\xEF\xBF\xBD\tok\xEF\xBF\xBD\xEF\xBF\xBD" "end");
+    EXPECT_EQ(lines[0], "devicename=<&\"name\"\xEF\xBF\xBD\xEF\xBF\xBD\tok\xEF\xBF\xBD\xEF\xBF\xBD"
+                        "end");
 }
 
 class StoredListPath : public ScoutDlgHost {};
@@ -186,8 +187,10 @@ TEST_F(StoredListPath, LiesBelowTheVendorsFolderAndRefusesNamesThatLeaveIt)
     const struct {
         const wchar_t* vendor;
         const wchar_t* folder;
-    } refused[] = {{L"Halvern", L".."}, {L"Halvern", L"a\\..\\..\\b"}, {L"Halvern", L"/tmp"}, {L"Halvern", L"C:x"},
-                   {L"..", L"ORRIN"},    {L"a/b", L"ORRIN"},            {L"Halvern", L"."}};
+    } refused[] = {{L"Halvern", L".."},   {L"Halvern", L"a\\..\\..\\b"},
+                   {L"Halvern", L"/tmp"}, {L"Halvern", L"C:x"},
+                   {L"..", L"ORRIN"},     {L"a/b", L"ORRIN"},
+                   {L"Halvern", L"."}};
     for (const auto& c : refused) {
         searcher.m_strVendor = c.vendor;
         searcher.m_strAppName = c.folder;

@@ -14,8 +14,7 @@ using HalvernFramework::DiscoverySDK::SSNMPv3Credentials;
 
 TEST(FrameworkMembers, StoredSNMPv3CredentialsAlwaysAuthenticateAndEncrypt)
 {
-    const SSNMPv3Credentials credentials(L"shaaes", SSNMPv3Credentials::SHA, SSNMPv3Credentials::AES, L"auth",
-                                         L"priv");
+    const SSNMPv3Credentials credentials(L"shaaes", SSNMPv3Credentials::SHA, SSNMPv3Credentials::AES, L"auth", L"priv");
     EXPECT_EQ(credentials.securityLevel, SSNMPv3Credentials::AUTH_PRIV);
     EXPECT_EQ(credentials.authProtocol, SSNMPv3Credentials::SHA);
     EXPECT_EQ(credentials.privProtocol, SSNMPv3Credentials::AES);

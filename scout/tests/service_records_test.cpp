@@ -12,9 +12,9 @@ TEST(AddressText, IsValidIPv4AddressTakesOnlyFourGroupsOfAtMost255)
         const wchar_t* text;
         int valid;
     } cases[] = {
-        {L"255.255.255.255", 1}, {L"10.0.0.1", 1},    {L"10.01.0.1", 1},  {L"256.1.1.1", 0},   {L"0.1.2.3", 0},
-        {L"1.2.3", 0},           {L"1.2..3.4", 0},    {L"1.2.3.4 ", 0},   {L"1234.1.1.1", 0},  {L"10.0.0.300", 0},
-        {L"1.2.3.a", 0},         {L".1.2.3.4", 0},    {L"1.2.3.4.", 0},   {L"1.2.3.4.5", 0},   {L"fd77::2", 0},
+        {L"255.255.255.255", 1}, {L"10.0.0.1", 1}, {L"10.01.0.1", 1}, {L"256.1.1.1", 0},  {L"0.1.2.3", 0},
+        {L"1.2.3", 0},           {L"1.2..3.4", 0}, {L"1.2.3.4 ", 0},  {L"1234.1.1.1", 0}, {L"10.0.0.300", 0},
+        {L"1.2.3.a", 0},         {L".1.2.3.4", 0}, {L"1.2.3.4.", 0},  {L"1.2.3.4.5", 0},  {L"fd77::2", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidIPv4Address(c.text), c.valid) << std::wstring(c.text).size();
@@ -75,9 +75,9 @@ TEST(DeviceIdentity, AHostNameIsTheAddressItResolvesTo)
     EXPECT_EQ(CBrisk2_SearcherDlg::IsSamePrinter(byName, Record(L"Network", L"10.77.0.8")), 0);
     // Texts that convert to no address are different devices, every time.
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(CBrisk2_SearcherDlg::IsSamePrinter(Record(L"Network", L"unknown.test"),
-                                                     Record(L"Network", L"other.test")),
-                  0);
+        EXPECT_EQ(
+            CBrisk2_SearcherDlg::IsSamePrinter(Record(L"Network", L"unknown.test"), Record(L"Network", L"other.test")),
+            0);
 }
 
 TEST(DeviceIdentity, IsPrinterAlreadyInListFindsTheFirstMatchingRow)

@@ -217,14 +217,13 @@ TEST_F(UsbPrinters, MultiDeviceInformationListsEachPortOnceAndStoresWhatItFound)
     EXPECT_EQ(reloaded.entries.size(), 2u);
 
     // A ports document that does not parse replaces nothing.
-    EXPECT_EQ(Call(&Exports::GetMultiDeviceInformation, L"<ports><port>USB001</ports>", L"ORRIN", &out, nullptr, 1),
-              0);
+    EXPECT_EQ(Call(&Exports::GetMultiDeviceInformation, L"<ports><port>USB001</ports>", L"ORRIN", &out, nullptr, 1), 0);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(read(), written);
     // A document that finds nothing stores the empty list.
-    EXPECT_EQ(Call(&Exports::GetMultiDeviceInformation, L"<ports><port>USB009</port></ports>", L"ORRIN", &out,
-                   nullptr, 1),
-              0);
+    EXPECT_EQ(
+        Call(&Exports::GetMultiDeviceInformation, L"<ports><port>USB009</port></ports>", L"ORRIN", &out, nullptr, 1),
+        0);
     EXPECT_EQ(out, nullptr);
     EXPECT_NE(read(), written);
 }

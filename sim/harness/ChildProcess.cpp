@@ -66,8 +66,7 @@ struct ArgBlock {
     std::vector<std::string> envStorage;
     std::vector<char*> env;
 
-    ArgBlock(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv)
-        : storage(args)
+    ArgBlock(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) : storage(args)
     {
         for (auto& a : storage)
             argv.push_back(a.data());
@@ -152,9 +151,8 @@ bool ChildProcess::Spawn(const std::vector<std::string>& argv, const std::vector
         ::close(out[1]);
         return false;
     }
-    const int err = m_errorPath.empty()
-                        ? -1
-                        : ::open(m_errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err =
+        m_errorPath.empty() ? -1 : ::open(m_errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     pid_t pid = ::fork();
     if (pid < 0) {
         for (int fd : {out[0], out[1], in[0], in[1], err})

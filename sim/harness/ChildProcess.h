@@ -37,8 +37,7 @@ public:
     // "NAME=value" are added to the test's environment. netnsFd >= 0: the
     // child joins that network namespace before it runs the program.
     // Standard output is kept for ReadLine; standard error stays the test's.
-    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-               int netnsFd = -1);
+    bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}, int netnsFd = -1);
 
     bool Started() const { return m_started; }
 
@@ -67,8 +66,7 @@ public:
     int Wait(int timeoutMs);
 
 private:
-    bool Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int netnsFd,
-               bool withInput);
+    bool Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int netnsFd, bool withInput);
 
     pid_t m_pid = -1;
     bool m_started = false;

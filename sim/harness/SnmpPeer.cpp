@@ -161,7 +161,8 @@ std::string WithoutBindings(const std::string& m)
     if (!Header(m, idEnd, length) || idEnd + length > m.size())
         return m;
     const std::string requestId = m.substr(id, idEnd + length - id);
-    return Tlv(0x30, head + Tlv(static_cast<unsigned char>(m[tag]), requestId + Integer(0) + Integer(0) + Tlv(0x30, "")));
+    return Tlv(0x30,
+               head + Tlv(static_cast<unsigned char>(m[tag]), requestId + Integer(0) + Integer(0) + Tlv(0x30, "")));
 }
 
 }  // namespace
@@ -263,8 +264,8 @@ void SnmpPeer::Run()
         if (fds[1].revents & POLLIN) {
             char buffer[65536];
             clientSize = sizeof client;
-            const ssize_t got = ::recvfrom(m_sockets[0], buffer, sizeof buffer, 0,
-                                           reinterpret_cast<sockaddr*>(&client), &clientSize);
+            const ssize_t got =
+                ::recvfrom(m_sockets[0], buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&client), &clientSize);
             const std::string request(buffer, got > 0 ? static_cast<size_t>(got) : 0);
             const size_t tag = PduTag(request);
             if (tag != std::string::npos) {

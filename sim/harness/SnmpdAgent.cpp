@@ -99,8 +99,8 @@ bool SnmpdAgent::Start(const TestHost* host, const SnmpdOptions& options, std::s
             return false;
         }
     }
-    std::vector<std::string> argv = {kSnmpd, "-f", "-C", "-c", config, "-Lf", m_folder + "/snmpd.log",
-                                     "-p", m_folder + "/snmpd.pid"};
+    std::vector<std::string> argv = {
+        kSnmpd, "-f", "-C", "-c", config, "-Lf", m_folder + "/snmpd.log", "-p", m_folder + "/snmpd.pid"};
     std::vector<std::string> env = {"MIBS=", "MIBDIRS=" + m_folder, "SNMPCONFPATH=" + m_folder,
                                     "SNMP_PERSISTENT_DIR=" + m_folder + "/persist"};
     bool started = host ? host->Spawn(m_process, argv, env) : m_process.Start(argv, env);

@@ -27,17 +27,17 @@ struct SnmpValue {
 
 // The maker's enterprise arc and the objects under it that the system reads.
 namespace SnmpOids {
-extern const char* const Enterprise;      // 1.3.6.1.4.1.32473
-extern const char* const OldModelName;    // ...32473.11.5.1.1.1.1.0: the model, or the name older printers show
-extern const char* const OwnAddress;       // ...32473.11.5.1.12.2.5.0: the printer's own IPv4 address
-extern const char* const SerialNumber;    // ...32473.11.5.1.1.1.4.0
-extern const char* const DeviceId;        // ...32473.11.5.1.1.1.26.0
-extern const char* const PowerSave;       // ...32473.11.5.1.1.9.16.0: INTEGER 1 while the printer sleeps
-extern const char* const StatusByte;      // ...32473.11.5.1.1.9.15.0: the model's status byte
-extern const char* const ExtendedDeviceId;  // ...32473.11.5.11.53.33.4.1.2.1.1
+extern const char* const Enterprise;           // 1.3.6.1.4.1.32473
+extern const char* const OldModelName;         // ...32473.11.5.1.1.1.1.0: the model, or the name older printers show
+extern const char* const OwnAddress;           // ...32473.11.5.1.12.2.5.0: the printer's own IPv4 address
+extern const char* const SerialNumber;         // ...32473.11.5.1.1.1.4.0
+extern const char* const DeviceId;             // ...32473.11.5.1.1.1.26.0
+extern const char* const PowerSave;            // ...32473.11.5.1.1.9.16.0: INTEGER 1 while the printer sleeps
+extern const char* const StatusByte;           // ...32473.11.5.1.1.9.15.0: the model's status byte
+extern const char* const ExtendedDeviceId;     // ...32473.11.5.11.53.33.4.1.2.1.1
 extern const char* const FirmwareVersion;      // ...32473.11.5.1.1.1.2.0
 extern const char* const MainFirmwareVersion;  // ...32473.11.5.11.53.31.1.7.0
-extern const char* const UpdateStatus;  // ...32473.11.5.11.53.31.1.9.0: with a firmware update (PrinterUpdate.h)
+extern const char* const UpdateStatus;         // ...32473.11.5.11.53.31.1.9.0: with a firmware update (PrinterUpdate.h)
 }  // namespace SnmpOids
 
 class PrinterSnmpFace {

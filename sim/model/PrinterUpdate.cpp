@@ -290,8 +290,9 @@ void PrinterUpdate::Tick()
                 m_model.SetRecovery(true);
                 m_phase = UpdatePhase::Recovery;
             } else {
-                const std::string version =
-                    m_settings.fault == UpdateSettings::Fault::WrongVersion ? m_settings.wrongVersion : m_settings.newVersion;
+                const std::string version = m_settings.fault == UpdateSettings::Fault::WrongVersion
+                                                ? m_settings.wrongVersion
+                                                : m_settings.newVersion;
                 if (!version.empty())
                     m_model.SetFirmwareVersion(version);
                 m_model.SetRecovery(false);
@@ -328,7 +329,13 @@ std::vector<BYTE> PrinterUpdate::UsbStatusAnswer(WORD challenge)
             m_challenge.resize(kChallengeBytes);
             for (BYTE& b : m_challenge)
                 b = static_cast<BYTE>(random());
-            std::vector<BYTE> answer = {0, 0, 0, 6, 0, 0, static_cast<BYTE>((kChallengeBytes * 8) >> 8),
+            std::vector<BYTE> answer = {0,
+                                        0,
+                                        0,
+                                        6,
+                                        0,
+                                        0,
+                                        static_cast<BYTE>((kChallengeBytes * 8) >> 8),
                                         static_cast<BYTE>((kChallengeBytes * 8) & 0xFF)};
             answer.insert(answer.end(), m_challenge.begin(), m_challenge.end());
             return answer;

@@ -73,8 +73,8 @@
 #include <unistd.h>
 
 #include "sim/model/PrinterModel.h"
-#include "sim/printer-sim/ProbeService.h"
 #include "sim/model/PrinterUpdate.h"
+#include "sim/printer-sim/ProbeService.h"
 #include "sim/printer-sim/RawPortService.h"
 #include "sim/printer-sim/SnmpService.h"
 #include "sim/printer-sim/UsbService.h"
@@ -147,9 +147,11 @@ bool ParseHex(const std::string& text, std::string* bytes)
 bool ParseFault(const std::string& text, UpdateSettings::Fault* fault)
 {
     using Fault = UpdateSettings::Fault;
-    static const std::pair<const char*, Fault> kFaults[] = {
-        {"silence", Fault::Silence},     {"flash-error", Fault::FlashError},         {"recovery", Fault::Recovery},
-        {"endless-restart", Fault::EndlessRestart}, {"wrong-version", Fault::WrongVersion}};
+    static const std::pair<const char*, Fault> kFaults[] = {{"silence", Fault::Silence},
+                                                            {"flash-error", Fault::FlashError},
+                                                            {"recovery", Fault::Recovery},
+                                                            {"endless-restart", Fault::EndlessRestart},
+                                                            {"wrong-version", Fault::WrongVersion}};
     for (const auto& [name, value] : kFaults) {
         if (text == name) {
             *fault = value;
@@ -351,21 +353,22 @@ int main(int argc, char** argv)
         auto server = std::make_unique<WebServer>(options);
         // The upload page takes the firmware (or, with --upload-dir, files).
         server->SetAnswer(options.uploadPath,
-                          WebAnswer{200, {{"Content-Type", "text/html"}},
+                          WebAnswer{200,
+                                    {{"Content-Type", "text/html"}},
                                     "<html><body><form method=\"post\" enctype=\"multipart/form-data\">"
                                     "<input type=\"file\" name=\"file_download\"></form></body></html>"});
         for (const auto& [path, answer] : answers)
             server->SetAnswer(path, answer);
-        server->OnUploadFile([dir = uploadDir, firstUpdate, &rawService](const std::string& fileName)
-                                 -> std::unique_ptr<WebUploadSink> {
-            if (!dir.empty())
-                return std::make_unique<FileSink>(dir + "/" + fileName.substr(fileName.find_last_of("/\\") + 1));
-            // The upgrade command the host sent on the raw port first is taken first.
-            rawService.Settle(2000);
-            if (firstUpdate->BeginUpload())
-                return std::make_unique<FirmwareSink>(firstUpdate);
-            return nullptr;
-        });
+        server->OnUploadFile(
+            [dir = uploadDir, firstUpdate, &rawService](const std::string& fileName) -> std::unique_ptr<WebUploadSink> {
+                if (!dir.empty())
+                    return std::make_unique<FileSink>(dir + "/" + fileName.substr(fileName.find_last_of("/\\") + 1));
+                // The upgrade command the host sent on the raw port first is taken first.
+                rawService.Settle(2000);
+                if (firstUpdate->BeginUpload())
+                    return std::make_unique<FirmwareSink>(firstUpdate);
+                return nullptr;
+            });
         server->SetAvailability([firstUpdate] { return !firstUpdate->Silent(); });
         std::string error;
         if (!server->Start(&error))

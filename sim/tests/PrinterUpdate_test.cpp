@@ -206,8 +206,8 @@ TEST_F(PrinterUpdateTest, FaultsShowAsThePrinterReportsThem)
     using Fault = UpdateSettings::Fault;
     const struct {
         Fault fault;
-        BYTE state;        // after install and restart
-        bool present;      // on its port at the end
+        BYTE state;    // after install and restart
+        bool present;  // on its port at the end
         const char* version;
         bool recovery;
     } cases[] = {

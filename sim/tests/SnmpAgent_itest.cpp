@@ -44,8 +44,8 @@ std::string Query(const std::string& tool, const std::string& version, const std
                   const std::string& host, const std::string& oid)
 {
     std::string output;
-    int code = RunToEnd({"env", "MIBS=", "SNMPCONFPATH=/nonexistent", "SNMP_PERSISTENT_DIR=" + ClientFolder(),
-                         tool, "-v", version, "-c", community, "-On", "-t", "0.5", "-r", "0", host, oid},
+    int code = RunToEnd({"env", "MIBS=", "SNMPCONFPATH=/nonexistent", "SNMP_PERSISTENT_DIR=" + ClientFolder(), tool,
+                         "-v", version, "-c", community, "-On", "-t", "0.5", "-r", "0", host, oid},
                         -1, 10000, &output);
     return code == 0 ? output : "";
 }
@@ -88,8 +88,8 @@ protected:
 TEST_F(SnmpAgentTest, AnswersV1AndV2cWithItsCommunityOverBothFamilies)
 {
     ChildProcess sim;
-    TestHost* host = StartSim(sim, {"--snmp", "--community", "secret", "--serial", "SN-77", "--location",
-                                    "Etage 2", "--mac", "02:00:00:00:00:2a"});
+    TestHost* host = StartSim(sim, {"--snmp", "--community", "secret", "--serial", "SN-77", "--location", "Etage 2",
+                                    "--mac", "02:00:00:00:00:2a"});
     ASSERT_TRUE(host);
     const std::string serial = "1.3.6.1.4.1.32473.11.5.1.1.1.4.0";
     EXPECT_EQ(Query("snmpget", "1", "secret", host->IPv4(), serial),
@@ -100,8 +100,7 @@ TEST_F(SnmpAgentTest, AnswersV1AndV2cWithItsCommunityOverBothFamilies)
               ".1.3.6.1.2.1.2.2.1.6.1 = Hex-STRING: 02 00 00 00 00 2A \n");
     EXPECT_EQ(Query("snmpgetnext", "2c", "secret", host->IPv4(), "1.3.6.1.2.1.1.5"),
               ".1.3.6.1.2.1.1.5.0 = STRING: \"HalvernLX-4200\"\n");
-    EXPECT_EQ(Query("snmpget", "2c", "secret", host->IPv4(), "1.3.6.1.2.1.2.1.0"),
-              ".1.3.6.1.2.1.2.1.0 = INTEGER: 1\n");
+    EXPECT_EQ(Query("snmpget", "2c", "secret", host->IPv4(), "1.3.6.1.2.1.2.1.0"), ".1.3.6.1.2.1.2.1.0 = INTEGER: 1\n");
     // A wrong community gets no answer at all.
     EXPECT_EQ(Query("snmpget", "2c", "public", host->IPv4(), serial), "");
     // A missing object: SNMPv1 answers with an error status, v2c with an exception value.

@@ -123,8 +123,8 @@ TEST_F(TestNetworkTest, BroadcastAndMulticastReachEveryHostAndUnicastOnlyItsTarg
     ASSERT_TRUE(one && two);
     EXPECT_EQ(one->IPv4(), "10.77.0.2");
     EXPECT_EQ(two->IPv6(), "fd77::3");
-    pid_t responders[] = {StartResponder(*one, AF_INET), StartResponder(*two, AF_INET),
-                          StartResponder(*one, AF_INET6), StartResponder(*two, AF_INET6)};
+    pid_t responders[] = {StartResponder(*one, AF_INET), StartResponder(*two, AF_INET), StartResponder(*one, AF_INET6),
+                          StartResponder(*two, AF_INET6)};
     for (pid_t pid : responders)
         ASSERT_GT(pid, 0);
 

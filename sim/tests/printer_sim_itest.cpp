@@ -22,8 +22,8 @@ TEST(PrinterSimTest, ServesItsPrintersOverTheUsbSocket)
         tessel::harness::StartPrinterSim(sim, {"--usb-socket", socket, "--printers", "2", "--serial", "SIM100"}));
     ::setenv("TESSEL_USB_SIM", socket.c_str(), 1);
 
-    HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr,
-                                        DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    HDEVINFO set =
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
     std::vector<std::wstring> ids;
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;

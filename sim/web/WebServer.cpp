@@ -136,9 +136,8 @@ struct WebServer::Impl {
 
     static enum MHD_Result Queue(MHD_Connection* connection, const WebAnswer& answer)
     {
-        MHD_Response* response = MHD_create_response_from_buffer(answer.body.size(),
-                                                                 const_cast<char*>(answer.body.data()),
-                                                                 MHD_RESPMEM_MUST_COPY);
+        MHD_Response* response = MHD_create_response_from_buffer(
+            answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
         if (!response)
             return MHD_NO;
         for (const auto& [name, value] : answer.headers)
@@ -194,8 +193,8 @@ struct WebServer::Impl {
             WebAnswer denied;
             denied.status = 401;
             denied.body = "<html><body>401 Unauthorized</body></html>";
-            MHD_Response* response = MHD_create_response_from_buffer(denied.body.size(), denied.body.data(),
-                                                                     MHD_RESPMEM_MUST_COPY);
+            MHD_Response* response =
+                MHD_create_response_from_buffer(denied.body.size(), denied.body.data(), MHD_RESPMEM_MUST_COPY);
             enum MHD_Result result = MHD_queue_basic_auth_fail_response(connection, "Printer", response);
             MHD_destroy_response(response);
             return result;
@@ -308,11 +307,11 @@ bool WebServer::Start(std::string* error)
     if (tls)
         flags |= MHD_USE_TLS;
     if (tls) {
-        impl_->daemon = MHD_start_daemon(flags, o.port, nullptr, nullptr, OnRequest, impl_.get(), MHD_OPTION_SOCK_ADDR,
-                                         address, MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, nullptr,
-                                         MHD_OPTION_CONNECTION_TIMEOUT, 30u, MHD_OPTION_HTTPS_MEM_KEY,
-                                         o.privateKeyPem.c_str(), MHD_OPTION_HTTPS_MEM_CERT, o.certificatePem.c_str(),
-                                         MHD_OPTION_END);
+        impl_->daemon =
+            MHD_start_daemon(flags, o.port, nullptr, nullptr, OnRequest, impl_.get(), MHD_OPTION_SOCK_ADDR, address,
+                             MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, nullptr, MHD_OPTION_CONNECTION_TIMEOUT, 30u,
+                             MHD_OPTION_HTTPS_MEM_KEY, o.privateKeyPem.c_str(), MHD_OPTION_HTTPS_MEM_CERT,
+                             o.certificatePem.c_str(), MHD_OPTION_END);
     } else {
         impl_->daemon = MHD_start_daemon(flags, o.port, nullptr, nullptr, OnRequest, impl_.get(), MHD_OPTION_SOCK_ADDR,
                                          address, MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, nullptr,

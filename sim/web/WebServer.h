@@ -50,7 +50,7 @@ struct WebUpload {
     std::string contentType;  // of the request
     std::string body;         // the raw body as received
     std::vector<WebFormPart> parts;
-    bool complete = false;    // false when the connection was dropped on purpose
+    bool complete = false;  // false when the connection was dropped on purpose
 };
 
 // Takes one file part of an upload as it arrives.
@@ -63,12 +63,12 @@ public:
 };
 
 struct WebServerOptions {
-    bool ipv6 = false;               // bind ::1 instead of 127.0.0.1
-    bool anyAddress = false;         // bind every address of the family (in a test host)
-    uint16_t port = 0;               // 0: an ephemeral port
-    std::string certificatePem;      // HTTPS when both are set
+    bool ipv6 = false;           // bind ::1 instead of 127.0.0.1
+    bool anyAddress = false;     // bind every address of the family (in a test host)
+    uint16_t port = 0;           // 0: an ephemeral port
+    std::string certificatePem;  // HTTPS when both are set
     std::string privateKeyPem;
-    std::string userName;            // Basic authorization on every path when set
+    std::string userName;  // Basic authorization on every path when set
     std::string password;
     std::string uploadPath = "/FileDownload.cgi";
     // Fault: the server closes the connection once this many body bytes of an

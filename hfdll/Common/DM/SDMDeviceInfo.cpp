@@ -7,10 +7,7 @@
 namespace HalvernFramework::Common::DM {
 
 SDMDeviceInfo::SDMDeviceInfo()
-    : m_deviceSelectFlag(SELECT_BY_OS),
-      m_beforeOpenPause(0),
-      m_afterReadCmdPause(0),
-      m_afterWriteCmdPause(0),
+    : m_deviceSelectFlag(SELECT_BY_OS), m_beforeOpenPause(0), m_afterReadCmdPause(0), m_afterWriteCmdPause(0),
       m_portFlags(0x20)
 {
 }
@@ -18,19 +15,16 @@ SDMDeviceInfo::SDMDeviceInfo()
 SDMDeviceInfo::SDMDeviceInfo(unsigned short vendorId, unsigned short productId, const wchar_t* modelName,
                              DeviceSelectFlag selectFlag, const Inner::THFString<wchar_t>& libraryPath,
                              unsigned char portFlags)
-    : ISIdDeviceInfo(vendorId, productId, modelName),
-      m_deviceSelectFlag(selectFlag),
-      m_beforeOpenPause(0),
-      m_afterReadCmdPause(0),
-      m_afterWriteCmdPause(0),
-      m_libraryPath(libraryPath),
-      m_portFlags(portFlags)
+    : ISIdDeviceInfo(vendorId, productId, modelName), m_deviceSelectFlag(selectFlag), m_beforeOpenPause(0),
+      m_afterReadCmdPause(0), m_afterWriteCmdPause(0), m_libraryPath(libraryPath), m_portFlags(portFlags)
 {
 }
 
 SDMDeviceInfo::SDMDeviceInfo(const SDMDeviceInfo& other) = default;
 SDMDeviceInfo& SDMDeviceInfo::operator=(const SDMDeviceInfo& other) = default;
-SDMDeviceInfo::~SDMDeviceInfo() {}
+SDMDeviceInfo::~SDMDeviceInfo()
+{
+}
 
 ISDevicePort* SDMDeviceInfo::createPort() const
 {

@@ -36,8 +36,7 @@ int SelectByOperatingSystem()
     return 2;
 }
 
-template <class Func>
-bool Bind(HMODULE library, const char* name, Func& func)
+template <class Func> bool Bind(HMODULE library, const char* name, Func& func)
 {
     // Through the generic function type, which converts to any other.
     func = reinterpret_cast<Func>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
@@ -47,18 +46,9 @@ bool Bind(HMODULE library, const char* name, Func& func)
 }  // namespace
 
 SDMDevicePort::SDMDevicePort(const SDMDeviceInfo& info)
-    : m_info(info),
-      m_lastTimeout(0),
-      m_acquired(false),
-      m_opened(false),
-      m_library(nullptr),
-      m_deviceOpen(nullptr),
-      m_deviceClose(nullptr),
-      m_deviceRead(nullptr),
-      m_deviceWrite(nullptr),
-      m_setDeviceTimeout(nullptr),
-      m_portAcquire(nullptr),
-      m_portRelease(nullptr)
+    : m_info(info), m_lastTimeout(0), m_acquired(false), m_opened(false), m_library(nullptr), m_deviceOpen(nullptr),
+      m_deviceClose(nullptr), m_deviceRead(nullptr), m_deviceWrite(nullptr), m_setDeviceTimeout(nullptr),
+      m_portAcquire(nullptr), m_portRelease(nullptr)
 {
     if (!m_library)
         loadDM();
@@ -132,9 +122,9 @@ SDevicePortRes::E SDMDevicePort::open()
     }
     if (m_acquired && !m_opened) {
         const std::string model = HalvernFramework::Inner::NarrowText(m_info.getModelName());
-        const int select =
-            m_info.getDeviceSelectFlag() == SDMDeviceInfo::SELECT_BY_OS ? SelectByOperatingSystem()
-                                                                        : static_cast<int>(m_info.getDeviceSelectFlag());
+        const int select = m_info.getDeviceSelectFlag() == SDMDeviceInfo::SELECT_BY_OS
+                               ? SelectByOperatingSystem()
+                               : static_cast<int>(m_info.getDeviceSelectFlag());
         Sleep(m_info.getBeforeOpenPause());
         const unsigned vendorId = m_info.getVendorId();
         const unsigned productId = m_info.getProductId();

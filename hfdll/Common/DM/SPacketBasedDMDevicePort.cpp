@@ -2,8 +2,7 @@
 
 namespace HalvernFramework::Common::DM {
 
-SPacketBasedDMDevicePort::SPacketBasedDMDevicePort(const SDMDeviceInfo& info)
-    : m_info(info), m_port(info)
+SPacketBasedDMDevicePort::SPacketBasedDMDevicePort(const SDMDeviceInfo& info) : m_info(info), m_port(info)
 {
     setDevicePort(&m_port);
     setReadPacketSize(1024);

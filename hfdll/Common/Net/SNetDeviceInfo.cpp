@@ -2,18 +2,15 @@
 
 namespace HalvernFramework::Common::Net {
 
-SNetDeviceInfo::SNetDeviceInfo()
-    : m_port(0), m_ifNumber(0)
+SNetDeviceInfo::SNetDeviceInfo() : m_port(0), m_ifNumber(0)
 {
 }
 
-SNetDeviceInfo::SNetDeviceInfo(const wchar_t* ip)
-    : m_ipAddress(ip), m_port(0), m_ifNumber(0)
+SNetDeviceInfo::SNetDeviceInfo(const wchar_t* ip) : m_ipAddress(ip), m_port(0), m_ifNumber(0)
 {
 }
 
-SNetDeviceInfo::SNetDeviceInfo(const wchar_t* ip, unsigned short port)
-    : m_ipAddress(ip), m_port(port), m_ifNumber(0)
+SNetDeviceInfo::SNetDeviceInfo(const wchar_t* ip, unsigned short port) : m_ipAddress(ip), m_port(port), m_ifNumber(0)
 {
 }
 
@@ -26,31 +23,26 @@ SNetDeviceInfo::SNetDeviceInfo(const wchar_t* ip, const wchar_t* linkLocalIp, co
                                const wchar_t* model, const wchar_t* vendor, const wchar_t* serialNumber,
                                const wchar_t* description, const wchar_t* deviceId, const wchar_t* sysLocation,
                                const wchar_t* sysName)
-    : m_ipAddress(ip),
-      m_linkLocalIpAddress(linkLocalIp),
-      m_localIpAddress(localIp),
-      m_port(0),
-      m_modelName(model),
-      m_vendorName(vendor),
-      m_serialNumber(serialNumber),
-      m_description(description),
-      m_deviceId(deviceId),
-      m_sysLocation(sysLocation),
-      m_sysName(sysName),
-      m_ifNumber(0)
+    : m_ipAddress(ip), m_linkLocalIpAddress(linkLocalIp), m_localIpAddress(localIp), m_port(0), m_modelName(model),
+      m_vendorName(vendor), m_serialNumber(serialNumber), m_description(description), m_deviceId(deviceId),
+      m_sysLocation(sysLocation), m_sysName(sysName), m_ifNumber(0)
 {
 }
 
 SNetDeviceInfo::SNetDeviceInfo(const SNetDeviceInfo& other) = default;
 SNetDeviceInfo& SNetDeviceInfo::operator=(const SNetDeviceInfo& other) = default;
-SNetDeviceInfo::~SNetDeviceInfo() {}
+SNetDeviceInfo::~SNetDeviceInfo()
+{
+}
 
 ISDevicePort* SNetDeviceInfo::createPort() const
 {
     return nullptr;
 }
 
-void SNetDeviceInfo::deletePort(ISDevicePort*) const {}
+void SNetDeviceInfo::deletePort(ISDevicePort*) const
+{
+}
 
 void SNetDeviceInfo::setSysLocation(const String& text)
 {

@@ -6,15 +6,15 @@
 
 namespace HalvernFramework::Common::Net {
 
-STCPDeviceInfo::STCPDeviceInfo() {}
-
-STCPDeviceInfo::STCPDeviceInfo(const wchar_t* ip)
-    : SNetDeviceInfo(ip)
+STCPDeviceInfo::STCPDeviceInfo()
 {
 }
 
-STCPDeviceInfo::STCPDeviceInfo(const wchar_t* ip, unsigned short port)
-    : SNetDeviceInfo(ip, port)
+STCPDeviceInfo::STCPDeviceInfo(const wchar_t* ip) : SNetDeviceInfo(ip)
+{
+}
+
+STCPDeviceInfo::STCPDeviceInfo(const wchar_t* ip, unsigned short port) : SNetDeviceInfo(ip, port)
 {
 }
 
@@ -23,14 +23,15 @@ STCPDeviceInfo::STCPDeviceInfo(const wchar_t* ip, const wchar_t* dns, unsigned s
 {
 }
 
-STCPDeviceInfo::STCPDeviceInfo(const SNetDeviceInfo& other)
-    : SNetDeviceInfo(other)
+STCPDeviceInfo::STCPDeviceInfo(const SNetDeviceInfo& other) : SNetDeviceInfo(other)
 {
 }
 
 STCPDeviceInfo::STCPDeviceInfo(const STCPDeviceInfo& other) = default;
 STCPDeviceInfo& STCPDeviceInfo::operator=(const STCPDeviceInfo& other) = default;
-STCPDeviceInfo::~STCPDeviceInfo() {}
+STCPDeviceInfo::~STCPDeviceInfo()
+{
+}
 
 ISDevicePort* STCPDeviceInfo::createPort() const
 {

@@ -11,8 +11,7 @@ namespace {
 const wchar_t kName[] = L"STCPDevicePort";
 }
 
-STCPDevicePort::STCPDevicePort(const STCPDeviceInfo& info)
-    : m_info(info)
+STCPDevicePort::STCPDevicePort(const STCPDeviceInfo& info) : m_info(info)
 {
 }
 
@@ -34,8 +33,8 @@ SDevicePortRes::E STCPDevicePort::open()
         return result;
     const SNetRes::E connected =
         m_socket.connect(NetSDK::SEndpoint(address, m_info.getPort()), m_info.getConnectTimeout());
-    Report(kNetPortModule, connected == SNetRes::SUCCESS ? L"SUCCESS: STCPDevicePort::open"
-                                                         : L"ERROR: STCPDevicePort::open (connect)");
+    Report(kNetPortModule,
+           connected == SNetRes::SUCCESS ? L"SUCCESS: STCPDevicePort::open" : L"ERROR: STCPDevicePort::open (connect)");
     return SNetDevicePortUtils::TranslateError(connected);
 }
 

@@ -6,18 +6,15 @@
 
 namespace HalvernFramework::Common::Net {
 
-SUDPDeviceInfo::SUDPDeviceInfo()
-    : m_localPort(0)
+SUDPDeviceInfo::SUDPDeviceInfo() : m_localPort(0)
 {
 }
 
-SUDPDeviceInfo::SUDPDeviceInfo(const wchar_t* ip)
-    : SNetDeviceInfo(ip), m_localPort(0)
+SUDPDeviceInfo::SUDPDeviceInfo(const wchar_t* ip) : SNetDeviceInfo(ip), m_localPort(0)
 {
 }
 
-SUDPDeviceInfo::SUDPDeviceInfo(const wchar_t* ip, unsigned short port)
-    : SNetDeviceInfo(ip, port), m_localPort(0)
+SUDPDeviceInfo::SUDPDeviceInfo(const wchar_t* ip, unsigned short port) : SNetDeviceInfo(ip, port), m_localPort(0)
 {
 }
 
@@ -36,8 +33,7 @@ SUDPDeviceInfo::SUDPDeviceInfo(const wchar_t* ip, const wchar_t* dns, unsigned s
 {
 }
 
-SUDPDeviceInfo::SUDPDeviceInfo(const SNetDeviceInfo& other)
-    : SNetDeviceInfo(other), m_localPort(0)
+SUDPDeviceInfo::SUDPDeviceInfo(const SNetDeviceInfo& other) : SNetDeviceInfo(other), m_localPort(0)
 {
 }
 
@@ -48,7 +44,9 @@ SUDPDeviceInfo::SUDPDeviceInfo(const SNetDeviceInfo& other, unsigned short local
 
 SUDPDeviceInfo::SUDPDeviceInfo(const SUDPDeviceInfo& other) = default;
 SUDPDeviceInfo& SUDPDeviceInfo::operator=(const SUDPDeviceInfo& other) = default;
-SUDPDeviceInfo::~SUDPDeviceInfo() {}
+SUDPDeviceInfo::~SUDPDeviceInfo()
+{
+}
 
 ISDevicePort* SUDPDeviceInfo::createPort() const
 {

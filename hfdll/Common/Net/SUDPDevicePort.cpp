@@ -14,8 +14,7 @@ namespace {
 const wchar_t kName[] = L"SUDPDevicePort";
 }
 
-SUDPDevicePort::SUDPDevicePort(const SUDPDeviceInfo& info)
-    : m_info(info)
+SUDPDevicePort::SUDPDevicePort(const SUDPDeviceInfo& info) : m_info(info)
 {
 }
 

@@ -6,15 +6,13 @@
 
 namespace HalvernFramework::Common::Net {
 
-SUDPPairDeviceInfo::SUDPPairDeviceInfo()
-    : m_remoteOutgoingPort(0), m_localOutgoingPort(0)
+SUDPPairDeviceInfo::SUDPPairDeviceInfo() : m_remoteOutgoingPort(0), m_localOutgoingPort(0)
 {
 }
 
 SUDPPairDeviceInfo::SUDPPairDeviceInfo(const wchar_t* ip, unsigned short port, unsigned short localPort,
                                        unsigned short remoteOutgoingPort, unsigned short localOutgoingPort)
-    : SUDPDeviceInfo(ip, port, localPort),
-      m_remoteOutgoingPort(remoteOutgoingPort),
+    : SUDPDeviceInfo(ip, port, localPort), m_remoteOutgoingPort(remoteOutgoingPort),
       m_localOutgoingPort(localOutgoingPort)
 {
 }
@@ -22,8 +20,7 @@ SUDPPairDeviceInfo::SUDPPairDeviceInfo(const wchar_t* ip, unsigned short port, u
 SUDPPairDeviceInfo::SUDPPairDeviceInfo(const wchar_t* ip, const wchar_t* dns, unsigned short port,
                                        unsigned short localPort, unsigned short remoteOutgoingPort,
                                        unsigned short localOutgoingPort)
-    : SUDPDeviceInfo(ip, dns, port, localPort),
-      m_remoteOutgoingPort(remoteOutgoingPort),
+    : SUDPDeviceInfo(ip, dns, port, localPort), m_remoteOutgoingPort(remoteOutgoingPort),
       m_localOutgoingPort(localOutgoingPort)
 {
 }
@@ -51,7 +48,9 @@ SUDPPairDeviceInfo::SUDPPairDeviceInfo(const SUDPDeviceInfo& other, unsigned sho
 
 SUDPPairDeviceInfo::SUDPPairDeviceInfo(const SUDPPairDeviceInfo& other) = default;
 SUDPPairDeviceInfo& SUDPPairDeviceInfo::operator=(const SUDPPairDeviceInfo& other) = default;
-SUDPPairDeviceInfo::~SUDPPairDeviceInfo() {}
+SUDPPairDeviceInfo::~SUDPPairDeviceInfo()
+{
+}
 
 ISDevicePort* SUDPPairDeviceInfo::createPort() const
 {

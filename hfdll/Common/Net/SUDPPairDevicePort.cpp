@@ -14,8 +14,7 @@ namespace {
 const wchar_t kName[] = L"SUDPPairDevicePort";
 }
 
-SUDPPairDevicePort::SUDPPairDevicePort(const SUDPPairDeviceInfo& info)
-    : m_info(info)
+SUDPPairDevicePort::SUDPPairDevicePort(const SUDPPairDeviceInfo& info) : m_info(info)
 {
 }
 
@@ -65,7 +64,8 @@ SDevicePortRes::E SUDPPairDevicePort::open()
         step(outgoing.connect(SEndpoint(address, m_info.getRemoteOutgoingPort())),
              L"ERROR: SUDPPairDevicePort::open (outgoing connect)");
     if (!failure)
-        step(incoming.connect(SEndpoint(address, m_info.getPort())), L"ERROR: SUDPPairDevicePort::open (incoming connect)");
+        step(incoming.connect(SEndpoint(address, m_info.getPort())),
+             L"ERROR: SUDPPairDevicePort::open (incoming connect)");
     if (failure) {
         Report(kNetPortModule, failure);
         outgoing.close();

@@ -8,17 +8,13 @@ namespace HalvernFramework::Common::USB {
 
 typedef HalvernFramework::Inner::THFString<wchar_t> String;
 
-SUSBDeviceInfo::SUSBDeviceInfo()
-    : m_portType(OnlyPipes), m_ioType(OverlappedIO)
+SUSBDeviceInfo::SUSBDeviceInfo() : m_portType(OnlyPipes), m_ioType(OverlappedIO)
 {
 }
 
 SUSBDeviceInfo::SUSBDeviceInfo(unsigned short vendorId, unsigned short productId, const wchar_t* serialNumber,
                                const wchar_t* vendorName, PortType portType, IOType ioType)
-    : ISIdDeviceInfo(vendorId, productId),
-      m_serialNumber(serialNumber),
-      m_vendorName(vendorName),
-      m_portType(portType),
+    : ISIdDeviceInfo(vendorId, productId), m_serialNumber(serialNumber), m_vendorName(vendorName), m_portType(portType),
       m_ioType(ioType)
 {
 }
@@ -26,45 +22,33 @@ SUSBDeviceInfo::SUSBDeviceInfo(unsigned short vendorId, unsigned short productId
 SUSBDeviceInfo::SUSBDeviceInfo(unsigned short vendorId, unsigned short productId, const wchar_t* modelName,
                                const wchar_t* serialNumber, const wchar_t* vendorName, uint32_t,
                                const wchar_t* registryPath, PortType portType, IOType ioType)
-    : ISIdDeviceInfo(vendorId, productId, modelName),
-      m_registryPath(registryPath),
-      m_serialNumber(serialNumber),
-      m_vendorName(vendorName),
-      m_portType(portType),
-      m_ioType(ioType)
+    : ISIdDeviceInfo(vendorId, productId, modelName), m_registryPath(registryPath), m_serialNumber(serialNumber),
+      m_vendorName(vendorName), m_portType(portType), m_ioType(ioType)
 {
 }
 
 SUSBDeviceInfo::SUSBDeviceInfo(unsigned short vendorId, unsigned short productId, const wchar_t* modelName,
                                const wchar_t* serialNumber, const wchar_t* vendorName, uint32_t,
-                               const wchar_t* registryPath, const wchar_t* deviceId, PortType portType,
-                               IOType ioType)
-    : ISIdDeviceInfo(vendorId, productId, modelName),
-      m_registryPath(registryPath),
-      m_serialNumber(serialNumber),
-      m_vendorName(vendorName),
-      m_portType(portType),
-      m_ioType(ioType),
-      m_deviceId(deviceId)
+                               const wchar_t* registryPath, const wchar_t* deviceId, PortType portType, IOType ioType)
+    : ISIdDeviceInfo(vendorId, productId, modelName), m_registryPath(registryPath), m_serialNumber(serialNumber),
+      m_vendorName(vendorName), m_portType(portType), m_ioType(ioType), m_deviceId(deviceId)
 {
 }
 
 SUSBDeviceInfo::SUSBDeviceInfo(const USBSDK::SUSBDeviceInfo& found)
     : ISIdDeviceInfo(found.deviceDescriptor().vendorId(), found.deviceDescriptor().productId()),
-      m_registryPath(found.nativeDevicePath()),
-      m_serialNumber(found.deviceDescriptor().serialNumber()),
-      m_vendorName(found.deviceDescriptor().vendorName()),
-      m_portType(OnlyPipes),
-      m_ioType(OverlappedIO),
-      m_deviceId(found.deviceId()),
-      m_usbDeviceInfo(found)
+      m_registryPath(found.nativeDevicePath()), m_serialNumber(found.deviceDescriptor().serialNumber()),
+      m_vendorName(found.deviceDescriptor().vendorName()), m_portType(OnlyPipes), m_ioType(OverlappedIO),
+      m_deviceId(found.deviceId()), m_usbDeviceInfo(found)
 {
     ISIdDeviceInfo::setModelName(found.deviceDescriptor().modelName());
 }
 
 SUSBDeviceInfo::SUSBDeviceInfo(const SUSBDeviceInfo& other) = default;
 SUSBDeviceInfo& SUSBDeviceInfo::operator=(const SUSBDeviceInfo& other) = default;
-SUSBDeviceInfo::~SUSBDeviceInfo() {}
+SUSBDeviceInfo::~SUSBDeviceInfo()
+{
+}
 
 ISDevicePort* SUSBDeviceInfo::createPort() const
 {

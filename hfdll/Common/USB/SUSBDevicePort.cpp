@@ -200,8 +200,8 @@ SDevicePortRes::E SUSBDevicePort::write(const void* data, uint32_t size, uint32_
         result = SDevicePortRes::NOT_SUPPORTED;
     else
         result = TranslateIOError(m_interface->bulkWrite(data, size, OrDefault(timeout), written));
-    Report(kModule, result == SDevicePortRes::SUCCESS ? L"SUCCESS: SUSBDevicePort::write"
-                                                      : L"ERROR: SUSBDevicePort::write");
+    Report(kModule,
+           result == SDevicePortRes::SUCCESS ? L"SUCCESS: SUSBDevicePort::write" : L"ERROR: SUSBDevicePort::write");
     return result;
 }
 
@@ -229,8 +229,7 @@ bool SUSBDevicePort::resetReadBuffer()
 
 SDevicePortRes::E SUSBDevicePort::requestOnEndpointZero(unsigned char requestType, unsigned char request,
                                                         unsigned short value, unsigned short index, void* data,
-                                                        unsigned short length, uint32_t& transferred,
-                                                        uint32_t timeout)
+                                                        unsigned short length, uint32_t& transferred, uint32_t timeout)
 {
     Report(kModule, L"SUSBDevicePort::requestOnEndpointZero send <%02x %02x %04x %04x> ...", requestType, request,
            value, index);

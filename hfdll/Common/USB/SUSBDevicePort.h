@@ -13,8 +13,7 @@ namespace HalvernFramework::Common::USB {
 // transfers over the printing interface and control requests over endpoint zero.
 class HFDLL_API SUSBDevicePort : public ISDevicePort {
 public:
-    SUSBDevicePort(const SUSBDeviceInfo& info, SUSBDeviceInfo::PortType portType,
-                   const USBSDK::SUSBDeviceInfo& given);
+    SUSBDevicePort(const SUSBDeviceInfo& info, SUSBDeviceInfo::PortType portType, const USBSDK::SUSBDeviceInfo& given);
     ~SUSBDevicePort() override;
 
     bool releasePort() override;

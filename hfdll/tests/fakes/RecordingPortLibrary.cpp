@@ -82,8 +82,8 @@ RECORDER_API int PortRelease(unsigned char flags)
 RECORDER_API int DeviceOpen(int select, int port, uint32_t vendorId, uint32_t productId, const char* model)
 {
     std::lock_guard<std::mutex> lock(State().lock);
-    Record("DeviceOpen " + std::to_string(select) + " " + std::to_string(port) + " " + std::to_string(vendorId) +
-           " " + std::to_string(productId) + " " + (model ? model : "(null)"));
+    Record("DeviceOpen " + std::to_string(select) + " " + std::to_string(port) + " " + std::to_string(vendorId) + " " +
+           std::to_string(productId) + " " + (model ? model : "(null)"));
     return Answer(State().openResult);
 }
 

@@ -13,8 +13,7 @@ using HalvernFramework::Inner::THFString;
 namespace {
 
 // The file of the module that defines the code at address.
-template <class F>
-std::string ModuleOf(F* function)
+template <class F> std::string ModuleOf(F* function)
 {
     Dl_info info = {};
     if (!dladdr(reinterpret_cast<void*>(function), &info) || !info.dli_fname)

@@ -19,10 +19,10 @@ namespace HalvernFramework::DiscoverySDK {
 namespace {
 
 typedef Inner::THFString<wchar_t> WString;
-using snmptest::S;
 using SNMPSDK::SSNMPHost;
 using SNMPSDK::SSNMPOidDesc;
 using SNMPSDK::SSNMPOidValue;
+using snmptest::S;
 
 TEST(DeviceIdTest, KeysMatchOnlyWholeFieldNames)
 {
@@ -52,14 +52,8 @@ TEST(DeviceIdTest, ConformityFollowsTheModeField)
         unsigned long mask;
         bool conforms;
     } cases[] = {
-        {L"", 15, true},
-        {L"", 1, true},
-        {L"MFG:X;", 2, false},
-        {L"MODE:PCL,SCN;", 2, true},
-        {L"MODE:FAX2;", 4, true},
-        {L"MODE:FAX;", 8, false},
-        {L"MODE:FAX2;", 8, true},
-        {L"MODE:scn;", 2, false},
+        {L"", 15, true},           {L"", 1, true},           {L"MFG:X;", 2, false},    {L"MODE:PCL,SCN;", 2, true},
+        {L"MODE:FAX2;", 4, true},  {L"MODE:FAX;", 8, false}, {L"MODE:FAX2;", 8, true}, {L"MODE:scn;", 2, false},
         {L"MODEL:SCN;", 2, false},
     };
     for (const Case& c : cases)

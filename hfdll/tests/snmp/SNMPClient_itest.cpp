@@ -77,8 +77,8 @@ protected:
 TEST_F(SNMPClientTest, SyncReadsTextBytesAndIntegersOverIPv4AndIPv6)
 {
     ChildProcess sim;
-    TestHost* host = Printer(sim, {"--serial", "SN-1", "--mac", "02:00:00:00:00:2a", "--location",
-                                   "Geb\xC3\xA4ude 3", "--sys-name", "\"printer one\""});
+    TestHost* host = Printer(sim, {"--serial", "SN-1", "--mac", "02:00:00:00:00:2a", "--location", "Geb\xC3\xA4ude 3",
+                                   "--sys-name", "\"printer one\""});
     ASSERT_TRUE(host);
     const std::vector<SSNMPOidDesc> descs = {
         SSNMPOidDesc(kSerial, SSNMPOidDesc::OID_VALUE_STRING),

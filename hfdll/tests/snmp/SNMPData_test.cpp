@@ -101,7 +101,9 @@ TEST(SNMPDecodeTest, OctetStringsDecodeFromTheirBytes)
         std::wstring text;
     } cases[] = {
         {"HLX-4200", true, L"HLX-4200"},
-        {"Stra\xC3\x9F" "e 1", true, L"Stra\u00DFe 1"},
+        {"Stra\xC3\x9F"
+         "e 1",
+         true, L"Stra\u00DFe 1"},
         {std::string("\x02\x00\x5E\x10\x20\x2A", 6), true, L"02 00 5E 10 20 2A"},
         {std::string("name\0", 5), true, L"name"},
         {"", true, L""},

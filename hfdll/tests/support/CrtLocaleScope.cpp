@@ -4,8 +4,7 @@
 
 CrtLocaleScope::CrtLocaleScope(Locale locale)
 {
-    tessel::platform::SetCrtLocale(locale == User ? tessel::platform::CrtLocale::User
-                                                  : tessel::platform::CrtLocale::C);
+    tessel::platform::SetCrtLocale(locale == User ? tessel::platform::CrtLocale::User : tessel::platform::CrtLocale::C);
 }
 
 CrtLocaleScope::~CrtLocaleScope()

@@ -19,8 +19,7 @@ LoopbackListener::LoopbackListener(int backlog)
     EXPECT_EQ(SNetRes::SUCCESS, m_socket.getLocalEndpoint(m_endpoint));
 }
 
-SilentListener::SilentListener()
-    : m_listener(0), m_count(0)
+SilentListener::SilentListener() : m_listener(0), m_count(0)
 {
     // Connect until one stays pending; the kernel then drops further SYNs.
     for (; m_count < 8; ++m_count) {

@@ -54,9 +54,8 @@ public:
                                                      uint32_t timeout) override;
     bool resetReadBuffer() override { return true; }
     HalvernFramework::Common::SDevicePortRes::E requestOnEndpointZero(unsigned char, unsigned char, unsigned short,
-                                                                      unsigned short, void* data,
-                                                                      unsigned short length, uint32_t& transferred,
-                                                                      uint32_t timeout) override;
+                                                                      unsigned short, void* data, unsigned short length,
+                                                                      uint32_t& transferred, uint32_t timeout) override;
     bool close() override;
     bool getLocalIpAddress(HalvernFramework::Common::SStaticBuffer<unsigned char, 16, 0>&) const override
     {
@@ -77,10 +76,7 @@ private:
 
 class ScriptedDeviceInfo : public HalvernFramework::Common::ISDeviceInfo {
 public:
-    explicit ScriptedDeviceInfo(PortScript& script)
-        : m_script(script)
-    {
-    }
+    explicit ScriptedDeviceInfo(PortScript& script) : m_script(script) {}
     HalvernFramework::Common::ISDevicePort* createPort() const override;
     void deletePort(HalvernFramework::Common::ISDevicePort* port) const override;
 

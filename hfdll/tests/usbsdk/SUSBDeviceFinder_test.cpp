@@ -209,10 +209,9 @@ TEST(SUSBResTest, NamesAndErrorMapping)
     struct {
         DWORD error;
         SUSBRes::E result;
-    } table[] = {{2, SUSBRes::NOT_FOUND},  {3, SUSBRes::NOT_FOUND}, {5, SUSBRes::NOT_FOUND},
-                 {123, SUSBRes::NOT_FOUND}, {161, SUSBRes::NOT_FOUND}, {23, SUSBRes::PIPE},
-                 {31, SUSBRes::IO_ERROR},  {995, SUSBRes::IO_ERROR}, {170, SUSBRes::BUSY},
-                 {231, SUSBRes::BUSY},     {32, SUSBRes::UNKNOWN},   {121, SUSBRes::UNKNOWN},
+    } table[] = {{2, SUSBRes::NOT_FOUND},   {3, SUSBRes::NOT_FOUND}, {5, SUSBRes::NOT_FOUND}, {123, SUSBRes::NOT_FOUND},
+                 {161, SUSBRes::NOT_FOUND}, {23, SUSBRes::PIPE},     {31, SUSBRes::IO_ERROR}, {995, SUSBRes::IO_ERROR},
+                 {170, SUSBRes::BUSY},      {231, SUSBRes::BUSY},    {32, SUSBRes::UNKNOWN},  {121, SUSBRes::UNKNOWN},
                  {1167, SUSBRes::NOT_FOUND}};
     for (const auto& row : table)
         EXPECT_EQ(Inner::SysError2USBRes(row.error), row.result) << row.error;

@@ -20,8 +20,8 @@ public:
     // sets the last error. The defaults refuse with ERROR_INVALID_FUNCTION.
     virtual BOOL Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped);
     virtual BOOL Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped);
-    virtual BOOL IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
-                           DWORD* returned, OVERLAPPED* overlapped);
+    virtual BOOL IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned,
+                           OVERLAPPED* overlapped);
     // Cancels this object's pending overlapped requests issued by any thread.
     virtual BOOL Cancel();
     virtual BOOL OverlappedResult(OVERLAPPED* overlapped, DWORD* done, BOOL wait);
@@ -30,8 +30,8 @@ public:
 // Opens a device path with CreateFileW's access, share mode and flags. It
 // returns null and leaves the last error set when it refuses; an opener that
 // does not know the path sets ERROR_FILE_NOT_FOUND, so the next one is asked.
-using DeviceOpener = std::function<std::shared_ptr<FileObject>(
-    const std::wstring& path, DWORD access, DWORD shareMode, DWORD flags)>;
+using DeviceOpener =
+    std::function<std::shared_ptr<FileObject>(const std::wstring& path, DWORD access, DWORD shareMode, DWORD flags)>;
 
 // Adds an opener; returns an id for UnregisterDeviceOpener.
 PLATFORM_API int RegisterDeviceOpener(DeviceOpener opener);

@@ -25,8 +25,7 @@ PLATFORM_API HANDLE RegisterHandle(std::shared_ptr<KernelObject> object);
 PLATFORM_API std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
 
 // The object a handle names when it is of type T, or null with ERROR_INVALID_HANDLE.
-template <class T>
-std::shared_ptr<T> LookupHandleAs(HANDLE handle)
+template <class T> std::shared_ptr<T> LookupHandleAs(HANDLE handle)
 {
     std::shared_ptr<T> typed = std::dynamic_pointer_cast<T>(LookupHandle(handle));
     if (!typed)

@@ -18,22 +18,52 @@
 #include "win/imagehlp.h"
 #include "win/menu.h"
 #include "win/module.h"
+#include "win/scrollbar.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 #include "win/userdraw.h"
-#include "win/scrollbar.h"
 #include "win/window.h"
 #include "win/winmsg.h"
 
 // X(name) for each patchable function of the module, in slot order.
+// clang-format off
 #define TESSEL_KERNEL32_IMPORTS(X) \
-    X(LoadLibraryA) X(LoadLibraryW) X(LoadLibraryExA) X(LoadLibraryExW) X(GetProcAddress) X(GetModuleHandleA) X(CreateThread)
-#define TESSEL_USER32_IMPORTS(X)                                                                             \
-    X(GetSysColor) X(GetSysColorBrush) X(FillRect) X(DrawEdge) X(DrawFrameControl) X(GetSystemMetrics)  \
-    X(SystemParametersInfoW) X(RegisterClassA) X(RegisterClassW) X(SetScrollInfo) X(GetScrollInfo)      \
-    X(SetScrollPos) X(EnableScrollBar) X(AdjustWindowRectEx) X(DefWindowProcA) X(DefWindowProcW)          \
-    X(DefFrameProcA) X(DefFrameProcW) X(DefMDIChildProcA) X(DefMDIChildProcW) X(CallWindowProcA)         \
-    X(CallWindowProcW) X(DefDlgProcA) X(DefDlgProcW) X(TrackPopupMenu) X(TrackPopupMenuEx) X(DrawMenuBar)
+    X(LoadLibraryA) \
+    X(LoadLibraryW) \
+    X(LoadLibraryExA) \
+    X(LoadLibraryExW) \
+    X(GetProcAddress) \
+    X(GetModuleHandleA) \
+    X(CreateThread)
+#define TESSEL_USER32_IMPORTS(X) \
+    X(GetSysColor) \
+    X(GetSysColorBrush) \
+    X(FillRect) \
+    X(DrawEdge) \
+    X(DrawFrameControl) \
+    X(GetSystemMetrics) \
+    X(SystemParametersInfoW) \
+    X(RegisterClassA) \
+    X(RegisterClassW) \
+    X(SetScrollInfo) \
+    X(GetScrollInfo) \
+    X(SetScrollPos) \
+    X(EnableScrollBar) \
+    X(AdjustWindowRectEx) \
+    X(DefWindowProcA) \
+    X(DefWindowProcW) \
+    X(DefFrameProcA) \
+    X(DefFrameProcW) \
+    X(DefMDIChildProcA) \
+    X(DefMDIChildProcW) \
+    X(CallWindowProcA) \
+    X(CallWindowProcW) \
+    X(DefDlgProcA) \
+    X(DefDlgProcW) \
+    X(TrackPopupMenu) \
+    X(TrackPopupMenuEx) \
+    X(DrawMenuBar)
+// clang-format on
 #define TESSEL_GDI32_IMPORTS(X) X(DeleteObject)
 
 namespace tessel::platform {

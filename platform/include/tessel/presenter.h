@@ -31,8 +31,8 @@ public:
 
 struct TopLevelState {
     bool visible = false;
-    bool popup = false;       // WS_POPUP: shown without the window manager's frame or placement
-    RECT rect{};              // screen coordinates
+    bool popup = false;  // WS_POPUP: shown without the window manager's frame or placement
+    RECT rect{};         // screen coordinates
     std::wstring title;
     std::vector<RECT> shape;  // the window region (window coordinates); empty when it has none
 };

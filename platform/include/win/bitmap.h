@@ -139,8 +139,7 @@ PLATFORM_API HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWOR
 // Rows of the bitmap as a DIB of the format info asks (1, 24 or 32 bits);
 // with null bits and biBitCount 0, only the header is filled. The number of
 // rows copied, 0 on failure.
-PLATFORM_API int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info,
-                           UINT usage);
+PLATFORM_API int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage);
 PLATFORM_API int SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
                            UINT usage);
 
@@ -159,7 +158,6 @@ PLATFORM_API BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HD
                                  int sourceWidth, int sourceHeight, UINT transparent);
 // Rectangles only: each rectangle runs from its upper-left vertex's colour to
 // its lower-right vertex's, across (H) or down (V).
-PLATFORM_API BOOL GradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount,
-                               ULONG mode);
+PLATFORM_API BOOL GradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount, ULONG mode);
 
 }  // extern "C"

@@ -41,8 +41,8 @@
 // too small output is filled with what fits and fails with
 // ERROR_INSUFFICIENT_BUFFER. Flags other than MB_PRECOMPOSED (ignored; not
 // for CP_UTF8) and MB_ERR_INVALID_CHARS fail with ERROR_INVALID_FLAGS.
-PLATFORM_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount,
-                                     LPWSTR wide, int wideCount);
+PLATFORM_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount, LPWSTR wide,
+                                     int wideCount);
 
 // wideCount -1 and multiByteCount 0 as above. CP_UTF8: defaultChar and
 // usedDefaultChar must be null (else ERROR_INVALID_PARAMETER); a lone surrogate

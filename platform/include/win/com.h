@@ -47,15 +47,13 @@ PLATFORM_API HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD con
 namespace tessel::platform {
 
 // The identity of an interface or class type, for __uuidof.
-template <class T>
-struct Uuid;
+template <class T> struct Uuid;
 
 }  // namespace tessel::platform
 
-#define TESSEL_DECLARE_UUID(type, guid)                 \
-    template <>                                         \
-    struct tessel::platform::Uuid<type> {               \
-        static constexpr const GUID& value = guid;      \
+#define TESSEL_DECLARE_UUID(type, guid)                                                                                \
+    template <> struct tessel::platform::Uuid<type> {                                                                  \
+        static constexpr const GUID& value = guid;                                                                     \
     }
 
 #define __uuidof(type) (::tessel::platform::Uuid<type>::value)

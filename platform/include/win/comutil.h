@@ -165,8 +165,7 @@ public:
 private:
     _variant_t Converted(VARTYPE vt) const;
     // The value when the variant has that type, else the converted value.
-    template <class T>
-    T As(VARTYPE type, T tagVARIANT::*field) const;
+    template <class T> T As(VARTYPE type, T tagVARIANT::*field) const;
 };
 
 // The error a failed COM call raised. It carries the result code and, when
@@ -210,8 +209,7 @@ private:
 // or smart pointer of another interface type ask it for this interface
 // (QueryInterface); a failed query leaves the pointer null. Calls through a
 // null pointer (operator->) throw _com_error(E_POINTER).
-template <class I>
-class _com_ptr_t {
+template <class I> class _com_ptr_t {
 public:
     typedef I Interface;
     static const IID& GetIID() noexcept { return __uuidof(I); }
@@ -228,17 +226,13 @@ public:
         if (p_ && addRef)
             p_->AddRef();
     }
-    template <class Q, class = std::enable_if_t<!std::is_convertible_v<Q*, I*>>>
-    _com_ptr_t(Q* p) : p_(nullptr)
+    template <class Q, class = std::enable_if_t<!std::is_convertible_v<Q*, I*>>> _com_ptr_t(Q* p) : p_(nullptr)
     {
         Query(p);
     }
     _com_ptr_t(const _com_ptr_t& that) noexcept : _com_ptr_t(that.p_) {}
     _com_ptr_t(_com_ptr_t&& that) noexcept : p_(that.p_) { that.p_ = nullptr; }
-    template <class Q>
-    _com_ptr_t(const _com_ptr_t<Q>& that) : _com_ptr_t(that.GetInterfacePtr())
-    {
-    }
+    template <class Q> _com_ptr_t(const _com_ptr_t<Q>& that) : _com_ptr_t(that.GetInterfacePtr()) {}
     // Creates an instance of the class; a failure other than E_NOINTERFACE throws.
     explicit _com_ptr_t(const CLSID& clsid, IUnknown* outer = nullptr, DWORD context = CLSCTX_ALL) : p_(nullptr)
     {
@@ -275,14 +269,12 @@ public:
         return *this;
     }
     _com_ptr_t& operator=(std::nullptr_t) noexcept { return *this = static_cast<I*>(nullptr); }
-    template <class Q, class = std::enable_if_t<!std::is_convertible_v<Q*, I*>>>
-    _com_ptr_t& operator=(Q* p)
+    template <class Q, class = std::enable_if_t<!std::is_convertible_v<Q*, I*>>> _com_ptr_t& operator=(Q* p)
     {
         _com_ptr_t fresh(p);
         return *this = std::move(fresh);
     }
-    template <class Q>
-    _com_ptr_t& operator=(const _com_ptr_t<Q>& that)
+    template <class Q> _com_ptr_t& operator=(const _com_ptr_t<Q>& that)
     {
         _com_ptr_t fresh(that);
         return *this = std::move(fresh);
@@ -293,15 +285,13 @@ public:
         Release0();
         return CoCreateInstance(clsid, outer, context, GetIID(), reinterpret_cast<void**>(&p_));
     }
-    template <class Q>
-    HRESULT QueryInterface(const IID& iid, Q** out) const noexcept
+    template <class Q> HRESULT QueryInterface(const IID& iid, Q** out) const noexcept
     {
         if (!p_)
             return E_POINTER;
         return p_->QueryInterface(iid, reinterpret_cast<void**>(out));
     }
-    template <class Q>
-    HRESULT QueryInterface(const IID& iid, Q*& out) const noexcept
+    template <class Q> HRESULT QueryInterface(const IID& iid, Q*& out) const noexcept
     {
         return QueryInterface(iid, &out);
     }
@@ -362,32 +352,18 @@ public:
     }
 
     // Identity comparisons: both sides are asked for IUnknown.
-    template <class Q>
-    bool operator==(Q* p) const
-    {
-        return Identity(p_) == Identity(p);
-    }
-    template <class Q>
-    bool operator==(const _com_ptr_t<Q>& that) const
+    template <class Q> bool operator==(Q* p) const { return Identity(p_) == Identity(p); }
+    template <class Q> bool operator==(const _com_ptr_t<Q>& that) const
     {
         return Identity(p_) == Identity(that.GetInterfacePtr());
     }
     bool operator==(std::nullptr_t) const noexcept { return p_ == nullptr; }
-    template <class Q>
-    bool operator!=(Q* p) const
-    {
-        return !(*this == p);
-    }
-    template <class Q>
-    bool operator!=(const _com_ptr_t<Q>& that) const
-    {
-        return !(*this == that);
-    }
+    template <class Q> bool operator!=(Q* p) const { return !(*this == p); }
+    template <class Q> bool operator!=(const _com_ptr_t<Q>& that) const { return !(*this == that); }
     bool operator!=(std::nullptr_t) const noexcept { return p_ != nullptr; }
 
 private:
-    template <class Q>
-    void Query(Q* p)
+    template <class Q> void Query(Q* p)
     {
         if (p && FAILED(p->QueryInterface(GetIID(), reinterpret_cast<void**>(&p_))))
             p_ = nullptr;
@@ -400,8 +376,7 @@ private:
             old->Release();
         }
     }
-    template <class Q>
-    static IUnknown* Identity(Q* p)
+    template <class Q> static IUnknown* Identity(Q* p)
     {
         if (!p)
             return nullptr;

@@ -177,8 +177,7 @@ private:
 
 typedef CStringW CString;
 
-template <>
-struct std::hash<CStringW> {
+template <> struct std::hash<CStringW> {
     size_t operator()(const CStringW& text) const noexcept
     {
         return std::hash<std::wstring_view>()(std::wstring_view(text.GetString(), text.GetLength()));

@@ -15,6 +15,6 @@
 #ifdef TESSEL_SYSTEM_MODULE
 #define IMPORTED_API(ret, name, params) extern "C" PLATFORM_API ret name params
 #else
-#define IMPORTED_API(ret, name, params) \
+#define IMPORTED_API(ret, name, params)                                                                                \
     extern "C++" __attribute__((visibility("hidden"))) ret(*&name) params __asm__("tessel_slot_" #name)
 #endif

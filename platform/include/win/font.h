@@ -114,8 +114,7 @@ typedef struct tagENUMLOGFONTEXW {
 } ENUMLOGFONTEXW, *LPENUMLOGFONTEXW;
 
 #define TRUETYPE_FONTTYPE 0x0004
-typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType,
-                                     LPARAM lParam);
+typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM lParam);
 
 // Text alignment: the reference point of TextOutW and ExtTextOutW.
 #define TA_NOUPDATECP 0
@@ -135,8 +134,8 @@ extern "C" {
 
 PLATFORM_API HFONT CreateFontIndirectW(const LOGFONTW* font);
 PLATFORM_API HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                               DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
-                               DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
+                               DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                               DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
 PLATFORM_API BOOL GetTextMetricsW(HDC dc, LPTEXTMETRICW metrics);
 // The text's width, with the extra of a pending SetTextJustification, and
 // the font's height.
@@ -157,7 +156,6 @@ PLATFORM_API int GetTextCharsetInfo(HDC dc, LPFONTSIGNATURE signature, DWORD fla
 // The alias faces matching font->lfFaceName (all of them for an empty
 // name), once each; stops when the procedure answers 0 and gives its last
 // answer (1 when nothing matched).
-PLATFORM_API int EnumFontFamiliesExW(HDC dc, LPLOGFONTW font, FONTENUMPROCW procedure, LPARAM lParam,
-                                     DWORD flags);
+PLATFORM_API int EnumFontFamiliesExW(HDC dc, LPLOGFONTW font, FONTENUMPROCW procedure, LPARAM lParam, DWORD flags);
 
 }  // extern "C"

@@ -34,8 +34,8 @@ struct ICreateErrorInfo : IUnknown {
 // {1CF2B120-547D-101B-8E65-08002B2BD119}
 inline constexpr IID IID_IErrorInfo = {0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 // {22F03340-547D-101B-8E65-08002B2BD119}
-inline constexpr IID IID_ICreateErrorInfo = {0x22F03340, 0x547D, 0x101B,
-                                             {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
+inline constexpr IID IID_ICreateErrorInfo = {
+    0x22F03340, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 
 // A new, empty error object (reference count 1).
 PLATFORM_API HRESULT CreateErrorInfo(ICreateErrorInfo** info);

@@ -15,8 +15,8 @@
 
 typedef struct tagPAINTSTRUCT {
     HDC hdc;
-    BOOL fErase;      // the background still needs erasing (WM_ERASEBKGND answered 0)
-    RECT rcPaint;     // the bounds of the update region, client coordinates
+    BOOL fErase;   // the background still needs erasing (WM_ERASEBKGND answered 0)
+    RECT rcPaint;  // the bounds of the update region, client coordinates
     BOOL fRestore;
     BOOL fIncUpdate;
     BYTE rgbReserved[32];

@@ -116,22 +116,18 @@ typedef DWORD* PREGSAM;
 #define RRF_NOEXPAND 0x10000000
 #define RRF_ZEROONFAILURE 0x20000000
 
-PLATFORM_API LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
-                                PHKEY phkResult);
-PLATFORM_API LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
-                                PHKEY phkResult);
+PLATFORM_API LONG RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
+PLATFORM_API LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult);
 // Full access; a null or empty subkey gives back hKey itself.
 PLATFORM_API LONG RegOpenKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult);
 
 // Creates the missing keys of the path (the handle needs KEY_CREATE_SUB_KEY
 // for that) and opens the last; lpdwDisposition tells which.
-PLATFORM_API LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass,
-                                  DWORD dwOptions, REGSAM samDesired,
-                                  const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
+PLATFORM_API LONG RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD Reserved, LPWSTR lpClass, DWORD dwOptions,
+                                  REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
                                   LPDWORD lpdwDisposition);
-PLATFORM_API LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
-                                  DWORD dwOptions, REGSAM samDesired,
-                                  const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
+PLATFORM_API LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
+                                  REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
                                   LPDWORD lpdwDisposition);
 // Full access; a null or empty subkey gives back hKey itself.
 PLATFORM_API LONG RegCreateKeyW(HKEY hKey, LPCWSTR lpSubKey, PHKEY phkResult);
@@ -148,10 +144,10 @@ PLATFORM_API LONG RegDeleteKeyExW(HKEY hKey, LPCWSTR lpSubKey, REGSAM samDesired
 // subkeys and values but keeps the key.
 PLATFORM_API LONG RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey);
 
-PLATFORM_API LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
-                                   LPBYTE lpData, LPDWORD lpcbData);
-PLATFORM_API LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
-                                   LPBYTE lpData, LPDWORD lpcbData);
+PLATFORM_API LONG RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                                   LPDWORD lpcbData);
+PLATFORM_API LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                                   LPDWORD lpcbData);
 // The default value of a subkey as text; a key without one answers "", one
 // of a type other than REG_SZ or REG_EXPAND_SZ ERROR_INVALID_DATA.
 PLATFORM_API LONG RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLONG lpcbData);
@@ -159,22 +155,21 @@ PLATFORM_API LONG RegQueryValueW(HKEY hKey, LPCWSTR lpSubKey, LPWSTR lpData, PLO
 // ERROR_UNSUPPORTED_TYPE), optionally below a subkey. Text comes back
 // terminated; REG_EXPAND_SZ is expanded from the environment and reported as
 // REG_SZ unless RRF_NOEXPAND is given.
-PLATFORM_API LONG RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags,
-                               LPDWORD pdwType, PVOID pvData, LPDWORD pcbData);
+PLATFORM_API LONG RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, LPDWORD pdwType,
+                               PVOID pvData, LPDWORD pcbData);
 
-PLATFORM_API LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType,
-                                 const BYTE* lpData, DWORD cbData);
-PLATFORM_API LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
-                                 const BYTE* lpData, DWORD cbData);
+PLATFORM_API LONG RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                                 DWORD cbData);
+PLATFORM_API LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
+                                 DWORD cbData);
 PLATFORM_API LONG RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName);
 PLATFORM_API LONG RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
 
 // Name sizes are in characters: in, the buffer's room with the terminator;
 // out, the name's length without it, or with ERROR_MORE_DATA the room needed
 // (with the terminator).
-PLATFORM_API LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName,
-                                LPDWORD lpReserved, LPWSTR lpClass, LPDWORD lpcchClass,
-                                PFILETIME lpftLastWriteTime);
+PLATFORM_API LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
+                                LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime);
 PLATFORM_API LONG RegEnumKeyW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD cchName);
 PLATFORM_API LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
                                 LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData);
@@ -182,8 +177,7 @@ PLATFORM_API LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LP
 // (bytes, as RegQueryValueExW would report them) among the key's subkeys and values.
 PLATFORM_API LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved,
                                    LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
-                                   LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
-                                   LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                                   PFILETIME lpftLastWriteTime);
+                                   LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
+                                   LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime);
 // Every call is committed when it returns; nothing to flush.
 PLATFORM_API LONG RegFlushKey(HKEY hKey);

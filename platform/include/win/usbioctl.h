@@ -13,7 +13,7 @@
 #define METHOD_OUT_DIRECT 2
 #define METHOD_NEITHER 3
 #define FILE_ANY_ACCESS 0
-#define CTL_CODE(type, function, method, access) \
+#define CTL_CODE(type, function, method, access)                                                                       \
     (((DWORD)(type) << 16) | ((DWORD)(access) << 14) | ((DWORD)(function) << 2) | (DWORD)(method))
 
 #define IOCTL_USB_GET_NODE_INFORMATION 0x00220408

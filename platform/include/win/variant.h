@@ -187,8 +187,8 @@ struct ISupportErrorInfo : IUnknown {
 };
 
 // {DF0B3D60-548F-101B-8E65-08002B2BD119}
-inline constexpr IID IID_ISupportErrorInfo = {0xDF0B3D60, 0x548F, 0x101B,
-                                              {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
+inline constexpr IID IID_ISupportErrorInfo = {
+    0xDF0B3D60, 0x548F, 0x101B, {0x8E, 0x65, 0x08, 0x00, 0x2B, 0x2B, 0xD1, 0x19}};
 TESSEL_DECLARE_UUID(ISupportErrorInfo, IID_ISupportErrorInfo);
 
 // {00020400-0000-0000-C000-000000000046}

@@ -269,17 +269,13 @@ typedef struct _INTERNET_BUFFERSW {
 #define ERROR_HTTP_NOT_REDIRECTED 12160L
 #define INTERNET_ERROR_LAST 12175L
 
-PLATFORM_API HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass,
-                                     DWORD flags);
-PLATFORM_API HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass,
-                                     DWORD flags);
+PLATFORM_API HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass, DWORD flags);
+PLATFORM_API HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass, DWORD flags);
 
-PLATFORM_API HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT port,
-                                        LPCSTR userName, LPCSTR password, DWORD service, DWORD flags,
-                                        DWORD_PTR context);
-PLATFORM_API HINTERNET InternetConnectW(HINTERNET internet, LPCWSTR serverName, INTERNET_PORT port,
-                                        LPCWSTR userName, LPCWSTR password, DWORD service, DWORD flags,
-                                        DWORD_PTR context);
+PLATFORM_API HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT port, LPCSTR userName,
+                                        LPCSTR password, DWORD service, DWORD flags, DWORD_PTR context);
+PLATFORM_API HINTERNET InternetConnectW(HINTERNET internet, LPCWSTR serverName, INTERNET_PORT port, LPCWSTR userName,
+                                        LPCWSTR password, DWORD service, DWORD flags, DWORD_PTR context);
 
 // acceptTypes: a null-terminated array of texts, or null.
 PLATFORM_API HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR version,
@@ -302,16 +298,14 @@ PLATFORM_API BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD hea
 
 // Sends the request head announcing buffersIn->dwBufferTotal body bytes; the
 // body follows with InternetWriteFile and HttpEndRequest waits for the answer.
-PLATFORM_API BOOL HttpSendRequestExA(HINTERNET request, LPINTERNET_BUFFERSA buffersIn,
-                                     LPINTERNET_BUFFERSA buffersOut, DWORD flags, DWORD_PTR context);
-PLATFORM_API BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn,
-                                     LPINTERNET_BUFFERSW buffersOut, DWORD flags, DWORD_PTR context);
+PLATFORM_API BOOL HttpSendRequestExA(HINTERNET request, LPINTERNET_BUFFERSA buffersIn, LPINTERNET_BUFFERSA buffersOut,
+                                     DWORD flags, DWORD_PTR context);
+PLATFORM_API BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTERNET_BUFFERSW buffersOut,
+                                     DWORD flags, DWORD_PTR context);
 PLATFORM_API BOOL InternetWriteFile(HINTERNET file, LPCVOID buffer, DWORD numberOfBytesToWrite,
                                     LPDWORD numberOfBytesWritten);
-PLATFORM_API BOOL HttpEndRequestA(HINTERNET request, LPINTERNET_BUFFERSA buffersOut, DWORD flags,
-                                  DWORD_PTR context);
-PLATFORM_API BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW buffersOut, DWORD flags,
-                                  DWORD_PTR context);
+PLATFORM_API BOOL HttpEndRequestA(HINTERNET request, LPINTERNET_BUFFERSA buffersOut, DWORD flags, DWORD_PTR context);
+PLATFORM_API BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW buffersOut, DWORD flags, DWORD_PTR context);
 
 // bufferLength is in bytes. On success it holds the bytes written without the
 // terminator; with ERROR_INSUFFICIENT_BUFFER the bytes needed. index (may be
@@ -324,8 +318,7 @@ PLATFORM_API BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buff
 PLATFORM_API BOOL InternetQueryDataAvailable(HINTERNET file, LPDWORD numberOfBytesAvailable, DWORD flags,
                                              DWORD_PTR context);
 // Reads body bytes; *numberOfBytesRead 0 with success marks the end.
-PLATFORM_API BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD numberOfBytesToRead,
-                                   LPDWORD numberOfBytesRead);
+PLATFORM_API BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD numberOfBytesRead);
 
 // Closes a handle. A request keeps its connection and session data alive until it is closed.
 // A call that another thread has waiting on the handle, or on a connection or

@@ -11,7 +11,7 @@
 #include <arpa/inet.h>  // inet_pton, inet_ntop
 #include <netdb.h>
 #include <netinet/in.h>
-#include <poll.h>  // pollfd and its flags, the layout of WSAPOLLFD
+#include <poll.h>        // pollfd and its flags, the layout of WSAPOLLFD
 #include <sys/ioctl.h>   // FIONBIO, FIONREAD
 #include <sys/select.h>  // the C library's fd_set, which the Winsock one below replaces
 #include <sys/socket.h>
@@ -197,7 +197,7 @@ PLATFORM_API int WinsockGetAddrInfo(const char* node, const char* service, const
 PLATFORM_API int WinsockGetNameInfo(const sockaddr* address, socklen_t addressLength, char* host, DWORD hostLength,
                                     char* service, DWORD serviceLength, int flags);
 #define getaddrinfo(node, service, hints, result) WinsockGetAddrInfo(node, service, hints, result)
-#define getnameinfo(address, addressLength, host, hostLength, service, serviceLength, flags) \
+#define getnameinfo(address, addressLength, host, hostLength, service, serviceLength, flags)                           \
     WinsockGetNameInfo(address, addressLength, host, hostLength, service, serviceLength, flags)
 
 // The machine's name. SOCKET_ERROR with WSAEFAULT when it does not fit.

@@ -51,7 +51,6 @@
 // Access rights asked for in PRINTER_DEFAULTS are accepted and not enforced.
 #pragma once
 
-
 #include "win/error.h"
 #include "win/types.h"
 
@@ -276,8 +275,8 @@ PLATFORM_API BOOL EnumMonitorsW(LPWSTR pName, DWORD Level, LPBYTE pMonitor, DWOR
 // (with *pcbOutputNeeded), or ERROR_NOT_SUPPORTED for a name it has no value
 // of. The input data is not used. FALSE with ERROR_INVALID_HANDLE for a
 // handle that is not an Xcv handle, or whose port or monitor went away.
-PLATFORM_API BOOL XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData,
-                           PBYTE pOutputData, DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
+PLATFORM_API BOOL XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
+                           DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus);
 
 // The default printer's name. *pcchBuffer is in characters with the
 // terminator, in and out. ERROR_INSUFFICIENT_BUFFER (with the size needed) for

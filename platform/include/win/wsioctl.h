@@ -30,5 +30,5 @@ typedef struct _INTERFACE_INFO {
 // last two arguments must be null). The interfaces' IPv4 addresses, one record
 // each; a too small output fails with WSAEFAULT and *bytesReturned set to the
 // size needed. Other control codes fail with WSAEINVAL.
-PLATFORM_API int WSAIoctl(SOCKET s, DWORD controlCode, LPVOID inBuffer, DWORD inSize, LPVOID outBuffer,
-                          DWORD outSize, LPDWORD bytesReturned, LPVOID overlapped, LPVOID completionRoutine);
+PLATFORM_API int WSAIoctl(SOCKET s, DWORD controlCode, LPVOID inBuffer, DWORD inSize, LPVOID outBuffer, DWORD outSize,
+                          LPDWORD bytesReturned, LPVOID overlapped, LPVOID completionRoutine);

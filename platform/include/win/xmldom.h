@@ -303,8 +303,7 @@ struct IXMLDOMElement : IXMLDOMNode {
     virtual HRESULT STDMETHODCALLTYPE getAttributeNode(BSTR name, IXMLDOMAttribute** attribute) = 0;
     // The replaced attribute of the same name goes to *replaced (null without one).
     virtual HRESULT STDMETHODCALLTYPE setAttributeNode(IXMLDOMAttribute* attribute, IXMLDOMAttribute** replaced) = 0;
-    virtual HRESULT STDMETHODCALLTYPE removeAttributeNode(IXMLDOMAttribute* attribute,
-                                                          IXMLDOMAttribute** removed) = 0;
+    virtual HRESULT STDMETHODCALLTYPE removeAttributeNode(IXMLDOMAttribute* attribute, IXMLDOMAttribute** removed) = 0;
     virtual HRESULT STDMETHODCALLTYPE getElementsByTagName(BSTR tagName, IXMLDOMNodeList** elements) = 0;
     virtual HRESULT STDMETHODCALLTYPE normalize() = 0;
 
@@ -359,7 +358,13 @@ struct IXMLDOMProcessingInstruction : IXMLDOMNode {
 };
 
 // {2933BF80-7B36-11D2-B20E-00C04F983E60} and the interfaces numbered after it.
-#define TESSEL_XMLDOM_IID(last) {0x2933BF00 + (last), 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}}
+#define TESSEL_XMLDOM_IID(last)                                                                                        \
+    {                                                                                                                  \
+        0x2933BF00 + (last), 0x7B36, 0x11D2,                                                                           \
+        {                                                                                                              \
+            0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60                                                             \
+        }                                                                                                              \
+    }
 inline constexpr IID IID_IXMLDOMNode = TESSEL_XMLDOM_IID(0x80);
 inline constexpr IID IID_IXMLDOMDocument = TESSEL_XMLDOM_IID(0x81);
 inline constexpr IID IID_IXMLDOMNodeList = TESSEL_XMLDOM_IID(0x82);
@@ -374,18 +379,18 @@ inline constexpr IID IID_IXMLDOMCDATASection = TESSEL_XMLDOM_IID(0x8A);
 inline constexpr IID IID_IXMLDOMDocument2 = TESSEL_XMLDOM_IID(0x95);
 #undef TESSEL_XMLDOM_IID
 // {3EFAA413-272F-11D2-836F-0000F87A7782}
-inline constexpr IID IID_IXMLDOMDocumentFragment = {0x3EFAA413, 0x272F, 0x11D2,
-                                                    {0x83, 0x6F, 0x00, 0x00, 0xF8, 0x7A, 0x77, 0x82}};
+inline constexpr IID IID_IXMLDOMDocumentFragment = {
+    0x3EFAA413, 0x272F, 0x11D2, {0x83, 0x6F, 0x00, 0x00, 0xF8, 0x7A, 0x77, 0x82}};
 // {3EFAA426-272F-11D2-836F-0000F87A7782}
-inline constexpr IID IID_IXMLDOMParseError = {0x3EFAA426, 0x272F, 0x11D2,
-                                              {0x83, 0x6F, 0x00, 0x00, 0xF8, 0x7A, 0x77, 0x82}};
+inline constexpr IID IID_IXMLDOMParseError = {
+    0x3EFAA426, 0x272F, 0x11D2, {0x83, 0x6F, 0x00, 0x00, 0xF8, 0x7A, 0x77, 0x82}};
 
 // The document classes: {2933BF90-7B36-11D2-B20E-00C04F983E60} and the
 // version-3 document {F5078F32-C551-11D3-89B9-0000F81FE221}.
-inline constexpr CLSID CLSID_DOMDocument = {0x2933BF90, 0x7B36, 0x11D2,
-                                            {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
-inline constexpr CLSID CLSID_DOMDocument30 = {0xF5078F32, 0xC551, 0x11D3,
-                                              {0x89, 0xB9, 0x00, 0x00, 0xF8, 0x1F, 0xE2, 0x21}};
+inline constexpr CLSID CLSID_DOMDocument = {
+    0x2933BF90, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
+inline constexpr CLSID CLSID_DOMDocument30 = {
+    0xF5078F32, 0xC551, 0x11D3, {0x89, 0xB9, 0x00, 0x00, 0xF8, 0x1F, 0xE2, 0x21}};
 struct DOMDocument;
 struct DOMDocument30;
 

@@ -269,7 +269,7 @@ inline IXMLDOMCDATASectionPtr IXMLDOMDocument::createCDATASection(_bstr_t data)
 }
 inline IXMLDOMProcessingInstructionPtr IXMLDOMDocument::createProcessingInstruction(_bstr_t target, _bstr_t data)
 {
-    HRESULT (IXMLDOMDocument::*raw)
+    HRESULT(IXMLDOMDocument::*raw)
     (BSTR, BSTR, IXMLDOMProcessingInstruction**) = &IXMLDOMDocument::createProcessingInstruction;
     return TESSEL_XMLDOM_W::Get<IXMLDOMProcessingInstructionPtr>(this, raw, static_cast<BSTR>(target),
                                                                  static_cast<BSTR>(data));

@@ -45,7 +45,9 @@ BSTR tessel::platform::WideOfNarrow(const char* text)
     return wide;
 }
 
-_bstr_t::_bstr_t() noexcept : data_(nullptr) {}
+_bstr_t::_bstr_t() noexcept : data_(nullptr)
+{
+}
 
 _bstr_t::_bstr_t(const _bstr_t& that) noexcept : data_(that.data_)
 {

@@ -31,7 +31,9 @@ _variant_t::_variant_t(const VARIANT* value)
         _com_issue_error(hr);
 }
 
-_variant_t::_variant_t(const _variant_t& that) : _variant_t(static_cast<const VARIANT&>(that)) {}
+_variant_t::_variant_t(const _variant_t& that) : _variant_t(static_cast<const VARIANT&>(that))
+{
+}
 
 _variant_t::_variant_t(_variant_t&& that) noexcept
 {
@@ -323,8 +325,7 @@ _variant_t _variant_t::Converted(VARTYPE type) const
     return result;
 }
 
-template <class T>
-T _variant_t::As(VARTYPE type, T tagVARIANT::*field) const
+template <class T> T _variant_t::As(VARTYPE type, T tagVARIANT::*field) const
 {
     return vt == type ? this->*field : Converted(type).*field;
 }

@@ -5,8 +5,8 @@
 #include <tuple>
 
 #include "propsheet_internal.h"
-#include "tessel/rescontainer.h"
 #include "template_reader.h"
+#include "tessel/rescontainer.h"
 #include "win/globalmem.h"
 #include "win/resource.h"
 

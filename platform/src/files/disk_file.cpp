@@ -121,8 +121,8 @@ bool ShareConflict(const struct stat& file, DWORD access, DWORD shareMode)
     return false;
 }
 
-std::shared_ptr<DiskFile> DiskFile::Open(const std::string& nativePath, DWORD access, DWORD shareMode,
-                                         DWORD creation, DWORD flagsAndAttributes)
+std::shared_ptr<DiskFile> DiskFile::Open(const std::string& nativePath, DWORD access, DWORD shareMode, DWORD creation,
+                                         DWORD flagsAndAttributes)
 {
     if (nativePath.empty()) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -193,7 +193,7 @@ std::shared_ptr<DiskFile> DiskFile::Open(const std::string& nativePath, DWORD ac
     guard.unlock();
 
     SetLastError(existed && (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                    : ERROR_SUCCESS);
+                                                                                   : ERROR_SUCCESS);
     return std::shared_ptr<DiskFile>(new DiskFile(fd, access, flagsAndAttributes, id));
 }
 

@@ -20,8 +20,8 @@ public:
     // Opens or creates nativePath as CreateFileW does; null with the last
     // error set on failure. On success the last error is ERROR_ALREADY_EXISTS
     // when CREATE_ALWAYS or OPEN_ALWAYS found the file, else ERROR_SUCCESS.
-    static std::shared_ptr<DiskFile> Open(const std::string& nativePath, DWORD access, DWORD shareMode,
-                                          DWORD creation, DWORD flagsAndAttributes);
+    static std::shared_ptr<DiskFile> Open(const std::string& nativePath, DWORD access, DWORD shareMode, DWORD creation,
+                                          DWORD flagsAndAttributes);
     ~DiskFile() override;
 
     BOOL Read(void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) override;

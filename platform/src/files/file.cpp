@@ -48,8 +48,8 @@ void StartOverlapped(OVERLAPPED* overlapped)
 
 void CompleteOverlapped(OVERLAPPED* overlapped, DWORD error, DWORD bytes)
 {
-    DWORD status = error == ERROR_SUCCESS      ? 0
-                   : error == ERROR_HANDLE_EOF ? kStatusEndOfFile
+    DWORD status = error == ERROR_SUCCESS             ? 0
+                   : error == ERROR_HANDLE_EOF        ? kStatusEndOfFile
                    : error == ERROR_OPERATION_ABORTED ? kStatusCancelled
                                                       : kStatusFromError | (error & 0xFFFF);
     overlapped->InternalHigh = bytes;
@@ -127,8 +127,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD size, LPDWORD done, LPOVERLAPP
     return object ? object->Write(buffer, size, done, overlapped) : FALSE;
 }
 
-BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
-                     LPDWORD returned, LPOVERLAPPED overlapped)
+BOOL DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned,
+                     LPOVERLAPPED overlapped)
 {
     if (returned)
         *returned = 0;

@@ -218,8 +218,8 @@ BOOL CopyFileW(LPCWSTR existingName, LPCWSTR newName, BOOL failIfExists)
 {
     if (!existingName || !newName)
         return Fail(ERROR_INVALID_PARAMETER);
-    HANDLE source = CreateFileW(existingName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE source = CreateFileW(existingName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (source == INVALID_HANDLE_VALUE)
         return FALSE;
     std::string from = NativePathUtf8(existingName);

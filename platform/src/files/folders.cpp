@@ -65,8 +65,7 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path)
 
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, BOOL create)
 {
-    return SHGetFolderPathW(owner, folder | (create ? CSIDL_FLAG_CREATE : 0), nullptr, SHGFP_TYPE_CURRENT, path) ==
-                   S_OK
+    return SHGetFolderPathW(owner, folder | (create ? CSIDL_FLAG_CREATE : 0), nullptr, SHGFP_TYPE_CURRENT, path) == S_OK
                ? TRUE
                : FALSE;
 }

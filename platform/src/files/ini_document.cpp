@@ -28,8 +28,7 @@ bool SameName(std::wstring_view a, std::wstring_view b)
 
 // Calls line(content, lineBreak) for each line of text, whose elements are
 // bytes (UTF-8) or code units (UTF-16). A line ends at LF, CR LF or a lone CR.
-template <class Text, class OnLine>
-void SplitLines(const Text& text, OnLine line)
+template <class Text, class OnLine> void SplitLines(const Text& text, OnLine line)
 {
     size_t start = 0;
     while (start < text.size()) {

@@ -53,8 +53,7 @@ Lookup ReadProfile(const wchar_t* section, const wchar_t* key, const wchar_t* de
 
 // Copies a value or list into the caller's buffer with the original's
 // truncation rules and returns the count.
-template <class Char>
-DWORD Deliver(const std::basic_string<Char>& text, const Lookup& lookup, Char* buffer, DWORD size)
+template <class Char> DWORD Deliver(const std::basic_string<Char>& text, const Lookup& lookup, Char* buffer, DWORD size)
 {
     SetLastError(lookup.error);
     if (text.size() < size) {
@@ -223,6 +222,5 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 {
     const std::optional<std::wstring> wideSection = Widen(section), wideKey = Widen(key), wideValue = Widen(value),
                                       wideFile = Widen(fileName);
-    return WritePrivateProfileStringW(Pointer(wideSection), Pointer(wideKey), Pointer(wideValue),
-                                      Pointer(wideFile));
+    return WritePrivateProfileStringW(Pointer(wideSection), Pointer(wideKey), Pointer(wideValue), Pointer(wideFile));
 }

@@ -35,8 +35,8 @@ ProfileWriteLock::ProfileWriteLock(const std::string& nativePath) : file_(native
             locked = flock(fd_, LOCK_EX);
         while (locked != 0 && errno == EINTR);
         struct stat held, named;
-        if (locked == 0 && fstat(fd_, &held) == 0 && stat(lock_.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        if (locked == 0 && fstat(fd_, &held) == 0 && stat(lock_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
             return;
         const int error = errno;
         close(fd_);

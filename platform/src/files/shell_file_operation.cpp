@@ -64,8 +64,8 @@ int SHFileOperationW(LPSHFILEOPSTRUCTW operation)
         std::string native = NativePathUtf8(source);
         while (native.size() > 1 && native.back() == '/')
             native.pop_back();
-        DWORD error = native.empty() || native[0] != '/' || native == "/" ? ERROR_INVALID_PARAMETER
-                                                                            : RemoveTree(native);
+        DWORD error =
+            native.empty() || native[0] != '/' || native == "/" ? ERROR_INVALID_PARAMETER : RemoveTree(native);
         if (first == ERROR_SUCCESS)
             first = error;
     }

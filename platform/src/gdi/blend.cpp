@@ -50,8 +50,7 @@ struct Copy {
 
     // Each destination pixel the copy covers becomes combine(source pixel,
     // destination pixel), unless combine leaves it (answers false).
-    template <class Combine>
-    void Apply(const Surface& out, const Surface& in, Combine combine) const
+    template <class Combine> void Apply(const Surface& out, const Surface& in, Combine combine) const
     {
         ForEachRun(area, [&](int x0, int x1, int row) {
             for (int px = x0; px < x1; ++px) {
@@ -106,8 +105,8 @@ BOOL AlphaBlend(HDC dc, int x, int y, int width, int height, HDC source, int sou
     return TRUE;
 }
 
-BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-                    int sourceWidth, int sourceHeight, UINT transparent)
+BOOL TransparentBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
+                    int sourceHeight, UINT transparent)
 {
     Copy copy;
     if (!copy.Open(dc, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight))

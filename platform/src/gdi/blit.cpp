@@ -138,8 +138,7 @@ BOOL StretchArea(const StretchArgs& a)
             int from = std::max(sx0, 0);
             int to = std::min(sx0 + (x1 - x0), in.width);
             if (from < to)
-                std::memmove(out.Row32(y) + x0 + (from - sx0), in.Row32(sy) + from,
-                             static_cast<size_t>(to - from) * 4);
+                std::memmove(out.Row32(y) + x0 + (from - sx0), in.Row32(sy) + from, static_cast<size_t>(to - from) * 4);
         });
         return TRUE;
     }
@@ -212,8 +211,7 @@ BOOL BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX
 BOOL StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int sourceWidth,
                 int sourceHeight, DWORD rop)
 {
-    return StretchArea(
-        StretchArgs{dc, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, rop});
+    return StretchArea(StretchArgs{dc, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, rop});
 }
 
 namespace {

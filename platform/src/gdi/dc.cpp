@@ -136,8 +136,7 @@ namespace {
 
 // Runs change on the DC's state and returns its result, or failure when the
 // handle names no DC.
-template <class Result, class Change>
-Result WithDc(HDC handle, Result failure, Change change)
+template <class Result, class Change> Result WithDc(HDC handle, Result failure, Change change)
 {
     std::shared_ptr<DeviceContext> dc = FindDc(handle);
     return dc ? change(dc->state) : failure;

@@ -151,10 +151,7 @@ public:
 
     const FaceMetrics& Metrics() const override { return metrics_; }
 
-    int Advance(uint32_t codePoint) override
-    {
-        return codePoint == ' ' ? std::max(1, em_ / 4) : std::max(1, em_ / 2);
-    }
+    int Advance(uint32_t codePoint) override { return codePoint == ' ' ? std::max(1, em_ / 4) : std::max(1, em_ / 2); }
 
     Glyph GlyphOf(uint32_t codePoint) override
     {
@@ -367,7 +364,8 @@ private:
         double lineUnits = hhea->Ascender - hhea->Descender + hhea->Line_Gap;
         metrics_.externalLeading = std::max(0, static_cast<int>(std::lround((lineUnits - cellUnits) * scale)));
         metrics_.aveCharWidth = std::max(1, static_cast<int>(std::lround(os2->xAvgCharWidth * scale)));
-        metrics_.maxCharWidth = std::max(1, static_cast<int>(std::lround((face_->bbox.xMax - face_->bbox.xMin) * scale)));
+        metrics_.maxCharWidth =
+            std::max(1, static_cast<int>(std::lround((face_->bbox.xMax - face_->bbox.xMin) * scale)));
         metrics_.underlineOffset = std::max(1, static_cast<int>(std::lround(-face_->underline_position * scale)));
         metrics_.underlineThickness = std::max(1, static_cast<int>(std::lround(face_->underline_thickness * scale)));
         metrics_.strikeOffset = static_cast<int>(std::lround(os2->yStrikeoutPosition * scale));
@@ -432,11 +430,11 @@ std::shared_ptr<FontFace> ResolveFace(const LOGFONTW& font)
 {
     wchar_t face[LF_FACESIZE + 1] = {};
     std::copy(font.lfFaceName, font.lfFaceName + LF_FACESIZE, face);
-    int kind = allFacesTest ? kTest
+    int kind = allFacesTest                        ? kTest
                : SameFaceName(face, L"Tessel Box") ? kTest
                : SameFaceName(face, L"Marlett")    ? kSymbol
-               : font.lfWeight >= FW_SEMIBOLD  ? kBold
-                                               : kRegular;
+               : font.lfWeight >= FW_SEMIBOLD      ? kBold
+                                                   : kRegular;
     bool italic = font.lfItalic && (kind == kRegular || kind == kBold);
     Engine& engine = TheEngine();
     std::lock_guard<std::mutex> guard(engine.lock);

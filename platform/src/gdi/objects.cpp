@@ -143,8 +143,7 @@ DWORD GetObjectType(HGDIOBJ object)
 
 namespace {
 
-template <class T>
-int CopyOut(const T& value, int size, LPVOID buffer)
+template <class T> int CopyOut(const T& value, int size, LPVOID buffer)
 {
     if (!buffer)
         return sizeof(T);
@@ -226,7 +225,8 @@ HGDIOBJ SelectObject(HDC dcHandle, HGDIOBJ handle)
     case OBJ_BITMAP: {
         auto* bitmap = static_cast<Bitmap*>(object.get());
         std::lock_guard<std::mutex> guard(SelectionLock());
-        if (dc->Type() != OBJ_MEMDC || (!bitmap->permanent && bitmap->selectedInto && bitmap->selectedInto != dc.get())) {
+        if (dc->Type() != OBJ_MEMDC ||
+            (!bitmap->permanent && bitmap->selectedInto && bitmap->selectedInto != dc.get())) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }

@@ -63,7 +63,7 @@ class Brush : public GdiObject {
 public:
     Brush() : GdiObject(OBJ_BRUSH) {}
     UINT style = BS_SOLID;
-    std::atomic<COLORREF> color{0};  // the system's brushes change colour in use
+    std::atomic<COLORREF> color{0};   // the system's brushes change colour in use
     std::shared_ptr<Bitmap> pattern;  // a copy, for BS_PATTERN
     HBITMAP patternHandle = nullptr;  // as given, for LOGBRUSH
 };
@@ -162,8 +162,7 @@ ObjectTable& Objects();
 
 // The object a handle names when it has that type (any for 0); null with
 // ERROR_INVALID_HANDLE otherwise.
-template <class T>
-std::shared_ptr<T> Find(const void* handle, DWORD type)
+template <class T> std::shared_ptr<T> Find(const void* handle, DWORD type)
 {
     return std::static_pointer_cast<T>(Objects().Find(handle, type));
 }

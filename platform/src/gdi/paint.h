@@ -46,8 +46,7 @@ private:
 };
 
 // Calls visit(x0, x1, y) for each run of pixels [x0, x1) of row y in the area.
-template <class Visit>
-void ForEachRun(const RegionSet& area, Visit visit)
+template <class Visit> void ForEachRun(const RegionSet& area, Visit visit)
 {
     for (const RECT& r : area.Rects())
         for (int y = r.top; y < r.bottom; ++y)

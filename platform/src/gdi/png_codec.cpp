@@ -26,7 +26,9 @@ void Failed(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void Warned(png_structp, png_const_charp) {}
+void Warned(png_structp, png_const_charp)
+{
+}
 
 struct Source {
     const uint8_t* data;

@@ -93,8 +93,8 @@ int CombineClip(DeviceContext& dc, const RegionSet* set, int mode)
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
-    return AddRegion(RegionSet(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right),
-                                    std::max(top, bottom)}));
+    return AddRegion(
+        RegionSet(RECT{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)}));
 }
 
 HRGN CreateRectRgnIndirect(const RECT* rect)

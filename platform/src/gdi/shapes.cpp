@@ -276,8 +276,8 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
         std::swap(top, bottom);
     LinePainter painter(*dc);
     Pattern pattern(*dc, dc->CurrentBrush());
-    RECT inside = painter.Visible() ? RECT{left + 1, top + 1, right - 1, bottom - 1}
-                                    : RECT{left, top, right - 1, bottom - 1};
+    RECT inside =
+        painter.Visible() ? RECT{left + 1, top + 1, right - 1, bottom - 1} : RECT{left, top, right - 1, bottom - 1};
     if (!pattern.None() && inside.left < inside.right && inside.top < inside.bottom) {
         RegionSet area = dc->Drawable();
         area.Intersect(RegionSet(dc->ToDevice(inside)));
@@ -286,8 +286,8 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
     if (painter.Visible() && right - left >= 1 && bottom - top >= 1) {
         POINT corners[] = {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {left, top}};
         for (int i = 0; i < 4; ++i)
-            painter.Segment(dc->ToDevice(corners[i].x, corners[i].y),
-                            dc->ToDevice(corners[i + 1].x, corners[i + 1].y), false);
+            painter.Segment(dc->ToDevice(corners[i].x, corners[i].y), dc->ToDevice(corners[i + 1].x, corners[i + 1].y),
+                            false);
         // A rectangle one pixel wide or high has no second side to end on.
         if (right - left == 1 || bottom - top == 1)
             painter.Segment(dc->ToDevice(right - 1, bottom - 1), dc->ToDevice(right - 1, bottom - 1), true);

@@ -17,8 +17,7 @@ namespace tessel::platform::internet {
 
 void GlobalInit();
 
-template <class T>
-std::shared_ptr<T> Lookup(HINTERNET handle)
+template <class T> std::shared_ptr<T> Lookup(HINTERNET handle)
 {
     if (!handle) {
         SetLastError(ERROR_INVALID_HANDLE);

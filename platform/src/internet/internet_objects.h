@@ -73,12 +73,12 @@ struct Request : InternetObject {
     CURL* easy = nullptr;
     CURLM* multi = nullptr;
     curl_slist* headerLines = nullptr;
-    bool connected = false;     // connection and TLS established, request about to go out
-    bool headDone = false;      // the final answer's head has arrived
+    bool connected = false;  // connection and TLS established, request about to go out
+    bool headDone = false;   // the final answer's head has arrived
     bool transferDone = false;
     CURLcode result = CURLE_OK;
     bool progressed = false;
-    long verifyError = 0;       // the first certificate error that was not ignored
+    long verifyError = 0;  // the first certificate error that was not ignored
     bool hostMismatch = false;
 
     // The answer.

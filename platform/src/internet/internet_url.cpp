@@ -24,9 +24,9 @@ INTERNET_SCHEME SchemeOf(const std::u16string& url, const Part& scheme)
     static const struct {
         const char* name;
         INTERNET_SCHEME value;
-    } known[] = {{"http", INTERNET_SCHEME_HTTP},     {"https", INTERNET_SCHEME_HTTPS}, {"ftp", INTERNET_SCHEME_FTP},
+    } known[] = {{"http", INTERNET_SCHEME_HTTP},     {"https", INTERNET_SCHEME_HTTPS},   {"ftp", INTERNET_SCHEME_FTP},
                  {"file", INTERNET_SCHEME_FILE},     {"gopher", INTERNET_SCHEME_GOPHER}, {"news", INTERNET_SCHEME_NEWS},
-                 {"mailto", INTERNET_SCHEME_MAILTO}, {"socks", INTERNET_SCHEME_SOCKS}, {"res", INTERNET_SCHEME_RES}};
+                 {"mailto", INTERNET_SCHEME_MAILTO}, {"socks", INTERNET_SCHEME_SOCKS},   {"res", INTERNET_SCHEME_RES}};
     for (const auto& k : known) {
         if (strlen(k.name) != scheme.length)
             continue;
@@ -44,12 +44,18 @@ INTERNET_SCHEME SchemeOf(const std::u16string& url, const Part& scheme)
 INTERNET_PORT DefaultPort(INTERNET_SCHEME scheme)
 {
     switch (scheme) {
-    case INTERNET_SCHEME_HTTP: return 80;
-    case INTERNET_SCHEME_HTTPS: return 443;
-    case INTERNET_SCHEME_FTP: return 21;
-    case INTERNET_SCHEME_GOPHER: return 70;
-    case INTERNET_SCHEME_SOCKS: return 1080;
-    default: return 0;
+    case INTERNET_SCHEME_HTTP:
+        return 80;
+    case INTERNET_SCHEME_HTTPS:
+        return 443;
+    case INTERNET_SCHEME_FTP:
+        return 21;
+    case INTERNET_SCHEME_GOPHER:
+        return 70;
+    case INTERNET_SCHEME_SOCKS:
+        return 1080;
+    default:
+        return 0;
     }
 }
 
@@ -63,8 +69,8 @@ bool Crack(const std::u16string& url, Cracked& out)
     }
     for (size_t i = 0; i < colon; ++i) {
         char16_t c = url[i];
-        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (i > 0 && ((c >= u'0' && c <= u'9') ||
-                                                                                    c == u'+' || c == u'-' || c == u'.'));
+        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                  (i > 0 && ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.'));
         if (!ok) {
             SetLastError(ERROR_INTERNET_UNRECOGNIZED_SCHEME);
             return false;
@@ -139,9 +145,12 @@ bool Crack(const std::u16string& url, Cracked& out)
 std::u16string Decode(const std::u16string& text)
 {
     auto hex = [](char16_t c) -> int {
-        if (c >= u'0' && c <= u'9') return c - u'0';
-        if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-        if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+        if (c >= u'0' && c <= u'9')
+            return c - u'0';
+        if (c >= u'a' && c <= u'f')
+            return c - u'a' + 10;
+        if (c >= u'A' && c <= u'F')
+            return c - u'A' + 10;
         return -1;
     };
     std::u16string out;
@@ -189,8 +198,7 @@ bool Fill(const Char* url, const std::u16string& units, const Part& part, bool d
     return true;
 }
 
-template <class Char, class Components>
-BOOL CrackUrl(const Char* url, DWORD urlLength, DWORD flags, Components* c)
+template <class Char, class Components> BOOL CrackUrl(const Char* url, DWORD urlLength, DWORD flags, Components* c)
 {
     if (!url || !c || c->dwStructSize != sizeof(Components)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -13,7 +13,9 @@ struct Message {
 const Message kInternet[] = {
     {ERROR_INTERNET_OUT_OF_HANDLES, L"No more handles could be generated at this time."},
     {ERROR_INTERNET_TIMEOUT, L"The operation timed out"},
-    {ERROR_INTERNET_EXTENDED_ERROR, L"An extended error was returned from the server. This is typically a string or buffer containing a verbose error message. Call InternetGetLastResponseInfo to retrieve the error text."},
+    {ERROR_INTERNET_EXTENDED_ERROR,
+     L"An extended error was returned from the server. This is typically a string or buffer containing a verbose error "
+     L"message. Call InternetGetLastResponseInfo to retrieve the error text."},
     {ERROR_INTERNET_INTERNAL_ERROR, L"An internal error occurred."},
     {ERROR_INTERNET_INVALID_URL, L"The URL is invalid."},
     {ERROR_INTERNET_UNRECOGNIZED_SCHEME, L"The URL does not use a recognized protocol"},

@@ -12,19 +12,28 @@ std::string* TextOption(InternetObject& object, DWORD option)
 {
     if (auto* c = dynamic_cast<Connection*>(&object)) {
         switch (option) {
-        case INTERNET_OPTION_USERNAME: return &c->userName;
-        case INTERNET_OPTION_PASSWORD: return &c->password;
-        case INTERNET_OPTION_PROXY_USERNAME: return &c->proxyUserName;
-        case INTERNET_OPTION_PROXY_PASSWORD: return &c->proxyPassword;
-        default: return nullptr;
+        case INTERNET_OPTION_USERNAME:
+            return &c->userName;
+        case INTERNET_OPTION_PASSWORD:
+            return &c->password;
+        case INTERNET_OPTION_PROXY_USERNAME:
+            return &c->proxyUserName;
+        case INTERNET_OPTION_PROXY_PASSWORD:
+            return &c->proxyPassword;
+        default:
+            return nullptr;
         }
     }
     if (auto* s = dynamic_cast<Session*>(&object)) {
         switch (option) {
-        case INTERNET_OPTION_USER_AGENT: return &s->agent;
-        case INTERNET_OPTION_PROXY_USERNAME: return &s->proxyUserName;
-        case INTERNET_OPTION_PROXY_PASSWORD: return &s->proxyPassword;
-        default: return nullptr;
+        case INTERNET_OPTION_USER_AGENT:
+            return &s->agent;
+        case INTERNET_OPTION_PROXY_USERNAME:
+            return &s->proxyUserName;
+        case INTERNET_OPTION_PROXY_PASSWORD:
+            return &s->proxyPassword;
+        default:
+            return nullptr;
         }
     }
     return nullptr;
@@ -61,8 +70,7 @@ DWORD* TimeoutField(InternetObject& object, DWORD option)
     }
 }
 
-template <class Char>
-bool SetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length)
+template <class Char> bool SetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length)
 {
     std::shared_ptr<InternetObject> object = Lookup<InternetObject>(handle);
     if (!object)
@@ -107,8 +115,7 @@ bool SetOption(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length)
     return true;
 }
 
-template <class Char>
-bool QueryOption(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD length)
+template <class Char> bool QueryOption(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD length)
 {
     if (!length) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -12,38 +12,63 @@ namespace {
 const char* StandardHeaderName(DWORD level)
 {
     switch (level) {
-    case HTTP_QUERY_MIME_VERSION: return "MIME-Version";
-    case HTTP_QUERY_CONTENT_TYPE: return "Content-Type";
-    case HTTP_QUERY_CONTENT_TRANSFER_ENCODING: return "Content-Transfer-Encoding";
-    case HTTP_QUERY_CONTENT_ID: return "Content-ID";
-    case HTTP_QUERY_CONTENT_DESCRIPTION: return "Content-Description";
-    case HTTP_QUERY_CONTENT_LENGTH: return "Content-Length";
-    case HTTP_QUERY_CONTENT_LANGUAGE: return "Content-Language";
-    case HTTP_QUERY_ALLOW: return "Allow";
-    case HTTP_QUERY_PUBLIC: return "Public";
-    case HTTP_QUERY_DATE: return "Date";
-    case HTTP_QUERY_EXPIRES: return "Expires";
-    case HTTP_QUERY_LAST_MODIFIED: return "Last-Modified";
-    case HTTP_QUERY_URI: return "URI";
-    case HTTP_QUERY_DERIVED_FROM: return "Derived-From";
-    case HTTP_QUERY_COST: return "Cost";
-    case HTTP_QUERY_LINK: return "Link";
-    case HTTP_QUERY_PRAGMA: return "Pragma";
-    case HTTP_QUERY_CONNECTION: return "Connection";
-    case HTTP_QUERY_ACCEPT: return "Accept";
-    case HTTP_QUERY_CONTENT_ENCODING: return "Content-Encoding";
-    case HTTP_QUERY_LOCATION: return "Location";
-    case HTTP_QUERY_SERVER: return "Server";
-    case HTTP_QUERY_WWW_AUTHENTICATE: return "WWW-Authenticate";
-    case HTTP_QUERY_SET_COOKIE: return "Set-Cookie";
-    case HTTP_QUERY_TRANSFER_ENCODING: return "Transfer-Encoding";
-    default: return nullptr;
+    case HTTP_QUERY_MIME_VERSION:
+        return "MIME-Version";
+    case HTTP_QUERY_CONTENT_TYPE:
+        return "Content-Type";
+    case HTTP_QUERY_CONTENT_TRANSFER_ENCODING:
+        return "Content-Transfer-Encoding";
+    case HTTP_QUERY_CONTENT_ID:
+        return "Content-ID";
+    case HTTP_QUERY_CONTENT_DESCRIPTION:
+        return "Content-Description";
+    case HTTP_QUERY_CONTENT_LENGTH:
+        return "Content-Length";
+    case HTTP_QUERY_CONTENT_LANGUAGE:
+        return "Content-Language";
+    case HTTP_QUERY_ALLOW:
+        return "Allow";
+    case HTTP_QUERY_PUBLIC:
+        return "Public";
+    case HTTP_QUERY_DATE:
+        return "Date";
+    case HTTP_QUERY_EXPIRES:
+        return "Expires";
+    case HTTP_QUERY_LAST_MODIFIED:
+        return "Last-Modified";
+    case HTTP_QUERY_URI:
+        return "URI";
+    case HTTP_QUERY_DERIVED_FROM:
+        return "Derived-From";
+    case HTTP_QUERY_COST:
+        return "Cost";
+    case HTTP_QUERY_LINK:
+        return "Link";
+    case HTTP_QUERY_PRAGMA:
+        return "Pragma";
+    case HTTP_QUERY_CONNECTION:
+        return "Connection";
+    case HTTP_QUERY_ACCEPT:
+        return "Accept";
+    case HTTP_QUERY_CONTENT_ENCODING:
+        return "Content-Encoding";
+    case HTTP_QUERY_LOCATION:
+        return "Location";
+    case HTTP_QUERY_SERVER:
+        return "Server";
+    case HTTP_QUERY_WWW_AUTHENTICATE:
+        return "WWW-Authenticate";
+    case HTTP_QUERY_SET_COOKIE:
+        return "Set-Cookie";
+    case HTTP_QUERY_TRANSFER_ENCODING:
+        return "Transfer-Encoding";
+    default:
+        return nullptr;
     }
 }
 
 // HttpQueryInfo for both widths: the answer as narrow text, then copied out.
-template <class Char>
-bool QueryInfo(HINTERNET handle, DWORD level, LPVOID buffer, LPDWORD length, LPDWORD index)
+template <class Char> bool QueryInfo(HINTERNET handle, DWORD level, LPVOID buffer, LPDWORD length, LPDWORD index)
 {
     if (!length) {
         SetLastError(ERROR_INVALID_PARAMETER);

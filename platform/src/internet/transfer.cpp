@@ -38,8 +38,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user)
         r.statusText.clear();
         if (sp1 != std::string::npos) {
             size_t sp2 = rest.find(' ', sp1 + 1);
-            r.status = strtol(rest.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1).c_str(),
-                              nullptr, 10);
+            r.status =
+                strtol(rest.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1).c_str(),
+                       nullptr, 10);
             if (sp2 != std::string::npos)
                 r.statusText = rest.substr(sp2 + 1);
         }
@@ -265,8 +266,7 @@ bool StartTransfer(Request& r, const Target& target, bool upload)
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_PROXY, "");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
-                     r.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, r.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &r);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
@@ -393,7 +393,8 @@ bool WaitForBody(Request& r)
         r.receivePaused = false;
         curl_easy_pause(r.easy, CURLPAUSE_CONT);
     }
-    bool ok = Drive(r, [&] { return r.body.size() > r.bodyPos; }, r.timeouts.receive);
+    bool ok = Drive(
+        r, [&] { return r.body.size() > r.bodyPos; }, r.timeouts.receive);
     if (!ok && r.transferDone && r.result == CURLE_OK)
         return true;  // the body ended
     return ok;

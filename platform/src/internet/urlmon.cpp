@@ -80,10 +80,17 @@ const wchar_t* FromExtension(const wchar_t* url)
     static const struct {
         const wchar_t* ext;
         const wchar_t* type;
-    } known[] = {{L".htm", L"text/html"},         {L".html", L"text/html"},      {L".txt", L"text/plain"},
-                 {L".xml", L"text/xml"},          {L".gif", L"image/gif"},       {L".jpg", L"image/jpeg"},
-                 {L".jpeg", L"image/jpeg"},       {L".png", L"image/png"},       {L".bmp", L"image/bmp"},
-                 {L".pdf", L"application/pdf"},   {L".zip", L"application/x-zip-compressed"},
+    } known[] = {{L".htm", L"text/html"},
+                 {L".html", L"text/html"},
+                 {L".txt", L"text/plain"},
+                 {L".xml", L"text/xml"},
+                 {L".gif", L"image/gif"},
+                 {L".jpg", L"image/jpeg"},
+                 {L".jpeg", L"image/jpeg"},
+                 {L".png", L"image/png"},
+                 {L".bmp", L"image/bmp"},
+                 {L".pdf", L"application/pdf"},
+                 {L".zip", L"application/x-zip-compressed"},
                  {L".exe", L"application/x-msdownload"}};
     for (const auto& k : known)
         if (wcscasecmp(dot, k.ext) == 0)

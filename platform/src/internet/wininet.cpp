@@ -114,7 +114,8 @@ std::string HeaderText(const wchar_t* text, DWORD length)
 {
     if (!text)
         return std::string();
-    return length == static_cast<DWORD>(-1) ? WideToUtf8(text) : WideToUtf8(std::wstring_view(text, wcsnlen(text, length)));
+    return length == static_cast<DWORD>(-1) ? WideToUtf8(text)
+                                            : WideToUtf8(std::wstring_view(text, wcsnlen(text, length)));
 }
 
 template <class Char>
@@ -134,24 +135,26 @@ bool SendRequest(HINTERNET handle, const Char* headers, DWORD headersLength, LPV
     return ok;
 }
 
-template <class Buffers>
-bool SendRequestEx(HINTERNET handle, Buffers* in)
+template <class Buffers> bool SendRequestEx(HINTERNET handle, Buffers* in)
 {
     std::shared_ptr<Request> r = Lookup<Request>(handle);
     if (!r)
         return false;
     std::lock_guard<std::mutex> guard(r->lock);
-    if (in && in->lpcszHeader && !AddHeaders(*r, HeaderText(in->lpcszHeader, in->dwHeadersLength), HTTP_ADDREQ_FLAG_ADD))
+    if (in && in->lpcszHeader &&
+        !AddHeaders(*r, HeaderText(in->lpcszHeader, in->dwHeadersLength), HTTP_ADDREQ_FLAG_ADD))
         return false;
     r->postBody.clear();
     r->uploadTotal = in ? in->dwBufferTotal : 0;
     bool ok = StartTransfer(*r, MakeTarget(*r), true) &&
-              Drive(*r, [&] { return r->connected || r->headDone; }, r->timeouts.send, r->timeouts.connect);
+              Drive(
+                  *r, [&] { return r->connected || r->headDone; }, r->timeouts.send, r->timeouts.connect);
     if (ok && in && in->lpvBuffer && in->dwBufferLength) {
         r->pending = static_cast<const char*>(in->lpvBuffer);
         r->pendingLength = in->dwBufferLength;
         curl_easy_pause(r->easy, CURLPAUSE_CONT);
-        ok = Drive(*r, [&] { return r->pendingLength == 0; }, r->timeouts.send);
+        ok = Drive(
+            *r, [&] { return r->pendingLength == 0; }, r->timeouts.send);
         r->pending = nullptr;
         r->pendingLength = 0;
     }
@@ -193,8 +196,7 @@ namespace {
 
 std::atomic<int64_t> g_writeLimit{-1};  // InternetWriteLimit's; -1: none
 
-template <class Char>
-HINTERNET Open(const Char* agent, DWORD accessType, DWORD flags)
+template <class Char> HINTERNET Open(const Char* agent, DWORD accessType, DWORD flags)
 {
     GlobalInit();
     auto session = std::make_shared<Session>();
@@ -262,8 +264,7 @@ HINTERNET OpenRequest(HINTERNET connect, const Char* verb, const Char* object, c
     return Register(r);
 }
 
-template <class Char>
-BOOL AddRequestHeaders(HINTERNET request, const Char* headers, DWORD length, DWORD modifiers)
+template <class Char> BOOL AddRequestHeaders(HINTERNET request, const Char* headers, DWORD length, DWORD modifiers)
 {
     std::shared_ptr<Request> r = Lookup<Request>(request);
     if (!r)
@@ -288,8 +289,8 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR, LPCWSTR, DWORD
     return Open(agent, accessType, flags);
 }
 
-HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT port, LPCSTR userName,
-                           LPCSTR password, DWORD service, DWORD, DWORD_PTR)
+HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT port, LPCSTR userName, LPCSTR password,
+                           DWORD service, DWORD, DWORD_PTR)
 {
     return Connect(internet, serverName, port, userName, password, service);
 }
@@ -375,7 +376,8 @@ BOOL InternetWriteFile(HINTERNET file, LPCVOID buffer, DWORD toWrite, LPDWORD wr
     r->pending = static_cast<const char*>(buffer);
     r->pendingLength = toWrite;
     curl_easy_pause(r->easy, CURLPAUSE_CONT);
-    bool ok = Drive(*r, [&] { return r->pendingLength == 0; }, r->timeouts.send);
+    bool ok = Drive(
+        *r, [&] { return r->pendingLength == 0; }, r->timeouts.send);
     *written = toWrite - static_cast<DWORD>(r->pendingLength);
     r->pending = nullptr;
     r->pendingLength = 0;

@@ -45,11 +45,8 @@ double ScaleFromEnvironment()
 class RealSource final : public ClockSource {
 public:
     RealSource()
-        : scale_(ScaleFromEnvironment()),
-          tickOrigin_(MonotonicMilliseconds()),
-          realOrigin_(Steady::now()),
-          dateOrigin_(RealUnixMilliseconds()),
-          dateTickOrigin_(tickOrigin_)
+        : scale_(ScaleFromEnvironment()), tickOrigin_(MonotonicMilliseconds()), realOrigin_(Steady::now()),
+          dateOrigin_(RealUnixMilliseconds()), dateTickOrigin_(tickOrigin_)
     {
     }
 
@@ -61,10 +58,7 @@ public:
 
     // The date starts real and runs at the tick's speed, so that the
     // system's time()-measured limits shrink with the scale like its waits.
-    int64_t UnixMilliseconds() const override
-    {
-        return dateOrigin_ + static_cast<int64_t>(Tick() - dateTickOrigin_);
-    }
+    int64_t UnixMilliseconds() const override { return dateOrigin_ + static_cast<int64_t>(Tick() - dateTickOrigin_); }
 
     bool IsVirtual() const override { return false; }
 

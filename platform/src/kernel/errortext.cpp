@@ -12,9 +12,9 @@ namespace tessel::platform {
 
 namespace {
 
-const DWORD kKnownFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
-                          FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM |
-                          FORMAT_MESSAGE_ARGUMENT_ARRAY | FORMAT_MESSAGE_MAX_WIDTH_MASK;
+const DWORD kKnownFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_FROM_STRING |
+                          FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY |
+                          FORMAT_MESSAGE_MAX_WIDTH_MASK;
 
 // The message text of the number from the module's or the system's table.
 bool lookUp(DWORD flags, DWORD messageId, std::wstring& text)
@@ -127,8 +127,7 @@ bool message(DWORD flags, DWORD messageId, const std::wstring* sourceText, std::
 
 // Stores text (length units, a terminator added) into the caller's buffer
 // or into a block from LocalAlloc.
-template <typename T>
-DWORD deliver(DWORD flags, const T* text, size_t length, T* buffer, DWORD size)
+template <typename T> DWORD deliver(DWORD flags, const T* text, size_t length, T* buffer, DWORD size)
 {
     if (length >= 0xFFFFFFFFu) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -62,8 +62,7 @@ private:
     const std::wstring name_;
 };
 
-template <class Action>
-BOOL WithEvent(HANDLE handle, Action action)
+template <class Action> BOOL WithEvent(HANDLE handle, Action action)
 {
     auto event = LookupHandleAs<Event>(handle);
     if (!event)

@@ -159,8 +159,8 @@ SIZE_T VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION buffer, SIZE_T le
     buffer->BaseAddress = record->slotsBegin;
     buffer->AllocationBase = reinterpret_cast<PVOID>(base);
     buffer->AllocationProtect = PAGE_READONLY;
-    buffer->RegionSize = static_cast<SIZE_T>(static_cast<char*>(record->slotsEnd) -
-                                             static_cast<char*>(record->slotsBegin));
+    buffer->RegionSize =
+        static_cast<SIZE_T>(static_cast<char*>(record->slotsEnd) - static_cast<char*>(record->slotsBegin));
     buffer->State = MEM_COMMIT;
     buffer->Protect = registered->protect;
     buffer->Type = MEM_IMAGE;

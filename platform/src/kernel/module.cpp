@@ -406,8 +406,7 @@ HMODULE ModuleAt(const void* address)
 
 // The module name convention: the truncated text fills the buffer, terminated,
 // and the result is the buffer's size.
-template <class Char>
-DWORD StoreTruncated(const std::basic_string<Char>& text, Char* buffer, DWORD size)
+template <class Char> DWORD StoreTruncated(const std::basic_string<Char>& text, Char* buffer, DWORD size)
 {
     if (size == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -511,8 +510,8 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module)
         return FALSE;
     }
     *module = nullptr;
-    HMODULE found = (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) ? ModuleAt(moduleName)
-                                                                     : GetModuleHandleW(moduleName);
+    HMODULE found =
+        (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) ? ModuleAt(moduleName) : GetModuleHandleW(moduleName);
     if (!found)
         return FALSE;
     std::string path;

@@ -9,10 +9,10 @@
 namespace tessel::platform::detail {
 
 struct LoadedObject {
-    uintptr_t base = 0;  // start of the mapped image: the module handle
-    size_t size = 0;     // bytes from base to the end of the last mapped segment
-    uintptr_t entry = 0; // entry point, 0 when none
-    std::string path;    // native; the program's own path for the program
+    uintptr_t base = 0;   // start of the mapped image: the module handle
+    size_t size = 0;      // bytes from base to the end of the last mapped segment
+    uintptr_t entry = 0;  // entry point, 0 when none
+    std::string path;     // native; the program's own path for the program
 };
 
 // Every loaded object with a file, the program first.

@@ -18,9 +18,8 @@ public:
     // object is being destroyed is waited for, so a name never has two
     // objects at once. create() runs under the namespace lock and must not
     // destroy a named object.
-    static std::shared_ptr<KernelObject> FindOrCreate(const std::wstring& name,
-                                                      const std::function<std::shared_ptr<KernelObject>()>& create,
-                                                      bool* existed);
+    static std::shared_ptr<KernelObject>
+    FindOrCreate(const std::wstring& name, const std::function<std::shared_ptr<KernelObject>()>& create, bool* existed);
 
     // The object of that name, or null.
     static std::shared_ptr<KernelObject> Find(const std::wstring& name);
@@ -34,8 +33,7 @@ public:
 // name is null or empty) or opens the live one of that name, and sets the last
 // error as the original does (ERROR_ALREADY_EXISTS, or ERROR_INVALID_HANDLE
 // when the name belongs to another kind of object).
-template <class T, class Make>
-HANDLE CreateNamedHandle(LPCWSTR name, Make make)
+template <class T, class Make> HANDLE CreateNamedHandle(LPCWSTR name, Make make)
 {
     std::wstring key = name ? name : L"";
     if (key.empty()) {
@@ -47,8 +45,8 @@ HANDLE CreateNamedHandle(LPCWSTR name, Make make)
         return nullptr;
     }
     bool existed = false;
-    auto object = std::dynamic_pointer_cast<T>(
-        NamedObjects::FindOrCreate(key, [&]() -> std::shared_ptr<KernelObject> { return make(key); }, &existed));
+    auto object = std::dynamic_pointer_cast<T>(NamedObjects::FindOrCreate(
+        key, [&]() -> std::shared_ptr<KernelObject> { return make(key); }, &existed));
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;

@@ -62,9 +62,8 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCo
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return tessel::platform::detail::CreateNamedHandle<Semaphore>(name, [&](const std::wstring& key) {
-        return std::make_shared<Semaphore>(initialCount, maximumCount, key);
-    });
+    return tessel::platform::detail::CreateNamedHandle<Semaphore>(
+        name, [&](const std::wstring& key) { return std::make_shared<Semaphore>(initialCount, maximumCount, key); });
 }
 
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG count, LONG* previousCount)

@@ -32,7 +32,7 @@ void GetSystemInfo(LPSYSTEM_INFO info)
     info->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(uintptr_t(0x7FFFFFFFEFFF));
     long processors = sysconf(_SC_NPROCESSORS_ONLN);
     info->dwNumberOfProcessors = processors > 0 ? static_cast<DWORD>(processors) : 1;
-    info->dwActiveProcessorMask = info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR(0)
-                                                                   : (DWORD_PTR(1) << info->dwNumberOfProcessors) - 1;
+    info->dwActiveProcessorMask =
+        info->dwNumberOfProcessors >= 64 ? ~DWORD_PTR(0) : (DWORD_PTR(1) << info->dwNumberOfProcessors) - 1;
     info->dwAllocationGranularity = 0x10000;
 }

@@ -197,8 +197,8 @@ uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned(WINAPI* ro
         return 0;
     }
     DWORD id = 0;
-    HANDLE handle = CreateThread(static_cast<LPSECURITY_ATTRIBUTES>(security), stackSize, routine, argument,
-                                 initFlag, &id);
+    HANDLE handle =
+        CreateThread(static_cast<LPSECURITY_ATTRIBUTES>(security), stackSize, routine, argument, initFlag, &id);
     if (!handle) {
         errno = EAGAIN;
         return 0;

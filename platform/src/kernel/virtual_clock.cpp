@@ -53,7 +53,9 @@ void VirtualSource::SetUnixMilliseconds(int64_t unixMs)
 
 }  // namespace detail
 
-VirtualClock::VirtualClock(ULONGLONG startTick) : source_(std::make_shared<detail::VirtualSource>(startTick)) {}
+VirtualClock::VirtualClock(ULONGLONG startTick) : source_(std::make_shared<detail::VirtualSource>(startTick))
+{
+}
 
 VirtualClock::~VirtualClock()
 {

@@ -233,7 +233,9 @@ bool Waitable::Acquire(DWORD)
     return false;
 }
 
-void Waitable::Unclaim(DWORD) {}
+void Waitable::Unclaim(DWORD)
+{
+}
 
 bool Waitable::IsPolled() const
 {
@@ -251,8 +253,8 @@ void Waitable::ChangeState(const std::function<void()>& change)
 
 namespace tessel::platform {
 
-DWORD WaitForHandlesAndObjects(DWORD handleCount, const HANDLE* handles, Waitable* const* objects,
-                               DWORD objectCount, DWORD milliseconds)
+DWORD WaitForHandlesAndObjects(DWORD handleCount, const HANDLE* handles, Waitable* const* objects, DWORD objectCount,
+                               DWORD milliseconds)
 {
     if (handleCount + objectCount == 0 || handleCount + objectCount > MAXIMUM_WAIT_OBJECTS ||
         (handleCount && !handles) || (objectCount && !objects)) {

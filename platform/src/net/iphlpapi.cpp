@@ -27,10 +27,10 @@ size_t SockaddrSize(int family)
 
 unsigned PrefixLength(const LocalAddress& entry)
 {
-    const unsigned char* mask = entry.family == AF_INET
-                                    ? reinterpret_cast<const unsigned char*>(
-                                          &reinterpret_cast<const sockaddr_in*>(&entry.netmask)->sin_addr)
-                                    : reinterpret_cast<const sockaddr_in6*>(&entry.netmask)->sin6_addr.s6_addr;
+    const unsigned char* mask =
+        entry.family == AF_INET
+            ? reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in*>(&entry.netmask)->sin_addr)
+            : reinterpret_cast<const sockaddr_in6*>(&entry.netmask)->sin6_addr.s6_addr;
     const size_t bytes = entry.family == AF_INET ? 4 : 16;
     unsigned bits = 0;
     for (size_t i = 0; i < bytes; ++i)

@@ -21,20 +21,33 @@ namespace {
 int FromAddrInfoError(int result)
 {
     switch (result) {
-    case 0: return 0;
-    case EAI_AGAIN: return WSATRY_AGAIN;
-    case EAI_BADFLAGS: return WSAEINVAL;
-    case EAI_FAIL: return WSANO_RECOVERY;
-    case EAI_FAMILY: return WSAEAFNOSUPPORT;
-    case EAI_MEMORY: return WSAENOBUFS;
+    case 0:
+        return 0;
+    case EAI_AGAIN:
+        return WSATRY_AGAIN;
+    case EAI_BADFLAGS:
+        return WSAEINVAL;
+    case EAI_FAIL:
+        return WSANO_RECOVERY;
+    case EAI_FAMILY:
+        return WSAEAFNOSUPPORT;
+    case EAI_MEMORY:
+        return WSAENOBUFS;
     case EAI_NONAME:
-    case EAI_ADDRFAMILY: return WSAHOST_NOT_FOUND;
-    case EAI_NODATA: return WSANO_DATA;
-    case EAI_SERVICE: return WSATYPE_NOT_FOUND;
-    case EAI_SOCKTYPE: return WSAESOCKTNOSUPPORT;
-    case EAI_OVERFLOW: return WSAEFAULT;
-    case EAI_SYSTEM: return WSAErrorFromSystem(errno);
-    default: return WSANO_RECOVERY;
+    case EAI_ADDRFAMILY:
+        return WSAHOST_NOT_FOUND;
+    case EAI_NODATA:
+        return WSANO_DATA;
+    case EAI_SERVICE:
+        return WSATYPE_NOT_FOUND;
+    case EAI_SOCKTYPE:
+        return WSAESOCKTNOSUPPORT;
+    case EAI_OVERFLOW:
+        return WSAEFAULT;
+    case EAI_SYSTEM:
+        return WSAErrorFromSystem(errno);
+    default:
+        return WSANO_RECOVERY;
     }
 }
 
@@ -115,10 +128,11 @@ int WinsockGetAddrInfo(const char* node, const char* service, const addrinfo* hi
     return Report(FromAddrInfoError(getaddrinfo(node, service, hints, result)));
 }
 
-int WinsockGetNameInfo(const sockaddr* address, socklen_t addressLength, char* host, DWORD hostLength,
-                       char* service, DWORD serviceLength, int flags)
+int WinsockGetNameInfo(const sockaddr* address, socklen_t addressLength, char* host, DWORD hostLength, char* service,
+                       DWORD serviceLength, int flags)
 {
-    return Report(FromAddrInfoError(getnameinfo(address, addressLength, host, hostLength, service, serviceLength, flags)));
+    return Report(
+        FromAddrInfoError(getnameinfo(address, addressLength, host, hostLength, service, serviceLength, flags)));
 }
 
 int gethostname(char* name, int length)

@@ -87,8 +87,8 @@ int WSAStartup(WORD versionRequested, LPWSADATA data)
     if (data) {
         std::memset(data, 0, sizeof(*data));
         const WORD highest = MAKEWORD(2, 2);
-        const bool newer = (versionRequested & 0xFF) > 2 ||
-                           ((versionRequested & 0xFF) == 2 && (versionRequested >> 8) > 2);
+        const bool newer =
+            (versionRequested & 0xFF) > 2 || ((versionRequested & 0xFF) == 2 && (versionRequested >> 8) > 2);
         data->wVersion = newer ? highest : versionRequested;
         data->wHighVersion = highest;
         std::strcpy(data->szDescription, "WinSock 2.0");

@@ -90,10 +90,10 @@ void StartNetSnmp(const char* application)
     if (netsnmp_ds_get_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_APPTYPE))
         return;  // started already, by this or another part of the process
     const std::string folder = MakePrivateFolder();
-    for (int setting : {NETSNMP_DS_LIB_DONT_READ_CONFIGS, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD,
-                        NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, NETSNMP_DS_LIB_DONT_PERSIST_STATE,
-                        NETSNMP_DS_LIB_DONT_LOAD_HOST_FILES, NETSNMP_DS_LIB_NO_TOKEN_WARNINGS,
-                        NETSNMP_DS_LIB_ALARM_DONT_USE_SIG})
+    for (int setting :
+         {NETSNMP_DS_LIB_DONT_READ_CONFIGS, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD,
+          NETSNMP_DS_LIB_DISABLE_PERSISTENT_SAVE, NETSNMP_DS_LIB_DONT_PERSIST_STATE,
+          NETSNMP_DS_LIB_DONT_LOAD_HOST_FILES, NETSNMP_DS_LIB_NO_TOKEN_WARNINGS, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG})
         netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, setting, 1);
     netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_PERSISTENT_DIR, folder.c_str());
     netsnmp_set_mib_directory((folder + "/mibs").c_str());

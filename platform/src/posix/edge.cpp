@@ -37,7 +37,7 @@ DWORD MissingPathError(const std::string& nativePath)
     if (slash == std::string::npos)
         return ERROR_FILE_NOT_FOUND;
     return IsFolder(slash == 0 ? std::string("/") : nativePath.substr(0, slash)) ? ERROR_FILE_NOT_FOUND
-                                                                                  : ERROR_PATH_NOT_FOUND;
+                                                                                 : ERROR_PATH_NOT_FOUND;
 }
 
 std::string WithoutTrailingSlash(std::string path)
@@ -52,34 +52,56 @@ std::string WithoutTrailingSlash(std::string path)
 DWORD ErrorFromErrno(int error, const std::string& nativePath)
 {
     switch (error) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return nativePath.empty() ? ERROR_FILE_NOT_FOUND : MissingPathError(nativePath);
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case 0:
+        return ERROR_SUCCESS;
+    case ENOENT:
+        return nativePath.empty() ? ERROR_FILE_NOT_FOUND : MissingPathError(nativePath);
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case EBADF: return ERROR_INVALID_HANDLE;
+    case EISDIR:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case ENOTEMPTY:
+        return ERROR_DIR_NOT_EMPTY;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
     case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case ENFILE:
+        return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case EROFS:
+        return ERROR_WRITE_PROTECT;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    case EXDEV:
+        return ERROR_NOT_SAME_DEVICE;
     case EBUSY:
-    case ETXTBSY: return ERROR_SHARING_VIOLATION;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
-    case EFBIG: return ERROR_HANDLE_DISK_FULL;
-    case ESPIPE: return ERROR_SEEK_ON_DEVICE;
-    case EPIPE: return ERROR_BROKEN_PIPE;
+    case ETXTBSY:
+        return ERROR_SHARING_VIOLATION;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case ELOOP:
+        return ERROR_CANT_RESOLVE_FILENAME;
+    case EFBIG:
+        return ERROR_HANDLE_DISK_FULL;
+    case ESPIPE:
+        return ERROR_SEEK_ON_DEVICE;
+    case EPIPE:
+        return ERROR_BROKEN_PIPE;
     case ENXIO:
-    case ENODEV: return ERROR_DEV_NOT_EXIST;
-    case EIO: return ERROR_IO_DEVICE;
-    default: return ERROR_GEN_FAILURE;
+    case ENODEV:
+        return ERROR_DEV_NOT_EXIST;
+    case EIO:
+        return ERROR_IO_DEVICE;
+    default:
+        return ERROR_GEN_FAILURE;
     }
 }
 
@@ -261,8 +283,8 @@ std::wstring DataHomeFolder()
 DWORD RuntimeFolder(std::string& folder)
 {
     std::optional<std::string> xdg = ReadEnvironment("XDG_RUNTIME_DIR");
-    const std::string path = xdg && !xdg->empty() && (*xdg)[0] == '/' ? *xdg + "/tessel"
-                                                                       : "/tmp/tessel-" + std::to_string(getuid());
+    const std::string path =
+        xdg && !xdg->empty() && (*xdg)[0] == '/' ? *xdg + "/tessel" : "/tmp/tessel-" + std::to_string(getuid());
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return ErrorFromErrno(errno, path);
     struct stat info {};

@@ -69,11 +69,20 @@ LONG Resolve(HKEY hKey, KeyRef& ref)
     if (high == 0 || high == 0xFFFFFFFFu) {
         int64_t root = 0;
         switch (static_cast<uint32_t>(raw)) {
-        case 0x80000000u: root = RegistryDb::kClasses; break;
-        case 0x80000001u: root = RegistryDb::kCurrentUser; break;
-        case 0x80000002u: root = RegistryDb::kLocalMachine; break;
-        case 0x80000003u: root = RegistryDb::kUsers; break;
-        default: break;
+        case 0x80000000u:
+            root = RegistryDb::kClasses;
+            break;
+        case 0x80000001u:
+            root = RegistryDb::kCurrentUser;
+            break;
+        case 0x80000002u:
+            root = RegistryDb::kLocalMachine;
+            break;
+        case 0x80000003u:
+            root = RegistryDb::kUsers;
+            break;
+        default:
+            break;
         }
         if (root) {
             ref = KeyRef{root, MapAccess(kMaximumAllowed), 0, true};
@@ -205,8 +214,8 @@ LONG CopyData(const std::string& bytes, size_t terminator, LPBYTE data, LPDWORD 
     }
     if (needed)
         memcpy(data, bytes.data(), needed);
-    bool terminated = bytes.size() >= terminator &&
-                      std::all_of(bytes.end() - terminator, bytes.end(), [](char c) { return c == 0; });
+    bool terminated =
+        bytes.size() >= terminator && std::all_of(bytes.end() - terminator, bytes.end(), [](char c) { return c == 0; });
     if (terminator && !terminated && *size - needed >= terminator)
         memset(data + needed, 0, terminator);
     *size = needed;
@@ -295,8 +304,8 @@ LONG ReadValue(HKEY hKey, const wchar_t* subKey, const std::wstring& name, Regis
     return result == kNoValue ? ERROR_FILE_NOT_FOUND : result;
 }
 
-LONG CreateKey(HKEY hKey, const std::wstring* subKey, const std::wstring& className, REGSAM sam,
-               PHKEY phkResult, LPDWORD disposition)
+LONG CreateKey(HKEY hKey, const std::wstring* subKey, const std::wstring& className, REGSAM sam, PHKEY phkResult,
+               LPDWORD disposition)
 {
     if (!phkResult)
         return ERROR_INVALID_PARAMETER;
@@ -431,14 +440,22 @@ void Terminate(std::wstring& text, bool multi)
 DWORD TypeFlag(DWORD type)
 {
     switch (type) {
-    case REG_NONE: return RRF_RT_REG_NONE;
-    case REG_SZ: return RRF_RT_REG_SZ;
-    case REG_EXPAND_SZ: return RRF_RT_REG_EXPAND_SZ;
-    case REG_BINARY: return RRF_RT_REG_BINARY;
-    case REG_DWORD: return RRF_RT_REG_DWORD;
-    case REG_MULTI_SZ: return RRF_RT_REG_MULTI_SZ;
-    case REG_QWORD: return RRF_RT_REG_QWORD;
-    default: return 0;
+    case REG_NONE:
+        return RRF_RT_REG_NONE;
+    case REG_SZ:
+        return RRF_RT_REG_SZ;
+    case REG_EXPAND_SZ:
+        return RRF_RT_REG_EXPAND_SZ;
+    case REG_BINARY:
+        return RRF_RT_REG_BINARY;
+    case REG_DWORD:
+        return RRF_RT_REG_DWORD;
+    case REG_MULTI_SZ:
+        return RRF_RT_REG_MULTI_SZ;
+    case REG_QWORD:
+        return RRF_RT_REG_QWORD;
+    default:
+        return 0;
     }
 }
 
@@ -616,8 +633,8 @@ LONG RegGetValueW(HKEY hkey, LPCWSTR lpSubKey, LPCWSTR lpValue, DWORD dwFlags, L
     if (accepted != RRF_RT_ANY && !(accepted & TypeFlag(type)))
         return fail(ERROR_UNSUPPORTED_TYPE);
     // Binary data stands in for a number only when it has the number's size.
-    if (type == REG_BINARY && ((accepted == RRF_RT_DWORD && bytes.size() != 4) ||
-                               (accepted == RRF_RT_QWORD && bytes.size() != 8)))
+    if (type == REG_BINARY &&
+        ((accepted == RRF_RT_DWORD && bytes.size() != 4) || (accepted == RRF_RT_QWORD && bytes.size() != 8)))
         return fail(ERROR_DATATYPE_MISMATCH);
     if (pdwType)
         *pdwType = type;
@@ -657,10 +674,10 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, L
     if (!lpName || !lpcchName || lpReserved || (lpClass && !lpcchClass))
         return ERROR_INVALID_PARAMETER;
     RegistrySubkey subkey;
-    LONG result = WithKey(hKey, std::wstring(), KEY_ENUMERATE_SUB_KEYS, false,
-                          [&](RegistryDb& db, const KeyRef& key) -> LONG {
-                              return db.ChildAt(key.id, dwIndex, subkey) ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
-                          });
+    LONG result =
+        WithKey(hKey, std::wstring(), KEY_ENUMERATE_SUB_KEYS, false, [&](RegistryDb& db, const KeyRef& key) -> LONG {
+            return db.ChildAt(key.id, dwIndex, subkey) ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
+        });
     if (result == ERROR_SUCCESS)
         result = CopyName(subkey.name, lpName, lpcchName);
     if (result == ERROR_SUCCESS && lpClass)
@@ -697,9 +714,8 @@ LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchVa
 }
 
 LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpReserved, LPDWORD lpcSubKeys,
-                      LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues,
-                      LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
-                      PFILETIME lpftLastWriteTime)
+                      LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen, LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen,
+                      LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime)
 {
     if (lpReserved || (lpClass && !lpcchClass))
         return ERROR_INVALID_PARAMETER;

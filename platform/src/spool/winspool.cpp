@@ -56,8 +56,7 @@ std::shared_ptr<SpoolerHandle> Lookup(HANDLE handle, SpoolerHandle::Kind kind)
 
 // The common arguments of the Enum calls: this machine, one of the levels
 // given, the two counts cleared.
-bool CheckEnum(LPCWSTR name, DWORD level, std::initializer_list<DWORD> levels, LPDWORD pcbNeeded,
-               LPDWORD pcReturned)
+bool CheckEnum(LPCWSTR name, DWORD level, std::initializer_list<DWORD> levels, LPDWORD pcbNeeded, LPDWORD pcReturned)
 {
     if (!pcbNeeded || !pcReturned) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -178,10 +177,15 @@ bool PackPrinters(const std::vector<PrinterRecord>& printers, DWORD level, LPBYT
                   LPDWORD pcbNeeded, LPDWORD pcReturned)
 {
     switch (level) {
-    case 1: return Pack<PRINTER_INFO_1W, PrinterRecord>(printers, FillPrinter1, buffer, cbBuf, pcbNeeded, pcReturned);
-    case 2: return Pack<PRINTER_INFO_2W, PrinterRecord>(printers, FillPrinter2, buffer, cbBuf, pcbNeeded, pcReturned);
-    case 4: return Pack<PRINTER_INFO_4W, PrinterRecord>(printers, FillPrinter4, buffer, cbBuf, pcbNeeded, pcReturned);
-    default: SetLastError(ERROR_INVALID_LEVEL); return false;
+    case 1:
+        return Pack<PRINTER_INFO_1W, PrinterRecord>(printers, FillPrinter1, buffer, cbBuf, pcbNeeded, pcReturned);
+    case 2:
+        return Pack<PRINTER_INFO_2W, PrinterRecord>(printers, FillPrinter2, buffer, cbBuf, pcbNeeded, pcReturned);
+    case 4:
+        return Pack<PRINTER_INFO_4W, PrinterRecord>(printers, FillPrinter4, buffer, cbBuf, pcbNeeded, pcReturned);
+    default:
+        SetLastError(ERROR_INVALID_LEVEL);
+        return false;
     }
 }
 
@@ -193,8 +197,7 @@ struct QueuedJob {
 };
 
 // The fields that both job levels have.
-template <class Info>
-void FillJobCommon(const QueuedJob& q, Info& info, TextSink& text)
+template <class Info> void FillJobCommon(const QueuedJob& q, Info& info, TextSink& text)
 {
     info.JobId = q.job.id;
     info.pPrinterName = text(q.printer->name);
@@ -226,9 +229,13 @@ bool PackJobs(const std::vector<QueuedJob>& jobs, DWORD level, LPBYTE buffer, DW
               LPDWORD pcReturned)
 {
     switch (level) {
-    case 1: return Pack<JOB_INFO_1W, QueuedJob>(jobs, FillJobCommon<JOB_INFO_1W>, buffer, cbBuf, pcbNeeded, pcReturned);
-    case 2: return Pack<JOB_INFO_2W, QueuedJob>(jobs, FillJob2, buffer, cbBuf, pcbNeeded, pcReturned);
-    default: SetLastError(ERROR_INVALID_LEVEL); return false;
+    case 1:
+        return Pack<JOB_INFO_1W, QueuedJob>(jobs, FillJobCommon<JOB_INFO_1W>, buffer, cbBuf, pcbNeeded, pcReturned);
+    case 2:
+        return Pack<JOB_INFO_2W, QueuedJob>(jobs, FillJob2, buffer, cbBuf, pcbNeeded, pcReturned);
+    default:
+        SetLastError(ERROR_INVALID_LEVEL);
+        return false;
     }
 }
 
@@ -388,8 +395,7 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
     return PackPrinters(printer, Level, pPrinter, cbBuf, pcbNeeded, nullptr);
 }
 
-DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
-                      LPDWORD pcbNeeded)
+DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize, LPDWORD pcbNeeded)
 {
     DWORD saved = GetLastError();  // the result carries the error
     std::shared_ptr<SpoolerHandle> handle = Lookup(hPrinter, SpoolerHandle::Kind::Printer);
@@ -404,8 +410,7 @@ DWORD GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE 
         if (!ReadPrinter(*handle, db, printer))
             return ERROR_INVALID_PRINTER_NAME;
         int64_t data = db.FindChild(printer.key, L"PrinterDriverData");
-        return data && db.GetValue(data, pValueName ? pValueName : L"", value) ? ERROR_SUCCESS
-                                                                                  : ERROR_FILE_NOT_FOUND;
+        return data && db.GetValue(data, pValueName ? pValueName : L"", value) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
     if (rc != ERROR_SUCCESS)
         return static_cast<DWORD>(rc);
@@ -439,8 +444,8 @@ DWORD SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPBYTE pDa
     }));
 }
 
-BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
-               LPDWORD pcbNeeded, LPDWORD pcReturned)
+BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded,
+               LPDWORD pcReturned)
 {
     if (!pcReturned) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -94,8 +94,7 @@ int Deliver(const std::basic_string<Char>& result, Char* out, int outSize, Split
 
 // The argument checks both directions share: a text with its length (-1:
 // terminated), an output with its size (0: a size query), not the same memory.
-template <class In, class Out>
-bool ValidArguments(const In* input, int inputCount, const Out* output, int outputCount)
+template <class In, class Out> bool ValidArguments(const In* input, int inputCount, const Out* output, int outputCount)
 {
     return input && inputCount != 0 && inputCount >= -1 && outputCount >= 0 && (outputCount == 0 || output) &&
            static_cast<const void*>(input) != static_cast<const void*>(output);
@@ -125,8 +124,7 @@ bool HasLoneSurrogate(std::wstring_view text)
 
 }  // namespace
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount, LPWSTR wide,
-                        int wideCount)
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount, LPWSTR wide, int wideCount)
 {
     Page page;
     if (!ValidArguments(multiByte, multiByteCount, wide, wideCount) || !ResolvePage(codePage, page))
@@ -147,14 +145,13 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
             return Fail(ERROR_NO_UNICODE_TRANSLATION);
         result = Utf8ToWide(input);
     }
-    return Deliver(result, wide, wideCount,
-                   [](const std::wstring& text, size_t n) {
-                       return IsHighSurrogate(text[n - 1]) && IsLowSurrogate(text[n]);
-                   });
+    return Deliver(result, wide, wideCount, [](const std::wstring& text, size_t n) {
+        return IsHighSurrogate(text[n - 1]) && IsLowSurrogate(text[n]);
+    });
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multiByte,
-                        int multiByteCount, LPCSTR defaultChar, LPBOOL usedDefaultChar)
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multiByte, int multiByteCount,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar)
 {
     Page page;
     if (!ValidArguments(wide, wideCount, multiByte, multiByteCount) || !ResolvePage(codePage, page))

@@ -44,7 +44,9 @@ size_t CLength(const std::wstring& text)
 
 }  // namespace
 
-CStringW::CStringW(const wchar_t* text) : text_(text ? text : L"") {}
+CStringW::CStringW(const wchar_t* text) : text_(text ? text : L"")
+{
+}
 
 CStringW::CStringW(const wchar_t* text, int length)
 {
@@ -52,11 +54,17 @@ CStringW::CStringW(const wchar_t* text, int length)
         text_.assign(text, static_cast<size_t>(length));
 }
 
-CStringW::CStringW(const char* text) : text_(WideOfAnsi(text)) {}
+CStringW::CStringW(const char* text) : text_(WideOfAnsi(text))
+{
+}
 
-CStringW::CStringW(const char* text, int length) : text_(WideOfAnsi(text, length)) {}
+CStringW::CStringW(const char* text, int length) : text_(WideOfAnsi(text, length))
+{
+}
 
-CStringW::CStringW(const unsigned char* text) : text_(WideOfAnsi(reinterpret_cast<const char*>(text))) {}
+CStringW::CStringW(const unsigned char* text) : text_(WideOfAnsi(reinterpret_cast<const char*>(text)))
+{
+}
 
 CStringW::CStringW(wchar_t ch, int repeat)
 {

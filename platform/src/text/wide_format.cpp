@@ -126,7 +126,7 @@ void FormatFloat(std::wstring& out, const Directive& directive, wchar_t conversi
     const int width = directive.width;
     const int precision = directive.precision;
     int length = directive.precision >= 0 ? snprintf(nullptr, 0, format, width, precision, value)
-                                     : snprintf(nullptr, 0, format, width, value);
+                                          : snprintf(nullptr, 0, format, width, value);
     if (length < 0)
         return;
     std::string text(static_cast<size_t>(length) + 1, '\0');

@@ -15,8 +15,7 @@
 
 namespace tessel::platform::gdi {
 
-template <class Object>
-class TypedTable {
+template <class Object> class TypedTable {
 public:
     static constexpr uint32_t kIndexBits = 16;
     static constexpr uint32_t kKindBits = 5;

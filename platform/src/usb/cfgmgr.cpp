@@ -38,13 +38,13 @@ std::vector<std::shared_ptr<DevNode>> ChildrenOf(Tree& tree, const std::shared_p
 }  // namespace
 
 // The node named by inst, after the checks every call makes, or the call's result.
-#define FIND_NODE_OR_RETURN(out, inst, flags)                        \
-    if (!(out))                                                      \
-        return CR_INVALID_POINTER;                                   \
-    std::shared_ptr<Tree> tree;                                      \
-    std::shared_ptr<DevNode> node;                                   \
-    if (CONFIGRET found = FindNode(inst, flags, tree, node); found) \
-        return found
+#define FIND_NODE_OR_RETURN(out, inst, flags)                                                                          \
+    if (!(out))                                                                                                        \
+        return CR_INVALID_POINTER;                                                                                     \
+    std::shared_ptr<Tree> tree;                                                                                        \
+    std::shared_ptr<DevNode> node;                                                                                     \
+    if (CONFIGRET found = FindNode(inst, flags, tree, node); found)                                                    \
+    return found
 
 CONFIGRET CM_Get_Parent(PDEVINST parent, DEVINST inst, ULONG flags)
 {

@@ -66,12 +66,8 @@ struct DeviceFile::Pending {
 
 DeviceFile::DeviceFile(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node, uint64_t openId, DWORD access,
                        DWORD flags)
-    : tree_(std::move(tree)),
-      node_(std::move(node)),
-      access_(access),
-      overlapped_((flags & FILE_FLAG_OVERLAPPED) != 0),
-      openId_(openId),
-      pending_(std::make_shared<Pending>())
+    : tree_(std::move(tree)), node_(std::move(node)), access_(access), overlapped_((flags & FILE_FLAG_OVERLAPPED) != 0),
+      openId_(openId), pending_(std::make_shared<Pending>())
 {
 }
 
@@ -101,8 +97,8 @@ BOOL DeviceFile::Immediate(DWORD error, DWORD count, OVERLAPPED* overlapped, DWO
     return error == ERROR_SUCCESS ? TRUE : FALSE;
 }
 
-BOOL DeviceFile::Run(const std::shared_ptr<Transfer>& transfer, OVERLAPPED* overlapped, DWORD* done,
-                     Finish finish, DWORD syncTimeoutMs, std::shared_ptr<DevNode> target)
+BOOL DeviceFile::Run(const std::shared_ptr<Transfer>& transfer, OVERLAPPED* overlapped, DWORD* done, Finish finish,
+                     DWORD syncTimeoutMs, std::shared_ptr<DevNode> target)
 {
     auto request = std::make_shared<Request>();
     request->transfer = transfer;

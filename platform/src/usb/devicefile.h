@@ -20,8 +20,7 @@ namespace tessel::platform::usb {
 
 class DeviceFile : public FileObject {
 public:
-    DeviceFile(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node, uint64_t openId, DWORD access,
-               DWORD flags);
+    DeviceFile(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node, uint64_t openId, DWORD access, DWORD flags);
     ~DeviceFile() override;
 
     BOOL Cancel() override;
@@ -63,7 +62,7 @@ std::shared_ptr<FileObject> OpenHub(std::shared_ptr<Tree> tree, std::shared_ptr<
                                     DWORD access, DWORD flags);
 std::shared_ptr<FileObject> OpenScanner(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node, uint64_t openId,
                                         DWORD access, DWORD flags);
-std::shared_ptr<FileObject> OpenPrinter(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node,
-                                        uint64_t openId, DWORD access, DWORD flags);
+std::shared_ptr<FileObject> OpenPrinter(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node, uint64_t openId,
+                                        DWORD access, DWORD flags);
 
 }  // namespace tessel::platform::usb

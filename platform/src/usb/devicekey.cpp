@@ -54,8 +54,8 @@ std::string Field(const std::string& id, const char* key)
 
 std::wstring PortDescription(const std::wstring& path)
 {
-    HANDLE device = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE device = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     std::string id;
     if (device != INVALID_HANDLE_VALUE) {
         std::vector<char> answer(1024, 0);
@@ -74,8 +74,8 @@ std::wstring PortDescription(const std::wstring& path)
     if (description.empty())
         return L"USB Printing Support";
     std::wstring wide(description.size(), L'\0');
-    const int n = MultiByteToWideChar(CP_ACP, 0, description.data(), static_cast<int>(description.size()),
-                                      wide.data(), static_cast<int>(wide.size()));
+    const int n = MultiByteToWideChar(CP_ACP, 0, description.data(), static_cast<int>(description.size()), wide.data(),
+                                      static_cast<int>(wide.size()));
     wide.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return wide;
 }

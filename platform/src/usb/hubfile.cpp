@@ -30,8 +30,8 @@ public:
             return NodeInformation(out, outSize, returned, overlapped);
         case IOCTL_USB_GET_NODE_CONNECTION_INFORMATION:
         case IOCTL_USB_GET_NODE_CONNECTION_INFORMATION_EX:
-            return ConnectionInformation(code == IOCTL_USB_GET_NODE_CONNECTION_INFORMATION_EX, in, inSize, out,
-                                         outSize, returned, overlapped);
+            return ConnectionInformation(code == IOCTL_USB_GET_NODE_CONNECTION_INFORMATION_EX, in, inSize, out, outSize,
+                                         returned, overlapped);
         case IOCTL_USB_GET_DESCRIPTOR_FROM_NODE_CONNECTION:
             return Descriptor(in, inSize, out, outSize, returned, overlapped);
         case IOCTL_USB_GET_NODE_CONNECTION_DRIVERKEY_NAME:
@@ -127,14 +127,12 @@ private:
         return pipes;
     }
 
-    BOOL Descriptor(const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned,
-                    OVERLAPPED* overlapped)
+    BOOL Descriptor(const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned, OVERLAPPED* overlapped)
     {
         constexpr DWORD header = sizeof(USB_DESCRIPTOR_REQUEST);
         ULONG port = 0;
         DWORD error;
-        std::shared_ptr<DevNode> device =
-            PortOf(in, inSize < header ? 0 : inSize, out, outSize, header, &port, &error);
+        std::shared_ptr<DevNode> device = PortOf(in, inSize < header ? 0 : inSize, out, outSize, header, &port, &error);
         if (error)
             return Immediate(error, 0, overlapped, returned);
         if (!device)
@@ -143,8 +141,8 @@ private:
         std::memcpy(&request, in, header);
         // The hub driver always sends a standard device-to-device GET_DESCRIPTOR.
         WORD length = static_cast<WORD>(std::min<DWORD>(request.SetupPacket.wLength, outSize - header));
-        SetupPacket setup{0x80, USB_REQUEST_GET_DESCRIPTOR, request.SetupPacket.wValue,
-                          request.SetupPacket.wIndex, length};
+        SetupPacket setup{0x80, USB_REQUEST_GET_DESCRIPTOR, request.SetupPacket.wValue, request.SetupPacket.wIndex,
+                          length};
         BYTE* target = static_cast<BYTE*>(out);
         return Run(
             Transfer::Control(setup), overlapped, returned,

@@ -198,12 +198,11 @@ private:
         job->owner->Note(error);
         if (job->transfer->Type() == TransferType::Control) {
             BYTE* data = libusb_control_transfer_get_data(t);
-            job->transfer->Complete(error, job->transfer->IsIn()
-                                               ? std::vector<BYTE>(data, data + t->actual_length)
-                                               : std::vector<BYTE>());
+            job->transfer->Complete(error, job->transfer->IsIn() ? std::vector<BYTE>(data, data + t->actual_length)
+                                                                 : std::vector<BYTE>());
         } else if (job->transfer->Type() == TransferType::BulkIn) {
-            job->transfer->Complete(error, std::vector<BYTE>(job->buffer.begin(),
-                                                             job->buffer.begin() + t->actual_length));
+            job->transfer->Complete(error,
+                                    std::vector<BYTE>(job->buffer.begin(), job->buffer.begin() + t->actual_length));
         } else {
             job->transfer->CompleteOut(error, static_cast<DWORD>(t->actual_length));
         }
@@ -244,14 +243,21 @@ private:
 
     static std::vector<BYTE> Flatten(const libusb_config_descriptor& c)
     {
-        std::vector<BYTE> d{9, USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, c.bNumInterfaces, c.bConfigurationValue,
-                            c.iConfiguration, c.bmAttributes, c.MaxPower};
+        std::vector<BYTE> d{9,
+                            USB_CONFIGURATION_DESCRIPTOR_TYPE,
+                            0,
+                            0,
+                            c.bNumInterfaces,
+                            c.bConfigurationValue,
+                            c.iConfiguration,
+                            c.bmAttributes,
+                            c.MaxPower};
         for (int i = 0; i < c.bNumInterfaces; ++i) {
             for (int a = 0; a < c.interface[i].num_altsetting; ++a) {
                 const libusb_interface_descriptor& s = c.interface[i].altsetting[a];
-                d.insert(d.end(), {9, USB_INTERFACE_DESCRIPTOR_TYPE, s.bInterfaceNumber, s.bAlternateSetting,
-                                   s.bNumEndpoints, s.bInterfaceClass, s.bInterfaceSubClass, s.bInterfaceProtocol,
-                                   s.iInterface});
+                d.insert(d.end(),
+                         {9, USB_INTERFACE_DESCRIPTOR_TYPE, s.bInterfaceNumber, s.bAlternateSetting, s.bNumEndpoints,
+                          s.bInterfaceClass, s.bInterfaceSubClass, s.bInterfaceProtocol, s.iInterface});
                 for (int e = 0; e < s.bNumEndpoints; ++e) {
                     const libusb_endpoint_descriptor& ep = s.endpoint[e];
                     d.insert(d.end(), {7, USB_ENDPOINT_DESCRIPTOR_TYPE, ep.bEndpointAddress, ep.bmAttributes,

@@ -1,7 +1,7 @@
 // CreateFileW on the USB tree's device paths: hub interfaces, printing
 // interfaces and the ports of still-image interfaces.
-#include "usb/devicefile.h"
 #include "tessel/fileobject.h"
+#include "usb/devicefile.h"
 #include "win/error.h"
 #include "win/usbioctl.h"
 #include "win/usbprint.h"

@@ -48,14 +48,15 @@ public:
         if (!buffer)
             return Immediate(ERROR_NOACCESS, 0, overlapped, done);
         BYTE* target = static_cast<BYTE*>(buffer);
-        return Run(Transfer::BulkIn(node_->printing->bulkIn, size), overlapped, done,
-                   [target](Transfer& t, DWORD& count) {
-                       if (!t.InData().empty())  // an empty answer has no bytes to copy
-                           std::memcpy(target, t.InData().data(), t.InData().size());
-                       count = t.Count();
-                       return static_cast<DWORD>(ERROR_SUCCESS);
-                   },
-                   kBulkTimeoutMs);
+        return Run(
+            Transfer::BulkIn(node_->printing->bulkIn, size), overlapped, done,
+            [target](Transfer& t, DWORD& count) {
+                if (!t.InData().empty())  // an empty answer has no bytes to copy
+                    std::memcpy(target, t.InData().data(), t.InData().size());
+                count = t.Count();
+                return static_cast<DWORD>(ERROR_SUCCESS);
+            },
+            kBulkTimeoutMs);
     }
 
     BOOL Write(const void* buffer, DWORD size, DWORD* done, OVERLAPPED* overlapped) override
@@ -69,13 +70,13 @@ public:
         if (!buffer)
             return Immediate(ERROR_NOACCESS, 0, overlapped, done);
         const BYTE* source = static_cast<const BYTE*>(buffer);
-        return Run(Transfer::BulkOut(node_->printing->bulkOut, std::vector<BYTE>(source, source + size)),
-                   overlapped, done,
-                   [](Transfer& t, DWORD& count) {
-                       count = t.Count();
-                       return static_cast<DWORD>(ERROR_SUCCESS);
-                   },
-                   kBulkTimeoutMs);
+        return Run(
+            Transfer::BulkOut(node_->printing->bulkOut, std::vector<BYTE>(source, source + size)), overlapped, done,
+            [](Transfer& t, DWORD& count) {
+                count = t.Count();
+                return static_cast<DWORD>(ERROR_SUCCESS);
+            },
+            kBulkTimeoutMs);
     }
 
     BOOL IoControl(DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned,
@@ -124,8 +125,7 @@ public:
         case IOCTL_USBPRINT_GET_LPT_STATUS:
             if (outSize < 1)
                 return Immediate(ERROR_INSUFFICIENT_BUFFER, 0, overlapped, returned);
-            return Control({0xA1, kGetPortStatus, 0, printing.interfaceNumber, 1}, {}, target, overlapped,
-                           returned);
+            return Control({0xA1, kGetPortStatus, 0, printing.interfaceNumber, 1}, {}, target, overlapped, returned);
         case IOCTL_USBPRINT_SOFT_RESET:
             return Control({0x21, kSoftReset, 0, printing.interfaceNumber, 0}, {}, nullptr, overlapped, returned);
         case IOCTL_USBPRINT_VENDOR_GET_COMMAND:
@@ -141,8 +141,8 @@ public:
             std::vector<BYTE> data(input + header, input + inSize);
             if (data.size() > 0xFFFF)
                 return Immediate(ERROR_INVALID_PARAMETER, 0, overlapped, returned);
-            return Control({0x41, input[0], value, index, static_cast<WORD>(data.size())}, std::move(data),
-                           nullptr, overlapped, returned);
+            return Control({0x41, input[0], value, index, static_cast<WORD>(data.size())}, std::move(data), nullptr,
+                           overlapped, returned);
         }
         default:
             return Immediate(ERROR_INVALID_FUNCTION, 0, overlapped, returned);
@@ -155,21 +155,22 @@ private:
     BOOL Control(const SetupPacket& setup, std::vector<BYTE> data, BYTE* target, OVERLAPPED* overlapped,
                  DWORD* returned)
     {
-        return Run(Transfer::Control(setup, std::move(data)), overlapped, returned,
-                   [target](Transfer& t, DWORD& count) {
-                       if (t.IsIn() && !t.InData().empty())  // an empty answer has no bytes to copy
-                           std::memcpy(target, t.InData().data(), t.InData().size());
-                       count = t.IsIn() ? t.Count() : 0;
-                       return static_cast<DWORD>(ERROR_SUCCESS);
-                   },
-                   kControlTimeoutMs);
+        return Run(
+            Transfer::Control(setup, std::move(data)), overlapped, returned,
+            [target](Transfer& t, DWORD& count) {
+                if (t.IsIn() && !t.InData().empty())  // an empty answer has no bytes to copy
+                    std::memcpy(target, t.InData().data(), t.InData().size());
+                count = t.IsIn() ? t.Count() : 0;
+                return static_cast<DWORD>(ERROR_SUCCESS);
+            },
+            kControlTimeoutMs);
     }
 };
 
 }  // namespace
 
-std::shared_ptr<FileObject> OpenPrinter(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node,
-                                        uint64_t openId, DWORD access, DWORD flags)
+std::shared_ptr<FileObject> OpenPrinter(std::shared_ptr<Tree> tree, std::shared_ptr<DevNode> node, uint64_t openId,
+                                        DWORD access, DWORD flags)
 {
     return std::make_shared<PrinterFile>(std::move(tree), std::move(node), openId, access, flags);
 }

@@ -217,9 +217,9 @@ private:
     std::condition_variable changed_;
     std::condition_variable idle_;
     std::condition_variable completed_;  // a transfer was answered
-    int callers_ = 0;              // threads reading (or about to read) their own answers
-    Clock::time_point lastCaller_;  // when the last of them stopped
-    bool handOver_ = false;        // one stopped before its answer came: the reader thread reads
+    int callers_ = 0;                    // threads reading (or about to read) their own answers
+    Clock::time_point lastCaller_;       // when the last of them stopped
+    bool handOver_ = false;              // one stopped before its answer came: the reader thread reads
     bool ready_ = false;
     bool alive_ = true;
     uint64_t nextId_ = 1;
@@ -231,10 +231,7 @@ class RemoteFunction : public UsbFunction {
 public:
     RemoteFunction(std::weak_ptr<Link> link, DWORD node, std::vector<BYTE> device, std::vector<BYTE> config,
                    std::wstring serial)
-        : link_(std::move(link)),
-          node_(node),
-          device_(std::move(device)),
-          config_(std::move(config)),
+        : link_(std::move(link)), node_(node), device_(std::move(device)), config_(std::move(config)),
           serial_(std::move(serial))
     {
     }
@@ -316,7 +313,7 @@ bool Link::ReadOne()
         auto function = std::make_shared<RemoteFunction>(weak_from_this(), node, std::move(device), std::move(config),
                                                          std::move(serial));
         nodes_[node] = type == wire::kHub ? tree_->AddHub(local(parent), port, ports, function)
-                                           : tree_->Plug(local(parent), port, function);
+                                          : tree_->Plug(local(parent), port, function);
     } else if (type == wire::kUnplug) {
         tree_->Unplug(local(node));
         nodes_.erase(node);

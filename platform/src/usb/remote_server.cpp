@@ -97,8 +97,9 @@ struct BusServer::Impl {
         ServedNode* parent = Find(hub);
         if (!parent || parent->kind == Kind::Device || port < 1 || port > parent->ports)
             return false;
-        return std::none_of(nodes.begin(), nodes.end(),
-                            [&](const ServedNode& n) { return n.parent == hub && n.port == port && n.kind != Kind::RootHub; });
+        return std::none_of(nodes.begin(), nodes.end(), [&](const ServedNode& n) {
+            return n.parent == hub && n.port == port && n.kind != Kind::RootHub;
+        });
     }
 
     void Broadcast(const std::vector<BYTE>& frame)
@@ -150,7 +151,7 @@ void BusServer::Impl::Serve(std::shared_ptr<Client> client)
             std::shared_ptr<Transfer> transfer =
                 kind == static_cast<BYTE>(TransferType::Control)   ? Transfer::Control(setup, std::move(data))
                 : kind == static_cast<BYTE>(TransferType::BulkOut) ? Transfer::BulkOut(endpoint, std::move(data))
-                                                                    : Transfer::BulkIn(endpoint, inLength);
+                                                                   : Transfer::BulkIn(endpoint, inLength);
             {
                 std::lock_guard<std::mutex> guard(client->lock);
                 client->transfers[id] = {function, transfer};
@@ -306,8 +307,15 @@ NodeId BusServer::Plug(NodeId hub, BYTE port, std::shared_ptr<UsbFunction> devic
 {
     if (!device)
         return 0;
-    ServedNode node{0, Kind::Device, hub, port, 0, device, device->DeviceDescriptor(),
-                    device->ConfigurationDescriptor(), device->SerialNumber()};
+    ServedNode node{0,
+                    Kind::Device,
+                    hub,
+                    port,
+                    0,
+                    device,
+                    device->DeviceDescriptor(),
+                    device->ConfigurationDescriptor(),
+                    device->SerialNumber()};
     std::lock_guard<std::mutex> guard(impl_->lock);
     if (!impl_->PortFree(hub, port))
         return 0;

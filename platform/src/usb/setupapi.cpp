@@ -46,8 +46,7 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
 }
 
 // A caller's structure is there and says its own size; else the last error is set.
-template <class T>
-bool Sized(const T* data)
+template <class T> bool Sized(const T* data)
 {
     if (!data) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -125,8 +125,8 @@ std::vector<BYTE> SimDevice::DeviceDescriptor()
 std::vector<BYTE> SimDevice::ConfigurationDescriptor()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    std::vector<BYTE> d{9, USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, static_cast<BYTE>(interfaces_.size()), 1, 0,
-                        0xC0, 1};
+    std::vector<BYTE> d{9, USB_CONFIGURATION_DESCRIPTOR_TYPE, 0, 0, static_cast<BYTE>(interfaces_.size()), 1, 0, 0xC0,
+                        1};
     for (const Interface& i : interfaces_) {
         d.insert(d.end(), {9, USB_INTERFACE_DESCRIPTOR_TYPE, i.number, 0, static_cast<BYTE>(i.endpoints.size()),
                            i.interfaceClass, i.subClass, i.protocol, 0});
@@ -198,7 +198,7 @@ void SimDevice::StandardRequest(const std::shared_ptr<Transfer>& transfer)
 
 void SimDevice::Submit(const std::shared_ptr<Transfer>& transfer)
 {
-    Pipe pipe = transfer->Type() == TransferType::Control  ? Pipe::Control
+    Pipe pipe = transfer->Type() == TransferType::Control   ? Pipe::Control
                 : transfer->Type() == TransferType::BulkOut ? Pipe::BulkOut
                                                             : Pipe::BulkIn;
     bool failed = false;

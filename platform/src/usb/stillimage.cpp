@@ -28,9 +28,9 @@ std::wstring ReadString(const std::shared_ptr<Tree>& tree, const std::shared_ptr
 {
     if (index == 0)
         return {};
-    auto transfer = Transfer::Control(
-        {0x80, USB_REQUEST_GET_DESCRIPTOR, static_cast<WORD>((USB_STRING_DESCRIPTOR_TYPE << 8) | index),
-         kLanguageEnglishUs, 255});
+    auto transfer =
+        Transfer::Control({0x80, USB_REQUEST_GET_DESCRIPTOR,
+                           static_cast<WORD>((USB_STRING_DESCRIPTOR_TYPE << 8) | index), kLanguageEnglishUs, 255});
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!done)
         return {};

@@ -1,11 +1,10 @@
-#include "win/error.h"
 #include "tessel/usbbus.h"
+#include "win/error.h"
 #include "win/usbioctl.h"
 
 namespace tessel::platform::usb {
 
-Transfer::Transfer(TransferType type, BYTE endpoint, const SetupPacket& setup, std::vector<BYTE> out,
-                   DWORD inLength)
+Transfer::Transfer(TransferType type, BYTE endpoint, const SetupPacket& setup, std::vector<BYTE> out, DWORD inLength)
     : type_(type), endpoint_(endpoint), setup_(setup), out_(std::move(out)), inLength_(inLength)
 {
 }
@@ -121,8 +120,8 @@ std::wstring UsbFunction::SerialNumber()
     std::vector<BYTE> d = DeviceDescriptor();
     if (d.size() < 17 || d[16] == 0)
         return {};
-    auto transfer = Transfer::Control({0x80, USB_REQUEST_GET_DESCRIPTOR,
-                                       static_cast<WORD>((USB_STRING_DESCRIPTOR_TYPE << 8) | d[16]), 0x0409, 255});
+    auto transfer = Transfer::Control(
+        {0x80, USB_REQUEST_GET_DESCRIPTOR, static_cast<WORD>((USB_STRING_DESCRIPTOR_TYPE << 8) | d[16]), 0x0409, 255});
     Submit(transfer);
     if (!transfer->IsCompleted()) {
         Cancel(transfer);

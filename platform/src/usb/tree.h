@@ -129,7 +129,7 @@ private:
     std::map<DEVINST, std::shared_ptr<DevNode>> nodes_;
     std::map<std::wstring, std::shared_ptr<DevNode>> paths_;
     std::map<std::wstring, std::shared_ptr<DevNode>> scanPorts_;  // canonical port to node
-    std::map<std::wstring, std::wstring> driverKeys_;  // kept per instance id across re-plugs
+    std::map<std::wstring, std::wstring> driverKeys_;             // kept per instance id across re-plugs
     unsigned nextDriverKey_ = 0;
     unsigned rootHubs_ = 0;
     USHORT nextAddress_ = 1;

@@ -1,10 +1,10 @@
 // The A forms of the message calls: the messages that carry text carry
 // code-page text (UTF-8) to and from A procedures.
 #include <algorithm>
-#include <utility>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "win/dialog.h"
 #include "win/wtext.h"
@@ -66,8 +66,14 @@ LRESULT CallAnsiProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM w
             return procedure(window, message, wParam, lParam);
         std::string name = IS_INTRESOURCE(wide->lpszName) ? std::string() : Narrow(wide->lpszName);
         std::string cls = IS_INTRESOURCE(wide->lpszClass) ? std::string() : Narrow(wide->lpszClass);
-        CREATESTRUCTA narrow{wide->lpCreateParams, wide->hInstance, wide->hMenu, wide->hwndParent,
-                             wide->cy,             wide->cx,        wide->y,     wide->x,
+        CREATESTRUCTA narrow{wide->lpCreateParams,
+                             wide->hInstance,
+                             wide->hMenu,
+                             wide->hwndParent,
+                             wide->cy,
+                             wide->cx,
+                             wide->y,
+                             wide->x,
                              wide->style,
                              IS_INTRESOURCE(wide->lpszName) ? reinterpret_cast<LPCSTR>(wide->lpszName) : name.c_str(),
                              IS_INTRESOURCE(wide->lpszClass) ? reinterpret_cast<LPCSTR>(wide->lpszClass) : cls.c_str(),
@@ -112,12 +118,19 @@ LRESULT CallWithWideText(const Call& call, UINT message, WPARAM wParam, LPARAM l
             return call(message, wParam, lParam);
         std::wstring name = IS_INTRESOURCE(narrow->lpszName) ? std::wstring() : Widen(narrow->lpszName);
         std::wstring cls = IS_INTRESOURCE(narrow->lpszClass) ? std::wstring() : Widen(narrow->lpszClass);
-        CREATESTRUCTW wide{narrow->lpCreateParams, narrow->hInstance, narrow->hMenu, narrow->hwndParent,
-                           narrow->cy,             narrow->cx,        narrow->y,     narrow->x,
-                           narrow->style,
-                           IS_INTRESOURCE(narrow->lpszName) ? reinterpret_cast<LPCWSTR>(narrow->lpszName) : name.c_str(),
-                           IS_INTRESOURCE(narrow->lpszClass) ? reinterpret_cast<LPCWSTR>(narrow->lpszClass) : cls.c_str(),
-                           narrow->dwExStyle};
+        CREATESTRUCTW wide{
+            narrow->lpCreateParams,
+            narrow->hInstance,
+            narrow->hMenu,
+            narrow->hwndParent,
+            narrow->cy,
+            narrow->cx,
+            narrow->y,
+            narrow->x,
+            narrow->style,
+            IS_INTRESOURCE(narrow->lpszName) ? reinterpret_cast<LPCWSTR>(narrow->lpszName) : name.c_str(),
+            IS_INTRESOURCE(narrow->lpszClass) ? reinterpret_cast<LPCWSTR>(narrow->lpszClass) : cls.c_str(),
+            narrow->dwExStyle};
         return call(message, wParam, reinterpret_cast<LPARAM>(&wide));
     }
     default:
@@ -131,8 +144,8 @@ using namespace tessel::platform::user;
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return CallWithWideText([&](UINT m, WPARAM w, LPARAM l) { return SendMessageW(window, m, w, l); }, message,
-                            wParam, lParam);
+    return CallWithWideText([&](UINT m, WPARAM w, LPARAM l) { return SendMessageW(window, m, w, l); }, message, wParam,
+                            lParam);
 }
 
 LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -163,6 +176,6 @@ LRESULT DefMDIChildProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return CallWithWideText([&](UINT m, WPARAM w, LPARAM l) { return DefDlgProcW(dialog, m, w, l); }, message,
-                            wParam, lParam);
+    return CallWithWideText([&](UINT m, WPARAM w, LPARAM l) { return DefDlgProcW(dialog, m, w, l); }, message, wParam,
+                            lParam);
 }

@@ -1,10 +1,10 @@
 // The caret: one per thread, blinking in its window, hidden while the
 // window paints.
-#include "window_manager.h"
 #include "win/clock.h"
 #include "win/error.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

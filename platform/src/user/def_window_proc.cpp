@@ -2,9 +2,9 @@
 // frame's mouse work (caption buttons, moving by the caption, window scroll
 // bars) and system commands.
 #include <algorithm>
-#include <utility>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 #include "frame.h"
 #include "menu_internal.h"
@@ -36,9 +36,10 @@ bool CopyFrame(HWND handle, FrameState* state, RECT* client)
     state->active = window->active;
     state->pressedButton = window->pressedButton;
     state->text = window->text;
-    state->icon = window->smallIcon ? window->smallIcon
-                                    : window->cls->smallIcon ? window->cls->smallIcon
-                                                             : window->bigIcon ? window->bigIcon : window->cls->icon;
+    state->icon = window->smallIcon        ? window->smallIcon
+                  : window->cls->smallIcon ? window->cls->smallIcon
+                  : window->bigIcon        ? window->bigIcon
+                                           : window->cls->icon;
     if (client)
         *client = window->client;
     return true;
@@ -293,9 +294,8 @@ LRESULT Print(HWND handle, HDC dc, LPARAM flags)
                [&] { SendMessageW(handle, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags); });
     if (flags & PRF_CHILDREN) {
         for (const auto& [child, rect] : children) {
-            inside(client.left + rect.left, client.top + rect.top, rect.right - rect.left, rect.bottom - rect.top, [&] {
-                SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(dc), flags | PRF_CHECKVISIBLE);
-            });
+            inside(client.left + rect.left, client.top + rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                   [&] { SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(dc), flags | PRF_CHECKVISIBLE); });
         }
     }
     return 0;
@@ -584,8 +584,8 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
                 return TRUE;
         }
         if (LOWORD(lParam) != HTCLIENT) {
-            SetCursor(LoadCursorW(nullptr, LOWORD(lParam) == HTLEFT || LOWORD(lParam) == HTRIGHT ? IDC_SIZEWE
-                                                                                                 : IDC_ARROW));
+            SetCursor(
+                LoadCursorW(nullptr, LOWORD(lParam) == HTLEFT || LOWORD(lParam) == HTRIGHT ? IDC_SIZEWE : IDC_ARROW));
             return FALSE;
         }
         HCURSOR cursor = reinterpret_cast<HCURSOR>(GetClassLongPtrW(handle, GCLP_HCURSOR));
@@ -627,7 +627,9 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             style = window->style;
         }
         if (!(pos->flags & SWP_NOSIZE)) {
-            WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+            WPARAM kind = (style & WS_MINIMIZE)   ? SIZE_MINIMIZED
+                          : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED
+                                                  : SIZE_RESTORED;
             SendMessageW(handle, WM_SIZE, kind, MAKELPARAM(client.right - client.left, client.bottom - client.top));
         }
         if (!(pos->flags & SWP_NOMOVE))

@@ -352,8 +352,8 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
             return FALSE;
         HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         Paint(dc, *rect, white);
-        HFONT font = CreateFontW(-std::min(rect->right - rect->left, rect->bottom - rect->top), 0, 0, 0, FW_NORMAL, 0, 0,
-                                 0, SYMBOL_CHARSET, 0, 0, 0, 0, L"Marlett");
+        HFONT font = CreateFontW(-std::min(rect->right - rect->left, rect->bottom - rect->top), 0, 0, 0, FW_NORMAL, 0,
+                                 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, L"Marlett");
         HGDIOBJ previousFont = SelectObject(dc, font);
         COLORREF previousColor = SetTextColor(dc, RGB(0, 0, 0));
         int previousMode = SetBkMode(dc, TRANSPARENT);

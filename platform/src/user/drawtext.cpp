@@ -121,9 +121,9 @@ void Ellipsis(Line& line, int width, const Measure& measure)
     while (keep > 0 && measure.Width(line.text, 0, keep) > room)
         --keep;
     line.text = line.text.substr(0, keep) + dots;
-    line.underlined.erase(std::remove_if(line.underlined.begin(), line.underlined.end(),
-                                         [&](size_t u) { return u >= keep; }),
-                          line.underlined.end());
+    line.underlined.erase(
+        std::remove_if(line.underlined.begin(), line.underlined.end(), [&](size_t u) { return u >= keep; }),
+        line.underlined.end());
 }
 
 }  // namespace

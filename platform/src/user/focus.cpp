@@ -1,9 +1,9 @@
 // The windows that hold the input: capture, the focus and activation.
 #include <utility>
 
-#include "window_manager.h"
 #include "win/error.h"
 #include "win/thread.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

@@ -127,7 +127,8 @@ FrameLayout LayoutFrame(DWORD style, DWORD exStyle, UINT classStyle, int width, 
     const int top = layout.caption.top + (captionHeight - 1 - buttonHeight) / 2;
     int right = layout.caption.right - 2;
     auto add = [&](int hit, UINT kind, bool enabled) {
-        layout.buttons.push_back(CaptionButton{hit, kind, RECT{right - buttonWidth, top, right, top + buttonHeight}, enabled});
+        layout.buttons.push_back(
+            CaptionButton{hit, kind, RECT{right - buttonWidth, top, right, top + buttonHeight}, enabled});
         right -= buttonWidth;
     };
     if (style & WS_SYSMENU) {
@@ -187,8 +188,8 @@ void DrawFrameParts(HDC dc, const FrameState& state)
         NONCLIENTMETRICSW metrics{};
         metrics.cbSize = sizeof(metrics);
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-        HFONT font = CreateFontIndirectW((exStyle & WS_EX_TOOLWINDOW) ? &metrics.lfSmCaptionFont
-                                                                      : &metrics.lfCaptionFont);
+        HFONT font =
+            CreateFontIndirectW((exStyle & WS_EX_TOOLWINDOW) ? &metrics.lfSmCaptionFont : &metrics.lfCaptionFont);
         HGDIOBJ previous = SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor(state.active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "typed_table.h"
-#include "window_manager.h"
 #include "win/error.h"
 #include "win/thread.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

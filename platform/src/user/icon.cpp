@@ -35,7 +35,7 @@ public:
     HBITMAP color = nullptr;  // owned; null for a monochrome icon
     int width = 0;
     int height = 0;
-    bool alpha = false;  // a 32-bit colour bitmap with any alpha
+    bool alpha = false;   // a 32-bit colour bitmap with any alpha
     bool shared = false;  // the system's cursors: DestroyCursor leaves them
 };
 
@@ -105,8 +105,8 @@ HICON MakeIcon(BOOL isIcon, DWORD hotX, DWORD hotY, HBITMAP mask, HBITMAP color)
 
 // Copies part of a bitmap, stretched, into the DC through the operation; a
 // monochrome source draws 0 black and 1 white.
-void Stamp(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int sourceY, int sourceWidth,
-           int sourceHeight, DWORD rop)
+void Stamp(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int sourceY, int sourceWidth, int sourceHeight,
+           DWORD rop)
 {
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ previous = SelectObject(memory, bitmap);
@@ -142,8 +142,7 @@ HBITMAP Premultiplied(HBITMAP color, int width, int height)
 }
 
 // Reads a little-endian value at offset of data known to hold it.
-template <class T>
-T Read(const BYTE* data, size_t offset)
+template <class T> T Read(const BYTE* data, size_t offset)
 {
     T value;
     std::memcpy(&value, data + offset, sizeof(T));
@@ -346,8 +345,8 @@ HICON CreateIconFromResourceEx(PBYTE bits, DWORD size, BOOL isIcon, DWORD, int w
             SetDIBits(nullptr, color, 0, static_cast<UINT>(imageHeight), xorBits, info, DIB_RGB_COLORS);
         std::vector<BYTE> maskInfo(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD));
         auto* andInfo = reinterpret_cast<BITMAPINFO*>(maskInfo.data());
-        andInfo->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), imageWidth, imageHeight, 1, 1, BI_RGB, 0, 0, 0,
-                                              0, 0};
+        andInfo->bmiHeader =
+            BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), imageWidth, imageHeight, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
         andInfo->bmiColors[0] = RGBQUAD{0, 0, 0, 0};
         reinterpret_cast<RGBQUAD*>(andInfo->bmiColors)[1] = RGBQUAD{255, 255, 255, 0};
         if (mask)
@@ -395,11 +394,11 @@ int LookupIconIdFromDirectoryEx(PBYTE directory, BOOL isIcon, int width, int hei
         return isIcon ? (entry[1] ? entry[1] : 256) : Read<WORD>(entry, 2) / 2;
     };
     if (width == 0)
-        width = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(isIcon ? SM_CXICON : SM_CXCURSOR)
-                                         : entryWidth(directory + 6);
+        width =
+            (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(isIcon ? SM_CXICON : SM_CXCURSOR) : entryWidth(directory + 6);
     if (height == 0)
-        height = (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(isIcon ? SM_CYICON : SM_CYCURSOR)
-                                          : entryHeight(directory + 6);
+        height =
+            (flags & LR_DEFAULTSIZE) ? GetSystemMetrics(isIcon ? SM_CYICON : SM_CYCURSOR) : entryHeight(directory + 6);
     int best = 0;
     int bestDistance = 0;
     int bestBits = 0;

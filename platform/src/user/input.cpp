@@ -3,8 +3,8 @@
 // message beeps; capture, focus and activation are in focus.cpp, the caret
 // in caret.cpp.
 #include <algorithm>
-#include <utility>
 #include <cstdlib>
+#include <utility>
 
 #include "icon_internal.h"
 #include "tessel/ui.h"
@@ -57,7 +57,7 @@ WPARAM KeyFlags(const std::array<BYTE, 256>& keys)
 void Queue(InputEvent event)
 {
     std::shared_ptr<ThreadQueue> queue;
-    DWORD bits = event.message == WM_MOUSEMOVE ? QS_MOUSEMOVE
+    DWORD bits = event.message == WM_MOUSEMOVE                                   ? QS_MOUSEMOVE
                  : (event.message >= WM_KEYFIRST && event.message <= WM_KEYLAST) ? QS_KEY
                                                                                  : QS_MOUSEBUTTON;
     {
@@ -161,13 +161,12 @@ wchar_t CharacterOf(int key, bool shift, bool capsLock, bool control)
         wchar_t plain, shifted;
     };
     static const Pair pairs[] = {
-        {VK_SPACE, L' ', L' '},       {VK_RETURN, L'\r', L'\r'},    {VK_TAB, L'\t', L'\t'},
-        {VK_BACK, L'\b', L'\b'},      {VK_ESCAPE, 0x1B, 0x1B},      {VK_OEM_1, L';', L':'},
-        {VK_OEM_PLUS, L'=', L'+'},    {VK_OEM_COMMA, L',', L'<'},   {VK_OEM_MINUS, L'-', L'_'},
-        {VK_OEM_PERIOD, L'.', L'>'},  {VK_OEM_2, L'/', L'?'},       {VK_OEM_3, L'`', L'~'},
-        {VK_OEM_4, L'[', L'{'},       {VK_OEM_5, L'\\', L'|'},      {VK_OEM_6, L']', L'}'},
-        {VK_OEM_7, L'\'', L'"'},      {VK_MULTIPLY, L'*', L'*'},    {VK_ADD, L'+', L'+'},
-        {VK_SUBTRACT, L'-', L'-'},    {VK_DECIMAL, L'.', L'.'},     {VK_DIVIDE, L'/', L'/'},
+        {VK_SPACE, L' ', L' '},     {VK_RETURN, L'\r', L'\r'},   {VK_TAB, L'\t', L'\t'},    {VK_BACK, L'\b', L'\b'},
+        {VK_ESCAPE, 0x1B, 0x1B},    {VK_OEM_1, L';', L':'},      {VK_OEM_PLUS, L'=', L'+'}, {VK_OEM_COMMA, L',', L'<'},
+        {VK_OEM_MINUS, L'-', L'_'}, {VK_OEM_PERIOD, L'.', L'>'}, {VK_OEM_2, L'/', L'?'},    {VK_OEM_3, L'`', L'~'},
+        {VK_OEM_4, L'[', L'{'},     {VK_OEM_5, L'\\', L'|'},     {VK_OEM_6, L']', L'}'},    {VK_OEM_7, L'\'', L'"'},
+        {VK_MULTIPLY, L'*', L'*'},  {VK_ADD, L'+', L'+'},        {VK_SUBTRACT, L'-', L'-'}, {VK_DECIMAL, L'.', L'.'},
+        {VK_DIVIDE, L'/', L'/'},
     };
     for (const Pair& p : pairs) {
         if (p.key == key)
@@ -293,11 +292,15 @@ bool CookInput(InputEvent& event)
     }
     if (hit == HTCLIENT) {
         POINT client = ScreenToClientPoint(*target, event.pt);
-        event.msg = MSG{handle, result, static_cast<WPARAM>(event.lParam), MAKELPARAM(client.x, client.y),
+        event.msg = MSG{handle,     result,  static_cast<WPARAM>(event.lParam), MAKELPARAM(client.x, client.y),
                         event.time, event.pt};
     } else {
-        event.msg = MSG{handle, result - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit),
-                        MAKELPARAM(event.pt.x, event.pt.y), event.time, event.pt};
+        event.msg = MSG{handle,
+                        result - WM_MOUSEMOVE + WM_NCMOUSEMOVE,
+                        static_cast<WPARAM>(hit),
+                        MAKELPARAM(event.pt.x, event.pt.y),
+                        event.time,
+                        event.pt};
     }
     return true;
 }
@@ -364,8 +367,9 @@ void InjectMouseMove(int x, int y)
         WmGuard guard(WmLock());
         InputState& input = Input();
         input.cursor = POINT{std::clamp(x, 0, ScreenWidth() - 1), std::clamp(y, 0, ScreenHeight() - 1)};
-        event = InputEvent{WM_MOUSEMOVE, MouseTarget(input.cursor), input.cursor, 0,
-                           static_cast<LPARAM>(KeyFlags(input.keys)), GetTickCount()};
+        event = InputEvent{
+            WM_MOUSEMOVE,  MouseTarget(input.cursor), input.cursor, 0, static_cast<LPARAM>(KeyFlags(input.keys)),
+            GetTickCount()};
     }
     FollowTracking();
     if (event.window)
@@ -383,8 +387,12 @@ void InjectMouseButton(MouseButton button, bool down)
         InputState& input = Input();
         BYTE& state = input.keys[static_cast<size_t>(keys[index])];
         state = static_cast<BYTE>(down ? (state | 0x80) : (state & ~0x80));
-        event = InputEvent{presses[index] + (down ? 0u : 1u), MouseTarget(input.cursor), input.cursor, 0,
-                           static_cast<LPARAM>(KeyFlags(input.keys)), GetTickCount()};
+        event = InputEvent{presses[index] + (down ? 0u : 1u),
+                           MouseTarget(input.cursor),
+                           input.cursor,
+                           0,
+                           static_cast<LPARAM>(KeyFlags(input.keys)),
+                           GetTickCount()};
     }
     if (event.window)
         Queue(event);
@@ -397,8 +405,9 @@ void InjectMouseWheel(int delta)
         WmGuard guard(WmLock());
         InputState& input = Input();
         HWND target = input.focus ? input.focus : input.active;
-        event = InputEvent{WM_MOUSEWHEEL, target, input.cursor,
-                           MAKEWPARAM(KeyFlags(input.keys), static_cast<short>(delta)), 0, GetTickCount()};
+        event = InputEvent{
+            WM_MOUSEWHEEL, target, input.cursor, MAKEWPARAM(KeyFlags(input.keys), static_cast<short>(delta)), 0,
+            GetTickCount()};
     }
     if (event.window)
         Queue(event);
@@ -427,8 +436,8 @@ void InjectKey(BYTE key, bool down)
         const bool control = IsDown(input.keys, VK_CONTROL);
         HWND target = input.focus ? input.focus : input.active;
         // Alt combinations, F10 and keys without a focus window are system keys.
-        const bool system = (alt && !control) || key == VK_F10 || key == VK_MENU || key == VK_LMENU ||
-                            key == VK_RMENU || !input.focus;
+        const bool system =
+            (alt && !control) || key == VK_F10 || key == VK_MENU || key == VK_LMENU || key == VK_RMENU || !input.focus;
         UINT message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
         LPARAM flags = 1 | (static_cast<LPARAM>(key) << 16);
         if (alt)
@@ -601,8 +610,7 @@ BOOL TranslateMessage(const MSG* msg)
         return FALSE;
     auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
     const bool control = down(VK_CONTROL) && msg->message == WM_KEYDOWN;
-    wchar_t c = CharacterOf(static_cast<int>(msg->wParam & 0xFF), down(VK_SHIFT), GetKeyState(VK_CAPITAL) & 1,
-                            control);
+    wchar_t c = CharacterOf(static_cast<int>(msg->wParam & 0xFF), down(VK_SHIFT), GetKeyState(VK_CAPITAL) & 1, control);
     if (!c)
         return FALSE;
     PostMessageW(msg->hwnd, msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, c, msg->lParam);

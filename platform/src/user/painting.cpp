@@ -1,7 +1,7 @@
 // Update regions, WM_PAINT and the DCs of windows.
 #include <algorithm>
-#include <utility>
 #include <map>
+#include <utility>
 
 #include "tessel/gdi.h"
 #include "win/error.h"
@@ -259,8 +259,8 @@ void PaintNow(HWND handle, bool children)
         {
             WmGuard guard(WmLock());
             std::shared_ptr<Window> window = FindWindowLocked(w);
-            paint = window && window->threadId == GetCurrentThreadId() && IsVisibleLocked(*window) &&
-                    NeedsPaint(*window);
+            paint =
+                window && window->threadId == GetCurrentThreadId() && IsVisibleLocked(*window) && NeedsPaint(*window);
         }
         if (paint)
             SendMessageW(w, WM_PAINT, 0, 0);
@@ -349,8 +349,8 @@ HDC MakeWindowDc(HWND handle, DWORD flags, const RegionSet* clip)
     if (!top->surface)
         return nullptr;
     const bool whole = flags & DCX_WINDOW;
-    RegionSet visible = window.get() == &Desktop() ? RegionSet(WindowScreenRect(*window))
-                                                    : VisibleRegion(*window, whole, flags);
+    RegionSet visible =
+        window.get() == &Desktop() ? RegionSet(WindowScreenRect(*window)) : VisibleRegion(*window, whole, flags);
     if (clip)
         visible.Intersect(*clip);
     RECT topRect = WindowScreenRect(*top);

@@ -290,11 +290,11 @@ bool CopyWindowPixels(HWND handle, const RECT& area, uint32_t* pixels, size_t st
         return false;
     const int width = window->surfaceWidth;
     BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -window->surfaceHeight, 1, 32, BI_RGB, 0, 0, 0,
-                                      0, 0};
+    info.bmiHeader =
+        BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -window->surfaceHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     std::vector<uint32_t> rows(static_cast<size_t>(width) * (r.bottom - r.top));
-    if (!GetDIBits(nullptr, window->surface, static_cast<UINT>(r.top), static_cast<UINT>(r.bottom - r.top),
-                   rows.data(), &info, DIB_RGB_COLORS))
+    if (!GetDIBits(nullptr, window->surface, static_cast<UINT>(r.top), static_cast<UINT>(r.bottom - r.top), rows.data(),
+                   &info, DIB_RGB_COLORS))
         return false;
     for (int y = r.top; y < r.bottom; ++y) {
         const uint32_t* row = rows.data() + static_cast<size_t>(y - r.top) * width;

@@ -2,9 +2,9 @@
 // window manager's own (WM_SYSTIMER), whose ids are apart from the program's.
 #include <algorithm>
 
-#include "window_manager.h"
 #include "win/clock.h"
 #include "win/error.h"
+#include "window_manager.h"
 
 using namespace tessel::platform;
 using namespace tessel::platform::user;

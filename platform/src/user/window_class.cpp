@@ -3,10 +3,10 @@
 #include <cwchar>
 #include <type_traits>
 
-#include "window_internal.h"
-#include "window_manager.h"
 #include "win/codepage.h"
 #include "win/error.h"
+#include "window_internal.h"
+#include "window_manager.h"
 
 namespace tessel::platform::user {
 

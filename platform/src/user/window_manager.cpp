@@ -3,8 +3,8 @@
 #include "window_manager.h"
 
 #include <algorithm>
-#include <utility>
 #include <map>
+#include <utility>
 
 #include "typed_table.h"
 #include "win/codepage.h"

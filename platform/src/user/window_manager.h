@@ -79,8 +79,8 @@ public:
     RegionSet shape;        // its pixels
     ScrollBarState bars[2];
     WORD uiState = 0;
-    bool active = false;  // the caption shows active
-    RECT restore{};       // the rectangle to go back to from minimised or maximised
+    bool active = false;    // the caption shows active
+    RECT restore{};         // the rectangle to go back to from minimised or maximised
     int pressedButton = 0;  // the caption button drawn pushed (its hit code)
     // The part of a window scroll bar being pressed (bar, hit part, cursor over it).
     int pressedBar = -1;
@@ -93,8 +93,8 @@ public:
     bool frame = false;
     bool internalPaint = false;
 
-    HMENU menu = nullptr;        // a top-level window's menu bar; destroyed with the window
-    HMENU systemMenu = nullptr;  // the window's own copy of the system menu, owned
+    HMENU menu = nullptr;                 // a top-level window's menu bar; destroyed with the window
+    HMENU systemMenu = nullptr;           // the window's own copy of the system menu, owned
     std::shared_ptr<DialogState> dialog;  // the dialog manager's state of a dialog
 
     HBITMAP surface = nullptr;  // top-level windows: what they and their children show

@@ -284,8 +284,8 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         if (sized)
             FitSurface(*window);
         const bool shown = pos.flags & SWP_SHOWWINDOW;
-        const bool changed = moved || sized || shown || (pos.flags & (SWP_HIDEWINDOW | SWP_FRAMECHANGED)) ||
-                             (reordered && !topLevel);
+        const bool changed =
+            moved || sized || shown || (pos.flags & (SWP_HIDEWINDOW | SWP_FRAMECHANGED)) || (reordered && !topLevel);
         if (!(pos.flags & SWP_NOREDRAW) && changed) {
             if (!topLevel && (moved || (pos.flags & SWP_HIDEWINDOW) || reordered)) {
                 ExposeParent(*window, before);
@@ -396,7 +396,8 @@ BOOL ShowWindow(HWND handle, int command)
         if (!wasVisible)
             return FALSE;
         SendMessageW(handle, WM_SHOWWINDOW, FALSE, 0);
-        SetWindowPos(handle, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return TRUE;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:

@@ -47,15 +47,24 @@ BYTE VirtualKeyOf(KeySym sym)
     if (sym >= XK_F1 && sym <= XK_F12)
         return static_cast<BYTE>(VK_F1 + (sym - XK_F1));
     static const std::pair<KeySym, BYTE> keys[] = {
-        {XK_Return, VK_RETURN},     {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE},     {XK_Tab, VK_TAB},
-        {XK_ISO_Left_Tab, VK_TAB},  {XK_BackSpace, VK_BACK},  {XK_space, VK_SPACE},       {XK_Left, VK_LEFT},
-        {XK_Right, VK_RIGHT},       {XK_Up, VK_UP},           {XK_Down, VK_DOWN},         {XK_Home, VK_HOME},
-        {XK_End, VK_END},           {XK_Prior, VK_PRIOR},     {XK_Next, VK_NEXT},         {XK_Delete, VK_DELETE},
-        {XK_Insert, VK_INSERT},     {XK_Shift_L, VK_SHIFT},   {XK_Shift_R, VK_SHIFT},     {XK_Control_L, VK_CONTROL},
-        {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},      {XK_Alt_R, VK_MENU},        {XK_Caps_Lock, VK_CAPITAL},
-        {XK_semicolon, VK_OEM_1},   {XK_equal, VK_OEM_PLUS},  {XK_comma, VK_OEM_COMMA},   {XK_minus, VK_OEM_MINUS},
-        {XK_period, VK_OEM_PERIOD}, {XK_slash, VK_OEM_2},     {XK_grave, VK_OEM_3},       {XK_bracketleft, VK_OEM_4},
-        {XK_backslash, VK_OEM_5},   {XK_bracketright, VK_OEM_6}, {XK_apostrophe, VK_OEM_7},
+        {XK_Return, VK_RETURN},     {XK_KP_Enter, VK_RETURN},
+        {XK_Escape, VK_ESCAPE},     {XK_Tab, VK_TAB},
+        {XK_ISO_Left_Tab, VK_TAB},  {XK_BackSpace, VK_BACK},
+        {XK_space, VK_SPACE},       {XK_Left, VK_LEFT},
+        {XK_Right, VK_RIGHT},       {XK_Up, VK_UP},
+        {XK_Down, VK_DOWN},         {XK_Home, VK_HOME},
+        {XK_End, VK_END},           {XK_Prior, VK_PRIOR},
+        {XK_Next, VK_NEXT},         {XK_Delete, VK_DELETE},
+        {XK_Insert, VK_INSERT},     {XK_Shift_L, VK_SHIFT},
+        {XK_Shift_R, VK_SHIFT},     {XK_Control_L, VK_CONTROL},
+        {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},
+        {XK_Alt_R, VK_MENU},        {XK_Caps_Lock, VK_CAPITAL},
+        {XK_semicolon, VK_OEM_1},   {XK_equal, VK_OEM_PLUS},
+        {XK_comma, VK_OEM_COMMA},   {XK_minus, VK_OEM_MINUS},
+        {XK_period, VK_OEM_PERIOD}, {XK_slash, VK_OEM_2},
+        {XK_grave, VK_OEM_3},       {XK_bracketleft, VK_OEM_4},
+        {XK_backslash, VK_OEM_5},   {XK_bracketright, VK_OEM_6},
+        {XK_apostrophe, VK_OEM_7},
     };
     for (const auto& [key, vk] : keys) {
         if (key == sym)
@@ -184,10 +193,10 @@ private:
             attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
             attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                                     KeyPressMask | KeyReleaseMask | StructureNotifyMask;
-            ::Window xwindow = XCreateWindow(display_, DefaultRootWindow(display_), state.rect.left, state.rect.top,
-                                             static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                             CopyFromParent, InputOutput, CopyFromParent,
-                                             CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+            ::Window xwindow =
+                XCreateWindow(display_, DefaultRootWindow(display_), state.rect.left, state.rect.top,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0, CopyFromParent,
+                              InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
             XSetWMProtocols(display_, xwindow, &deleteWindow_, 1);
             // No decorations: the window draws its own frame.
             long hints[5] = {2, 0, 0, 0, 0};
@@ -260,9 +269,10 @@ private:
         std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
         if (!CopyWindowPixels(window, area, pixels.data(), static_cast<size_t>(width)))
             return;
-        XImage* image = XCreateImage(display_, visual, static_cast<unsigned>(DefaultDepth(display_, DefaultScreen(display_))),
-                                     ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height), 32, width * 4);
+        XImage* image =
+            XCreateImage(display_, visual, static_cast<unsigned>(DefaultDepth(display_, DefaultScreen(display_))),
+                         ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), 32, width * 4);
         if (!image)
             return;
         XPutImage(display_, it->second.xwindow, DefaultGC(display_, DefaultScreen(display_)), image, 0, 0, area.left,

@@ -91,7 +91,9 @@ HRESULT DomDocument::Create(REFIID iid, void** object)
     return hr;
 }
 
-DomDocument::DomDocument() : doc_(NewDoc(this)) {}
+DomDocument::DomDocument() : doc_(NewDoc(this))
+{
+}
 
 DomDocument::~DomDocument()
 {
@@ -292,10 +294,19 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
     *node = nullptr;
     LONG kind = 0;
     if (type.vt == VT_BSTR) {
-        static const wchar_t* const names[] = {L"",        L"element",  L"attribute", L"text",
-                                               L"cdatasection", L"entityreference", L"entity",
-                                               L"processinginstruction", L"comment", L"document",
-                                               L"documenttype", L"documentfragment", L"notation"};
+        static const wchar_t* const names[] = {L"",
+                                               L"element",
+                                               L"attribute",
+                                               L"text",
+                                               L"cdatasection",
+                                               L"entityreference",
+                                               L"entity",
+                                               L"processinginstruction",
+                                               L"comment",
+                                               L"document",
+                                               L"documenttype",
+                                               L"documentfragment",
+                                               L"notation"};
         const std::wstring wanted = WideOf(type.bstrVal);
         for (LONG i = 1; i <= 12 && kind == 0; ++i) {
             if (wanted == names[i])
@@ -443,8 +454,8 @@ HRESULT DomDocument::abort()
 
 HRESULT DomDocument::loadXML(BSTR xml, VARIANT_BOOL* isSuccessful)
 {
-    LoadResult result = ParseText(std::wstring_view(xml ? xml : L"", SysStringLen(xml)),
-                                  preserveWhiteSpace_ != VARIANT_FALSE);
+    LoadResult result =
+        ParseText(std::wstring_view(xml ? xml : L"", SysStringLen(xml)), preserveWhiteSpace_ != VARIANT_FALSE);
     const bool loaded = result.doc != nullptr;
     Replace(std::move(result));
     url_.clear();

@@ -32,14 +32,12 @@ struct INodeInternal : IUnknown {
 };
 
 // {6E9A3C51-0B7D-4C55-9D3E-2F4A8B1C7D20}
-inline constexpr IID IID_INodeInternal = {0x6E9A3C51, 0x0B7D, 0x4C55,
-                                          {0x9D, 0x3E, 0x2F, 0x4A, 0x8B, 0x1C, 0x7D, 0x20}};
+inline constexpr IID IID_INodeInternal = {0x6E9A3C51, 0x0B7D, 0x4C55, {0x9D, 0x3E, 0x2F, 0x4A, 0x8B, 0x1C, 0x7D, 0x20}};
 
 // The node object of a libxml2 node (made on first use), asked for iid.
 // A null node gives S_FALSE and null.
 HRESULT WrapNode(xmlNodePtr node, REFIID iid, void** object);
-template <class I>
-HRESULT Wrap(xmlNodePtr node, I** object)
+template <class I> HRESULT Wrap(xmlNodePtr node, I** object)
 {
     if (!object)
         return E_POINTER;

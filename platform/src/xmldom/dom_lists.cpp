@@ -11,8 +11,7 @@ namespace tessel::platform::xmldom {
 namespace {
 
 // The cursor of nextNode and reset, over the list's get_item.
-template <class I>
-class Indexed : public SimpleObject<I> {
+template <class I> class Indexed : public SimpleObject<I> {
 public:
     HRESULT STDMETHODCALLTYPE nextNode(IXMLDOMNode** node) override
     {
@@ -32,8 +31,7 @@ private:
 };
 
 // The entry at `index` of a libxml2 sibling chain (children or attributes), or null.
-template <class P>
-P Nth(P first, LONG index)
+template <class P> P Nth(P first, LONG index)
 {
     if (index < 0)
         return nullptr;
@@ -42,8 +40,7 @@ P Nth(P first, LONG index)
     return first;
 }
 
-template <class P>
-HRESULT CountChain(P first, LONG* length)
+template <class P> HRESULT CountChain(P first, LONG* length)
 {
     if (!length)
         return E_POINTER;

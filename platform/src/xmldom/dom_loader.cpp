@@ -82,8 +82,8 @@ void ExpandEntities(xmlDocPtr doc, xmlNodePtr node, int depth)
             xmlEntityPtr entity = xmlGetDocEntity(doc, child->name);
             xmlNodePtr first = nullptr;
             if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY) {
-                xmlNodePtr copies = entity->children ? xmlDocCopyNodeList(doc, entity->children)
-                                                     : xmlNewDocText(doc, entity->content);
+                xmlNodePtr copies =
+                    entity->children ? xmlDocCopyNodeList(doc, entity->children) : xmlNewDocText(doc, entity->content);
                 for (xmlNodePtr copy = copies; copy;) {
                     xmlNodePtr following = copy->next;
                     copy->next = copy->prev = nullptr;

@@ -11,8 +11,7 @@ namespace tessel::platform::xmldom {
 
 // Implements IXMLDOMNode (and IDispatch) for interface I over XmlNode().
 // Reference counting and QueryInterface belong to the final class.
-template <class I>
-class NodeBase : public I, public INodeInternal {
+template <class I> class NodeBase : public I, public INodeInternal {
 public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -137,8 +136,7 @@ protected:
 
 // The object of a node other than a document: one per libxml2 node, counting
 // a reference on the document object that owns the node.
-template <class I>
-class ChildNode : public NodeBase<I> {
+template <class I> class ChildNode : public NodeBase<I> {
 public:
     ChildNode(xmlNodePtr node, DomDocument* owner);
     virtual ~ChildNode() = default;

@@ -7,15 +7,13 @@
 
 namespace tessel::platform::xmldom {
 
-template <class I>
-ChildNode<I>::ChildNode(xmlNodePtr node, DomDocument* owner) : node_(node), owner_(owner)
+template <class I> ChildNode<I>::ChildNode(xmlNodePtr node, DomDocument* owner) : node_(node), owner_(owner)
 {
     owner_->AddRef();
     node_->_private = static_cast<INodeInternal*>(this);
 }
 
-template <class I>
-ULONG ChildNode<I>::Release()
+template <class I> ULONG ChildNode<I>::Release()
 {
     const ULONG left = --refs_;
     if (left == 0) {
@@ -28,8 +26,7 @@ ULONG ChildNode<I>::Release()
     return left;
 }
 
-template <class I>
-void ChildNode<I>::MoveTo(DomDocument* owner)
+template <class I> void ChildNode<I>::MoveTo(DomDocument* owner)
 {
     if (owner == owner_)
         return;
@@ -98,8 +95,7 @@ protected:
     bool Supports(REFIID iid) const override { return IsEqualIID(iid, IID_IXMLDOMAttribute); }
 };
 
-template <class I>
-class CharacterData : public ChildNode<I> {
+template <class I> class CharacterData : public ChildNode<I> {
 public:
     using ChildNode<I>::ChildNode;
 
@@ -169,8 +165,7 @@ public:
     using ChildNode::ChildNode;
 };
 
-template <class T>
-INodeInternal* Make(xmlNodePtr node, DomDocument* owner)
+template <class T> INodeInternal* Make(xmlNodePtr node, DomDocument* owner)
 {
     return static_cast<INodeInternal*>(new (std::nothrow) T(node, owner));
 }

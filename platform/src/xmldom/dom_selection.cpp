@@ -7,7 +7,9 @@
 namespace tessel::platform::xmldom {
 namespace {
 
-void IgnoreXPathError(void*, xmlErrorPtr) {}
+void IgnoreXPathError(void*, xmlErrorPtr)
+{
+}
 
 bool IsBlank(char c)
 {

@@ -19,8 +19,7 @@ bool IsSpace(char c)
 
 // Where the pseudo-attribute `name` stands in declaration data: from the
 // white space before it to after its closing quote.
-bool FindPseudoAttribute(std::string_view data, std::string_view name, size_t& start, size_t& end,
-                         std::string& value)
+bool FindPseudoAttribute(std::string_view data, std::string_view name, size_t& start, size_t& end, std::string& value)
 {
     for (size_t pos = data.find(name); pos != std::string_view::npos; pos = data.find(name, pos + 1)) {
         if (pos > 0 && !IsSpace(data[pos - 1]))

@@ -114,7 +114,8 @@ DOMNodeType NodeType(xmlNodePtr node)
 
 bool IsXmlDeclaration(xmlNodePtr node)
 {
-    return node && node->type == XML_PI_NODE && node->name && strcmp(reinterpret_cast<const char*>(node->name), "xml") == 0;
+    return node && node->type == XML_PI_NODE && node->name &&
+           strcmp(reinterpret_cast<const char*>(node->name), "xml") == 0;
 }
 
 }  // namespace tessel::platform::xmldom

@@ -11,8 +11,7 @@ namespace {
 
 bool IsElementLike(xmlNodePtr node)
 {
-    return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_FRAG_NODE ||
-           node->type == XML_DOCUMENT_NODE;
+    return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_FRAG_NODE || node->type == XML_DOCUMENT_NODE;
 }
 
 bool SameText(const xmlChar* a, const xmlChar* b)
@@ -266,8 +265,7 @@ HRESULT CheckInsert(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr before, xmlNo
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
             return E_FAIL;
         for (xmlNodePtr child = parent->children; child; child = child->next) {
-            if (child != node && child != leaving && child->type == XML_ELEMENT_NODE &&
-                node->type == XML_ELEMENT_NODE)
+            if (child != node && child != leaving && child->type == XML_ELEMENT_NODE && node->type == XML_ELEMENT_NODE)
                 return E_FAIL;  // one document element only
         }
         // The declaration comes first and nothing goes before it.

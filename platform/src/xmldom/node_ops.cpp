@@ -31,8 +31,7 @@ bool HasValue(xmlNodePtr node)
 
 bool HoldsChildren(xmlNodePtr node)
 {
-    return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_FRAG_NODE ||
-           node->type == XML_ATTRIBUTE_NODE;
+    return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_FRAG_NODE || node->type == XML_ATTRIBUTE_NODE;
 }
 
 std::string ContentOf(xmlNodePtr node)
@@ -63,8 +62,7 @@ xmlNodePtr NodeOf(IUnknown* object)
     return internal ? internal->XmlNode() : nullptr;
 }
 
-template <class I>
-HRESULT Hand(xmlNodePtr node, I** out)
+template <class I> HRESULT Hand(xmlNodePtr node, I** out)
 {
     if (!out)
         return S_OK;
@@ -139,10 +137,19 @@ HRESULT PutNodeValue(xmlNodePtr node, const VARIANT& value)
 
 HRESULT GetNodeTypeString(xmlNodePtr node, BSTR* type)
 {
-    static const char* const names[] = {"",        "element",         "attribute",    "text",
-                                        "cdatasection", "entityreference", "entity",
-                                        "processinginstruction", "comment", "document", "documenttype",
-                                        "documentfragment", "notation"};
+    static const char* const names[] = {"",
+                                        "element",
+                                        "attribute",
+                                        "text",
+                                        "cdatasection",
+                                        "entityreference",
+                                        "entity",
+                                        "processinginstruction",
+                                        "comment",
+                                        "document",
+                                        "documenttype",
+                                        "documentfragment",
+                                        "notation"};
     return ReturnText(names[NodeType(node)], type);
 }
 
@@ -355,8 +362,7 @@ HRESULT GetPrefix(xmlNodePtr node, BSTR* prefix)
 
 HRESULT GetBaseName(xmlNodePtr node, BSTR* name)
 {
-    const bool named = node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE ||
-                       node->type == XML_PI_NODE;
+    const bool named = node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE || node->type == XML_PI_NODE;
     return ReturnText(named ? S(node->name) : std::string_view(), name);
 }
 
@@ -417,8 +423,7 @@ HRESULT SetAttribute(xmlNodePtr element, const wchar_t* name, const VARIANT& val
         if (ns)
             local = qualifiedName.substr(colon + 1);
     }
-    xmlNodePtr attribute =
-        Adopt(reinterpret_cast<xmlNodePtr>(xmlNewDocProp(element->doc, X(local), nullptr)));
+    xmlNodePtr attribute = Adopt(reinterpret_cast<xmlNodePtr>(xmlNewDocProp(element->doc, X(local), nullptr)));
     if (!attribute)
         return E_OUTOFMEMORY;
     attribute->ns = ns;

@@ -1,7 +1,7 @@
 #include <string>
 
-#include "testing/window_log.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/classlib/classlib.h"
 
 using namespace tessel::platform;

@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "tessel/ui.h"
 #include "testing/import_rewrite.h"
 #include "testing/window_log.h"
-#include "tessel/ui.h"
 #include "win/classlib/classlib.h"
 #include "win/module.h"
 

@@ -1,10 +1,10 @@
 #include <memory>
 
+#include "tessel/gdi.h"
+#include "tessel/ui.h"
 #include "testing/canvas.h"
 #include "testing/import_rewrite.h"
 #include "testing/window_log.h"
-#include "tessel/gdi.h"
-#include "tessel/ui.h"
 #include "win/classlib/classlib.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"

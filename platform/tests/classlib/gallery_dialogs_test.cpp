@@ -2,9 +2,9 @@
 // resources, linked into this test) as class-library dialogs driven by
 // injected input.
 #include "dialogs_page.h"
-#include "testing/window_log.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 
 using namespace tessel::platform;
 

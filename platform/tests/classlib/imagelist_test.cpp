@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "testing/canvas.h"
 #include "tessel/gdi.h"
+#include "testing/canvas.h"
 #include "win/classlib/classlib.h"
 
 // The check boxes of the device list: a strip of 14 x 14 images on a green

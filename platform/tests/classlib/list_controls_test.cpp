@@ -1,9 +1,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/window_log.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/classlib/classlib.h"
 
 using namespace tessel::platform;

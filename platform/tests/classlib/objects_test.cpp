@@ -57,7 +57,7 @@ TEST(RuntimeClasses, ClassesAreMadeByNameAndKnowTheirBases)
         bool made;
     } cases[] = {
         {"CCircle", true},   // DECLARE_DYNCREATE
-        {"CFigure", false},   // only DECLARE_DYNAMIC
+        {"CFigure", false},  // only DECLARE_DYNAMIC
         {"ccircle", false},  // names match exactly
         {"CNowhere", false},
     };

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/window_log.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/classlib/classlib.h"
 #include "win/classlib/propsheet.h"
 

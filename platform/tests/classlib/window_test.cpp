@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/canvas.h"
-#include "testing/window_log.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
+#include "testing/canvas.h"
+#include "testing/window_log.h"
 #include "win/classlib/classlib.h"
 #include "win/sysmetrics.h"
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/control_fixture.h"
 #include "testing/canvas.h"
+#include "testing/control_fixture.h"
 #include "win/input.h"
 
 using namespace tessel::platform;

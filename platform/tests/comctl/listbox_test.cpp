@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/control_fixture.h"
 #include "testing/canvas.h"
+#include "testing/control_fixture.h"
 #include "win/input.h"
 #include "win/sysmetrics.h"
 

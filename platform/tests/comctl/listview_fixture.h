@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "notify_recorder.h"
-#include "testing/canvas.h"
 #include "tessel/clock.h"
+#include "testing/canvas.h"
 #include "win/sysmetrics.h"
 
 using namespace tessel::platform;

@@ -2,10 +2,10 @@
 #include <functional>
 #include <memory>
 
-#include "testing/control_fixture.h"
-#include "testing/canvas.h"
-#include "testing/import_rewrite.h"
 #include "tessel/clock.h"
+#include "testing/canvas.h"
+#include "testing/control_fixture.h"
+#include "testing/import_rewrite.h"
 #include "win/input.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"

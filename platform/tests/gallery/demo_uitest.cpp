@@ -3,10 +3,10 @@
 #include <string>
 
 #include "demo.h"
-#include "testing/image_compare.h"
-#include "testing/window_log.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
+#include "testing/image_compare.h"
+#include "testing/window_log.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
 #include "win/module.h"

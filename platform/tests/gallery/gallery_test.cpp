@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "sim/harness/ChildProcess.h"
+#include "tessel/png.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
-#include "tessel/png.h"
 #include "win/module.h"
 #include "win/wtext.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "sim/harness/ChildProcess.h"
-#include "testing/temp_folder.h"
 #include "tessel/png.h"
+#include "testing/temp_folder.h"
 #include "win/module.h"
 #include "win/wtext.h"
 

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string>
 
+#include "tessel/png.h"
 #include "testing/canvas.h"
 #include "testing/temp_folder.h"
-#include "tessel/png.h"
 #include "win/gdiplus.h"
 #include "win/module.h"
 #include "win/wtext.h"

@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string>
 
-#include "testing/canvas.h"
-#include "testing/temp_folder.h"
 #include "tessel/gdi.h"
 #include "tessel/png.h"
+#include "testing/canvas.h"
+#include "testing/temp_folder.h"
 #include "win/error.h"
 #include "win/wtext.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "testing/canvas.h"
 #include "tessel/gdi.h"
+#include "testing/canvas.h"
 #include "win/bitmap.h"
 #include "win/error.h"
 #include "win/gdi.h"
@@ -310,11 +310,12 @@ TEST(Bitmaps, SizesAreCheckedBeforeAllocating)
         LONG width, height;
         WORD bits;
     } refused[] = {
-        {0, 10, 32}, {10, 0, 32}, {65536, 1, 32}, {1, 65536, 8}, {65535, 65535, 32}, {40000, 40000, 24}, {-5, 5, 32},
-        {16, 16, 16},  // no 16-bit sections
+        {0, 10, 32},        {10, 0, 32},        {65536, 1, 32}, {1, 65536, 8},
+        {65535, 65535, 32}, {40000, 40000, 24}, {-5, 5, 32},    {16, 16, 16},  // no 16-bit sections
     };
     for (const Case& c : refused) {
-        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.width, c.height, 1, c.bits, BI_RGB, 0, 0, 0, 0, 0};
+        info.bmiHeader =
+            BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), c.width, c.height, 1, c.bits, BI_RGB, 0, 0, 0, 0, 0};
         void* bits = &info;
         SetLastError(0);
         EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr)

@@ -144,13 +144,12 @@ TEST(Clipping, FillAndFrameRegions)
     HRGN region = CreateRectRgn(1, 1, 7, 5);
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     ASSERT_TRUE(FrameRgn(canvas.dc(), region, black, 2, 1));
-    EXPECT_EQ(canvas.Picture({{0, '#'}, {0xFFFFFF, '.'}}),
-              "........\n"
-              ".######.\n"
-              ".##..##.\n"
-              ".##..##.\n"
-              ".######.\n"
-              "........\n");
+    EXPECT_EQ(canvas.Picture({{0, '#'}, {0xFFFFFF, '.'}}), "........\n"
+                                                           ".######.\n"
+                                                           ".##..##.\n"
+                                                           ".##..##.\n"
+                                                           ".######.\n"
+                                                           "........\n");
     canvas.Fill(0xFFFFFF);
     SetViewportOrgEx(canvas.dc(), 1, 0, nullptr);
     ASSERT_TRUE(FillRgn(canvas.dc(), region, black));
@@ -201,7 +200,7 @@ TEST(SaveDc, RestoreBringsBackClipObjectsColoursAndOrigin)
     EXPECT_EQ(GetClipRgn(dc, clip), 0);
     EXPECT_FALSE(RestoreDC(dc, 1)) << "that level is gone";
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(red), static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(font),
-                           static_cast<HGDIOBJ>(clip)})
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(red), static_cast<HGDIOBJ>(pen), static_cast<HGDIOBJ>(font), static_cast<HGDIOBJ>(clip)})
         DeleteObject(object);
 }

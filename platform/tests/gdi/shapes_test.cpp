@@ -115,36 +115,33 @@ TEST(Shapes, RectanglePolylineAndPolygon)
     HGDIOBJ oldPen = SelectObject(canvas.dc(), pen);
     HGDIOBJ oldBrush = SelectObject(canvas.dc(), brush);
     ASSERT_TRUE(Rectangle(canvas.dc(), 1, 1, 7, 5));
-    EXPECT_EQ(canvas.Picture({{0x0000FF, '#'}, {0x00FF00, 'o'}, {0xFFFFFF, '.'}}),
-              "........\n"
-              ".######.\n"
-              ".#oooo#.\n"
-              ".#oooo#.\n"
-              ".######.\n"
-              "........\n");
+    EXPECT_EQ(canvas.Picture({{0x0000FF, '#'}, {0x00FF00, 'o'}, {0xFFFFFF, '.'}}), "........\n"
+                                                                                   ".######.\n"
+                                                                                   ".#oooo#.\n"
+                                                                                   ".#oooo#.\n"
+                                                                                   ".######.\n"
+                                                                                   "........\n");
 
     canvas.Fill(0xFFFFFF);
     SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
     ASSERT_TRUE(Rectangle(canvas.dc(), 1, 1, 7, 5));
-    EXPECT_EQ(canvas.Picture({{0x00FF00, 'o'}, {0xFFFFFF, '.'}}),
-              "........\n"
-              ".ooooo..\n"
-              ".ooooo..\n"
-              ".ooooo..\n"
-              "........\n"
-              "........\n");
+    EXPECT_EQ(canvas.Picture({{0x00FF00, 'o'}, {0xFFFFFF, '.'}}), "........\n"
+                                                                  ".ooooo..\n"
+                                                                  ".ooooo..\n"
+                                                                  ".ooooo..\n"
+                                                                  "........\n"
+                                                                  "........\n");
 
     // A polygon fills the pixels whose centres lie inside it.
     canvas.Fill(0xFFFFFF);
     POINT triangle[] = {{0, 0}, {6, 0}, {0, 6}};
     ASSERT_TRUE(Polygon(canvas.dc(), triangle, 3));
-    EXPECT_EQ(canvas.Picture({{0x00FF00, 'o'}, {0xFFFFFF, '.'}}),
-              "ooooo...\n"
-              "oooo....\n"
-              "ooo.....\n"
-              "oo......\n"
-              "o.......\n"
-              "........\n");
+    EXPECT_EQ(canvas.Picture({{0x00FF00, 'o'}, {0xFFFFFF, '.'}}), "ooooo...\n"
+                                                                  "oooo....\n"
+                                                                  "ooo.....\n"
+                                                                  "oo......\n"
+                                                                  "o.......\n"
+                                                                  "........\n");
 
     // A polyline runs its pattern on across corners.
     canvas.Fill(0xFFFFFF);

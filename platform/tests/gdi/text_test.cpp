@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/canvas.h"
 #include "tessel/gdi.h"
+#include "testing/canvas.h"
 #include "win/font.h"
 #include "win/userdraw.h"
 
@@ -101,16 +101,15 @@ TEST(TestFont, BoxesOnTheBaselineAndTheBackgroundCell)
     EXPECT_EQ(size.cx, 4 + 4 + 2 + 4);
     EXPECT_EQ(size.cy, 10);
     ASSERT_TRUE(TextOutW(canvas.dc(), 1, 1, L"ab", 2));
-    EXPECT_EQ(canvas.Picture({{0, '#'}, {0xFFFFFF, '.'}}).substr(0, 21 * 9),
-              "....................\n"
-              "....................\n"
-              "....................\n"
-              ".###.###............\n"
-              ".###.###............\n"
-              ".###.###............\n"
-              ".###.###............\n"
-              ".###.###............\n"
-              ".###.###............\n");
+    EXPECT_EQ(canvas.Picture({{0, '#'}, {0xFFFFFF, '.'}}).substr(0, 21 * 9), "....................\n"
+                                                                             "....................\n"
+                                                                             "....................\n"
+                                                                             ".###.###............\n"
+                                                                             ".###.###............\n"
+                                                                             ".###.###............\n"
+                                                                             ".###.###............\n"
+                                                                             ".###.###............\n"
+                                                                             ".###.###............\n");
 
     // OPAQUE fills the cell with the background colour; underline draws below the baseline.
     canvas.Fill(0xFFFFFF);
@@ -168,8 +167,8 @@ TEST(DrawText, MeasuringBreaksAndEllipses)
         UINT format;
         LONG right, bottom;
     } cases[] = {
-        {L"aa bb cc", DT_WORDBREAK, 18, 20},               // "aa bb" | "cc"
-        {L"abcdefghij", DT_WORDBREAK, 40, 10},             // a word longer than the line stays whole
+        {L"aa bb cc", DT_WORDBREAK, 18, 20},                     // "aa bb" | "cc"
+        {L"abcdefghij", DT_WORDBREAK, 40, 10},                   // a word longer than the line stays whole
         {L"abcdefghij", DT_WORDBREAK | DT_EDITCONTROL, 20, 20},  // or breaks where the line is full
         {L"abcdefgh", DT_SINGLELINE | DT_END_ELLIPSIS, 20, 10},  // "ab..."
         {L"&File", DT_SINGLELINE, 16, 10},

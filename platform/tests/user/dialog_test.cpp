@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/window_log.h"
 #include "tessel/gdi.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/controls.h"
 #include "win/dialog.h"
 #include "win/error.h"

@@ -110,7 +110,7 @@ TEST(Icons, AlphaIconsBlend)
 TEST(Icons, FromResourceDataWithItsSizeChecked)
 {
     const uint32_t pixels[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FFFFFF};  // bottom row first
-    std::vector<BYTE> image = IconImage(pixels, 0x40, 0x00);  // the top row's second pixel is clear
+    std::vector<BYTE> image = IconImage(pixels, 0x40, 0x00);                      // the top row's second pixel is clear
     HICON icon = CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE, 0x30000, 0, 0, 0);
     ASSERT_NE(icon, nullptr);
     Canvas canvas(2, 2, 0x777777);
@@ -169,8 +169,8 @@ TEST(DrawState, MonoAndDisabledImages)
     HBITMAP bitmap = CreateBitmap(3, 1, 1, 32, pixels);
     Canvas canvas(5, 2, 0x808080);
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
-    ASSERT_TRUE(DrawStateW(canvas.dc(), blue, nullptr, reinterpret_cast<LPARAM>(bitmap), 0, 1, 0, 0, 0,
-                           DST_BITMAP | DSS_MONO));
+    ASSERT_TRUE(
+        DrawStateW(canvas.dc(), blue, nullptr, reinterpret_cast<LPARAM>(bitmap), 0, 1, 0, 0, 0, DST_BITMAP | DSS_MONO));
     EXPECT_EQ(canvas.Row(0), (std::vector<uint32_t>{0x808080, 0x808080, 0x0000FF, 0x808080, 0x808080}));
 
     canvas.Fill(0x808080);
@@ -185,8 +185,8 @@ TEST(DrawState, MonoAndDisabledImages)
 
     HICON icon = RedLeftIcon();
     canvas.Fill(0x808080);
-    ASSERT_TRUE(DrawStateW(canvas.dc(), blue, nullptr, reinterpret_cast<LPARAM>(icon), 0, 0, 0, 0, 0,
-                           DST_ICON | DSS_MONO));
+    ASSERT_TRUE(
+        DrawStateW(canvas.dc(), blue, nullptr, reinterpret_cast<LPARAM>(icon), 0, 0, 0, 0, 0, DST_ICON | DSS_MONO));
     EXPECT_EQ(canvas.Row(1), (std::vector<uint32_t>{0x0000FF, 0x0000FF, 0x808080, 0x808080, 0x808080}));
     EXPECT_FALSE(DrawStateW(canvas.dc(), blue, nullptr, 0, 0, 0, 0, 0, 0, DST_TEXT));
     DestroyIcon(icon);

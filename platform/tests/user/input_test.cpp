@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "testing/window_log.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/error.h"
 #include "win/icon.h"
 #include "win/sysmetrics.h"
@@ -63,17 +63,21 @@ TEST_F(Input, InjectedInputAsMessages)
     } steps[] = {
         {"click", [&] { InjectClick(115, 115); }, child, {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}},
         {"move over the parent", [&] { InjectMouseMove(200, 200); }, top, {WM_MOUSEMOVE}},
-        {"key to the focus", [&] {
+        {"key to the focus",
+         [&] {
              SetFocus(child);
              InjectKeyPress('B');
          },
-         child, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}},
-        {"Alt combination", [&] {
+         child,
+         {WM_KEYDOWN, WM_CHAR, WM_KEYUP}},
+        {"Alt combination",
+         [&] {
              InjectKey(VK_MENU, true);
              InjectKeyPress('X');
              InjectKey(VK_MENU, false);
          },
-         child, {WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP, WM_SYSKEYUP}},
+         child,
+         {WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_SYSCHAR, WM_SYSKEYUP, WM_SYSKEYUP}},
         {"F10", [&] { InjectKeyPress(VK_F10); }, child, {WM_SYSKEYDOWN, WM_SYSKEYUP}},
     };
     for (const Step& step : steps) {
@@ -170,8 +174,8 @@ TEST_F(Input, DoubleClicksWithinTheTimeAndPlace)
     plain.lpfnWndProc = LoggingProc;
     plain.lpszClassName = L"TesselNoDoubleClicks";
     RegisterClassW(&plain);
-    HWND single = CreateWindowExW(0, L"TesselNoDoubleClicks", L"", WS_CHILD | WS_VISIBLE, 100, 10, 50, 50, top,
-                                  nullptr, nullptr, nullptr);
+    HWND single = CreateWindowExW(0, L"TesselNoDoubleClicks", L"", WS_CHILD | WS_VISIBLE, 100, 10, 50, 50, top, nullptr,
+                                  nullptr, nullptr);
     struct Case {
         HWND window;
         int x, y;
@@ -182,8 +186,12 @@ TEST_F(Input, DoubleClicksWithinTheTimeAndPlace)
         {child, 120, 120, 100, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
         {child, 120, 120, GetDoubleClickTime(), 0, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
         {child, 120, 120, GetDoubleClickTime() + 1, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
-        {child, 120, 120, 100, GetSystemMetrics(SM_CXDOUBLECLK), {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN,
-                                                                   WM_LBUTTONUP}},
+        {child,
+         120,
+         120,
+         100,
+         GetSystemMetrics(SM_CXDOUBLECLK),
+         {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
         {single, 220, 120, 100, 0, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}},
     };
     for (const Case& c : cases) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/window_log.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/error.h"
 #include "win/globalmem.h"
 #include "win/menu.h"

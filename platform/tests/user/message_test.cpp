@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "testing/window_log.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/error.h"
 #include "win/event.h"
 #include "win/handle.h"
@@ -168,8 +168,8 @@ TEST_F(Messages, SendingToAThreadThatEndsOrDoesNotAnswer)
     HWND window = nullptr;
     auto owner = [&](DWORD linger) {
         return std::thread([&, linger] {
-            window = CreateWindowExW(0, WindowLog::kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                     nullptr);
+            window =
+                CreateWindowExW(0, WindowLog::kClass, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
             SetEvent(made);
             WaitForSingleObject(release, linger);
             // Ends without taking any message: its window goes with it.

@@ -2,12 +2,12 @@
 
 #include <map>
 
+#include "tessel/png.h"
+#include "tessel/ui.h"
 #include "testing/canvas.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
 #include "testing/window_log.h"
-#include "tessel/png.h"
-#include "tessel/ui.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"
 #include "win/wtext.h"
@@ -346,8 +346,8 @@ TEST_F(Painting, DrawingThroughWindowDcsOutsideWmPaint)
 
 TEST_F(Painting, SnapshotsAndPrintingShowWhatTheWindowShows)
 {
-    HWND top = log.Create(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, RECT{30, 40, 330, 240}, nullptr, 0,
-                          L"Snapshot");
+    HWND top =
+        log.Create(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, RECT{30, 40, 330, 240}, nullptr, 0, L"Snapshot");
     colors[log.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 60, 40}, top)] = kBlue;
     ProcessPendingMessages();
     HBITMAP snapshot = SnapshotWindow(top);

@@ -70,8 +70,8 @@ TEST(ModuleList, ProgramFirstAndTheSystemModulesWithTheirRanges)
     EXPECT_EQ(info.lpBaseOfDll, static_cast<void*>(user));
     EXPECT_TRUE(StrictlyInside(reinterpret_cast<void*>(GetProcAddress(user, "DrawEdge")), info));
     EXPECT_FALSE(StrictlyInside(user, info));
-    EXPECT_FALSE(StrictlyInside(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"GDI32.DLL"), "BitBlt")),
-                                info));
+    EXPECT_FALSE(
+        StrictlyInside(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"GDI32.DLL"), "BitBlt")), info));
     // Every listed module has a range, and a file name.
     for (HMODULE module : modules) {
         EXPECT_GT(InfoOf(module).SizeOfImage, 0u);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "resource_bytes.h"
-#include "testing/temp_folder.h"
 #include "tessel/rescontainer.h"
+#include "testing/temp_folder.h"
 #include "win/dialog.h"
 #include "win/error.h"
 #include "win/menu.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "testing/window_log.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/scrollbar.h"
 #include "win/sysmetrics.h"
 

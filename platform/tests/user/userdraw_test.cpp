@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "testing/canvas.h"
 #include "tessel/screen.h"
+#include "testing/canvas.h"
 #include "win/error.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"
@@ -128,9 +128,9 @@ TEST(SystemMetrics, TheDocumentedTable)
     struct Case {
         int index, value;
     } cases[] = {
-        {SM_CXBORDER, 1}, {SM_CXEDGE, 2},  {SM_CXVSCROLL, 17}, {SM_CYCAPTION, 22}, {SM_CXSMICON, 16},
-        {SM_CXICON, 32},  {SM_CXSCREEN, 1024}, {SM_CYSCREEN, 768}, {SM_CYMENU, 20}, {SM_CMONITORS, 1},
-        {SM_MIDEASTENABLED, 0}, {999, 0},
+        {SM_CXBORDER, 1},  {SM_CXEDGE, 2},    {SM_CXVSCROLL, 17},     {SM_CYCAPTION, 22},
+        {SM_CXSMICON, 16}, {SM_CXICON, 32},   {SM_CXSCREEN, 1024},    {SM_CYSCREEN, 768},
+        {SM_CYMENU, 20},   {SM_CMONITORS, 1}, {SM_MIDEASTENABLED, 0}, {999, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;
@@ -190,8 +190,8 @@ TEST(DrawFrameControl, ClassicButtonsMarksAndArrows)
 
     struct Case {
         UINT type, state;
-        int mark;        // a colour the control must show
-        int absent = -1; // and one it must not
+        int mark;         // a colour the control must show
+        int absent = -1;  // and one it must not
     } cases[] = {
         {DFC_BUTTON, DFCS_BUTTONCHECK, COLOR_WINDOW, COLOR_WINDOWTEXT},
         {DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_CHECKED, COLOR_WINDOWTEXT},

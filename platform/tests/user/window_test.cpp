@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "testing/window_log.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/error.h"
 #include "win/module.h"
 #include "win/monitor.h"
@@ -64,9 +64,9 @@ TEST_F(Windows, CreationSendsItsMessagesInOrder)
     EXPECT_EQ(log.Messages(top), (std::vector<UINT>{kCbtCreate, WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE,
                                                     WM_SIZE, WM_MOVE}));
     // The parent is hidden, so showing the child paints nothing yet.
-    EXPECT_EQ(log.Messages(child), (std::vector<UINT>{kCbtCreate, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE,
-                                                      WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
-                                                      WM_WINDOWPOSCHANGED}));
+    EXPECT_EQ(log.Messages(child),
+              (std::vector<UINT>{kCbtCreate, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
+                                 WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}));
     EXPECT_EQ(GetParent(child), top);
 
     // The record reaches WM_NCCREATE and WM_CREATE.
@@ -132,11 +132,16 @@ TEST_F(Windows, DestroyingAParentReachesItBeforeAndAfterItsChildren)
         if (m.message == WM_DESTROY || m.message == WM_NCDESTROY)
             order.emplace_back(m.window, m.message);
     }
-    EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{
-                         {owned, WM_DESTROY},       {owned, WM_NCDESTROY},     {parent, WM_DESTROY},
-                         {first, WM_DESTROY},       {grandchild, WM_DESTROY},  {grandchild, WM_NCDESTROY},
-                         {first, WM_NCDESTROY},     {second, WM_DESTROY},      {second, WM_NCDESTROY},
-                         {parent, WM_NCDESTROY}}));
+    EXPECT_EQ(order, (std::vector<std::pair<HWND, UINT>>{{owned, WM_DESTROY},
+                                                         {owned, WM_NCDESTROY},
+                                                         {parent, WM_DESTROY},
+                                                         {first, WM_DESTROY},
+                                                         {grandchild, WM_DESTROY},
+                                                         {grandchild, WM_NCDESTROY},
+                                                         {first, WM_NCDESTROY},
+                                                         {second, WM_DESTROY},
+                                                         {second, WM_NCDESTROY},
+                                                         {parent, WM_NCDESTROY}}));
     // WM_NCDESTROY is each window's last message, and its handle fails afterwards.
     for (HWND window : {parent, first, second, grandchild, owned}) {
         EXPECT_EQ(log.Messages(window).back(), static_cast<UINT>(WM_NCDESTROY));
@@ -156,15 +161,18 @@ TEST_F(Windows, ShowingAndMovingSendTheirMessages)
         std::function<void()> act;
         std::vector<UINT> expected;
     } steps[] = {
-        {"show", [&] { ShowWindow(child, SW_SHOW); },
+        {"show",
+         [&] { ShowWindow(child, SW_SHOW); },
          {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_NCPAINT, WM_ERASEBKGND, WM_WINDOWPOSCHANGED}},
         {"show again", [&] { ShowWindow(child, SW_SHOW); }, {}},
         {"frame changed",
          [&] { SetWindowPos(child, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER); },
          {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_NCPAINT, WM_WINDOWPOSCHANGED}},
-        {"move and size", [&] { MoveWindow(child, 20, 30, 80, 40, TRUE); },
+        {"move and size",
+         [&] { MoveWindow(child, 20, 30, 80, 40, TRUE); },
          {WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_NCPAINT, WM_ERASEBKGND, WM_WINDOWPOSCHANGED, WM_SIZE, WM_MOVE}},
-        {"style", [&] { SetWindowLongPtrW(child, GWL_STYLE, GetWindowLongPtrW(child, GWL_STYLE) | WS_TABSTOP); },
+        {"style",
+         [&] { SetWindowLongPtrW(child, GWL_STYLE, GetWindowLongPtrW(child, GWL_STYLE) | WS_TABSTOP); },
          {WM_STYLECHANGING, WM_STYLECHANGED}},
         {"hide", [&] { ShowWindow(child, SW_HIDE); }, {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED}},
     };
@@ -253,7 +261,8 @@ TEST_F(Windows, ValuesKeptWithWindowsAndClasses)
     }
     EXPECT_EQ(GetClassLongPtrW(window, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
     EXPECT_EQ(GetClassLongPtrW(window, GCLP_WNDPROC), reinterpret_cast<ULONG_PTR>(LoggingProc));
-    EXPECT_EQ(SetClassLongPtrW(window, GCLP_HBRBACKGROUND, COLOR_WINDOW + 1), static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
+    EXPECT_EQ(SetClassLongPtrW(window, GCLP_HBRBACKGROUND, COLOR_WINDOW + 1),
+              static_cast<ULONG_PTR>(COLOR_BTNFACE + 1));
     EXPECT_EQ(GetClassLongPtrW(window, GCLP_HBRBACKGROUND), static_cast<ULONG_PTR>(COLOR_WINDOW + 1));
     EXPECT_EQ(GetClassLongPtrW(window, GCW_ATOM), atom);
 
@@ -297,14 +306,15 @@ TEST_F(Windows, AnsiProceduresGetCodePageText)
     wc.lpfnWndProc = AnsiProc;
     wc.lpszClassName = "TesselAnsi";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND window = CreateWindowExA(0, "TesselAnsi", "caf\xC3\xA9", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND window =
+        CreateWindowExA(0, "TesselAnsi", "caf\xC3\xA9", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     wchar_t text[8];
     EXPECT_EQ(GetWindowTextW(window, text, 8), 4);
     EXPECT_STREQ(text, L"caf\u00E9");
     SetWindowTextW(window, L"\u00FCber");
-    EXPECT_EQ(g_ansiText, "\xC3\xBC" "ber");
+    EXPECT_EQ(g_ansiText, "\xC3\xBC"
+                          "ber");
     char narrow[3];
     EXPECT_EQ(SendMessageA(window, WM_GETTEXT, sizeof(narrow), reinterpret_cast<LPARAM>(narrow)), 2);
     EXPECT_STREQ(narrow, "\xC3\xBC");
@@ -530,8 +540,11 @@ TEST_F(Windows, DefaultAnswersForIconsColoursAndUiState)
     struct Colour {
         UINT message;
         int background;
-    } colours[] = {{WM_CTLCOLORSTATIC, COLOR_3DFACE}, {WM_CTLCOLORDLG, COLOR_3DFACE}, {WM_CTLCOLORBTN, COLOR_3DFACE},
-                   {WM_CTLCOLOREDIT, COLOR_WINDOW},  {WM_CTLCOLORLISTBOX, COLOR_WINDOW}};
+    } colours[] = {{WM_CTLCOLORSTATIC, COLOR_3DFACE},
+                   {WM_CTLCOLORDLG, COLOR_3DFACE},
+                   {WM_CTLCOLORBTN, COLOR_3DFACE},
+                   {WM_CTLCOLOREDIT, COLOR_WINDOW},
+                   {WM_CTLCOLORLISTBOX, COLOR_WINDOW}};
     HDC dc = CreateCompatibleDC(nullptr);
     for (const Colour& c : colours) {
         SCOPED_TRACE(c.message);

@@ -16,11 +16,10 @@ using Kind = tessel::harness::SnmpPeer::Kind;
 
 TEST(VorSNMPDamagedAnswers, StayOffStandardError)
 {
-    tessel::harness::SnmpPeer peer("127.0.0.1", 0,
-                                   {{"127.0.0.1", Kind::Damaged, 0, 2, 20},
-                                    {"127.0.0.1", Kind::Junk, 1, 2, 20},
-                                    {"127.0.0.1", Kind::Answer, 100}},
-                                   7);
+    tessel::harness::SnmpPeer peer(
+        "127.0.0.1", 0,
+        {{"127.0.0.1", Kind::Damaged, 0, 2, 20}, {"127.0.0.1", Kind::Junk, 1, 2, 20}, {"127.0.0.1", Kind::Answer, 100}},
+        7);
     ASSERT_TRUE(peer.Started());
     tessel::platform::DebugOutputCapture debugOutput;
     tessel::harness::StderrCapture stderrText;

@@ -150,8 +150,7 @@ protected:
                 dup2(fileno(out), STDERR_FILENO);
             char* env[] = {const_cast<char*>("PATH=/usr/sbin:/usr/bin:/sbin:/bin"), const_cast<char*>("MIBS="),
                            persist.data(), nullptr};
-            execle("/usr/sbin/snmpd", "snmpd", "-f", "-Lo", "-C", "-c", conf.c_str(), static_cast<char*>(nullptr),
-                   env);
+            execle("/usr/sbin/snmpd", "snmpd", "-f", "-Lo", "-C", "-c", conf.c_str(), static_cast<char*>(nullptr), env);
             _exit(127);
         }
     }

@@ -19,11 +19,11 @@
 // Results of SNMPManager::get other than the agent's error statuses (1 to 18).
 enum SNMPResult : int {
     SNMP_RESULT_SUCCESS = 0,
-    SNMP_RESULT_TIMEOUT = -1,       // no answer after all tries
-    SNMP_RESULT_BAD_ADDRESS = -2,   // no agent address, or one net-snmp cannot open
-    SNMP_RESULT_NOT_STARTED = -3,   // no SNMPStartup in force
+    SNMP_RESULT_TIMEOUT = -1,      // no answer after all tries
+    SNMP_RESULT_BAD_ADDRESS = -2,  // no agent address, or one net-snmp cannot open
+    SNMP_RESULT_NOT_STARTED = -3,  // no SNMPStartup in force
     SNMP_RESULT_SEND_FAILED = -4,
-    SNMP_RESULT_BAD_REQUEST = -5,   // no bindings, or an invalid OID
+    SNMP_RESULT_BAD_REQUEST = -5,  // no bindings, or an invalid OID
 };
 
 class VORSNMP_API SNMPStartup {

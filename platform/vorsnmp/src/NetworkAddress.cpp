@@ -88,7 +88,9 @@ Parsed Parse(std::string_view text)
 
 }  // namespace
 
-NetworkAddress::NetworkAddress() : SNMPDataType(SNMP_SYNTAX_NULL) {}
+NetworkAddress::NetworkAddress() : SNMPDataType(SNMP_SYNTAX_NULL)
+{
+}
 
 NetworkAddress::NetworkAddress(const char* text) : NetworkAddress()
 {

@@ -11,9 +11,13 @@ std::string Decimal(uint64_t number)
 
 }  // namespace
 
-SNMPDataType::SNMPDataType() : SNMPDataType(SNMP_SYNTAX_NULL) {}
+SNMPDataType::SNMPDataType() : SNMPDataType(SNMP_SYNTAX_NULL)
+{
+}
 
-SNMPDataType::SNMPDataType(int type) : type_(type), number_(0) {}
+SNMPDataType::SNMPDataType(int type) : type_(type), number_(0)
+{
+}
 
 SNMPDataType::SNMPDataType(const SNMPDataType& other) = default;
 
@@ -29,13 +33,16 @@ int SNMPDataType::getDataType() const
 std::string SNMPDataType::toString() const
 {
     switch (type_) {
-    case SNMP_SYNTAX_INTEGER: return std::to_string(static_cast<int64_t>(number_));
+    case SNMP_SYNTAX_INTEGER:
+        return std::to_string(static_cast<int64_t>(number_));
     case SNMP_SYNTAX_OCTET_STRING:
-    case SNMP_SYNTAX_OPAQUE: return bytes_;
+    case SNMP_SYNTAX_OPAQUE:
+        return bytes_;
     case SNMP_SYNTAX_COUNTER32:
     case SNMP_SYNTAX_GAUGE32:
     case SNMP_SYNTAX_TIMETICKS:
-    case SNMP_SYNTAX_COUNTER64: return Decimal(number_);
+    case SNMP_SYNTAX_COUNTER64:
+        return Decimal(number_);
     case SNMP_SYNTAX_OID: {
         std::string text;
         for (uint32_t id : subIds_)
@@ -48,11 +55,14 @@ std::string SNMPDataType::toString() const
             text += (text.empty() ? "" : ".") + std::to_string(byte);
         return text;
     }
-    default: return "";
+    default:
+        return "";
     }
 }
 
-OctetString::OctetString() : SNMPDataType(SNMP_SYNTAX_OCTET_STRING) {}
+OctetString::OctetString() : SNMPDataType(SNMP_SYNTAX_OCTET_STRING)
+{
+}
 
 OctetString::OctetString(const char* text) : OctetString()
 {
@@ -162,7 +172,9 @@ bool ParseOid(const char* text, std::vector<uint32_t>& ids)
 
 }  // namespace
 
-OID::OID() : SNMPDataType(SNMP_SYNTAX_OID) {}
+OID::OID() : SNMPDataType(SNMP_SYNTAX_OID)
+{
+}
 
 OID::OID(const char* dotted) : OID()
 {

@@ -97,8 +97,8 @@ NetworkAddress Agent(const std::string& text)
         return address;
     char numeric[NI_MAXHOST] = {};
     bool ipv6 = found->ai_family == AF_INET6;
-    bool named = getnameinfo(found->ai_addr, found->ai_addrlen, numeric, sizeof numeric, nullptr, 0,
-                             NI_NUMERICHOST) == 0;
+    bool named =
+        getnameinfo(found->ai_addr, found->ai_addrlen, numeric, sizeof numeric, nullptr, 0, NI_NUMERICHOST) == 0;
     freeaddrinfo(found);
     if (!named)
         return address;
@@ -204,19 +204,37 @@ int SNMPManager::get(ReqRespPDU& pdu, Target& target)
 const char* SNMPManager::errorToString(int code)
 {
     static const char* const agentErrors[] = {
-        "Success", "Agent error: tooBig", "Agent error: noSuchName", "Agent error: badValue",
-        "Agent error: readOnly", "Agent error: genErr", "Agent error: noAccess", "Agent error: wrongType",
-        "Agent error: wrongLength", "Agent error: wrongEncoding", "Agent error: wrongValue",
-        "Agent error: noCreation", "Agent error: inconsistentValue", "Agent error: resourceUnavailable",
-        "Agent error: commitFailed", "Agent error: undoFailed", "Agent error: authorizationError",
-        "Agent error: notWritable", "Agent error: inconsistentName",
+        "Success",
+        "Agent error: tooBig",
+        "Agent error: noSuchName",
+        "Agent error: badValue",
+        "Agent error: readOnly",
+        "Agent error: genErr",
+        "Agent error: noAccess",
+        "Agent error: wrongType",
+        "Agent error: wrongLength",
+        "Agent error: wrongEncoding",
+        "Agent error: wrongValue",
+        "Agent error: noCreation",
+        "Agent error: inconsistentValue",
+        "Agent error: resourceUnavailable",
+        "Agent error: commitFailed",
+        "Agent error: undoFailed",
+        "Agent error: authorizationError",
+        "Agent error: notWritable",
+        "Agent error: inconsistentName",
     };
     switch (code) {
-    case SNMP_RESULT_TIMEOUT: return "Timeout: no answer from the agent";
-    case SNMP_RESULT_BAD_ADDRESS: return "Bad agent address";
-    case SNMP_RESULT_NOT_STARTED: return "The SNMP library is not started";
-    case SNMP_RESULT_SEND_FAILED: return "The request could not be sent";
-    case SNMP_RESULT_BAD_REQUEST: return "Bad request: no bindings or an invalid OID";
+    case SNMP_RESULT_TIMEOUT:
+        return "Timeout: no answer from the agent";
+    case SNMP_RESULT_BAD_ADDRESS:
+        return "Bad agent address";
+    case SNMP_RESULT_NOT_STARTED:
+        return "The SNMP library is not started";
+    case SNMP_RESULT_SEND_FAILED:
+        return "The request could not be sent";
+    case SNMP_RESULT_BAD_REQUEST:
+        return "Bad request: no bindings or an invalid OID";
     default:
         if (code >= 0 && code < static_cast<int>(std::size(agentErrors)))
             return agentErrors[code];

@@ -2,7 +2,9 @@
 
 Target::Target() = default;
 
-Target::Target(const NetworkAddress& address) : address_(address.toTransportString()) {}
+Target::Target(const NetworkAddress& address) : address_(address.toTransportString())
+{
+}
 
 void Target::setAgentAddress(const char* address)
 {

@@ -2,7 +2,9 @@
 
 VarBind::VarBind() = default;
 
-VarBind::VarBind(const OID& oid) : oid_(oid) {}
+VarBind::VarBind(const OID& oid) : oid_(oid)
+{
+}
 
 VarBind::VarBind(const VarBind& other) = default;
 

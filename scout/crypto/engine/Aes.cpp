@@ -31,10 +31,20 @@ int PLUM_aesSetEncryptKey(uint32_t* rk, const uint8_t* key, int bits)
     int nk;
     int rounds;
     switch (bits) {
-    case 128: nk = 4; rounds = 10; break;
-    case 192: nk = 6; rounds = 12; break;
-    case 256: nk = 8; rounds = 14; break;
-    default: return 0;
+    case 128:
+        nk = 4;
+        rounds = 10;
+        break;
+    case 192:
+        nk = 6;
+        rounds = 12;
+        break;
+    case 256:
+        nk = 8;
+        rounds = 14;
+        break;
+    default:
+        return 0;
     }
     for (int i = 0; i < nk; ++i)
         rk[i] = Load(key + 4 * i);
@@ -67,8 +77,8 @@ int PLUM_aesSetDecryptKey(uint32_t* rk, const uint8_t* key, int bits)
     // ... and InvMixColumns on every inner one (Td undoes the S-box first).
     for (int i = 4; i < 4 * rounds; ++i) {
         uint32_t w = rk[i];
-        rk[i] = Td[0][Sbox[w >> 24]] ^ Td[1][Sbox[(w >> 16) & 0xFF]] ^ Td[2][Sbox[(w >> 8) & 0xFF]] ^
-                Td[3][Sbox[w & 0xFF]];
+        rk[i] =
+            Td[0][Sbox[w >> 24]] ^ Td[1][Sbox[(w >> 16) & 0xFF]] ^ Td[2][Sbox[(w >> 8) & 0xFF]] ^ Td[3][Sbox[w & 0xFF]];
     }
     return rounds;
 }

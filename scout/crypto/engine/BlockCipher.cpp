@@ -7,10 +7,14 @@ namespace {
 int AesRounds(uint32_t id)
 {
     switch (id) {
-    case PLUM_ID_AES128: return 10;
-    case PLUM_ID_AES192: return 12;
-    case PLUM_ID_AES256: return 14;
-    default: return 0;
+    case PLUM_ID_AES128:
+        return 10;
+    case PLUM_ID_AES192:
+        return 12;
+    case PLUM_ID_AES256:
+        return 14;
+    default:
+        return 0;
     }
 }
 

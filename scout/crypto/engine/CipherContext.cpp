@@ -41,28 +41,40 @@ uint32_t ScheduleId(uint32_t id, uint32_t keyLength)
 bool KeyFits(uint32_t id, uint32_t keyLength)
 {
     switch (id) {
-    case PLUM_ID_AES128: return keyLength == 16;
-    case PLUM_ID_AES192: return keyLength == 24;
-    case PLUM_ID_AES256: return keyLength == 32;
-    case PLUM_ID_DES: return keyLength == 8;
-    case PLUM_ID_TDES: return keyLength == 16 || keyLength == 24;
-    default: return false;
+    case PLUM_ID_AES128:
+        return keyLength == 16;
+    case PLUM_ID_AES192:
+        return keyLength == 24;
+    case PLUM_ID_AES256:
+        return keyLength == 32;
+    case PLUM_ID_DES:
+        return keyLength == 8;
+    case PLUM_ID_TDES:
+        return keyLength == 16 || keyLength == 24;
+    default:
+        return false;
     }
 }
 
-template <class Ctx>
-int Step(uint32_t id, Ctx* ctx, uint8_t* out, const uint8_t* in)
+template <class Ctx> int Step(uint32_t id, Ctx* ctx, uint8_t* out, const uint8_t* in)
 {
     const void* ks = &ctx->schedule;
     switch (ctx->mode) {
-    case PLUM_MODE_ECB_ENCRYPT: return PLUM_ecbEncryptBlock(id, out, in, ks);
-    case PLUM_MODE_CBC_ENCRYPT: return PLUM_cbcEncryptBlock(id, out, in, ks, ctx->chain);
-    case PLUM_MODE_CFB_ENCRYPT: return PLUM_cfbEncryptBlock(id, out, in, ks, ctx->chain);
-    case PLUM_MODE_ECB_DECRYPT: return PLUM_ecbDecryptBlock(id, out, in, ks);
-    case PLUM_MODE_CBC_DECRYPT: return PLUM_cbcDecryptBlock(id, out, in, ks, ctx->chain);
-    case PLUM_MODE_CFB_DECRYPT: return PLUM_cfbDecryptBlock(id, out, in, ks, ctx->chain);
+    case PLUM_MODE_ECB_ENCRYPT:
+        return PLUM_ecbEncryptBlock(id, out, in, ks);
+    case PLUM_MODE_CBC_ENCRYPT:
+        return PLUM_cbcEncryptBlock(id, out, in, ks, ctx->chain);
+    case PLUM_MODE_CFB_ENCRYPT:
+        return PLUM_cfbEncryptBlock(id, out, in, ks, ctx->chain);
+    case PLUM_MODE_ECB_DECRYPT:
+        return PLUM_ecbDecryptBlock(id, out, in, ks);
+    case PLUM_MODE_CBC_DECRYPT:
+        return PLUM_cbcDecryptBlock(id, out, in, ks, ctx->chain);
+    case PLUM_MODE_CFB_DECRYPT:
+        return PLUM_cfbDecryptBlock(id, out, in, ks, ctx->chain);
     case PLUM_MODE_OFB_ENCRYPT:
-    case PLUM_MODE_OFB_DECRYPT: return PLUM_ofbCryptBlock(id, out, in, ks, ctx->chain);
+    case PLUM_MODE_OFB_DECRYPT:
+        return PLUM_ofbCryptBlock(id, out, in, ks, ctx->chain);
     case PLUM_MODE_CTR_ENCRYPT:
     case PLUM_MODE_CTR_DECRYPT: {
         int r = PLUM_ctrCryptBlock(id, out, in, ks, ctx->chain, ctx->counter);
@@ -70,7 +82,8 @@ int Step(uint32_t id, Ctx* ctx, uint8_t* out, const uint8_t* in)
             ++ctx->counter;
         return r;
     }
-    default: return PLUM_ERR_INVALID_ARGUMENT;
+    default:
+        return PLUM_ERR_INVALID_ARGUMENT;
     }
 }
 
@@ -100,8 +113,8 @@ int Init(CipherMillContainer* c, uint32_t mode, uint32_t padding, const uint8_t*
     ctx->pendingCount = 0;
     // AES counts from the IV's last four bytes; DES and TDES from 0 whatever the IV holds.
     if (B == 16)
-        ctx->counter = uint32_t(ctx->chain[12]) << 24 | uint32_t(ctx->chain[13]) << 16 |
-                       uint32_t(ctx->chain[14]) << 8 | ctx->chain[15];
+        ctx->counter = uint32_t(ctx->chain[12]) << 24 | uint32_t(ctx->chain[13]) << 16 | uint32_t(ctx->chain[14]) << 8 |
+                       ctx->chain[15];
     else
         ctx->counter = 0;
     return 0;
@@ -141,8 +154,7 @@ int Update(CipherMillContainer* c, const uint8_t* in, uint32_t length, uint8_t* 
     return 0;
 }
 
-template <class Ctx>
-int FinalEncrypt(CipherMillContainer* c, Ctx* ctx, uint8_t* out, uint32_t* produced)
+template <class Ctx> int FinalEncrypt(CipherMillContainer* c, Ctx* ctx, uint8_t* out, uint32_t* produced)
 {
     constexpr uint32_t B = Ctx::BlockSize;
     uint32_t p = ctx->pendingCount;
@@ -151,9 +163,15 @@ int FinalEncrypt(CipherMillContainer* c, Ctx* ctx, uint8_t* out, uint32_t* produ
     case PLUM_PAD_NONE:
         // A partial block cannot go out unpadded.
         return p == 0 ? 0 : PLUM_ERR_INVALID_ARGUMENT;
-    case PLUM_PAD_COUNT: fill = static_cast<uint8_t>(B - p - 1); break;
-    case PLUM_PAD_ZERO: fill = 0; break;
-    default: fill = static_cast<uint8_t>(B - p); break;
+    case PLUM_PAD_COUNT:
+        fill = static_cast<uint8_t>(B - p - 1);
+        break;
+    case PLUM_PAD_ZERO:
+        fill = 0;
+        break;
+    default:
+        fill = static_cast<uint8_t>(B - p);
+        break;
     }
     std::memset(ctx->pending + p, fill, B - p);
     ctx->pendingCount = 0;
@@ -168,7 +186,8 @@ int PaddingLength(uint32_t padding, const uint8_t* block, int B)
 {
     int last = block[B - 1];
     switch (padding) {
-    case PLUM_PAD_NONE: return 0;
+    case PLUM_PAD_NONE:
+        return 0;
     case PLUM_PAD_ZERO: {
         int n = 0;
         while (n < B && block[B - 1 - n] == 0)
@@ -196,8 +215,7 @@ int PaddingLength(uint32_t padding, const uint8_t* block, int B)
 }
 
 template <class Ctx>
-int FinalDecrypt(CipherMillContainer* c, Ctx* ctx, const uint8_t* in, uint32_t length, uint8_t* out,
-                 uint32_t* produced)
+int FinalDecrypt(CipherMillContainer* c, Ctx* ctx, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* produced)
 {
     constexpr uint32_t B = Ctx::BlockSize;
     uint32_t p = ctx->pendingCount;
@@ -251,8 +269,7 @@ int OneBlock(CipherMillContainer* c, uint8_t* out, const uint8_t* in, const uint
     return r;
 }
 
-template <class Ctx, uint32_t Id>
-void FillBlockSlots(CipherMillContainer* c)
+template <class Ctx, uint32_t Id> void FillBlockSlots(CipherMillContainer* c)
 {
     c->cipherInit = Init<Ctx>;
     c->cipherUpdate = Update<Ctx>;
@@ -327,11 +344,21 @@ int SnowUpdate(CipherMillContainer* c, const uint8_t* in, uint32_t length, uint8
 void PLUM_fillCipherSlots(CipherMillContainer* c)
 {
     switch (c->id) {
-    case PLUM_ID_AES128: FillBlockSlots<PLUM_AesContext, PLUM_ID_AES128>(c); break;
-    case PLUM_ID_AES192: FillBlockSlots<PLUM_AesContext, PLUM_ID_AES192>(c); break;
-    case PLUM_ID_AES256: FillBlockSlots<PLUM_AesContext, PLUM_ID_AES256>(c); break;
-    case PLUM_ID_DES: FillBlockSlots<PLUM_DesContext, PLUM_ID_DES>(c); break;
-    case PLUM_ID_TDES: FillBlockSlots<PLUM_TdesContext, PLUM_ID_TDES>(c); break;
+    case PLUM_ID_AES128:
+        FillBlockSlots<PLUM_AesContext, PLUM_ID_AES128>(c);
+        break;
+    case PLUM_ID_AES192:
+        FillBlockSlots<PLUM_AesContext, PLUM_ID_AES192>(c);
+        break;
+    case PLUM_ID_AES256:
+        FillBlockSlots<PLUM_AesContext, PLUM_ID_AES256>(c);
+        break;
+    case PLUM_ID_DES:
+        FillBlockSlots<PLUM_DesContext, PLUM_ID_DES>(c);
+        break;
+    case PLUM_ID_TDES:
+        FillBlockSlots<PLUM_TdesContext, PLUM_ID_TDES>(c);
+        break;
     case PLUM_ID_RC4:
         c->cipherInit = Rc4Init;
         c->cipherUpdate = Rc4Update;
@@ -340,6 +367,7 @@ void PLUM_fillCipherSlots(CipherMillContainer* c)
         c->cipherInit = SnowInit;
         c->cipherUpdate = SnowUpdate;
         break;
-    default: break;
+    default:
+        break;
     }
 }

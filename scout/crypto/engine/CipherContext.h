@@ -11,8 +11,7 @@
 #include "scout/crypto/engine/Des.h"
 
 // Fields in this order; the pending count is 0 to B - 1 after every update.
-template <int B, class Schedule>
-struct PLUM_BlockContext {
+template <int B, class Schedule> struct PLUM_BlockContext {
     static constexpr int BlockSize = B;
     uint32_t mode;
     uint32_t padding;

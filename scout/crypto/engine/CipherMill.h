@@ -169,8 +169,7 @@ struct CipherMillContainer {
 
 // The engine state of a container, or null when the container or its state is
 // missing (the family's functions then answer PLUM_ERR_NULL_ARGUMENT).
-template <class T>
-inline T* PLUM_containerState(CipherMillContainer* c)
+template <class T> inline T* PLUM_containerState(CipherMillContainer* c)
 {
     return c != nullptr && c->state != nullptr ? static_cast<T*>(*c->state) : nullptr;
 }

@@ -29,8 +29,7 @@ View ViewOf(PLUM_SymmetricKey& k)
     return v;
 }
 
-template <size_t N>
-View ViewOfRsa(uint32_t* headers, PLUM_RsaComponent (&c)[N])
+template <size_t N> View ViewOfRsa(uint32_t* headers, PLUM_RsaComponent (&c)[N])
 {
     View v{headers, 2, {}, int(N)};
     for (size_t i = 0; i < N; ++i)
@@ -57,8 +56,7 @@ View ViewOf(PLUM_EcKey& k)
     return v;
 }
 
-template <class R>
-View ViewOf(const R& k)
+template <class R> View ViewOf(const R& k)
 {
     return ViewOf(const_cast<R&>(k));
 }
@@ -183,8 +181,7 @@ void CopyPart(const Part& dst, const Part& src)
 }
 
 // Headers and the chosen components; the others are left empty.
-template <class R>
-void CopySome(R& dst, const R& src, bool (*keep)(int index, bool secret))
+template <class R> void CopySome(R& dst, const R& src, bool (*keep)(int index, bool secret))
 {
     R copy;
     std::memset(&copy, 0, sizeof copy);
@@ -247,37 +244,43 @@ int Join(const View& dst, const View& s1, const View& s2)
 
 }  // namespace
 
-#define PLUM_KEY_RECORD_DEFINITIONS(Record)                                                                         \
-    int PLUM_keySerialize(uint8_t* out, const Record& key) { return Serialize(ViewOf(key), nullptr, out); }       \
-    int PLUM_keySerializeProtected(const PLUM_KmmAesKey* ks, uint8_t* out, const Record& key)                     \
-    {                                                                                                              \
-        return ks == nullptr ? -1 : Serialize(ViewOf(key), ks, out);                                              \
-    }                                                                                                              \
-    int PLUM_keyParse(const uint8_t* in, uint32_t length, Record& key)                                            \
-    {                                                                                                              \
-        return Parse(ViewOf(key), nullptr, in, length);                                                           \
-    }                                                                                                              \
-    int PLUM_keyParseProtected(const PLUM_KmmAesKey* ks, const uint8_t* in, uint32_t length, Record& key)         \
-    {                                                                                                              \
-        return ks == nullptr ? -1 : Parse(ViewOf(key), ks, in, length);                                           \
-    }                                                                                                              \
-    uint32_t PLUM_keySerialSize(const Record& key, uint32_t flags)                                                \
-    {                                                                                                              \
-        return SerialSize(ViewOf(key), (flags & PLUM_KEY_PROTECTED) != 0);                                        \
-    }                                                                                                              \
-    void PLUM_keyCopy(Record& dst, const Record& src)                                                             \
-    {                                                                                                              \
-        CopySome(dst, src, [](int, bool) { return true; });                                                       \
-    }                                                                                                              \
-    int PLUM_keyCompare(const Record& a, const Record& b) { return Compare(ViewOf(a), ViewOf(b)); }               \
-    int PLUM_keySplit(const Record& key, Record& share1, Record& share2)                                          \
-    {                                                                                                              \
-        Split(ViewOf(key), ViewOf(share1), ViewOf(share2));                                                       \
-        return 0;                                                                                                  \
-    }                                                                                                              \
-    int PLUM_keyJoin(Record& dst, const Record& share1, const Record& share2)                                     \
-    {                                                                                                              \
-        return Join(ViewOf(dst), ViewOf(share1), ViewOf(share2));                                                 \
+#define PLUM_KEY_RECORD_DEFINITIONS(Record)                                                                            \
+    int PLUM_keySerialize(uint8_t* out, const Record& key)                                                             \
+    {                                                                                                                  \
+        return Serialize(ViewOf(key), nullptr, out);                                                                   \
+    }                                                                                                                  \
+    int PLUM_keySerializeProtected(const PLUM_KmmAesKey* ks, uint8_t* out, const Record& key)                          \
+    {                                                                                                                  \
+        return ks == nullptr ? -1 : Serialize(ViewOf(key), ks, out);                                                   \
+    }                                                                                                                  \
+    int PLUM_keyParse(const uint8_t* in, uint32_t length, Record& key)                                                 \
+    {                                                                                                                  \
+        return Parse(ViewOf(key), nullptr, in, length);                                                                \
+    }                                                                                                                  \
+    int PLUM_keyParseProtected(const PLUM_KmmAesKey* ks, const uint8_t* in, uint32_t length, Record& key)              \
+    {                                                                                                                  \
+        return ks == nullptr ? -1 : Parse(ViewOf(key), ks, in, length);                                                \
+    }                                                                                                                  \
+    uint32_t PLUM_keySerialSize(const Record& key, uint32_t flags)                                                     \
+    {                                                                                                                  \
+        return SerialSize(ViewOf(key), (flags & PLUM_KEY_PROTECTED) != 0);                                             \
+    }                                                                                                                  \
+    void PLUM_keyCopy(Record& dst, const Record& src)                                                                  \
+    {                                                                                                                  \
+        CopySome(dst, src, [](int, bool) { return true; });                                                            \
+    }                                                                                                                  \
+    int PLUM_keyCompare(const Record& a, const Record& b)                                                              \
+    {                                                                                                                  \
+        return Compare(ViewOf(a), ViewOf(b));                                                                          \
+    }                                                                                                                  \
+    int PLUM_keySplit(const Record& key, Record& share1, Record& share2)                                               \
+    {                                                                                                                  \
+        Split(ViewOf(key), ViewOf(share1), ViewOf(share2));                                                            \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
+    int PLUM_keyJoin(Record& dst, const Record& share1, const Record& share2)                                          \
+    {                                                                                                                  \
+        return Join(ViewOf(dst), ViewOf(share1), ViewOf(share2));                                                      \
     }
 
 PLUM_KEY_RECORD_DEFINITIONS(PLUM_SymmetricKey)

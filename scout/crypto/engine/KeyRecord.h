@@ -73,7 +73,7 @@ struct PLUM_EcComponent {
 struct PLUM_EcKey {
     uint32_t id;
     uint32_t flags;
-    uint32_t curve;  // 709
+    uint32_t curve;      // 709
     PLUM_EcComponent d;  // secret
     PLUM_EcComponent x;
     PLUM_EcComponent y;
@@ -91,15 +91,15 @@ static_assert(sizeof(PLUM_EcKey) == 240);
 // fails. Parse: bytes read, or -1 when the input is malformed (a length past
 // its room or past the input); the protected parse answers 0 when an unwrap
 // fails its integrity check (that component then holds 0xCC bytes).
-#define PLUM_KEY_RECORD_FUNCTIONS(Record)                                                                            \
-    int PLUM_keySerialize(uint8_t* out, const Record& key);                                                        \
-    int PLUM_keySerializeProtected(const PLUM_KmmAesKey* ks, uint8_t* out, const Record& key);                     \
-    int PLUM_keyParse(const uint8_t* in, uint32_t length, Record& key);                                            \
-    int PLUM_keyParseProtected(const PLUM_KmmAesKey* ks, const uint8_t* in, uint32_t length, Record& key);         \
-    uint32_t PLUM_keySerialSize(const Record& key, uint32_t flags);                                                \
-    void PLUM_keyCopy(Record& dst, const Record& src);                                                             \
-    int PLUM_keyCompare(const Record& a, const Record& b);                                                         \
-    int PLUM_keySplit(const Record& key, Record& share1, Record& share2);                                         \
+#define PLUM_KEY_RECORD_FUNCTIONS(Record)                                                                              \
+    int PLUM_keySerialize(uint8_t* out, const Record& key);                                                            \
+    int PLUM_keySerializeProtected(const PLUM_KmmAesKey* ks, uint8_t* out, const Record& key);                         \
+    int PLUM_keyParse(const uint8_t* in, uint32_t length, Record& key);                                                \
+    int PLUM_keyParseProtected(const PLUM_KmmAesKey* ks, const uint8_t* in, uint32_t length, Record& key);             \
+    uint32_t PLUM_keySerialSize(const Record& key, uint32_t flags);                                                    \
+    void PLUM_keyCopy(Record& dst, const Record& src);                                                                 \
+    int PLUM_keyCompare(const Record& a, const Record& b);                                                             \
+    int PLUM_keySplit(const Record& key, Record& share1, Record& share2);                                              \
     int PLUM_keyJoin(Record& dst, const Record& share1, const Record& share2);
 
 PLUM_KEY_RECORD_FUNCTIONS(PLUM_SymmetricKey)

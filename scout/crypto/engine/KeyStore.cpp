@@ -144,7 +144,8 @@ int PLUM_kmmSerialize(uint32_t cls, uint8_t* out, const void* record, const PLUM
         auto& k = *static_cast<const PLUM_EcKey*>(record);
         return protection ? PLUM_keySerializeProtected(protection, out, k) : PLUM_keySerialize(out, k);
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
@@ -163,17 +164,22 @@ int PLUM_kmmParse(uint32_t cls, const uint8_t* in, uint32_t length, void* record
         auto& k = *static_cast<PLUM_EcKey*>(record);
         return protection ? PLUM_keyParseProtected(protection, in, length, k) : PLUM_keyParse(in, length, k);
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
 uint32_t PLUM_kmmSerialSize(uint32_t cls, const void* record, uint32_t flags)
 {
     switch (KindOf(cls)) {
-    case Kind::Symmetric: return PLUM_keySerialSize(*static_cast<const PLUM_SymmetricKey*>(record), flags);
-    case Kind::Rsa: return PLUM_keySerialSize(*static_cast<const PLUM_RsaKey*>(record), flags);
-    case Kind::Ec: return PLUM_keySerialSize(*static_cast<const PLUM_EcKey*>(record), flags);
-    default: return 0;
+    case Kind::Symmetric:
+        return PLUM_keySerialSize(*static_cast<const PLUM_SymmetricKey*>(record), flags);
+    case Kind::Rsa:
+        return PLUM_keySerialSize(*static_cast<const PLUM_RsaKey*>(record), flags);
+    case Kind::Ec:
+        return PLUM_keySerialSize(*static_cast<const PLUM_EcKey*>(record), flags);
+    default:
+        return 0;
     }
 }
 
@@ -197,8 +203,8 @@ int PLUM_kmmCreate(PLUM_KeyStore** out)
     store->secondSize = PLUM_KMM_BUFFER_SIZE;
     // A fresh protection key at every start: protected records never outlive
     // the store, so nothing stored depends on its value.
-    if (BCryptGenRandom(nullptr, store->protectionKey, sizeof store->protectionKey,
-                        BCRYPT_USE_SYSTEM_PREFERRED_RNG) != STATUS_SUCCESS) {
+    if (BCryptGenRandom(nullptr, store->protectionKey, sizeof store->protectionKey, BCRYPT_USE_SYSTEM_PREFERRED_RNG) !=
+        STATUS_SUCCESS) {
         PLUM_kmmDestroy(&store);
         return PLUM_KMM_NO_MEMORY;
     }
@@ -254,11 +260,13 @@ int PLUM_kmmImport(PLUM_KeyStore* store, uint32_t flags, void* record, uint32_t*
         return PLUM_KMM_MISSING_ARGUMENT;
     }
     uint32_t dataId = DrawId(store, &store->data, store->lastDataId);
-    int r = PLUM_treeInsert(&store->data, dataId, store->work, uint32_t(n), protect ? uint32_t(PLUM_KEY_PROTECTED) : 0u);
+    int r =
+        PLUM_treeInsert(&store->data, dataId, store->work, uint32_t(n), protect ? uint32_t(PLUM_KEY_PROTECTED) : 0u);
     PLUM_secureFill(store->work, 0xCC, store->workSize);
     if (r != PLUM_KMM_OK)
         return r;
-    PLUM_KeyInfo info{keyId, dataId, (flags & ~uint32_t(PLUM_KEY_USE_ID)) | (protect ? uint32_t(PLUM_KEY_PROTECTED) : 0u)};
+    PLUM_KeyInfo info{keyId, dataId,
+                      (flags & ~uint32_t(PLUM_KEY_USE_ID)) | (protect ? uint32_t(PLUM_KEY_PROTECTED) : 0u)};
     r = PLUM_treeInsert(&store->keys, keyId, reinterpret_cast<const uint8_t*>(&info), sizeof info, 0);
     if (r != PLUM_KMM_OK) {
         PLUM_treeErase(&store->data, dataId);
@@ -325,7 +333,8 @@ int PLUM_kmmGet(PLUM_KeyStore* store, uint32_t requested, uint32_t id, void* rec
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return PLUM_KMM_OK;
 }

@@ -15,8 +15,8 @@ int SetKey(const uint8_t* key, int bits, PLUM_KmmAesKey* ks, bool decrypt)
         return -1;
     if (bits != 128 && bits != 192 && bits != 256)
         return -2;
-    ks->rounds = decrypt ? PLUM_aesSetDecryptKey(ks->roundKeys, key, bits)
-                         : PLUM_aesSetEncryptKey(ks->roundKeys, key, bits);
+    ks->rounds =
+        decrypt ? PLUM_aesSetDecryptKey(ks->roundKeys, key, bits) : PLUM_aesSetEncryptKey(ks->roundKeys, key, bits);
     return ks->rounds;
 }
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 struct PLUM_SnowContext {
-    uint32_t s[16];      // indexed modulo 16 from position
+    uint32_t s[16];  // indexed modulo 16 from position
     uint32_t r1;
     uint32_t r2;
-    uint32_t position;   // index of the current s0
-    uint32_t outputFlag; // clear: words are applied most significant byte first
+    uint32_t position;    // index of the current s0
+    uint32_t outputFlag;  // clear: words are applied most significant byte first
 };
 
 // Key of 16 or 32 bytes and a 16-byte IV (both checked by the caller). 0.

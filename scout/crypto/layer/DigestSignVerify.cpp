@@ -86,10 +86,10 @@ uint32_t ReadSignatureKey(uint32_t algorithm, uint32_t key, std::unique_ptr<PLUM
 // What a sign or verify step does with the finished digest.
 struct SignatureStep {
     bool verifying;
-    uint8_t* signature;                // signing
-    uint32_t* signatureLength;         // signing
-    const uint8_t* givenSignature;     // verifying
-    uint32_t givenSignatureLength;     // verifying
+    uint8_t* signature;             // signing
+    uint32_t* signatureLength;      // signing
+    const uint8_t* givenSignature;  // verifying
+    uint32_t givenSignatureLength;  // verifying
 };
 
 uint32_t UseDigest(CrAL_Session* s, const uint8_t* digest, uint32_t digestLength, const SignatureStep& step)
@@ -111,7 +111,8 @@ uint32_t UseDigest(CrAL_Session* s, const uint8_t* digest, uint32_t digestLength
         return CRAL_FUNCTION_NOT_SUPPORTED;
     if (uint32_t r = s->slots.verifyInit(s, key.get()))
         return r;
-    if (uint32_t r = s->slots.verify(s, digest, digestLength, step.givenSignature, step.givenSignatureLength, key.get()))
+    if (uint32_t r =
+            s->slots.verify(s, digest, digestLength, step.givenSignature, step.givenSignatureLength, key.get()))
         return r;
     return s->slots.verifyFinal(s);
 }
@@ -274,6 +275,6 @@ uint32_t C_VerifyUpdate(uint32_t session, const uint8_t* in, uint32_t length)
 uint32_t C_VerifyFinal(uint32_t session, const uint8_t* signature, uint32_t signatureLength)
 {
     bool ok = signature != nullptr && signatureLength != 0;
-    return SignatureLastStep(session, ok, CRAL_STATE_VERIFY, nullptr, 0, {true, nullptr, nullptr, signature, signatureLength},
-                             CRAL_STATE_VERIFY_DONE);
+    return SignatureLastStep(session, ok, CRAL_STATE_VERIFY, nullptr, 0,
+                             {true, nullptr, nullptr, signature, signatureLength}, CRAL_STATE_VERIFY_DONE);
 }

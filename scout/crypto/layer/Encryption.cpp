@@ -163,8 +163,7 @@ uint32_t OneShotOrFinal(uint32_t session, const uint8_t* in, uint32_t length, ui
     return LastStep(s, step == 0, in, length, out, outLength, direction);
 }
 
-uint32_t Update(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength,
-                int direction)
+uint32_t Update(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* out, uint32_t* outLength, int direction)
 {
     if (!CrAL_Started())
         return CRAL_NOT_INITIALIZED;

@@ -32,19 +32,16 @@ uint32_t PartFlags(uint32_t algorithm, int part)
     return algorithm == CRAL_ALG_ECDSA ? cls | PLUM_KEY_PUBLIC | PLUM_KEY_PRIVATE : cls | PLUM_KEY_PRIVATE;
 }
 
-template <class T>
-struct Freed {
+template <class T> struct Freed {
     void operator()(T* p) const
     {
         PLUM_secureZero(p, sizeof *p);
         std::free(p);
     }
 };
-template <class T>
-using Held = std::unique_ptr<T, Freed<T>>;
+template <class T> using Held = std::unique_ptr<T, Freed<T>>;
 
-template <class T>
-Held<T> Allocate()
+template <class T> Held<T> Allocate()
 {
     return Held<T>(static_cast<T*>(std::calloc(1, sizeof(T))));
 }
@@ -69,8 +66,7 @@ uint32_t GetBigEndian(const uint8_t*& in)
     return w;
 }
 
-template <class Component>
-void PutComponent(uint8_t*& out, const Component& c)
+template <class Component> void PutComponent(uint8_t*& out, const Component& c)
 {
     PutBigEndian(out, c.length);
     std::memcpy(out, c.bytes, sizeof c.bytes);
@@ -78,8 +74,7 @@ void PutComponent(uint8_t*& out, const Component& c)
 }
 
 // False when the length word exceeds the component's room.
-template <class Component>
-bool GetComponent(const uint8_t*& in, Component& c)
+template <class Component> bool GetComponent(const uint8_t*& in, Component& c)
 {
     c.length = GetBigEndian(in);
     std::memcpy(c.bytes, in, sizeof c.bytes);
@@ -152,8 +147,7 @@ uint32_t ImportSecret(CrAL_Session* s, const uint8_t* bytes, uint32_t length, ui
 }
 
 // A public key in its export form; the caller's bytes are only read.
-template <class Record>
-uint32_t ImportPublic(uint32_t cls, const uint8_t* data, uint32_t* id)
+template <class Record> uint32_t ImportPublic(uint32_t cls, const uint8_t* data, uint32_t* id)
 {
     auto record = Allocate<Record>();
     if (!record)
@@ -165,8 +159,7 @@ uint32_t ImportPublic(uint32_t cls, const uint8_t* data, uint32_t* id)
 }
 
 // The key's public part in its export form.
-template <class Record>
-uint32_t ExportPublic(uint32_t algorithm, uint32_t key, uint8_t* out, uint32_t* outLength)
+template <class Record> uint32_t ExportPublic(uint32_t algorithm, uint32_t key, uint8_t* out, uint32_t* outLength)
 {
     auto record = Allocate<Record>();
     if (!record)
@@ -215,15 +208,24 @@ uint32_t RunRsa(CrAL_Session* s, int direction, const uint8_t* in, uint32_t leng
 uint32_t CrAL_KeyClass(uint32_t algorithm)
 {
     switch (algorithm) {
-    case CRAL_ALG_AES: return PLUM_CLASS_AES;
-    case CRAL_ALG_ARIA: return PLUM_CLASS_ARIA;
-    case CRAL_ALG_DES: return PLUM_CLASS_DES;
-    case CRAL_ALG_TDES: return PLUM_CLASS_TDES;
-    case CRAL_ALG_RC4: return PLUM_CLASS_RC4;
-    case CRAL_ALG_RSA: return PLUM_CLASS_RSA;
-    case CRAL_ALG_ECDSA: return PLUM_CLASS_ECDSA;
-    case CRAL_ALG_ECDH: return PLUM_CLASS_ECDH;
-    default: return 0;
+    case CRAL_ALG_AES:
+        return PLUM_CLASS_AES;
+    case CRAL_ALG_ARIA:
+        return PLUM_CLASS_ARIA;
+    case CRAL_ALG_DES:
+        return PLUM_CLASS_DES;
+    case CRAL_ALG_TDES:
+        return PLUM_CLASS_TDES;
+    case CRAL_ALG_RC4:
+        return PLUM_CLASS_RC4;
+    case CRAL_ALG_RSA:
+        return PLUM_CLASS_RSA;
+    case CRAL_ALG_ECDSA:
+        return PLUM_CLASS_ECDSA;
+    case CRAL_ALG_ECDH:
+        return PLUM_CLASS_ECDH;
+    default:
+        return 0;
     }
 }
 
@@ -251,7 +253,8 @@ uint32_t CrAL_ReadKeyPart(uint32_t algorithm, void* record, uint32_t key, int pa
         return CRAL_ALGORITHM_INVALID;
     *static_cast<uint32_t*>(record) = key;
     CrAL_StoreAccess access;
-    if (access.store() == nullptr || PLUM_kmmGet(access.store(), PartFlags(algorithm, part), key, record) != PLUM_KMM_OK) {
+    if (access.store() == nullptr ||
+        PLUM_kmmGet(access.store(), PartFlags(algorithm, part), key, record) != PLUM_KMM_OK) {
         Print("Key ID Invaild \n");
         return CRAL_KMM_INVALID;
     }
@@ -344,8 +347,8 @@ uint32_t C_UnwrapKey(uint32_t session, uint32_t unwrappingKey, const uint8_t* da
     bool symmetric = s->encryptType == 0;
     if (symmetric) {
         uint32_t code = CrAL_KeySizeCode(uint32_t(uint64_t(length) * 8 > UINT32_MAX ? 0 : length * 8));
-        if (code == 0 || !CrAL_KeySizeAllowed(CRAL_MAP_SYMMETRIC, CrAL_Algorithm(s->symmetric),
-                                               CrAL_Engine(s->symmetric), code))
+        if (code == 0 ||
+            !CrAL_KeySizeAllowed(CRAL_MAP_SYMMETRIC, CrAL_Algorithm(s->symmetric), CrAL_Engine(s->symmetric), code))
             return CRAL_KEY_SIZE_INVALID;
     }
     uint32_t id = 0;

@@ -72,25 +72,44 @@ const uint8_t CrAL_FixedIv[16] = {0x5d, 0x1e, 0x08, 0xc2, 0xa7, 0xf3, 0x94, 0x6b
 const char* CrAL_ResultText(uint32_t code)
 {
     switch (code) {
-    case CRAL_OK: return "Ok";
-    case CRAL_FUNCTION_FAILED: return "Function failed";
-    case CRAL_FUNCTION_NOT_SUPPORTED: return "Function not supported";
-    case CRAL_PADDING_INVALID: return "Padding is invalid";
-    case CRAL_ALGORITHM_INVALID: return "Algorithm is invalid";
-    case CRAL_ENGINE_INVALID: return "Engine is invalid";
-    case CRAL_SYMMETRIC_MODE_INVALID: return "Symmetric mode is invalid";
-    case CRAL_KEY_SIZE_INVALID: return "Key size is invalid";
-    case CRAL_MAPPING_TABLE_INVALID: return "Mapping table is invalid";
-    case CRAL_KMM_INVALID: return "KMM is invalid";
-    case CRAL_KEY_INVALID: return "Key is invalid";
-    case CRAL_OPERATION_ACTIVE: return "Operation is active";
-    case CRAL_OPERATION_NOT_INITIALIZED: return "Operation not initialized";
-    case CRAL_TOO_MANY_SESSIONS: return "Too many open sessions";
-    case CRAL_SESSION_HANDLE_INVALID: return "Session handle is invalid";
-    case CRAL_NOT_INITIALIZED: return "CrAL not initialized";
-    case CRAL_ALREADY_INITIALIZED: return "CrAL already initialized";
-    case CRAL_INVALID_PARAMETER: return "Invalid parameter";
-    default: return "unknown";
+    case CRAL_OK:
+        return "Ok";
+    case CRAL_FUNCTION_FAILED:
+        return "Function failed";
+    case CRAL_FUNCTION_NOT_SUPPORTED:
+        return "Function not supported";
+    case CRAL_PADDING_INVALID:
+        return "Padding is invalid";
+    case CRAL_ALGORITHM_INVALID:
+        return "Algorithm is invalid";
+    case CRAL_ENGINE_INVALID:
+        return "Engine is invalid";
+    case CRAL_SYMMETRIC_MODE_INVALID:
+        return "Symmetric mode is invalid";
+    case CRAL_KEY_SIZE_INVALID:
+        return "Key size is invalid";
+    case CRAL_MAPPING_TABLE_INVALID:
+        return "Mapping table is invalid";
+    case CRAL_KMM_INVALID:
+        return "KMM is invalid";
+    case CRAL_KEY_INVALID:
+        return "Key is invalid";
+    case CRAL_OPERATION_ACTIVE:
+        return "Operation is active";
+    case CRAL_OPERATION_NOT_INITIALIZED:
+        return "Operation not initialized";
+    case CRAL_TOO_MANY_SESSIONS:
+        return "Too many open sessions";
+    case CRAL_SESSION_HANDLE_INVALID:
+        return "Session handle is invalid";
+    case CRAL_NOT_INITIALIZED:
+        return "CrAL not initialized";
+    case CRAL_ALREADY_INITIALIZED:
+        return "CrAL already initialized";
+    case CRAL_INVALID_PARAMETER:
+        return "Invalid parameter";
+    default:
+        return "unknown";
     }
 }
 
@@ -177,8 +196,8 @@ uint32_t C_OpenSession(uint32_t* session)
     s->handle = layer.nextHandle++;
     CrAL_FillOperationSlots(&s->slots);
     s->symmetric = CRAL_PAD_NONE + CRAL_ALG_AES + CRAL_MODE_CBC + 0xC0 + CRAL_ENGINE_CIPHERMILL;  // 0x010120C2
-    s->asymmetric = CRAL_PAD_RSA_OAEP + CRAL_ALG_RSA + 0x110 + CRAL_ENGINE_CIPHERMILL;          // 0x03060112
-    s->digest = CRAL_ALG_SHA1 + CRAL_ENGINE_CIPHERMILL;                                         // 0x000B0002
+    s->asymmetric = CRAL_PAD_RSA_OAEP + CRAL_ALG_RSA + 0x110 + CRAL_ENGINE_CIPHERMILL;            // 0x03060112
+    s->digest = CRAL_ALG_SHA1 + CRAL_ENGINE_CIPHERMILL;                                           // 0x000B0002
     s->sign = s->asymmetric;
     s->verify = s->asymmetric;
     s->encryptType = 0;

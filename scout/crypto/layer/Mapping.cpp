@@ -8,8 +8,8 @@ struct KeySize {
 };
 
 const KeySize KeySizes[] = {
-    {0x010, 40},  {0x020, 48},  {0x030, 56},  {0x040, 64},  {0x050, 72},  {0x060, 80},
-    {0x070, 88},  {0x080, 96},  {0x090, 104}, {0x0A0, 112}, {0x0B0, 120}, {0x0C0, 128},
+    {0x010, 40},  {0x020, 48},  {0x030, 56},  {0x040, 64},  {0x050, 72},   {0x060, 80},
+    {0x070, 88},  {0x080, 96},  {0x090, 104}, {0x0A0, 112}, {0x0B0, 120},  {0x0C0, 128},
     {0x0D0, 160}, {0x0E0, 192}, {0x0F0, 256}, {0x100, 512}, {0x110, 1024}, {0x120, 2048},
 };
 
@@ -61,14 +61,21 @@ bool CrAL_KeySizeAllowed(uint32_t type, uint32_t algorithm, uint32_t engine, uin
     case CRAL_ALG_AES:
         return engine == CRAL_ENGINE_CIPHERMILL ? (keySize == 0xC0 || keySize == 0xE0 || keySize == 0xF0)
                                                 : (keySize >= 0xC0 && keySize <= 0xF0);
-    case CRAL_ALG_ARIA: return keySize >= 0xC0 && keySize <= 0xF0;
-    case CRAL_ALG_DES: return keySize == 0x40;
-    case CRAL_ALG_TDES: return keySize == 0xC0 || keySize == 0xE0;
-    case CRAL_ALG_RC4: return keySize >= 0x10 && keySize <= 0xC0 && keySize % 0x10 == 0;
-    case CRAL_ALG_RSA: return keySize == 0x100 || keySize == 0x110 || keySize == 0x120;
+    case CRAL_ALG_ARIA:
+        return keySize >= 0xC0 && keySize <= 0xF0;
+    case CRAL_ALG_DES:
+        return keySize == 0x40;
+    case CRAL_ALG_TDES:
+        return keySize == 0xC0 || keySize == 0xE0;
+    case CRAL_ALG_RC4:
+        return keySize >= 0x10 && keySize <= 0xC0 && keySize % 0x10 == 0;
+    case CRAL_ALG_RSA:
+        return keySize == 0x100 || keySize == 0x110 || keySize == 0x120;
     case CRAL_ALG_ECDSA:
-    case CRAL_ALG_ECDH: return keySize == 0xD0;
-    default: return false;
+    case CRAL_ALG_ECDH:
+        return keySize == 0xD0;
+    default:
+        return false;
     }
 }
 
@@ -101,11 +108,21 @@ uint32_t C_ChangeCryptoMapping(uint32_t session, uint32_t type, uint32_t algorit
         return CRAL_SESSION_HANDLE_INVALID;
     uint32_t word = algorithm + mode + padding + keySize + engine;
     switch (type) {
-    case CRAL_MAP_ASYMMETRIC: s->asymmetric = word; break;
-    case CRAL_MAP_SYMMETRIC: s->symmetric = word; break;
-    case CRAL_MAP_DIGEST: s->digest = word; break;
-    case CRAL_MAP_SIGN: s->sign = word; break;
-    default: s->verify = word; break;
+    case CRAL_MAP_ASYMMETRIC:
+        s->asymmetric = word;
+        break;
+    case CRAL_MAP_SYMMETRIC:
+        s->symmetric = word;
+        break;
+    case CRAL_MAP_DIGEST:
+        s->digest = word;
+        break;
+    case CRAL_MAP_SIGN:
+        s->sign = word;
+        break;
+    default:
+        s->verify = word;
+        break;
     }
     return CRAL_OK;
 }

@@ -118,11 +118,26 @@ struct CrAL_Session {
 // The layer's fixed initialisation vector.
 extern const uint8_t CrAL_FixedIv[16];
 
-inline uint32_t CrAL_Engine(uint32_t word) { return word & CRAL_MAP_ENGINE_MASK; }
-inline uint32_t CrAL_KeySizeField(uint32_t word) { return word & CRAL_MAP_KEY_SIZE_MASK; }
-inline uint32_t CrAL_Mode(uint32_t word) { return word & CRAL_MAP_MODE_MASK; }
-inline uint32_t CrAL_Algorithm(uint32_t word) { return word & CRAL_MAP_ALGORITHM_MASK; }
-inline uint32_t CrAL_Padding(uint32_t word) { return word & CRAL_MAP_PADDING_MASK; }
+inline uint32_t CrAL_Engine(uint32_t word)
+{
+    return word & CRAL_MAP_ENGINE_MASK;
+}
+inline uint32_t CrAL_KeySizeField(uint32_t word)
+{
+    return word & CRAL_MAP_KEY_SIZE_MASK;
+}
+inline uint32_t CrAL_Mode(uint32_t word)
+{
+    return word & CRAL_MAP_MODE_MASK;
+}
+inline uint32_t CrAL_Algorithm(uint32_t word)
+{
+    return word & CRAL_MAP_ALGORITHM_MASK;
+}
+inline uint32_t CrAL_Padding(uint32_t word)
+{
+    return word & CRAL_MAP_PADDING_MASK;
+}
 
 bool CrAL_Started();
 // The open session of a handle, or null.

@@ -60,10 +60,14 @@ void Report(const char* format, int code)
 const BlockAdapter* BlockAdapterOf(uint32_t algorithm)
 {
     switch (algorithm) {
-    case CRAL_ALG_AES: return &Aes;
-    case CRAL_ALG_DES: return &Des;
-    case CRAL_ALG_TDES: return &Tdes;
-    default: return nullptr;
+    case CRAL_ALG_AES:
+        return &Aes;
+    case CRAL_ALG_DES:
+        return &Des;
+    case CRAL_ALG_TDES:
+        return &Tdes;
+    default:
+        return nullptr;
     }
 }
 
@@ -74,9 +78,12 @@ uint32_t RequiredEngine(uint32_t algorithm)
     case CRAL_ALG_AES:
     case CRAL_ALG_DES:
     case CRAL_ALG_TDES:
-    case CRAL_ALG_RC4: return CRAL_ENGINE_CIPHERMILL;
-    case CRAL_ALG_ARIA: return CRAL_ENGINE_ARIA;
-    default: return 0;
+    case CRAL_ALG_RC4:
+        return CRAL_ENGINE_CIPHERMILL;
+    case CRAL_ALG_ARIA:
+        return CRAL_ENGINE_ARIA;
+    default:
+        return 0;
     }
 }
 
@@ -100,9 +107,12 @@ uint32_t EngineMode(uint32_t mode, int direction)
 uint32_t EnginePadding(uint32_t padding)
 {
     switch (padding) {
-    case CRAL_PAD_NONE: return PLUM_PAD_NONE;
-    case CRAL_PAD_BLOCK: return PLUM_PAD_PKCS7;
-    default: return PLUM_PAD_DEFAULT;
+    case CRAL_PAD_NONE:
+        return PLUM_PAD_NONE;
+    case CRAL_PAD_BLOCK:
+        return PLUM_PAD_PKCS7;
+    default:
+        return PLUM_PAD_DEFAULT;
     }
 }
 
@@ -111,14 +121,21 @@ uint32_t BlockContainerId(uint32_t algorithm, uint32_t keyBytes)
     switch (algorithm) {
     case CRAL_ALG_AES:
         switch (keyBytes) {
-        case 16: return PLUM_ID_AES128;
-        case 24: return PLUM_ID_AES192;
-        case 32: return PLUM_ID_AES256;
-        default: return 0;
+        case 16:
+            return PLUM_ID_AES128;
+        case 24:
+            return PLUM_ID_AES192;
+        case 32:
+            return PLUM_ID_AES256;
+        default:
+            return 0;
         }
-    case CRAL_ALG_DES: return PLUM_ID_DES;
-    case CRAL_ALG_TDES: return PLUM_ID_TDES;
-    default: return 0;
+    case CRAL_ALG_DES:
+        return PLUM_ID_DES;
+    case CRAL_ALG_TDES:
+        return PLUM_ID_TDES;
+    default:
+        return 0;
     }
 }
 
@@ -346,7 +363,8 @@ uint32_t PendingCount(CipherMillContainer* c)
         if (auto* ctx = PLUM_containerState<PLUM_TdesContext>(c))
             return ctx->pendingCount;
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

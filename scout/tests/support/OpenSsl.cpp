@@ -13,8 +13,7 @@ void LoadLegacyProvider()
         throw std::runtime_error("OpenSSL legacy provider");
 }
 
-Bytes EvpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in,
-               bool padding)
+Bytes EvpCrypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in, bool padding)
 {
     LoadLegacyProvider();
     if (cipher == nullptr)

@@ -78,8 +78,7 @@ protected:
     void TearDown() override;
 
     // Loads the library, binds every export, calls one, unloads.
-    template <class Entry, class... Args>
-    auto Call(Entry ScoutDlgExports::*entry, Args... args)
+    template <class Entry, class... Args> auto Call(Entry ScoutDlgExports::*entry, Args... args)
     {
         Library library;
         using Result = decltype((library.exports.*entry)(args...));

@@ -197,14 +197,14 @@ protected:                                                                      
 // common controls' codes are negative numbers).
 #define ON_NOTIFY(wNotifyCode, id, memberFxn)                                                                          \
     {                                                                                                                  \
-        WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), nullptr,                                               \
+        WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), nullptr,                                         \
             AFX_MSG_CALL(auto* _n = reinterpret_cast<AFX_NOTIFY*>(lParam);                                             \
                          (_this->*(memberFxn))(_n->pNMHDR, _n->pResult); return TRUE;)                                 \
     }                                                                                                                  \
     ,
 #define ON_NOTIFY_EX(wNotifyCode, id, memberFxn)                                                                       \
     {                                                                                                                  \
-        WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), nullptr,                                               \
+        WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(id), nullptr,                                         \
             AFX_MSG_CALL(auto* _n = reinterpret_cast<AFX_NOTIFY*>(lParam);                                             \
                          return (_this->*(memberFxn))(LOWORD(wParam), _n->pNMHDR, _n->pResult);)                       \
     }                                                                                                                  \
@@ -227,7 +227,7 @@ protected:                                                                      
     ,
 #define ON_NOTIFY_REFLECT(wNotifyCode, memberFxn)                                                                      \
     {                                                                                                                  \
-        WM_NOTIFY + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0xFFFF, nullptr,                                          \
+        WM_NOTIFY + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0xFFFF, nullptr,                                    \
             AFX_MSG_CALL(auto* _n = reinterpret_cast<AFX_NOTIFY*>(lParam);                                             \
                          (_this->*(memberFxn))(_n->pNMHDR, _n->pResult); return TRUE;)                                 \
     }                                                                                                                  \

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/window_log.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/commctrl.h"
 #include "win/font.h"
 

@@ -431,8 +431,8 @@ bool IsLegalUTF8(const unsigned char* source, unsigned length)
             return false;
     if (length >= 2) {
         const unsigned char second = source[1];
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+            (lead == 0xF4 && second > 0x8F))
             return false;
     }
     return true;
@@ -445,8 +445,7 @@ const uint32_t kReplacement = 0xFFFD;
 HFStringRoutines::EConversionResult HFStringRoutines::ConvertUTF16toUTF8(const wchar_t** source,
                                                                          const wchar_t* sourceEnd,
                                                                          unsigned char** target,
-                                                                         unsigned char* targetEnd,
-                                                                         EConversionMode mode)
+                                                                         unsigned char* targetEnd, EConversionMode mode)
 {
     const wchar_t* in = *source;
     unsigned char* out = *target;

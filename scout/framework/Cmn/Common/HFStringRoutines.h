@@ -39,8 +39,7 @@ public:
     // On any result but CONVERSION_OK both cursors stand at the start of the
     // character that stopped the conversion.
     static EConversionResult ConvertUTF16toUTF8(const wchar_t** source, const wchar_t* sourceEnd,
-                                                unsigned char** target, unsigned char* targetEnd,
-                                                EConversionMode mode);
+                                                unsigned char** target, unsigned char* targetEnd, EConversionMode mode);
     static EConversionResult ConvertUTF8toUTF16(const unsigned char** source, const unsigned char* sourceEnd,
                                                 wchar_t** target, wchar_t* targetEnd, EConversionMode mode);
     static bool isLegalUTF8Sequence(const unsigned char* source, const unsigned char* sourceEnd);

@@ -11,13 +11,8 @@ class ISDevicePort;
 class ISDeviceInfo {
 public:
     ISDeviceInfo()
-        : m_connectTimeout(60000),
-          m_writeCommandTimeout(5000),
-          m_readCommandTimeout(5000),
-          m_betweenWriteAndReadTimeout(0),
-          m_wholeTimeout(60000),
-          m_errorRetryTimeout(1000),
-          m_errorRetryCount(2),
+        : m_connectTimeout(60000), m_writeCommandTimeout(5000), m_readCommandTimeout(5000),
+          m_betweenWriteAndReadTimeout(0), m_wholeTimeout(60000), m_errorRetryTimeout(1000), m_errorRetryCount(2),
           m_dataPortionSize(0x10000)
     {
     }

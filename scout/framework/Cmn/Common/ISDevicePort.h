@@ -23,8 +23,7 @@ public:
     virtual bool resetReadBuffer() = 0;
     virtual SDevicePortRes::E requestOnEndpointZero(unsigned char requestType, unsigned char request,
                                                     unsigned short value, unsigned short index, void* data,
-                                                    unsigned short length, uint32_t& transferred,
-                                                    uint32_t timeout) = 0;
+                                                    unsigned short length, uint32_t& transferred, uint32_t timeout) = 0;
     virtual bool close() = 0;
     virtual bool getLocalIpAddress(unsigned char (&address)[16]) const = 0;
     virtual bool getLocalIpAddress(unsigned char (&address)[4]) const = 0;

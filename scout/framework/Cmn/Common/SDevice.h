@@ -24,8 +24,8 @@ public:
     // timeout is per attempt; with retries, a timed-out request is tried
     // again up to the description's retry count.
     SDeviceRes::E requestOnEndPointZero(unsigned char requestType, unsigned char request, unsigned short value,
-                                        unsigned short index, void* data, unsigned short length,
-                                        uint32_t& transferred, uint32_t timeout, bool withRetries);
+                                        unsigned short index, void* data, unsigned short length, uint32_t& transferred,
+                                        uint32_t timeout, bool withRetries);
 
 private:
     Inner::SDeviceImpl* m_impl;

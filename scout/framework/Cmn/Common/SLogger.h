@@ -61,12 +61,12 @@ constexpr const char* SourceFileName(const char* path)
 
 // One log site: the category's handle is taken once, and the message is
 // formatted only when its level is enabled.
-#define HF_LOG(category, level, ...)                                                                        \
-    do {                                                                                                    \
-        static const ::HalvernFramework::Logger::SLogger hfSiteLogger_ =                                    \
-            ::HalvernFramework::Logger::GetLogger(category);                                                \
-        if (hfSiteLogger_.isEnabledFor(level))                                                              \
-            hfSiteLogger_.log(level, ::HalvernFramework::Logger::SourceFileName(__FILE__),                  \
-                              ::HalvernFramework::Logger::QualifiedFunctionName(__PRETTY_FUNCTION__).c_str(), \
-                              __LINE__, __VA_ARGS__);                                                       \
+#define HF_LOG(category, level, ...)                                                                                   \
+    do {                                                                                                               \
+        static const ::HalvernFramework::Logger::SLogger hfSiteLogger_ =                                               \
+            ::HalvernFramework::Logger::GetLogger(category);                                                           \
+        if (hfSiteLogger_.isEnabledFor(level))                                                                         \
+            hfSiteLogger_.log(level, ::HalvernFramework::Logger::SourceFileName(__FILE__),                             \
+                              ::HalvernFramework::Logger::QualifiedFunctionName(__PRETTY_FUNCTION__).c_str(),          \
+                              __LINE__, __VA_ARGS__);                                                                  \
     } while (0)

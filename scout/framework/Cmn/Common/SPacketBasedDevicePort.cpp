@@ -57,9 +57,9 @@ bool SPacketBasedDevicePort::resetReadBuffer()
 }
 
 SDevicePortRes::E SPacketBasedDevicePort::requestOnEndpointZero(unsigned char requestType, unsigned char request,
-                                                                unsigned short value, unsigned short index,
-                                                                void* data, unsigned short length,
-                                                                uint32_t& transferred, uint32_t timeout)
+                                                                unsigned short value, unsigned short index, void* data,
+                                                                unsigned short length, uint32_t& transferred,
+                                                                uint32_t timeout)
 {
     if (!m_port)
         return SDevicePortRes::MISUSE;

@@ -32,8 +32,7 @@ private:
     volatile LONG m_weakCount;
 };
 
-template <class T>
-class SSPCountedImpl : public SSPCountedBase {
+template <class T> class SSPCountedImpl : public SSPCountedBase {
 public:
     explicit SSPCountedImpl(T* object) : m_object(object) {}
     void dispose() override { delete m_object; }
@@ -44,8 +43,7 @@ private:
 
 // A thread-safe reference-counted pointer: copies may be made and dropped on
 // different threads; one variable is not assigned and read at once.
-template <class T>
-class SSharedPtr {
+template <class T> class SSharedPtr {
 public:
     SSharedPtr() : m_object(nullptr), m_count(nullptr) {}
 

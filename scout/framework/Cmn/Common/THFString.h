@@ -11,14 +11,29 @@ namespace HalvernFramework::Inner {
 // The framework's string: a data pointer and a capacity. The data always
 // reads as a terminated text: an empty string points it at its own capacity
 // word, which then holds 0. Buffers come from the global operator new.
-template <class T>
-class THFString {
+template <class T> class THFString {
 public:
     THFString() { setEmpty(); }
-    THFString(const T* text) { setEmpty(); assign(text); }
-    THFString(const T* text, size_t count) { setEmpty(); assign(text, count); }
-    THFString(std::basic_string_view<T> text) { setEmpty(); assign(text.data(), text.size()); }
-    THFString(const THFString& other) { setEmpty(); assign(other.m_data, other.length()); }
+    THFString(const T* text)
+    {
+        setEmpty();
+        assign(text);
+    }
+    THFString(const T* text, size_t count)
+    {
+        setEmpty();
+        assign(text, count);
+    }
+    THFString(std::basic_string_view<T> text)
+    {
+        setEmpty();
+        assign(text.data(), text.size());
+    }
+    THFString(const THFString& other)
+    {
+        setEmpty();
+        assign(other.m_data, other.length());
+    }
     THFString(THFString&& other) noexcept
     {
         setEmpty();

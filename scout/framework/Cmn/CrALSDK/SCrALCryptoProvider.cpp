@@ -102,7 +102,8 @@ bool SCrALCryptoProvider::encodeData(const std::vector<unsigned char>& in, std::
 {
     const SConfigStorageRes::E result = run(true, in, out);
     if (result != SConfigStorageRes::SUCCESS)
-        CRAL_LOG(Logger::LEVEL_ERROR, initialised ? L"Cannot encrypt error: %ts" : L"Problem was in initialization time",
+        CRAL_LOG(Logger::LEVEL_ERROR,
+                 initialised ? L"Cannot encrypt error: %ts" : L"Problem was in initialization time",
                  SConfigStorageRes::ToString(result));
     return result == SConfigStorageRes::SUCCESS;
 }
@@ -111,7 +112,8 @@ bool SCrALCryptoProvider::decodeData(const std::vector<unsigned char>& in, std::
 {
     const SConfigStorageRes::E result = run(false, in, out);
     if (result != SConfigStorageRes::SUCCESS)
-        CRAL_LOG(Logger::LEVEL_ERROR, initialised ? L"Cannot encrypt error: %ts" : L"Problem was in initialization time",
+        CRAL_LOG(Logger::LEVEL_ERROR,
+                 initialised ? L"Cannot encrypt error: %ts" : L"Problem was in initialization time",
                  SConfigStorageRes::ToString(result));
     return result == SConfigStorageRes::SUCCESS;
 }

@@ -4,8 +4,7 @@ namespace HalvernFramework::DiscoverySDK::Oids {
 
 namespace {
 
-template <unsigned N>
-SNMPSDK2::SSNMPOid Make(const uint32_t (&subIds)[N])
+template <unsigned N> SNMPSDK2::SSNMPOid Make(const uint32_t (&subIds)[N])
 {
     return SNMPSDK2::SSNMPOid(subIds, N);
 }

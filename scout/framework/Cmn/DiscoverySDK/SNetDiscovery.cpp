@@ -132,19 +132,12 @@ bool SendFirstRequests(SSNMPSession& session, SessionCallback& callback, const w
 
 // Every responder of a broadcast or range discovery: tested for a printer,
 // then queried over a session of its own, at most ten at a time.
-template <class Discovery, class Settings>
-class DiscoveryFunctor : public Discovery::SFunctor {
+template <class Discovery, class Settings> class DiscoveryFunctor : public Discovery::SFunctor {
 public:
     DiscoveryFunctor(uint32_t what, uint32_t info, const Settings& settings, SSNMPReactor* reactor,
                      ISNetSearchFunctor* functor)
-        : m_baseSessionCount(0),
-          m_what(what),
-          m_info(info),
-          m_settings(settings),
-          m_reactor(reactor),
-          m_functor(functor),
-          m_stop(false),
-          m_refused(false)
+        : m_baseSessionCount(0), m_what(what), m_info(info), m_settings(settings), m_reactor(reactor),
+          m_functor(functor), m_stop(false), m_refused(false)
     {
     }
 
@@ -236,9 +229,9 @@ private:
                              target.toString().c_str(), SSNMPRes::ToString(opened));
             return false;
         }
-        const bool allSent = SendFirstRequests(*entry.first, *entry.second,
-                                               L"DiscoverySDK DiscoveryFunctor: unable to send PDU to %ts: %ts",
-                                               target.toString());
+        const bool allSent =
+            SendFirstRequests(*entry.first, *entry.second,
+                              L"DiscoverySDK DiscoveryFunctor: unable to send PDU to %ts: %ts", target.toString());
         if (entry.second->filler().isComplete()) {
             if (allSent && (*m_functor)(deviceTemplate))
                 m_stop = true;
@@ -283,15 +276,8 @@ Common::ISCallback::Parameters CancelParameters(const SStopwatch& stopwatch)
 }  // namespace
 
 SNetDiscovery::SNetDiscovery(uint32_t what, const wchar_t* community, uint32_t protocol)
-    : m_what(what),
-      m_community(community),
-      m_protocol(protocol),
-      m_localPort(0),
-      m_remotePort(0),
-      m_asyncTimeout(kDefaultAsyncTimeout),
-      m_version(SNMP_V1),
-      m_cancel(nullptr),
-      m_cancelInterval(0)
+    : m_what(what), m_community(community), m_protocol(protocol), m_localPort(0), m_remotePort(0),
+      m_asyncTimeout(kDefaultAsyncTimeout), m_version(SNMP_V1), m_cancel(nullptr), m_cancelInterval(0)
 {
 }
 
@@ -341,11 +327,13 @@ bool SNetDiscovery::fillSettings(SNMPSDK2::SSNMPv3USMSessionSettings& settings, 
                                  m_credentials.privPassword);
         break;
     default:
-        HF_DISCOVERY_LOG(LEVEL_TRACE,
-                         L"[ERROR] SNetDiscovery::fillSettings: Wrong state of DiscoverySDK::SSNMPv3Credentials object");
+        HF_DISCOVERY_LOG(
+            LEVEL_TRACE,
+            L"[ERROR] SNetDiscovery::fillSettings: Wrong state of DiscoverySDK::SSNMPv3Credentials object");
         return false;
     }
-    settings = SNMPSDK2::SSNMPv3USMSessionSettings(usm, timeout / 3, kRetries, 0, 0, HFString(), HFString(), HFString());
+    settings =
+        SNMPSDK2::SSNMPv3USMSessionSettings(usm, timeout / 3, kRetries, 0, 0, HFString(), HFString(), HFString());
     return true;
 }
 
@@ -374,11 +362,9 @@ bool SNetDiscovery::findDevicesByRange(ISNetForEachFunctor& functor, const NetSD
     case SNMP_V1:
         return findDevicesByRangeInternal<SNMPSDK2::SSNMPv1SessionSettings>(range, delegating, info, m_asyncTimeout);
     case SNMP_V2C:
-        return findDevicesByRangeInternal<SNMPSDK2::SSNMPv2cSessionSettings>(range, delegating, info,
-                                                                             m_asyncTimeout);
+        return findDevicesByRangeInternal<SNMPSDK2::SSNMPv2cSessionSettings>(range, delegating, info, m_asyncTimeout);
     case SNMP_V3:
-        return findDevicesByRangeInternal<SNMPSDK2::SSNMPv3USMSessionSettings>(range, delegating, info,
-                                                                               m_asyncTimeout);
+        return findDevicesByRangeInternal<SNMPSDK2::SSNMPv3USMSessionSettings>(range, delegating, info, m_asyncTimeout);
     default:
         return false;
     }
@@ -467,7 +453,8 @@ bool SNetDiscovery::findDevicesInternal(ISNetSearchFunctor& searchFunctor, uint3
     const int protocol = m_protocol == PROTOCOL_IPV4 ? 0 : m_protocol == PROTOCOL_IPV6 ? 1 : 2;
     const SSNMPRes::E protocolSet = discovery.setProtocol(protocol);
     if (protocolSet != SSNMPRes::SUCCESS || discovery.setLocalPort(m_localPort) != SSNMPRes::SUCCESS) {
-        HF_DISCOVERY_LOG(LEVEL_TRACE, L"SNetDiscovery::findDevicesInternal: cannot set discovery protocol: %ts; or port : %d",
+        HF_DISCOVERY_LOG(LEVEL_TRACE,
+                         L"SNetDiscovery::findDevicesInternal: cannot set discovery protocol: %ts; or port : %d",
                          SSNMPRes::ToString(protocolSet), static_cast<int>(m_localPort));
         return false;
     }
@@ -514,7 +501,7 @@ bool SNetDiscovery::findDevicesByRangeInternal(const NetSDK::SIPAddressRange& ra
     }
     SSNMPReactor reactor;
     DiscoveryFunctor<SNMPSDK2::SSNMPDiscoveryByIPRange, Settings> functor(m_what, info, settings, &reactor,
-                                                                           &searchFunctor);
+                                                                          &searchFunctor);
     SNMPSDK2::SSNMPDiscoveryByIPRange discovery;
     if (m_remotePort != 0 && discovery.setRemotePort(m_remotePort) != SSNMPRes::SUCCESS) {
         HF_DISCOVERY_LOG(LEVEL_TRACE, L"SNetDiscovery::findDevicesInternal: cannot set remote port");

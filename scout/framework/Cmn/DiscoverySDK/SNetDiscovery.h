@@ -60,8 +60,7 @@ private:
     bool fillSettings(SNMPSDK2::SSNMPv3USMSessionSettings& settings, uint32_t timeout) const;
     template <class Settings>
     bool findDeviceByIPInternal(const wchar_t* address, Common::Net::SNetDeviceInfo& out, uint32_t info);
-    template <class Settings>
-    bool findDevicesInternal(ISNetSearchFunctor& functor, uint32_t info, uint32_t timeout);
+    template <class Settings> bool findDevicesInternal(ISNetSearchFunctor& functor, uint32_t info, uint32_t timeout);
     template <class Settings>
     bool findDevicesByRangeInternal(const NetSDK::SIPAddressRange& range, ISNetSearchFunctor& functor, uint32_t info,
                                     uint32_t timeout);

@@ -17,12 +17,8 @@ public:
     // Always authPriv.
     SSNMPv3Credentials(const HFString& userName, uint32_t authProtocol, uint32_t privProtocol,
                        const HFString& authPassword, const HFString& privPassword)
-        : securityLevel(AUTH_PRIV),
-          authProtocol(authProtocol),
-          privProtocol(privProtocol),
-          userName(userName),
-          privPassword(privPassword),
-          authPassword(authPassword)
+        : securityLevel(AUTH_PRIV), authProtocol(authProtocol), privProtocol(privProtocol), userName(userName),
+          privPassword(privPassword), authPassword(authPassword)
     {
     }
 

@@ -63,14 +63,17 @@ bool ParseIPv4(const wchar_t* text, SIPAddress& out)
 
 }  // namespace
 
-SIPAddress::SIPAddress(SNet::Family family) : m_family(family), m_bytes(), m_scopeId(0) {}
+SIPAddress::SIPAddress(SNet::Family family) : m_family(family), m_bytes(), m_scopeId(0)
+{
+}
 
 SIPAddress::SIPAddress(uint32_t ipv4) : m_family(SNet::IPv4), m_bytes(), m_scopeId(0)
 {
     PutBigEndian(m_bytes, ipv4, 4);
 }
 
-SIPAddress::SIPAddress(uint64_t low, uint64_t high, uint32_t scopeId) : m_family(SNet::IPv6), m_bytes(), m_scopeId(scopeId)
+SIPAddress::SIPAddress(uint64_t low, uint64_t high, uint32_t scopeId)
+    : m_family(SNet::IPv6), m_bytes(), m_scopeId(scopeId)
 {
     PutBigEndian(m_bytes, high, 8);
     PutBigEndian(m_bytes + 8, low, 8);

@@ -5,7 +5,9 @@
 
 namespace HalvernFramework::NetSDK {
 
-SSocket::SSocket() : m_socket(INVALID_SOCKET) {}
+SSocket::SSocket() : m_socket(INVALID_SOCKET)
+{
+}
 
 SSocket::~SSocket()
 {
@@ -59,8 +61,7 @@ SNetRes::E SSocket::setSockOptRaw(int level, int name, const void* value, int le
         return SNetRes::MISUSE;
     if (::setsockopt(m_socket, level, name, value, static_cast<socklen_t>(length)) == SOCKET_ERROR) {
         const int error = WSAGetLastError();
-        HF_LOG(L"HF_NET_SDK", Logger::LEVEL_TRACE, L"[ERROR] NET SSocket::setSockOptRaw: setsockopt error: %d",
-               error);
+        HF_LOG(L"HF_NET_SDK", Logger::LEVEL_TRACE, L"[ERROR] NET SSocket::setSockOptRaw: setsockopt error: %d", error);
         return TranslateError(error);
     }
     return SNetRes::SUCCESS;
@@ -73,8 +74,7 @@ SNetRes::E SSocket::getSockOptRaw(int level, int name, void* value, int* length)
     socklen_t size = length ? static_cast<socklen_t>(*length) : 0;
     if (::getsockopt(m_socket, level, name, value, &size) == SOCKET_ERROR) {
         const int error = WSAGetLastError();
-        HF_LOG(L"HF_NET_SDK", Logger::LEVEL_TRACE, L"[ERROR] NET SSocket::getSockOptRaw: getsockopt error: %d",
-               error);
+        HF_LOG(L"HF_NET_SDK", Logger::LEVEL_TRACE, L"[ERROR] NET SSocket::getSockOptRaw: getsockopt error: %d", error);
         return TranslateError(error);
     }
     if (length)

@@ -1,8 +1,8 @@
 // net-snmp first: its descriptor sets are the C library's, which the layer's
 // socket header renames to the Winsock set from there on.
-#include <net-snmp/library/large_fd_set.h>
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
+#include <net-snmp/library/large_fd_set.h>
 
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPReactor.h"
 

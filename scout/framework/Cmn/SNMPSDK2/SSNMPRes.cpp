@@ -7,9 +7,9 @@ namespace HalvernFramework::SNMPSDK2 {
 
 const wchar_t* SSNMPRes::ToString(int value)
 {
-    static const wchar_t* const kNames[] = {L"SUCCESS",       L"UNKNOWN",  L"MISUSE",
-                                            L"TIMEOUT",       L"ADDRESS_ERROR", L"BAD_PDU",
-                                            L"IO_ERROR",      L"PROTOCOL_ERROR", L"SECURITY_ERROR"};
+    static const wchar_t* const kNames[] = {L"SUCCESS",  L"UNKNOWN",        L"MISUSE",
+                                            L"TIMEOUT",  L"ADDRESS_ERROR",  L"BAD_PDU",
+                                            L"IO_ERROR", L"PROTOCOL_ERROR", L"SECURITY_ERROR"};
     if (value < 0 || value >= static_cast<int>(sizeof(kNames) / sizeof(kNames[0])))
         return L"UNDEFINED";
     return kNames[value];

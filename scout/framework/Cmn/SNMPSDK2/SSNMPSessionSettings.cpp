@@ -8,8 +8,7 @@ SSNMPv2cSessionSettings::~SSNMPv2cSessionSettings() = default;
 SSNMPv3USMSessionSettings::~SSNMPv3USMSessionSettings() = default;
 
 SUSMSecurityParams::SUSMSecurityParams()
-    : securityLevel(NO_AUTH_NO_PRIV), authProtocol(0), privProtocol(0), authKeyKind(PASSPHRASE),
-      privKeyKind(PASSPHRASE)
+    : securityLevel(NO_AUTH_NO_PRIV), authProtocol(0), privProtocol(0), authKeyKind(PASSPHRASE), privKeyKind(PASSPHRASE)
 {
 }
 
@@ -18,8 +17,7 @@ SUSMSecurityParams::SUSMSecurityParams(const HFString& userName) : SUSMSecurityP
     this->userName = userName;
 }
 
-SUSMSecurityParams::SUSMSecurityParams(const HFString& userName, int32_t authProtocol,
-                                       const HFString& authPassphrase)
+SUSMSecurityParams::SUSMSecurityParams(const HFString& userName, int32_t authProtocol, const HFString& authPassphrase)
     : SUSMSecurityParams(userName)
 {
     securityLevel = AUTH_NO_PRIV;

@@ -43,9 +43,9 @@ public:
 class SSNMPv3USMSessionSettings : public SSNMPSessionSettings {
 public:
     SSNMPv3USMSessionSettings() : SSNMPSessionSettings(1000, 5), engineBoots(0), engineTime(0) {}
-    SSNMPv3USMSessionSettings(const SUSMSecurityParams& usm, uint32_t timeout, uint32_t retries,
-                              uint32_t engineBoots, uint32_t engineTime, const HFString& securityEngineId,
-                              const HFString& contextEngineId, const HFString& contextName)
+    SSNMPv3USMSessionSettings(const SUSMSecurityParams& usm, uint32_t timeout, uint32_t retries, uint32_t engineBoots,
+                              uint32_t engineTime, const HFString& securityEngineId, const HFString& contextEngineId,
+                              const HFString& contextName)
         : SSNMPSessionSettings(timeout, retries), engineBoots(engineBoots), engineTime(engineTime),
           securityEngineId(securityEngineId), contextEngineId(contextEngineId), contextName(contextName), usm(usm)
     {

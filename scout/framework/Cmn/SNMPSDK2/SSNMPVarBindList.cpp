@@ -226,13 +226,13 @@ void SSNMPVarBindList::add(const SSNMPOid& name, const SSNMPValue& value)
     {
         SMutexLocker locker(s_snmp_mutex);
         EnsureNetSnmpStarted();
-        added = snmp_varlist_add_variable(headSlot(), nameIds.data(), nameIds.size(), AsnTag(value.getType()),
-                                          data, length);
+        added = snmp_varlist_add_variable(headSlot(), nameIds.data(), nameIds.size(), AsnTag(value.getType()), data,
+                                          length);
     }
     if (!added)
         HF_LOG(L"HF_SNMP_SDK2", Logger::LEVEL_TRACE,
-               L"[ERROR] SNMP SSNMPVarBindList::add: net-snmp refused variable %ls of type %u",
-               name.toString().c_str(), static_cast<unsigned>(value.getType()));
+               L"[ERROR] SNMP SSNMPVarBindList::add: net-snmp refused variable %ls of type %u", name.toString().c_str(),
+               static_cast<unsigned>(value.getType()));
 }
 
 void SSNMPVarBindList::append(const_iterator first, const_iterator last)

@@ -10,14 +10,10 @@ namespace HalvernFramework::USBSDK {
 class SUSBDeviceDescriptor {
 public:
     SUSBDeviceDescriptor() : m_vendorId(0), m_productId(0), m_numConfigurations(0) {}
-    SUSBDeviceDescriptor(uint16_t vendorId, uint16_t productId, const HFString& serialNumber,
-                         const HFString& modelName, const HFString& vendorName, uint8_t numConfigurations)
-        : m_vendorId(vendorId),
-          m_productId(productId),
-          m_serialNumber(serialNumber),
-          m_modelName(modelName),
-          m_vendorName(vendorName),
-          m_numConfigurations(numConfigurations)
+    SUSBDeviceDescriptor(uint16_t vendorId, uint16_t productId, const HFString& serialNumber, const HFString& modelName,
+                         const HFString& vendorName, uint8_t numConfigurations)
+        : m_vendorId(vendorId), m_productId(productId), m_serialNumber(serialNumber), m_modelName(modelName),
+          m_vendorName(vendorName), m_numConfigurations(numConfigurations)
     {
     }
 

@@ -21,18 +21,12 @@ private:
 };
 
 // A record that misses a key is passed over; the walk always goes on.
-template <class F>
-class SANDFilterFunctor : public SUSBDeviceFinder::SFunctor {
+template <class F> class SANDFilterFunctor : public SUSBDeviceFinder::SFunctor {
 public:
     SANDFilterFunctor(uint16_t vendorId, uint16_t productId, const HFString& serialNumber, const HFString& modelName,
                       const HFString& vendorName, const HFString& nativeDevicePath, F* inner)
-        : m_vendorId(vendorId),
-          m_productId(productId),
-          m_serialNumber(serialNumber),
-          m_modelName(modelName),
-          m_vendorName(vendorName),
-          m_nativeDevicePath(nativeDevicePath),
-          m_inner(inner)
+        : m_vendorId(vendorId), m_productId(productId), m_serialNumber(serialNumber), m_modelName(modelName),
+          m_vendorName(vendorName), m_nativeDevicePath(nativeDevicePath), m_inner(inner)
     {
     }
 

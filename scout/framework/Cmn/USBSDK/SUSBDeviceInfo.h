@@ -33,11 +33,8 @@ public:
     SUSBDeviceInfoImpl() : valid(false) {}
     SUSBDeviceInfoImpl(const HFString& nativeDevicePath, const SUSBDeviceDescriptor& deviceDescriptor,
                        const HFString& deviceId, const SMiscInfoMap& miscInfo, bool valid)
-        : nativeDevicePath(nativeDevicePath),
-          deviceDescriptor(deviceDescriptor),
-          deviceId(deviceId),
-          miscInfo(miscInfo),
-          valid(valid)
+        : nativeDevicePath(nativeDevicePath), deviceDescriptor(deviceDescriptor), deviceId(deviceId),
+          miscInfo(miscInfo), valid(valid)
     {
     }
 

@@ -99,14 +99,14 @@ SNetRes::E GetLocalInterfacesV6(std::vector<SNetInterface>& interfaces)
     do {
         buffer.resize(buffer.size() * 2);
         ULONG size = static_cast<ULONG>(buffer.size());
-        result = getAdaptersAddresses(AF_INET6, 0, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()),
-                                      &size);
+        result =
+            getAdaptersAddresses(AF_INET6, 0, nullptr, reinterpret_cast<PIP_ADAPTER_ADDRESSES>(buffer.data()), &size);
     } while (result == ERROR_BUFFER_OVERFLOW);
     if (result == ERROR_NO_DATA)
         return SNetRes::SUCCESS;  // no IPv6 adapter: an empty list
     if (result != 0) {
-        HF_LOG(L"HF_NET_SDK", Logger::LEVEL_TRACE, L"[ERROR] NET GetLocalInterfacesV6: GetAdaptersAddresses failed with %d",
-               static_cast<int>(result));
+        HF_LOG(L"HF_NET_SDK", Logger::LEVEL_TRACE,
+               L"[ERROR] NET GetLocalInterfacesV6: GetAdaptersAddresses failed with %d", static_cast<int>(result));
         return SNetRes::UNKNOWN;
     }
 

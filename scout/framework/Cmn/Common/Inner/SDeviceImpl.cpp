@@ -91,10 +91,9 @@ bool SDeviceImpl::close(bool markBroken)
     return released && closed;
 }
 
-SDeviceRes::E SDeviceImpl::requestOnEndPointZero(unsigned char requestType, unsigned char request,
-                                                 unsigned short value, unsigned short index, void* data,
-                                                 unsigned short length, uint32_t& transferred, uint32_t timeout,
-                                                 bool withRetries)
+SDeviceRes::E SDeviceImpl::requestOnEndPointZero(unsigned char requestType, unsigned char request, unsigned short value,
+                                                 unsigned short index, void* data, unsigned short length,
+                                                 uint32_t& transferred, uint32_t timeout, bool withRetries)
 {
     transferred = 0;
     if (m_broken)

@@ -18,8 +18,8 @@ public:
     // Releases the port; markBroken keeps requests failing until a plain close.
     bool close(bool markBroken = false);
     SDeviceRes::E requestOnEndPointZero(unsigned char requestType, unsigned char request, unsigned short value,
-                                        unsigned short index, void* data, unsigned short length,
-                                        uint32_t& transferred, uint32_t timeout, bool withRetries);
+                                        unsigned short index, void* data, unsigned short length, uint32_t& transferred,
+                                        uint32_t timeout, bool withRetries);
 
 private:
     void resetTimings();

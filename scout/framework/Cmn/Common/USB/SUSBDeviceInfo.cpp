@@ -9,13 +9,9 @@ namespace HalvernFramework::Common::USB {
 SUSBDeviceInfo::SUSBDeviceInfo(const USBSDK::SUSBDeviceInfo& device)
     : ISIdDeviceInfo(device.deviceDescriptor().vendorId(), device.deviceDescriptor().productId(),
                      device.deviceDescriptor().modelName().c_str()),
-      m_registryPath(device.nativeDevicePath()),
-      m_serialNumber(device.deviceDescriptor().serialNumber()),
-      m_vendorName(device.deviceDescriptor().vendorName()),
-      m_portType(OnlyPipes),
-      m_ioType(1),
-      m_deviceId(device.deviceId()),
-      m_usbDeviceInfo(device)
+      m_registryPath(device.nativeDevicePath()), m_serialNumber(device.deviceDescriptor().serialNumber()),
+      m_vendorName(device.deviceDescriptor().vendorName()), m_portType(OnlyPipes), m_ioType(1),
+      m_deviceId(device.deviceId()), m_usbDeviceInfo(device)
 {
 }
 

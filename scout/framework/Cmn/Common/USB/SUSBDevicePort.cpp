@@ -76,12 +76,8 @@ HFString Dump(const void* data, uint32_t length)
 
 SUSBDevicePort::SUSBDevicePort(const SUSBDeviceInfo& description, SUSBDeviceInfo::PortType portType,
                                const USBSDK::SUSBDeviceInfo& device)
-    : m_description(description),
-      m_portType(portType),
-      m_requestedDevice(device),
-      m_device(nullptr),
-      m_control(nullptr),
-      m_pipes(nullptr)
+    : m_description(description), m_portType(portType), m_requestedDevice(device), m_device(nullptr),
+      m_control(nullptr), m_pipes(nullptr)
 {
     HF_CMN_USB_LOG(L"SUSBDevicePort::SUSBDevicePort - initialized port (%ts)", PortTypeName(portType));
 }
@@ -231,8 +227,7 @@ SDevicePortRes::E SUSBDevicePort::read(void* data, uint32_t size, uint32_t& read
 
 SDevicePortRes::E SUSBDevicePort::requestOnEndpointZero(unsigned char requestType, unsigned char request,
                                                         unsigned short value, unsigned short index, void* data,
-                                                        unsigned short length, uint32_t& transferred,
-                                                        uint32_t timeout)
+                                                        unsigned short length, uint32_t& transferred, uint32_t timeout)
 {
     HF_CMN_USB_LOG(L"SUSBDevicePort::requestOnEndpointZero send <%02x %02x %04x %04x> ...",
                    static_cast<unsigned>(requestType), static_cast<unsigned>(request), static_cast<unsigned>(value),

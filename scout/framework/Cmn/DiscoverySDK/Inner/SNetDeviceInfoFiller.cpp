@@ -12,18 +12,10 @@ using SNMPSDK2::SSNMPPDU;
 
 SNetDeviceInfoFiller::SNetDeviceInfoFiller(uint32_t what, uint32_t info, const SNetDeviceInfo& deviceTemplate,
                                            bool printerCheck)
-    : m_what(what),
-      m_info(info),
-      m_template(deviceTemplate),
-      m_printerCheck(printerCheck),
-      m_failed(false),
-      m_deviceIdHandler(Oids::DeviceIds, 3),
-      m_makerTextHandler(Oids::MakerText),
-      m_serialNumberHandler(Oids::SerialNumbers, 3),
-      m_descriptionHandler(Oids::SysDescr),
-      m_sysNameHandler(Oids::SysName),
-      m_sysLocationHandler(Oids::SysLocation),
-      m_ifNumberHandler(Oids::IfNumber)
+    : m_what(what), m_info(info), m_template(deviceTemplate), m_printerCheck(printerCheck), m_failed(false),
+      m_deviceIdHandler(Oids::DeviceIds, 3), m_makerTextHandler(Oids::MakerText),
+      m_serialNumberHandler(Oids::SerialNumbers, 3), m_descriptionHandler(Oids::SysDescr),
+      m_sysNameHandler(Oids::SysName), m_sysLocationHandler(Oids::SysLocation), m_ifNumberHandler(Oids::IfNumber)
 {
 }
 

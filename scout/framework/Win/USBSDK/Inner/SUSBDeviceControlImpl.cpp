@@ -22,9 +22,8 @@ SUSBDeviceControlImpl::SUSBDeviceControlImpl(const SSharedPtr<SUSBDeviceImpl>& d
 {
 }
 
-SUSBRes::E SUSBDeviceControlImpl::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value,
-                                                  uint16_t index, void* data, uint16_t length, uint32_t timeout,
-                                                  uint16_t& transferred)
+SUSBRes::E SUSBDeviceControlImpl::controlTransfer(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                                                  void* data, uint16_t length, uint32_t timeout, uint16_t& transferred)
 {
     transferred = 0;
     if (!isOpened())

@@ -39,10 +39,7 @@ SUSBRes::E SUSBDeviceImpl::open()
 
 SUSBEndpointImpl::SUSBEndpointImpl(const SSharedPtr<SUSBDeviceImpl>& device, bool SUSBDeviceImpl::*openedFlag,
                                    const wchar_t* eventErrorFormat)
-    : m_device(device),
-      m_handle(INVALID_HANDLE_VALUE),
-      m_event(nullptr),
-      m_openedFlag(openedFlag),
+    : m_device(device), m_handle(INVALID_HANDLE_VALUE), m_event(nullptr), m_openedFlag(openedFlag),
       m_eventErrorFormat(eventErrorFormat)
 {
 }

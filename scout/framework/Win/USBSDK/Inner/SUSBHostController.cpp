@@ -99,9 +99,10 @@ int SUSBHostController::GetUSBHostControllers(std::vector<SUSBHostController>& o
         SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USB_HUB, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
     if (!set.valid()) {
         const DWORD error = GetLastError();
-        HF_USB_LOG(LEVEL_TRACE,
-                   L"[ERROR] SUSBHostController::GetUSBHostControllers: SetupDiGetClassDevs failed with error 0x%X: %ts",
-                   error, GetSystemErrorText(error).c_str());
+        HF_USB_LOG(
+            LEVEL_TRACE,
+            L"[ERROR] SUSBHostController::GetUSBHostControllers: SetupDiGetClassDevs failed with error 0x%X: %ts",
+            error, GetSystemErrorText(error).c_str());
         return 1;
     }
     SP_DEVICE_INTERFACE_DATA data{};
@@ -132,11 +133,12 @@ int SUSBHostController::GetUSBHostControllers(std::vector<SUSBHostController>& o
 
 int SUSBHostController::getUSBDevices(std::vector<SUSBDeviceInfo>& out) const
 {
-    SScopedFile hub(CreateFileW(m_devicePath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr));
+    SScopedFile hub(
+        CreateFileW(m_devicePath.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!hub.valid()) {
         const DWORD error = GetLastError();
-        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] SUSBHostController::getUSBDevices: can't create hub file '%ts', error 0x%X : %ts",
+        HF_USB_LOG(LEVEL_TRACE,
+                   L"[ERROR] SUSBHostController::getUSBDevices: can't create hub file '%ts', error 0x%X : %ts",
                    m_devicePath.c_str(), error, GetSystemErrorText(error).c_str());
         return 1;
     }
@@ -145,9 +147,10 @@ int SUSBHostController::getUSBDevices(std::vector<SUSBDeviceInfo>& out) const
     if (!DeviceIoControl(hub.get(), IOCTL_USB_GET_NODE_INFORMATION, &node, sizeof node, &node, sizeof node, &returned,
                          nullptr)) {
         const DWORD error = GetLastError();
-        HF_USB_LOG(LEVEL_TRACE,
-                   L"[ERROR] SUSBHostController::getUSBDevices: error obtaining node info for file '%ts', error 0x%X : %ts",
-                   m_devicePath.c_str(), error, GetSystemErrorText(error).c_str());
+        HF_USB_LOG(
+            LEVEL_TRACE,
+            L"[ERROR] SUSBHostController::getUSBDevices: error obtaining node info for file '%ts', error 0x%X : %ts",
+            m_devicePath.c_str(), error, GetSystemErrorText(error).c_str());
         return 1;
     }
     const ULONG ports = node.u.HubInformation.HubDescriptor.bNumberOfPorts;
@@ -180,8 +183,8 @@ int SUSBHostController::getUSBDevices(std::vector<SUSBDeviceInfo>& out) const
         GetDeviceId(path, deviceId);
         const SUSBDeviceDescriptor descriptor(d.idVendor, d.idProduct, serial, product, manufacturer,
                                               d.bNumConfigurations);
-        SSharedPtr<SUSBDeviceInfoImpl> record(
-            new (std::nothrow) SUSBDeviceInfoImpl(path, descriptor, deviceId, miscInfo, true));
+        SSharedPtr<SUSBDeviceInfoImpl> record(new (std::nothrow)
+                                                  SUSBDeviceInfoImpl(path, descriptor, deviceId, miscInfo, true));
         if (record)
             out.push_back(SUSBDeviceInfo(record));
     }
@@ -193,8 +196,8 @@ int GetPortConnectionInfo(HANDLE hub, ULONG port, USB_NODE_CONNECTION_INFORMATIO
     unsigned char buffer[kConnectionInfoSize] = {};
     std::memcpy(buffer, &port, sizeof port);
     DWORD returned = 0;
-    if (DeviceIoControl(hub, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION_EX, buffer, sizeof buffer, buffer,
-                        sizeof buffer, &returned, nullptr)) {
+    if (DeviceIoControl(hub, IOCTL_USB_GET_NODE_CONNECTION_INFORMATION_EX, buffer, sizeof buffer, buffer, sizeof buffer,
+                        &returned, nullptr)) {
         std::memcpy(&out, buffer, sizeof out);
         return 0;
     }
@@ -306,8 +309,8 @@ int GetChildDevicePath(const HFString& instanceId, HFString& path, SMiscInfoMap&
         SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
     if (!set.valid()) {
         const DWORD error = GetLastError();
-        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetChildDevicePath: device interfaces enumeration error 0x%X: %ts",
-                   error, GetSystemErrorText(error).c_str());
+        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetChildDevicePath: device interfaces enumeration error 0x%X: %ts", error,
+                   GetSystemErrorText(error).c_str());
         return 1;
     }
     SP_DEVINFO_DATA device{};
@@ -354,8 +357,8 @@ void FillMiscInfoMap(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& interfaceData, SMis
     const HKEY key = SetupDiOpenDeviceInterfaceRegKey(set, &interfaceData, 0, KEY_READ);
     if (key == static_cast<HKEY>(INVALID_HANDLE_VALUE)) {
         const DWORD error = GetLastError();
-        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB FillMiscInfoMap: SetupDiOpenDeviceInterfaceRegKey error 0x%X: %ts",
-                   error, GetSystemErrorText(error).c_str());
+        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB FillMiscInfoMap: SetupDiOpenDeviceInterfaceRegKey error 0x%X: %ts", error,
+                   GetSystemErrorText(error).c_str());
         return;
     }
     AddMiscInfoEntry(key, L"Port Number", map);
@@ -429,8 +432,8 @@ int GetDeviceId(const HFString& path, HFString& out)
     // The size counts the ID's terminator; the printing class's answers carry
     // two length bytes instead, so they get one byte more to hold the same ID.
     DWORD classExtra = 0;
-    if (DeviceIoControl(device.get(), IOCTL_PAR_QUERY_DEVICE_ID_SIZE, nullptr, 0, &sizeInfo, sizeof sizeInfo,
-                        &returned, nullptr) &&
+    if (DeviceIoControl(device.get(), IOCTL_PAR_QUERY_DEVICE_ID_SIZE, nullptr, 0, &sizeInfo, sizeof sizeInfo, &returned,
+                        nullptr) &&
         returned != 0 && sizeInfo.DeviceIdSize != 0) {
         size = sizeInfo.DeviceIdSize > kMaxDeviceIdSize ? kMaxDeviceIdSize : sizeInfo.DeviceIdSize;
         classExtra = 1;
@@ -440,8 +443,7 @@ int GetDeviceId(const HFString& path, HFString& out)
                        kDriverDeviceIdCode}) {
         const DWORD asked = code == IOCTL_PAR_QUERY_DEVICE_ID ? size : size + classExtra;
         returned = 0;
-        if (!DeviceIoControl(device.get(), code, nullptr, 0, buffer.get(), asked, &returned, nullptr) ||
-            returned == 0)
+        if (!DeviceIoControl(device.get(), code, nullptr, 0, buffer.get(), asked, &returned, nullptr) || returned == 0)
             continue;
         buffer[returned] = 0;
         const DWORD start = DeviceIdStart(code, buffer.get(), returned, asked);
