@@ -34,19 +34,22 @@ void Trace(const wchar_t* text)
 }
 
 // The internet session of one exchange with the printer (the page's GET, or
-// the upload). A watcher thread closes it when the job is asked to stop or
-// the exchange's time limit passes: a call waiting in it (for a head that
-// keeps coming, an answer that does not) then fails at once, and so does the
-// client's next call, rather than each at its own time-outs.
+// the upload), opened for the client. A watcher thread cuts it when the job
+// is asked to stop or the exchange's time limit passes: it closes the
+// session, so that a call waiting in it (for a head that keeps coming, an
+// answer that does not, a body the printer does not take) fails at once, and
+// so does the client's next call; and it sets the client's cancel event, so
+// that the client's pause between attempts to end the upload ends too.
 class WatchedSession {
 public:
-    // Takes the session (the client's OpenInternet).
-    WatchedSession(const UpgradeJob& job, int64_t limitSeconds, HINTERNET session)
-        : m_job(job), m_deadline(GetTickCount64() + static_cast<ULONGLONG>(limitSeconds) * 1000), m_session(session),
-          m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    WatchedSession(const UpgradeJob& job, int64_t limitSeconds, CHttpClientW& client)
+        : m_job(job), m_client(client), m_deadline(GetTickCount64() + static_cast<ULONGLONG>(limitSeconds) * 1000),
+          m_session(client.OpenInternet()), m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          m_cut(CreateEventW(nullptr, TRUE, FALSE, nullptr))
     {
         if (m_session && m_done)
             m_watcher = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+        m_client.SetCancelEvent(m_cut);
     }
 
     ~WatchedSession()
@@ -57,8 +60,10 @@ public:
             WaitForSingleObject(m_watcher, INFINITE);
             CloseHandle(m_watcher);
         }
-        if (m_done)
-            CloseHandle(m_done);
+        m_client.SetCancelEvent(nullptr);
+        for (HANDLE event : {m_done, m_cut})
+            if (event)
+                CloseHandle(event);
         Close();
     }
 
@@ -95,6 +100,8 @@ private:
                 break;
         }
         Close();
+        if (m_cut)
+            SetEvent(m_cut);
     }
 
     void Close()
@@ -107,9 +114,11 @@ private:
     }
 
     const UpgradeJob& m_job;
+    CHttpClientW& m_client;
     const ULONGLONG m_deadline;  // on GetTickCount64
     const HINTERNET m_session;
     const HANDLE m_done;
+    const HANDLE m_cut;  // set when the watcher has closed the session
     HANDLE m_watcher = nullptr;
     std::mutex m_lock;
     bool m_open = m_session != nullptr;
@@ -157,7 +166,7 @@ bool Upload(UpgradeJob& job, CHttpClientW& client, const std::wstring& url)
 {
     job.SetStatus(kStatusDownloading, StatusText::Downloading);
     Trace(L"TesselDLL:FWUpgradeProcessThread:: Before BeginUpload");
-    WatchedSession session(job, kTimeLimitSeconds, client.OpenInternet());
+    WatchedSession session(job, kTimeLimitSeconds, client);
     const int64_t started = _time64(nullptr);
     CHttpClientW::CHttpPostStat stat;
     std::unique_ptr<CHttpClientW::CHttpResponse> response;
@@ -219,7 +228,7 @@ bool SendFirmwareOverNetwork(UpgradeJob& job, int deviceTimeout, const BYTE* pjl
         {
             // The page's GET has the upload's time limit too (its head alone
             // may take ten receive time-outs).
-            WatchedSession pageSession(job, kTimeLimitSeconds, client.OpenInternet());
+            WatchedSession pageSession(job, kTimeLimitSeconds, client);
             std::unique_ptr<CHttpClientW::CHttpResponse> page(
                 client.RequestGet(pageSession.Handle(), pageUrl.c_str(), FALSE));
             if (!page)

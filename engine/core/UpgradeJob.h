@@ -30,6 +30,16 @@ public:
     // The event that is set when the worker is asked to stop.
     HANDLE StopEvent() const { return m_stopEvent; }
 
+    // The hand-off at the table's end of a job whose worker still runs:
+    // whichever of the two comes second frees the job, so it is freed once,
+    // whoever ends last. The table's end calls LeaveToWorker (true: the
+    // worker has not ended and will free the job); the worker's thread calls
+    // WorkerEnded once its routine has returned (true: the table has left
+    // the job to it). The table rearms it before it starts a worker.
+    bool LeaveToWorker() { return !m_handOff.exchange(true); }
+    bool WorkerEnded() { return m_handOff.exchange(true); }
+    void ArmHandOff() { m_handOff.store(false); }
+
     // The status and its text, set together.
     void SetStatus(int code, const wchar_t* text);
     void SetMessage(const wchar_t* text);
@@ -57,7 +67,8 @@ public:
     int Timeout = 20;                    // minutes
     std::atomic<float> mainProgress{0};  // percent
     std::atomic<float> subProgress{0};   // percent of the current phase
-    // The worker thread; the job table starts it and closes it.
+    // The worker thread; the job table starts it and closes it. The worker
+    // itself never reads it.
     HANDLE threadHandle = nullptr;
     CString upTimeText;  // network: the printer's up-time at initialisation
     int notFMVFlag = 0;
@@ -74,6 +85,7 @@ private:
     mutable std::mutex m_messageLock;
     CString m_message;
     HANDLE m_stopEvent = nullptr;  // manual reset
+    std::atomic<bool> m_handOff{false};
 
 public:
     HalvernFramework::Common::USB::SUSBDeviceInfo usbDeviceInfo;

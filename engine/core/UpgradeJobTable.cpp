@@ -18,6 +18,24 @@ int TruncatePercent(float value)
     return static_cast<int>(value);
 }
 
+// What a worker's thread starts with.
+struct WorkerStart {
+    UpgradeJob* job;
+    LPTHREAD_START_ROUTINE routine;
+};
+
+// A worker's thread: the routine, then the hand-off of its job, which the
+// table's end may have left to it.
+DWORD WINAPI RunWorker(LPVOID parameter)
+{
+    const WorkerStart start = *static_cast<WorkerStart*>(parameter);
+    delete static_cast<WorkerStart*>(parameter);
+    const DWORD result = start.routine(start.job);
+    if (start.job->WorkerEnded())
+        delete start.job;
+    return result;
+}
+
 }  // namespace
 
 UpgradeJobTable& UpgradeJobTable::Instance()
@@ -36,7 +54,8 @@ UpgradeJobTable::~UpgradeJobTable()
     // call; what is left is one request to the printer, bounded by its own
     // time-out. The table waits for them all together at most kStopWaitMs;
     // a worker still running then keeps its job, which is left to it rather
-    // than freed under it.
+    // than freed under it, and frees it when it ends (the hand-off decides
+    // which of the two frees it, whoever ends last).
     const ULONGLONG deadline = GetTickCount64() + kStopWaitMs;
     for (auto& entry : m_jobs) {
         UpgradeJob& job = *entry.second;
@@ -44,11 +63,10 @@ UpgradeJobTable::~UpgradeJobTable()
             const ULONGLONG now = GetTickCount64();
             WaitForSingleObject(job.threadHandle, now < deadline ? static_cast<DWORD>(deadline - now) : 0);
         }
-        if (Running(job)) {
-            entry.second.release();
-            continue;
-        }
+        const bool running = Running(job);
         ReleaseWorker(job);
+        if (running && job.LeaveToWorker())
+            entry.second.release();
     }
 }
 
@@ -123,7 +141,11 @@ bool UpgradeJobTable::StartWorker(const CString& key, LPTHREAD_START_ROUTINE rou
                                   reinterpret_cast<LPCWSTR>(&UpgradeJobTable::Instance), &self) != FALSE;
     }();
     (void)pinned;
-    job.threadHandle = CreateThread(nullptr, 0, routine, &job, 0, nullptr);
+    auto* start = new WorkerStart{&job, routine};
+    job.ArmHandOff();
+    job.threadHandle = CreateThread(nullptr, 0, RunWorker, start, 0, nullptr);
+    if (!job.threadHandle)
+        delete start;
     return job.threadHandle != nullptr;
 }
 

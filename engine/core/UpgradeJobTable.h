@@ -23,7 +23,8 @@ public:
 
     UpgradeJobTable() = default;
     // Asks the running workers to stop and waits for them, at most
-    // kStopWaitMs; the job of a worker that still runs is not freed.
+    // kStopWaitMs; the job of a worker that still runs is left to that
+    // worker, which frees it when it ends.
     ~UpgradeJobTable();
     UpgradeJobTable(const UpgradeJobTable&) = delete;
     UpgradeJobTable& operator=(const UpgradeJobTable&) = delete;

@@ -59,7 +59,7 @@ HTTP_CLIENT::CHttpClientT()
       m_rghFile(nullptr), m_rgcbFile(nullptr), m_rgszMimeType(nullptr), m_nFiles(0), m_pbyValue(nullptr),
       m_bValueOwned(FALSE), m_hInternet(nullptr), m_bCallerInternet(FALSE), m_hConnection(nullptr),
       m_bCallerConnection(FALSE), m_hRequest(nullptr), m_nContextKind(1), m_pbyReadBuff(nullptr),
-      m_bSecureRedirect(FALSE)
+      m_bSecureRedirect(FALSE), m_hCancel(nullptr)
 {
     m_szBoundary = Tool::CreateUploadBoundary();
     if (!m_szBoundary)

@@ -79,6 +79,9 @@ public:
     void SetProxyAccount(PCSZ szUserName, PCSZ szPassword);
     PCSZ GetProxyUserName() const { return m_szProxyUserName ? m_szProxyUserName : EmptyText(); }
     PCSZ GetProxyPassword() const { return m_szProxyPassword ? m_szProxyPassword : EmptyText(); }
+    // An event (the caller's, may be null) whose setting ends the client's
+    // pauses between attempts to end an upload or post; see Tool::EndRequest.
+    void SetCancelEvent(HANDLE hCancel) { m_hCancel = hCancel; }
 
     // Request headers.
     void AddHeader(PCSZ szName, PCSZ szValue);
@@ -248,6 +251,7 @@ private:
     BYTE* m_pbyReadBuff;
 
     BOOL m_bSecureRedirect;
+    HANDLE m_hCancel;
 };
 
 typedef CHttpClientT<CHttpToolA, CHttpEncoderA> CHttpClientA;

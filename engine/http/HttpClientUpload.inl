@@ -465,7 +465,7 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_ProceedUploadContext(DWORD nD
     try {
         const char* szBoundary = GetBoundaryA();
         if (m_statLive.IsComplete()) {
-            Tool::EndRequest(m_hRequest);
+            Tool::EndRequest(m_hRequest, m_hCancel);
             return _ReleasePostResponse();
         }
         if (m_statLive.TotalCount() == 0) {
@@ -566,7 +566,7 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_ProceedPostContext(DWORD nDes
     try {
         if (m_statLive.CurrParamIsComplete()) {
             if (m_statLive.PostedCount() == m_statLive.TotalCount()) {
-                Tool::EndRequest(m_hRequest);
+                Tool::EndRequest(m_hRequest, m_hCancel);
                 return _ReleasePostResponse();
             }
             DWORD nPosition = m_statLive.PostedCount();

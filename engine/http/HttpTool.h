@@ -46,7 +46,9 @@ public:
     static void SendRequest(HINTERNET hRequest, const char* szPosted);
     static void SendRequestEx(HINTERNET hRequest, DWORD dwPostedSize);
     static void InternetWriteFile(HINTERNET hRequest, const BYTE* pbyBuff, DWORD cbyBuff);
-    static BOOL EndRequest(HINTERNET hRequest);
+    // Ends the request's body and waits for the answer's head, with retries;
+    // a set hCancel ends the pauses between them (see EndRequestAttempts).
+    static BOOL EndRequest(HINTERNET hRequest, HANDLE hCancel = nullptr);
     static char* GetHeader(HINTERNET hRequest, const char* szName, DWORD* pnIdx);
     static char* GetStatusText(HINTERNET hRequest);
 
@@ -95,7 +97,7 @@ public:
     static void SendRequest(HINTERNET hRequest, const wchar_t* szPosted, UINT nCodePage);
     static void SendRequestEx(HINTERNET hRequest, DWORD dwPostedSize);
     static void InternetWriteFile(HINTERNET hRequest, const BYTE* pbyBuff, DWORD cbyBuff);
-    static void EndRequest(HINTERNET hRequest);
+    static void EndRequest(HINTERNET hRequest, HANDLE hCancel = nullptr);
     static wchar_t* GetHeader(HINTERNET hRequest, const wchar_t* szName, DWORD* pnIdx);
     static wchar_t* GetStatusText(HINTERNET hRequest);
 

@@ -181,11 +181,11 @@ void CHttpToolA::InternetWriteFile(HINTERNET hRequest, const BYTE* pbyBuff, DWOR
     WriteAll<true>(hRequest, pbyBuff, cbyBuff);
 }
 
-BOOL CHttpToolA::EndRequest(HINTERNET hRequest)
+BOOL CHttpToolA::EndRequest(HINTERNET hRequest, HANDLE hCancel)
 {
     if (!hRequest)
         FailA("CHttpToolA::EndRequest: hRequest can not be NULL.");
-    return EndRequestAttempts(hRequest);
+    return EndRequestAttempts(hRequest, hCancel);
 }
 
 char* CHttpToolA::GetHeader(HINTERNET hRequest, const char* szName, DWORD* pnIdx)

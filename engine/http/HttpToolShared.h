@@ -13,6 +13,7 @@
 #include "win/codepage.h"
 #include "win/error.h"
 #include "win/objbase.h"
+#include "win/wait.h"
 #include "win/wininet.h"
 
 namespace Tarvo::HttpToolShared {
@@ -167,15 +168,29 @@ void WriteAll(HINTERNET hRequest, const BYTE* pbyBuff, DWORD cbyBuff)
     }
 }
 
-inline BOOL EndRequestAttempts(HINTERNET hRequest)
+// Up to kEndRequestAttempts attempts, kEndRequestRetryDelay apart. A request
+// that was closed (its handle, its connection or its session) is not tried
+// again: no attempt can end it. The pause between attempts ends early when
+// hCancel (an event, may be null) is set; the call then fails with
+// ERROR_INTERNET_OPERATION_CANCELLED.
+inline BOOL EndRequestAttempts(HINTERNET hRequest, HANDLE hCancel)
 {
     BOOL bResult = FALSE;
     for (DWORD attempt = 1; attempt <= kEndRequestAttempts; ++attempt) {
         bResult = HttpEndRequestW(hRequest, nullptr, 0, 0);
         if (bResult)
             break;
-        if (attempt < kEndRequestAttempts)
-            Sleep(kEndRequestRetryDelay);
+        const DWORD dwError = GetLastError();
+        if (dwError == ERROR_INTERNET_OPERATION_CANCELLED || dwError == ERROR_INVALID_HANDLE ||
+            attempt == kEndRequestAttempts)
+            break;
+        const DWORD dwWoken = hCancel ? WaitForSingleObject(hCancel, kEndRequestRetryDelay) : WAIT_FAILED;
+        if (dwWoken == WAIT_OBJECT_0) {
+            SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+            break;
+        }
+        if (dwWoken != WAIT_TIMEOUT)
+            Sleep(kEndRequestRetryDelay);  // no event to wait on
     }
     return bResult;
 }

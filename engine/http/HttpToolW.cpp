@@ -207,11 +207,11 @@ void CHttpToolW::InternetWriteFile(HINTERNET hRequest, const BYTE* pbyBuff, DWOR
     WriteAll<false>(hRequest, pbyBuff, cbyBuff);
 }
 
-void CHttpToolW::EndRequest(HINTERNET hRequest)
+void CHttpToolW::EndRequest(HINTERNET hRequest, HANDLE hCancel)
 {
     if (!hRequest)
         FailW("CHttpToolW::EndRequest: hRequest can not be NULL.");
-    EndRequestAttempts(hRequest);
+    EndRequestAttempts(hRequest, hCancel);
 }
 
 wchar_t* CHttpToolW::GetHeader(HINTERNET hRequest, const wchar_t* szName, DWORD* pnIdx)

@@ -164,7 +164,8 @@ TEST(JobTable, UnloadWaitsForTheRunningWorkers)
 
 // The table's end asks the workers to stop: a pause of a worker ends at once;
 // a worker that does not see the request is waited for kStopWaitMs only and
-// keeps its job.
+// keeps its job, which it frees when it ends (once: ASan and its leak check
+// watch that).
 TEST(JobTable, UnloadEndsInBoundedTime)
 {
     // The clock runs 1000 times faster: the table waits 30 ms in real time.
@@ -208,13 +209,13 @@ TEST(JobTable, UnloadEndsInBoundedTime)
         if (c.endsWithTheTable)
             continue;
         EXPECT_GE(took, std::chrono::milliseconds(25));
-        // The job outlived the table: its worker may still use it.
-        EXPECT_EQ(WaitForSingleObject(worker, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        // The job outlived the table: its worker still uses it, then frees
+        // it, and the job's stop event goes with it.
+        EXPECT_EQ(WaitForSingleObject(worker, 0), static_cast<DWORD>(WAIT_FAILED)) << "the table closed it";
+        const HANDLE stop = kept->StopEvent();
+        EXPECT_EQ(WaitForSingleObject(stop, 0), static_cast<DWORD>(WAIT_OBJECT_0));
         SetEvent(s_release);
-        ASSERT_EQ(WaitForSingleObject(worker, 5000000), static_cast<DWORD>(WAIT_OBJECT_0));
-        EXPECT_EQ(kept->status.load(), kStatusSucceeded);
-        CloseHandle(worker);
-        delete kept;
+        WaitUntil([&] { return WaitForSingleObject(stop, 0) == WAIT_FAILED; });
     }
     CloseHandle(s_release);
     tessel::platform::SetTimeScale(1);

@@ -26,6 +26,7 @@
 #include "tessel/handle.h"
 #include "tessel/internet.h"
 #include "win/clock.h"
+#include "win/event.h"
 #include "win/handle.h"
 #include "win/wtext.h"
 
@@ -738,6 +739,58 @@ private:
     std::thread m_thread;
 };
 
+// A server on loopback that takes one request with its body and never
+// answers it: it hangs up at once, or holds the connection silent until it
+// goes.
+class UnansweringServer {
+public:
+    explicit UnansweringServer(bool hangUp)
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listener, 1) != 0 ||
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this, hangUp] {
+            const int peer = accept(m_listener, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            std::string request;
+            char c;
+            while (request.find("\r\n\r\n") == std::string::npos && read(peer, &c, 1) == 1)
+                request += c;
+            size_t length = 0;
+            if (const size_t at = request.find("Content-Length: "); at != std::string::npos)
+                length = strtoul(request.c_str() + at + 16, nullptr, 10);
+            char body[4096];
+            for (ssize_t got; length > 0 && (got = read(peer, body, std::min(length, sizeof body))) > 0;)
+                length -= static_cast<size_t>(got);
+            while (!hangUp && !m_stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            close(peer);
+        });
+    }
+    ~UnansweringServer()
+    {
+        m_stop = true;
+        shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        close(m_listener);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/FileDownload.cgi"; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 }  // namespace
 
 TEST(HttpClientFaults, ATrickledBodyEndsWithinTenTimeOuts)
@@ -768,6 +821,53 @@ TEST(HttpClientFaults, ATrickledBodyEndsWithinTenTimeOuts)
     DWORD timeout = 0, size = sizeof timeout;
     ASSERT_TRUE(InternetQueryOptionW(response->GetRequestHandle(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, &size));
     EXPECT_EQ(timeout, 300u);
+}
+
+// The end of an upload is tried four times, 10 s apart on the process clock
+// (virtual here), and gives no exception when all fail. A request whose
+// session was closed meanwhile is not tried again, and a set cancel event of
+// the client ends the pause between attempts.
+TEST(HttpClientFaults, TheEndOfAnUploadIsNotRetriedOnceCancelled)
+{
+    enum class How { Retried, CancelEventInThePause, SessionClosedInTheWait };
+    for (How how : {How::Retried, How::CancelEventInThePause, How::SessionClosedInTheWait}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        tessel::platform::VirtualClock clock;
+        clock.Install();
+        UnansweringServer server(how != How::SessionClosedInTheWait);
+        TempDir dir;
+        const std::string path = dir.File("fw.bin", Firmware(1000));
+        const HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        {
+            CHttpClientW client;
+            client.m_dwTimeout = 60000;
+            if (how != How::Retried)
+                client.SetCancelEvent(cancel);
+            const HINTERNET session = client.OpenInternet();
+            client.AddParam(L"file_download", W(path).c_str(), CHttpClientW::PARAM_ATTR_FILE);
+            client.BeginUpload(session, W(server.Url()).c_str());
+            std::thread helper([&] {
+                if (how == How::CancelEventInThePause && clock.AwaitTimedWaiters(1, 5000))
+                    SetEvent(cancel);
+                if (how == How::SessionClosedInTheWait) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    InternetCloseHandle(session);
+                }
+            });
+            const ULONGLONG before = clock.Tick();
+            const auto started = std::chrono::steady_clock::now();
+            auto response = Drive(client, 65000);
+            const auto took = std::chrono::steady_clock::now() - started;
+            helper.join();
+            EXPECT_TRUE(response);
+            EXPECT_EQ(clock.Tick() - before, how == How::Retried ? 30000u : 0u) << "the pauses between attempts";
+            EXPECT_LT(took, std::chrono::seconds(3));
+            if (how != How::SessionClosedInTheWait)
+                InternetCloseHandle(session);
+        }
+        CloseHandle(cancel);
+        clock.Uninstall();
+    }
 }
 
 TEST_F(HttpClientTest, WritesTakenInPartsOrNotAtAll)

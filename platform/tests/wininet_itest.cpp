@@ -13,7 +13,11 @@
 #include <vector>
 
 #include "sim/web/WebServer.h"
+#include "win/event.h"
+#include "win/handle.h"
 #include "win/message.h"
+#include "win/thread.h"
+#include "win/wait.h"
 #include "win/wininet.h"
 
 using namespace tessel::sim;
@@ -415,6 +419,139 @@ TEST(WebFaults, TrickledHeadTimesOutAsAWholeAndACloseEndsTheWait)
             EXPECT_GE(took, 1.5) << "each line restarts the receive time-out; the head has ten of them";
             EXPECT_LT(took, 4.0);
         }
+    }
+}
+
+// A body that the peer does not take (it accepted the connection and reads
+// nothing): the write waits while the socket is full, and a close of the
+// request, its connection or its session on another thread ends that wait
+// promptly, long before the send time-out.
+TEST(WebFaults, ACloseEndsAWriteThePeerDoesNotTake)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t size = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    const uint16_t port = ntohs(address.sin_port);
+    // Far more than the socket buffers of both ends hold.
+    const std::string body(64 << 20, 'b');
+    enum class Closed { Request, Connection, Session };
+    for (Closed closed : {Closed::Request, Closed::Connection, Closed::Session}) {
+        SCOPED_TRACE(static_cast<int>(closed));
+        Handles h;
+        Open(h, port, "POST", "/FileDownload.cgi", INTERNET_FLAG_NO_AUTO_REDIRECT);
+        DWORD timeout = 60000;
+        ASSERT_TRUE(InternetSetOptionA(h.request, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout));
+        INTERNET_BUFFERSA buffers{};
+        buffers.dwStructSize = sizeof buffers;
+        buffers.dwBufferTotal = static_cast<DWORD>(body.size());
+        ASSERT_TRUE(HttpSendRequestExA(h.request, &buffers, nullptr, 0, 0)) << GetLastError();
+        HINTERNET& doomed = closed == Closed::Request      ? h.request
+                            : closed == Closed::Connection ? h.connection
+                                                           : h.session;
+        const HINTERNET handle = doomed;
+        doomed = nullptr;
+        std::atomic<std::chrono::steady_clock::time_point> closedAt{};
+        std::thread closer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            closedAt = std::chrono::steady_clock::now();
+            InternetCloseHandle(handle);
+        });
+        DWORD written = 0;
+        const BOOL wrote =
+            InternetWriteFile(h.request ? h.request : handle, body.data(), static_cast<DWORD>(body.size()), &written);
+        const DWORD error = GetLastError();
+        const auto ended = std::chrono::steady_clock::now();
+        closer.join();
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(error, (DWORD)ERROR_INTERNET_OPERATION_CANCELLED);
+        EXPECT_LT(written, body.size());
+        ASSERT_NE(closedAt.load(), std::chrono::steady_clock::time_point{}) << "the write ended before the close";
+        EXPECT_LT(ended - closedAt.load(), std::chrono::milliseconds(200));
+    }
+    close(listener);
+}
+
+namespace {
+
+// A secure request to a plain server: the handshake fails, and the TLS
+// library keeps state for the calling thread.
+void SecureRequestTo(uint16_t port)
+{
+    Handles h;
+    Open(h, port, "GET", "/", INTERNET_FLAG_SECURE | INTERNET_FLAG_NO_AUTO_REDIRECT);
+    HttpSendRequestA(h.request, nullptr, 0, nullptr, 0);
+}
+
+enum class AtTheEnd { StillAtWork, ExitOvertaken };
+
+// A process that ends with a thread of the layer that used the TLS library:
+// one that a static object's end stops only then (as the engine's job table
+// stops its workers) and that makes one more secure request, or one that was
+// waited for but whose own exit work the process's end overtakes.
+[[noreturn]] void EndWithALayerThread(AtTheEnd how)
+{
+    // Made before the library's first use here, so that it ends after the
+    // library's own exit work, if the library had any.
+    struct Stopper {
+        HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE requested = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        HANDLE thread = nullptr;
+        uint16_t port = 0;
+        AtTheEnd how = AtTheEnd::StillAtWork;
+        ~Stopper()
+        {
+            SetEvent(release);
+            WaitForSingleObject(thread, 20000);
+            // Room for the thread's own exit before the leak check.
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        }
+    };
+    static Stopper stopper;
+    stopper.how = how;
+    WebServer server(KeptUploads());
+    if (!server.Start())
+        exit(3);
+    stopper.port = server.Port();
+    stopper.thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID) -> DWORD {
+            SecureRequestTo(stopper.port);
+            if (stopper.how == AtTheEnd::ExitOvertaken) {
+                struct HeldExit {
+                    ~HeldExit() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+                };
+                static thread_local HeldExit held;
+                (void)&held;
+                return 0;
+            }
+            SetEvent(stopper.requested);
+            WaitForSingleObject(stopper.release, 20000);
+            SecureRequestTo(stopper.port);
+            return 0;
+        },
+        nullptr, 0, nullptr);
+    const HANDLE awaited = how == AtTheEnd::ExitOvertaken ? stopper.thread : stopper.requested;
+    if (!stopper.thread || WaitForSingleObject(awaited, 20000) != WAIT_OBJECT_0)
+        exit(4);
+    exit(0);
+}
+
+}  // namespace
+
+// The TLS library stays usable until the process has gone, and no thread's
+// state in it is left behind: the sanitized child's leak check at its exit
+// watches this.
+TEST(WebTls, ThreadsOfTheLayerAtTheProcessEndLeaveNoTlsState)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (AtTheEnd how : {AtTheEnd::StillAtWork, AtTheEnd::ExitOvertaken}) {
+        SCOPED_TRACE(how == AtTheEnd::StillAtWork ? "still at work" : "exit overtaken");
+        EXPECT_EXIT(EndWithALayerThread(how), testing::ExitedWithCode(0), "");
     }
 }
 
