@@ -20,8 +20,8 @@
 #include "sim/harness/TricklingWebServer.h"
 #include "support/CStringPrinter.h"
 #include "support/ProbeResponder.h"
-#include "testing/temp_folder.h"
 #include "tessel/registry.h"
+#include "testing/temp_folder.h"
 #include "win/registry.h"
 
 namespace fs = std::filesystem;

@@ -145,8 +145,7 @@ bool GiveUp(UpgradeJob& job, CHttpClientW& client)
 // "Basic " and the Base64 of the UTF-8 bytes of the whole "user:password".
 std::wstring BasicAuthorization(const CString& user, const CString& password)
 {
-    const std::string credentials =
-        WideToMultiByte(std::wstring((user + L":" + password).GetString()), CP_UTF8);
+    const std::string credentials = WideToMultiByte(std::wstring((user + L":" + password).GetString()), CP_UTF8);
     std::string encoded(Base64EncodedLength(credentials.size()) + 1, '\0');
     EncodeBase64(reinterpret_cast<const BYTE*>(credentials.data()), reinterpret_cast<BYTE*>(encoded.data()),
                  credentials.size());

@@ -9,14 +9,12 @@ namespace Tarvo {
 
 namespace {
 
-template <class Char>
-HttpLiteral<Char> L_(const char* sz)
+template <class Char> HttpLiteral<Char> L_(const char* sz)
 {
     return HttpLiteral<Char>(sz);
 }
 
-template <class Char>
-bool IsHttpsScheme(const Char* szUrl, DWORD nSchemeLength)
+template <class Char> bool IsHttpsScheme(const Char* szUrl, DWORD nSchemeLength)
 {
     static const char https[] = "https";
     if (nSchemeLength != 5)
@@ -377,12 +375,12 @@ DWORD HTTP_CLIENT::MakeGetUrlLen(PCSZ szUrl) const
         PCSZ szName = CHttpClientMap::NameOf(it);
         PCSZ szValue = CHttpClientMap::ValueOf(it);
         DWORD dwAttr = CHttpClientMap::FlagOf(it);
-        DWORD cchName = (dwAttr & PARAM_ATTR_ENCODED_NAME) ? HttpLen<Tool>(szName)
-                                                             : Encoder::UrlEncodeLen(szName, m_bUtf8Encoding,
-                                                                                     m_nAnsiCodePage);
-        DWORD cchValue = (dwAttr & PARAM_ATTR_ENCODED_VALUE) ? HttpLen<Tool>(szValue)
-                                                               : Encoder::UrlEncodeLen(szValue, m_bUtf8Encoding,
-                                                                                       m_nAnsiCodePage);
+        DWORD cchName = (dwAttr & PARAM_ATTR_ENCODED_NAME)
+                            ? HttpLen<Tool>(szName)
+                            : Encoder::UrlEncodeLen(szName, m_bUtf8Encoding, m_nAnsiCodePage);
+        DWORD cchValue = (dwAttr & PARAM_ATTR_ENCODED_VALUE)
+                             ? HttpLen<Tool>(szValue)
+                             : Encoder::UrlEncodeLen(szValue, m_bUtf8Encoding, m_nAnsiCodePage);
         cch = HttpAdd<Tool>(cch, HttpAdd<Tool>(HttpAdd<Tool>(cchName, cchValue), 2));
     }
     if (!szUrl)
@@ -645,8 +643,7 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::RequestGet(PCSZ szUrl, BOOL bU
 HTTP_CLIENT_TEMPLATE
 typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::RequestGet(HINTERNET hInternet, PCSZ szUrl, BOOL bUseCache)
 {
-    return RequestGet(hInternet, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr,
-                      nullptr);
+    return RequestGet(hInternet, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);
 }
 
 HTTP_CLIENT_TEMPLATE
@@ -658,8 +655,8 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::RequestGet(HINTERNET hInternet
 }
 
 HTTP_CLIENT_TEMPLATE
-typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::RequestGet(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer,
-                                                             PCSZ szUsrName, PCSZ szUsrPwd)
+typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::RequestGet(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,
+                                                             PCSZ szUsrPwd)
 {
     return RequestGet(nullptr, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);
 }
@@ -680,11 +677,9 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::RequestGet(HINTERNET hInternet
 }
 
 HTTP_CLIENT_TEMPLATE
-typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_RequestWithRedirect(HINTERNET hInternet, HINTERNET hConnection,
-                                                                       PCSZ szUrl, DWORD dwFlags, PCSZ szReferer,
-                                                                       PCSZ szUsrName, PCSZ szUsrPwd,
-                                                                       BOOL bAutoRedirect, BOOL bSecure,
-                                                                       DWORD nRedirects)
+typename HTTP_CLIENT::CHttpResponse*
+HTTP_CLIENT::_RequestWithRedirect(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer,
+                                  PCSZ szUsrName, PCSZ szUsrPwd, BOOL bAutoRedirect, BOOL bSecure, DWORD nRedirects)
 {
     _EndPostContext();
     INTERNET_PORT nPort;
@@ -727,8 +722,7 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_RequestWithRedirect(HINTERNET
         }
 
         DWORD dwStatus = 0, cbStatus = sizeof dwStatus;
-        if (!HttpQueryInfoW(hRequest, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &dwStatus, &cbStatus,
-                            nullptr)) {
+        if (!HttpQueryInfoW(hRequest, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &dwStatus, &cbStatus, nullptr)) {
             HttpTrace(L"HttpQueryInfo() is failed : GetLastError : %d\n", GetLastError());
             _CloseOwnedHandles(hRequest, hConnection, bOwnConnection, hInternet, bOwnInternet);
             return nullptr;

@@ -19,8 +19,7 @@
 
 namespace Tarvo {
 
-template <class Tool, class Encoder>
-class CHttpClientT {
+template <class Tool, class Encoder> class CHttpClientT {
 public:
     typedef typename Tool::CharType CharType;
     typedef CharType* PSZ;
@@ -36,14 +35,13 @@ public:
 
     static constexpr DWORD kUseCacheFlags = 0x00400E00;
     static constexpr DWORD kNoCacheFlags = 0x84400F00;
-    static constexpr DWORD kGetFlags = INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
-                                       INTERNET_FLAG_PRAGMA_NOCACHE;  // 0x04400100
+    static constexpr DWORD kGetFlags =
+        INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_PRAGMA_NOCACHE;  // 0x04400100
     static constexpr DWORD kSecureFlags = INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_DATE_INVALID |
                                           INTERNET_FLAG_IGNORE_CERT_CN_INVALID |
                                           INTERNET_FLAG_PRAGMA_NOCACHE;  // 0x00803100
     static constexpr DWORD kRelaxedSecurity = SECURITY_FLAG_IGNORE_REVOCATION | SECURITY_FLAG_IGNORE_UNKNOWN_CA |
-                                              SECURITY_FLAG_IGNORE_WRONG_USAGE |
-                                              SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
+                                              SECURITY_FLAG_IGNORE_WRONG_USAGE | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
                                               SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;  // 0x3380
     static constexpr DWORD kMaxRedirects = 10;
     static constexpr DWORD kReadBufferSize = 0xE000;
@@ -145,8 +143,8 @@ public:
     CHttpResponse* RequestUpload(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd);
     CHttpResponse* RequestUpload(HINTERNET hInternet, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,
                                  PCSZ szUsrPwd);
-    CHttpResponse* RequestUpload(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags,
-                                 PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd);
+    CHttpResponse* RequestUpload(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer,
+                                 PCSZ szUsrName, PCSZ szUsrPwd);
 
     // URL-encoded post.
     void BeginPost(PCSZ szUrl, BOOL bUseCache = FALSE);
@@ -162,8 +160,8 @@ public:
     CHttpResponse* RequestPost(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd);
     CHttpResponse* RequestPost(HINTERNET hInternet, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,
                                PCSZ szUsrPwd);
-    CHttpResponse* RequestPost(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags,
-                               PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd);
+    CHttpResponse* RequestPost(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer,
+                               PCSZ szUsrName, PCSZ szUsrPwd);
 
     // Steps of a post or upload context.
     CHttpResponse* Proceed(DWORD nDesired);
@@ -180,11 +178,10 @@ public:
 
 protected:
     CHttpResponse* _RequestWithRedirect(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags,
-                                        PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd, BOOL bAutoRedirect,
-                                        BOOL bSecure, DWORD nRedirects = 0);
-    void _StartUploadContext(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags,
-                             PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd, BOOL bAutoRedirect, BOOL bSecure,
-                             DWORD nRedirects = 0);
+                                        PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd, BOOL bAutoRedirect, BOOL bSecure,
+                                        DWORD nRedirects = 0);
+    void _StartUploadContext(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer,
+                             PCSZ szUsrName, PCSZ szUsrPwd, BOOL bAutoRedirect, BOOL bSecure, DWORD nRedirects = 0);
     void _StartPostContext(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer,
                            PCSZ szUsrName, PCSZ szUsrPwd);
     CHttpResponse* _ProceedUploadContext(DWORD nDesired);
@@ -209,8 +206,8 @@ private:
     void _DuplicateString(PSZ& field, PCSZ szStr);
     DWORD _WireLength(PCSZ szStr) const;
     void _ReleaseUploadFiles();
-    void _CloseOwnedHandles(HINTERNET& hRequest, HINTERNET& hConnection, BOOL bOwnConnection,
-                            HINTERNET& hInternet, BOOL bOwnInternet);
+    void _CloseOwnedHandles(HINTERNET& hRequest, HINTERNET& hConnection, BOOL bOwnConnection, HINTERNET& hInternet,
+                            BOOL bOwnInternet);
     wchar_t* _QueryLocation(HINTERNET hRequest);
     void _CheckNoPostContext(const char* szText) const;
     void _TakeContext(HINTERNET& hInternet, HINTERNET& hConnection, HINTERNET& hRequest);

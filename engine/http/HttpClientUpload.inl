@@ -6,32 +6,32 @@
 // ------------------------------------------------------------ upload
 
 // The short forms turn bUseCache into flags; every form passes on to the longest one.
-#define HTTP_CLIENT_START_FORMS(Name)                                                                                \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    void HTTP_CLIENT::Name(PCSZ szUrl, BOOL bUseCache)                                                               \
-    {                                                                                                                \
-        Name(nullptr, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);        \
-    }                                                                                                                \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    void HTTP_CLIENT::Name(HINTERNET hInternet, PCSZ szUrl, BOOL bUseCache)                                          \
-    {                                                                                                                \
-        Name(hInternet, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);      \
-    }                                                                                                                \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    void HTTP_CLIENT::Name(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, BOOL bUseCache)                   \
-    {                                                                                                                \
-        Name(hInternet, hConnection, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);  \
-    }                                                                                                                \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    void HTTP_CLIENT::Name(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd)                 \
-    {                                                                                                                \
-        Name(nullptr, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                      \
-    }                                                                                                                \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    void HTTP_CLIENT::Name(HINTERNET hInternet, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,           \
-                           PCSZ szUsrPwd)                                                                            \
-    {                                                                                                                \
-        Name(hInternet, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                    \
+#define HTTP_CLIENT_START_FORMS(Name)                                                                                  \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    void HTTP_CLIENT::Name(PCSZ szUrl, BOOL bUseCache)                                                                 \
+    {                                                                                                                  \
+        Name(nullptr, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);          \
+    }                                                                                                                  \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    void HTTP_CLIENT::Name(HINTERNET hInternet, PCSZ szUrl, BOOL bUseCache)                                            \
+    {                                                                                                                  \
+        Name(hInternet, nullptr, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);        \
+    }                                                                                                                  \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    void HTTP_CLIENT::Name(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, BOOL bUseCache)                     \
+    {                                                                                                                  \
+        Name(hInternet, hConnection, szUrl, bUseCache ? kUseCacheFlags : kNoCacheFlags, nullptr, nullptr, nullptr);    \
+    }                                                                                                                  \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    void HTTP_CLIENT::Name(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd)                   \
+    {                                                                                                                  \
+        Name(nullptr, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                        \
+    }                                                                                                                  \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    void HTTP_CLIENT::Name(HINTERNET hInternet, PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,             \
+                           PCSZ szUsrPwd)                                                                              \
+    {                                                                                                                  \
+        Name(hInternet, nullptr, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                      \
     }
 
 HTTP_CLIENT_START_FORMS(BeginUpload)
@@ -46,59 +46,59 @@ void HTTP_CLIENT::BeginUpload(HINTERNET hInternet, HINTERNET hConnection, PCSZ s
                         m_bSecureRedirect);
 }
 
-#define HTTP_CLIENT_WHOLE_LOOP(Name, Begin, Chunk)                                                                   \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(PCSZ szUrl, BOOL bUseCache)                               \
-    {                                                                                                                \
-        Begin(szUrl, bUseCache);                                                                                     \
-        for (;;)                                                                                                     \
-            if (CHttpResponse* pResponse = Proceed(Chunk))                                                           \
-                return pResponse;                                                                                    \
-    }                                                                                                                \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(HINTERNET hInternet, PCSZ szUrl, BOOL bUseCache)          \
-    {                                                                                                                \
-        Begin(hInternet, szUrl, bUseCache);                                                                          \
-        for (;;)                                                                                                     \
-            if (CHttpResponse* pResponse = Proceed(Chunk))                                                           \
-                return pResponse;                                                                                    \
-    }                                                                                                                \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl,   \
-                                                           BOOL bUseCache)                                           \
-    {                                                                                                                \
-        Begin(hInternet, hConnection, szUrl, bUseCache);                                                             \
-        for (;;)                                                                                                     \
-            if (CHttpResponse* pResponse = Proceed(Chunk))                                                           \
-                return pResponse;                                                                                    \
-    }                                                                                                                \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer,                \
-                                                           PCSZ szUsrName, PCSZ szUsrPwd)                            \
-    {                                                                                                                \
-        Begin(szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                                       \
-        for (;;)                                                                                                     \
-            if (CHttpResponse* pResponse = Proceed(Chunk))                                                           \
-                return pResponse;                                                                                    \
-    }                                                                                                                \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(HINTERNET hInternet, PCSZ szUrl, DWORD dwFlags,           \
-                                                           PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd)            \
-    {                                                                                                                \
-        Begin(hInternet, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                            \
-        for (;;)                                                                                                     \
-            if (CHttpResponse* pResponse = Proceed(Chunk))                                                           \
-                return pResponse;                                                                                    \
-    }                                                                                                                \
-    HTTP_CLIENT_TEMPLATE                                                                                             \
-    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl,   \
-                                                           DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,            \
-                                                           PCSZ szUsrPwd)                                            \
-    {                                                                                                                \
-        Begin(hInternet, hConnection, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                               \
-        for (;;)                                                                                                     \
-            if (CHttpResponse* pResponse = Proceed(Chunk))                                                           \
-                return pResponse;                                                                                    \
+#define HTTP_CLIENT_WHOLE_LOOP(Name, Begin, Chunk)                                                                     \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(PCSZ szUrl, BOOL bUseCache)                                 \
+    {                                                                                                                  \
+        Begin(szUrl, bUseCache);                                                                                       \
+        for (;;)                                                                                                       \
+            if (CHttpResponse* pResponse = Proceed(Chunk))                                                             \
+                return pResponse;                                                                                      \
+    }                                                                                                                  \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(HINTERNET hInternet, PCSZ szUrl, BOOL bUseCache)            \
+    {                                                                                                                  \
+        Begin(hInternet, szUrl, bUseCache);                                                                            \
+        for (;;)                                                                                                       \
+            if (CHttpResponse* pResponse = Proceed(Chunk))                                                             \
+                return pResponse;                                                                                      \
+    }                                                                                                                  \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl,     \
+                                                           BOOL bUseCache)                                             \
+    {                                                                                                                  \
+        Begin(hInternet, hConnection, szUrl, bUseCache);                                                               \
+        for (;;)                                                                                                       \
+            if (CHttpResponse* pResponse = Proceed(Chunk))                                                             \
+                return pResponse;                                                                                      \
+    }                                                                                                                  \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(PCSZ szUrl, DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,  \
+                                                           PCSZ szUsrPwd)                                              \
+    {                                                                                                                  \
+        Begin(szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                                         \
+        for (;;)                                                                                                       \
+            if (CHttpResponse* pResponse = Proceed(Chunk))                                                             \
+                return pResponse;                                                                                      \
+    }                                                                                                                  \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(HINTERNET hInternet, PCSZ szUrl, DWORD dwFlags,             \
+                                                           PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd)              \
+    {                                                                                                                  \
+        Begin(hInternet, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                              \
+        for (;;)                                                                                                       \
+            if (CHttpResponse* pResponse = Proceed(Chunk))                                                             \
+                return pResponse;                                                                                      \
+    }                                                                                                                  \
+    HTTP_CLIENT_TEMPLATE                                                                                               \
+    typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::Name(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl,     \
+                                                           DWORD dwFlags, PCSZ szReferer, PCSZ szUsrName,              \
+                                                           PCSZ szUsrPwd)                                              \
+    {                                                                                                                  \
+        Begin(hInternet, hConnection, szUrl, dwFlags, szReferer, szUsrName, szUsrPwd);                                 \
+        for (;;)                                                                                                       \
+            if (CHttpResponse* pResponse = Proceed(Chunk))                                                             \
+                return pResponse;                                                                                      \
     }
 
 HTTP_CLIENT_WHOLE_LOOP(RequestUpload, BeginUpload, 0xFFFFFFFFu)
@@ -125,8 +125,8 @@ void HTTP_CLIENT::_ReleaseUploadFiles()
 
 HTTP_CLIENT_TEMPLATE
 void HTTP_CLIENT::_StartUploadContext(HINTERNET hInternet, HINTERNET hConnection, PCSZ szUrl, DWORD dwFlags,
-                                      PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd, BOOL bAutoRedirect,
-                                      BOOL bSecure, DWORD nRedirects)
+                                      PCSZ szReferer, PCSZ szUsrName, PCSZ szUsrPwd, BOOL bAutoRedirect, BOOL bSecure,
+                                      DWORD nRedirects)
 {
     _EndPostContext();
     INTERNET_PORT nPort;
@@ -176,8 +176,7 @@ void HTTP_CLIENT::_StartUploadContext(HINTERNET hInternet, HINTERNET hConnection
                         else if (m_bStrictFileCheck)
                             HttpThrowCode<Tool>(HTTPCLIENT_ERR_OPENFILE_FAILED, GetLastError(), szValue);
                     } else if (m_bStrictFileCheck) {
-                        HttpThrowCode<Tool>(HTTPCLIENT_ERR_OPENFILE_FAILED, ERROR_INVALID_PARAMETER,
-                                            EmptyText());
+                        HttpThrowCode<Tool>(HTTPCLIENT_ERR_OPENFILE_FAILED, ERROR_INVALID_PARAMETER, EmptyText());
                     }
                     m_rgcbFile[iFile] = cbFile;
                     m_rgszMimeType[iFile] = Tool::GetMimeType(m_rghFile[iFile], m_nAnsiCodePage);
@@ -230,8 +229,7 @@ void HTTP_CLIENT::_StartUploadContext(HINTERNET hInternet, HINTERNET hConnection
         }
 
         DWORD dwStatus = 0, cbStatus = sizeof dwStatus;
-        if (!HttpQueryInfoW(hRequest, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &dwStatus, &cbStatus,
-                            nullptr)) {
+        if (!HttpQueryInfoW(hRequest, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &dwStatus, &cbStatus, nullptr)) {
             HttpTrace(L"HttpQueryInfo() is failed : GetLastError : %d\n", GetLastError());
             dwStatus = 0;
         } else {
@@ -257,8 +255,8 @@ void HTTP_CLIENT::_StartUploadContext(HINTERNET hInternet, HINTERNET hConnection
                 _StartUploadContext(hInternet, nullptr, narrow.Get(), dwFlags, szReferer, szUsrName, szUsrPwd, bHttps,
                                     bHttps, nRedirects + 1);
             } else {
-                _StartUploadContext(hInternet, nullptr, location.Get(), dwFlags, szReferer, szUsrName, szUsrPwd,
-                                    bHttps, bHttps, nRedirects + 1);
+                _StartUploadContext(hInternet, nullptr, location.Get(), dwFlags, szReferer, szUsrName, szUsrPwd, bHttps,
+                                    bHttps, nRedirects + 1);
             }
             return;
         }
@@ -313,14 +311,14 @@ void HTTP_CLIENT::_StartPostContext(HINTERNET hInternet, HINTERNET hConnection, 
     HINTERNET hRequest = nullptr;
     try {
         auto nameLength = [&](PCSZ szName, DWORD dwAttr) {
-            return (dwAttr & PARAM_ATTR_ENCODED_NAME) ? Encoder::AnsiEncodeLen(szName, m_nAnsiCodePage)
-                                                      : Encoder::UrlEncodeLenA(szName, m_bUtf8Encoding,
-                                                                               m_nAnsiCodePage);
+            return (dwAttr & PARAM_ATTR_ENCODED_NAME)
+                       ? Encoder::AnsiEncodeLen(szName, m_nAnsiCodePage)
+                       : Encoder::UrlEncodeLenA(szName, m_bUtf8Encoding, m_nAnsiCodePage);
         };
         auto valueLength = [&](PCSZ szValue, DWORD dwAttr) {
-            return (dwAttr & PARAM_ATTR_ENCODED_VALUE) ? Encoder::AnsiEncodeLen(szValue, m_nAnsiCodePage)
-                                                       : Encoder::UrlEncodeLenA(szValue, m_bUtf8Encoding,
-                                                                                m_nAnsiCodePage);
+            return (dwAttr & PARAM_ATTR_ENCODED_VALUE)
+                       ? Encoder::AnsiEncodeLen(szValue, m_nAnsiCodePage)
+                       : Encoder::UrlEncodeLenA(szValue, m_bUtf8Encoding, m_nAnsiCodePage);
         };
         DWORD cbActual = 0, cbContent = 0;
         for (auto it = m_mapParam.Begin(); it != m_mapParam.End(); ++it) {

@@ -40,8 +40,8 @@ public:
     static void CloseInternet(HINTERNET* phInternet);
 
     // Requests.
-    static HINTERNET OpenRequest(HINTERNET hConnection, const char* szMethod, const char* szObjectName,
-                                 DWORD dwFlags, const char* szReferer);
+    static HINTERNET OpenRequest(HINTERNET hConnection, const char* szMethod, const char* szObjectName, DWORD dwFlags,
+                                 const char* szReferer);
     static void AddHeader(HINTERNET hRequest, const char* szName, const char* szValue);
     static void SendRequest(HINTERNET hRequest, const char* szPosted);
     static void SendRequestEx(HINTERNET hRequest, DWORD dwPostedSize);

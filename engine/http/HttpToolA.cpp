@@ -106,8 +106,8 @@ void CHttpToolA::CloseInternet(HINTERNET* phInternet)
     CloseInternetHandle(phInternet);
 }
 
-HINTERNET CHttpToolA::OpenRequest(HINTERNET hConnection, const char* szMethod, const char* szObjectName,
-                                  DWORD dwFlags, const char* szReferer)
+HINTERNET CHttpToolA::OpenRequest(HINTERNET hConnection, const char* szMethod, const char* szObjectName, DWORD dwFlags,
+                                  const char* szReferer)
 {
     if (!hConnection)
         FailA("CHttpToolA::OpenRequest: hConnection can not be NULL.");

@@ -38,8 +38,7 @@ inline bool IsUtfCodePage(UINT nCodePage)
     return nCodePage == CP_UTF8 || nCodePage == CP_UTF7;
 }
 
-template <class Char>
-Char* Allocate(size_t count)
+template <class Char> Char* Allocate(size_t count)
 {
     return static_cast<Char*>(malloc(count * sizeof(Char)));
 }
@@ -52,8 +51,7 @@ inline void CloseInternetHandle(HINTERNET* phHandle)
     }
 }
 
-template <bool Narrow>
-[[noreturn]] void FailText(const char* szText)
+template <bool Narrow> [[noreturn]] void FailText(const char* szText)
 {
     if constexpr (Narrow)
         FailA(szText);
@@ -61,8 +59,7 @@ template <bool Narrow>
         FailW(szText);
 }
 
-template <bool Narrow>
-[[noreturn]] void FailCode(DWORD nCode, DWORD dwError)
+template <bool Narrow> [[noreturn]] void FailCode(DWORD nCode, DWORD dwError)
 {
     if constexpr (Narrow)
         ThrowHttpClientExceptionA(nCode, dwError);
@@ -72,8 +69,7 @@ template <bool Narrow>
 
 // HttpQueryInfo of a custom header, per the header-lookup steps: the name goes
 // in the buffer; a too small buffer is retried once at the size asked for.
-template <class Char, bool Narrow>
-Char* QueryHeader(HINTERNET hRequest, const Char* szName, DWORD* pnIdx)
+template <class Char, bool Narrow> Char* QueryHeader(HINTERNET hRequest, const Char* szName, DWORD* pnIdx)
 {
     auto query = [](HINTERNET h, LPVOID buffer, DWORD* size, DWORD* index) {
         if constexpr (Narrow)
@@ -120,8 +116,7 @@ Char* QueryHeader(HINTERNET hRequest, const Char* szName, DWORD* pnIdx)
     FailCode<Narrow>(HTTPCLIENT_ERR_HTTPQUERYINFO_FAILED, dwError);
 }
 
-template <class Char, bool Narrow>
-Char* QueryStatusText(HINTERNET hRequest)
+template <class Char, bool Narrow> Char* QueryStatusText(HINTERNET hRequest)
 {
     auto query = [](HINTERNET h, LPVOID buffer, DWORD* size) {
         if constexpr (Narrow)
@@ -150,14 +145,14 @@ Char* QueryStatusText(HINTERNET hRequest)
 
 // Writes every byte; a call that reports success but takes nothing would loop
 // for ever, so it counts as a failed write.
-template <bool Narrow>
-void WriteAll(HINTERNET hRequest, const BYTE* pbyBuff, DWORD cbyBuff)
+template <bool Narrow> void WriteAll(HINTERNET hRequest, const BYTE* pbyBuff, DWORD cbyBuff)
 {
     DWORD cbyWritten = 0;
     while (cbyWritten < cbyBuff) {
         DWORD cbyDone = 0;
         BOOL ok = ::InternetWriteFile(hRequest, pbyBuff + cbyWritten, cbyBuff - cbyWritten, &cbyDone);
-        DWORD dwError = ok ? (cbyDone == 0 ? static_cast<DWORD>(ERROR_INTERNET_CONNECTION_ABORTED) : 0) : GetLastError();
+        DWORD dwError =
+            ok ? (cbyDone == 0 ? static_cast<DWORD>(ERROR_INTERNET_CONNECTION_ABORTED) : 0) : GetLastError();
         if (!ok || cbyDone == 0) {
             if constexpr (Narrow)
                 ThrowHttpClientExceptionA(HTTPCLIENT_ERR_INTERNETWRITEFILE_FAILED, dwError);
@@ -195,8 +190,7 @@ inline BOOL EndRequestAttempts(HINTERNET hRequest, HANDLE hCancel)
     return bResult;
 }
 
-template <bool Narrow>
-wchar_t* ToUnicode(const char* szStr, UINT nCodePage, const char* szCodePageText)
+template <bool Narrow> wchar_t* ToUnicode(const char* szStr, UINT nCodePage, const char* szCodePageText)
 {
     if (IsUtfCodePage(nCodePage))
         FailText<Narrow>(szCodePageText);
@@ -216,8 +210,7 @@ wchar_t* ToUnicode(const char* szStr, UINT nCodePage, const char* szCodePageText
     return szWide;
 }
 
-template <bool Narrow>
-char* ToAnsi(const wchar_t* szStr, UINT nCodePage, const char* szCodePageText)
+template <bool Narrow> char* ToAnsi(const wchar_t* szStr, UINT nCodePage, const char* szCodePageText)
 {
     if (IsUtfCodePage(nCodePage))
         FailText<Narrow>(szCodePageText);
@@ -237,8 +230,7 @@ char* ToAnsi(const wchar_t* szStr, UINT nCodePage, const char* szCodePageText)
     return szAnsi;
 }
 
-template <class Char>
-Char* NewBoundary()
+template <class Char> Char* NewBoundary()
 {
     GUID guid;
     if (FAILED(CoCreateGuid(&guid)))

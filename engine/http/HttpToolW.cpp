@@ -306,8 +306,8 @@ char* CHttpToolW::GetMimeType(HANDLE hFile, UINT nCodePage)
 
 wchar_t* CHttpToolW::Ansi2Unicode(const char* szStr, UINT nCodePage)
 {
-    return ToUnicode<false>(szStr, nCodePage,
-                            "CHttpToolW::Ansi2Unicode: CP_UTF8 and CP_UTF7 can not be used for the CodePage parameter.");
+    return ToUnicode<false>(
+        szStr, nCodePage, "CHttpToolW::Ansi2Unicode: CP_UTF8 and CP_UTF7 can not be used for the CodePage parameter.");
 }
 
 char* CHttpToolW::Unicode2Ansi(const wchar_t* szStr, UINT nCodePage)

@@ -258,7 +258,8 @@ TEST_F(HttpClientTest, EngineUploadArrivesByteForByte)
 
     // A second, independent multipart parser reads the same.
     std::string bodyFile = dir_.File("body.bin", uploads[0].body);
-    std::string script = dir_.File("check.py",
+    std::string script = dir_.File(
+        "check.py",
         "import sys, email.parser, email.policy\n"
         "body = open(sys.argv[1], 'rb').read()\n"
         "msg = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(\n"
@@ -546,8 +547,7 @@ TEST_F(HttpClientTest, UrlEncodedPost)
     EXPECT_EQ(HeaderOf(requests[0], "Cache-Control"), "no-cache");
 
     CHttpClientA narrow;
-    std::unique_ptr<CHttpClientA::CHttpResponse> empty(
-        narrow.RequestPost(Narrow(Url("/form").c_str()).c_str(), TRUE));
+    std::unique_ptr<CHttpClientA::CHttpResponse> empty(narrow.RequestPost(Narrow(Url("/form").c_str()).c_str(), TRUE));
     ASSERT_TRUE(empty);
     requests = server_.Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -581,7 +581,7 @@ TEST_F(HttpClientTest, UrlBuildingAndConnectionChecks)
         const wchar_t* url;
         DWORD code;  // 0: accepted
     };
-    const Case cases[] = {{L"http://host:65535/x", 0}, {L"https://host:8443/x", 0}, {L"http://host:65536/x", 107},
+    const Case cases[] = {{L"http://host:65535/x", 0}, {L"https://host:8443/x", 0},   {L"http://host:65536/x", 107},
                           {L"http://host:8a/x", 107},  {L"http://host:123456/", 107}, {L"http:///x", 103}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.url);
@@ -663,8 +663,8 @@ TEST(HttpClientTls, OpensslServerCertificateRetryAndHandshakeFailure)
     std::string certFile = dir.File("cert.pem", cert), keyFile = dir.File("key.pem", key);
     {
         int port = FreePort();
-        Child server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert", certFile,
-                      "-key", keyFile, "-www", "-quiet"});
+        Child server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert", certFile, "-key",
+                      keyFile, "-www", "-quiet"});
         ASSERT_TRUE(server.Started());
         ASSERT_TRUE(WaitForPort(port));
         CHttpClientW client;
@@ -676,8 +676,8 @@ TEST(HttpClientTls, OpensslServerCertificateRetryAndHandshakeFailure)
     {
         // A server that demands a client certificate ends the handshake: no response.
         int port = FreePort();
-        Child server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert", certFile,
-                      "-key", keyFile, "-www", "-quiet", "-Verify", "1", "-verify_return_error"});
+        Child server({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert", certFile, "-key",
+                      keyFile, "-www", "-quiet", "-Verify", "1", "-verify_return_error"});
         ASSERT_TRUE(server.Started());
         ASSERT_TRUE(WaitForPort(port));
         CHttpClientW client;

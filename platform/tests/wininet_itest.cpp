@@ -154,8 +154,9 @@ protected:
 
 TEST_F(WebFixture, AnswerHeadRepeatedHeadersAndBody)
 {
-    server.SetAnswer("/page", WebAnswer{200, {{"X-Twice", "one"}, {"X-Twice", "two"}, {"Content-Type", "text/plain"}},
-                                        "hello, printer"});
+    server.SetAnswer(
+        "/page",
+        WebAnswer{200, {{"X-Twice", "one"}, {"X-Twice", "two"}, {"Content-Type", "text/plain"}}, "hello, printer"});
     Handles h;
     Open(h, server.Port(), "GET", "/page?a=1", INTERNET_FLAG_NO_AUTO_REDIRECT);
     ASSERT_TRUE(HttpAddRequestHeadersA(h.request, "X-Empty: \r\nX-Mine: yes\r\n", (DWORD)-1, HTTP_ADDREQ_FLAG_ADD));
@@ -251,7 +252,8 @@ TEST_F(WebFixture, StepwiseUploadArrivesWhole)
     for (int i = 0; i < 300000; ++i)
         body += static_cast<char>('a' + i % 26);
     std::string form = "--XyZ\r\nContent-Disposition: form-data; name=\"f\"; filename=\"x.bin\"\r\n"
-                       "Content-Type: application/octet-stream\r\n\r\n" + body + "\r\n--XyZ--\r\n";
+                       "Content-Type: application/octet-stream\r\n\r\n" +
+                       body + "\r\n--XyZ--\r\n";
     Handles h;
     Open(h, server.Port(), "POST", "/FileDownload.cgi", INTERNET_FLAG_NO_AUTO_REDIRECT);
     ASSERT_TRUE(HttpAddRequestHeadersA(h.request, "Content-Type: multipart/form-data; boundary=XyZ\r\n", (DWORD)-1,
@@ -326,7 +328,8 @@ TEST(WebAuth, BasicAuthorizationGuardsEveryPage)
         const char* password;
         const char* status;
     };
-    for (const Case& c : {Case{nullptr, nullptr, "401"}, Case{"admin", "wrong", "401"}, Case{"admin", "secret", "200"}}) {
+    for (const Case& c :
+         {Case{nullptr, nullptr, "401"}, Case{"admin", "wrong", "401"}, Case{"admin", "secret", "200"}}) {
         SCOPED_TRACE(c.user ? c.user : "(none)");
         Handles h;
         h.session = InternetOpenA("t", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
@@ -562,7 +565,7 @@ TEST(WebTls, CertificateErrorsAndRelaxedSecurityFlags)
         int days;
         const char* host;  // the name the client connects to
         DWORD error;
-        DWORD enough;      // security flags that let the request through
+        DWORD enough;  // security flags that let the request through
     };
     const Case cases[] = {
         {"unknown CA", 30, "127.0.0.1", ERROR_INTERNET_INVALID_CA, SECURITY_FLAG_IGNORE_UNKNOWN_CA},
@@ -582,7 +585,8 @@ TEST(WebTls, CertificateErrorsAndRelaxedSecurityFlags)
 
         Handles h;
         h.session = InternetOpenA("t", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-        h.connection = InternetConnectA(h.session, c.host, server.Port(), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        h.connection =
+            InternetConnectA(h.session, c.host, server.Port(), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
         h.request = HttpOpenRequestA(h.connection, "GET", "/", nullptr, nullptr, nullptr,
                                      INTERNET_FLAG_SECURE | INTERNET_FLAG_NO_AUTO_REDIRECT, 0);
         ASSERT_NE(h.request, nullptr);
@@ -663,7 +667,8 @@ TEST(InternetErrors, MessagesComeFromTheInternetModule)
                              ERROR_INTERNET_INVALID_CA, 0, text, 128, nullptr);
     ASSERT_GT(n, 0u);
     EXPECT_EQ(std::wstring(text), L"The certificate authority is invalid or incorrect\r\n");
-    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_INTERNET_INVALID_CA, 0, text, 128, nullptr), 0u);
+    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_INTERNET_INVALID_CA, 0, text, 128, nullptr),
+              0u);
     EXPECT_EQ(GetLastError(), (DWORD)ERROR_MR_MID_NOT_FOUND);
     char narrow[8];
     EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, narrow, 8, nullptr), 0u);
