@@ -221,6 +221,9 @@ function(tessel_tests module)
     # GoogleTest and the standard headers the tests use are parsed once for
     # all the test programs: the first program precompiles them, the others
     # take its header (they share its compiler options).
+    # Some packages' flags define _REENTRANT (a no-op for glibc); every test
+    # program defines it, so that all of them can take the one header.
+    target_compile_definitions(${program} PRIVATE _REENTRANT)
     get_property(pch_host GLOBAL PROPERTY TESSEL_TEST_PCH_HOST)
     if(pch_host)
       target_precompile_headers(${program} REUSE_FROM ${pch_host})
