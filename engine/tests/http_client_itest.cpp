@@ -690,39 +690,23 @@ TEST(HttpClientTls, OpensslServerCertificateRetryAndHandshakeFailure)
 
 namespace {
 
-// A server on loopback that answers one request with a body of `length`
-// bytes, sent one byte every intervalMs.
-class TrickleServer {
+// A server on loopback for one connection: `serve` gets the peer once its
+// request's head has come, and the server ends (the peer closed) with the
+// object. `Stopping()` tells a serve that waits to end.
+class OneConnectionServer {
 public:
-    TrickleServer(size_t length, int intervalMs)
+    explicit OneConnectionServer(std::string path) : m_path(std::move(path))
     {
         m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t n = sizeof a;
-        if (bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listener, 1) != 0 ||
-            getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-            return;
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this, length, intervalMs] {
-            const int peer = accept(m_listener, nullptr, nullptr);
-            if (peer < 0)
-                return;
-            std::string request;
-            char c;
-            while (request.find("\r\n\r\n") == std::string::npos && read(peer, &c, 1) == 1)
-                request += c;
-            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
-            bool open = write(peer, head.data(), head.size()) == static_cast<ssize_t>(head.size());
-            for (size_t i = 0; open && i < length && !m_stop; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
-                open = send(peer, "x", 1, MSG_NOSIGNAL) == 1;
-            }
-            close(peer);
-        });
+        if (bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(m_listener, 1) == 0 &&
+            getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+            m_port = ntohs(a.sin_port);
     }
-    ~TrickleServer()
+    ~OneConnectionServer()
     {
         m_stop = true;
         shutdown(m_listener, SHUT_RDWR);
@@ -730,65 +714,69 @@ public:
             m_thread.join();
         close(m_listener);
     }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/slow"; }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + m_path; }
+
+protected:
+    template <class Serve> void Start(Serve serve)
+    {
+        if (m_port == 0)
+            return;
+        m_thread = std::thread([this, serve] {
+            const int peer = accept(m_listener, nullptr, nullptr);
+            if (peer < 0)
+                return;
+            std::string head;
+            char c;
+            while (head.find("\r\n\r\n") == std::string::npos && read(peer, &c, 1) == 1)
+                head += c;
+            serve(peer, head);
+            close(peer);
+        });
+    }
+    bool Stopping() const { return m_stop; }
 
 private:
+    std::string m_path;
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 
-// A server on loopback that takes one request with its body and never
-// answers it: it hangs up at once, or holds the connection silent until it
-// goes.
-class UnansweringServer {
+// Answers one request with a body of `length` bytes, sent one byte every
+// intervalMs.
+class TrickleServer : public OneConnectionServer {
 public:
-    explicit UnansweringServer(bool hangUp)
+    TrickleServer(size_t length, int intervalMs) : OneConnectionServer("/slow")
     {
-        m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        if (bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listener, 1) != 0 ||
-            getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-            return;
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this, hangUp] {
-            const int peer = accept(m_listener, nullptr, nullptr);
-            if (peer < 0)
-                return;
-            std::string request;
-            char c;
-            while (request.find("\r\n\r\n") == std::string::npos && read(peer, &c, 1) == 1)
-                request += c;
+        Start([this, length, intervalMs](int peer, const std::string&) {
+            const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(length) + "\r\n\r\n";
+            bool open = write(peer, head.data(), head.size()) == static_cast<ssize_t>(head.size());
+            for (size_t i = 0; open && i < length && !Stopping(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+                open = send(peer, "x", 1, MSG_NOSIGNAL) == 1;
+            }
+        });
+    }
+};
+
+// Takes one request with its body and never answers it: hangs up at once,
+// or holds the connection silent until it goes.
+class UnansweringServer : public OneConnectionServer {
+public:
+    explicit UnansweringServer(bool hangUp) : OneConnectionServer("/FileDownload.cgi")
+    {
+        Start([this, hangUp](int peer, const std::string& head) {
             size_t length = 0;
-            if (const size_t at = request.find("Content-Length: "); at != std::string::npos)
-                length = strtoul(request.c_str() + at + 16, nullptr, 10);
+            if (const size_t at = head.find("Content-Length: "); at != std::string::npos)
+                length = strtoul(head.c_str() + at + 16, nullptr, 10);
             char body[4096];
             for (ssize_t got; length > 0 && (got = read(peer, body, std::min(length, sizeof body))) > 0;)
                 length -= static_cast<size_t>(got);
-            while (!hangUp && !m_stop)
+            while (!hangUp && !Stopping())
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            close(peer);
         });
     }
-    ~UnansweringServer()
-    {
-        m_stop = true;
-        shutdown(m_listener, SHUT_RDWR);
-        if (m_thread.joinable())
-            m_thread.join();
-        close(m_listener);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/FileDownload.cgi"; }
-
-private:
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
 };
 
 }  // namespace
