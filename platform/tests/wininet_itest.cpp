@@ -25,6 +25,25 @@ using namespace tessel::sim;
 namespace {
 
 // The server keeps what it received for the test to look at.
+// A listening TCP socket on loopback at a port the system chose (-1 when
+// none could be made); the port goes to *port.
+int LoopbackListener(uint16_t* port)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 4) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        if (listener >= 0)
+            close(listener);
+        return -1;
+    }
+    *port = ntohs(address.sin_port);
+    return listener;
+}
+
 WebServerOptions KeptUploads()
 {
     WebServerOptions options;
@@ -83,14 +102,7 @@ class TricklingServer {
 public:
     explicit TricklingServer(int capMs = 8000) : capMs_(capMs)
     {
-        listener_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 4) == 0 &&
-            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-            port_ = ntohs(address.sin_port);
+        listener_ = LoopbackListener(&port_);
         thread_ = std::thread([this] { Serve(); });
     }
     ~TricklingServer()
@@ -346,15 +358,9 @@ TEST(WebAuth, BasicAuthorizationGuardsEveryPage)
 
 TEST(WebFaults, SilentServerTimesOutAndClosedPortCannotConnect)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t size = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    uint16_t port = ntohs(address.sin_port);
+    uint16_t port = 0;
+    const int listener = LoopbackListener(&port);
+    ASSERT_GE(listener, 0);
     {
         Handles h;
         Open(h, port, "GET", "/", INTERNET_FLAG_NO_AUTO_REDIRECT);
@@ -431,15 +437,9 @@ TEST(WebFaults, TrickledHeadTimesOutAsAWholeAndACloseEndsTheWait)
 // promptly, long before the send time-out.
 TEST(WebFaults, ACloseEndsAWriteThePeerDoesNotTake)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t size = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-    const uint16_t port = ntohs(address.sin_port);
+    uint16_t port = 0;
+    const int listener = LoopbackListener(&port);
+    ASSERT_GE(listener, 0);
     // Far more than the socket buffers of both ends hold.
     const std::string body(64 << 20, 'b');
     enum class Closed { Request, Connection, Session };
