@@ -37,6 +37,12 @@ inline void ToUpperNarrow(std::string& text)
     MakeUpper(text);
 }
 
+// WideToNarrow of length characters at text (none for a null text).
+inline std::string WideToNarrow(const wchar_t* text, size_t length)
+{
+    return text ? WideToNarrow(std::wstring(text, length)) : std::string();
+}
+
 // Appends the pieces between delimiter characters to out, without the empty ones.
 inline void SplitSkipEmpty(const std::wstring& text, const std::wstring& delimiters, std::vector<std::wstring>& out)
 {

@@ -289,6 +289,8 @@ TEST(StringHelpers, UnderTesselAppsNames)
     EXPECT_EQ(TesselApp::HexDump(line, sizeof line), L"0000   41 0A FF " + std::wstring(13 * 3 + 3, L' ') + L"  A..");
     EXPECT_EQ(WideToNarrow(L""), "");
     EXPECT_EQ(WideToNarrow(L"\u6771"), "") << "the locale cannot express it";
+    EXPECT_EQ(WideToNarrow(L"abc", 2), "ab");
+    EXPECT_EQ(WideToNarrow(static_cast<const wchar_t*>(nullptr), 2), "");
     char* block = nullptr;
     ASSERT_EQ(WideToMultiBytePtr(L"\u00e9", &block, CP_UTF8), 2);
     EXPECT_STREQ(block, "\xC3\xA9");
