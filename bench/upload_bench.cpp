@@ -298,6 +298,8 @@ int main(int argc, char** argv)
     for (size_t megabytes : sizes) {
         const std::string path = (dir / ("payload-" + std::to_string(megabytes) + ".bin")).string();
         WritePayLoad(path, megabytes << 20);
+        if (megabytes == sizes.front())
+            printf("peak memory of this program (client and sink) before the uploads: %ld kB\n", PeakKilobytes());
         for (const auto& target : targets) {
             // One unmeasured pair: the file in the page cache, the programs loaded.
             ClientUpload(target.url, path);
