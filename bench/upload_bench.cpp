@@ -295,10 +295,10 @@ int main(int argc, char** argv)
            "alternating which goes first\n",
            runs);
     bool failed = false;
-    for (size_t megabytes : sizes) {
+    for (const size_t& megabytes : sizes) {
         const std::string path = (dir / ("payload-" + std::to_string(megabytes) + ".bin")).string();
         WritePayLoad(path, megabytes << 20);
-        if (megabytes == sizes.front())
+        if (&megabytes == &sizes.front())
             printf("peak memory of this program (client and sink) before the uploads: %ld kB\n", PeakKilobytes());
         for (const auto& target : targets) {
             // One unmeasured pair: the file in the page cache, the programs loaded.
