@@ -85,8 +85,8 @@ TEST(Gallery, PagesComeFromEveryFolderThatDeclaresThem)
         }
         return names;
     };
-    EXPECT_EQ(listed(gallery), "demo dialogs drawing windows ");
-    EXPECT_EQ(listed(host), "demo dialogs drawing probe probe-library probe-missing windows ");
+    EXPECT_EQ(listed(gallery), "demo dialogs drawing effects windows ");
+    EXPECT_EQ(listed(host), "demo dialogs drawing effects probe probe-library probe-missing windows ");
 
     struct Case {
         std::vector<std::string> arguments;
