@@ -7,12 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "sim/harness/ChildProcess.h"
 #include "support/ConfigDeckHost.h"
+#include "tessel/png.h"
 #include "tessel/ui.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
 #include "win/input.h"
+#include "win/module.h"
+#include "win/paint.h"
 #include "win/prsht.h"
+#include "win/wtext.h"
 
 using namespace tessel::platform;
 
@@ -198,6 +203,59 @@ TEST_F(NetworkSheet, LoadsAndUnloadsTwice)
         });
         EXPECT_EQ(again.exports.GetConfigurationUI(0, "EN", options.c_str()), 0) << round;
     }
+}
+
+}  // namespace
+}  // namespace configdeck_test
+
+namespace configdeck_test {
+namespace {
+
+// The sheet as a person sees it, with the test font: the discovery page in
+// front (mode 8) and the right-to-left sheet of "AB" (mode 6).
+TEST_F(NetworkSheet, LooksAsItsPictures)
+{
+    const struct {
+        const char* language;
+        std::string options;
+        const char* golden;
+    } cases[] = {
+        {"EN", Mode("8"), "discovery_page"},
+        {"AB", Mode("6"), "sheet_ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        HBITMAP shot = nullptr;
+        Then([&] {
+            UpdateWindow(Sheet());
+            shot = SnapshotWindow(Sheet());
+            InjectKeyPress(VK_ESCAPE);
+        });
+        EXPECT_EQ(Show(c.language, c.options.c_str()), 0);
+        EXPECT_TRUE(MatchesGolden(shot, c.golden));
+        DeleteObject(shot);
+    }
+}
+
+// The gallery's page in its own process, with the real font (DejaVu): the
+// sheet of mode 7 as ui-gallery saves it, within the tolerance of FreeType's
+// rendering.
+TEST_F(NetworkSheet, TheGalleryPageShowsTheSheetWithTheRealFont)
+{
+    const std::string snapshot = folder->Native() + "/configdeck.png";
+    const std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    std::string output;
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "configdeck", "--snapshot", snapshot}, -1, 30000, &output),
+              0)
+        << output;
+    EXPECT_NE(output.find("GetConfigurationUI 0"), std::string::npos) << output;
+    HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    BITMAP size{};
+    GetObjectW(drawn, sizeof(size), &size);
+    EXPECT_TRUE(MatchesGolden(drawn, "gallery_dejavu", 48, size.bmWidth * size.bmHeight / 50));
+    DeleteObject(drawn);
+    EXPECT_EQ(tessel::harness::RunToEnd({program, "--page", "configdeck", "--mode"}, -1, 30000), 2) << "usage";
 }
 
 }  // namespace

@@ -5,16 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tessel/png.h"
 #include "tessel/ui.h"
+#include "testing/image_compare.h"
 #include "win/clipboard.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
 #include "win/error.h"
+#include "win/file.h"
 #include "win/globalmem.h"
 #include "win/input.h"
 #include "win/module.h"
 #include "win/prsht.h"
 #include "win/registry.h"
+#include "win/wtext.h"
 
 using namespace tessel::platform;
 
@@ -105,12 +109,87 @@ std::wstring RecordText(const wchar_t* name, const std::wstring& vendor)
     return std::wstring(reinterpret_cast<const wchar_t*>(data.data()), data.size() / sizeof(wchar_t)).c_str();
 }
 
+namespace {
+
+const unsigned char kSettingsKey[16] = {0x3a, 0x91, 0xc0, 0x5b, 0xe7, 0xd2, 0x6f, 0x48,
+                                        0x13, 0xca, 0x59, 0xe0, 0x7b, 0x2d, 0x64, 0xf1};
+const unsigned char kSettingsIv[16] = {0x5d, 0x1e, 0x08, 0xc2, 0xa7, 0xf3, 0x94, 0x6b,
+                                       0x0e, 0x2c, 0x71, 0xd8, 0x5f, 0xa4, 0xb3, 0x96};
+
+void StoreValue(const std::wstring& vendor, const wchar_t* name, DWORD type, const void* data, size_t size)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, RecordKey(vendor).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+void StoreNumber(const wchar_t* name, DWORD value, const std::wstring& vendor)
+{
+    StoreValue(vendor, name, REG_DWORD, &value, sizeof(value));
+}
+
+void StoreText(const wchar_t* name, const std::wstring& text, const std::wstring& vendor)
+{
+    StoreValue(vendor, name, REG_SZ, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+}
+
+void StoreSecret(const wchar_t* name, const std::string& utf8, const std::wstring& vendor)
+{
+    const std::string plain = utf8 + '\0';
+    std::string sealed(plain.size() + 16, '\0');
+    int written = 0;
+    int last = 0;
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(context, EVP_aes_128_cbc(), nullptr, kSettingsKey, kSettingsIv);
+    EVP_EncryptUpdate(context, reinterpret_cast<unsigned char*>(sealed.data()), &written,
+                      reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
+    EVP_EncryptFinal_ex(context, reinterpret_cast<unsigned char*>(sealed.data()) + written, &last);
+    EVP_CIPHER_CTX_free(context);
+    sealed.resize(static_cast<size_t>(written + last));
+    StoreValue(vendor, name, REG_BINARY, sealed.data(), sealed.size());
+}
+
+::testing::AssertionResult MatchesGolden(HBITMAP bitmap, const std::string& name, int tolerance, int allowedMismatches)
+{
+    BITMAP size{};
+    if (!bitmap || !GetObjectW(bitmap, sizeof(size), &size))
+        return ::testing::AssertionFailure() << "no picture of " << name;
+    const std::string golden = std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
+    if (!std::filesystem::exists(golden)) {
+        const std::wstring failures = ProgramFolder() + L"image-failures";
+        CreateDirectoryW(failures.c_str(), nullptr);
+        const std::wstring actual = failures + L"/" + Utf8ToWide(name) + L"-actual.png";
+        WritePng(bitmap, actual);
+        return ::testing::AssertionFailure() << "no golden " << golden << "; the picture is " << WideToUtf8(actual);
+    }
+    return MatchesPng(bitmap, golden, RECT{0, 0, size.bmWidth, size.bmHeight}, name, tolerance, allowedMismatches);
+}
+
+HWND ShownToolTip()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM lParam) -> BOOL {
+            wchar_t name[64] = {};
+            GetClassNameW(window, name, 64);
+            if (std::wstring(name) == L"tooltips_class32" && IsWindowVisible(window)) {
+                *reinterpret_cast<HWND*>(lParam) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 std::string RecordSecret(const wchar_t* name, const std::wstring& vendor)
 {
-    static const unsigned char kKey[16] = {0x3a, 0x91, 0xc0, 0x5b, 0xe7, 0xd2, 0x6f, 0x48,
-                                           0x13, 0xca, 0x59, 0xe0, 0x7b, 0x2d, 0x64, 0xf1};
-    static const unsigned char kIv[16] = {0x5d, 0x1e, 0x08, 0xc2, 0xa7, 0xf3, 0x94, 0x6b,
-                                          0x0e, 0x2c, 0x71, 0xd8, 0x5f, 0xa4, 0xb3, 0x96};
     DWORD type = 0;
     std::vector<BYTE> data;
     if (!ReadValue(vendor, name, &type, &data) || type != REG_BINARY)
@@ -119,7 +198,7 @@ std::string RecordSecret(const wchar_t* name, const std::wstring& vendor)
     std::string plain(data.size() + 16, '\0');
     int written = 0;
     int last = 0;
-    bool ok = EVP_DecryptInit_ex(context, EVP_aes_128_cbc(), nullptr, kKey, kIv) == 1 &&
+    bool ok = EVP_DecryptInit_ex(context, EVP_aes_128_cbc(), nullptr, kSettingsKey, kSettingsIv) == 1 &&
               EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plain.data()), &written, data.data(),
                                 static_cast<int>(data.size())) == 1 &&
               EVP_DecryptFinal_ex(context, reinterpret_cast<unsigned char*>(plain.data()) + written, &last) == 1;
@@ -228,8 +307,12 @@ void ConfigDeckHost::Click(int id)
 
 void ConfigDeckHost::TypeInto(int id, const std::wstring& text)
 {
-    Click(id);
+    // Keys go to the focus of the moment they are injected: the focus moves
+    // now, not when a click would be taken.
+    SetFocus(Item(id));
     SendMessageW(Item(id), EM_SETSEL, 0, -1);
+    if (text.empty())
+        InjectKeyPress(VK_DELETE);
     InjectText(text);
 }
 
@@ -245,8 +328,8 @@ void ConfigDeckHost::PasteInto(int id, const std::wstring& text)
         SetClipboardData(CF_UNICODETEXT, block);
         CloseClipboard();
     }
-    Click(id);
-    SendMessageW(Item(id), EM_SETSEL, 0, -1);
+    SetFocus(Item(id));
+    SendMessageW(Item(id), EM_SETSEL, static_cast<WPARAM>(-1), -1);  // the caret at the end
     InjectKey(VK_CONTROL, true);
     InjectKeyPress('V');
     InjectKey(VK_CONTROL, false);

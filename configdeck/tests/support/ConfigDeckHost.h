@@ -57,6 +57,22 @@ std::string RecordSecret(const wchar_t* name, const std::wstring& vendor = L"Hal
 // Whether the vendor's key exists.
 bool RecordExists(const std::wstring& vendor = L"Halvern");
 
+// The record as another writer leaves it: plain numbers and texts, and
+// secrets encrypted with OpenSSL as the framework encrypts them (the text in
+// UTF-8 and a 0 byte).
+void StoreNumber(const wchar_t* name, DWORD value, const std::wstring& vendor = L"Halvern");
+void StoreText(const wchar_t* name, const std::wstring& text, const std::wstring& vendor = L"Halvern");
+void StoreSecret(const wchar_t* name, const std::string& utf8, const std::wstring& vendor = L"Halvern");
+
+// The whole bitmap against goldens/<name>.png (exact unless a tolerance is
+// given); without a golden the picture goes to image-failures/ beside the
+// test program, as a differing one does.
+::testing::AssertionResult MatchesGolden(HBITMAP bitmap, const std::string& name, int tolerance = 0,
+                                         int allowedMismatches = 0);
+
+// The visible tool tip's window; null when none shows.
+HWND ShownToolTip();
+
 class ConfigDeckHost : public WindowTest {
 protected:
     void SetUp() override;
@@ -79,9 +95,11 @@ protected:
     // A click in the middle of the page's control, or of a window.
     static void Click(int id);
     static void ClickWindow(HWND window);
-    // Clicks into the edit, selects its text and types the text.
+    // Focuses the edit, selects its text and types the text over it (an
+    // empty text deletes it).
     static void TypeInto(int id, const std::wstring& text);
-    // Puts the text on the clipboard and pastes it into the edit (Ctrl+V).
+    // Puts the text on the clipboard and pastes it at the end of the edit's
+    // text (Ctrl+V).
     static void PasteInto(int id, const std::wstring& text);
     static void ClickTab(int index);
 
