@@ -4,13 +4,16 @@
 // characters", the balloon hints, and the record it stores (read back and
 // decrypted with OpenSSL), Cancel and the discovery page storing nothing.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "support/ConfigDeckHost.h"
 #include "tessel/clock.h"
 #include "tessel/debug.h"
+#include "tessel/registry.h"
 #include "tessel/ui.h"
 #include "testing/image_compare.h"
 #include "win/commctrl.h"
@@ -304,6 +307,67 @@ TEST_F(SnmpPage, CancelAndTheDiscoveryPageStoreNothing)
     EXPECT_EQ(Show("EN", kSingle.c_str()), 0);
     EXPECT_EQ(RecordNumber(L"SNMP"), -1);
     EXPECT_EQ(RecordText(L"CommunityName"), L"<missing>");
+}
+
+}  // namespace
+}  // namespace configdeck_test
+
+namespace configdeck_test {
+namespace {
+
+// Makes the test's registry refuse every write (as a read-only database
+// would; the tests run as root, where a file's mode does not stop a
+// writer): reads still work.
+void RefuseRegistryWrites(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    std::string sql;
+    for (const char* table : {"reg_keys", "reg_values"}) {
+        for (const char* change : {"INSERT", "UPDATE", "DELETE"}) {
+            sql += std::string("CREATE TRIGGER refuse_") + change + "_" + table + " BEFORE " + change + " ON " + table +
+                   " BEGIN SELECT RAISE(ABORT, 'read-only'); END;";
+        }
+    }
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+// A registry that takes no writes: with the record's key missing the page
+// opens on its defaults; with it present it shows what is stored. OK closes
+// the sheet either way, GetConfigurationUI returns 0, and the debugger
+// output tells that nothing was stored.
+TEST_F(SnmpPage, ARegistryThatTakesNoWrites)
+{
+    for (bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "record present" : "record missing");
+        registry.reset();
+        registry = std::make_unique<tessel::harness::TempRegistry>();
+        if (stored) {
+            StoreNumber(L"SNMP", 1);
+            StoreText(L"CommunityName", L"kept");
+        } else {
+            RecordExists();  // the database is made
+        }
+        RefuseRegistryWrites(registry->Path());
+        tessel::platform::SetRegistryDatabase(registry->Path().c_str());  // opened again, with the triggers
+        DebugOutputCapture debugger;
+        std::wstring shown;
+        Then([&] {
+            shown = WindowText(Item(kCommunity));
+            TypeInto(kCommunity, L"changed");
+        });
+        Then([] { Click(kOk); });
+        EXPECT_EQ(Show("EN", kSingle.c_str()), 0);
+        EXPECT_EQ(GetActiveWindow(), nullptr) << "the sheet closed";
+        EXPECT_EQ(shown, stored ? L"kept" : L"Public");
+        EXPECT_EQ(RecordText(L"CommunityName"), stored ? L"kept" : L"<missing>");
+        const std::wstring expected =
+            std::wstring(L"ConfigDeck: the SNMP settings of vendor 'Halvern' were not stored ") +
+            (stored ? L"(result 6)\n" : L"(result -1)\n");
+        const std::vector<std::wstring> lines = debugger.Messages();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end());
+    }
 }
 
 }  // namespace
