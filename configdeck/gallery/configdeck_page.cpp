@@ -111,8 +111,7 @@ int RunConfigDeckPage(const PageContext& context)
     std::printf("GetConfigurationUI %d\n", result);
     std::fflush(stdout);
     if (!saved) {
-        std::fprintf(stderr, "ui-gallery: cannot write %s\n",
-                     tessel::platform::WideToUtf8(context.snapshot).c_str());
+        std::fprintf(stderr, "ui-gallery: cannot write %s\n", tessel::platform::WideToUtf8(context.snapshot).c_str());
         return 1;
     }
     return 0;
@@ -120,9 +119,10 @@ int RunConfigDeckPage(const PageContext& context)
 
 const PageRegistrar kConfigDeckPage({
     .name = "configdeck",
-    .about = "ConfigDeck's network settings sheet (--mode N --lang CODE --vendor NAME --community TEXT)",
+    .about = "ConfigDeck's network settings sheet, as an outside host shows it",
     .run = RunConfigDeckPage,
     .library = L"ConfigDeck.dll",
+    .usage = "[--mode N] [--lang CODE] [--vendor NAME] [--community TEXT]",
 });
 
 }  // namespace
