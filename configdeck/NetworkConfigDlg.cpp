@@ -196,6 +196,11 @@ void CNetworkConfigDlg::SetTabCaption(int index, const CString& caption)
     tabs->SetItem(index, &item);
 }
 
+CString CNetworkConfigDlg::SnmpTabCaption() const
+{
+    return Text(IDS_SNMP_SETTINGS) + CString(L'\t', 21);
+}
+
 BOOL CNetworkConfigDlg::OnInitDialog()
 {
     BOOL result = CPropertySheet::OnInitDialog();
@@ -214,7 +219,7 @@ BOOL CNetworkConfigDlg::OnInitDialog()
         cancel->ShowWindow(SW_HIDE);
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->ShowWindow(SW_HIDE);
-    SetTabCaption(0, Text(IDS_SNMP_SETTINGS) + CString(L'\t', 21));
+    SetTabCaption(0, SnmpTabCaption());
     if (!singlePage)
         SetTabCaption(1, Text(IDS_DISCOVERY_SETTINGS));
     // The hidden button row goes.

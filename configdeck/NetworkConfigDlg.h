@@ -49,6 +49,8 @@ public:
     // The page's language, and the tab caption of a page index.
     CString Text(UINT id) const { return LoadLocalizedString(id, languageId); }
     void SetTabCaption(int index, const CString& caption);
+    // The SNMP tab's caption: text 9201 and 21 TAB characters.
+    CString SnmpTabCaption() const;
 
 private:
     void ReadOptions();

@@ -103,7 +103,9 @@ BOOL CSNMPConfigDlg::OnInitDialog()
     if (m_sheet->rightToLeft)
         m_sheet->ModifyStyleEx(0, WS_EX_LAYOUTRTL);
     m_languageId = m_sheet->languageId;
-    m_sheet->SetTabCaption(0, Text(IDS_SNMP_SETTINGS));
+    // The sheet's own caption of the tab, so the tab keeps its width when
+    // the page is first shown after the sheet has set it (mode 8).
+    m_sheet->SetTabCaption(0, m_sheet->SnmpTabCaption());
 
     m_authPasswordEdit.SetLimitText(kFieldLimit);
     m_authPasswordEdit.charClass = 1;

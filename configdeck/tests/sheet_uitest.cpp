@@ -188,6 +188,22 @@ TEST_F(NetworkSheet, TheOtherExportsAndTheReservedArgument)
     }
 }
 
+// In mode 8 the SNMP page is made when its tab is first clicked; its tab
+// keeps the sheet's caption, and so its width.
+TEST_F(NetworkSheet, TheSnmpTabKeepsItsCaptionWhenFirstShown)
+{
+    const std::string options = Mode("8");
+    std::wstring caption;
+    Then([] { ClickTab(0); });
+    Then([&] {
+        EXPECT_EQ(ShownPage(), Shown::Snmp);
+        caption = TabCaption(0);
+        InjectKeyPress(VK_ESCAPE);
+    });
+    EXPECT_EQ(Show("EN", options.c_str()), 0);
+    EXPECT_EQ(caption, kSnmpTab);
+}
+
 // The library loads, shows its sheet and unloads twice in one process.
 TEST_F(NetworkSheet, LoadsAndUnloadsTwice)
 {
