@@ -241,7 +241,8 @@ TEST_F(SnmpPage, StoresTheRecordOnOk)
 
 // Hovering the empty user-name field shows its balloon after the tool
 // tip's delay, below the pointer; the picture (the test font draws boxes of
-// the text's length) holds the page with SNMPv3 chosen and the balloon.
+// the text's length) holds the sheet of mode 7 with SNMPv3 chosen and the
+// balloon.
 TEST_F(SnmpPage, TheEmptyUserNameHasABalloon)
 {
     VirtualClock clock;
@@ -268,7 +269,8 @@ TEST_F(SnmpPage, TheEmptyUserNameHasABalloon)
         screen = SnapshotScreen();
         Click(kCancel);
     });
-    EXPECT_EQ(Show("EN", kSingle.c_str()), 0);
+    const std::string both = OptionDocument({{"dialogmode", "7"}});
+    EXPECT_EQ(Show("EN", both.c_str()), 0);
     clock.Uninstall();
     EXPECT_EQ(before, nullptr);
     ASSERT_NE(after, nullptr);
