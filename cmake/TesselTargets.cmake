@@ -380,6 +380,7 @@ endfunction()
 #   TESSELAPP    TesselApp in the package folder (TESSEL_PACKAGE)
 #   TESSELDLL    the engine, loaded by its path (TESSELDLL_PATH)
 #   SCOUTDLG     ScoutDlg, loaded by name from the test programs' folder
+#   CONFIGDECK   ConfigDeck, loaded by name from the test programs' folder
 #   STI DIZ VORDEVM  the libraries of those names, loaded by name
 # A program that is not a test (a benchmark) may be named in place of a test.
 function(tessel_test_peers test)
@@ -396,6 +397,8 @@ function(tessel_test_peers test)
       list(APPEND definitions TESSELDLL_PATH="$<TARGET_FILE:TesselDLL>")
     elseif(peer STREQUAL "SCOUTDLG")
       list(APPEND targets ScoutDlg)
+    elseif(peer STREQUAL "CONFIGDECK")
+      list(APPEND targets ConfigDeck)
     elseif(peer STREQUAL "STI" OR peer STREQUAL "DIZ")
       list(APPEND targets ${peer})
     elseif(peer STREQUAL "VORDEVM")
