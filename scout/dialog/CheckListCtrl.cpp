@@ -602,6 +602,8 @@ bool CCheckListCtrl::ClickMode1(int row, int column, CPoint point, bool ctrl, bo
             m_nLastSelectedRow = -1;
         m_selectedRows.erase(row);
     }
+    // The count of chosen rows follows the set in this mode too.
+    m_nCheckedCount = static_cast<int>(m_selectedRows.size());
     return true;
 }
 

@@ -1,7 +1,12 @@
 #include "support/ListDialog.h"
 
 #include "scout/dialog/DialogResources.h"
+#include "tessel/png.h"
+#include "testing/image_compare.h"
 #include "win/module.h"
+#include "win/wtext.h"
+
+#include <filesystem>
 
 using namespace tessel::platform;
 
@@ -71,7 +76,8 @@ BOOL CListDialog::OnInitDialog()
 
     // As the search dialog sets its list up: Tahoma -11, rows 28 pixels
     // high through the small image, full-row selection and, but in mode 5,
-    // check boxes; the columns inserted at position 0 one by one.
+    // check boxes; the columns inserted at position 0 one by one, their
+    // texts on the left.
     m_listFont.CreateFont(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, L"Tahoma");
     m_listCtrl.SetFont(&m_listFont);
     m_rowImages.Create(16, 27, ILC_COLOR24 | ILC_MASK, 1, 1);
@@ -84,7 +90,7 @@ BOOL CListDialog::OnInitDialog()
     const ColumnSet& columns = ColumnsOf(m_nMode);
     for (int i = 5; i >= 0; --i) {
         if (columns.titles[i])
-            m_listCtrl.InsertColumn(0, columns.titles[i], 1, columns.widths[i]);
+            m_listCtrl.InsertColumn(0, columns.titles[i], LVCFMT_LEFT, columns.widths[i]);
     }
     return TRUE;
 }
@@ -127,6 +133,22 @@ PrinterInfo Record(int index, const wchar_t* status, int statuscode, int loggedi
     record.statuscode = statuscode;
     record.loggedin = loggedin;
     return record;
+}
+
+void ExpectGolden(HWND window, const std::string& folder, const std::string& name, const RECT& area, int tolerance,
+                  int mismatches)
+{
+    HBITMAP picture = SnapshotWindow(window, false);
+    const std::string golden = folder + "/" + name + ".png";
+    if (!std::filesystem::exists(golden)) {
+        const std::wstring failures = ProgramFolder() + L"image-failures/";
+        std::filesystem::create_directories(WideToUtf8(failures));
+        WritePng(picture, failures + Utf8ToWide(name) + L"-actual.png");
+        ADD_FAILURE() << "no golden " << golden;
+    } else {
+        EXPECT_TRUE(MatchesPng(picture, golden, area, name, tolerance, mismatches));
+    }
+    DeleteObject(picture);
 }
 
 void ListDialogTest::SetUp()

@@ -81,4 +81,10 @@ protected:
     tessel::platform::VirtualClock clock;
 };
 
+// Compares the window's client area with the golden picture <name>.png of
+// the folder; without a golden the picture is written where a differing one
+// would be.
+void ExpectGolden(HWND window, const std::string& folder, const std::string& name, const RECT& area,
+                  int tolerance = 0, int mismatches = 0);
+
 }  // namespace scout_dialog_test
