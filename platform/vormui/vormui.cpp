@@ -161,8 +161,7 @@ extern "C" __attribute__((visibility("default"))) int GetFullLangFileNameW2(LPCW
     return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) int GetOriginalPreferredUILanguagesListW(DWORD flags,
-                                                                                           wchar_t* buffer)
+extern "C" __attribute__((visibility("default"))) int GetOriginalPreferredUILanguagesListW(DWORD flags, wchar_t* buffer)
 {
     return PreferredLanguages(flags, buffer);
 }

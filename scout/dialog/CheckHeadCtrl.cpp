@@ -180,8 +180,7 @@ void CCheckHeadCtrl::DrawArrow(CDC* dc, UINT id, int x, int y)
     CDC memory;
     if (memory.CreateCompatibleDC(dc)) {
         HGDIOBJ previous = memory.SelectObject(bitmap);
-        dc->TransparentBlt(x, y, kArrowWidth, kArrowHeight, &memory, 0, 0, kArrowWidth, kArrowHeight,
-                           kMarkBackground);
+        dc->TransparentBlt(x, y, kArrowWidth, kArrowHeight, &memory, 0, 0, kArrowWidth, kArrowHeight, kMarkBackground);
         memory.SelectObject(previous);
     }
     ::DeleteObject(bitmap);
@@ -318,7 +317,9 @@ void CCheckHeadCtrl::OnLButtonUp(UINT, CPoint)
     Default();
 }
 
-void CCheckHeadCtrl::OnLButtonDblClk(UINT, CPoint) {}
+void CCheckHeadCtrl::OnLButtonDblClk(UINT, CPoint)
+{
+}
 
 BOOL CCheckHeadCtrl::OnSetCursor(CWnd*, UINT, UINT)
 {

@@ -343,8 +343,7 @@ void CCheckListCtrl::DrawMark(CDC* dc, HBITMAP bitmap, int x, int y)
     if (!memory.CreateCompatibleDC(dc))
         return;
     HGDIOBJ previous = memory.SelectObject(bitmap);
-    dc->TransparentBlt(x, y, info.bmWidth, info.bmHeight, &memory, 0, 0, info.bmWidth, info.bmHeight,
-                       kMarkBackground);
+    dc->TransparentBlt(x, y, info.bmWidth, info.bmHeight, &memory, 0, 0, info.bmWidth, info.bmHeight, kMarkBackground);
     memory.SelectObject(previous);
 }
 
@@ -502,7 +501,9 @@ void CCheckListCtrl::OnColumnClick(NMHDR*, LRESULT* result)
     *result = 0;
 }
 
-void CCheckListCtrl::OnSetFocus(CWnd*) {}
+void CCheckListCtrl::OnSetFocus(CWnd*)
+{
+}
 
 void CCheckListCtrl::TellParentOfClick(CPoint point)
 {
@@ -678,11 +679,17 @@ void CCheckListCtrl::OnVScroll(UINT, UINT, CScrollBar*)
     SetFocus();
 }
 
-void CCheckListCtrl::OnRButtonDown(UINT, CPoint) {}
+void CCheckListCtrl::OnRButtonDown(UINT, CPoint)
+{
+}
 
-void CCheckListCtrl::OnLButtonDblClk(UINT, CPoint) {}
+void CCheckListCtrl::OnLButtonDblClk(UINT, CPoint)
+{
+}
 
-void CCheckListCtrl::OnRButtonDblClk(UINT, CPoint) {}
+void CCheckListCtrl::OnRButtonDblClk(UINT, CPoint)
+{
+}
 
 void CCheckListCtrl::OnKeyDown(UINT key, UINT, UINT)
 {

@@ -26,7 +26,9 @@ ON_WM_CHAR()
 ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
-CMyIPAddressCtrl::CMyIPAddressCtrl(int* pEnabled) : m_pEnabled(pEnabled) {}
+CMyIPAddressCtrl::CMyIPAddressCtrl(int* pEnabled) : m_pEnabled(pEnabled)
+{
+}
 
 CMyIPAddressCtrl::~CMyIPAddressCtrl() = default;
 

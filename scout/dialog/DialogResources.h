@@ -19,7 +19,7 @@ enum ScoutBitmap : unsigned {
     IDB_HEADER_PRESSED_MID = 5008,   // 1 x 18, the pressed column's middle
     IDB_HEADER_PRESSED_LEFT = 5009,  // 4 x 18 edges of the pressed column
     IDB_HEADER_PRESSED_RIGHT = 5010,
-    IDB_SORT_DOWN = 5011,  // 7 x 10, white around the arrow
+    IDB_SORT_DOWN = 5011,       // 7 x 10, white around the arrow
     IDB_STATUS_ERROR = 5012,    // 16 x 16 on white
     IDB_STATUS_WARNING = 5013,  // 16 x 16 on white
     IDB_STATUS_LOGIN = 5014,    // 16 x 16 on white

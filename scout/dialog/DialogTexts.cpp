@@ -39,8 +39,7 @@ constexpr DWORD kListOfIds = 4;
 typedef int (*PreferredListFn)(DWORD flags, wchar_t* buffer);
 typedef const char* (*CodeOfIdFn)(WORD langId);
 
-template <typename Fn>
-Fn Export(HMODULE module, const char* name)
+template <typename Fn> Fn Export(HMODULE module, const char* name)
 {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }

@@ -98,9 +98,9 @@ void DrawPadlock(skinart::Canvas& canvas)
 void DrawOffline(skinart::Canvas& canvas)
 {
     canvas.Fill(RECT{0, 0, 21, 21}, kWhite);
-    canvas.Fill(RECT{0, 9, 4, 12}, kGrey);    // cable
-    canvas.Fill(RECT{4, 6, 9, 15}, kGrey);    // plug
-    canvas.Fill(RECT{9, 7, 11, 9}, kGrey);    // prongs
+    canvas.Fill(RECT{0, 9, 4, 12}, kGrey);  // cable
+    canvas.Fill(RECT{4, 6, 9, 15}, kGrey);  // plug
+    canvas.Fill(RECT{9, 7, 11, 9}, kGrey);  // prongs
     canvas.Fill(RECT{9, 12, 11, 14}, kGrey);
     canvas.Fill(RECT{15, 5, 20, 16}, kBoxFrame);  // socket
     canvas.Fill(RECT{16, 7, 18, 9}, kWhite);

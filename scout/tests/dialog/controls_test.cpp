@@ -91,35 +91,35 @@ TEST_F(SmallControls, RangeFieldsNeverTakeCtrlAcvxz)
         const wchar_t* clipboard;
     };
     // The field holds "25" with its text selected; the clipboard "7".
-    const Case cases[] = {{'A', L"25", L"7"}, {'C', L"25", L"7"}, {'V', L"25", L"7"},
-                          {'X', L"25", L"7"}, {'Z', L"25", L"7"}};
+    const Case cases[] = {
+        {'A', L"25", L"7"}, {'C', L"25", L"7"}, {'V', L"25", L"7"}, {'X', L"25", L"7"}, {'Z', L"25", L"7"}};
     for (const Case& c : cases) {
         CListDialog dialog(1, true);
-        Run(dialog, {[&] {
-                         SetClipboard(L"7");
-                         HWND field = Field(dialog.m_rangeStart);
-                         SetFocus(field);
-                         InjectText(L"5");
-                     },
-                     [&] {
-                         HWND field = Field(dialog.m_rangeStart);
-                         SetWindowTextW(field, L"25");
-                         SendMessageW(field, EM_SETSEL, 0, -1);
-                         InjectKey(VK_CONTROL, true);
-                         InjectKeyPress(c.key);
-                         InjectKey(VK_CONTROL, false);
-                     },
-                     [&] {
-                         EXPECT_EQ(Text(Field(dialog.m_rangeStart)), c.field) << c.key;
-                         OpenClipboard(nullptr);
-                         HANDLE data = GetClipboardData(CF_UNICODETEXT);
-                         EXPECT_EQ(std::wstring(data ? static_cast<const wchar_t*>(GlobalLock(data)) : L""),
-                                   c.clipboard)
-                             << c.key;
-                         if (data)
-                             GlobalUnlock(data);
-                         CloseClipboard();
-                     }});
+        Run(dialog,
+            {[&] {
+                 SetClipboard(L"7");
+                 HWND field = Field(dialog.m_rangeStart);
+                 SetFocus(field);
+                 InjectText(L"5");
+             },
+             [&] {
+                 HWND field = Field(dialog.m_rangeStart);
+                 SetWindowTextW(field, L"25");
+                 SendMessageW(field, EM_SETSEL, 0, -1);
+                 InjectKey(VK_CONTROL, true);
+                 InjectKeyPress(c.key);
+                 InjectKey(VK_CONTROL, false);
+             },
+             [&] {
+                 EXPECT_EQ(Text(Field(dialog.m_rangeStart)), c.field) << c.key;
+                 OpenClipboard(nullptr);
+                 HANDLE data = GetClipboardData(CF_UNICODETEXT);
+                 EXPECT_EQ(std::wstring(data ? static_cast<const wchar_t*>(GlobalLock(data)) : L""), c.clipboard)
+                     << c.key;
+                 if (data)
+                     GlobalUnlock(data);
+                 CloseClipboard();
+             }});
     }
 }
 
@@ -164,21 +164,21 @@ TEST_F(SmallControls, TheSearchModeButtonDrawsItsTextsGreyOrLightWhenDisabled)
 {
     CListDialog dialog(1, true);
     Run(dialog, {[&] {
-                     HWND button = dialog.m_button.m_hWnd;
-                     auto titleShows = [&](uint32_t color) {
-                         for (int y = 70; y < 90; ++y) {
-                             for (int x = 20; x < 193; ++x) {
-                                 if (ClientPixel(button, x, y) == color)
-                                     return true;
-                             }
-                         }
-                         return false;
-                     };
-                     EXPECT_TRUE(titleShows(kGreyText));
-                     EXPECT_FALSE(titleShows(kDisabledText));
-                     dialog.m_button.EnableWindow(FALSE);
-                     dialog.m_button.RedrawWindow();
-                     EXPECT_TRUE(titleShows(kDisabledText));
-                     EXPECT_FALSE(titleShows(kGreyText));
-                 }});
+            HWND button = dialog.m_button.m_hWnd;
+            auto titleShows = [&](uint32_t color) {
+                for (int y = 70; y < 90; ++y) {
+                    for (int x = 20; x < 193; ++x) {
+                        if (ClientPixel(button, x, y) == color)
+                            return true;
+                    }
+                }
+                return false;
+            };
+            EXPECT_TRUE(titleShows(kGreyText));
+            EXPECT_FALSE(titleShows(kDisabledText));
+            dialog.m_button.EnableWindow(FALSE);
+            dialog.m_button.RedrawWindow();
+            EXPECT_TRUE(titleShows(kDisabledText));
+            EXPECT_FALSE(titleShows(kGreyText));
+        }});
 }

@@ -13,9 +13,9 @@ using namespace scout_dialog_test;
 
 namespace {
 
-constexpr uint32_t kBack = 0xFFFFFF;         // the top of the header's background strip
-constexpr uint32_t kHotTop = 0xF6FAFE;       // the top of the hot column's strip
-constexpr uint32_t kPressedTop = 0xD6E5F4;   // the top of the pressed column's strip
+constexpr uint32_t kBack = 0xFFFFFF;        // the top of the header's background strip
+constexpr uint32_t kHotTop = 0xF6FAFE;      // the top of the hot column's strip
+constexpr uint32_t kPressedTop = 0xD6E5F4;  // the top of the pressed column's strip
 constexpr uint32_t kArrow = 0x205689;
 
 class ListHeader : public ListDialogTest {
@@ -31,8 +31,13 @@ protected:
     // hover time passes, a second move finds the column.
     std::vector<std::function<void()>> Hover(const HWND& header, int x)
     {
-        return {[this, &header, x] { MoveTo(header, POINT{x, 9}); }, [this] { Wait(5); },
-                [this, &header, x] { MoveTo(header, POINT{x + 1, 9}); }};
+        return {[this, &header, x] {
+                    MoveTo(header, POINT{x, 9});
+                },
+                [this] { Wait(5); },
+                [this, &header, x] {
+                    MoveTo(header, POINT{x + 1, 9});
+                }};
     }
 };
 
@@ -86,23 +91,23 @@ TEST_F(ListHeader, TheColumnUnderTheMouseFollowsItsRule)
 {
     CListDialog dialog(1, true);
     Run(dialog, {[&] {
-        // Widths 50, 190, 150, 126, 146: column 0 is 0 < x < 41, column k
-        // between its start + 10 - 3 and its end + 10 - 18 (exclusive).
-        struct Case {
-            int x;
-            int y;
-            int column;
-        };
-        const Case cases[] = {{0, 5, -1},   {1, 5, 0},    {40, 5, 0},   {41, 5, -1},  {57, 5, -1},  {58, 5, 1},
-                              {231, 5, 1},  {232, 5, -1}, {247, 5, -1}, {248, 5, 2},  {381, 5, 2},  {382, 5, -1},
-                              {398, 5, 3},  {507, 5, 3},  {524, 5, 4},  {653, 5, 4},  {654, 5, -1}, {100, 27, 1},
-                              {100, 28, -1}, {100, -3, 1}};
-        CCheckHeadCtrl& header = dialog.m_listCtrl.m_header;
-        for (const Case& c : cases) {
-            header.m_ptMouse = CPoint(c.x, c.y);
-            EXPECT_EQ(header.HitTestColumn(), c.column) << c.x << "," << c.y;
-        }
-    }});
+            // Widths 50, 190, 150, 126, 146: column 0 is 0 < x < 41, column k
+            // between its start + 10 - 3 and its end + 10 - 18 (exclusive).
+            struct Case {
+                int x;
+                int y;
+                int column;
+            };
+            const Case cases[] = {{0, 5, -1},  {1, 5, 0},    {40, 5, 0},   {41, 5, -1},   {57, 5, -1},
+                                  {58, 5, 1},  {231, 5, 1},  {232, 5, -1}, {247, 5, -1},  {248, 5, 2},
+                                  {381, 5, 2}, {382, 5, -1}, {398, 5, 3},  {507, 5, 3},   {524, 5, 4},
+                                  {653, 5, 4}, {654, 5, -1}, {100, 27, 1}, {100, 28, -1}, {100, -3, 1}};
+            CCheckHeadCtrl& header = dialog.m_listCtrl.m_header;
+            for (const Case& c : cases) {
+                header.m_ptMouse = CPoint(c.x, c.y);
+                EXPECT_EQ(header.HitTestColumn(), c.column) << c.x << "," << c.y;
+            }
+        }});
 }
 
 TEST_F(ListHeader, HoverPressedAndSortArrowLooks)
@@ -117,47 +122,47 @@ TEST_F(ListHeader, HoverPressedAndSortArrowLooks)
     for (auto& step : Hover(header, 300))
         steps.push_back(step);
     steps.insert(steps.end(),
-                {[&] {
-                     CCheckHeadCtrl& head = dialog.m_listCtrl.m_header;
-                     EXPECT_EQ(head.m_bHot, 1);
-                     EXPECT_EQ(head.m_nHoverColumn, 2);
-                     // Only column 2 shows the hover strip and the blue-grey text.
-                     EXPECT_EQ(ClientPixel(header, 300, 0), kHotTop);
-                     EXPECT_EQ(ClientPixel(header, 100, 0), kBack);
-                     EXPECT_EQ(ClientPixel(header, 450, 0), kBack);
-                     InjectMouseButton(MouseButton::Left, true);
-                 },
-                 [&] {
-                     EXPECT_EQ(dialog.m_listCtrl.m_header.m_nPressedColumn, 2);
-                     EXPECT_EQ(ClientPixel(header, 300, 0), kPressedTop);
-                     InjectMouseButton(MouseButton::Left, false);
-                 },
-                 [&] {
-                     CCheckHeadCtrl& head = dialog.m_listCtrl.m_header;
-                     EXPECT_EQ(head.m_nPressedColumn, -1);
-                     EXPECT_EQ(head.m_nSortColumn, -1) << "sorting comes with the list's sorting";
-                     // An arrow up for ascending, down for descending, at (right - 13, 4).
-                     CRect item;
-                     head.GetItemRect(3, &item);
-                     struct Case {
-                         int order;
-                         bool up;
-                         bool down;
-                     };
-                     for (const Case& c : {Case{1, true, false}, Case{0, false, true}, Case{-1, false, false}}) {
-                         head.m_nSortColumn = 3;
-                         head.m_nSortOrder[3] = c.order;
-                         head.RedrawWindow();
-                         const int x = item.right - 13 + 3;
-                         // The apex in the middle, the base three pixels to each side.
-                         EXPECT_EQ(ClientPixel(header, x, 4 + 3) == kArrow, c.up || c.down) << c.order;
-                         EXPECT_EQ(ClientPixel(header, x + 3, 4 + 6) == kArrow, c.up) << c.order;
-                         EXPECT_EQ(ClientPixel(header, x + 3, 4 + 3) == kArrow, c.down) << c.order;
-                     }
-                     head.m_nSortOrder[3] = 1;
-                     head.RedrawWindow();
-                     ExpectGolden(header, TESSEL_GOLDEN_DIR, "header_hot_sorted", RECT{0, 0, kListWidth - 2, 18});
-                 }});
+                 {[&] {
+                      CCheckHeadCtrl& head = dialog.m_listCtrl.m_header;
+                      EXPECT_EQ(head.m_bHot, 1);
+                      EXPECT_EQ(head.m_nHoverColumn, 2);
+                      // Only column 2 shows the hover strip and the blue-grey text.
+                      EXPECT_EQ(ClientPixel(header, 300, 0), kHotTop);
+                      EXPECT_EQ(ClientPixel(header, 100, 0), kBack);
+                      EXPECT_EQ(ClientPixel(header, 450, 0), kBack);
+                      InjectMouseButton(MouseButton::Left, true);
+                  },
+                  [&] {
+                      EXPECT_EQ(dialog.m_listCtrl.m_header.m_nPressedColumn, 2);
+                      EXPECT_EQ(ClientPixel(header, 300, 0), kPressedTop);
+                      InjectMouseButton(MouseButton::Left, false);
+                  },
+                  [&] {
+                      CCheckHeadCtrl& head = dialog.m_listCtrl.m_header;
+                      EXPECT_EQ(head.m_nPressedColumn, -1);
+                      EXPECT_EQ(head.m_nSortColumn, -1) << "sorting comes with the list's sorting";
+                      // An arrow up for ascending, down for descending, at (right - 13, 4).
+                      CRect item;
+                      head.GetItemRect(3, &item);
+                      struct Case {
+                          int order;
+                          bool up;
+                          bool down;
+                      };
+                      for (const Case& c : {Case{1, true, false}, Case{0, false, true}, Case{-1, false, false}}) {
+                          head.m_nSortColumn = 3;
+                          head.m_nSortOrder[3] = c.order;
+                          head.RedrawWindow();
+                          const int x = item.right - 13 + 3;
+                          // The apex in the middle, the base three pixels to each side.
+                          EXPECT_EQ(ClientPixel(header, x, 4 + 3) == kArrow, c.up || c.down) << c.order;
+                          EXPECT_EQ(ClientPixel(header, x + 3, 4 + 6) == kArrow, c.up) << c.order;
+                          EXPECT_EQ(ClientPixel(header, x + 3, 4 + 3) == kArrow, c.down) << c.order;
+                      }
+                      head.m_nSortOrder[3] = 1;
+                      head.RedrawWindow();
+                      ExpectGolden(header, TESSEL_GOLDEN_DIR, "header_hot_sorted", RECT{0, 0, kListWidth - 2, 18});
+                  }});
     Run(dialog, steps);
 }
 
@@ -181,12 +186,16 @@ TEST_F(ListHeader, DoubleClicksAndColumnZerosDividerAreRefused)
                      // cursor follows the mouse's last move before this one.)
                      MoveTo(header, POINT{49, 9});
                  },
-                 [&] { MoveTo(header, POINT{50, 9}); },
+                 [&] {
+                     MoveTo(header, POINT{50, 9});
+                 },
                  [&] {
                      EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
                      MoveTo(header, POINT{239, 9});
                  },
-                 [&] { MoveTo(header, POINT{240, 9}); },
+                 [&] {
+                     MoveTo(header, POINT{240, 9});
+                 },
                  [&] {
                      EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE)) << "other dividers resize";
                      Wait(1000);

@@ -59,8 +59,7 @@ private:
 };
 
 // The helper library as the dialog loads it, with one export bound.
-template <typename Fn>
-struct Helper {
+template <typename Fn> struct Helper {
     explicit Helper(const char* name) : module(LoadLibraryW(L"vorMUIDLL.dll"))
     {
         fn = module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
@@ -87,8 +86,7 @@ TEST_F(Languages, CodesChooseTheLanguageAndEveryLanguageHasTheEnglishTexts)
         auto searcher = Searcher(c.code);
         EXPECT_EQ(searcher->m_wLangId, c.langId) << c.code;
         EXPECT_EQ(searcher->m_hResInstance, ScoutResourceModule());
-        EXPECT_EQ(CBrisk2_SearcherDlg::GetMUIString(searcher->m_hResInstance, 9019, searcher->m_wLangId),
-                  L"Search Now")
+        EXPECT_EQ(CBrisk2_SearcherDlg::GetMUIString(searcher->m_hResInstance, 9019, searcher->m_wLangId), L"Search Now")
             << c.code;
     }
     // The texts the headless refresh and the web login show come from the table.
@@ -181,10 +179,10 @@ TEST_F(Languages, TextsComeFromTheLanguagesTableThenItsPrimaryLanguageThenEnglis
     };
     const Case cases[] = {
         {9006, 1031, L"Hinzufuegen"},
-        {9007, 1031, L"Search"},  // empty in German
+        {9007, 1031, L"Search"},                // empty in German
         {9021, 1031, L"Search by IP address"},  // no German block
-        {9006, 1025, L"Arabic 9006"},  // stored under the primary language 1
-        {9006, 3079, L"Add"},  // Austrian German has no table
+        {9006, 1025, L"Arabic 9006"},           // stored under the primary language 1
+        {9006, 3079, L"Add"},                   // Austrian German has no table
         {9006, 1033, L"Add"},
         {9008, 1031, L""},  // in no table
     };
@@ -259,11 +257,11 @@ TEST_F(Languages, TheHelpersListStopsAtItsBufferWithWholeIds)
     Helper<GetPreferredUILanguagesListWFunc> preferred("GetPreferredUILanguagesListW");
     ASSERT_NE(preferred.fn, nullptr);
     // A hundred preferences, sixty-one languages among them.
-    const char* const languages[] = {"af", "ar", "be", "bg", "bn", "ca", "cs", "cy", "da", "de", "el", "en", "es",
-                                     "et", "eu", "fa", "fi", "fr", "ga", "gl", "he", "hi", "hr", "hu", "hy", "id",
-                                     "is", "it", "ja", "ka", "kk", "ko", "lt", "lv", "mk", "mr", "ms", "nb", "nl",
-                                     "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sv", "sw", "ta", "te", "th",
-                                     "tr", "uk", "ur", "uz", "vi", "zh_CN", "zh", "fr_CA", "pt_PT"};
+    const char* const languages[] = {
+        "af", "ar", "be", "bg", "bn", "ca", "cs", "cy", "da", "de",    "el", "en",    "es",   "et", "eu", "fa",
+        "fi", "fr", "ga", "gl", "he", "hi", "hr", "hu", "hy", "id",    "is", "it",    "ja",   "ka", "kk", "ko",
+        "lt", "lv", "mk", "mr", "ms", "nb", "nl", "pl", "pt", "ro",    "ru", "sk",    "sl",   "sq", "sr", "sv",
+        "sw", "ta", "te", "th", "tr", "uk", "ur", "uz", "vi", "zh_CN", "zh", "fr_CA", "pt_PT"};
     std::wstring value;
     for (int i = 0; i < 100; ++i) {
         const std::string name = languages[i % std::size(languages)];
@@ -287,7 +285,7 @@ TEST_F(Languages, TheHelperKnowsTheCodesOfTheDialogsLanguagesOnly)
         WORD langId;
         const char* code;
     };
-    const Case cases[] = {{1042, "KR"}, {1033, "EN"}, {1025, "AB"}, {2052, "CP"}, {3076, "CT"},    {3084, "FC"},
+    const Case cases[] = {{1042, "KR"}, {1033, "EN"}, {1025, "AB"},    {2052, "CP"},    {3076, "CT"}, {3084, "FC"},
                           {2070, "PT"}, {1058, "UK"}, {1028, nullptr}, {1041, nullptr}, {0, nullptr}, {9, nullptr}};
     for (const Case& c : cases) {
         const char* code = helper.fn(c.langId);

@@ -96,8 +96,8 @@ TEST_F(DeviceList, ModeOnePaintsStripesBandsCheckBoxesAndTheErrorAndWarningMarks
         bool testFont;
         const char* golden;
     };
-    for (const Look& look : {Look{true, true, "list_mode1"}, Look{false, true, nullptr},
-                             Look{true, false, "list_mode1_dejavu"}}) {
+    for (const Look& look :
+         {Look{true, true, "list_mode1"}, Look{false, true, nullptr}, Look{true, false, "list_mode1_dejavu"}}) {
         const bool showStatusIcon = look.showStatusIcon;
         UseTestFontForAllFaces(look.testFont);
         CListDialog dialog(1, showStatusIcon);
@@ -126,8 +126,7 @@ TEST_F(DeviceList, ModeOnePaintsStripesBandsCheckBoxesAndTheErrorAndWarningMarks
                              EXPECT_EQ(ClientPixel(list, 6, top + 7), kBoxFrame) << row;
                              EXPECT_EQ(ClientPixel(list, 19, top + 20), kBoxFrame) << row;
                              EXPECT_EQ(ClientPixel(list, 5, top + 7), row % 2 ? kStripe : kWhite) << row;
-                             EXPECT_EQ(Shows(list, RECT{7, top + 8, 19, top + 20}, kTick), row == 1 || row == 4)
-                                 << row;
+                             EXPECT_EQ(Shows(list, RECT{7, top + 8, 19, top + 20}, kTick), row == 1 || row == 4) << row;
                          }
                          // Marks at (w0 - 21, 7) of the rows whose status reads Error or Warning.
                          const uint32_t marks[] = {kRed, kAmber, 0, 0, 0, kAmber};
@@ -263,16 +262,34 @@ TEST_F(DeviceList, ClickModelsByMode)
         // The press's standard handling selects the row it took off again.
         {"mode 1: and off again", 1, {On(2), On(2)}, {}, {2}, {}, -1, 2},
         {"mode 1: the check box toggles alone", 1, {On(2, {}, 12)}, {2}, {}, {}, -1, 0},
-        {"mode 1: Ctrl+A+click checks all", 1, {On(3, {ctrl, 'A'})}, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5},
-         {0, 1, 2, 3, 4, 5}, -1, 1},
-        {"mode 1: Shift ranges from the anchor", 1, {On(4), On(1, {shift})}, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4},
-         4, 2},
+        {"mode 1: Ctrl+A+click checks all",
+         1,
+         {On(3, {ctrl, 'A'})},
+         {0, 1, 2, 3, 4, 5},
+         {0, 1, 2, 3, 4, 5},
+         {0, 1, 2, 3, 4, 5},
+         -1,
+         1},
+        {"mode 1: Shift ranges from the anchor",
+         1,
+         {On(4), On(1, {shift})},
+         {1, 2, 3, 4},
+         {1, 2, 3, 4},
+         {1, 2, 3, 4},
+         4,
+         2},
         {"mode 1: Shift without an anchor", 1, {On(1, {shift})}, {}, {}, {}, -1, 0},
         {"mode 1: no row", 1, {On(8)}, {}, {}, {}, -1, 0},
         {"mode 5: a click chooses one row", 5, {On(1), On(3)}, {3}, {3}, {3}, 3, 2},
         // The Ctrl-press's standard handling selects the row it took again.
-        {"mode 5: Ctrl adds and takes rows", 5, {On(1), On(3, {ctrl}), On(4, {ctrl}), On(1, {ctrl})}, {3, 4},
-         {1, 3, 4}, {3, 4}, 4, 4},
+        {"mode 5: Ctrl adds and takes rows",
+         5,
+         {On(1), On(3, {ctrl}), On(4, {ctrl}), On(1, {ctrl})},
+         {3, 4},
+         {1, 3, 4},
+         {3, 4},
+         4,
+         4},
         {"mode 5: Shift ranges", 5, {On(1), On(4, {shift})}, {1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}, 1, 2},
         {"mode 5: the right button held", 5, {On(1), Press{3, 300, {}, true}}, {1}, {1}, {1}, 1, 1},
     };
@@ -379,55 +396,55 @@ TEST_F(DeviceList, AccessorsKeepOneTextPerRowAndNeverReachPastTheirEnd)
 {
     CListDialog dialog(5, true);
     Run(dialog, {[&] {
-        Fill(dialog, 4);
-        CCheckListCtrl& list = dialog.m_listCtrl;
-        list.m_selectedAddresses.resize(2);
-        list.m_selectedNames.resize(2);
-        struct Read {
-            int index;
-            const wchar_t* address;
-        };
-        list.SetSelectedAddress(L"current", -1);
-        for (const Read& r : {Read{-1, L"current"}, Read{0, L"192.0.2.1"}, Read{1, L"192.0.2.2"}, Read{3, L""},
-                              Read{2, L"current"}, Read{-2, L""}, Read{99, L""}}) {
-            EXPECT_EQ(list.GetSelectedAddress(r.index), r.address) << r.index;
-        }
-        // Setting an index past the end appends; removing needs the same text.
-        list.SetSelectedName(L"late", 7);
-        EXPECT_EQ(list.m_selectedNames.size(), 3u);
-        EXPECT_EQ(list.GetSelectedName(2), L"late");
-        list.RemoveSelectedName(L"other", 2);
-        EXPECT_EQ(list.m_selectedNames.size(), 3u);
-        list.RemoveSelectedName(L"late", 2);
-        EXPECT_EQ(list.m_selectedNames.size(), 2u);
-        list.RemoveSelectedName(L"late", -1);
-        EXPECT_EQ(list.m_selectedNames.size(), 2u);
+            Fill(dialog, 4);
+            CCheckListCtrl& list = dialog.m_listCtrl;
+            list.m_selectedAddresses.resize(2);
+            list.m_selectedNames.resize(2);
+            struct Read {
+                int index;
+                const wchar_t* address;
+            };
+            list.SetSelectedAddress(L"current", -1);
+            for (const Read& r : {Read{-1, L"current"}, Read{0, L"192.0.2.1"}, Read{1, L"192.0.2.2"}, Read{3, L""},
+                                  Read{2, L"current"}, Read{-2, L""}, Read{99, L""}}) {
+                EXPECT_EQ(list.GetSelectedAddress(r.index), r.address) << r.index;
+            }
+            // Setting an index past the end appends; removing needs the same text.
+            list.SetSelectedName(L"late", 7);
+            EXPECT_EQ(list.m_selectedNames.size(), 3u);
+            EXPECT_EQ(list.GetSelectedName(2), L"late");
+            list.RemoveSelectedName(L"other", 2);
+            EXPECT_EQ(list.m_selectedNames.size(), 3u);
+            list.RemoveSelectedName(L"late", 2);
+            EXPECT_EQ(list.m_selectedNames.size(), 2u);
+            list.RemoveSelectedName(L"late", -1);
+            EXPECT_EQ(list.m_selectedNames.size(), 2u);
 
-        // A row beyond the stored texts grows them with empty entries first.
-        list.m_selectedAddresses.resize(1);
-        list.SetSelectedItem(3);
-        ASSERT_EQ(list.m_selectedAddresses.size(), 4u);
-        EXPECT_EQ(list.GetSelectedAddress(1), L"");
-        EXPECT_EQ(list.GetSelectedAddress(3), L"192.0.2.4");
-        EXPECT_EQ(list.GetSelectedName(3), L"Printer 4");
-        EXPECT_EQ(list.GetSelectedIndex(), 3);
-        EXPECT_EQ(list.m_nLastSelectedRow, 3);
-        EXPECT_EQ(list.m_nCheckedCount, 1);
-        list.SetSelectedItem(4);  // no such row
-        list.SetSelectedItem(-1);
-        EXPECT_EQ(list.GetSelectedIndex(), 3);
-        list.SetStatusRequested(true);
-        list.SetFocusItem(1);
-        EXPECT_EQ(list.GetSelectedIndex(), 1);
-        EXPECT_EQ(list.m_nLastSelectedRow, 1);
-        list.SetSelectedItem(0);
-        EXPECT_FALSE(list.GetStatusRequested());
-        std::vector<int> selected;
-        EXPECT_TRUE(list.GetSelectedItems(selected));
-        EXPECT_EQ(selected, (std::vector<int>{0, 3}));
-        list.SetCurSel(2);
-        EXPECT_EQ(list.GetCurSel(), 2);
-    }});
+            // A row beyond the stored texts grows them with empty entries first.
+            list.m_selectedAddresses.resize(1);
+            list.SetSelectedItem(3);
+            ASSERT_EQ(list.m_selectedAddresses.size(), 4u);
+            EXPECT_EQ(list.GetSelectedAddress(1), L"");
+            EXPECT_EQ(list.GetSelectedAddress(3), L"192.0.2.4");
+            EXPECT_EQ(list.GetSelectedName(3), L"Printer 4");
+            EXPECT_EQ(list.GetSelectedIndex(), 3);
+            EXPECT_EQ(list.m_nLastSelectedRow, 3);
+            EXPECT_EQ(list.m_nCheckedCount, 1);
+            list.SetSelectedItem(4);  // no such row
+            list.SetSelectedItem(-1);
+            EXPECT_EQ(list.GetSelectedIndex(), 3);
+            list.SetStatusRequested(true);
+            list.SetFocusItem(1);
+            EXPECT_EQ(list.GetSelectedIndex(), 1);
+            EXPECT_EQ(list.m_nLastSelectedRow, 1);
+            list.SetSelectedItem(0);
+            EXPECT_FALSE(list.GetStatusRequested());
+            std::vector<int> selected;
+            EXPECT_TRUE(list.GetSelectedItems(selected));
+            EXPECT_EQ(selected, (std::vector<int>{0, 3}));
+            list.SetCurSel(2);
+            EXPECT_EQ(list.GetCurSel(), 2);
+        }});
 }
 
 TEST_F(DeviceList, AnUpdatedDeviceGetsItsOfflineMarkAgain)
@@ -440,23 +457,23 @@ TEST_F(DeviceList, AnUpdatedDeviceGetsItsOfflineMarkAgain)
     const Case cases[] = {{5, 1, true}, {5, 2, true}, {5, 4, false}, {5, 5, false}, {1, 1, false}};
     for (const Case& c : cases) {
         CListDialog dialog(c.mode, true);
-        Run(dialog, {[&] { Fill(dialog, 3); },
-                     [&] {
-                         CCheckListCtrl& list = dialog.m_listCtrl;
-                         list.SetSearching(1);  // no marks from the painting
-                         list.RedrawWindow();
-                         list.m_rows[1].statuscode = c.statuscode;
-                         PrinterInfo same = Record(1);
-                         same.ipaddress = L"198.51.100.9";  // the same device by its MAC address
-                         list.UpdatePrinterInfo(same);
-                         EXPECT_EQ(list.m_updatedInfo.ipaddress, L"198.51.100.9");
-                         const int w0 = c.mode == 5 ? 45 : 50;
-                         for (int row = 0; row < 3; ++row) {
-                             const int top = CCheckHeadCtrl::kHeight + 28 * row;
-                             EXPECT_EQ(Shows(list.m_hWnd, RECT{w0 - 32, top + 3, w0 - 11, top + 24}, kRed),
-                                       c.drawn && row == 1)
-                                 << c.mode << " " << c.statuscode << " row " << row;
-                         }
-                     }});
+        Run(dialog,
+            {[&] { Fill(dialog, 3); },
+             [&] {
+                 CCheckListCtrl& list = dialog.m_listCtrl;
+                 list.SetSearching(1);  // no marks from the painting
+                 list.RedrawWindow();
+                 list.m_rows[1].statuscode = c.statuscode;
+                 PrinterInfo same = Record(1);
+                 same.ipaddress = L"198.51.100.9";  // the same device by its MAC address
+                 list.UpdatePrinterInfo(same);
+                 EXPECT_EQ(list.m_updatedInfo.ipaddress, L"198.51.100.9");
+                 const int w0 = c.mode == 5 ? 45 : 50;
+                 for (int row = 0; row < 3; ++row) {
+                     const int top = CCheckHeadCtrl::kHeight + 28 * row;
+                     EXPECT_EQ(Shows(list.m_hWnd, RECT{w0 - 32, top + 3, w0 - 11, top + 24}, kRed), c.drawn && row == 1)
+                         << c.mode << " " << c.statuscode << " row " << row;
+                 }
+             }});
     }
 }

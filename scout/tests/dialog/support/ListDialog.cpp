@@ -42,8 +42,8 @@ END_MESSAGE_MAP()
 CListDialog::CListDialog(int mode, bool showStatusIcon) : m_nMode(mode)
 {
     m_listCtrl.SetDialogMode(mode, showStatusIcon);
-    m_templates = LoadLibraryExW((ProgramFolder() + L"ScoutDialogTests.tres").c_str(), nullptr,
-                                 LOAD_LIBRARY_AS_DATAFILE);
+    m_templates =
+        LoadLibraryExW((ProgramFolder() + L"ScoutDialogTests.tres").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     HRSRC found = m_templates ? FindResourceW(m_templates, MAKEINTRESOURCEW(kTemplate), RT_DIALOG) : nullptr;
     if (found)
         InitModalIndirect(static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(m_templates, found))));
@@ -82,8 +82,8 @@ BOOL CListDialog::OnInitDialog()
     m_listCtrl.SetFont(&m_listFont);
     m_rowImages.Create(16, 27, ILC_COLOR24 | ILC_MASK, 1, 1);
     CBitmap rowHeight;
-    rowHeight.Attach(LoadImageW(ScoutResourceModule(), MAKEINTRESOURCEW(IDB_ROW_HEIGHT), IMAGE_BITMAP, 0, 0,
-                                LR_CREATEDIBSECTION));
+    rowHeight.Attach(
+        LoadImageW(ScoutResourceModule(), MAKEINTRESOURCEW(IDB_ROW_HEIGHT), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
     m_rowImages.Add(&rowHeight, kCheckImageMask);
     m_listCtrl.SetImageList(&m_rowImages, LVSIL_SMALL);
     m_listCtrl.SetExtendedStyle(LVS_EX_FULLROWSELECT | (m_nMode != 5 ? LVS_EX_CHECKBOXES : 0));

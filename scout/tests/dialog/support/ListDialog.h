@@ -84,7 +84,7 @@ protected:
 // Compares the window's client area with the golden picture <name>.png of
 // the folder; without a golden the picture is written where a differing one
 // would be.
-void ExpectGolden(HWND window, const std::string& folder, const std::string& name, const RECT& area,
-                  int tolerance = 0, int mismatches = 0);
+void ExpectGolden(HWND window, const std::string& folder, const std::string& name, const RECT& area, int tolerance = 0,
+                  int mismatches = 0);
 
 }  // namespace scout_dialog_test
