@@ -17,11 +17,6 @@ namespace {
 constexpr wchar_t kSection[] = L"UISTRINGS";
 constexpr wchar_t kEnglishFile[] = L"TesselApp_STR_EN.DAT";
 
-bool FileExists(const CString& path)
-{
-    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-}
-
 CString FileOfCode(const CString& folder, const CString& code)
 {
     return tessel::platform::JoinPath(folder.GetString(), (L"TesselApp_STR_" + code + L".DAT").GetString()).c_str();
@@ -80,7 +75,7 @@ bool FindLanguageFile(const CString& folder, CString* code, CString* path, int* 
 {
     if (!ChooseCode(folder, code, path, charset))
         *path = FileOfCode(folder, *code);
-    if (FileExists(*path))
+    if (PathFileExistsW(*path))
         return true;
     *code = L"EN";
     return false;
