@@ -17,40 +17,72 @@ function(tessel_module_sources var)
   set(${var} ${result} PARENT_SCOPE)
 endfunction()
 
-# tessel_resource_container(<name> MANIFEST <resources.txt> OUTPUT <file> [SOURCE <file.cpp>])
+# tessel_art(<set> <var>): the folder into which tools/skinart draws the
+# pictures of the set <set> (<build>/art/<set>), in <var>. The target
+# art_<set> draws them, again whenever skinart changes.
+function(tessel_art set var)
+  set(folder ${CMAKE_BINARY_DIR}/art/${set})
+  if(NOT TARGET art_${set})
+    add_custom_command(OUTPUT ${folder}.stamp
+      COMMAND skinart --set ${set} --out ${folder} --stamp ${folder}.stamp
+      DEPENDS skinart
+      COMMENT "Drawing the pictures of the set ${set}"
+      VERBATIM)
+    add_custom_target(art_${set} DEPENDS ${folder}.stamp)
+  endif()
+  set(${var} ${folder} PARENT_SCOPE)
+endfunction()
+
+# tessel_resource_container(<name> MANIFEST <resources.txt> OUTPUT <file> [SOURCE <file.cpp>]
+#                           [ART <set>])
 # Compiles a manifest with tools/rescomp into a resource container file (a
 # data module when loaded alone) and, with SOURCE, the C++ source that embeds
 # it in a module. The target <name> builds the container; the manifest, the
-# art it names and rescomp itself are its dependencies. A faulty manifest
-# fails the build with its file and line.
+# art it names and rescomp itself are its dependencies. ART: the manifest's
+# files are looked for in the folder of the set of pictures that skinart
+# draws (tessel_art) when the manifest's folder lacks them; the pictures are
+# drawn first. A faulty manifest fails the build with its file and line.
 function(tessel_resource_container name)
-  cmake_parse_arguments(A "" "MANIFEST;OUTPUT;SOURCE" "" ${ARGN})
+  cmake_parse_arguments(A "" "MANIFEST;OUTPUT;SOURCE;ART" "" ${ARGN})
   set(outputs ${A_OUTPUT})
   set(source_args)
   if(A_SOURCE)
     list(APPEND outputs ${A_SOURCE})
     set(source_args --source ${A_SOURCE})
   endif()
+  set(art_args)
+  set(art_depends)
+  if(A_ART)
+    tessel_art(${A_ART} art_folder)
+    set(art_args --art ${art_folder})
+    set(art_depends art_${A_ART})
+  endif()
   add_custom_command(OUTPUT ${outputs}
-    COMMAND rescomp ${A_MANIFEST} ${A_OUTPUT} ${source_args} --depfile ${A_OUTPUT}.d
-    DEPENDS rescomp ${A_MANIFEST}
+    COMMAND rescomp ${A_MANIFEST} ${A_OUTPUT} ${source_args} ${art_args} --depfile ${A_OUTPUT}.d
+    DEPENDS rescomp ${A_MANIFEST} ${art_depends}
     DEPFILE ${A_OUTPUT}.d
     COMMENT "Compiling the resources ${A_MANIFEST}"
     VERBATIM)
   add_custom_target(${name} DEPENDS ${outputs})
 endfunction()
 
-# tessel_resources(<target> <folder>)
+# tessel_resources(<target> <folder> [ART <set>])
 # Embeds the resources of <folder>/resources.txt in the target's module
-# record: the module then has them (FindResourceW with its handle).
+# record: the module then has them (FindResourceW with its handle). ART: the
+# manifest also names pictures of skinart's set (tessel_resource_container).
 function(tessel_resources target folder)
+  cmake_parse_arguments(A "" "ART" "" ${ARGN})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
+  set(art_args)
+  if(A_ART)
+    set(art_args ART ${A_ART})
+  endif()
   tessel_resource_container(${target}_resource_container
-    MANIFEST ${folder}/resources.txt OUTPUT ${out}.tres SOURCE ${out}.cpp)
+    MANIFEST ${folder}/resources.txt OUTPUT ${out}.tres SOURCE ${out}.cpp ${art_args})
   target_sources(${target} PRIVATE ${out}.cpp)
 endfunction()
 
-# tessel_module_record(<target> [SYSTEM] [RESOURCES <folder>])
+# tessel_module_record(<target> [SYSTEM] [RESOURCES <folder> [ART <set>]])
 # Every module the project builds (library, program, test program) carries a
 # module record, registered when the module loads: its resources (from the
 # folder's resources.txt) and its import table, whose slots the platform
@@ -62,7 +94,7 @@ endfunction()
 # weak symbols that only a module with resources defines.
 set(TESSEL_MODULE_RECORD_SOURCE ${CMAKE_SOURCE_DIR}/platform/record/module_record.cpp)
 function(tessel_module_record target)
-  cmake_parse_arguments(A "SYSTEM" "RESOURCES" "" ${ARGN})
+  cmake_parse_arguments(A "SYSTEM" "RESOURCES;ART" "" ${ARGN})
   if(A_SYSTEM)
     set(record tessel_system_module_record)
   else()
@@ -80,7 +112,11 @@ function(tessel_module_record target)
     target_link_libraries(${target} PRIVATE tessel_platform)
   endif()
   if(A_RESOURCES)
-    tessel_resources(${target} ${A_RESOURCES})
+    set(art_args)
+    if(A_ART)
+      set(art_args ART ${A_ART})
+    endif()
+    tessel_resources(${target} ${A_RESOURCES} ${art_args})
   endif()
 endfunction()
 
@@ -121,13 +157,14 @@ function(tessel_module name)
 endfunction()
 
 # tessel_shared_library(<target> OUTPUT_NAME <name> MODULES <module>...
-#                       [VERSION_SCRIPT <file>] [RESOURCES <folder>] [SYSTEM])
+#                       [VERSION_SCRIPT <file>] [RESOURCES <folder> [ART <set>]] [SYSTEM])
 # Builds lib<name>.so into the package folder from the modules' objects, with
-# its module record (and the resources of the folder). Users of the library
+# its module record (and the resources of the folder, whose manifest may name
+# pictures of skinart's set: tessel_resource_container). Users of the library
 # get the modules' headers but never their objects. A version script limits
 # the exported names to the library's extern "C" interface.
 function(tessel_shared_library target)
-  cmake_parse_arguments(A "SYSTEM" "OUTPUT_NAME;VERSION_SCRIPT;RESOURCES" "MODULES" ${ARGN})
+  cmake_parse_arguments(A "SYSTEM" "OUTPUT_NAME;VERSION_SCRIPT;RESOURCES;ART" "MODULES" ${ARGN})
   set(objects)
   set(headers)
   set(private)
@@ -153,6 +190,9 @@ function(tessel_shared_library target)
   endif()
   if(A_RESOURCES)
     list(APPEND record_args RESOURCES ${A_RESOURCES})
+    if(A_ART)
+      list(APPEND record_args ART ${A_ART})
+    endif()
   endif()
   tessel_module_record(${target} ${record_args})
   if(A_VERSION_SCRIPT)
@@ -268,15 +308,15 @@ function(tessel_test_program var test)
 endfunction()
 
 # tessel_test_needs(<module>_<stem> [DEFINITIONS <name=value>...] [DEPENDS <target>...]
-#                   [LIBS <lib>...] [SOURCES <file>...] [INCLUDES <dir>...] [RESOURCES <folder>]
-#                   [OUTPUT_DIRECTORY <dir>])
+#                   [LIBS <lib>...] [SOURCES <file>...] [INCLUDES <dir>...]
+#                   [RESOURCES <folder> [ART <set>]] [OUTPUT_DIRECTORY <dir>])
 # What the test file <stem> needs: DEFINITIONS for its own compilation; peers
 # built before it runs (DEPENDS); libraries, further sources and include
 # folders for its program; the resources of <folder> in its program's module
 # record (one set a program: a file whose folder-mates must not have them is
-# ALONE); the folder its program runs from (a program of its own: ALONE).
+# ALONE), their manifest naming pictures of skinart's set <set>; the folder its program runs from (a program of its own: ALONE).
 function(tessel_test_needs test)
-  cmake_parse_arguments(A "" "RESOURCES;OUTPUT_DIRECTORY" "DEFINITIONS;DEPENDS;LIBS;SOURCES;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "" "RESOURCES;ART;OUTPUT_DIRECTORY" "DEFINITIONS;DEPENDS;LIBS;SOURCES;INCLUDES" ${ARGN})
   tessel_test_program(program ${test})
   get_property(src GLOBAL PROPERTY TESSEL_TEST_SOURCE_${test})
   if(A_DEFINITIONS)
@@ -301,7 +341,11 @@ function(tessel_test_needs test)
     endif()
     if(NOT had)
       set_property(TARGET ${program} PROPERTY TESSEL_TEST_RESOURCES ${A_RESOURCES})
-      tessel_resources(${program} ${A_RESOURCES})
+      set(art_args)
+      if(A_ART)
+        set(art_args ART ${A_ART})
+      endif()
+      tessel_resources(${program} ${A_RESOURCES} ${art_args})
     endif()
   endif()
   if(A_OUTPUT_DIRECTORY)
@@ -319,17 +363,20 @@ function(tessel_goldens test folder)
   tessel_test_needs(${test} DEFINITIONS TESSEL_GOLDEN_DIR="${folder}")
 endfunction()
 
-# tessel_test_library(<name> SOURCES <files>... [LIBS <libs>...] [RESOURCES <folder>])
+# tessel_test_library(<name> SOURCES <files>... [LIBS <libs>...] [RESOURCES <folder> [ART <set>]])
 # A shared library that tests load or link as a program's own library: lib<name>.so
 # beside the test programs, with its module record (and the resources of the
 # folder).
 function(tessel_test_library name)
-  cmake_parse_arguments(A "" "RESOURCES" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "RESOURCES;ART" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   set(record_args)
   if(A_RESOURCES)
     set(record_args RESOURCES ${A_RESOURCES})
+    if(A_ART)
+      list(APPEND record_args ART ${A_ART})
+    endif()
   endif()
   tessel_module_record(${name} ${record_args})
   set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
@@ -344,6 +391,7 @@ endfunction()
 #   TESSELAPP    TesselApp in the package folder (TESSEL_PACKAGE)
 #   TESSELDLL    the engine, loaded by its path (TESSELDLL_PATH)
 #   SCOUTDLG     ScoutDlg, loaded by name from the test programs' folder
+#   CONFIGDECK   ConfigDeck, loaded by name from the test programs' folder
 #   STI DIZ VORDEVM  the libraries of those names, loaded by name
 # A program that is not a test (a benchmark) may be named in place of a test.
 function(tessel_test_peers test)
@@ -360,6 +408,8 @@ function(tessel_test_peers test)
       list(APPEND definitions TESSELDLL_PATH="$<TARGET_FILE:TesselDLL>")
     elseif(peer STREQUAL "SCOUTDLG")
       list(APPEND targets ScoutDlg)
+    elseif(peer STREQUAL "CONFIGDECK")
+      list(APPEND targets ConfigDeck)
     elseif(peer STREQUAL "STI" OR peer STREQUAL "DIZ")
       list(APPEND targets ${peer})
     elseif(peer STREQUAL "VORDEVM")

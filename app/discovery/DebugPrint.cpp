@@ -4,6 +4,9 @@
 #include <cwchar>
 
 #include "win/debug.h"
+#include "win/error.h"
+#include "win/errortext.h"
+#include "win/globalmem.h"
 #include "win/wprintf.h"
 
 namespace {
@@ -34,4 +37,15 @@ void DebugPrintRaw(const wchar_t* format, ...)
     va_start(args, format);
     Send(format, args, false);
     va_end(args);
+}
+
+void PrintLastError()
+{
+    const DWORD error = GetLastError();
+    wchar_t* text = nullptr;
+    if (!FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                        nullptr, error, LANG_USER_DEFAULT, reinterpret_cast<LPWSTR>(&text), 0, nullptr))
+        return;
+    DebugPrintRaw(L"%s", text);
+    LocalFree(text);
 }

@@ -6,3 +6,6 @@
 void DebugPrint(const wchar_t* format, ...);
 // The text as it is.
 void DebugPrintRaw(const wchar_t* format, ...);
+// The system's message text of the calling thread's last error, as it is;
+// nothing when the error number has no text.
+void PrintLastError();

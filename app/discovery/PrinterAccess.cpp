@@ -1,5 +1,10 @@
 #include "app/discovery/PrinterAccess.h"
 
+#include <cstdlib>
+
+#include "app/discovery/DebugPrint.h"
+#include "engine/core/FirmwareVersion.h"
+#include "engine/util/UsbPrinterInterfaces.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "win/file.h"
 #include "win/handle.h"
@@ -31,4 +36,81 @@ CString ReadUsbFirmwareVersion(const CString& devicePath, const CString& deviceI
     }
     CloseHandle(device);
     return version;
+}
+
+namespace {
+
+constexpr int kBaseNameKept = 4;
+
+// Calls visit(interfaces, port name) for each present interface whose
+// description holds the model; false when the list cannot be had or visit
+// ends the walk by returning false.
+template <class Visit> bool VisitModelPorts(const CString& model, Visit visit)
+{
+    UsbPrinterInterfaces interfaces;
+    if (!interfaces.HasList())
+        return false;
+    CString wanted = model;
+    wanted.Trim();
+    while (interfaces.Next(L"[GetConnectedPrinters]")) {
+        CString description = interfaces.PortDescription();
+        if (description.IsEmpty())
+            DebugPrint(L"[GetConnectedPrinters] Get Port Description Fail!");
+        description.Trim();
+        if (description.Find(wanted) < 0) {
+            DebugPrint(L"[GetConnectedPrinters] fail");
+            continue;
+        }
+        DebugPrint(L"[GetConnectedPrinters] pass");
+        bool read = false;
+        const CString base = interfaces.BaseName(&read).Left(kBaseNameKept);
+        if (!read)
+            DebugPrint(L"[GetConnectedPrinters] Get Base Name Fail!");
+        if (!visit(interfaces, FormPortName(base, interfaces.PortNumber())))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int GetConnectedPrinters(const CString& model, const CString& portName)
+{
+    CString last;
+    VisitModelPorts(model, [&](const UsbPrinterInterfaces&, const CString& name) {
+        last = name;
+        return true;
+    });
+    return !last.IsEmpty() && last.CompareNoCase(portName) == 0 ? 1 : 0;
+}
+
+int GetConnectedPrinters(const CString& model, CString* portName)
+{
+    return VisitModelPorts(
+               model,
+               [&](const UsbPrinterInterfaces& interfaces, const CString& name) {
+                   *portName = name;
+                   PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail = nullptr;
+                   const DWORD error = interfaces.ReadDetail(&detail);
+                   if (error != ERROR_SUCCESS) {
+                       if (error == ERROR_NOT_ENOUGH_MEMORY)
+                           DebugPrint(L"[GetConnectedPrinters] Error in GetUSBControlPortName = psp_ddi = %x", 0);
+                       else
+                           DebugPrint(L"[GetConnectedPrinters] Error in SetupDiGetDeviceInterfaceDetail");
+                       return false;
+                   }
+                   HANDLE device = CreateFileW(detail->DevicePath, GENERIC_READ | GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+                   free(detail);
+                   if (device != INVALID_HANDLE_VALUE)
+                       CloseHandle(device);
+                   return true;
+               })
+               ? 1
+               : 0;
+}
+
+int TesselApp::CheckVersionScript(const CString& deviceVersion)
+{
+    return CheckVersionScriptAgainst(deviceVersion, CString());
 }

@@ -1,17 +1,25 @@
 #include "app/discovery/SysUtil.h"
 
+#include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "app/discovery/AddressChecks.h"
 #include "app/discovery/AppDeviceInfo.h"
+#include "app/discovery/PortLibrary.h"
 #include "app/discovery/PrinterAccess.h"
 #include "app/discovery/PrinterListFilter.h"
 #include "app/discovery/SNMPDeviceQueries.h"
 #include "app/wizard/AppSettings.h"
+#include "engine/core/NetworkHelpers.h"
+#include "engine/util/AddressUtil.h"
 #include "engine/util/NetworkPrinterCheck.h"
 #include "engine/util/PrinterPortSteps.h"
 #include "engine/util/SpoolerQuery.h"
+#include "engine/util/SpoolerRecords.h"
 #include "engine/util/StatusSection.h"
+#include "engine/util/UsbPrinterPorts.h"
+#include "win/module.h"
 #include "win/winspool.h"
 
 namespace {
@@ -207,4 +215,129 @@ int AppSysUtil::ReadUSBStatusByVendorRequest(HANDLE port)
 bool AppSysUtil::LoadStatusTexts(std::map<CString, CString>* texts)
 {
     return ReadStatusTexts(gAppSettings.languageFile, texts, true);
+}
+
+HRESULT GetLocalIPv4Addresses(std::vector<CString>* addresses)
+{
+    return GetLocalIPAddresses(CString(), addresses);
+}
+
+bool AppSysUtil::IsPrinterIdle(const CString& printerName)
+{
+    return SpoolerIsPrinterIdle(printerName);
+}
+
+HANDLE AppSysUtil::OpenPrinterWithJob(const CString& printerName, DWORD jobId)
+{
+    return SpoolerOpenPrinterWithJob(printerName, jobId);
+}
+
+DWORD AppSysUtil::FindPrinterOfJob(AppDeviceInfoRecord* printer, DWORD jobId)
+{
+    CString name, driver, port;
+    const DWORD result = SpoolerFindPrinterOfJob(jobId, &name, &driver, &port);
+    if (result == 0) {
+        printer->deviceName = name;
+        printer->spareText = driver;
+        printer->portName = port;
+    }
+    return result;
+}
+
+DWORD AppSysUtil::GetJobInfo(const CString& printerName, DWORD jobId, JOB_INFO_2W** job)
+{
+    return SpoolerJobRecord(printerName, jobId, job);
+}
+
+DWORD AppSysUtil::GetPrinterJobs(const CString& printerName, JOB_INFO_2W** jobs, DWORD* count)
+{
+    return SpoolerJobRecords(printerName, jobs, count);
+}
+
+DWORD AppSysUtil::GetPrinterInfo(const CString& printerName, PRINTER_INFO_2W** printer)
+{
+    return SpoolerPrinterRecord(printerName, printer);
+}
+
+DWORD AppSysUtil::GetPrinterPortName(const CString& printerName, CString* portName)
+{
+    return SpoolerPrinterPortName(printerName, portName);
+}
+
+DWORD AppSysUtil::FindPortInfo(const CString& portName, PORT_INFO_2W** port)
+{
+    return SpoolerPortRecord(portName, port);
+}
+
+DWORD AppSysUtil::GetPortKind(const CString& portName, int* kind)
+{
+    return SpoolerPortKind(portName, kind);
+}
+
+DWORD AppSysUtil::GetUSBPortDevicePath(const CString& portName, PSP_DEVICE_INTERFACE_DETAIL_DATA_W* detail)
+{
+    return GetUSBInterfaceDetail(portName, detail);
+}
+
+DWORD AppSysUtil::GetImageDatabaseFolder(CString* path)
+{
+    return ImageDatabaseFolder(path);
+}
+
+bool AppSysUtil::IsFileAtLeast30Bytes(const CString& path)
+{
+    return HasMinimumFileSize(path) != 0;
+}
+
+HRESULT AppSysUtil::GetIPAddressFromName(const CString& name, CString* address)
+{
+    return ::GetIPAddressFromName(name, address);
+}
+
+HRESULT AppSysUtil::GetPortIPAddress(const CString& portName, CString* address)
+{
+    return SpoolerPortIPAddress(portName, address);
+}
+
+namespace {
+
+constexpr unsigned char kPortFlags = 0x80;
+constexpr int kPortNameChars = 256;
+constexpr int kVersionBytes = 1024;
+
+}  // namespace
+
+CString AppSysUtil::GetFirmwareVersionViaPortLibrary(const CString& portName)
+{
+    wchar_t port[kPortNameChars] = {};
+    wcsncpy(port, portName, kPortNameChars - 1);
+    // The library is freed at the end only when this read loaded it, so that
+    // a binding made before stays usable.
+    const bool loadedHere = !AppPortLibrary::IsLoaded();
+    if (!AppPortLibrary::Load()) {
+        AppPortLibraryRules::Trace(L"Initialize failed-vordevm.dll");
+        AppPortLibraryRules::Trace(L"Failed to load vordevm.dll");
+        return CString();
+    }
+    if (!AppPortLibrary::PortAcquire(kPortFlags)) {
+        AppPortLibraryRules::Trace(L"Failed to Acquire Port");
+        return CString();
+    }
+    CString version;
+    if (!AppPortLibrary::DeviceCheck(port)) {
+        AppPortLibrary::PortRelease(kPortFlags);
+    } else {
+        char text[kVersionBytes + 1] = {};
+        int returned = 0;
+        if (ReadFirmwareVersionViaPortLibrary(text, kVersionBytes, &returned, port))
+            version = CString(text, static_cast<int>(strnlen(text, static_cast<size_t>(returned))));
+    }
+    version.Replace(L"Main Firmware Version@", L"");
+    const int semicolon = version.Find(L';');
+    if (semicolon >= 0)
+        version = version.Left(semicolon);
+    AppPortLibrary::PortRelease(kPortFlags);
+    if (loadedHere)
+        AppPortLibrary::Free();
+    return version;
 }

@@ -89,7 +89,9 @@ CString Wide(const std::string& text)
 TEST_F(DetectionTest, FindsTheNetworkPrinterOfTheModelAfterTheProbe)
 {
     ChildProcess printer;
-    const std::string address = StartPrinter(printer, {"--location", "Lab 2"});
+    // A location of 70 characters, some of two bytes in UTF-8: 64 are shown.
+    const std::string location = "Lab 2, B\xC3\xBCro 7, second floor beside the east stairs, desk 42 ABCDEFGHIJ";
+    const std::string address = StartPrinter(printer, {"--location", location});
     ASSERT_FALSE(address.empty());
     tessel::platform::DebugOutputCapture trace;
     CZELClientHelper helper;
@@ -110,7 +112,7 @@ TEST_F(DetectionTest, FindsTheNetworkPrinterOfTheModelAfterTheProbe)
     EXPECT_TRUE(helper.CheckNetworkDevice(Wide(address)));
     EXPECT_EQ(helper.GetFirmwareVersion(&record), L"HLX4200_V1.00.01.10");
     helper.GetPrinterLocation(&record);
-    EXPECT_EQ(record.location, L"Lab 2");
+    EXPECT_EQ(record.location, L"Lab 2, B\u00fcro 7, second floor beside the east stairs, desk 42 ABCD");
 }
 
 TEST_F(DetectionTest, AnotherModelOrNoAddressIsNotFound)

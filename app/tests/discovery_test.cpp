@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/discovery/AddressChecks.h"
 #include "app/discovery/CDlgDeviceList.h"
 #include "app/discovery/CSetipSocket.h"
+#include "app/discovery/DebugPrint.h"
 #include "app/discovery/LanguageCodes.h"
 #include "app/discovery/PrinterAccess.h"
 #include "app/discovery/PrinterListFilter.h"
 #include "app/discovery/SNMPDeviceQueries.h"
+#include "app/discovery/StringUtilities.h"
 #include "engine/core/FirmwareVersion.h"
 #include "support/CStringPrinter.h"
 #include "tessel/debug.h"
@@ -202,4 +205,108 @@ TEST(ModelCodeMatch, TheEnginesAndTheDeviceListsTest)
         EXPECT_EQ(MatchModelCodeInListedVersion(c.version, c.code), c.list) << c.version << " / " << c.code;
         EXPECT_TRUE(trace.Messages().empty()) << c.version;
     }
+}
+
+// TesselApp keeps no reference version for the script check: what the
+// engine compares with its last engine input file, TesselApp finds malformed.
+TEST(VersionScript, TesselAppsHasNoReferenceVersion)
+{
+    const struct {
+        const wchar_t* device;
+        int engine;  // against V3.00.02.10
+        int app;
+    } cases[] = {
+        {L"", 0, 0},                        // nothing to compare
+        {L"V3.00.02.10 2023/05/01", 2, 4},  // the same
+        {L"V3.00.03.00", 1, 4},             // newer
+        {L"V3.00.02.09", 3, 4},             // older
+        {L"V3.00", 4, 4},                   // too few dots
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CheckVersionScriptAgainst(c.device, L"3.00.02.10"), c.engine) << c.device;
+        EXPECT_EQ(TesselApp::CheckVersionScript(c.device), c.app) << c.device;
+    }
+}
+
+TEST(StringBuilder, ValuesAsText)
+{
+    const BYTE bytes[] = {0x0F, 0xA0, 0x5c};
+    EXPECT_EQ(StringBuilder(bytes, sizeof bytes), L"0FA05C") << "upper-case digits, unlike the engine's";
+    EXPECT_EQ(StringBuilder(static_cast<const BYTE*>(nullptr), 3), L"");
+    EXPECT_EQ(StringBuilder(255u, 16), L"ff");
+    EXPECT_EQ(StringBuilder(-42, 10), L"-42");
+    EXPECT_EQ(StringBuilder(true), L"true");
+    EXPECT_EQ(StringBuilder(1.5f), L"1.500000");
+    EXPECT_EQ(StringBuilder(reinterpret_cast<const void*>(0xAB)), L"0x000000AB");
+    EXPECT_EQ(StringBuilder(static_cast<const void*>(nullptr)), L"");
+    EXPECT_EQ(StringBuilder(static_cast<const wchar_t*>(nullptr)), L"<null>");
+    EXPECT_EQ(StringBuilder(static_cast<const char*>(nullptr)), L"<null>");
+    EXPECT_EQ(StringBuilder(static_cast<char*>(nullptr)), L"");
+    StringBuilder text(std::string("n="));
+    text << -7 << L" " << static_cast<unsigned short>(65535) << static_cast<const wchar_t*>(nullptr)
+         << static_cast<const char*>(nullptr) << false;
+    EXPECT_EQ(text.Str(), L"n=-7 65535false");
+    EXPECT_EQ(std::wstring(text.CStr()), text);
+}
+
+// TesselApp's names of the text helpers; ReplaceAll goes on after each
+// replacement, so it replaces every occurrence of the text it was given.
+TEST(StringHelpers, UnderTesselAppsNames)
+{
+    std::wstring word = L"Mixed Case";
+    ToUpper(word);
+    EXPECT_EQ(word, L"MIXED CASE");
+    ToLower(word);
+    EXPECT_EQ(word, L"mixed case");
+    std::string narrow = "Ab";
+    ToUpperNarrow(narrow);
+    EXPECT_EQ(narrow, "AB");
+    ToLowerNarrow(narrow);
+    EXPECT_EQ(narrow, "ab");
+    EXPECT_EQ(CompareNoCase(L"abc", L"ABC"), 0);
+
+    std::vector<std::wstring> pieces;
+    SplitSkipEmpty(L"a,,b,", L",", pieces);
+    EXPECT_EQ(pieces, (std::vector<std::wstring>{L"a", L"b"}));
+    pieces.clear();
+    Split(L"a,,b,", L",", pieces);
+    EXPECT_EQ(pieces, (std::vector<std::wstring>{L"a", L"", L"b", L""}));
+    EXPECT_EQ(SplitToVector(L"x;y", L";"), (std::vector<std::wstring>{L"x", L"y"}));
+    EXPECT_TRUE(SplitToVector(L"", L";").empty());
+
+    EXPECT_EQ(StripSeparators(L"00:1B. 44"), L"001B44");
+    std::wstring blanks = L"   ";
+    TrimChar(blanks, L' ');
+    EXPECT_EQ(blanks, L"");
+    EXPECT_EQ(ReplaceAll(L"aaaa", L"aa", L"b"), L"bb");
+    EXPECT_EQ(ReplaceUntilGone(L"aaaa", L"aa", L"a"), L"a");
+    EXPECT_TRUE(IsAsciiText(L"plain"));
+    EXPECT_FALSE(IsAsciiText(L"caf\u00e9"));
+    EXPECT_EQ(HexTextToInt(L"0x1A"), 26);
+    const BYTE pair[] = {15, 160};
+    EXPECT_EQ(BytesToHex(pair, 2, true), L"0f a0 ");
+    const BYTE line[] = {0x41, 0x0A, 0xFF};
+    EXPECT_EQ(TesselApp::HexDump(line, sizeof line), L"0000   41 0A FF " + std::wstring(13 * 3 + 3, L' ') + L"  A..");
+    EXPECT_EQ(WideToNarrow(L""), "");
+    EXPECT_EQ(WideToNarrow(L"\u6771"), "") << "the locale cannot express it";
+    EXPECT_EQ(WideToNarrow(L"abc", 2), "ab");
+    EXPECT_EQ(WideToNarrow(static_cast<const wchar_t*>(nullptr), 2), "");
+    char* block = nullptr;
+    ASSERT_EQ(WideToMultiBytePtr(L"\u00e9", &block, CP_UTF8), 2);
+    EXPECT_STREQ(block, "\xC3\xA9");
+    delete[] block;
+    wchar_t* wide = nullptr;
+    ASSERT_EQ(MultiByteToWidePtr("ok", &wide, CP_UTF8), 2);
+    EXPECT_STREQ(wide, L"ok");
+    delete[] wide;
+}
+
+TEST(DebugLines, LastErrorAsTheSystemsText)
+{
+    tessel::platform::DebugOutputCapture trace;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    PrintLastError();
+    SetLastError(0x7FFFFFF0);  // a number without a text
+    PrintLastError();
+    EXPECT_EQ(trace.Messages(), std::vector<std::wstring>{L"The system cannot find the file specified.\r\n"});
 }

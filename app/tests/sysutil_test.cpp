@@ -3,17 +3,24 @@
 // namespace of its own, so that a network port's address is never asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/discovery/PortLibrary.h"
+#include "app/discovery/PrinterAccess.h"
 #include "app/discovery/SysUtil.h"
 #include "app/wizard/AppSettings.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "support/CStringPrinter.h"
 #include "support/PrinterTestBed.h"
+#include "tessel/debug.h"
 #include "tessel/spooler.h"
 #include "testing/temp_folder.h"
 #include "win/file.h"
+#include "win/globalmem.h"
 #include "win/usbprint.h"
 
 namespace sp = tessel::platform::spooler;
@@ -193,4 +200,182 @@ TEST_F(InstalledPrinters, StatusTextsAndTheUsbStatusRequest)
         ASSERT_NE(port, nullptr);
         EXPECT_EQ(util.ReadUSBStatusByVendorRequest(port), c.result) << int(c.status);
     }
+}
+
+TEST_F(InstalledPrinters, SpoolerJobAndPortRecords)
+{
+    Plug("REC001", kWithVersion);
+    AddPort(L"USB001", sp::kUsbMonitor);
+    AddPort(L"USB002", L"Dynamic");
+    AddPort(L"Named", sp::kStandardTcpIpMonitor);
+    AddPort(L"LPT1:", L"Other");
+    ASSERT_EQ(sp::AddPrinter({L"Desk", L"Halvern LX-4200 Series", L"USB001"}), ERROR_SUCCESS);
+    ASSERT_EQ(sp::AddPrinter({L"Office", L"Halvern LX-4200 Series", L"Named"}), ERROR_SUCCESS);
+    DWORD first = 0, second = 0;
+    ASSERT_EQ(sp::AddPrintJob(L"Office", sp::Job(L"report.pdf", L"ann"), &first), ERROR_SUCCESS);
+    ASSERT_EQ(sp::AddPrintJob(L"Office", sp::Job(L"memo.txt", L"bob"), &second), ERROR_SUCCESS);
+
+    PORT_INFO_2W* port = nullptr;
+    ASSERT_EQ(util.FindPortInfo(L"Named", &port), 0u);
+    EXPECT_STREQ(port->pMonitorName, L"TCPMON.DLL");
+    LocalFree(port);
+    port = nullptr;
+    EXPECT_EQ(util.FindPortInfo(L"named", &port), kSysUtilFailed) << "port names compare with case";
+    EXPECT_EQ(port, nullptr);
+    struct KindCase {
+        const wchar_t* port;
+        DWORD result;
+        int kind;
+    } kinds[] = {
+        {L"USB001", 0, 0}, {L"USB002", 0, 0}, {L"Named", 0, 1}, {L"LPT1:", 0, 2}, {L"Nowhere", kSysUtilFailed, -1}};
+    for (const KindCase& c : kinds) {
+        int kind = -1;
+        EXPECT_EQ(util.GetPortKind(c.port, &kind), c.result) << c.port;
+        EXPECT_EQ(kind, c.kind) << c.port;
+    }
+
+    PRINTER_INFO_2W* printer = nullptr;
+    ASSERT_EQ(util.GetPrinterInfo(L"Office", &printer), 0u);
+    EXPECT_EQ(printer->cJobs, 2u);
+    LocalFree(printer);
+    EXPECT_EQ(util.GetPrinterInfo(L"Nobody", &printer), kSysUtilFailed);
+    JOB_INFO_2W* jobs = nullptr;
+    DWORD count = 0;
+    ASSERT_EQ(util.GetPrinterJobs(L"Office", &jobs, &count), 0u);
+    ASSERT_EQ(count, 2u);
+    EXPECT_STREQ(jobs[1].pDocument, L"memo.txt");
+    LocalFree(jobs);
+    JOB_INFO_2W* job = nullptr;
+    ASSERT_EQ(util.GetJobInfo(L"Office", first, &job), 0u);
+    EXPECT_STREQ(job->pUserName, L"ann");
+    LocalFree(job);
+    EXPECT_EQ(util.GetJobInfo(L"Desk", first, &job), kSysUtilFailed);
+    HANDLE holder = util.OpenPrinterWithJob(L"Office", second);
+    ASSERT_NE(holder, nullptr);
+    ClosePrinter(holder);
+    EXPECT_EQ(util.OpenPrinterWithJob(L"Desk", second), nullptr);
+    AppDeviceInfoRecord record;
+    ASSERT_EQ(util.FindPrinterOfJob(&record, second), 0u);
+    EXPECT_EQ(record.deviceName, L"Office");
+    EXPECT_EQ(record.spareText, L"Halvern LX-4200 Series");
+    EXPECT_EQ(record.portName, L"Named");
+    EXPECT_EQ(util.FindPrinterOfJob(&record, 999), kSysUtilFailed);
+    EXPECT_TRUE(util.IsPrinterIdle(L"Desk"));
+    EXPECT_FALSE(util.IsPrinterIdle(L"Office"));
+    EXPECT_FALSE(util.IsPrinterIdle(L"Nobody"));
+    CString portName;
+    ASSERT_EQ(util.GetPrinterPortName(L"Desk", &portName), 0u);
+    EXPECT_EQ(portName, L"USB001");
+    EXPECT_EQ(util.GetPrinterPortName(L"Nobody", &portName), kSysUtilFailed);
+
+    // The USB printing interface behind a port name, compared with case.
+    PSP_DEVICE_INTERFACE_DETAIL_DATA_W detail = nullptr;
+    ASSERT_EQ(util.GetUSBPortDevicePath(L"USB001", &detail), 0u);
+    EXPECT_NE(std::wstring(detail->DevicePath).find(L"rec001"), std::wstring::npos) << detail->DevicePath;
+    free(detail);
+    detail = nullptr;
+    EXPECT_EQ(util.GetUSBPortDevicePath(L"usb001", &detail), kUsbNoSuchPort);
+    EXPECT_EQ(detail, nullptr);
+
+    // Port addresses, and this host's own (the test's network has loopback alone).
+    CString address;
+    EXPECT_EQ(util.GetPortIPAddress(L"IP_10.0.0.5", &address), S_OK);
+    EXPECT_EQ(address, L"10.0.0.5");
+    EXPECT_EQ(util.GetPortIPAddress(L"localhost", &address), S_OK);
+    EXPECT_EQ(address, L"127.0.0.1");
+    EXPECT_EQ(util.GetIPAddressFromName(L"printer.invalid", &address), E_FAIL);
+    EXPECT_EQ(address, L"");
+    std::vector<CString> local = {L"stale"};
+    EXPECT_EQ(GetLocalIPv4Addresses(&local), S_OK);
+    EXPECT_EQ(local, std::vector<CString>{L"127.0.0.1"});
+}
+
+TEST_F(InstalledPrinters, FilesAndTheImageFolder)
+{
+    folder.Write("short.bin", std::string(29, 'x'));
+    folder.Write("long.bin", std::string(30, 'x'));
+    EXPECT_FALSE(util.IsFileAtLeast30Bytes(folder.Path(L"short.bin").c_str()));
+    EXPECT_TRUE(util.IsFileAtLeast30Bytes(folder.Path(L"long.bin").c_str()));
+    EXPECT_FALSE(util.IsFileAtLeast30Bytes(folder.Path(L"none.bin").c_str()));
+
+    const char* saved = getenv("XDG_DATA_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_DATA_HOME", folder.Native().c_str(), 1);
+    CString images;
+    EXPECT_EQ(util.GetImageDatabaseFolder(&images), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Native() + "/Halvern/ORRIN/IMG_DB"));
+    EXPECT_EQ(util.GetImageDatabaseFolder(&images), 0u) << "a folder that is there is fine";
+    folder.Write("blocked", "a file");
+    setenv("XDG_DATA_HOME", (folder.Native() + "/blocked").c_str(), 1);
+    EXPECT_EQ(util.GetImageDatabaseFolder(&images), kSysUtilFailed);
+    EXPECT_EQ(images, L" ");
+    saved ? setenv("XDG_DATA_HOME", savedValue.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+}
+
+// The port library as TesselApp binds it: a handle and table of its own,
+// no trace lines.
+TEST_F(InstalledPrinters, FirmwareVersionThroughThePortLibrary)
+{
+    tessel::platform::DebugOutputCapture debug;
+    char version[kPortLibraryVersionBytes] = {};
+    int returned = -1;
+    EXPECT_EQ(ReadFirmwareVersionViaPortLibrary(version, sizeof version, &returned, L"USB001"), 0) << "not loaded";
+    EXPECT_EQ(returned, 0);
+    EXPECT_EQ(OpenPortByIniModel(), 0) << "not loaded";
+    EXPECT_EQ(AppPortLibrary::PortRelease(0x80), 0);
+
+    Plug("VER001", kWithVersion, {0x01}, "Main Firmware Version@HLX4200_V1.00.01.10;Boot 2");
+    Plug("NOV002", kWithoutVersion, {0x01}, "HLX4200_V9.99.99.99");
+    EXPECT_EQ(util.GetFirmwareVersionViaPortLibrary(L"usb001"), L"HLX4200_V1.00.01.10");
+    EXPECT_EQ(util.GetFirmwareVersionViaPortLibrary(L"USB002"), L"") << "the maker's device ID without FWV";
+    EXPECT_EQ(util.GetFirmwareVersionViaPortLibrary(L"USB009"), L"") << "no printer on the port";
+    EXPECT_FALSE(AppPortLibrary::IsLoaded()) << "the read frees the library it loaded";
+
+    ASSERT_TRUE(AppPortLibrary::Load());
+    EXPECT_EQ(ReadFirmwareVersionViaPortLibrary(version, 8, &returned, L"USB001"), 1);
+    EXPECT_EQ(returned, 8) << "no more than the caller's room";
+    EXPECT_EQ(std::string(version, 8), "Main Fir");
+    // The first printer of TesselApp.ini's model; another model is not found.
+    WriteIni("ModelID=LX-4200\n");
+    ASSERT_NE(OpenPortByIniModel(), 0);
+    AppPortLibrary::DeviceClose();
+    WriteIni("ModelID=XP-1000\n");
+    EXPECT_EQ(OpenPortByIniModel(), 0);
+    // A version read does not free a library that was loaded before it.
+    EXPECT_EQ(util.GetFirmwareVersionViaPortLibrary(L"USB001"), L"HLX4200_V1.00.01.10");
+    EXPECT_TRUE(AppPortLibrary::IsLoaded());
+    AppPortLibrary::Free();
+    for (const std::wstring& line : debug.Messages())
+        EXPECT_EQ(line.find(L"RCP"), std::wstring::npos) << line;
+}
+
+TEST_F(InstalledPrinters, ConnectedPrintersOfAModel)
+{
+    Plug("AAA111", kWithVersion);
+    Plug("BBB222", "MFG:Halvern;CMD:PJL;MDL:XP-1000;");
+    Plug("CCC333", kWithoutVersion);
+    // The first form answers for the last printer of the model only.
+    EXPECT_EQ(GetConnectedPrinters(L" LX-4200 ", L"usb003"), 1);
+    EXPECT_EQ(GetConnectedPrinters(L"LX-4200", L"USB001"), 0);
+    EXPECT_EQ(GetConnectedPrinters(L"LX-4200", L"USB002"), 0);
+    EXPECT_EQ(GetConnectedPrinters(L"lx-4200", L"USB003"), 0) << "the model compares with case";
+    EXPECT_EQ(GetConnectedPrinters(L"ZZ-1", L""), 0) << "no printer of the model";
+    // The second gives the last one's port name.
+    CString port = L"none";
+    EXPECT_EQ(GetConnectedPrinters(L"XP-1000", &port), 1);
+    EXPECT_EQ(port, L"USB002");
+    port = L"none";
+    EXPECT_EQ(GetConnectedPrinters(L"ZZ-1", &port), 1);
+    EXPECT_EQ(port, L"none");
+
+    // Base names: "USB" when there is none, at most four characters kept.
+    SetPortValue("CCC333", L"Base Name", L"");
+    SetPortNumber("CCC333", 12);
+    tessel::platform::DebugOutputCapture debug;
+    EXPECT_EQ(GetConnectedPrinters(L"LX-4200", L"USB012"), 1);
+    const std::vector<std::wstring> lines = debug.Messages();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"[GetConnectedPrinters] Get Base Name Fail!\r"), 1);
+    SetPortValue("CCC333", L"Base Name", L"PRINTER");
+    EXPECT_EQ(GetConnectedPrinters(L"LX-4200", &port), 1);
+    EXPECT_EQ(port, L"PRIN012");
 }

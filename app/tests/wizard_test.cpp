@@ -12,12 +12,15 @@
 #include "app/wizard/CrashDump.h"
 #include "app/wizard/LanguageFiles.h"
 #include "app/wizard/SecondInstance.h"
+#include "app/wizard/WebAgreement.h"
+#include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
 #include "support/CStringPrinter.h"
 #include "testing/temp_folder.h"
 #include "win/exception.h"
 #include "win/module.h"
 #include "win/path.h"
+#include "win/registry.h"
 #include "win/wtext.h"
 
 using tessel::platform::Utf8ToWide;
@@ -238,6 +241,67 @@ TEST(LanguageFiles, TheLanguageHelperChoosesFromThePreferredLanguages)
     ASSERT_TRUE(ChooseLanguageFile(settings, FolderOf(folder)));
     EXPECT_EQ(settings.languageCode, L"EN");
     EXPECT_FALSE(settings.rightToLeft);
+}
+
+// The wizard sheet's chooser goes by the installation language, where the
+// language helper is missing.
+TEST(LanguageFiles, TheSheetsChooserTakesTheInstallLanguage)
+{
+    tessel::harness::TempRegistry registry;
+    TempFolder folder;
+    WriteLanguageFile(folder, "EN", "English");
+    WriteLanguageFile(folder, "KR", "Korean");
+    const wchar_t* const key = L"SYSTEM\\CurrentControlSet\\Control\\Nls\\Language";
+    CString code, path;
+    EXPECT_EQ(GetInstallLanguageCode(), L"EN") << "no value";
+    const struct {
+        const wchar_t* value;
+        const wchar_t* code;
+    } cases[] = {{L"0412", L"KR"}, {L"0409", L"EN"}, {L"040C", L"EN"}, {L"", L"EN"}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(tessel::harness::TempRegistry::SetText(HKEY_LOCAL_MACHINE, key, L"InstallLanguage", c.value));
+        EXPECT_EQ(GetInstallLanguageCode(), c.code) << c.value;
+        EXPECT_TRUE(FindInstallLanguageFile(FolderOf(folder), &code, &path)) << c.value;
+        EXPECT_EQ(code, c.code) << c.value;
+        EXPECT_EQ(path, CString(folder.Path((L"TesselApp_STR_" + std::wstring(c.code) + L".DAT").c_str()).c_str()));
+    }
+    // Korean without its file: English, and false.
+    ASSERT_TRUE(tessel::harness::TempRegistry::SetText(HKEY_LOCAL_MACHINE, key, L"InstallLanguage", L"0412"));
+    TempFolder english;
+    WriteLanguageFile(english, "EN", "English");
+    EXPECT_FALSE(FindInstallLanguageFile(FolderOf(english), &code, &path));
+    EXPECT_EQ(code, L"EN");
+    // The helper still chooses first.
+    std::filesystem::copy_file(TESSEL_PACKAGE "/libvorMUIDLL.so", folder.Native() + "/libvorMUIDLL.so");
+    ScopedEnvironment env;
+    SetLocale(env, "C");
+    env.Set("LANGUAGE", "en");
+    EXPECT_TRUE(FindInstallLanguageFile(FolderOf(folder), &code, &path));
+    EXPECT_EQ(code, L"EN");
+}
+
+TEST(WebAgreement, OnlyAnAgreeOfOneCounts)
+{
+    tessel::harness::TempRegistry registry;
+    const wchar_t* const path = L"SOFTWARE\\Halvern\\PrinterZEL\\Client\\Web_Agreement";
+    ReadWebAgreement();
+    EXPECT_FALSE(IsWebAgreementGiven()) << "no key";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const auto setAgree = [&](DWORD value) {
+        return RegSetValueExW(key, L"Agree", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    };
+    ASSERT_EQ(setAgree(1), ERROR_SUCCESS);
+    ReadWebAgreement();
+    EXPECT_TRUE(IsWebAgreementGiven());
+    ASSERT_EQ(setAgree(2), ERROR_SUCCESS);
+    ReadWebAgreement();
+    EXPECT_FALSE(IsWebAgreementGiven()) << "the flag is cleared first";
+    RegCloseKey(key);
+    ASSERT_TRUE(tessel::harness::TempRegistry::SetText(HKEY_CURRENT_USER, path, L"Agree", L"1"));
+    ReadWebAgreement();
+    EXPECT_FALSE(IsWebAgreementGiven()) << "a text is no agreement";
 }
 
 TEST(SecondInstance, MessagesByLanguageCode)

@@ -9,6 +9,7 @@
 #include "win/module.h"
 #include "win/path.h"
 #include "win/profile.h"
+#include "win/registry.h"
 
 const wchar_t kLanguageFilePattern[] = L"TesselApp_STR_$$.DAT";
 
@@ -104,6 +105,34 @@ bool ChooseMessageLanguage(const CString& folder, CString* code)
     int charset = kDefaultCharset;
     ChooseCode(folder, code, &helperPath, &charset);
     return true;
+}
+
+CString GetInstallLanguageCode()
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Nls\\Language", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return L"EN";
+    wchar_t text[64] = {};  // one more than offered: always terminated
+    DWORD size = sizeof text - sizeof text[0];
+    DWORD type = 0;
+    const bool read = RegQueryValueExW(key, L"InstallLanguage", nullptr, &type, reinterpret_cast<BYTE*>(text), &size) ==
+                          ERROR_SUCCESS &&
+                      type == REG_SZ;
+    RegCloseKey(key);
+    return read && wcstol(text, nullptr, 10) == 412 ? L"KR" : L"EN";
+}
+
+bool FindInstallLanguageFile(const CString& folder, CString* code, CString* path)
+{
+    if (!CallLanguageHelper(folder, kLanguageFilePattern, path, code)) {
+        *code = GetInstallLanguageCode();
+        *path = FileOfCode(folder, *code);
+    }
+    if (FileExists(*path))
+        return true;
+    *code = L"EN";
+    return false;
 }
 
 CString LoadUiString(const wchar_t* key, const wchar_t* defaultValue)

@@ -28,6 +28,16 @@ bool ChooseLanguageFile(AppSettings& settings, const CString& folder);
 // ("FC" as "EN"), whether or not a file exists.
 bool ChooseMessageLanguage(const CString& folder, CString* code);
 
+// The wizard sheet's chooser by the installation language: the helper's
+// choice, else the code of HKEY_LOCAL_MACHINE's
+// "SYSTEM\CurrentControlSet\Control\Nls\Language" value "InstallLanguage"
+// (GetInstallLanguageCode), with the file of that code in folder: true when
+// the file exists; otherwise the code is "EN".
+bool FindInstallLanguageFile(const CString& folder, CString* code, CString* path);
+// "InstallLanguage" read as text and taken as a decimal number: 412 gives
+// "KR", 409 and anything else (or no value) "EN".
+CString GetInstallLanguageCode();
+
 // The text under key in the language file of gAppSettings, or the default
 // when the file or the key is missing.
 CString LoadUiString(const wchar_t* key, const wchar_t* defaultValue = L"");

@@ -26,6 +26,16 @@ constexpr int kModelFilterChars = 256;
 constexpr int kLocationChars = 64;
 constexpr int kLocationTries = 4;
 
+// At most kLocationChars characters of the printer's location, a character
+// of two code units kept whole or left out.
+CString LocationText(const CString& value)
+{
+    int keep = kLocationChars;
+    if (value.GetLength() > keep && value[keep - 1] >= 0xD800 && value[keep - 1] <= 0xDBFF)
+        --keep;
+    return value.Left(keep);
+}
+
 CString ModelFilter()
 {
     return ReadIniString(L"ModelID", L"", kModelFilterChars);
@@ -178,7 +188,7 @@ void CZELClientHelper::GetPrinterLocation(AppDeviceInfoRecord* record)
     std::vector<CString> values;
     for (int i = 0; i < kLocationTries; ++i) {
         if (GetSNMPTexts(record->ipAddress, community, {kSysLocationOid}, 1, 0, &values) == 0 && !values.empty()) {
-            location = values[0].Left(kLocationChars - 1);
+            location = LocationText(values[0]);
             break;
         }
     }

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/core/LastInitialisation.h"
 #include "engine/util/AddressUtil.h"
 #include "win/debug.h"
 
@@ -99,7 +98,7 @@ int CompareFirmwareVersions(const CString& deviceVersion, const CString& newVers
     return result;
 }
 
-int CheckVersionScript(const CString& deviceVersion)
+int CheckVersionScriptAgainst(const CString& deviceVersion, const CString& referenceVersion)
 {
     static const wchar_t* const kDeviceShort[] = {L"not matching - FW VERSION : Va.\n",
                                                   L"not matching - FW VERSION : Va.bb.\n",
@@ -110,7 +109,7 @@ int CheckVersionScript(const CString& deviceVersion)
     if (deviceVersion.IsEmpty())
         return 0;
     CString device = VersionNumberPart(deviceVersion);
-    CString reference = LastInitialisation::Instance().NewFWVersion();
+    CString reference = referenceVersion;
     CString devicePart, referencePart;
     for (int step = 0; step < 3; ++step) {
         const int keep = step == 0 ? 1 : 2;

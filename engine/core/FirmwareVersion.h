@@ -20,8 +20,12 @@ int MatchModelCodeInVersion(const CString& version, const CString& modelCode);
 // on, as many as the new version has: the first two do not take part, and a
 // part the device's version lacks counts as 0.
 int CompareFirmwareVersions(const CString& deviceVersion, const CString& newVersion);
-// The device's version against the new version of the last initialisation:
-// 0 for an empty text, 1 when the device's is newer, 2 the same, 3 older,
-// 4 when a text lacks the dots of a four-part version. Only the third part
-// and the first two characters of the fourth are compared.
+// The device's version against a reference version (taken as it is, not
+// cut to its number part): 0 for an empty device version, 1 when the
+// device's is newer, 2 the same, 3 older, 4 when a text lacks the dots of a
+// four-part version. Only the third part and the first two characters of
+// the fourth are compared.
+int CheckVersionScriptAgainst(const CString& deviceVersion, const CString& referenceVersion);
+// The same against the new version of the engine's last initialisation
+// (defined with the engine's version check, VersionCheck.cpp).
 int CheckVersionScript(const CString& deviceVersion);

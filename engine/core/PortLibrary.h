@@ -1,21 +1,17 @@
-// The binding of the maker's device-port library "vordevm.dll", loaded by
-// name at run time: one process-wide module handle and table of entry
-// points, and thin wrappers that report failure (0) while the library is
-// not loaded or lacks the entry point.
+// The engine's binding of the maker's device-port library "vordevm.dll"
+// (engine/util/PortLibraryT.h): one process-wide module handle and table of
+// entry points, traced through DebugTrace, and the engine's wrappers.
 #pragma once
 
-#include "platform/vordevm/vordevm.h"
+#include "engine/util/PortLibraryT.h"
 #include "win/cstring.h"
 #include "win/types.h"
 
-struct PortLibraryTable {
-    DeviceOpenFunc DeviceOpen = nullptr;
-    DeviceWriteFunc DeviceWrite = nullptr;
-    DeviceReadFunc DeviceRead = nullptr;
-    DeviceCloseFunc DeviceClose = nullptr;
-    SetDeviceTimeoutFunc SetDeviceTimeout = nullptr;
-    GetDeviceIoControlFunc GetDeviceIoControl = nullptr;
+struct EnginePortLibraryRules {
+    static void Trace(const wchar_t* text);
 };
+extern template class PortLibraryT<EnginePortLibraryRules>;
+using EnginePortLibrary = PortLibraryT<EnginePortLibraryRules>;
 
 // Loads the library when it is not loaded; true when it is.
 bool LoadPortLibrary();

@@ -4,6 +4,7 @@
 
 #include "engine/core/DebugTrace.h"
 #include "engine/core/FirmwareVersion.h"
+#include "engine/core/LastInitialisation.h"
 #include "engine/core/UpdateCompletion.h"
 #include "engine/core/UpdateProbes.h"
 #include "win/clock.h"
@@ -143,4 +144,9 @@ int ValidateFWUpgrade(UpgradeJob* job)
         Sleep(50);
     ReportUpdateSucceeded(*job);
     return 1;
+}
+
+int CheckVersionScript(const CString& deviceVersion)
+{
+    return CheckVersionScriptAgainst(deviceVersion, LastInitialisation::Instance().NewFWVersion());
 }

@@ -1,5 +1,6 @@
 #include "engine/http/HttpClient.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace Tarvo {
@@ -56,7 +57,7 @@ HTTP_CLIENT::CHttpClientT()
       m_szProxyBypass(nullptr), m_dwInternetFlags(0), m_szProxyUserName(nullptr), m_szProxyPassword(nullptr),
       m_rghFile(nullptr), m_rgcbFile(nullptr), m_rgszMimeType(nullptr), m_nFiles(0), m_pbyValue(nullptr),
       m_bValueOwned(FALSE), m_hInternet(nullptr), m_bCallerInternet(FALSE), m_hConnection(nullptr),
-      m_bCallerConnection(FALSE), m_hRequest(nullptr), m_nContextKind(1), m_pbyReadBuff(nullptr),
+      m_bCallerConnection(FALSE), m_hRequest(nullptr), m_nContextKind(1), m_pbyReadBuff(nullptr), m_cbReadBuff(0),
       m_bSecureRedirect(FALSE), m_hCancel(nullptr)
 {
     m_szBoundary = Tool::CreateUploadBoundary();

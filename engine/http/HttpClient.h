@@ -44,7 +44,11 @@ public:
                                               SECURITY_FLAG_IGNORE_WRONG_USAGE | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
                                               SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;  // 0x3380
     static constexpr DWORD kMaxRedirects = 10;
+    // The file read buffer holds one step's content, so that a step is one
+    // read and one write: at least kReadBufferSize bytes, at most
+    // kMaxReadBufferSize however large the step (memory stays flat).
     static constexpr DWORD kReadBufferSize = 0xE000;
+    static constexpr DWORD kMaxReadBufferSize = 0x100000;
     static constexpr DWORD kPostChunk = 131072;
 
     DWORD m_dwTimeout;
@@ -246,6 +250,7 @@ private:
     HINTERNET m_hRequest;
     DWORD m_nContextKind;
     BYTE* m_pbyReadBuff;
+    DWORD m_cbReadBuff;
 
     BOOL m_bSecureRedirect;
     HANDLE m_hCancel;

@@ -518,14 +518,19 @@ typename HTTP_CLIENT::CHttpResponse* HTTP_CLIENT::_ProceedUploadContext(DWORD nD
 
         DWORD cbWanted = std::min(nDesired, m_statLive.CurrParamRemainByte());
         if (m_statLive.CurrParamIsFile()) {
-            if (!m_pbyReadBuff) {
-                m_pbyReadBuff = static_cast<BYTE*>(malloc(kReadBufferSize));
+            // A buffer for the whole step (within its bounds), grown when a later step wants more.
+            const DWORD cbBuffer = std::clamp(cbWanted, kReadBufferSize, kMaxReadBufferSize);
+            if (!m_pbyReadBuff || m_cbReadBuff < cbBuffer) {
+                free(m_pbyReadBuff);
+                m_cbReadBuff = 0;
+                m_pbyReadBuff = static_cast<BYTE*>(malloc(cbBuffer));
                 if (!m_pbyReadBuff)
                     HttpThrowCode<Tool>(HTTPCLIENT_ERR_OUT_OF_MEMORY);
+                m_cbReadBuff = cbBuffer;
             }
             HANDLE hFile = m_rghFile[m_statLive.PostedFileCount() - 1];
             for (DWORD cbLeft = cbWanted; cbLeft > 0;) {
-                DWORD cbChunk = std::min(cbLeft, kReadBufferSize), cbRead = 0;
+                DWORD cbChunk = std::min(cbLeft, m_cbReadBuff), cbRead = 0;
                 if (!ReadFile(hFile, m_pbyReadBuff, cbChunk, &cbRead, nullptr))
                     HttpThrowCode<Tool>(HTTPCLIENT_ERR_READFILE_FAILED, GetLastError());
                 if (cbRead != cbChunk)
@@ -644,6 +649,7 @@ void HTTP_CLIENT::_TakeContext(HINTERNET& hInternet, HINTERNET& hConnection, HIN
     m_bValueOwned = FALSE;
     free(m_pbyReadBuff);
     m_pbyReadBuff = nullptr;
+    m_cbReadBuff = 0;
     m_statLive._MakeInactive();
 }
 

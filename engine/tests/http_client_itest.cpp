@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -271,6 +272,51 @@ TEST_F(HttpClientTest, EngineUploadArrivesByteForByte)
         "assert parts[1].get_payload(decode=True) == b'file_download'\n");
     std::string command = "python3 '" + script + "' '" + bodyFile + "' '" + path + "' '" + path + "'";
     EXPECT_EQ(system(command.c_str()), 0);
+}
+
+// A content step is one read and one write of the whole step, from a buffer
+// that stays within 1 MB however large the step is: the engine's 65000-byte
+// steps, and RequestUpload's single step for the whole file.
+TEST_F(HttpClientTest, AContentStepIsOneWriteFromABoundedBuffer)
+{
+    const std::string content = Firmware(2 * 1048576 + 500001);
+    const std::string path = dir_.File("fw.bin", content);
+    const struct {
+        DWORD nDesired;
+        DWORD steps;       // content steps
+        DWORD writes;      // writes of each of them but the last
+        DWORD lastWrites;  // the last one's, the part's closing CR LF included
+        DWORD largest;     // bytes of the largest write
+    } cases[] = {
+        {65000, 40, 1, 2, 65000},
+        // 1 MB, 1 MB, the rest, CR LF
+        {0xFFFFFFFFu, 1, 0, 4, 1048576},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nDesired);
+        CHttpClientW client;
+        client.AddParam(L"file_download", W(path).c_str(), CHttpClientW::PARAM_ATTR_FILE);
+        client.BeginUpload(Url("/FileDownload.cgi").c_str());
+        ASSERT_EQ(client.Proceed(c.nDesired), nullptr);  // the part's head
+        DWORD largest = 0;
+        for (DWORD step = 1; step <= c.steps; ++step) {
+            tessel::platform::InternetWriteCounter writes;
+            ASSERT_EQ(client.Proceed(c.nDesired), nullptr);
+            EXPECT_EQ(writes.Calls(), step < c.steps ? c.writes : c.lastWrites) << "step " << step;
+            largest = std::max(largest, writes.Largest());
+        }
+        EXPECT_EQ(largest, c.largest);
+        CHttpClientW::CHttpPostStat stat;
+        client.QueryPostStat(stat);
+        EXPECT_EQ(stat.PostedByte(), content.size());
+        auto response = Drive(client, c.nDesired);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->GetStatus(), 200u);
+        auto uploads = server_.Uploads();
+        ASSERT_FALSE(uploads.empty());
+        ASSERT_EQ(uploads.back().parts.size(), 1u);
+        EXPECT_TRUE(uploads.back().parts[0].data == content) << "content differs";
+    }
 }
 
 TEST_F(HttpClientTest, NarrowClientUploadAndEmptyBody)

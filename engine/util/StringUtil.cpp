@@ -286,8 +286,13 @@ std::wstring BytesToText(const BYTE* bytes, size_t length, bool spaced)
 
 std::wstring HexDump(const BYTE* bytes, size_t length)
 {
+    return HexDump(bytes, length, false);
+}
+
+std::wstring HexDump(const BYTE* bytes, size_t length, bool upperCase)
+{
     std::wostringstream out;
-    out << std::hex << std::nouppercase;
+    out << std::hex << (upperCase ? std::uppercase : std::nouppercase);
     out.fill(L'0');
     std::wstring column;
     for (size_t i = 0; bytes && i < length; ++i) {

@@ -73,8 +73,10 @@ std::wstring HexEncode(const BYTE* bytes, size_t length, bool spaced);
 // signed 8-bit values (0x80-0xFF give U+FF80-U+FFFF); blanks between bytes when spaced.
 void BytesToText(const BYTE* bytes, size_t length, std::wstring& out, bool spaced);
 std::wstring BytesToText(const BYTE* bytes, size_t length, bool spaced);
-// Lines of 16 bytes: offset, hexadecimal bytes in groups of four, characters.
+// Lines of 16 bytes: offset, hexadecimal bytes in groups of four, characters;
+// the digits in lower case, or in upper case when upperCase.
 std::wstring HexDump(const BYTE* bytes, size_t length);
+std::wstring HexDump(const BYTE* bytes, size_t length, bool upperCase);
 
 // Hexadecimal digits after the first 'x' (or the whole text); other
 // characters count as 0. Only the last eight digits count.

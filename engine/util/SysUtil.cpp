@@ -9,6 +9,7 @@
 #include "engine/util/PrinterPortSteps.h"
 #include "engine/util/SNMPHelper.h"
 #include "engine/util/SpoolerQuery.h"
+#include "engine/util/SpoolerRecords.h"
 #include "engine/util/StatusSection.h"
 #include "engine/util/StringUtil.h"
 #include "engine/util/UsbPrinterPorts.h"
@@ -29,15 +30,6 @@ bool IsMakersDriver(const wchar_t* driver)
 CString Text(const wchar_t* text)
 {
     return text ? CString(text) : CString();
-}
-
-HANDLE OpenForUse(const CString& printerName)
-{
-    PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ACCESS_USE};
-    HANDLE printer = nullptr;
-    if (!OpenPrinterW(const_cast<LPWSTR>(printerName.GetString()), &printer, &defaults))
-        return nullptr;
-    return printer;
 }
 
 }  // namespace
@@ -192,169 +184,59 @@ bool SysUtil::ReadStatusSection(const CString& path, std::map<CString, CString>*
 
 DWORD SysUtil::GetPortInfo(const CString& portName, PORT_INFO_2W** port)
 {
-    DWORD count = 0;
-    BYTE* memory = TwoCallsLocal(
-        [&](BYTE* data, DWORD size, DWORD* needed) { return EnumPortsW(nullptr, 2, data, size, needed, &count); });
-    if (!memory)
-        return kSysUtilFailed;
-    PORT_INFO_2W* ports = reinterpret_cast<PORT_INFO_2W*>(memory);
-    for (DWORD i = 0; i < count; ++i) {
-        if (ports[i].pPortName && portName == ports[i].pPortName) {
-            ports[0] = ports[i];  // its texts stay where they are, in the same buffer
-            *port = ports;
-            return 0;
-        }
-    }
-    LocalFree(memory);
-    return kSysUtilFailed;
+    return SpoolerPortRecord(portName, port);
 }
 
 DWORD SysUtil::GetPrinterInfo2(const CString& printerName, PRINTER_INFO_2W** printer)
 {
-    HANDLE handle = OpenForUse(printerName);
-    if (!handle)
-        return kSysUtilFailed;
-    DWORD needed = 0;
-    if (!GetPrinterW(handle, 2, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
-        ClosePrinter(handle);
-        return kSysUtilPrinterQueryFailed;
-    }
-    BYTE* memory =
-        TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* asked) { return GetPrinterW(handle, 2, data, size, asked); });
-    ClosePrinter(handle);
-    if (!memory)
-        return kSysUtilFailed;
-    *printer = reinterpret_cast<PRINTER_INFO_2W*>(memory);
-    return 0;
+    return SpoolerPrinterRecord(printerName, printer);
 }
 
 DWORD SysUtil::GetPrinterJobs(const CString& printerName, JOB_INFO_2W** jobs, DWORD* count)
 {
-    *count = 0;
-    PRINTER_INFO_2W* info = nullptr;
-    const DWORD result = GetPrinterInfo2(printerName, &info);
-    if (result != 0)
-        return result;
-    const DWORD queued = info->cJobs;
-    LocalFree(info);
-    HANDLE printer = OpenForUse(printerName);
-    if (!printer)
-        return kSysUtilFailed;
-    DWORD returned = 0;
-    BYTE* memory = TwoCallsLocal([&](BYTE* data, DWORD size, DWORD* needed) {
-        return EnumJobsW(printer, 0, queued, 2, data, size, needed, &returned);
-    });
-    ClosePrinter(printer);
-    if (!memory)
-        return kSysUtilFailed;
-    *jobs = reinterpret_cast<JOB_INFO_2W*>(memory);
-    *count = returned;
-    return 0;
+    return SpoolerJobRecords(printerName, jobs, count);
 }
 
 DWORD SysUtil::GetJobInfo(const CString& printerName, DWORD jobId, JOB_INFO_2W** job)
 {
-    HANDLE printer = OpenForUse(printerName);
-    if (!printer)
-        return kSysUtilFailed;
-    BYTE* memory = TwoCallsLocal(
-        [&](BYTE* data, DWORD size, DWORD* needed) { return GetJobW(printer, jobId, 2, data, size, needed); });
-    ClosePrinter(printer);
-    if (!memory)
-        return kSysUtilFailed;
-    *job = reinterpret_cast<JOB_INFO_2W*>(memory);
-    return 0;
+    return SpoolerJobRecord(printerName, jobId, job);
 }
 
 HANDLE SysUtil::OpenPrinterOfJob(const CString& printerName, DWORD jobId)
 {
-    PRINTER_INFO_2W* info = nullptr;
-    if (GetPrinterInfo2(printerName, &info) != 0)
-        return nullptr;
-    const DWORD queued = info->cJobs;
-    LocalFree(info);
-    HANDLE printer = OpenForUse(printerName);
-    if (!printer)
-        return nullptr;
-    std::vector<BYTE> buffer;
-    DWORD count = 0;
-    if (queued > 0 && QueryJobs(printer, queued, 1, &buffer, &count)) {
-        const JOB_INFO_1W* jobs = Records<JOB_INFO_1W>(buffer);
-        for (DWORD i = 0; i < count; ++i)
-            if (jobs[i].JobId == jobId)
-                return printer;
-    }
-    ClosePrinter(printer);
-    return nullptr;
+    return SpoolerOpenPrinterWithJob(printerName, jobId);
 }
 
 DWORD SysUtil::FindPrinterOfJob(DeviceInfoRecord* record, DWORD jobId)
 {
-    std::vector<BYTE> buffer;
-    DWORD count = 0;
-    if (!QueryLocalPrinters(&buffer, &count))
-        return kSysUtilFailed;
-    const PRINTER_INFO_2W* printers = Records<PRINTER_INFO_2W>(buffer);
-    for (DWORD i = 0; i < count; ++i) {
-        HANDLE printer = OpenPrinterOfJob(Text(printers[i].pPrinterName), jobId);
-        if (!printer)
-            continue;
-        ClosePrinter(printer);
-        record->deviceName = Text(printers[i].pPrinterName);
-        record->portName = Text(printers[i].pPortName);
-        record->spareText = Text(printers[i].pDriverName);
-        return 0;
+    CString printer, driver, port;
+    const DWORD result = SpoolerFindPrinterOfJob(jobId, &printer, &driver, &port);
+    if (result == 0) {
+        record->deviceName = printer;
+        record->portName = port;
+        record->spareText = driver;
     }
-    return kSysUtilFailed;
+    return result;
 }
 
 int SysUtil::IsPrinterIdle(const CString& printerName)
 {
-    PRINTER_INFO_2W* info = nullptr;
-    if (GetPrinterInfo2(printerName, &info) != 0)
-        return 0;
-    const bool idle = info->cJobs == 0;
-    LocalFree(info);
-    return idle ? 1 : 0;
+    return SpoolerIsPrinterIdle(printerName) ? 1 : 0;
 }
 
 DWORD SysUtil::GetPrinterPortName(const CString& printerName, CString* portName)
 {
-    PRINTER_INFO_2W* info = nullptr;
-    const DWORD result = GetPrinterInfo2(printerName, &info);
-    if (result != 0)
-        return result;
-    *portName = Text(info->pPortName);
-    LocalFree(info);
-    return 0;
+    return SpoolerPrinterPortName(printerName, portName);
 }
 
 DWORD SysUtil::GetPortMonitorType(const CString& portName, int* type)
 {
-    PORT_INFO_2W* port = nullptr;
-    const DWORD result = GetPortInfo(portName, &port);
-    if (result != 0)
-        return result;
-    const CString monitor = Text(port->pMonitorName);
-    LocalFree(port);
-    if (monitor.Find(L"USB") >= 0 || monitor == L"Dynamic Print Monitor")
-        *type = 0;
-    else if (monitor == L"TCPMON.DLL")
-        *type = 1;
-    else
-        *type = 2;
-    return 0;
+    return SpoolerPortKind(portName, type);
 }
 
 HRESULT SysUtil::GetPortIPAddress(const CString& portName, CString* address)
 {
-    if (portName.Find(L"IP_") >= 0) {
-        CString bare = portName;
-        bare.Replace(L"IP_", L"");
-        *address = bare;
-        return S_OK;
-    }
-    return GetIPAddressFromName(portName, address);
+    return SpoolerPortIPAddress(portName, address);
 }
 
 bool SysUtil::IsFileLargeEnough(const CString& path)
@@ -364,18 +246,7 @@ bool SysUtil::IsFileLargeEnough(const CString& path)
 
 DWORD SysUtil::GetImageFolder(CString* path)
 {
-    WCHAR folder[MAX_PATH] = {};
-    if (SHGetSpecialFolderPathW(nullptr, folder, CSIDL_APPDATA, TRUE)) {
-        CString images = folder;
-        images += L"\\Halvern\\ORRIN\\IMG_DB";
-        const int result = SHCreateDirectoryExW(nullptr, images, nullptr);
-        if (result == ERROR_SUCCESS || result == ERROR_FILE_EXISTS || result == ERROR_ALREADY_EXISTS) {
-            *path = images;
-            return 0;
-        }
-    }
-    *path = L" ";
-    return kSysUtilFailed;
+    return ImageDatabaseFolder(path);
 }
 
 int SysUtil::CheckUSBPrinterStatus(HANDLE* port)

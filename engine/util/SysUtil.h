@@ -7,13 +7,10 @@
 #include <vector>
 
 #include "engine/core/DeviceInfoRecord.h"
+#include "engine/util/SpoolerRecords.h"
 #include "win/cstring.h"
 #include "win/types.h"
 #include "win/winspool.h"
-
-// Results of the spooler record functions.
-constexpr DWORD kSysUtilFailed = 0x8000065B;
-constexpr DWORD kSysUtilPrinterQueryFailed = 0x8003007A;
 
 class SysUtil {
 public:
@@ -38,7 +35,8 @@ public:
     // The "[STATUS]" section of a text file: upper-cased keys without '.', '\'' and ':'.
     bool ReadStatusSection(const CString& path, std::map<CString, CString>* values);
 
-    // Records in a LocalAlloc buffer that the caller frees with LocalFree.
+    // Records in a LocalAlloc buffer that the caller frees with LocalFree
+    // (SpoolerRecords.h, shared with TesselApp's SysUtil).
     DWORD GetPortInfo(const CString& portName, PORT_INFO_2W** port);
     DWORD GetPrinterInfo2(const CString& printerName, PRINTER_INFO_2W** printer);
     DWORD GetPrinterJobs(const CString& printerName, JOB_INFO_2W** jobs, DWORD* count);

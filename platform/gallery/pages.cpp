@@ -161,10 +161,11 @@ const PageRegistrar kWindowsPage({
 
 const PageRegistrar kDialogsPage({
     .name = "dialogs",
-    .about = "class-library dialogs on the screen (--dialog 172|235|155|300 runs one)",
+    .about = "class-library dialogs on the screen",
     .snapshot = {1024, 768},
     .run = RunDialogsPage,
     .resources = TESSEL_GALLERY_RESOURCES,
+    .usage = "--dialog 172|235|155|300 (runs one, without --snapshot)",
 });
 
 const PageRegistrar kDemoPage({

@@ -1,7 +1,9 @@
-// rescomp MANIFEST CONTAINER [--source FILE.cpp] [--depfile FILE.d]
+// rescomp MANIFEST CONTAINER [--source FILE.cpp] [--depfile FILE.d] [--art FOLDER]
 //
 // Compiles the manifest (resources/resources.txt) into the container file
-// and, with --source, the C++ source that embeds it in a module. A faulty
+// and, with --source, the C++ source that embeds it in a module. With --art
+// the files the manifest names are looked for in FOLDER too, when its own
+// folder lacks them (the pictures the build draws). A faulty
 // manifest is reported as "file:line: message" on stderr with exit status 1,
 // and no output is written.
 #include <cstdio>
@@ -43,11 +45,11 @@ std::string Escaped(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    std::string manifest, container, source, depfile;
+    std::string manifest, container, source, depfile, art;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--source" || arg == "--depfile") && i + 1 < argc)
-            (arg == "--source" ? source : depfile) = argv[++i];
+        if ((arg == "--source" || arg == "--depfile" || arg == "--art") && i + 1 < argc)
+            (arg == "--source" ? source : arg == "--depfile" ? depfile : art) = argv[++i];
         else if (manifest.empty())
             manifest = arg;
         else if (container.empty())
@@ -56,12 +58,12 @@ int main(int argc, char** argv)
             manifest.clear(), i = argc;
     }
     if (manifest.empty() || container.empty()) {
-        std::cerr << "usage: rescomp MANIFEST CONTAINER [--source FILE.cpp] [--depfile FILE.d]\n";
+        std::cerr << "usage: rescomp MANIFEST CONTAINER [--source FILE.cpp] [--depfile FILE.d] [--art FOLDER]\n";
         return 2;
     }
     try {
         std::vector<std::string> inputs{manifest};
-        rescomp::Bytes bytes = rescomp::Container(rescomp::ReadManifest(manifest, &inputs));
+        rescomp::Bytes bytes = rescomp::Container(rescomp::ReadManifest(manifest, &inputs, art));
         std::string data(bytes.begin(), bytes.end());
         if (!WriteFile(container, data) || (!source.empty() && !WriteFile(source, rescomp::EmbeddingSource(bytes)))) {
             std::cerr << "rescomp: cannot write " << container << "\n";

@@ -20,11 +20,13 @@
 // Names are numbers or words; ids and styles are numbers or constant names
 // of the layer's headers joined by "|"; controls get WS_CHILD | WS_VISIBLE.
 // Text in double quotes takes \" \\ \n \r \t. Files are relative to the
-// manifest's folder: regular files of at most 16 MiB (the manifest too),
+// manifest's folder or, when it has no such file, to the art folder
+// (pictures drawn by the build, see rescomp.h): regular files of at most 16 MiB (the manifest too),
 // images at most 4096 pixels wide and high. Dialogs, bitmaps, icons,
 // cursors, menus, PNG and text files are stored under the current language
 // like strings.
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -45,8 +47,10 @@ struct Token {
 
 class Reader {
 public:
-    explicit Reader(const std::string& path) : path_(path)
+    Reader(const std::string& path, const std::string& artFolder) : path_(path)
     {
+        if (!artFolder.empty())
+            artFolder_ = artFolder.back() == '/' ? artFolder : artFolder + "/";
         try {
             const Bytes bytes = ReadFileBytes(path);
             in_.str(std::string(bytes.begin(), bytes.end()));
@@ -73,7 +77,18 @@ public:
 
     [[noreturn]] void Fail(const std::string& message) const { throw Failure(Where() + ": " + message); }
     std::string Where() const { return path_ + ":" + std::to_string(line_); }
-    std::string File(const std::string& name) const { return name.size() && name[0] == '/' ? name : folder_ + name; }
+    // A file the manifest names: its own folder's, else the art folder's when
+    // that has it.
+    std::string File(const std::string& name) const
+    {
+        if (name.size() && name[0] == '/')
+            return name;
+        std::error_code error;
+        if (artFolder_.empty() ||
+            std::filesystem::symlink_status(folder_ + name, error).type() != std::filesystem::file_type::not_found)
+            return folder_ + name;
+        return std::filesystem::exists(artFolder_ + name, error) ? artFolder_ + name : folder_ + name;
+    }
 
     bool AtEnd() const { return at_ >= tokens_.size(); }
     const Token* Peek() const { return AtEnd() ? nullptr : &tokens_[at_]; }
@@ -256,6 +271,7 @@ private:
 
     std::string path_;
     std::string folder_;
+    std::string artFolder_;
     std::istringstream in_;
     int line_ = 0;
     std::vector<Token> tokens_;
@@ -289,7 +305,10 @@ Key ClassKey(Reader& reader)
 
 class Compiler {
 public:
-    explicit Compiler(const std::string& path, std::vector<std::string>* inputs) : reader_(path), inputs_(inputs) {}
+    Compiler(const std::string& path, const std::string& artFolder, std::vector<std::string>* inputs)
+        : reader_(path, artFolder), inputs_(inputs)
+    {
+    }
 
     std::vector<Resource> Run()
     {
@@ -631,9 +650,10 @@ private:
 
 }  // namespace
 
-std::vector<Resource> ReadManifest(const std::string& path, std::vector<std::string>* inputs)
+std::vector<Resource> ReadManifest(const std::string& path, std::vector<std::string>* inputs,
+                                   const std::string& artFolder)
 {
-    return Compiler(path, inputs).Run();
+    return Compiler(path, artFolder, inputs).Run();
 }
 
 }  // namespace rescomp

@@ -116,7 +116,10 @@ struct GroupEntry {
 Bytes GroupDirectory(const std::vector<GroupEntry>& entries, bool cursors);
 
 // The manifest's resources, in definition order; Failure with file and line.
-std::vector<Resource> ReadManifest(const std::string& path, std::vector<std::string>* inputs);
+// The files it names are looked for in its folder, then in artFolder (when
+// given): the folder of the pictures that tools/skinart draws for it.
+std::vector<Resource> ReadManifest(const std::string& path, std::vector<std::string>* inputs,
+                                   const std::string& artFolder = std::string());
 
 // The container of the resources, and the C++ source that embeds it.
 Bytes Container(std::vector<Resource> resources);

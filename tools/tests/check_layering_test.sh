@@ -44,6 +44,7 @@ put platform/src/x11/presenter_loader.cpp '#include <dlfcn.h>' '#include "tessel
 put platform/classlib/wnd.cpp '#include "handle_maps.h"' '#include "tessel/classlib.h"' '#include "win/classlib/wnd.h"'
 put platform/include/win/classlib/wnd.h '#include "win/classlib/object.h"' '#include "win/window.h"'
 put platform/tests/gallery_x11_uitest.cpp '#include <X11/Xlib.h>' '#include "tessel/ui.h"'
+put platform/testing/x11_screen.cpp '#include <X11/Xlib.h>' '#include "win/window.h"'
 # Build folders are not the tree's sources.
 put build/asan/generated.cpp '#include "engine/core/Job.h"' '#include "../user/window_manager.h"'
 

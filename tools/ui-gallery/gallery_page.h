@@ -14,7 +14,20 @@
 //     });
 //
 // A draw page draws into a bitmap of its snapshot size; a run page makes its
-// windows itself and answers with the program's exit code. A page whose
+// windows itself and answers with the program's exit code. A page reads
+// options of its own, given after its name (`ui-gallery --page NAME
+// --snapshot FILE --skin my.hskin`; `tools/ui-demo --page NAME --skin
+// my.hskin`): the host hands every argument it does not know to the page, in
+// order (PageContext::options). A run page checks them itself and answers
+// kPageUsage for options it does not take; a draw page says which it takes
+// with `takes` (without it, it takes none), and names them for --list and
+// the usage in `usage`:
+//
+//     const gallery::PageRegistrar kSkinPage({
+//         .name = "skin", .about = "...", .snapshot = {400, 300}, .draw = DrawSkin,
+//         .usage = "[--skin FILE] [--ini FILE]",
+//         .takes = [](const std::vector<std::string>& options) { return SkinOptions(options).valid; },
+//     }); A page whose
 // code reaches a library that its program loads at run time (ScoutDlg,
 // ConfigDeck) names it in `library`, and the host loads it as that program
 // does, with LoadLibraryW, before the page runs; a page with resources of
@@ -69,6 +82,13 @@ struct Page {
     std::wstring library{};
     // The page made when no --page is given (one page at most).
     bool byDefault = false;
+    // The page's own options as its usage shows them ("--dialog ID"); empty
+    // for none.
+    std::string usage{};
+    // A draw page's check of its options: true when it takes them (then
+    // draw reads them from its context). Null: the draw page takes none.
+    // Run pages check their options themselves.
+    std::function<bool(const std::vector<std::string>& options)> takes{};
 };
 
 // Registers a page while the program starts (a static object in the page's
@@ -84,8 +104,8 @@ std::vector<const Page*> RegisteredPages();
 // The page of that name, or null.
 const Page* FindPage(const std::string& name);
 // What is wrong with the registered pages (two of one name, a page with
-// neither or both functions, a draw page without a size, two defaults), one
-// fault a line; empty when nothing is.
+// neither or both functions, a draw page without a size, a run page with a
+// check of options, two defaults), one fault a line; empty when nothing is.
 std::string PageFaults();
 
 }  // namespace gallery

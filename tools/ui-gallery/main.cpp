@@ -3,7 +3,7 @@
 // program only finds them, loads what they need and draws or runs them.
 //   ui-gallery --list
 // lists the pages, one a line: name, picture size (- when the screen's fonts
-// make it), kind, what it shows;
+// make it), kind, what it shows (and its own options);
 //   ui-gallery [--page NAME] --snapshot <file.png> [--stay] [options]
 // makes the page's picture and saves it as PNG (a draw page draws headless;
 // a run page says where it draws); without --page, the default page (the
@@ -12,8 +12,9 @@
 // prints "ready" and runs until it is closed;
 //   ui-gallery --page NAME [options]
 // runs a run page on that screen; --demo is --page demo. Arguments the host
-// does not know are the page's own options (the layer's pages are described
-// in platform/gallery/pages.cpp). The exit code is the page's; 2 is usage.
+// does not know are the page's own options, handed to it in order (a draw
+// page takes those its `takes` accepts; the layer's pages are described in
+// platform/gallery/pages.cpp). The exit code is the page's; 2 is usage.
 #include <cstdio>
 #include <string>
 
@@ -29,12 +30,17 @@
 
 namespace {
 
-int Usage()
+// The usage; with a page, its own options too.
+int Usage(const gallery::Page* page = nullptr)
 {
     std::fprintf(stderr, "usage: ui-gallery --list\n"
                          "       ui-gallery [--page NAME] --snapshot <file.png> [--stay] [page options]\n"
                          "       ui-gallery --page NAME [page options]\n"
                          "       ui-gallery --demo [--snapshot <file.png> [--stay]]\n");
+    if (page) {
+        std::fprintf(stderr, "the page %s %s\n", page->name.c_str(),
+                     page->usage.empty() ? "takes no options of its own" : ("takes " + page->usage).c_str());
+    }
     return gallery::kPageUsage;
 }
 
@@ -46,6 +52,8 @@ int List()
         std::string about = page->about;
         if (!page->library.empty())
             about += " (loads " + tessel::platform::WideToUtf8(page->library) + ")";
+        if (!page->usage.empty())
+            about += "; options: " + page->usage;
         std::printf("%-14s %-9s %-4s %s\n", page->name.c_str(), size.c_str(), page->draw ? "draw" : "run",
                     about.c_str());
     }
@@ -221,12 +229,13 @@ int main(int argc, char** argv)
         return Usage();
     }
     context.snapshot = tessel::platform::Utf8ToWide(snapshot);
-    if (page->draw && (snapshot.empty() || !context.options.empty()))
-        return Usage();
+    if (page->draw &&
+        (snapshot.empty() || (!context.options.empty() && !(page->takes && page->takes(context.options)))))
+        return Usage(page);
 
     PageModules modules;
     if (!modules.Load(*page, context))
         return 1;
     const int result = page->draw ? Draw(*page, context) : page->run(context);
-    return result == gallery::kPageUsage ? Usage() : result;
+    return result == gallery::kPageUsage ? Usage(page) : result;
 }

@@ -56,6 +56,8 @@ std::string PageFaults()
             faults += "page " + page.name + " needs either a draw or a run function\n";
         if (page.draw && (page.snapshot.cx <= 0 || page.snapshot.cy <= 0))
             faults += "draw page " + page.name + " has no snapshot size\n";
+        if (page.run && page.takes)
+            faults += "run page " + page.name + " checks its options itself, not with takes\n";
         defaults += page.byDefault;
     }
     if (defaults > 1)

@@ -1,4 +1,5 @@
-// Test control of the internet layer (win/wininet.h): how much a write takes.
+// Test controls of the internet layer (win/wininet.h): how much a write takes,
+// and how the writes came.
 #pragma once
 
 #include "win/types.h"
@@ -14,6 +15,19 @@ public:
     ~InternetWriteLimit();
     InternetWriteLimit(const InternetWriteLimit&) = delete;
     InternetWriteLimit& operator=(const InternetWriteLimit&) = delete;
+};
+
+// While it exists, counts the InternetWriteFile calls given bytes (in the
+// whole process) and keeps the largest number of bytes one call was given.
+// One at a time. For tests.
+class PLATFORM_API InternetWriteCounter {
+public:
+    InternetWriteCounter();
+    ~InternetWriteCounter();
+    InternetWriteCounter(const InternetWriteCounter&) = delete;
+    InternetWriteCounter& operator=(const InternetWriteCounter&) = delete;
+    DWORD Calls() const;
+    DWORD Largest() const;
 };
 
 }  // namespace tessel::platform

@@ -195,6 +195,9 @@ using namespace tessel::platform::internet;
 namespace {
 
 std::atomic<int64_t> g_writeLimit{-1};  // InternetWriteLimit's; -1: none
+// InternetWriteCounter's.
+std::atomic<bool> g_writeCounting{false};
+std::atomic<DWORD> g_writeCalls{0}, g_writeLargest{0};
 
 template <class Char> HINTERNET Open(const Char* agent, DWORD accessType, DWORD flags)
 {
@@ -350,6 +353,12 @@ BOOL InternetWriteFile(HINTERNET file, LPCVOID buffer, DWORD toWrite, LPDWORD wr
         return FALSE;
     }
     *written = 0;
+    if (g_writeCounting && toWrite > 0) {
+        ++g_writeCalls;
+        for (DWORD largest = g_writeLargest;
+             toWrite > largest && !g_writeLargest.compare_exchange_weak(largest, toWrite);)
+            ;
+    }
     std::shared_ptr<Request> r = Lookup<Request>(file);
     if (!r)
         return FALSE;
@@ -452,6 +461,28 @@ InternetWriteLimit::InternetWriteLimit(DWORD limit)
 InternetWriteLimit::~InternetWriteLimit()
 {
     g_writeLimit = -1;
+}
+
+InternetWriteCounter::InternetWriteCounter()
+{
+    g_writeCalls = 0;
+    g_writeLargest = 0;
+    g_writeCounting = true;
+}
+
+InternetWriteCounter::~InternetWriteCounter()
+{
+    g_writeCounting = false;
+}
+
+DWORD InternetWriteCounter::Calls() const
+{
+    return g_writeCalls;
+}
+
+DWORD InternetWriteCounter::Largest() const
+{
+    return g_writeLargest;
 }
 
 }  // namespace tessel::platform

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,16 +79,22 @@ TEST(Gallery, PagesComeFromEveryFolderThatDeclaresThem)
     auto listed = [](const std::string& program) {
         std::string output;
         EXPECT_EQ(tessel::harness::RunToEnd({program, "--list"}, -1, 10000, &output), 0) << program;
-        std::string names;
+        std::set<std::string> names;
         for (size_t at = 0; at < output.size();) {
             size_t end = output.find('\n', at);
-            names += output.substr(at, output.find(' ', at) - at) + " ";
+            names.insert(output.substr(at, output.find(' ', at) - at));
             at = end == std::string::npos ? output.size() : end + 1;
         }
         return names;
     };
-    EXPECT_EQ(listed(gallery), "demo dialogs drawing windows ");
-    EXPECT_EQ(listed(host), "demo dialogs drawing probe probe-library probe-missing windows ");
+    // The layer's own pages and a page of each module folder that has one.
+    const std::set<std::string> pages = listed(gallery);
+    for (const char* page : {"configdeck", "demo", "dialogs", "drawing", "effects", "windows"})
+        EXPECT_EQ(pages.count(page), 1u) << page;
+    // The test host shows the same pages and its own.
+    std::set<std::string> hostPages = pages;
+    hostPages.insert({"probe", "probe-echo", "probe-library", "probe-missing", "probe-options"});
+    EXPECT_EQ(listed(host), hostPages);
 
     struct Case {
         std::vector<std::string> arguments;
@@ -119,4 +127,60 @@ TEST(Gallery, PagesComeFromEveryFolderThatDeclaresThem)
     EXPECT_EQ(pixel(2, 2), 0x1E50C8u) << "blue, as 0xRRGGBB";
     EXPECT_EQ(pixel(10, 10), 0xFFFFFFu);
     DeleteObject(drawn);
+}
+
+// A page reads options of its own after its name: the host hands it every
+// argument it does not know, in order, among its own (--snapshot, --stay)
+// wherever they stand. A draw page takes those its check accepts, none
+// without a check; a run page refuses what it does not take (usage, 2,
+// with the page's options named); --list names them.
+TEST(Gallery, PagesReadTheirOwnOptionsAfterTheirName)
+{
+    const std::string host = WideToUtf8(ProgramFolder()) + "ui-gallery-test";
+    TempFolder temp;
+    const std::string snapshot = temp.Native() + "/page.png";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string output;
+        uint32_t colour;  // of the draw page's picture, 0x00RRGGBB; 0: no picture
+    } cases[] = {
+        {{"--page", "probe-echo", "--mode", "basic", "--language", "1031"},
+         0,
+         "options --mode basic --language 1031\n",
+         0},
+        {{"--page", "probe-echo"}, 0, "options\n", 0},
+        {{"--page", "probe-echo", "--mode", "--refuse"}, 2, "", 0},
+        {{"--page", "probe-options", "--colour", "1E50C8", "--snapshot", snapshot}, 0, "", 0x1E50C8},
+        {{"--page", "probe-options", "--snapshot", snapshot, "--colour", "00ff00"}, 0, "", 0x00FF00},
+        {{"--page", "probe-options", "--snapshot", snapshot}, 0, "", 0xFFFFFF},
+        {{"--page", "probe-options", "--snapshot", snapshot, "--colour", "green"}, 2, "", 0},
+        {{"--page", "probe-options", "--snapshot", snapshot, "--colour"}, 2, "", 0},
+        {{"--page", "probe", "--snapshot", snapshot, "--colour", "00FF00"}, 2, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& argument : c.arguments)
+            trace += argument + " ";
+        SCOPED_TRACE(trace);
+        std::remove(snapshot.c_str());
+        std::vector<std::string> argv{host};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string output;
+        EXPECT_EQ(tessel::harness::RunToEnd(argv, -1, 10000, &output), c.exitCode);
+        EXPECT_EQ(output, c.output);
+        HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+        EXPECT_EQ(drawn != nullptr, c.colour != 0) << "a picture only when the page is drawn";
+        if (drawn) {
+            BITMAP size{};
+            GetObjectW(drawn, sizeof(size), &size);
+            EXPECT_EQ(static_cast<const uint32_t*>(size.bmBits)[17 + 8 * size.bmWidth] & 0xFFFFFF, c.colour);
+            DeleteObject(drawn);
+        }
+    }
+
+    std::string listed;
+    ASSERT_EQ(tessel::harness::RunToEnd({host, "--list"}, -1, 10000, &listed), 0);
+    EXPECT_NE(listed.find("a page in the colour its option gives; options: [--colour RRGGBB]\n"), std::string::npos)
+        << listed;
 }

@@ -12,10 +12,13 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "resource_bytes.h"
+#include "tessel/png.h"
 #include "tessel/rescontainer.h"
+#include "testing/canvas.h"
 #include "testing/temp_folder.h"
 #include "win/dialog.h"
 #include "win/error.h"
@@ -50,21 +53,17 @@ std::wstring Loaded(HINSTANCE module, UINT id)
     return std::wstring(buffer, static_cast<size_t>(n));
 }
 
-uint32_t Rgb(COLORREF c)
-{
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-
 struct RescompRun {
     int status;
     std::string output;
 };
 
-RescompRun Rescomp(const std::string& manifest, const std::string& container)
+// options: further arguments, each in single quotes.
+RescompRun Rescomp(const std::string& manifest, const std::string& container, const std::string& options = "")
 {
     // A run that does not end is killed: its status is then not 1.
-    std::string command =
-        "timeout -s KILL 5 " + std::string(TESSEL_RESCOMP) + " '" + manifest + "' '" + container + "' 2>&1";
+    std::string command = "timeout -s KILL 5 " + std::string(TESSEL_RESCOMP) + " '" + manifest + "' '" + container +
+                          "' " + options + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     RescompRun run{-1, {}};
     if (!pipe)
@@ -541,4 +540,53 @@ TEST(Rescomp, BadManifestsFailWithFileAndLine)
     folder.Write("resources.txt", "string 1 \"a\"\nlanguage 7\nstring 1 \"b\"\n");
     EXPECT_EQ(Rescomp(folder.Native() + "/resources.txt", folder.Native() + "/out.tres").status, 0)
         << "the same id in two languages";
+}
+
+// The files a manifest names are looked for in its folder, then in the art
+// folder (--art: the pictures the build draws): a file of the manifest's own
+// folder wins, the dependency file names the files that were read, and
+// without the art folder a file that only it holds cannot be read.
+TEST(Rescomp, FilesComeFromTheArtFolderWhenTheManifestsFolderLacksThem)
+{
+    TempFolder folder;
+    const std::string art = folder.Native() + "/art";
+    ASSERT_EQ(mkdir(art.c_str(), 0700), 0);
+    auto picture = [](const std::string& path, int width, int height) {
+        Canvas canvas(width, height, 0xFF204080);
+        return WritePng(canvas.bitmap(), Utf8ToWide(path));
+    };
+    ASSERT_TRUE(picture(folder.Native() + "/own.png", 2, 2));
+    ASSERT_TRUE(picture(art + "/own.png", 5, 5));
+    ASSERT_TRUE(picture(art + "/drawn.png", 3, 1));
+    folder.Write("resources.txt", "bitmap 1 own.png\nbitmap 2 drawn.png\n");
+    const std::string manifest = folder.Native() + "/resources.txt";
+    const std::string container = folder.Native() + "/out.tres";
+
+    RescompRun run = Rescomp(manifest, container, "--art '" + art + "' --depfile '" + container + ".d'");
+    ASSERT_EQ(run.status, 0) << run.output;
+    HMODULE module = LoadLibraryExW(Utf8ToWide(container).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module) << GetLastError();
+    for (auto [id, width, height] : {std::tuple{1, 2, 2}, std::tuple{2, 3, 1}}) {
+        auto bitmap = static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+        ASSERT_TRUE(bitmap) << id;
+        BITMAP bm{};
+        GetObjectW(bitmap, sizeof(bm), &bm);
+        EXPECT_EQ(bm.bmWidth, width) << id;
+        EXPECT_EQ(bm.bmHeight, height) << id;
+        EXPECT_EQ(PixelOf(bitmap, 0, 0), 0x204080u) << id;
+        DeleteObject(bitmap);
+    }
+    FreeLibrary(module);
+    std::ifstream in(container + ".d");
+    const std::string depends((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(depends.find(folder.Native() + "/own.png"), std::string::npos) << depends;
+    EXPECT_NE(depends.find(art + "/drawn.png"), std::string::npos) << depends;
+    EXPECT_EQ(depends.find(art + "/own.png"), std::string::npos) << depends;
+
+    std::remove(container.c_str());
+    run = Rescomp(manifest, container);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find(manifest + ":2: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("drawn.png"), std::string::npos) << run.output;
+    EXPECT_FALSE(FileExists(container));
 }
