@@ -129,7 +129,7 @@ bool FindInstallLanguageFile(const CString& folder, CString* code, CString* path
         *code = GetInstallLanguageCode();
         *path = FileOfCode(folder, *code);
     }
-    if (FileExists(*path))
+    if (PathFileExistsW(*path))
         return true;
     *code = L"EN";
     return false;
