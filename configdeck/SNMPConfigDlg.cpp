@@ -20,11 +20,11 @@ const int kV3Controls[] = {IDC_COMBO_AUTH_ALGORITHM,  IDC_EDIT_AUTH_PASSWORD, ID
 // What the SNMPv3 radio disables and the SNMPv1/v2 radio enables.
 const int kV12Controls[] = {IDC_STATIC_COMMUNITY, IDC_EDIT_COMMUNITY};
 
-struct Label {
+struct SnmpLabel {
     int control;
     UINT text;
 };
-const Label kLabels[] = {
+const SnmpLabel kSnmpLabels[] = {
     {IDC_RADIO_SNMPV12, IDS_SNMPV12},
     {IDC_STATIC_COMMUNITY, IDS_COMMUNITY_NAME},
     {IDC_RADIO_SNMPV3, IDS_SNMPV3},
@@ -138,7 +138,7 @@ BOOL CSNMPConfigDlg::OnInitDialog()
         m_toolTip.Activate(TRUE);
     }
 
-    for (const Label& label : kLabels)
+    for (const SnmpLabel& label : kSnmpLabels)
         SetDlgItemText(label.control, Text(label.text));
 
     const unsigned version = LoadSettings();
