@@ -15,12 +15,6 @@ constexpr COLORREF kRightLine = RGB(166, 166, 166);
 constexpr COLORREF kHotText = RGB(32, 86, 137);
 constexpr COLORREF kText = RGB(91, 91, 91);
 
-HBITMAP LoadScoutBitmap(UINT id)
-{
-    return static_cast<HBITMAP>(
-        LoadImageW(ScoutResourceModule(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-}
-
 void Line(CDC* dc, COLORREF color, int x0, int y0, int x1, int y1)
 {
     CPen pen(PS_SOLID, 1, color);

@@ -18,12 +18,6 @@ constexpr int kCheckBoxY = 7;
 constexpr int kStandardBoxLeft = 7;
 constexpr int kStandardBoxRight = 21;
 
-HBITMAP LoadScoutBitmap(UINT id)
-{
-    return static_cast<HBITMAP>(
-        LoadImageW(ScoutResourceModule(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-}
-
 bool KeyDown(int key)
 {
     return GetKeyState(key) < 0;

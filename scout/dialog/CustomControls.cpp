@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr COLORREF kText = RGB(91, 91, 91);
+constexpr COLORREF kControlText = RGB(91, 91, 91);
 constexpr COLORREF kDisabledText = RGB(210, 210, 210);
 constexpr COLORREF kEditBack = RGB(222, 222, 222);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -102,7 +102,7 @@ BOOL CBrisk2_MyEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, L
     if (message != WM_CTLCOLOREDIT)
         return CEdit::OnChildNotify(message, wParam, lParam, result);
     HDC dc = reinterpret_cast<HDC>(wParam);
-    ::SetTextColor(dc, m_bEnabledLook ? kText : kDisabledText);
+    ::SetTextColor(dc, m_bEnabledLook ? kControlText : kDisabledText);
     // The edit's background: the grey the owner's look draws on, else the
     // white of an address field.
     HBRUSH brush = GetSysColorBrush(COLOR_WINDOW);
@@ -139,7 +139,7 @@ void CBrisk2_MyEdit::OnPaint()
         if (const wchar_t mask = GetPasswordChar())
             m_strText = CString(mask, m_strText.GetLength());
         memory.SetBkColor(kEditBack);
-        memory.SetTextColor(kText);
+        memory.SetTextColor(kControlText);
         CFont* font = memory.SelectObject(&m_fontText);
         memory.TextOut(1, 0, m_strText);
         memory.SelectObject(font);
@@ -189,7 +189,7 @@ void CAdvanceButton::OnPaint()
     CBitmap* previous = memory.SelectObject(&picture);
     DefWindowProc(WM_PAINT, reinterpret_cast<WPARAM>(memory.m_hDC), 0);
     memory.SetBkMode(TRANSPARENT);
-    memory.SetTextColor(IsWindowEnabled() ? kText : kDisabledText);
+    memory.SetTextColor(IsWindowEnabled() ? kControlText : kDisabledText);
     CFont* font = memory.SelectObject(&m_fontTitle);
     CRect title(20, 70, 193, 90);
     memory.DrawText(m_strTitle, &title, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);

@@ -7,6 +7,8 @@
 // The library's own module: its texts and pictures are the dialog's. (A
 // program that links the dialog's code carries them itself.)
 HINSTANCE ScoutResourceModule();
+// A picture of that module as a DIB section; null when it is missing.
+HBITMAP LoadScoutBitmap(UINT id);
 
 // Pictures of the device list, its header and its status marks.
 enum ScoutBitmap : unsigned {

@@ -99,6 +99,12 @@ HINSTANCE ScoutResourceModule()
     return module;
 }
 
+HBITMAP LoadScoutBitmap(UINT id)
+{
+    return static_cast<HBITMAP>(
+        LoadImageW(ScoutResourceModule(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
 WORD CBrisk2_SearcherDlg::LangCodeToLangID(const char* code)
 {
     if (!code)
