@@ -103,7 +103,7 @@ void ModExp(double seconds)
         BN_rand_range(a, m);
         BN_rand(e, bits, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY);
         CipherMill::BigNumPtr M = FromBn(m), A = FromBn(a), E = FromBn(e),
-                              R = CipherMill::NewBigNum(uint32_t(bits / 32 + 2));
+                              R = CipherMill::NewBigNum(CipherMill::WordsForBytes(bits / 8) + 1);
         char name[64];
         std::snprintf(name, sizeof name, "modexp %d-bit (full exponent)", bits);
         Row(name, "ops/s", Rate(seconds, [&] { PLUM_bnModExp(R.get(), A.get(), E.get(), M.get()); }),

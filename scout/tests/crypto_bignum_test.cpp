@@ -195,12 +195,13 @@ TEST(BigNum, ByteConversions)
     EXPECT_EQ(ToHex(out, 5), "0100000000");
     EXPECT_EQ(PLUM_bnToFixedBytes(nullptr, 5, out), PLUM_ERR_NULL_ARGUMENT);
 
-    // Leading zero bytes need no room; more significant bytes do.
+    // Leading zero bytes need no room; more significant bytes do. A word
+    // holds 8 bytes.
     BigNumPtr small = NewBigNum(1);
-    const uint8_t padded[] = {0, 0, 0, 0, 0, 0x12, 0x34};
+    const uint8_t padded[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x12, 0x34};
     EXPECT_EQ(PLUM_bnFromBytes(padded, sizeof padded, small.get()), 0);
     EXPECT_EQ(small->words[0], 0x1234u);
-    const uint8_t wide[] = {1, 0, 0, 0, 0};
+    const uint8_t wide[] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(PLUM_bnFromBytes(wide, sizeof wide, small.get()), PLUM_ERR_TOO_SMALL);
 }
 
@@ -288,7 +289,7 @@ TEST(BigNum, PrimalityEdges)
 
 TEST(BigNum, DestinationThatCannotHoldTheResultIsLeftAlone)
 {
-    BigNumPtr a = Num("FFFFFFFFFFFFFFFF", 2), r = NewBigNum(2);
+    BigNumPtr a = Num("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", 2), r = NewBigNum(2);
     r->words[0] = 77;
     r->length = 1;
     EXPECT_EQ(PLUM_bnMul(r.get(), a.get(), a.get()), PLUM_ERR_TOO_SMALL);
@@ -298,23 +299,23 @@ TEST(BigNum, DestinationThatCannotHoldTheResultIsLeftAlone)
     EXPECT_EQ(r->words[0], 77u);
     BigNumPtr tiny = NewBigNum(1);
     EXPECT_EQ(PLUM_bnCopy(tiny.get(), a.get()), PLUM_ERR_TOO_SMALL);
-    EXPECT_EQ(PLUM_bnRandom(tiny.get(), 33), PLUM_ERR_TOO_SMALL);
+    EXPECT_EQ(PLUM_bnRandom(tiny.get(), 65), PLUM_ERR_TOO_SMALL);
 }
 
 TEST(BigNum, RandomNumbersHaveTheirBits)
 {
-    BigNumPtr n = NewBigNum(6);
-    ASSERT_EQ(PLUM_bnRandom(n.get(), 161), 0);
-    EXPECT_EQ(n->length, 6u);
-    EXPECT_LE(n->words[5], 1u);
-    // Full 32-bit words: over a few draws the top bits of the words show up.
-    uint32_t seen = 0;
+    BigNumPtr n = NewBigNum(4);
+    ASSERT_EQ(PLUM_bnRandom(n.get(), 129), 0);
+    EXPECT_EQ(n->length, 3u);
+    EXPECT_LE(n->words[2], 1u);
+    // Full 64-bit words: over a few draws the top bits of the words show up.
+    uint64_t seen = 0;
     for (int i = 0; i < 8; ++i) {
-        PLUM_bnRandom(n.get(), 160);
-        for (int w = 0; w < 5; ++w)
+        PLUM_bnRandom(n.get(), 128);
+        for (int w = 0; w < 2; ++w)
             seen |= n->words[w];
     }
-    EXPECT_EQ(seen >> 26, 0x3Fu);
+    EXPECT_EQ(seen >> 58, 0x3Fu);
 }
 
 TEST(BigNum, MontgomeryReductionAndProduct)
