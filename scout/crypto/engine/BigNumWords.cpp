@@ -10,18 +10,20 @@ using namespace CipherMill::Words;
 
 namespace {
 
-// One step of a row of products: (c, r) = a x b + r + c. The additions are
-// written on 64-bit halves, which the compiler turns into add-with-carry.
-inline Word MulAddStep(Word& r, Word a, Word b, Word c)
+// a x b as two words. On x86-64 one instruction, written out so that the
+// compiler keeps the halves in registers; it spills a 128-bit product inside
+// the row loops below.
+inline Word MulWide(Word a, Word b, Word& hi)
 {
+#if defined(__x86_64__)
+    Word lo;
+    __asm__("mulq %3" : "=a"(lo), "=d"(hi) : "a"(a), "rm"(b) : "cc");
+    return lo;
+#else
     DWord p = DWord(a) * b;
-    Word lo = Word(p), hi = Word(p >> 64);
-    lo += c;
-    hi += lo < c;
-    lo += r;
-    hi += lo < r;
-    r = lo;
-    return hi;
+    hi = Word(p >> 64);
+    return Word(p);
+#endif
 }
 
 // r[0..n) = a x b; returns the word carried out.
@@ -29,28 +31,31 @@ inline Word MulWords(Word* r, const Word* a, size_t n, Word b)
 {
     Word c = 0;
     for (size_t j = 0; j < n; ++j) {
-        DWord p = DWord(a[j]) * b;
-        Word lo = Word(p) + c;
-        c = Word(p >> 64) + (lo < c);
+        Word hi, lo = MulWide(a[j], b, hi);
+        lo += c;
+        hi += lo < c;
         r[j] = lo;
+        c = hi;
     }
     return c;
 }
 
 // r[0..n) += a x b; returns the word carried out. A product plus two words
-// never leaves 128 bits.
+// never leaves two words; the additions on single words become
+// add-with-carry.
 inline Word MulAddWords(Word* r, const Word* a, size_t n, Word b)
 {
     Word c = 0;
-    size_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        c = MulAddStep(r[j], a[j], b, c);
-        c = MulAddStep(r[j + 1], a[j + 1], b, c);
-        c = MulAddStep(r[j + 2], a[j + 2], b, c);
-        c = MulAddStep(r[j + 3], a[j + 3], b, c);
+    for (size_t j = 0; j < n; ++j) {
+        Word hi, lo = MulWide(a[j], b, hi);
+        lo += c;
+        hi += lo < c;
+        Word rj = r[j];
+        lo += rj;
+        hi += lo < rj;
+        r[j] = lo;
+        c = hi;
     }
-    for (; j < n; ++j)
-        c = MulAddStep(r[j], a[j], b, c);
     return c;
 }
 
@@ -185,9 +190,12 @@ void MontRedc(Word* r, Word* t, const Word* m, size_t n, Word m0)
     Word top = 0;
     for (size_t i = 0; i < n; ++i) {
         Word c = MulAddWords(t + i, m, n, t[i] * m0);
-        DWord s = DWord(t[i + n]) + c + top;
-        t[i + n] = Word(s);
-        top = Word(s >> 64);
+        Word s = t[i + n] + c;
+        Word carry = s < c;
+        s += top;
+        carry += s < top;
+        t[i + n] = s;
+        top = carry;
     }
     // The result lies below 2 m.
     if (top || Compare(t + n, m, n) >= 0)
