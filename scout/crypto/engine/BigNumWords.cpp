@@ -46,6 +46,7 @@ inline Word MulWords(Word* r, const Word* a, size_t n, Word b)
 inline Word MulAddWords(Word* r, const Word* a, size_t n, Word b)
 {
     Word c = 0;
+#pragma GCC unroll 2
     for (size_t j = 0; j < n; ++j) {
         Word hi, lo = MulWide(a[j], b, hi);
         lo += c;
