@@ -2,6 +2,7 @@
 // thread state with its handle maps.
 #include "handle_maps.h"
 #include "tessel/classlib.h"
+#include "win/classlib/tooltipctrl.h"
 #include "win/classlib/winapp.h"
 #include "win/commctrl.h"
 #include "win/module.h"
@@ -36,6 +37,11 @@ struct ModuleStart {
 } g_moduleStart;
 
 struct ThreadRecord {
+    ThreadRecord() = default;
+    // The tool tip goes while the maps that know its window are still there.
+    ~ThreadRecord() { delete state.m_pToolTip; }
+    ThreadRecord(const ThreadRecord&) = delete;
+    ThreadRecord& operator=(const ThreadRecord&) = delete;
     _AFX_THREAD_STATE state;
     ThreadMaps maps;
 };

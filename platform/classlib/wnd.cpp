@@ -6,6 +6,7 @@
 #include "handle_maps.h"
 #include "win/classlib/datax.h"
 #include "win/classlib/exception.h"
+#include "win/classlib/tooltipctrl.h"
 #include "win/classlib/winapp.h"
 #include "win/module.h"
 #include "win/thread.h"
@@ -441,7 +442,11 @@ BOOL CWnd::SendChildNotifyLastMsg(LRESULT* result)
 
 const MSG* CWnd::GetCurrentMessage()
 {
-    return &AfxGetThreadState()->m_lastSentMsg;
+    MSG& msg = AfxGetThreadState()->m_lastSentMsg;
+    msg.time = static_cast<DWORD>(::GetMessageTime());
+    const DWORD position = ::GetMessagePos();
+    msg.pt = POINT{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    return &msg;
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*)
@@ -451,6 +456,8 @@ BOOL CWnd::PreTranslateMessage(MSG*)
 
 BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg)
 {
+    if (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MBUTTONDBLCLK)
+        FilterToolTipMessage(msg);
     for (HWND window = msg->hwnd; window; window = ::GetParent(window)) {
         if (CWnd* object = FromHandlePermanent(window)) {
             if (object->PreTranslateMessage(msg))
@@ -483,6 +490,127 @@ INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* info) const
         return id;
     }
     return -1;
+}
+
+namespace {
+
+// The thread's tool tip, made again when its window went with its owner.
+CToolTipCtrl* ThreadToolTip(HWND owner)
+{
+    _AFX_THREAD_STATE* state = AfxGetThreadState();
+    if (state->m_pToolTip && ::IsWindow(state->m_pToolTip->m_hWnd))
+        return state->m_pToolTip;
+    delete state->m_pToolTip;
+    state->m_pToolTip = nullptr;
+    state->m_hLastToolWindow = nullptr;
+    state->m_nLastHit = -1;
+    auto* tip = new CToolTipCtrl;
+    HWND top = ::GetAncestor(owner, GA_ROOT);
+    if (!tip->Create(CWnd::FromHandle(top ? top : owner), TTS_ALWAYSTIP | TTS_NOPREFIX)) {
+        delete tip;
+        return nullptr;
+    }
+    tip->Activate(TRUE);
+    state->m_pToolTip = tip;
+    return tip;
+}
+
+// Takes the filter's last tool out of the tool tip.
+void ForgetLastTool(_AFX_THREAD_STATE* state)
+{
+    if (state->m_nLastHit != -1 && state->m_pToolTip && ::IsWindow(state->m_pToolTip->m_hWnd)) {
+        TOOLINFOW info{};
+        info.cbSize = sizeof(info);
+        info.hwnd = state->m_hLastToolWindow;
+        info.uId = state->m_lastToolId;
+        info.uFlags = state->m_lastToolFlags;
+        state->m_pToolTip->SendMessage(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    }
+    state->m_hLastToolWindow = nullptr;
+    state->m_lastToolId = 0;
+    state->m_lastToolFlags = 0;
+    state->m_nLastHit = -1;
+}
+
+}  // namespace
+
+BOOL CWnd::EnableToolTips(BOOL enable)
+{
+    if (!m_hWnd)
+        return FALSE;
+    _AFX_THREAD_STATE* state = AfxGetThreadState();
+    if (!enable) {
+        m_nFlags &= ~WF_TOOLTIPS;
+        if (state->m_hLastToolWindow == m_hWnd ||
+            (state->m_hLastToolWindow && ::IsChild(m_hWnd, state->m_hLastToolWindow))) {
+            if (state->m_pToolTip && ::IsWindow(state->m_pToolTip->m_hWnd))
+                state->m_pToolTip->Pop();
+            ForgetLastTool(state);
+        }
+        return TRUE;
+    }
+    if (!ThreadToolTip(m_hWnd))
+        return FALSE;
+    m_nFlags |= WF_TOOLTIPS;
+    return TRUE;
+}
+
+void CWnd::FilterToolTipMessage(MSG* msg)
+{
+    _AFX_THREAD_STATE* state = AfxGetThreadState();
+    if (!state->m_pToolTip || !msg->hwnd)
+        return;
+    CWnd* owner = nullptr;
+    for (HWND window = msg->hwnd; window; window = ::GetParent(window)) {
+        CWnd* object = FromHandlePermanent(window);
+        if (object && (object->m_nFlags & WF_TOOLTIPS)) {
+            owner = object;
+            break;
+        }
+    }
+    if (!owner) {
+        if (state->m_nLastHit != -1 && ::IsWindow(state->m_pToolTip->m_hWnd))
+            state->m_pToolTip->Pop();
+        ForgetLastTool(state);
+        return;
+    }
+    CToolTipCtrl* tip = ThreadToolTip(owner->m_hWnd);
+    if (!tip)
+        return;
+    if (state->m_hLastToolWindow && !::IsWindow(state->m_hLastToolWindow))
+        ForgetLastTool(state);
+    POINT point{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+    ::MapWindowPoints(msg->hwnd, owner->m_hWnd, &point, 1);
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    const INT_PTR hit = owner->OnToolHitTest(CPoint(point), &info);
+    const bool same = hit == state->m_nLastHit &&
+                      (hit == -1 || (info.hwnd == state->m_hLastToolWindow && info.uId == state->m_lastToolId));
+    if (!same) {
+        ForgetLastTool(state);
+        if (hit != -1 && info.hwnd) {
+            if (!info.lpszText)
+                info.lpszText = LPSTR_TEXTCALLBACKW;
+            // The filter relays the mouse itself.
+            info.uFlags &= ~TTF_SUBCLASS;
+            if (tip->SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info))) {
+                state->m_hLastToolWindow = info.hwnd;
+                state->m_lastToolId = info.uId;
+                state->m_lastToolFlags = info.uFlags;
+                state->m_nLastHit = hit;
+            }
+        }
+    }
+    if (state->m_nLastHit == -1)
+        return;
+    // The tool tip finds the tool by the window the message names.
+    MSG relayed = *msg;
+    relayed.hwnd = (state->m_lastToolFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(state->m_lastToolId)
+                                                           : state->m_hLastToolWindow;
+    POINT there{GET_X_LPARAM(msg->lParam), GET_Y_LPARAM(msg->lParam)};
+    ::MapWindowPoints(msg->hwnd, relayed.hwnd, &there, 1);
+    relayed.lParam = MAKELPARAM(there.x, there.y);
+    tip->RelayEvent(&relayed);
 }
 
 int CWnd::RunModalLoop(DWORD flags)

@@ -1,3 +1,5 @@
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,89 @@ ON_BN_CLICKED(101, &CParentWnd::OnButton)
 ON_BN_CLICKED(102, &CParentWnd::OnButton)
 ON_NOTIFY(NM_CLICK, 101, &CParentWnd::OnClickNotify)
 ON_NOTIFY_EX(NM_RCLICK, 101, &CParentWnd::OnRightClickNotify)
+END_MESSAGE_MAP()
+
+// A control whose own handler of NM_CLICK may let its parent have it too.
+class CPassingButton : public CButton {
+public:
+    BOOL passOn = TRUE;
+    int own = 0;
+
+protected:
+    afx_msg BOOL OnClickReflected(NMHDR*, LRESULT* result)
+    {
+        ++own;
+        *result = 3;
+        return !passOn;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPassingButton, CButton)
+ON_NOTIFY_REFLECT_EX(NM_CLICK, &CPassingButton::OnClickReflected)
+END_MESSAGE_MAP()
+
+// Takes NM_CLICK from any child id in 200..70000, declining id 300.
+class CRangeParent : public CWnd {
+public:
+    std::vector<UINT> ids;
+
+protected:
+    afx_msg BOOL OnClickRange(UINT id, NMHDR* header, LRESULT* result)
+    {
+        if (id == 300)
+            return FALSE;
+        ids.push_back(id);
+        *result = static_cast<LRESULT>(header->idFrom) + 1;
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRangeParent, CWnd)
+ON_NOTIFY_EX_RANGE(NM_CLICK, 200, 70000, &CRangeParent::OnClickRange)
+END_MESSAGE_MAP()
+
+// Tool tips over one rectangle of the window, tool 7; its text is asked of
+// the window in the wide or the narrow form.
+class CHintWnd : public CWnd {
+public:
+    std::vector<UINT_PTR> asked;
+    std::vector<UINT> codes;
+    bool ansi = false;
+
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const override
+    {
+        const CRect area(20, 20, 80, 60);
+        if (!area.PtInRect(point))
+            return -1;
+        info->hwnd = m_hWnd;
+        info->uId = 7;
+        info->rect = area;
+        info->lpszText = LPSTR_TEXTCALLBACKW;
+        return 7;
+    }
+
+protected:
+    afx_msg BOOL OnNeedText(UINT id, NMHDR* header, LRESULT* result)
+    {
+        asked.push_back(id);
+        codes.push_back(header->code);
+        if (header->code == TTN_NEEDTEXTA)
+            std::strcpy(reinterpret_cast<NMTTDISPINFOA*>(header)->szText, "Seven");
+        else
+            std::wcscpy(reinterpret_cast<NMTTDISPINFOW*>(header)->szText, L"Seven");
+        *result = 0;
+        return TRUE;
+    }
+    afx_msg LRESULT OnNotifyFormat(WPARAM, LPARAM) { return ansi ? NFR_ANSI : NFR_UNICODE; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CHintWnd, CWnd)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTW, 0, 0xFFFFFFFF, &CHintWnd::OnNeedText)
+ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFFFFFF, &CHintWnd::OnNeedText)
+ON_MESSAGE(WM_NOTIFYFORMAT, &CHintWnd::OnNotifyFormat)
 END_MESSAGE_MAP()
 
 // Records the PreTranslateMessage chain; keeps the key it is told to.
@@ -319,6 +404,99 @@ TEST_F(ClassLibraryWindows, ControlMessagesAreReflectedToTheControl)
         EXPECT_EQ(parent.SendMessage(WM_NOTIFY, c.id, reinterpret_cast<LPARAM>(&header)), c.result);
         EXPECT_EQ(parent.notified, c.notified);
     }
+}
+
+TEST_F(ClassLibraryWindows, NotificationRangesAndReflectedNotificationsThatPassOn)
+{
+    CRangeParent parent;
+    ASSERT_TRUE(MakeTop(parent));
+    CPassingButton button;
+    ASSERT_TRUE(button.Create(L"x", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 30), &parent, 250));
+    struct Case {
+        const char* name;
+        UINT id;
+        BOOL passOn;
+        LRESULT result;
+        std::vector<UINT> ids;
+        int own;
+    } cases[] = {
+        {"the control keeps it", 250, FALSE, 3, {}, 1},
+        {"the control passes it on", 250, TRUE, 251, {250}, 1},
+        {"an id above 16 bits in the range", 66000, TRUE, 66001, {66000}, 1},
+        // Nobody keeps it: the default procedure answers.
+        {"the range's handler declines", 300, TRUE, 0, {}, 1},
+        {"below the range", 199, TRUE, 0, {}, 1},
+        {"above the range", 70001, TRUE, 0, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.ids.clear();
+        button.own = 0;
+        button.passOn = c.passOn;
+        NMHDR header{button.m_hWnd, c.id, NM_CLICK};
+        EXPECT_EQ(parent.SendMessage(WM_NOTIFY, c.id, reinterpret_cast<LPARAM>(&header)), c.result);
+        EXPECT_EQ(parent.ids, c.ids);
+        EXPECT_EQ(button.own, c.own);
+    }
+}
+
+TEST_F(ClassLibraryWindows, ToolTipsComeFromTheHitTestOfTheWindow)
+{
+    VirtualClock clock;
+    clock.Install();
+    std::vector<LONG> widths;
+    for (bool ansi : {false, true}) {
+        SCOPED_TRACE(ansi ? "narrow" : "wide");
+        CHintWnd window;
+        window.ansi = ansi;
+        ASSERT_TRUE(MakeTop(window));
+        ASSERT_TRUE(window.EnableToolTips());
+        CWinThread thread;
+        auto pump = [&] {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+                thread.PumpMessage();
+        };
+        auto moveTo = [&](int x, int y) {
+            POINT p{x, y};
+            window.ClientToScreen(&p);
+            InjectMouseMove(p.x, p.y);
+            pump();
+        };
+        CToolTipCtrl* tip = AfxGetThreadState()->m_pToolTip;
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(IsWindow(tip->m_hWnd));
+
+        moveTo(150, 150);  // off the rectangle: nothing
+        clock.Advance(GetDoubleClickTime() * 2);
+        pump();
+        EXPECT_FALSE(tip->IsWindowVisible());
+        EXPECT_EQ(tip->GetToolCount(), 0);
+
+        moveTo(30, 30);
+        clock.Advance(GetDoubleClickTime() - 1);
+        pump();
+        EXPECT_FALSE(tip->IsWindowVisible()) << "before the initial delay";
+        clock.Advance(1);
+        pump();
+        EXPECT_TRUE(tip->IsWindowVisible());
+        EXPECT_EQ(window.asked, (std::vector<UINT_PTR>{7}));
+        EXPECT_EQ(window.codes, (std::vector<UINT>{ansi ? TTN_NEEDTEXTA : TTN_NEEDTEXTW}));
+        CRect shown;
+        tip->GetWindowRect(&shown);
+        widths.push_back(shown.Width());
+
+        moveTo(150, 150);
+        clock.Advance(GetDoubleClickTime() * 2);
+        pump();
+        EXPECT_FALSE(tip->IsWindowVisible());
+        EXPECT_EQ(tip->GetToolCount(), 0) << "the tool goes when the mouse leaves it";
+        EXPECT_EQ(window.asked.size(), 1u);
+        window.DestroyWindow();
+    }
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_GT(widths[0], 5 * 4) << "the text shows";
+    EXPECT_EQ(widths[0], widths[1]) << "the same text in both forms";
 }
 
 TEST_F(ClassLibraryWindows, PreTranslateMessageWalksFromTheFocusUp)

@@ -210,6 +210,17 @@ protected:                                                                      
     }                                                                                                                  \
     ,
 
+// A notification from any child whose id lies in id..idLast:
+// BOOL fn(UINT id, NMHDR*, LRESULT*), which declines with FALSE; the id is
+// the notification's whole idFrom.
+#define ON_NOTIFY_EX_RANGE(wNotifyCode, id, idLast, memberFxn)                                                         \
+    {                                                                                                                  \
+        WM_NOTIFY, (UINT)(WORD)(wNotifyCode), (UINT)(id), (UINT)(idLast), nullptr,                                     \
+            AFX_MSG_CALL(auto* _n = reinterpret_cast<AFX_NOTIFY*>(lParam); return (_this->*(memberFxn))(               \
+                             static_cast<UINT>(_n->pNMHDR->idFrom), _n->pNMHDR, _n->pResult);)                         \
+    }                                                                                                                  \
+    ,
+
 // Commands and notifications reflected to the control that sent them:
 // void fn(), or BOOL fn() for the _EX form (FALSE lets the parent have it
 // too); void fn(NMHDR*, LRESULT*) for notifications.
@@ -230,5 +241,13 @@ protected:                                                                      
         WM_NOTIFY + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0xFFFF, nullptr,                                    \
             AFX_MSG_CALL(auto* _n = reinterpret_cast<AFX_NOTIFY*>(lParam);                                             \
                          (_this->*(memberFxn))(_n->pNMHDR, _n->pResult); return TRUE;)                                 \
+    }                                                                                                                  \
+    ,
+// BOOL fn(NMHDR*, LRESULT*): FALSE lets the parent have the notification too.
+#define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                                                                   \
+    {                                                                                                                  \
+        WM_NOTIFY + WM_REFLECT_BASE, (UINT)(WORD)(wNotifyCode), 0, 0xFFFF, nullptr,                                    \
+            AFX_MSG_CALL(auto* _n = reinterpret_cast<AFX_NOTIFY*>(lParam);                                             \
+                         return (_this->*(memberFxn))(_n->pNMHDR, _n->pResult);)                                       \
     }                                                                                                                  \
     ,

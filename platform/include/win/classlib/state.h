@@ -20,6 +20,7 @@
 class CWinApp;
 class CWinThread;
 class CWnd;
+class CToolTipCtrl;
 
 struct AFX_MODULE_STATE {
     CWinApp* m_pCurrentWinApp = nullptr;
@@ -67,6 +68,15 @@ struct _AFX_THREAD_STATE {
     // A window whose controls' notifications are ignored while its data
     // exchange sets them.
     HWND m_hLockoutNotifyWindow = nullptr;
+    // The thread's one tool tip of the windows with EnableToolTips (made on
+    // the first call, freed with the thread state), and the tool the filter
+    // added to it last: its window, id and flags, and the hit test's answer
+    // (-1: none).
+    CToolTipCtrl* m_pToolTip = nullptr;
+    HWND m_hLastToolWindow = nullptr;
+    UINT_PTR m_lastToolId = 0;
+    UINT m_lastToolFlags = 0;
+    INT_PTR m_nLastHit = -1;
 };
 
 // The calling thread's state of this module's copy.

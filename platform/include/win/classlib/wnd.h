@@ -47,6 +47,7 @@ struct AFX_CTLCOLOR {
 #define MLF_SHOWONIDLE 0x0004
 
 // m_nFlags.
+#define WF_TOOLTIPS 0x0001  // EnableToolTips: the filter asks OnToolHitTest
 #define WF_MODALLOOP 0x0008
 #define WF_CONTINUEMODAL 0x0010
 
@@ -113,10 +114,12 @@ public:
     // Offers the message being handled to the child's object.
     static BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
     BOOL SendChildNotifyLastMsg(LRESULT* result = nullptr);
-    // The message being handled now on this thread.
+    // The message being handled now on this thread, with the cursor
+    // position and time of the message the thread's queue gave last.
     static const MSG* GetCurrentMessage();
     // Calls PreTranslateMessage of each window object from the message's
-    // window up its parents until one handles it or stop is passed.
+    // window up its parents until one handles it or stop is passed; a
+    // mouse message goes through the tool-tip filter first.
     static BOOL WalkPreTranslateTree(HWND stop, MSG* msg);
     // The dialog keys (IsDialogMessageW) for key and mouse messages.
     BOOL PreTranslateInput(MSG* msg);
@@ -126,6 +129,20 @@ public:
     // (client coordinates) with its record filled, or -1. By default the
     // visible child under the point, named by its window.
     virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* info) const;
+    // Tool tips of the hit test: while enabled, the mouse messages over the
+    // window and its children (those that have no tool tips of their own)
+    // go through FilterToolTipMessage, which asks this window's
+    // OnToolHitTest. The thread has one tool-tip control for all such
+    // windows, made by the first call. FALSE turns them off again.
+    BOOL EnableToolTips(BOOL enable = TRUE);
+    // The filter that WalkPreTranslateTree runs for mouse messages: the
+    // nearest window at or above the message's window with tool tips on is
+    // asked for the tool under the point; when the answer changes, the
+    // tool added before is removed and the new one added (its text asked
+    // of its window, LPSTR_TEXTCALLBACKW, unless the hit test gave one);
+    // then the message is relayed to the tool tip, in the coordinates of
+    // the tool's window.
+    static void FilterToolTipMessage(MSG* msg);
 
     // A nested loop until EndModalLoop; its result.
     virtual int RunModalLoop(DWORD flags = 0);
