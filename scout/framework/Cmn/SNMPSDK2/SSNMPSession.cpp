@@ -123,6 +123,18 @@ SSNMPRes::E SetSessionKey(snmp_session& record, bool auth, int32_t kind, const H
     }
 }
 
+bool SetAuthProtocol(snmp_session& record, int32_t protocol)
+{
+    if (protocol == SUSMSecurityParams::HMAC_MD5_96)
+        record.securityAuthProto = usmHMACMD5AuthProtocol;
+    else if (protocol == SUSMSecurityParams::HMAC_SHA_96)
+        record.securityAuthProto = usmHMACSHA1AuthProtocol;
+    else
+        return false;
+    record.securityAuthProtoLen = USM_AUTH_PROTO_MD5_LEN;
+    return true;
+}
+
 SSNMPRes::E setSessionAuthKey(snmp_session& record, const SUSMSecurityParams& usm)
 {
     return SetSessionKey(record, true, usm.authKeyKind, usm.authPassphrase, usm.authKey);
@@ -491,15 +503,8 @@ SSNMPRes::E SSNMPSession::open(const SSNMPv3USMSessionSettings& settings, const 
     default:
         return SSNMPRes::UNKNOWN;
     }
-    if (usm.securityLevel != SUSMSecurityParams::NO_AUTH_NO_PRIV) {
-        if (usm.authProtocol == SUSMSecurityParams::HMAC_MD5_96)
-            record.securityAuthProto = usmHMACMD5AuthProtocol;
-        else if (usm.authProtocol == SUSMSecurityParams::HMAC_SHA_96)
-            record.securityAuthProto = usmHMACSHA1AuthProtocol;
-        else
-            return SSNMPRes::UNKNOWN;
-        record.securityAuthProtoLen = USM_AUTH_PROTO_MD5_LEN;
-    }
+    if (usm.securityLevel != SUSMSecurityParams::NO_AUTH_NO_PRIV && !SetAuthProtocol(record, usm.authProtocol))
+        return SSNMPRes::UNKNOWN;
     SSNMPRes::E result = SSNMPRes::SUCCESS;
     if (usm.securityLevel == SUSMSecurityParams::AUTH_NO_PRIV) {
         result = setSessionAuthKey(record, usm);
@@ -531,6 +536,40 @@ SSNMPRes::E SSNMPSession::open(const SSNMPv3USMSessionSettings& settings, const 
                                const SIPAddress& local, bool broadcast)
 {
     return open(settings, remote, SEndpoint(local, 0), broadcast);
+}
+
+bool SSNMPSession::DeriveMasterKeys(SSNMPv3USMSessionSettings& settings)
+{
+    SUSMSecurityParams& usm = settings.usm;
+    if (usm.securityLevel == SUSMSecurityParams::NO_AUTH_NO_PRIV)
+        return true;
+    snmp_session record;
+    std::memset(&record, 0, sizeof(record));
+    if (!SetAuthProtocol(record, usm.authProtocol))
+        return false;
+    const std::vector<unsigned char> noKey;
+    std::vector<unsigned char> authKey;
+    std::vector<unsigned char> privKey;
+    if (usm.authKeyKind == SUSMSecurityParams::PASSPHRASE) {
+        if (SetSessionKey(record, true, SUSMSecurityParams::PASSPHRASE, usm.authPassphrase, noKey) != SSNMPRes::SUCCESS)
+            return false;
+        authKey.assign(record.securityAuthKey, record.securityAuthKey + record.securityAuthKeyLen);
+    }
+    if (usm.securityLevel == SUSMSecurityParams::AUTH_PRIV && usm.privKeyKind == SUSMSecurityParams::PASSPHRASE) {
+        if (SetSessionKey(record, false, SUSMSecurityParams::PASSPHRASE, usm.privPassphrase, noKey) !=
+            SSNMPRes::SUCCESS)
+            return false;
+        privKey.assign(record.securityPrivKey, record.securityPrivKey + record.securityPrivKeyLen);
+    }
+    if (!authKey.empty()) {
+        usm.authKeyKind = SUSMSecurityParams::MASTER_KEY;
+        usm.authKey = authKey;
+    }
+    if (!privKey.empty()) {
+        usm.privKeyKind = SUSMSecurityParams::MASTER_KEY;
+        usm.privKey = privKey;
+    }
+    return true;
 }
 
 // The request goes out as an asynchronous one and this session's own select

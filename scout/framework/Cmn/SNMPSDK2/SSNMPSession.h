@@ -73,6 +73,12 @@ public:
                               const SSharedPtr<SSNMPConfigStorage>& storage, uint32_t timeout, uint32_t retries,
                               bool saveDefault);
 
+    // Turns the user's passphrases into the master keys that opening a
+    // session would derive from them (a megabyte hashed for each), so that the
+    // many sessions of a search derive them once. False, with the settings
+    // untouched, when they cannot be; opening reports why.
+    static bool DeriveMasterKeys(SSNMPv3USMSessionSettings& settings);
+
     // net-snmp's call-back for every asynchronous request.
     static int SessionCallback(int operation, snmp_session* session, int requestId, struct snmp_pdu* pdu,
                                void* userData);
