@@ -74,8 +74,7 @@ public:
 
 SSNMPv3Credentials Credentials()
 {
-    return SSNMPv3Credentials(Wide(kUser), SSNMPv3Credentials::SHA, SSNMPv3Credentials::AES, Wide(kAuth),
-                              Wide(kPriv));
+    return SSNMPv3Credentials(Wide(kUser), SSNMPv3Credentials::SHA, SSNMPv3Credentials::AES, Wide(kAuth), Wide(kPriv));
 }
 
 // One sweep; its seconds, with the printers it found.
@@ -119,8 +118,8 @@ bool HostAnswers(const std::string& address)
                SSNMPRes::SUCCESS &&
            v1Session.sendSync(request, v1Answer) == SSNMPRes::SUCCESS &&
            v3Session.open(v3, remote, NetSDK::SIPAddress(), false) == SSNMPRes::SUCCESS &&
-           v3Session.sendSync(request, v3Answer) == SSNMPRes::SUCCESS && v3Answer.getErrorStatus() == SSNMPPDU::NO_ERROR_STATUS &&
-           !v3Answer.getVarBinds().empty();
+           v3Session.sendSync(request, v3Answer) == SSNMPRes::SUCCESS &&
+           v3Answer.getErrorStatus() == SSNMPPDU::NO_ERROR_STATUS && !v3Answer.getVarBinds().empty();
 }
 
 double Median(std::vector<double> values)
@@ -166,10 +165,9 @@ int main(int argc, char** argv)
     }
     TestHost* printerHost = network.AddHost(&why);
     ChildProcess printer;
-    if (!printerHost ||
-        !tessel::harness::StartPrinterSim(
-            printer, {"--snmp", "--v3-user", std::string(kUser) + ":SHA:" + kAuth + ":AES:" + kPriv}, printerHost,
-            {}, 60000)) {
+    if (!printerHost || !tessel::harness::StartPrinterSim(
+                            printer, {"--snmp", "--v3-user", std::string(kUser) + ":SHA:" + kAuth + ":AES:" + kPriv},
+                            printerHost, {}, 60000)) {
         std::fprintf(stderr, "printer-sim host: %s\n", why.c_str());
         return 1;
     }
@@ -199,8 +197,8 @@ int main(int argc, char** argv)
         v1Runs.push_back(v1);
         v3Runs.push_back(v3);
         ratios.push_back(v3 / v1);
-        std::printf("pair %d: v1 %7.3f s (%.3f x bound)  v3 %7.3f s (%.3f x bound)  v3/v1 %.3f  printer %s\n",
-                    pair + 1, v1, v1 / bound, v3, v3 / bound, v3 / v1, found ? "found by both" : "MISSED");
+        std::printf("pair %d: v1 %7.3f s (%.3f x bound)  v3 %7.3f s (%.3f x bound)  v3/v1 %.3f  printer %s\n", pair + 1,
+                    v1, v1 / bound, v3, v3 / bound, v3 / v1, found ? "found by both" : "MISSED");
         std::fflush(stdout);
     }
     std::vector<double> v1Bound;
