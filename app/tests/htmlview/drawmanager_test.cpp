@@ -271,6 +271,25 @@ TEST(DrawManager, SoftShadowIsDarkestInsideAndFadesOut)
         EXPECT_LT(factors[11 * 24 + x], factors[11 * 24 + x + 1]) << "fading towards the edge at " << x;
     EXPECT_GT(factors[11 * 24], 0.85);
 
+    // A blur of 0 (or less) is a blur of 1: no kernel of 0 pixels.
+    {
+        const std::vector<DWORD> pixels = {0, 51, 255, 102};
+        for (int kernel : {0, -3}) {
+            std::vector<double> zero(4), one(4);
+            CDrawManager::BoxBlurFactors(2, 2, pixels.data(), kernel, kernel, zero.data());
+            CDrawManager::BoxBlurFactors(2, 2, pixels.data(), 1, 1, one.data());
+            EXPECT_EQ(zero, one) << "kernel " << kernel;
+            EXPECT_EQ(one, (std::vector<double>{0.0, 0.2, 1.0, 0.4}));
+        }
+        HBITMAP small = Picture(4, 4, 32, std::vector<uint32_t>(16, 0x404040));
+        Canvas zero(8, 8, 0xFFFFFF), one(8, 8, 0xFFFFFF);
+        draw.DrawShadow(zero.dc(), 2, 2, 4, 4, small, TRUE, 0, 0);
+        draw.DrawShadow(one.dc(), 2, 2, 4, 4, small, TRUE, 1, 1);
+        EXPECT_EQ(zero.Colors(), one.Colors());
+        EXPECT_EQ(zero.at(2, 2) & 0xFFFFFF, 0x404040u);
+        DeleteObject(small);
+    }
+
     // Drawn: a red picture at (4, 4), its shadow at (8, 8) beneath it.
     struct Case {
         DWORD style;
