@@ -180,8 +180,9 @@ public:
     int WidthFromStyleText(const std::wstring& text, int current, int reference, bool scale);
 
     // Values of the language. Each returns the new value, or current when
-    // the text cannot be read; colours are the greyed colour while disabled.
-    COLORREF ParseColor(const std::wstring& value, COLORREF current) const;
+    // the text cannot be read; colours to draw (drawn) are the greyed colour
+    // while disabled.
+    COLORREF ParseColor(const std::wstring& value, COLORREF current, bool drawn = true) const;
     int ParseLength(const std::wstring& value, int current, bool fontSize) const;
     // The text as the drawer reads it: entities replaced, carriage returns
     // removed, line feeds and tabs as tags (or removed).

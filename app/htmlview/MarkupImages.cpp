@@ -367,7 +367,10 @@ ImageAttrs CMarkupDrawer::ReadImageAttrs(const Attributes& attributes, bool stri
         } else if (name == L"file") {
             attrs.file = value;
         } else if (name == L"mask") {
-            attrs.maskColor = ParseColor(value, attrs.maskColor);
+            // The key colour of the picture's pixels, not a colour drawn:
+            // read as written while the drawer is disabled too, so that a
+            // greyed picture keeps its shape.
+            attrs.maskColor = ParseColor(value, attrs.maskColor, false);
             attrs.masked = 1;
         } else if (name == L"style") {
             attrs.style = attrs.hotStyle = StyleBits(value);

@@ -510,11 +510,12 @@ CMarkupDrawer::Attributes CMarkupDrawer::ReadAttributes(const std::wstring& text
     return attributes;
 }
 
-COLORREF CMarkupDrawer::ParseColor(const std::wstring& value, COLORREF current) const
+COLORREF CMarkupDrawer::ParseColor(const std::wstring& value, COLORREF current, bool drawn) const
 {
+    const bool greyed = drawn && !enabled_;
     if (value.empty())
-        return enabled_ ? current : greyedColor_;
-    if (!enabled_)
+        return greyed ? greyedColor_ : current;
+    if (greyed)
         return greyedColor_;
     if (value[0] == L'#') {
         if (value.size() != 7)

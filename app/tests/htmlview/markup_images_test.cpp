@@ -208,6 +208,17 @@ TEST_F(MarkupImageTest, AnimatedStrip)
     EXPECT_EQ(drawer->Animations()[0].frame, 1);
 }
 
+// A disabled drawer draws its pictures greyed in their own shape: the mask
+// colour is a key, not a colour to draw, and stays as written.
+TEST_F(MarkupImageTest, DisabledPicturesKeepTheirMask)
+{
+    drawer->SetGreyedColor(RGB(128, 128, 128));
+    drawer->SetEnabled(false);
+    Render(L"<bmp idres=101 mask=#FF00FF>");
+    EXPECT_EQ(canvas->at(0, 0) & 0xFFFFFF, 0xFFFFFFu) << "a masked corner";
+    EXPECT_EQ(canvas->at(24, 24) & 0xFFFFFF, 0x808080u);
+}
+
 // Handles only of the kind the tag needs, alive; names of libraries load nothing.
 TEST_F(MarkupImageTest, HandlesAndModulesThatAreRefused)
 {
