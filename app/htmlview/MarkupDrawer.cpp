@@ -3,6 +3,7 @@
 #include "app/htmlview/MarkupDrawer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 
 #include "app/htmlview/MarkupInternal.h"
@@ -209,8 +210,9 @@ SIZE CMarkupDrawer::LayoutDocument(const RECT& rect)
     if (oldFont_)
         SelectObject(dc_, oldFont_);
     styleStack_.clear();
-    if (font_)
-        DeleteObject(font_);
+    for (const auto& [logFont, made] : passFonts_)
+        DeleteObject(made);
+    passFonts_.clear();
     font_ = nullptr;
     return size;
 }
@@ -226,12 +228,20 @@ void CMarkupDrawer::SelectStyleFont()
     font.lfCharSet = DEFAULT_CHARSET;
     const size_t length = std::min(style_.fontFace.size(), static_cast<size_t>(LF_FACESIZE - 1));
     std::copy(style_.fontFace.begin(), style_.fontFace.begin() + static_cast<std::ptrdiff_t>(length), font.lfFaceName);
+    // The fonts of a pass are kept until its end: the same style comes back
+    // after every closing tag.
+    for (const auto& [logFont, made] : passFonts_) {
+        if (std::memcmp(&logFont, &font, sizeof(font)) == 0) {
+            SelectObject(dc_, made);
+            font_ = made;
+            return;
+        }
+    }
     HFONT created = CreateFontIndirectW(&font);
     if (!created)
         return;  // the previous font stays
     SelectObject(dc_, created);
-    if (font_)
-        DeleteObject(font_);
+    passFonts_.emplace_back(font, created);
     font_ = created;
 }
 

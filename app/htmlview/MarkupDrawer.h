@@ -310,6 +310,7 @@ private:
     int oldBkMode_ = 0;
     COLORREF oldTextColor_ = 0, oldBkColor_ = 0;
     HFONT font_ = nullptr;
+    std::vector<std::pair<LOGFONTW, HFONT>> passFonts_;  // the fonts a pass made, deleted at its end
     bool enabled_ = true;
     COLORREF greyedColor_ = 0;
     RECT drawRect_{};
