@@ -143,6 +143,35 @@ TEST(LoadLibrary, PathsReferencesAndFailures)
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
+// As a data module a library is never loaded, so its initialiser never
+// runs; one that is loaded already answers with one more reference.
+TEST(LoadLibrary, AsDataFileRunsNoLibraryCode)
+{
+    auto started = [] { return GetEnvironmentVariableW(L"TESSEL_TESTMOD_STARTED", nullptr, 0) != 0; };
+    ASSERT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), nullptr);
+    SetEnvironmentVariableW(L"TESSEL_TESTMOD_STARTED", nullptr);
+    for (const std::wstring& name : {std::wstring(L"TesselTestMod.dll"), TestModulePath()}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+        EXPECT_EQ(LoadLibraryExA(WideToUtf8(name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+        EXPECT_FALSE(started()) << "the library's initialiser ran";
+        EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), nullptr);
+    }
+
+    HMODULE loaded = LoadLibraryW(L"TesselTestMod.dll");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(started()) << "an ordinary load runs it";
+    HMODULE again = LoadLibraryExW(L"TesselTestMod.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    EXPECT_EQ(again, loaded);
+    EXPECT_TRUE(FreeLibrary(loaded));
+    EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), loaded) << "the data load holds a reference";
+    EXPECT_TRUE(FreeLibrary(again));
+    EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), nullptr);
+    SetEnvironmentVariableW(L"TESSEL_TESTMOD_STARTED", nullptr);
+}
+
 TEST(GetModuleHandle, NamesOfLoadedModules)
 {
     HMODULE program = GetModuleHandleW(nullptr);

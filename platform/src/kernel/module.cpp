@@ -290,10 +290,24 @@ HMODULE LoadDataFile(const std::string& path)
     return AsHandle(base);
 }
 
-HMODULE LoadFile(const std::string& path)
+// A library already in the process, with one more reference; anything else
+// is refused without being loaded, so that none of its code runs.
+HMODULE LoadedAsData(const std::string& path, DWORD failure)
+{
+    if (void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD))
+        return Remember(handle, true);
+    SetLastError(failure);
+    return nullptr;
+}
+
+// dataOnly (LOAD_LIBRARY_AS_DATAFILE): a container file opens as a data
+// module; a library only when it is loaded already.
+HMODULE LoadFile(const std::string& path, bool dataOnly)
 {
     if (detail::IsContainerFile(path))
         return LoadDataFile(path);
+    if (dataOnly)
+        return LoadedAsData(path, ERROR_BAD_EXE_FORMAT);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle)
         return Remember(handle, true);
@@ -306,7 +320,7 @@ HMODULE LoadFile(const std::string& path)
     return nullptr;
 }
 
-HMODULE Load(const std::wstring& name)
+HMODULE Load(const std::wstring& name, bool dataOnly = false)
 {
     std::string native = NativePathUtf8(name);
     size_t slash = native.rfind('/');
@@ -327,9 +341,9 @@ HMODULE Load(const std::wstring& name)
             }
         }
         if (IsFile(folder + fileName))
-            return LoadFile(folder + fileName);
+            return LoadFile(folder + fileName, dataOnly);
         if (IsFile(folder + mapped))
-            return LoadFile(folder + mapped);
+            return LoadFile(folder + mapped, dataOnly);
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -337,11 +351,13 @@ HMODULE Load(const std::wstring& name)
     std::string programFolder = WideToUtf8(ProgramFolder());
     if (!programFolder.empty()) {
         if (IsFile(programFolder + mapped))
-            return LoadFile(programFolder + mapped);
+            return LoadFile(programFolder + mapped, dataOnly);
         std::string found = FindIgnoringCase(programFolder, mapped);
         if (!found.empty() && IsFile(found))
-            return LoadFile(found);
+            return LoadFile(found, dataOnly);
     }
+    if (dataOnly)
+        return LoadedAsData(mapped, ERROR_MOD_NOT_FOUND);
     void* handle = dlopen(mapped.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -544,14 +560,27 @@ HMODULE LoadLibraryA(LPCSTR fileName)
     return Load(Utf8ToWide(fileName));
 }
 
-HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD)
+// LOAD_LIBRARY_AS_DATAFILE never runs a library's code: it opens a resource
+// container as a data module, answers a library already loaded with one more
+// reference and refuses any other (ERROR_BAD_EXE_FORMAT) without loading it.
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags)
 {
-    return LoadLibraryW(fileName);
+    if (!(flags & LOAD_LIBRARY_AS_DATAFILE))
+        return LoadLibraryW(fileName);
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return Load(fileName, true);
 }
 
-HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD)
+HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags)
 {
-    return LoadLibraryA(fileName);
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadLibraryExW(Utf8ToWide(fileName).c_str(), file, flags);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
