@@ -5,6 +5,7 @@
 #pragma once
 
 #include "win/bitmap.h"
+#include "win/error.h"
 #include "win/font.h"
 #include "win/imagelist.h"
 #include "win/rect.h"
