@@ -86,8 +86,9 @@ TEST(Gallery, PagesComeFromEveryFolderThatDeclaresThem)
         }
         return names;
     };
-    EXPECT_EQ(listed(gallery), "demo dialogs drawing windows ");
-    EXPECT_EQ(listed(host), "demo dialogs drawing probe probe-echo probe-library probe-missing probe-options windows ");
+    EXPECT_EQ(listed(gallery), "demo dialogs drawing skin-colors windows ");
+    EXPECT_EQ(listed(host),
+              "demo dialogs drawing probe probe-echo probe-library probe-missing probe-options skin-colors windows ");
 
     struct Case {
         std::vector<std::string> arguments;
