@@ -112,10 +112,7 @@ TEST(AccessibleInterface, MembersInTheirSlotOrder)
         HRESULT STDMETHODCALLTYPE get_accChild(VARIANT, IDispatch**) override { return Record("get_accChild"); }
         HRESULT STDMETHODCALLTYPE get_accName(VARIANT, BSTR*) override { return Record("get_accName"); }
         HRESULT STDMETHODCALLTYPE get_accValue(VARIANT, BSTR*) override { return Record("get_accValue"); }
-        HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR*) override
-        {
-            return Record("get_accDescription");
-        }
+        HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR*) override { return Record("get_accDescription"); }
         HRESULT STDMETHODCALLTYPE get_accRole(VARIANT, VARIANT*) override { return Record("get_accRole"); }
         HRESULT STDMETHODCALLTYPE get_accState(VARIANT, VARIANT*) override { return Record("get_accState"); }
         HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR*) override { return Record("get_accHelp"); }
@@ -175,10 +172,10 @@ TEST(AccessibleInterface, MembersInTheirSlotOrder)
     reinterpret_cast<ULONG (*)(Self)>(table[2])(object);
     reinterpret_cast<HRESULT (*)(Self, UINT*)>(table[3])(object, &count);
     reinterpret_cast<HRESULT (*)(Self, UINT, LCID, ITypeInfo**)>(table[4])(object, 0, 0, nullptr);
-    reinterpret_cast<HRESULT (*)(Self, REFIID, LPOLESTR*, UINT, LCID, DISPID*)>(table[5])(object, IID_IUnknown,
-                                                                                            nullptr, 0, 0, nullptr);
-    reinterpret_cast<HRESULT (*)(Self, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)>(
-        table[6])(object, 0, IID_IUnknown, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    reinterpret_cast<HRESULT (*)(Self, REFIID, LPOLESTR*, UINT, LCID, DISPID*)>(table[5])(object, IID_IUnknown, nullptr,
+                                                                                          0, 0, nullptr);
+    reinterpret_cast<HRESULT (*)(Self, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)>(table[6])(
+        object, 0, IID_IUnknown, 0, 0, nullptr, nullptr, nullptr, nullptr);
     reinterpret_cast<HRESULT (*)(Self, IDispatch**)>(table[7])(object, &other);
     reinterpret_cast<HRESULT (*)(Self, LONG*)>(table[8])(object, &number);
     reinterpret_cast<HRESULT (*)(Self, VARIANT, IDispatch**)>(table[9])(object, child, &other);
@@ -195,7 +192,7 @@ TEST(AccessibleInterface, MembersInTheirSlotOrder)
     reinterpret_cast<HRESULT (*)(Self, LONG, VARIANT)>(table[21])(object, 3, child);
     EXPECT_EQ(recorder.lastLong, 3);
     reinterpret_cast<HRESULT (*)(Self, LONG*, LONG*, LONG*, LONG*, VARIANT)>(table[22])(object, &number, &number,
-                                                                                       &number, &number, child);
+                                                                                        &number, &number, child);
     reinterpret_cast<HRESULT (*)(Self, LONG, VARIANT, VARIANT*)>(table[23])(object, 7, child, &answer);
     EXPECT_EQ(recorder.lastLong, 7);
     reinterpret_cast<HRESULT (*)(Self, LONG, LONG, VARIANT*)>(table[24])(object, 12, 34, &answer);
@@ -204,12 +201,34 @@ TEST(AccessibleInterface, MembersInTheirSlotOrder)
     for (int index : {26, 27})
         reinterpret_cast<HRESULT (*)(Self, VARIANT, BSTR)>(table[index])(object, child, nullptr);
 
-    const std::vector<std::string> order = {
-        "QueryInterface", "AddRef", "Release", "GetTypeInfoCount", "GetTypeInfo", "GetIDsOfNames", "Invoke",
-        "get_accParent", "get_accChildCount", "get_accChild", "get_accName", "get_accValue", "get_accDescription",
-        "get_accRole", "get_accState", "get_accHelp", "get_accHelpTopic", "get_accKeyboardShortcut", "get_accFocus",
-        "get_accSelection", "get_accDefaultAction", "accSelect", "accLocation", "accNavigate", "accHitTest",
-        "accDoDefaultAction", "put_accName", "put_accValue"};
+    const std::vector<std::string> order = {"QueryInterface",
+                                            "AddRef",
+                                            "Release",
+                                            "GetTypeInfoCount",
+                                            "GetTypeInfo",
+                                            "GetIDsOfNames",
+                                            "Invoke",
+                                            "get_accParent",
+                                            "get_accChildCount",
+                                            "get_accChild",
+                                            "get_accName",
+                                            "get_accValue",
+                                            "get_accDescription",
+                                            "get_accRole",
+                                            "get_accState",
+                                            "get_accHelp",
+                                            "get_accHelpTopic",
+                                            "get_accKeyboardShortcut",
+                                            "get_accFocus",
+                                            "get_accSelection",
+                                            "get_accDefaultAction",
+                                            "accSelect",
+                                            "accLocation",
+                                            "accNavigate",
+                                            "accHitTest",
+                                            "accDoDefaultAction",
+                                            "put_accName",
+                                            "put_accValue"};
     EXPECT_EQ(recorder.calls, order);
     EXPECT_TRUE(IsEqualIID(__uuidof(IAccessible), IID_IAccessible));
 }

@@ -35,8 +35,7 @@ TEST(Sound, TestControlsCountDevicesAndRecordPlays)
     EXPECT_TRUE(PlaySoundW(L"MenuCommand", nullptr, SND_ALIAS | SND_NOWAIT));
     EXPECT_TRUE(PlaySoundW(reinterpret_cast<LPCWSTR>(wave), nullptr, SND_MEMORY));
     EXPECT_TRUE(PlaySoundW(nullptr, nullptr, SND_PURGE));
-    std::vector<PlayedSound> expected = {
-        {L"MenuCommand", SND_ALIAS | SND_NOWAIT}, {L"", SND_MEMORY}, {L"", SND_PURGE}};
+    std::vector<PlayedSound> expected = {{L"MenuCommand", SND_ALIAS | SND_NOWAIT}, {L"", SND_MEMORY}, {L"", SND_PURGE}};
     EXPECT_EQ(tessel::platform::TakePlayedSounds(), expected);
     EXPECT_TRUE(tessel::platform::TakePlayedSounds().empty()) << "taken";
 

@@ -145,9 +145,9 @@ TEST(Thread, PrioritiesAreAcceptedAndChangeNothing)
     Job job;
     HANDLE thread = CreateThread(nullptr, 0, RunJob, &job, CREATE_SUSPENDED, nullptr);
     ASSERT_NE(thread, nullptr);
-    for (int priority : {THREAD_PRIORITY_IDLE, THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_BELOW_NORMAL,
-                         THREAD_PRIORITY_NORMAL, THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
-                         THREAD_PRIORITY_TIME_CRITICAL}) {
+    for (int priority :
+         {THREAD_PRIORITY_IDLE, THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+          THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL}) {
         EXPECT_TRUE(SetThreadPriority(thread, priority)) << priority;
         EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_NORMAL);
     }

@@ -83,8 +83,7 @@ public:
         HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) override;
         HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) override;
         HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) override;
-        HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
-                                              VARIANT child) override;
+        HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override;
         HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override;
         HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) override;
         HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) override;

@@ -379,8 +379,8 @@ void CSKColorManager::RefreshColors()
     }
 
     // 6, 7: high contrast takes the system's pairs; else blends.
-    const bool highContrast =
-        (c(COLOR_BTNFACE) == 0 && c(COLOR_BTNTEXT) == 0xFFFFFF) || (c(COLOR_BTNFACE) == 0xFFFFFF && c(COLOR_BTNTEXT) == 0);
+    const bool highContrast = (c(COLOR_BTNFACE) == 0 && c(COLOR_BTNTEXT) == 0xFFFFFF) ||
+                              (c(COLOR_BTNFACE) == 0xFFFFFF && c(COLOR_BTNTEXT) == 0);
     if (highContrast) {
         for (int index : {31, 36, 50})
             s[index] = c(COLOR_HIGHLIGHT);
@@ -391,8 +391,8 @@ void CSKColorManager::RefreshColors()
         static const struct {
             int target, a, b, weight;
         } kBlends[] = {
-            {30, 5, 15, 165}, {31, 13, 5, 30}, {33, 13, 5, 50}, {41, 15, 5, 143}, {35, 17, 5, 70}, {38, 16, 5, 75},
-            {39, 16, 5, 70},  {43, 46, 16, 20}, {61, 46, 16, 15}, {40, 16, 5, 90}, {42, 15, 16, 90},
+            {30, 5, 15, 165}, {31, 13, 5, 30},  {33, 13, 5, 50},  {41, 15, 5, 143}, {35, 17, 5, 70},  {38, 16, 5, 75},
+            {39, 16, 5, 70},  {43, 46, 16, 20}, {61, 46, 16, 15}, {40, 16, 5, 90},  {42, 15, 16, 90},
         };
         for (const auto& blend : kBlends)
             s[blend.target] = Blend(c(blend.a), c(blend.b), blend.weight);
@@ -404,9 +404,9 @@ void CSKColorManager::RefreshColors()
     static const struct {
         int target, a, b, threshold;
     } kPushes[] = {
-        {31, 30, 31, 50},  {32, 30, 13, 100}, {33, 30, 33, 30},   {35, 41, 35, 80},  {37, 33, 37, 100},
-        {38, 30, 38, 85},  {39, 30, 39, 50},  {43, 41, 43, 100},  {61, 30, 61, 100}, {40, 30, 40, 80},
-        {44, 41, 44, 180}, {45, 31, 45, 180}, {46, 30, 46, 180},  {47, 33, 47, 180},
+        {31, 30, 31, 50},  {32, 30, 13, 100}, {33, 30, 33, 30},  {35, 41, 35, 80},  {37, 33, 37, 100},
+        {38, 30, 38, 85},  {39, 30, 39, 50},  {43, 41, 43, 100}, {61, 30, 61, 100}, {40, 30, 40, 80},
+        {44, 41, 44, 180}, {45, 31, 45, 180}, {46, 30, 46, 180}, {47, 33, 47, 180},
     };
     for (const auto& push : kPushes) {
         if (!Enough(c(push.a), c(push.b), push.threshold))

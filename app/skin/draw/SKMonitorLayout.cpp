@@ -12,8 +12,7 @@ CSKMonitorLayout::CSKMonitorLayout()
                m_user32.GetProcAddress(&m_pfnMonitorFromWindow, "MonitorFromWindow") &&
                m_user32.GetProcAddress(&m_pfnMonitorFromRect, "MonitorFromRect") &&
                m_user32.GetProcAddress(&m_pfnMonitorFromPoint, "MonitorFromPoint") &&
-               m_user32.GetProcAddress(&m_pfnGetMonitorInfo,
-                                       SKIsNT4OrLater() ? "GetMonitorInfoW" : "GetMonitorInfoA");
+               m_user32.GetProcAddress(&m_pfnGetMonitorInfo, SKIsNT4OrLater() ? "GetMonitorInfoW" : "GetMonitorInfoA");
     if (!all) {
         m_pfnGetSystemMetrics = nullptr;
         m_pfnMonitorFromWindow = nullptr;

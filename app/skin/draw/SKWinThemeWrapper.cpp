@@ -86,7 +86,9 @@ void CSKWinThemeFunctions::Initialize()
     module = ::LoadLibraryW(L"UXTHEME.DLL");
 }
 
-CSKWinThemeWrapper::CSKWinThemeWrapper(BOOL selector) : m_selector(selector) {}
+CSKWinThemeWrapper::CSKWinThemeWrapper(BOOL selector) : m_selector(selector)
+{
+}
 
 CSKWinThemeWrapper::~CSKWinThemeWrapper()
 {
@@ -339,8 +341,7 @@ HRESULT CSKWinThemeWrapper::GetThemeMetric(HDC dc, int part, int state, int prop
     return Call<Function>(kSKGetThemeMetric, E_FAIL, m_hTheme, dc, part, state, property, value);
 }
 
-HRESULT CSKWinThemeWrapper::GetThemeMargins(HDC dc, int part, int state, int property, LPCRECT rect,
-                                            MARGINS* margins)
+HRESULT CSKWinThemeWrapper::GetThemeMargins(HDC dc, int part, int state, int property, LPCRECT rect, MARGINS* margins)
 {
     using Function = HRESULT(WINAPI*)(HTHEME, HDC, int, int, int, LPCRECT, MARGINS*);
     return Call<Function>(kSKGetThemeMargins, E_FAIL, m_hTheme, dc, part, state, property, rect, margins);
@@ -407,8 +408,7 @@ HRESULT CSKWinThemeWrapper::GetThemeBackgroundExtent(HDC dc, int part, int state
     return Call<Function>(kSKGetThemeBackgroundExtent, E_FAIL, m_hTheme, dc, part, state, content, extent);
 }
 
-HRESULT CSKWinThemeWrapper::GetThemeBackgroundContentRect(HDC dc, int part, int state, LPCRECT bounds,
-                                                          LPRECT content)
+HRESULT CSKWinThemeWrapper::GetThemeBackgroundContentRect(HDC dc, int part, int state, LPCRECT bounds, LPRECT content)
 {
     using Function = HRESULT(WINAPI*)(HTHEME, HDC, int, int, LPCRECT, LPRECT);
     return Call<Function>(kSKGetThemeBackgroundContentRect, E_FAIL, m_hTheme, dc, part, state, bounds, content);

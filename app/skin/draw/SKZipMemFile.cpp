@@ -60,7 +60,8 @@ BOOL CSKZipMemFile::AttachCompressed(BYTE* buffer, UINT size, BOOL takeOwnership
 
 BOOL CSKZipMemFile::OpenCompressedFile(LPCWSTR path)
 {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return FALSE;
     LARGE_INTEGER length{};

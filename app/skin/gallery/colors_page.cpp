@@ -43,8 +43,12 @@ void DrawGradient(HDC dc, const RECT& rect, const CSKPaintManagerColorGradient& 
     const COLORREF light = gradient.clrLight.GetColor();
     const COLORREF dark = gradient.clrDark.GetColor();
     auto vertex = [](LONG x, LONG y, COLORREF color) {
-        return TRIVERTEX{x, y, COLOR16((color & 0xFF) << 8), COLOR16(((color >> 8) & 0xFF) << 8),
-                         COLOR16(((color >> 16) & 0xFF) << 8), 0};
+        return TRIVERTEX{x,
+                         y,
+                         COLOR16((color & 0xFF) << 8),
+                         COLOR16(((color >> 8) & 0xFF) << 8),
+                         COLOR16(((color >> 16) & 0xFF) << 8),
+                         0};
     };
     TRIVERTEX vertices[2] = {vertex(rect.left, rect.top, light), vertex(rect.right, rect.bottom, dark)};
     GRADIENT_RECT mesh{0, 1};

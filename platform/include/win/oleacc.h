@@ -39,8 +39,7 @@ struct IAccessible : IDispatch {
     virtual HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* children) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT child, BSTR* action) = 0;
     virtual HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT child) = 0;
-    virtual HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
-                                                  VARIANT child) = 0;
+    virtual HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) = 0;
     virtual HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) = 0;
     virtual HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* child) = 0;
     virtual HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT child) = 0;

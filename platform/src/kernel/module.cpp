@@ -372,8 +372,8 @@ HMODULE FindLoaded(const std::wstring& name)
     std::string mapped = LibraryFileName(fileName);
     if (mapped.empty()) {
         std::string standIn = detail::StandInFor(fileName);
-        for (const detail::LoadedObject& object : standIn.empty() ? std::vector<detail::LoadedObject>()
-                                                                  : detail::LoadedObjects()) {
+        for (const detail::LoadedObject& object :
+             standIn.empty() ? std::vector<detail::LoadedObject>() : detail::LoadedObjects()) {
             if (object.path != standIn)
                 continue;
             void* handle = dlopen(object.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);

@@ -41,7 +41,9 @@ TEST(SkinModuleList, ListsThroughPsapi)
     EXPECT_FALSE(toolHelp.GetModuleInformation(user, &info));
 }
 
-void NotASystemFunction() {}
+void NotASystemFunction()
+{
+}
 
 // Strictly inside user's or the common controls' range: their window
 // procedures are, their first byte and the tests' code are not.
@@ -78,10 +80,10 @@ TEST(SkinSystemVersion, QuestionsOverInjectedRecords)
         bool atLeast51, is50, is9x, is95, is98, isMe, is98OrLater, isMeOrLater, isNT4, is2000, isXP, nt4OrLater,
             w2000OrLater, xpOrLater, vistaOrLater;
     } cases[] = {
-        {"95", VersionRecord(1, 4, 0), false, false, true, true, false, false, false, false, false, false, false,
-         false, false, false, false},
-        {"98", VersionRecord(1, 4, 10), false, false, true, false, true, false, true, false, false, false, false,
-         false, false, false, false},
+        {"95", VersionRecord(1, 4, 0), false, false, true, true, false, false, false, false, false, false, false, false,
+         false, false, false},
+        {"98", VersionRecord(1, 4, 10), false, false, true, false, true, false, true, false, false, false, false, false,
+         false, false, false},
         {"Me", VersionRecord(1, 4, 90), false, false, true, false, false, true, true, true, false, false, false, false,
          false, false, false},
         {"NT 4.0", VersionRecord(2, 4, 0), false, false, false, false, false, false, false, false, true, false, false,

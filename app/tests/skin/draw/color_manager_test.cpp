@@ -77,9 +77,9 @@ TEST(SkinColorManager, DerivedColoursByDisplay)
     EXPECT_EQ(normal.GetColor(COLOR_BTNFACE), face);
     EXPECT_EQ(normal.GetColor(0), 0u);
     EXPECT_NE(normal.GetColor(30), face) << "blended";
-    EXPECT_EQ(normal.GetColor(22), COLORREF(std::min(Channel(face, 0) + 15, 255) |
-                                            std::min(Channel(face, 8) + 15, 255) << 8 |
-                                            std::min(Channel(face, 16) + 15, 255) << 16));
+    EXPECT_EQ(normal.GetColor(22),
+              COLORREF(std::min(Channel(face, 0) + 15, 255) | std::min(Channel(face, 8) + 15, 255) << 8 |
+                       std::min(Channel(face, 16) + 15, 255) << 16));
     EXPECT_EQ(normal.GetColor(53), normal.GetColor(30));
     EXPECT_EQ(normal.GetColor(60), normal.GetColor(40));
     EXPECT_EQ(normal.GetColor(59), 0u);

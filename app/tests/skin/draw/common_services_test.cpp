@@ -168,7 +168,8 @@ TEST(SkinZipMemFile, CorruptStoredFormsAttachNothing)
         {"a stream one byte short of its size", withSize(201)},
         {"a stream longer than its size", withSize(199)},
         {"a truncated stream", std::vector<BYTE>(good.begin(), good.end() - 5)},
-        {"a damaged stream", [&] {
+        {"a damaged stream",
+         [&] {
              std::vector<BYTE> bytes = good;
              bytes[12] ^= 0xFF;
              bytes[13] ^= 0xFF;

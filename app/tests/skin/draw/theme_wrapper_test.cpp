@@ -78,15 +78,17 @@ TEST(SkinThemeWrapper, BindsThroughAStandInLibrary)
         EXPECT_TRUE(wrapper.IsAppThemed());
         EXPECT_EQ(wrapper.GetThemeSysColor(5), 0x010203u);
         wrapper.OpenThemeData(nullptr, L"TREEVIEW");
-        EXPECT_EQ(theme.TakeLog(),
-                  L"OpenThemeData BUTTON 4097;GetThemeSysColor 4097 5;CloseThemeData 4097;OpenThemeData TREEVIEW 4098;");
+        EXPECT_EQ(
+            theme.TakeLog(),
+            L"OpenThemeData BUTTON 4097;GetThemeSysColor 4097 5;CloseThemeData 4097;OpenThemeData TREEVIEW 4098;");
     }
     EXPECT_EQ(theme.TakeLog(), L"CloseThemeData 4098;") << "closed with the wrapper";
 
     CSKWinThemeWrapper wrapper;
     wrapper.CreatePrivateTable();
     EXPECT_EQ(wrapper.GetFunctionTable()->module, theme.module());
-    CSKWinThemeFunctions* table = wrapper.SetFunction(kSKGetThemeSysColor, reinterpret_cast<void*>(&ReplacementSysColor));
+    CSKWinThemeFunctions* table =
+        wrapper.SetFunction(kSKGetThemeSysColor, reinterpret_cast<void*>(&ReplacementSysColor));
     EXPECT_EQ(table, wrapper.GetFunctionTable());
     wrapper.OpenThemeData(nullptr, L"BUTTON");
     EXPECT_EQ(wrapper.GetThemeSysColor(5), 0x777777u) << "the replacement";
