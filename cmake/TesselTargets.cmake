@@ -127,8 +127,15 @@ endfunction()
 # LIBS travel with the headers; PRIVATE_LIBS are linked only where the
 # module's objects are (its shared library and its tests). SYSTEM compiles
 # one of the layer's system modules (see tessel_module_record).
+#
+# The objects are built in batches of eight files (a unity build), which
+# halves the module code's compile time because headers are parsed once per
+# batch. So names at file scope (anonymous namespaces, statics, using
+# directives) must not collide within a folder's files: give file-local
+# helpers names of their own or share them through a header. SEPARATE names
+# files compiled on their own (those that cannot share a batch).
 function(tessel_module name)
-  cmake_parse_arguments(A "SYSTEM" "" "SOURCES;INCLUDES;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(A "SYSTEM" "" "SOURCES;INCLUDES;LIBS;PRIVATE_LIBS;SEPARATE" ${ARGN})
   add_library(${name}_headers INTERFACE)
   target_include_directories(${name}_headers INTERFACE ${A_INCLUDES})
   target_link_libraries(${name}_headers INTERFACE ${A_LIBS})
@@ -139,7 +146,11 @@ function(tessel_module name)
   endif()
   add_library(${name}_objects OBJECT ${A_SOURCES})
   target_link_libraries(${name}_objects PUBLIC ${name}_headers ${A_PRIVATE_LIBS})
-  set_target_properties(${name}_objects PROPERTIES TESSEL_PRIVATE_LIBS "${A_PRIVATE_LIBS}")
+  set_target_properties(${name}_objects PROPERTIES TESSEL_PRIVATE_LIBS "${A_PRIVATE_LIBS}" UNITY_BUILD ON
+                                                   UNITY_BUILD_BATCH_SIZE 8)
+  if(A_SEPARATE)
+    set_source_files_properties(${A_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   if(A_SYSTEM)
     target_compile_definitions(${name}_objects PRIVATE TESSEL_SYSTEM_MODULE)
   endif()
@@ -380,6 +391,7 @@ endfunction()
 #   TESSELAPP    TesselApp in the package folder (TESSEL_PACKAGE)
 #   TESSELDLL    the engine, loaded by its path (TESSELDLL_PATH)
 #   SCOUTDLG     ScoutDlg, loaded by name from the test programs' folder
+#   CONFIGDECK   ConfigDeck, loaded by name from the test programs' folder
 #   STI DIZ VORDEVM  the libraries of those names, loaded by name
 # A program that is not a test (a benchmark) may be named in place of a test.
 function(tessel_test_peers test)
@@ -396,6 +408,8 @@ function(tessel_test_peers test)
       list(APPEND definitions TESSELDLL_PATH="$<TARGET_FILE:TesselDLL>")
     elseif(peer STREQUAL "SCOUTDLG")
       list(APPEND targets ScoutDlg)
+    elseif(peer STREQUAL "CONFIGDECK")
+      list(APPEND targets ConfigDeck)
     elseif(peer STREQUAL "STI" OR peer STREQUAL "DIZ")
       list(APPEND targets ${peer})
     elseif(peer STREQUAL "VORDEVM")

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kIniTextChars = 256;
+constexpr int kDetailsIniTextChars = 256;
 // The most devices one network probe asks in turn (the page keeps the check
 // state of 256 rows).
 constexpr size_t kMaxProbedPrinters = 256;
@@ -57,7 +57,7 @@ void CDlgDeviceList::UpdateDeviceStatusText(AppDeviceInfoRecord& record)
 void CDlgDeviceList::EnumerateUSBPrintersDirect()
 {
     ScoutUSBPrinters.clear();
-    CString modelId = ReadIniString(L"ModelID", L"", kIniTextChars);
+    CString modelId = ReadIniString(L"ModelID", L"", kDetailsIniTextChars);
     if (modelId.IsEmpty())
         return;
     modelId.MakeUpper();
@@ -106,7 +106,7 @@ void CDlgDeviceList::ProbeNetworkPrinters()
         }
     }
     DebugPrintRaw(L"End of While loop\n");
-    const CString filter = ReadIniString(L"ModelID", L"", kIniTextChars);
+    const CString filter = ReadIniString(L"ModelID", L"", kDetailsIniTextChars);
     CString community;
     GetSNMPCommunity(&community);
     SNMPStartup();

@@ -12,6 +12,7 @@
 #include "hfdll/Common/SDevice.h"
 #include "win/file.h"
 #include "win/handle.h"
+#include "win/path.h"
 
 using HalvernFramework::Common::SDevice;
 using HalvernFramework::Common::SDeviceRes;
@@ -21,11 +22,6 @@ namespace {
 
 constexpr int kStatusBytes = 8;
 constexpr unsigned char kZelPortFlags = 16;
-
-bool FileExists(const CString& path)
-{
-    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-}
 
 bool LoadsAsXml(const CString& path)
 {
@@ -106,9 +102,9 @@ bool CZELClientHelper::ReadUsbStatusXml(const AppDeviceInfoRecord& record, HANDL
 {
     const CString path = GetWorkFileName(record, 4);
     DeleteFileW(path);
-    if (FileExists(path) && !LoadsAsXml(path))
+    if (PathFileExistsW(path) && !LoadsAsXml(path))
         DeleteFileW(path);
-    if (FileExists(path))
+    if (PathFileExistsW(path))
         return true;
     return ReadVendorBlockIntoFile(path, device);
 }

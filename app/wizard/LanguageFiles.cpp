@@ -18,11 +18,6 @@ namespace {
 constexpr wchar_t kSection[] = L"UISTRINGS";
 constexpr wchar_t kEnglishFile[] = L"TesselApp_STR_EN.DAT";
 
-bool FileExists(const CString& path)
-{
-    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-}
-
 CString FileOfCode(const CString& folder, const CString& code)
 {
     return tessel::platform::JoinPath(folder.GetString(), (L"TesselApp_STR_" + code + L".DAT").GetString()).c_str();
@@ -81,7 +76,7 @@ bool FindLanguageFile(const CString& folder, CString* code, CString* path, int* 
 {
     if (!ChooseCode(folder, code, path, charset))
         *path = FileOfCode(folder, *code);
-    if (FileExists(*path))
+    if (PathFileExistsW(*path))
         return true;
     *code = L"EN";
     return false;
@@ -134,7 +129,7 @@ bool FindInstallLanguageFile(const CString& folder, CString* code, CString* path
         *code = GetInstallLanguageCode();
         *path = FileOfCode(folder, *code);
     }
-    if (FileExists(*path))
+    if (PathFileExistsW(*path))
         return true;
     *code = L"EN";
     return false;

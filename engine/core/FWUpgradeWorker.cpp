@@ -21,11 +21,6 @@ namespace {
 constexpr int kDefaultTimeout = 5;
 constexpr int kReadinessChecks = 10;
 
-void Trace(const wchar_t* text)
-{
-    OutputDebugStringW(text);
-}
-
 // The decimal number at the start of the text; 0 without digits.
 int LeadingNumber(const std::string& text)
 {
@@ -132,7 +127,7 @@ void Complete(UpgradeJob& job)
             ReportUpdateSucceeded(job);
     } else if (job.notFMVFlag && job.picFlag) {
         job.SetStatus(kStatusInstalling, StatusText::Downloaded);
-        Trace(L"TesselDLL:FWUpgradeProcessThread::Download completed...Updating in printer.");
+        OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread::Download completed...Updating in printer.");
         int accepted = 0, duration = 0;
         WaitForDownloadAck(&accepted, &duration, &job);
         if (accepted == 1) {
@@ -151,10 +146,10 @@ void Complete(UpgradeJob& job)
         if (!WorkerPause(job, 1000))
             return;
         job.SetStatus(kStatusInstalling, StatusText::Downloaded);
-        Trace(L"TesselDLL:FWUpgradeProcessThread::Download completed...Updating in printer.");
+        OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread::Download completed...Updating in printer.");
         RestartWait(job);
     }
-    Trace(L"TesselDLL:FWUpgradeProcessThread:: Finished");
+    OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: Finished");
 }
 
 // The firmware file can be sent: it opens and is not empty.
@@ -176,7 +171,7 @@ int DeviceTimeoutOfUsbAnswer(const BYTE answer[6])
     const int status = (answer[2] << 8) | answer[3];
     if (status != 0 && status != 5)
         return kDefaultTimeout;
-    Trace(L"TESSELAPP-DevIO USB inside status = 0||5");
+    OutputDebugStringW(L"TESSELAPP-DevIO USB inside status = 0||5");
     const int timeout = (answer[4] << 8) | answer[5];
     OutputDebugStringA(("TESSELAPP-DevIO USB timeout " + std::to_string(timeout)).c_str());
     return timeout == 0 ? kDefaultTimeout : timeout;
@@ -189,7 +184,7 @@ int DeviceTimeoutOfNetworkText(const std::string& hex)
     const int status = LeadingNumber({hex[3], hex[2], hex[1], hex[0]});
     if (status != 0 && status != 5)
         return kDefaultTimeout;
-    Trace(L"TESSELAPP-DevIO NW inside status = 0||5");
+    OutputDebugStringW(L"TESSELAPP-DevIO NW inside status = 0||5");
     const std::string digits{hex[5], hex[4]};
     OutputDebugStringA(("TESSELAPP-DevIO NW timeout " + digits).c_str());
     const int timeout = LeadingNumber(digits);
@@ -199,7 +194,7 @@ int DeviceTimeoutOfNetworkText(const std::string& hex)
 DWORD WINAPI FWUpgradeProcessThread(LPVOID parameter)
 {
     UpgradeJob& job = *static_cast<UpgradeJob*>(parameter);
-    Trace(L"TesselDLL:FWUpgradeProcessThread:: Started");
+    OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: Started");
     job.mainProgress = 0;
     job.subProgress = 0;
     EnsureUpdateStatusEntry(&job);
@@ -208,7 +203,7 @@ DWORD WINAPI FWUpgradeProcessThread(LPVOID parameter)
     const int timeout = usb ? UsbDeviceTimeout(job) : NetworkDeviceTimeout(job);
     CString line;
     line.Format(L"TESSELAPP-DevIO timeout is = %d ", timeout);
-    Trace(line);
+    OutputDebugStringW(line);
 
     std::vector<BYTE> frame;
     if (usb && job.deviceState == 2)
@@ -218,12 +213,12 @@ DWORD WINAPI FWUpgradeProcessThread(LPVOID parameter)
     BuildUpgradePjl(pjl);
     if (!RomFileUsable(job)) {
         job.SetStatus(kStatusBadRomFile, StatusText::BadRomFile);
-        Trace(L"TesselDLL:FWUpgradeProcessThread:: Invalid ROM File returning false");
+        OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: Invalid ROM File returning false");
         return 0;
     }
     bool delivered;
     if (usb) {
-        Trace(L"TesselDLL:FWUpgradeProcessThread:: USB Started");
+        OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: USB Started");
         delivered = SendFirmwareOverUsb(job, timeout, pjl, frame);
     } else {
         delivered = SendFirmwareOverNetwork(job, timeout, pjl);

@@ -18,7 +18,7 @@ std::vector<int> VersionParts(const CString& number)
     return parts;
 }
 
-void Trace(const wchar_t* format, const wchar_t* text = L"")
+void TraceFormat(const wchar_t* format, const wchar_t* text = L"")
 {
     CString line;
     line.Format(format, text);
@@ -73,7 +73,7 @@ int MatchModelCodeInVersion(const CString& version, const CString& modelCode)
 {
     if (version.Find(modelCode + L"_") >= 0)
         return 1;
-    Trace(L"CurVersion =  %s\n", version);
+    TraceFormat(L"CurVersion =  %s\n", version);
     return 0;
 }
 
@@ -114,11 +114,11 @@ int CheckVersionScriptAgainst(const CString& deviceVersion, const CString& refer
     for (int step = 0; step < 3; ++step) {
         const int keep = step == 0 ? 1 : 2;
         if (!ScriptStep(device, keep, &devicePart)) {
-            Trace(kDeviceShort[step]);
+            TraceFormat(kDeviceShort[step]);
             return 4;
         }
         if (!ScriptStep(reference, keep, &referencePart)) {
-            Trace(kScriptShort[step]);
+            TraceFormat(kScriptShort[step]);
             return 4;
         }
     }

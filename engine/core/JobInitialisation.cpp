@@ -33,11 +33,6 @@ namespace {
 constexpr int kSnmpTries = 4;
 constexpr int kPowerSaveCalls = 4;
 
-void Trace(const wchar_t* text)
-{
-    OutputDebugStringW(text);
-}
-
 bool IsFile(const CString& path)
 {
     const DWORD attributes = GetFileAttributesW(path);
@@ -66,21 +61,21 @@ int CompareVersions(const CString& version, const UpgradeConfig& config, bool us
         return kStatusWrongModel;
     switch (CompareFirmwareVersions(version, config.NewFWVersion)) {
     case 0:
-        Trace(usb ? L"TesselDLL:INITFWUPGRADE:: F/W Version Unknown!\n"
+        OutputDebugStringW(usb ? L"TesselDLL:INITFWUPGRADE:: F/W Version Unknown!\n"
                   : L"TesselDLL:INITFWUPGRADE::F/W Version Unknown!\n");
         return kStatusUnknownFirmware;
     case 1:
-        Trace(L"TesselDLL:INITFWUPGRADE::Download - new f/w version!!\n");
+        OutputDebugStringW(L"TesselDLL:INITFWUPGRADE::Download - new f/w version!!\n");
         return kStatusUpdateNeeded;
     case 2:
         if (LastInitialisation::Instance().AllowSameVersion()) {
-            Trace(L"TesselDLL:INITFWUPGRADE::Download - new f/w version!!\n");
+            OutputDebugStringW(L"TesselDLL:INITFWUPGRADE::Download - new f/w version!!\n");
             return kStatusUpdateNeeded;
         }
-        Trace(L"TesselDLL:INITFWUPGRADE::Don't need to upgrade f/w - same f/w version!!\n");
+        OutputDebugStringW(L"TesselDLL:INITFWUPGRADE::Don't need to upgrade f/w - same f/w version!!\n");
         return kStatusSameFirmware;
     default:
-        Trace(usb ? L"TesselDLL:INITFWUPGRADE:: Don't need to upgrade f/w - latest version!!\n"
+        OutputDebugStringW(usb ? L"TesselDLL:INITFWUPGRADE:: Don't need to upgrade f/w - latest version!!\n"
                   : L"TesselDLL:INITFWUPGRADE::Don't need to upgrade f/w - latest version!!\n");
         return kStatusLatestFirmware;
     }
@@ -197,7 +192,7 @@ void ParseDeviceIdFlags(const CString& identification, int* notFMV, int* pic, in
 
 int InitialiseJob(const CString& configPath, BYTE allowSameVersion, int* status)
 {
-    Trace(L"TesselDLL:INITFWUPGRADE:: Started");
+    OutputDebugStringW(L"TesselDLL:INITFWUPGRADE:: Started");
     auto job = std::make_unique<UpgradeJob>();
     LastInitialisation& last = LastInitialisation::Instance();
     last.SetAllowSameVersion(allowSameVersion);
@@ -246,11 +241,11 @@ int InitialiseJob(const CString& configPath, BYTE allowSameVersion, int* status)
     const bool decided = outcome == kStatusUnknownFirmware || outcome == kStatusLatestFirmware ||
                          outcome == kStatusUpdateNeeded || outcome == kStatusSameFirmware;
     if (decided) {
-        Trace(L"TesselDLL:INITFWUPGRADE:: completed");
+        OutputDebugStringW(L"TesselDLL:INITFWUPGRADE:: completed");
     } else {
         CString line;
         line.Format(L"TesselDLL:INITFWUPGRADE:: %s returning false \n", text);
-        Trace(line);
+        OutputDebugStringW(line);
     }
     UpgradeJobTable::Instance().Enter(std::move(job));
     return decided ? 1 : 0;

@@ -28,11 +28,6 @@ constexpr unsigned short kRawPort = 9100;
 constexpr DWORD kPieceBytes = 65000;
 constexpr int64_t kTimeLimitSeconds = 20 * 60;
 
-void Trace(const wchar_t* text)
-{
-    OutputDebugStringW(text);
-}
-
 // The internet session of one exchange with the printer (the page's GET, or
 // the upload), opened for the client. A watcher thread cuts it when the job
 // is asked to stop or the exchange's time limit passes: it closes the
@@ -136,7 +131,7 @@ bool GiveUp(UpgradeJob& job, CHttpClientW& client)
     client.Cancel();
     client.ClearParams();
     client.ClearHeaders();
-    Trace(L"TesselDLL:FWUpgradeProcessThread:: HTTPS catch block Device is not responding. Please check the "
+    OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: HTTPS catch block Device is not responding. Please check the "
           L"connection of the device and the computer.\n");
     NotResponding(job);
     return false;
@@ -164,7 +159,7 @@ void TimedOut(UpgradeJob& job, CHttpClientW& client)
 bool Upload(UpgradeJob& job, CHttpClientW& client, const std::wstring& url)
 {
     job.SetStatus(kStatusDownloading, StatusText::Downloading);
-    Trace(L"TesselDLL:FWUpgradeProcessThread:: Before BeginUpload");
+    OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: Before BeginUpload");
     WatchedSession session(job, kTimeLimitSeconds, client);
     const int64_t started = _time64(nullptr);
     CHttpClientW::CHttpPostStat stat;
@@ -172,12 +167,12 @@ bool Upload(UpgradeJob& job, CHttpClientW& client, const std::wstring& url)
     DWORD status = 0;
     try {
         client.BeginUpload(session.Handle(), url.c_str(), FALSE);
-        Trace(L"TesselDLL:FWUpgradeProcessThread:: After BeginUpload");
+        OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: After BeginUpload");
         while (!response) {
             client.QueryPostStat(stat);
             ReportUploadProgress(stat, &job);
             response.reset(client.Proceed(kPieceBytes));
-            Trace(L"TesselDLL:FWUpgradeProcessThread:: After Proceed");
+            OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: After Proceed");
             if (!WorkerPause(job, 10)) {
                 client.Cancel();
                 return false;
@@ -193,7 +188,7 @@ bool Upload(UpgradeJob& job, CHttpClientW& client, const std::wstring& url)
     } catch (const Tarvo::httpclientexceptionW&) {
         if (!session.LimitPassed())
             throw;
-        Trace(L"TesselDLL:FWUpgradeProcessThread:: the upload's time limit has passed\n");
+        OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: the upload's time limit has passed\n");
         TimedOut(job, client);
         return false;
     }
@@ -201,7 +196,7 @@ bool Upload(UpgradeJob& job, CHttpClientW& client, const std::wstring& url)
     if (status < 200 || status >= 400) {
         CString line;
         line.Format(L"TesselDLL:FWUpgradeProcessThread:: upload answered %u\n", status);
-        Trace(line);
+        OutputDebugStringW(line);
         job.SetStatus(kStatusFailed, StatusText::FailedPollingAfterPhase);
         return false;
     }
@@ -213,15 +208,15 @@ bool Upload(UpgradeJob& job, CHttpClientW& client, const std::wstring& url)
 
 bool SendFirmwareOverNetwork(UpgradeJob& job, int deviceTimeout, const BYTE* pjl)
 {
-    Trace(L"TesselDLL:FWUpgradeProcessThread:: Network Started");
+    OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: Network Started");
     const std::wstring pageUrl = std::wstring(job.ConnectionPort.GetString()) + L"/FileDownload.cgi";
-    Trace(L"TesselDLL:FWUpgradeProcessThread:: HttpClient functionality about to start");
+    OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: HttpClient functionality about to start");
     // Each job has a client of its own: a redirect to https is this job's alone.
     CHttpClientW client;
     client.SetInternetOpenParams(L"VorHttp Internet Agent", 0, nullptr, nullptr, 0);
     client.SetUtf8Encoding(TRUE);
     client.SetInternetAccessType(1);
-    Trace(L"TesselDLL:FWUpgradeProcessThread:: after SetInternetAccessType");
+    OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: after SetInternetAccessType");
     try {
         DWORD pageStatus = 0;
         {
@@ -232,9 +227,9 @@ bool SendFirmwareOverNetwork(UpgradeJob& job, int deviceTimeout, const BYTE* pjl
                 client.RequestGet(pageSession.Handle(), pageUrl.c_str(), FALSE));
             if (!page)
                 return GiveUp(job, client);
-            Trace(L"TesselDLL:FWUpgradeProcessThread:: after RequestGet");
+            OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: after RequestGet");
             pageStatus = page->GetStatus();
-            Trace(L"TesselDLL:FWUpgradeProcessThread:: after GetStatus");
+            OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: after GetStatus");
         }
         if (pageStatus == 401)
             client.AddHeader(L"Authorization", BasicAuthorization(job.Username, job.Password).c_str());
@@ -250,7 +245,7 @@ bool SendFirmwareOverNetwork(UpgradeJob& job, int deviceTimeout, const BYTE* pjl
             NotResponding(job);
             return false;
         }
-        Trace(L"TesselDLL:FWUpgradeProcessThread:: Sent PJL command thru TCPClient");
+        OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: Sent PJL command thru TCPClient");
         raw.Close();
 
         client.m_dwTimeout = static_cast<DWORD>(deviceTimeout) * 1000;
@@ -261,7 +256,7 @@ bool SendFirmwareOverNetwork(UpgradeJob& job, int deviceTimeout, const BYTE* pjl
     } catch (const Tarvo::httpclientexceptionW& error) {
         CString line;
         line.Format(L"TesselDLL:FWUpgradeProcessThread:: HTTPS catch error %d .\n", error.LastError());
-        Trace(line);
+        OutputDebugStringW(line);
         return GiveUp(job, client);
     }
 }

@@ -8,12 +8,12 @@ namespace {
 
 constexpr int kEmptyText = 122;
 
-std::string Ansi(const CString& text)
+std::string AnsiText(const CString& text)
 {
     return WideToMultiByte(std::wstring(text.GetString(), text.GetLength()), CP_ACP);
 }
 
-template <class Entry> Entry Find(HMODULE module, const char* name)
+template <class Entry> Entry FindEntry(HMODULE module, const char* name)
 {
     return reinterpret_cast<Entry>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
 }
@@ -51,9 +51,9 @@ bool PowerSaveLibrary::Bind()
 {
     if (!m_module)
         return false;
-    m_isSleepingUSB = Find<isMicroPowerSaveMode_USB_Func>(m_module, "isMicroPowerSaveMode_USB");
-    m_wakeUpUSB = Find<WakeUpAndWait_USB_Func>(m_module, "WakeUpAndWait_USB");
-    m_isSleepingNetwork = Find<isMicroPowerSaveMode_Network_Func>(m_module, "isMicroPowerSaveMode_Network");
+    m_isSleepingUSB = FindEntry<isMicroPowerSaveMode_USB_Func>(m_module, "isMicroPowerSaveMode_USB");
+    m_wakeUpUSB = FindEntry<WakeUpAndWait_USB_Func>(m_module, "WakeUpAndWait_USB");
+    m_isSleepingNetwork = FindEntry<isMicroPowerSaveMode_Network_Func>(m_module, "isMicroPowerSaveMode_Network");
     return m_isSleepingUSB && m_wakeUpUSB && m_isSleepingNetwork;
 }
 
@@ -65,7 +65,7 @@ int PowerSaveLibrary::AskUSB(int (*entry)(const char*, const char*), const CStri
         return kEmptyText;
     CString upper = port;
     upper.MakeUpper();
-    return entry(Ansi(model).c_str(), Ansi(upper).c_str());
+    return entry(AnsiText(model).c_str(), AnsiText(upper).c_str());
 }
 
 int PowerSaveLibrary::IsSleepingUSB(const CString& model, const CString& port)
@@ -90,5 +90,5 @@ bool PowerSaveLibrary::IsSleepingNetwork(const CString& address)
 {
     if (!m_available)
         return false;
-    return m_isSleepingNetwork(Ansi(address).c_str()) == 1;
+    return m_isSleepingNetwork(AnsiText(address).c_str()) == 1;
 }

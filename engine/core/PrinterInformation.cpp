@@ -12,6 +12,7 @@
 #include "win/codepage.h"
 #include "win/com.h"
 #include "win/file.h"
+#include "win/path.h"
 
 using HalvernFramework::Common::SDevice;
 using HalvernFramework::Common::SDeviceRes;
@@ -31,11 +32,6 @@ bool Contains(const CString& text, const wchar_t* part)
 bool OfferedByZiz(const DeviceInfoRecord& record)
 {
     return Contains(record.deviceId, L"ZIZ") || Contains(record.text4, L"ZIZ");
-}
-
-bool FileExists(const CString& path)
-{
-    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 unsigned BigEndian16(const BYTE* bytes)
@@ -149,7 +145,7 @@ bool GetCapabilityXml(const SUSBDeviceInfo& device, const DeviceInfoRecord& reco
     GetModuleDirectory(folder, kPathChars);
     const CString cache = CString(folder) + record.modelName + L"_" + record.portName + L"_CAP.xml";
     try {
-        if (FileExists(cache) && !refresh) {
+        if (PathFileExistsW(cache) && !refresh) {
             XmlDocHelper cached(cache, true);
             if (!cached.IsLoaded())
                 return false;

@@ -13,6 +13,7 @@
 #include "win/file.h"
 #include "win/handle.h"
 #include "win/usbprint.h"
+#include "win/path.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ constexpr int kPrinterPort = 4;
 constexpr DWORD kIdAnswerBytes = 4096;
 constexpr DWORD kMaxIdBytes = 255;
 constexpr DWORD kPathChars = 520;
-
-bool FileExists(const CString& path)
-{
-    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-}
 
 }  // namespace
 
@@ -51,7 +47,7 @@ bool UsbStatusMonitor::PrepareStatusXml(const CString& firstId, const CString& s
         return false;
     m_statusTablePath = folder;
     m_statusTablePath += firstId + L"_" + secondId + L"_GB.xml";
-    if (FileExists(m_statusTablePath))
+    if (PathFileExistsW(m_statusTablePath))
         return true;
     return ReadVendorBlockIntoFile(m_statusTablePath, device);
 }

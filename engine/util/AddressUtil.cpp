@@ -4,16 +4,12 @@
 #include <cwctype>
 #include <string>
 
+#include "engine/util/HexConversion.h"
 #include "engine/util/StringUtil.h"
 #include "win/codepage.h"
 #include "win/winsock.h"
 
 namespace {
-
-bool IsHexDigit(wchar_t c)
-{
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-}
 
 // What the address validators differ in.
 struct AddressField {

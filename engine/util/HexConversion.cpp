@@ -42,11 +42,6 @@ int ParseDigitRun(const char* text, size_t length, int base)
     return static_cast<int>(value);
 }
 
-bool IsHexDigit(wchar_t c)
-{
-    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
-}
-
 // What "%x" (or "%lx") reads from the start of the text: white space, a sign,
 // an optional 0x and the hexadecimal digits; 0 when nothing is read.
 uint32_t ScanHex(const wchar_t* text, size_t length)
@@ -146,4 +141,9 @@ int TextToBytes(CString text, std::vector<BYTE>* bytes)
     const std::string narrow = WideToMultiByte(std::wstring(text.GetString(), text.GetLength()), CP_ACP);
     bytes->insert(bytes->end(), narrow.begin(), narrow.end());
     return 1;
+}
+
+bool IsHexDigit(wchar_t c)
+{
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
 }

@@ -27,5 +27,7 @@ int HexTextToBytes(CString text, BYTE* bytes, size_t capacity);
 // upper-case the whole text.
 int BytesToHexText(const BYTE* bytes, CString* text, int count);
 int BytesToBracketHexText(const BYTE* bytes, CString* text, int count);
+// 0-9, a-f and A-F.
+bool IsHexDigit(wchar_t c);
 // The text's bytes in the ANSI code page, appended without a terminator.
 int TextToBytes(CString text, std::vector<BYTE>* bytes);

@@ -5,6 +5,7 @@
 #include "engine/util/SpoolerQuery.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "engine/util/WSDPrinterPort.h"
+#include "engine/util/FrameworkText.h"
 #include "win/codepage.h"
 #include "win/handle.h"
 
@@ -13,11 +14,6 @@ namespace {
 const wchar_t kStandardTcpIpPorts[] =
     L"HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\";
 
-CString Text(const wchar_t* text)
-{
-    return text ? CString(text) : CString();
-}
-
 }  // namespace
 
 int PortMonitorKindOf(const CString& portName, CString* monitor, int* isUsb)
@@ -25,7 +21,7 @@ int PortMonitorKindOf(const CString& portName, CString* monitor, int* isUsb)
     for (const PORT_INFO_2W& port : PortList()) {
         if (!port.pPortName || _wcsicmp(port.pPortName, portName) != 0)
             continue;
-        *monitor = Text(port.pMonitorName);
+        *monitor = TextOrEmpty(port.pMonitorName);
         if (monitor->CompareNoCase(L"USB Print Monitor") == 0 ||
             monitor->CompareNoCase(L"Dynamic Print Monitor") == 0) {
             *isUsb = 1;

@@ -4,16 +4,12 @@
 
 #include "engine/util/AddressUtil.h"
 #include "engine/util/SpoolerQuery.h"
+#include "engine/util/FrameworkText.h"
 #include "win/error.h"
 #include "win/globalmem.h"
 #include "win/path.h"
 
 namespace {
-
-CString Text(const wchar_t* text)
-{
-    return text ? CString(text) : CString();
-}
 
 HANDLE OpenForUse(const CString& printerName)
 {
@@ -132,13 +128,13 @@ DWORD SpoolerFindPrinterOfJob(DWORD jobId, CString* printerName, CString* driver
         return kSysUtilFailed;
     const PRINTER_INFO_2W* printers = Records<PRINTER_INFO_2W>(buffer);
     for (DWORD i = 0; i < count; ++i) {
-        HANDLE printer = SpoolerOpenPrinterWithJob(Text(printers[i].pPrinterName), jobId);
+        HANDLE printer = SpoolerOpenPrinterWithJob(TextOrEmpty(printers[i].pPrinterName), jobId);
         if (!printer)
             continue;
         ClosePrinter(printer);
-        *printerName = Text(printers[i].pPrinterName);
-        *driverName = Text(printers[i].pDriverName);
-        *portName = Text(printers[i].pPortName);
+        *printerName = TextOrEmpty(printers[i].pPrinterName);
+        *driverName = TextOrEmpty(printers[i].pDriverName);
+        *portName = TextOrEmpty(printers[i].pPortName);
         return 0;
     }
     return kSysUtilFailed;
@@ -160,7 +156,7 @@ DWORD SpoolerPrinterPortName(const CString& printerName, CString* portName)
     const DWORD result = SpoolerPrinterRecord(printerName, &info);
     if (result != 0)
         return result;
-    *portName = Text(info->pPortName);
+    *portName = TextOrEmpty(info->pPortName);
     LocalFree(info);
     return 0;
 }
@@ -171,7 +167,7 @@ DWORD SpoolerPortKind(const CString& portName, int* type)
     const DWORD result = SpoolerPortRecord(portName, &port);
     if (result != 0)
         return result;
-    const CString monitor = Text(port->pMonitorName);
+    const CString monitor = TextOrEmpty(port->pMonitorName);
     LocalFree(port);
     if (monitor.Find(L"USB") >= 0 || monitor == L"Dynamic Print Monitor")
         *type = 0;

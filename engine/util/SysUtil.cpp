@@ -15,6 +15,7 @@
 #include "engine/util/UsbPrinterPorts.h"
 #include "engine/util/ZIZNetDeviceInfo.h"
 #include "engine/util/ZIZUsbDeviceInfo.h"
+#include "engine/util/FrameworkText.h"
 #include "win/codepage.h"
 #include "win/file.h"
 #include "win/globalmem.h"
@@ -25,11 +26,6 @@ namespace {
 bool IsMakersDriver(const wchar_t* driver)
 {
     return driver && (wcsstr(driver, L"Halvern") || wcsstr(driver, L"HALVERN") || wcsstr(driver, L"halvern"));
-}
-
-CString Text(const wchar_t* text)
-{
-    return text ? CString(text) : CString();
 }
 
 }  // namespace
@@ -66,11 +62,11 @@ bool FillFromPrinter(SysUtil& util, const PRINTER_INFO_2W& info, DeviceInfoRecor
 {
     if (!IsMakersDriver(info.pDriverName))
         return false;
-    const CString printerName = Text(info.pPrinterName);
-    const CString portName = Text(info.pPortName);
+    const CString printerName = TextOrEmpty(info.pPrinterName);
+    const CString portName = TextOrEmpty(info.pPortName);
     record->vendorName = L"Halvern";
     record->modelName = L"Halvern Printer";
-    record->spareText = Text(info.pDriverName);
+    record->spareText = TextOrEmpty(info.pDriverName);
     record->deviceName = printerName;
     CString monitor;
     int isUsb = 0;

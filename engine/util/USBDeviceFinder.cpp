@@ -5,18 +5,10 @@
 #include "engine/util/DeviceFiles.h"
 #include "engine/util/UsbPrinterInterfaces.h"
 #include "engine/util/UsbPrinterPorts.h"
+#include "engine/util/FrameworkText.h"
 #include "win/file.h"
 
 using HalvernFramework::Common::USB::SUSBDeviceInfo;
-
-namespace {
-
-CString Text(const HalvernFramework::Inner::THFString<wchar_t>& text)
-{
-    return CString(&text[0]);
-}
-
-}  // namespace
 
 struct USBDeviceFinder::Identified {
     SUSBDeviceInfo info;
@@ -33,11 +25,11 @@ bool USBDeviceFinder::Identify(HANDLE* port, const CString& devicePath, const CS
     found->status = QueryUSBPrinterStatus(*port, found->statusBytes);
     found->info.setRegistryPath(devicePath.GetString());
     m_discovery.findDevice(found->info);
-    found->deviceId = Text(found->info.getDeviceId());
+    found->deviceId = FrameworkText(found->info.getDeviceId());
     // The framework cannot read the ID while the port is open here; the port can.
     if (found->deviceId.IsEmpty())
         GetDeviceID(*port, &found->deviceId);
-    found->model = Text(found->info.getModelName());
+    found->model = FrameworkText(found->info.getModelName());
     if (found->model.IsEmpty())
         GetModelFromDeviceID(found->deviceId, &found->model);
     const bool wanted = !model || model->IsEmpty() || found->model.Find(*model) >= 0;
@@ -70,10 +62,10 @@ void USBDeviceFinder::IdentifyAndStore(HANDLE* port, const CString& devicePath, 
     std::memcpy(record.rawStatus, found.statusBytes, sizeof record.rawStatus);
     record.usbDevicePath = devicePath;
     record.portName = portName;
-    record.serialNumber = Text(found.info.getSerialNumber());
+    record.serialNumber = FrameworkText(found.info.getSerialNumber());
     if (record.serialNumber.IsEmpty())
         record.serialNumber = L"N/A";
-    record.vendorName = Text(found.info.getVendorName());
+    record.vendorName = FrameworkText(found.info.getVendorName());
     record.deviceId = found.deviceId;
     record.productId = found.info.getProductId();
     record.vendorId = found.info.getVendorId();

@@ -4,6 +4,7 @@
 
 #include "engine/util/AddressUtil.h"
 #include "engine/util/ZIZNetDeviceInfoImpl.h"
+#include "engine/util/FrameworkText.h"
 #include "hfdll/SNMPSDK/SSNMP.h"
 
 using HalvernFramework::Common::Net::SNetDeviceInfo;
@@ -18,11 +19,6 @@ constexpr unsigned long kRequestTimeoutMs = 1500;
 // The information masks of the two look-ups: whether it answers, then what it is.
 constexpr unsigned long kPresenceMask = 1;
 constexpr unsigned long kIdentityMask = 0xFA;
-
-CString Text(const String& text)
-{
-    return CString(&text[0]);
-}
 
 // One SNMP GET of an object of the maker's; the answer map's value when there is one.
 bool GetObject(const CString& host, const char* oid, SSNMPOidDesc::OidValueType type,
@@ -58,12 +54,12 @@ bool SearchNetPrinter(SNetDiscovery& discovery, const CString& address, const CS
     if (!discovery.findDeviceByIP(address, description, kPresenceMask) ||
         !discovery.findDeviceByIP(address, description, kIdentityMask))
         return false;
-    found->modelName = Text(description.getModelName());
+    found->modelName = FrameworkText(description.getModelName());
     RemoveFirstSeries(found->modelName);
-    found->serialNumber = Text(description.getSerialNumber());
-    found->vendorName = Text(description.getVendorName());
-    found->ipAddress = Text(description.getIpAddress());
-    found->deviceId = Text(description.getDeviceId());
+    found->serialNumber = FrameworkText(description.getSerialNumber());
+    found->vendorName = FrameworkText(description.getVendorName());
+    found->ipAddress = FrameworkText(description.getIpAddress());
+    found->deviceId = FrameworkText(description.getDeviceId());
     return true;
 }
 
@@ -85,7 +81,7 @@ bool ReadExtensionText(const CString& address, CString* text)
     bool answered = false;
     if (!GetObject(address, kExtensionTextOid, SSNMPOidDesc::OID_VALUE_STRING, &value, &answered))
         return false;
-    *text = Text(value.getStringValue());
+    *text = FrameworkText(value.getStringValue());
     return true;
 }
 

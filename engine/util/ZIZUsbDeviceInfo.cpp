@@ -1,18 +1,10 @@
 #include "engine/util/ZIZUsbDeviceInfo.h"
 
 #include "engine/util/ZIZUsbDeviceInfoImpl.h"
+#include "engine/util/FrameworkText.h"
 #include "hfdll/Common/USB/SUSBDeviceInfo.h"
 #include "hfdll/DiscoverySDK/SUSBDiscovery.h"
 #include "win/handle.h"
-
-namespace {
-
-CString Text(const HalvernFramework::Inner::THFString<wchar_t>& text)
-{
-    return CString(&text[0]);
-}
-
-}  // namespace
 
 HANDLE SearchUsbPort(const CString& model, const CString& portName, UsbPortFound* found)
 {
@@ -27,8 +19,8 @@ HANDLE SearchUsbPort(const CString& model, const CString& portName, UsbPortFound
     HalvernFramework::Common::USB::SUSBDeviceInfo description;
     description.setRegistryPath(found->devicePath.GetString());
     if (HalvernFramework::DiscoverySDK::SUSBDiscovery().findDevice(description)) {
-        found->vendorName = Text(description.getVendorName());
-        found->modelName = Text(description.getModelName());
+        found->vendorName = FrameworkText(description.getVendorName());
+        found->modelName = FrameworkText(description.getModelName());
         found->vendorId = description.getVendorId();
         found->productId = description.getProductId();
     }

@@ -22,8 +22,6 @@ using TextMatch::StartsWith;
 
 namespace {
 
-const wchar_t* const kModule = L"HF_DISCOVERY_SDK";
-
 const wchar_t* Text(const String& text)
 {
     return text.isEmpty() ? L"" : &text[0];
@@ -264,12 +262,12 @@ bool SDiscoveryHost::askAgain(const std::vector<SSNMPOidDesc>& list, const wchar
     SSNMP client(SSNMP::LOCAL_IP_ADDRESS, m_host.getLocalIpAddress(), m_community);
     if (client.requestAsync(false, Text(m_host.getIpAddress()), list, answers, true, m_timeout))
         return true;
-    Inner::Report(kModule, warningFormat, Text(m_host.getIpAddress()));
+    Inner::Report(kDiscoveryReportModule, warningFormat, Text(m_host.getIpAddress()));
     if (m_host.getLinkLocalIpAddress().isEmpty())
         return true;  // nothing more to try; the empty answer list tells
     if (client.requestAsync(false, Text(m_host.getLinkLocalIpAddress()), list, answers, true, m_timeout))
         return true;
-    Inner::Report(kModule, errorFormat, Text(m_host.getLinkLocalIpAddress()));
+    Inner::Report(kDiscoveryReportModule, errorFormat, Text(m_host.getLinkLocalIpAddress()));
     return false;
 }
 
@@ -278,7 +276,7 @@ bool SDiscoveryHost::getSerialNumber(String& serialNumber) const
     serialNumber.clear();
     String candidate;
     if (!getText(m_halvern_serial_number, candidate) || candidate.isEmpty()) {
-        Inner::Report(kModule, L"SDiscoveryHost::getSerialNumber: can't find serial number by %ts",
+        Inner::Report(kDiscoveryReportModule, L"SDiscoveryHost::getSerialNumber: can't find serial number by %ts",
                       Text(m_halvern_serial_number));
         std::vector<SSNMPOidDesc> list = {SSNMPOidDesc(m_common_serial_number, SSNMPOidDesc::OID_VALUE_STRING),
                                           SSNMPOidDesc(m_second_common_serial_number, SSNMPOidDesc::OID_VALUE_STRING)};
@@ -287,7 +285,7 @@ bool SDiscoveryHost::getSerialNumber(String& serialNumber) const
                       L"SDiscoveryHost::getSerialNumber: [ERROR] can't send request via %ts", answers))
             return false;
         if (answers.empty()) {
-            Inner::Report(kModule, L"SDiscoveryHost::getSerialNumber: [WARNING] host has not been found");
+            Inner::Report(kDiscoveryReportModule, L"SDiscoveryHost::getSerialNumber: [WARNING] host has not been found");
             return false;
         }
         SSNMPOidValue value;
@@ -296,14 +294,14 @@ bool SDiscoveryHost::getSerialNumber(String& serialNumber) const
         } else if (answers.front().findOidValue(m_second_common_serial_number, value)) {
             candidate = value.getStringValue();
         } else {
-            Inner::Report(kModule,
+            Inner::Report(kDiscoveryReportModule,
                           L"SDiscoveryHost::getSerialNumber: [WARNING] there is not serial number by '%ts' and '%ts'",
                           Text(m_common_serial_number), Text(m_second_common_serial_number));
             return false;
         }
     }
     if (candidate.isEmpty()) {
-        Inner::Report(kModule, L"SDiscoveryHost::getSerialNumber: [WARNING] serial number is empty");
+        Inner::Report(kDiscoveryReportModule, L"SDiscoveryHost::getSerialNumber: [WARNING] serial number is empty");
         return false;
     }
     TrimValue(candidate);

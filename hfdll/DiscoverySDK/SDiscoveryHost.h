@@ -17,6 +17,9 @@ class SNetDeviceInfo;
 
 namespace HalvernFramework::DiscoverySDK {
 
+// The module name the discovery library's reports carry.
+inline constexpr const wchar_t* kDiscoveryReportModule = L"HF_DISCOVERY_SDK";
+
 class HFDLL_API SDiscoveryHost {
 public:
     typedef Inner::THFString<wchar_t> String;

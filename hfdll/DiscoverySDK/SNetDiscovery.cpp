@@ -17,7 +17,6 @@ typedef SNetDiscovery::String String;
 
 namespace {
 
-const wchar_t* const kModule = L"HF_DISCOVERY_SDK";
 const wchar_t* const kPublic = L"public";
 const unsigned long kSyncTimeout = 3000;
 const unsigned long kAsyncTimeout = 500;
@@ -218,18 +217,18 @@ bool SNetDiscovery::findDeviceByIP(const wchar_t* ip, SNetDeviceInfo& out, unsig
     std::vector<SSNMPHost> answers;
     const wchar_t* text = ip ? ip : L"";
     if (!client.requestAsync(false, text, SSNMP::GET, list, answers, true, m_asyncTimeout)) {
-        Inner::Report(kModule, L"SNetDiscovery::findDeviceByIP: can't find device by ip '%ts'", text);
+        Inner::Report(kDiscoveryReportModule, L"SNetDiscovery::findDeviceByIP: can't find device by ip '%ts'", text);
         return false;
     }
     if (answers.empty()) {
-        Inner::Report(kModule, L"SNetDiscovery::findDeviceByIP: can't get OIDs from ip '%ts'", text);
+        Inner::Report(kDiscoveryReportModule, L"SNetDiscovery::findDeviceByIP: can't get OIDs from ip '%ts'", text);
         return false;
     }
     SSNMPHost& answer = answers.front();
     fixAddresses(answer);
     SDiscoveryHost host(answer, m_community, m_asyncTimeout);
     if (!host.isConform(SWhatDiscover(m_what), mask)) {
-        Inner::Report(kModule, L"SNetDiscovery::findDeviceByIP: device is not conform to what_discover");
+        Inner::Report(kDiscoveryReportModule, L"SNetDiscovery::findDeviceByIP: device is not conform to what_discover");
         return false;
     }
     host.fillInfo(out, mask);

@@ -18,7 +18,6 @@ typedef Inner::THFString<wchar_t> WString;
 
 namespace {
 
-const wchar_t* const kModule = L"HF_SNMP_SDK";
 const wchar_t* const kPublic = L"public";
 const unsigned long kSessionTimeout = 3000;
 
@@ -35,7 +34,7 @@ SSNMPPDU::Type PduType(SSNMP::RequestType type)
     case SSNMP::GETNEXT:
         return 0xA1;
     default:
-        Inner::Report(kModule,
+        Inner::Report(kSnmpReportModule,
                       L"[ERROR] SSNMPRequestType2PDU: unsupported snmp request type (%d), GET will be performed",
                       static_cast<int>(type));
         return 0xA0;
@@ -145,8 +144,8 @@ bool SSNMP::IsInitialized()
 bool SSNMP::init()
 {
     if (!SSNMPApp::IsInitialized()) {
-        Inner::Report(kModule, L"WARNING! SNMP has been initialized for using in single thread!");
-        Inner::Report(kModule, L"WARNING! For using SNMP in several threads, initialization should be invoked "
+        Inner::Report(kSnmpReportModule, L"WARNING! SNMP has been initialized for using in single thread!");
+        Inner::Report(kSnmpReportModule, L"WARNING! For using SNMP in several threads, initialization should be invoked "
                                L"before first SSNMP object creating.");
     }
     // Every client holds its own reference, so that destroying one never
@@ -189,7 +188,7 @@ bool ChooseInterfaces(SSNMP::InterfaceUsing use, const WString& localIpAddress, 
         const NetSDK::SNetRes::E result =
             allFamilies ? SNetInterface::GetLocalInterfaces(out) : SNetInterface::GetLocalInterfaces(family, out);
         if (result != NetSDK::SNetRes::SUCCESS) {
-            Inner::Report(kModule, L"SSNMP::%ts: can't GetLocalInterfacesFiltered", operation);
+            Inner::Report(kSnmpReportModule, L"SSNMP::%ts: can't GetLocalInterfacesFiltered", operation);
             out.clear();
             return false;
         }
@@ -208,7 +207,7 @@ bool ResolveTarget(const wchar_t* host, const wchar_t* operation, SIPAddress& ta
     NetSDK::SHostEntry entry;
     const WString text(host ? host : L"");
     if (resolver.resolveHostSingle(text, entry) != NetSDK::SNetRes::SUCCESS) {
-        Inner::Report(kModule, L"SSNMP::%ts: can't convert '%ts' 2 IP", operation, Text(text));
+        Inner::Report(kSnmpReportModule, L"SSNMP::%ts: can't convert '%ts' 2 IP", operation, Text(text));
         return false;
     }
     target = entry.endpoint().address();
@@ -222,7 +221,7 @@ bool Prepare(const wchar_t* operation, const wchar_t* host, SSNMP::InterfaceUsin
              bool allFamilies, SIPAddress& target, std::vector<SNetInterface>& interfaces)
 {
     if (!SSNMP::IsInitialized()) {
-        Inner::Report(kModule, L"SSNMP::%ts: We MUST init smnp before using", operation);
+        Inner::Report(kSnmpReportModule, L"SSNMP::%ts: We MUST init smnp before using", operation);
         return false;
     }
     return ResolveTarget(host, operation, target) &&
@@ -255,22 +254,22 @@ bool SSNMP::requestAsync(bool broadcast, const wchar_t* host, RequestType type, 
             SPDUCloser closer(pdu);
             for (const SSNMPOid& oid : oids)
                 pdu.addNullValue(oid);
-            Inner::Report(kModule, L"SSNMP::requestAsync: send request to '%ts' from '%ts', broadcast: %ts",
+            Inner::Report(kSnmpReportModule, L"SSNMP::requestAsync: send request to '%ts' from '%ts', broadcast: %ts",
                           Text(targetText), Text(localText), broadcast ? L"YES" : L"NO");
             SSNMPRequest request(session, broadcast ? SSNMPRequest::REQUEST_BROADCAST : SSNMPRequest::REQUEST_ASYNC);
             if (request.executeAsync(pdu, timeout))
                 sent = true;
         } catch (const SSNMPSession::CreateFailedException&) {
-            Inner::Report(kModule, L"SSNMP::requestAsync: ERROR: SSNMPSession::CreateFailedException");
+            Inner::Report(kSnmpReportModule, L"SSNMP::requestAsync: ERROR: SSNMPSession::CreateFailedException");
             return false;
         } catch (const SSNMPOid::CreateFailedException&) {
-            Inner::Report(kModule, L"SSNMP::requestAsync: ERROR: SSNMPOid::CreateFailedException");
+            Inner::Report(kSnmpReportModule, L"SSNMP::requestAsync: ERROR: SSNMPOid::CreateFailedException");
             return false;
         } catch (const SSNMPPDU::CreateFailedException&) {
-            Inner::Report(kModule, L"SSNMP::requestAsync: ERROR: SSNMPPDU::CreateFailedException");
+            Inner::Report(kSnmpReportModule, L"SSNMP::requestAsync: ERROR: SSNMPPDU::CreateFailedException");
             return false;
         } catch (const SSNMPRequest::CreateFailedException&) {
-            Inner::Report(kModule, L"SSNMP::requestAsync: ERROR: SSNMPRequest::CreateFailedException");
+            Inner::Report(kSnmpReportModule, L"SSNMP::requestAsync: ERROR: SSNMPRequest::CreateFailedException");
             return false;
         }
     }

@@ -14,8 +14,6 @@ namespace HalvernFramework::SNMPSDK {
 
 namespace {
 
-const wchar_t* const kModule = L"HF_SNMP_SDK";
-
 // The application lock exists from library load to unload.
 struct LockHolder {
     LockHolder() { SSNMPAppLockStorage = new CriticalSection(); }
@@ -48,11 +46,11 @@ bool SSNMPApp::Initialize(const Inner::THFString<wchar_t>& name)
     }
     SSNMPApp* instance = new (std::nothrow) SSNMPApp(name);
     if (!instance) {
-        Inner::Report(kModule, L"ERROR: SSNMPApp::Initialize: can't create instance");
+        Inner::Report(kSnmpReportModule, L"ERROR: SSNMPApp::Initialize: can't create instance");
         return false;
     }
     if (!instance->init()) {
-        Inner::Report(kModule, L"ERROR: SSNMPApp::Initialize: can't initialize instance");
+        Inner::Report(kSnmpReportModule, L"ERROR: SSNMPApp::Initialize: can't initialize instance");
         delete instance;
         return false;
     }
@@ -69,7 +67,7 @@ bool SSNMPApp::Deinitialize()
 {
     CriticalSectionLock lock(s_critical_section);
     if (!s_instance) {
-        Inner::Report(kModule, L"ERROR: SSNMPApp::Deinitialize: instance is NULL already");
+        Inner::Report(kSnmpReportModule, L"ERROR: SSNMPApp::Deinitialize: instance is NULL already");
         return false;
     }
     if (--s_instance->m_references > 0)
@@ -77,7 +75,7 @@ bool SSNMPApp::Deinitialize()
     SSNMPApp* instance = s_instance;
     s_instance = nullptr;
     if (!instance->deinit())
-        Inner::Report(kModule, L"ERROR: SSNMPApp::Deinitialize: deinit() failed");
+        Inner::Report(kSnmpReportModule, L"ERROR: SSNMPApp::Deinitialize: deinit() failed");
     delete instance;
     return true;
 }
@@ -108,17 +106,17 @@ bool SSNMPApp::init()
 
     const int result = netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_QUICK_PRINT, 1);
     if (result != 0) {
-        Inner::Report(kModule, L"ERROR ::netsnmp_ds_set_boolean failed with error %i", result);
+        Inner::Report(kSnmpReportModule, L"ERROR ::netsnmp_ds_set_boolean failed with error %i", result);
         return false;
     }
-    Inner::Report(kModule, L"SSNMPApp: init successful");
+    Inner::Report(kSnmpReportModule, L"SSNMPApp: init successful");
     return true;
 }
 
 bool SSNMPApp::deinit()
 {
     snmp_close_sessions();
-    Inner::Report(kModule, L"SSNMPApp: deinit successful");
+    Inner::Report(kSnmpReportModule, L"SSNMPApp: deinit successful");
     return true;
 }
 

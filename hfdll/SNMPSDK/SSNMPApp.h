@@ -10,6 +10,9 @@
 
 namespace HalvernFramework::SNMPSDK {
 
+// The module name the SNMP library's reports carry.
+inline constexpr const wchar_t* kSnmpReportModule = L"HF_SNMP_SDK";
+
 class HFDLL_API SSNMPApp {
 public:
     static const wchar_t* const m_default_name;

@@ -19,8 +19,6 @@ namespace HalvernFramework::SNMPSDK {
 
 namespace {
 
-const wchar_t* const kModule = L"HF_SNMP_SDK";
-
 static_assert(!std::is_same_v<decltype(netsnmp_large_fd_set::lfs_set), fd_set>,
               "net-snmp's headers must come before win/winsock.h");
 
@@ -44,7 +42,7 @@ SSNMPRequest::SSNMPRequest(SSNMPSession& session, Type type)
 {
     if (type == REQUEST_SYNC) {
         if (session.isCallback()) {
-            Inner::Report(kModule, L"ERROR: SSNMPRequest: Session has callback, but type for sync request.");
+            Inner::Report(kSnmpReportModule, L"ERROR: SSNMPRequest: Session has callback, but type for sync request.");
             throw CreateFailedException();
         }
         return;
@@ -53,7 +51,7 @@ SSNMPRequest::SSNMPRequest(SSNMPSession& session, Type type)
     if (type == REQUEST_BROADCAST ||
         (type == REQUEST_ASYNC && isBroadcastIpAddress(session.getAddress().getIpAddress()))) {
         if (!prepareToBroadcast()) {
-            Inner::Report(kModule, L"ERROR: SSNMPRequest: prepareToBroadcast failed");
+            Inner::Report(kSnmpReportModule, L"ERROR: SSNMPRequest: prepareToBroadcast failed");
             throw CreateFailedException();
         }
     }
@@ -83,7 +81,7 @@ bool SSNMPRequest::prepareToBroadcast()
         return false;
     const int on = 1;
     if (::setsockopt(m_sockets.front(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-        Inner::Report(kModule, L"ERROR: SSNMPRequest: ::setsockopt(,SO_BROADCAST,) failed");
+        Inner::Report(kSnmpReportModule, L"ERROR: SSNMPRequest: ::setsockopt(,SO_BROADCAST,) failed");
         return false;
     }
     return true;
@@ -99,7 +97,7 @@ bool SSNMPRequest::executeAsync(SSNMPPDU& pdu, unsigned long timeout)
     snmp_pdu* request = pdu.getPDU();
     if (!request || snmp_sess_send(m_session.getSession(), request) == 0) {
         pdu.close();
-        Inner::Report(kModule, L"ERROR: SSNMPRequest: ::snmp_send() failed");
+        Inner::Report(kSnmpReportModule, L"ERROR: SSNMPRequest: ::snmp_send() failed");
         return false;
     }
     // Sent: the PDU is net-snmp's now.
@@ -127,7 +125,7 @@ bool SSNMPRequest::executeAsync(SSNMPPDU& pdu, unsigned long timeout)
         timeval pause{static_cast<long>(wait / 1000), static_cast<long>(wait % 1000) * 1000};
         const int ready = ::select(0, &readable, nullptr, nullptr, &pause);
         if (ready < 0) {
-            Inner::Report(kModule, L"ERROR: SSNMPRequest: ::select() failed");
+            Inner::Report(kSnmpReportModule, L"ERROR: SSNMPRequest: ::select() failed");
             return false;
         }
         if (ready == 0)

@@ -19,8 +19,6 @@ namespace HalvernFramework::SNMPSDK {
 
 namespace {
 
-const wchar_t* const kModule = L"HF_SNMP_SDK";
-
 // The session lock: taken after the application lock around opening and
 // closing sessions. Exists from library load to unload.
 struct SessionLockHolder {
@@ -97,9 +95,9 @@ SSNMPSession::~SSNMPSession()
         closed = snmp_sess_close(m_session);
     }
     if (closed == 0)
-        Inner::Report(kModule, L"ERROR: SSNMPSession ::snmp_close() failed");
+        Inner::Report(kSnmpReportModule, L"ERROR: SSNMPSession ::snmp_close() failed");
     else
-        Inner::Report(kModule, L"SSNMPSession closed");
+        Inner::Report(kSnmpReportModule, L"SSNMPSession closed");
 }
 
 void SSNMPSession::init(Callback callback, void* magic, unsigned long timeout)
@@ -110,7 +108,7 @@ void SSNMPSession::init(Callback callback, void* magic, unsigned long timeout)
     NetSDK::SResolver resolver;
     NetSDK::SHostEntry entry;
     if (resolver.resolveHostSingle(m_host.getIpAddress(), entry) != NetSDK::SNetRes::SUCCESS) {
-        Inner::Report(kModule, L"ERROR: SSNMPSession::init: Cannot convert dns (%ts) to ip address",
+        Inner::Report(kSnmpReportModule, L"ERROR: SSNMPSession::init: Cannot convert dns (%ts) to ip address",
                       m_host.getIpAddress().isEmpty() ? L"" : &m_host.getIpAddress()[0]);
         throw CreateFailedException();
     }
@@ -139,7 +137,7 @@ void SSNMPSession::init(Callback callback, void* magic, unsigned long timeout)
     m_localName = ToAnsi(m_host.getLocalIpAddress());
     record.localname = m_localName.isEmpty() ? nullptr : &m_localName[0];
 
-    Inner::Report(kModule,
+    Inner::Report(kSnmpReportModule,
                   L"SNMP Session: version %d\n  Number of retries: %d\n  Timeout:  %d\n  Flags:    %d\n"
                   L"  Peer name: %s\n  Port num:  %d\n  Local Name: %s\n  Local Port: %d\n  Community:  %s",
                   static_cast<int>(record.version), record.retries, static_cast<int>(record.timeout),
@@ -160,63 +158,63 @@ void SSNMPSession::init(Callback callback, void* magic, unsigned long timeout)
         m_session = snmp_sess_open(&record);
         netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_CLIENT_ADDR, hadPrevious ? saved.c_str() : nullptr);
         if (!m_session) {
-            Inner::Report(kModule, L"ERROR: SSNMPSession::init: ::snmp_sess_open() failed for address [%ts]/[%ts]",
+            Inner::Report(kSnmpReportModule, L"ERROR: SSNMPSession::init: ::snmp_sess_open() failed for address [%ts]/[%ts]",
                           localText, hostText);
             int systemError = 0;
             int snmpError = 0;
             char* text = nullptr;
             snmp_error(&record, &systemError, &snmpError, &text);
-            Inner::Report(kModule, L"ERROR: SSNMPSession::init: ::snmp_sess_open(), error %d/%d '%s'", systemError,
+            Inner::Report(kSnmpReportModule, L"ERROR: SSNMPSession::init: ::snmp_sess_open(), error %d/%d '%s'", systemError,
                           snmpError, text ? text : "");
             std::free(text);
             throw CreateFailedException();
         }
     }
-    Inner::Report(kModule, L"SSNMPSession opened for address [%ts]/[%ts]", localText, hostText);
+    Inner::Report(kSnmpReportModule, L"SSNMPSession opened for address [%ts]/[%ts]", localText, hostText);
 }
 
 int SSNMPSession::SessionCallback(int operation, snmp_session* session, int, snmp_pdu* pdu, void* magic)
 {
-    Inner::Report(kModule, L"SSNMPSession::SessionCallback: operation = %d", operation);
+    Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: operation = %d", operation);
     if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE) {
-        Inner::Report(kModule, L"SSNMPSession::SessionCallback: operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE");
+        Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE");
         return 1;
     }
     // No exception may cross net-snmp's C code: the answer is dropped instead.
     try {
         return handleAnswer(session, pdu, *static_cast<ISSNMPFunctor*>(magic));
     } catch (...) {
-        Inner::Report(kModule, L"[ERROR] SSNMPSession::SessionCallback: answer dropped after an exception");
+        Inner::Report(kSnmpReportModule, L"[ERROR] SSNMPSession::SessionCallback: answer dropped after an exception");
         return 0;
     }
 }
 
 int SSNMPSession::handleAnswer(snmp_session* session, snmp_pdu* pdu, ISSNMPFunctor& functor)
 {
-    Inner::Report(kModule, L"SSNMPSession::SessionCallback: pdu->errstat = %d", static_cast<int>(pdu->errstat));
+    Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: pdu->errstat = %d", static_cast<int>(pdu->errstat));
     if (pdu->errstat != 0)
         return 0;
     SSNMPSession* self = static_cast<SSNMPSession*>(session->myvoid);
     netsnmp_transport* transport = self ? snmp_sess_transport(self->m_session) : nullptr;
     if (!transport) {
-        Inner::Report(kModule,
+        Inner::Report(kSnmpReportModule,
                       L"SSNMPSession::SessionCallback: Stop receive answers from our request (transport == NULL)");
         return 1;
     }
     if (transport->f_fmtaddr) {
         char* formatted = transport->f_fmtaddr(transport, pdu->transport_data, pdu->transport_data_length);
-        Inner::Report(kModule, L"SSNMPSession::SessionCallback: formatted address: %s", formatted ? formatted : "");
+        Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: formatted address: %s", formatted ? formatted : "");
         std::free(formatted);
     }
     Inner::THFString<wchar_t> address;
     if (!formatAddress(transport, pdu->transport_data, static_cast<int>(pdu->transport_data_length), address)) {
-        Inner::Report(kModule, L"[ERROR] SSNMPSession::SessionCallback: no source address, answer dropped");
+        Inner::Report(kSnmpReportModule, L"[ERROR] SSNMPSession::SessionCallback: no source address, answer dropped");
         return 0;
     }
-    Inner::Report(kModule, L"SSNMPSession::SessionCallback: ipaddress = %ts", &address[0]);
+    Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: ipaddress = %ts", &address[0]);
     // An agent that repeats its answer is heard once.
     if (!self->m_senders.insert(address).second) {
-        Inner::Report(kModule, L"SSNMPSession::SessionCallback: answer repeated, dropped");
+        Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: answer repeated, dropped");
         return 0;
     }
     ++self->m_answerCount;
@@ -237,7 +235,7 @@ int SSNMPSession::handleAnswer(snmp_session* session, snmp_pdu* pdu, ISSNMPFunct
     }
     if (functor.do_work(host)) {
         self->setAbort(true);
-        Inner::Report(kModule, L"SSNMPSession::SessionCallback: abort by user");
+        Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: abort by user");
         return 1;
     }
     return 0;
@@ -274,7 +272,7 @@ SSNMPOidDesc::OidValueType SSNMPSession::typeOfTag(const variable_list* var, con
     case ASN_OCTET_STR:
         return SSNMPOidDesc::OID_VALUE_STRING;
     default:
-        Inner::Report(kModule, L"[WARNING] SSNMPSession::SessionCallback: unsupported value type '%d' for oid '%ts'",
+        Inner::Report(kSnmpReportModule, L"[WARNING] SSNMPSession::SessionCallback: unsupported value type '%d' for oid '%ts'",
                       static_cast<int>(var->type), oid.isEmpty() ? L"" : &oid[0]);
         return SSNMPOidDesc::OID_VALUE_BYTE_BUFFER;
     }

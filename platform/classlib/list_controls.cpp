@@ -11,6 +11,20 @@ BOOL CHeaderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CWnd::Create(WC_HEADERW, nullptr, style, rect, parent, id);
 }
 
+CImageList* CHeaderCtrl::GetImageList() const
+{
+    const auto held = reinterpret_cast<HIMAGELIST>(SendMessage(HDM_GETIMAGELIST));
+    return imageList_ && held && imageList_->m_hImageList == held ? imageList_ : nullptr;
+}
+
+CImageList* CHeaderCtrl::SetImageList(CImageList* list)
+{
+    CImageList* previous = GetImageList();
+    SendMessage(HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr));
+    imageList_ = list;
+    return previous;
+}
+
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_LISTVIEWW, nullptr, style, rect, parent, id);

@@ -1,6 +1,7 @@
 // The public-key side of the crypto benchmark: digests, modular
 // exponentiation, RSA key generation and secp160r1 ECDSA, each beside
-// OpenSSL's own (run with OPENSSL_ia32cap=0 by the program's main).
+// OpenSSL's own (run with OPENSSL_ia32cap=0 by the program's main). The
+// modular exponentiation and key generation rows alternate the two sides.
 
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/bn.h>
@@ -11,6 +12,7 @@
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +46,20 @@ double Rate(double seconds, const std::function<void()>& run)
         best = std::max(best, double(runs) / elapsed);
     }
     return best;
+}
+
+// Runs per second of `run` over one slice of at least `seconds`.
+double Rate1(double seconds, const std::function<void()>& run)
+{
+    size_t runs = 0;
+    auto start = Clock::now();
+    double elapsed = 0;
+    do {
+        run();
+        ++runs;
+        elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    } while (elapsed < seconds);
+    return double(runs) / elapsed;
 }
 
 void Row(const char* name, const char* unit, double ours, double theirs)
@@ -85,6 +101,14 @@ void Digests(double seconds)
     }
 }
 
+// A new OpenSSL number of the same value; the caller frees it.
+BIGNUM* FromPlum(const PLUM_BigNum* n)
+{
+    std::vector<uint8_t> bytes(size_t(PLUM_bnBitLength(n) + 7) / 8);
+    PLUM_bnToBytes(n, bytes.size(), bytes.data());
+    return BN_bin2bn(bytes.data(), int(bytes.size()), nullptr);
+}
+
 CipherMill::BigNumPtr FromBn(const BIGNUM* b)
 {
     std::vector<uint8_t> bytes(size_t(BN_num_bytes(b)));
@@ -92,6 +116,21 @@ CipherMill::BigNumPtr FromBn(const BIGNUM* b)
     CipherMill::BigNumPtr n = CipherMill::NewBigNum(CipherMill::WordsForBytes(bytes.size()) + 1);
     PLUM_bnFromBytes(bytes.data(), bytes.size(), n.get());
     return n;
+}
+
+// Runs per second of ours and theirs, measured in alternating slices so that
+// both see the same machine: the best slice of each over `rounds` pairs.
+struct PairedRates {
+    double ours = 0, theirs = 0;
+};
+PairedRates Paired(double seconds, int rounds, const std::function<void()>& ours, const std::function<void()>& theirs)
+{
+    PairedRates best;
+    for (int round = 0; round < rounds; ++round) {
+        best.ours = std::max(best.ours, Rate1(seconds / (2 * rounds), ours));
+        best.theirs = std::max(best.theirs, Rate1(seconds / (2 * rounds), theirs));
+    }
+    return best;
 }
 
 void ModExp(double seconds)
@@ -103,42 +142,52 @@ void ModExp(double seconds)
         BN_rand_range(a, m);
         BN_rand(e, bits, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY);
         CipherMill::BigNumPtr M = FromBn(m), A = FromBn(a), E = FromBn(e),
-                              R = CipherMill::NewBigNum(uint32_t(bits / 32 + 2));
+                              R = CipherMill::NewBigNum(CipherMill::WordsForBytes(bits / 8) + 1);
+        // Both must give the same number before their speed means anything.
+        PLUM_bnModExp(R.get(), A.get(), E.get(), M.get());
+        BN_mod_exp(r, a, e, m, ctx);
+        BIGNUM* check = FromPlum(R.get());
+        if (BN_cmp(check, r) != 0)
+            std::printf("modexp %d-bit: result differs from OpenSSL\n", bits);
+        BN_free(check);
         char name[64];
         std::snprintf(name, sizeof name, "modexp %d-bit (full exponent)", bits);
-        Row(name, "ops/s", Rate(seconds, [&] { PLUM_bnModExp(R.get(), A.get(), E.get(), M.get()); }),
-            Rate(seconds, [&] { BN_mod_exp(r, a, e, m, ctx); }));
+        PairedRates rates = Paired(
+            4 * seconds, 8, [&] { PLUM_bnModExp(R.get(), A.get(), E.get(), M.get()); },
+            [&] { BN_mod_exp(r, a, e, m, ctx); });
+        Row(name, "ops/s", rates.ours, rates.theirs);
         for (BIGNUM* n : {m, a, e, r})
             BN_free(n);
     }
     BN_CTX_free(ctx);
 }
 
-// Average seconds per RSA-2048 key over `keys` keys.
+// RSA-2048 keys per second over `keys` keys each, generated alternately
+// (ours, theirs, ours, ...): a key's time varies with the primes' search.
 void RsaKeyGeneration(int keys)
 {
     CipherMillContainer* c = create_CipherMillContainer(PLUM_ID_RSA2048);
     std::vector<uint8_t> n(256), d(256);
     uint8_t e[3] = {1, 0, 1};
     uint32_t nl, dl;
-    auto start = Clock::now();
-    for (int i = 0; i < keys; ++i)
-        c->rsaGenerateKeyWithExponent(c, PLUM_RSA_PAD_OAEP, e, 3, n.data(), &nl, d.data(), &dl);
-    double ours = std::chrono::duration<double>(Clock::now() - start).count() / keys;
-    release_CipherMillContainer(c);
     BIGNUM* f4 = BN_new();
     BN_set_word(f4, RSA_F4);
-    start = Clock::now();
+    double ours = 0, theirs = 0;
     for (int i = 0; i < keys; ++i) {
+        auto start = Clock::now();
+        c->rsaGenerateKeyWithExponent(c, PLUM_RSA_PAD_OAEP, e, 3, n.data(), &nl, d.data(), &dl);
+        ours += std::chrono::duration<double>(Clock::now() - start).count();
+        start = Clock::now();
         RSA* rsa = RSA_new();
         RSA_generate_key_ex(rsa, 2048, f4, nullptr);
         RSA_free(rsa);
+        theirs += std::chrono::duration<double>(Clock::now() - start).count();
     }
-    double theirs = std::chrono::duration<double>(Clock::now() - start).count() / keys;
     BN_free(f4);
+    release_CipherMillContainer(c);
     char name[64];
     std::snprintf(name, sizeof name, "RSA-2048 keygen (e 65537, %d)", keys);
-    Row(name, "ms per key (ratio above 1: the engine takes longer)", ours * 1e3, theirs * 1e3);
+    Row(name, "keys/s", keys / ours, keys / theirs);
 }
 
 void Ecdsa(double seconds)
@@ -186,12 +235,12 @@ void Ecdsa(double seconds)
 
 }  // namespace
 
-void RunPublicKeyBench(double seconds)
+void RunPublicKeyBench(double seconds, int keys)
 {
     std::printf("\n%-28s %14s %14s %8s\n", "public-key side", "engine", "OpenSSL", "ratio");
     Digests(seconds);
     ModExp(seconds);
-    RsaKeyGeneration(5);
+    RsaKeyGeneration(keys);
     Ecdsa(seconds);
-    std::printf("ratio = engine / OpenSSL (for rates: above 1 means the engine is faster)\n");
+    std::printf("ratio = engine / OpenSSL: above 1 means the engine is faster\n");
 }

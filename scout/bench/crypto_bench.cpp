@@ -1,6 +1,7 @@
 // Throughput of the engine's AES beside OpenSSL's EVP ciphers run on their
 // portable code (OPENSSL_ia32cap=0: no AES instructions). Built, not run by
 // ctest. Usage: scout_crypto_bench [seconds per measurement, default 0.5]
+// [RSA keys per side, default 10]
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -16,7 +17,7 @@
 #include "scout/crypto/engine/CipherMillContainer.h"
 
 // Digests, modular exponentiation, RSA key generation and ECDSA (PublicKeyBench.cpp).
-void RunPublicKeyBench(double seconds);
+void RunPublicKeyBench(double seconds, int keys);
 
 namespace {
 
@@ -86,6 +87,9 @@ int main(int argc, char** argv)
     double seconds = argc > 1 ? std::atof(argv[1]) : 0.5;
     if (seconds <= 0)
         seconds = 0.5;
+    int keys = argc > 2 ? std::atoi(argv[2]) : 10;
+    if (keys <= 0)
+        keys = 10;
 
     const Case cases[] = {
         {"AES-128-CBC encrypt", PLUM_ID_AES128, PLUM_MODE_CBC_ENCRYPT, EVP_aes_128_cbc, true},
@@ -116,6 +120,6 @@ int main(int argc, char** argv)
                         engine / openssl);
         }
     std::printf("ratio = engine throughput / OpenSSL throughput\n");
-    RunPublicKeyBench(seconds);
+    RunPublicKeyBench(seconds, keys);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "scout/dialog/DialogResources.h"
 #include "scout/framework/Cmn/NetSDK/SIPAddress.h"
 #include "scout/service/HFWrapper.h"
 #include "scout/service/VendorName.h"
@@ -20,16 +21,6 @@ namespace {
 constexpr const wchar_t* kDefaultVendor = L"Halvern";
 // An option document is told from an application name by its length first.
 constexpr int kLongestAppName = 20;
-
-// The library's own module: its texts are the dialog's.
-HINSTANCE OwnModule()
-{
-    HMODULE module = nullptr;
-    static const int anchor = 0;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&anchor), &module);
-    return module;
-}
 
 // The name every object of one host program shares: the executable's full
 // path in lower case, each path separator replaced by "_".
@@ -51,6 +42,8 @@ void CBrisk2_SearcherDlg::InitHeadless(HGLOBAL* outXml)
 {
     m_phOutXml = outXml;
     m_nResultCode = 0;
+    // The status refresh and the web login have texts without a window too.
+    m_hResInstance = ScoutResourceModule();
     // Before anything reads XML, so that the DOM never initialises COM on its own.
     m_bComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     m_pWrapper = new HFWrapper;
@@ -95,7 +88,7 @@ void CBrisk2_SearcherDlg::InitConstructer(HWND parentWindow, HGLOBAL* outXml, Fi
     m_pAppHandler = handler;
     m_phOutXml = outXml;
     m_pszOptionXml = optionXml;
-    m_hResInstance = OwnModule();
+    m_hResInstance = ScoutResourceModule();
     const CString mutexName = HostMutexName();
     m_pAppMutex = CreateMutexW(nullptr, FALSE, mutexName);
     m_pFindPrinterMutex = CreateMutexW(nullptr, FALSE, mutexName + L"_FindPrinter");

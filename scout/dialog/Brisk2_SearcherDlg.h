@@ -89,13 +89,26 @@ public:
     // Texts and languages. The code table is matched case-sensitively; an
     // unknown code gives 1033.
     static WORD LangCodeToLangID(const char* code);
-    // The text of string id in langId, else in 1033, else empty.
+    // The text of string id in the module's table for langId (exactly, else
+    // its primary language), else in 1033, else empty.
     static CString GetMUIString(HINSTANCE instance, UINT id, WORD langId);
+    // The UI-language helper's code of langId: its first two characters go
+    // to code (room for three, zeroed by the caller), which stays untouched
+    // without a helper, without the export or when the helper knows none.
+    // Returns 1.
+    int LangIDToLangCode(WORD langId, char* code);
+    // The first of the user's preferred UI languages that the code table
+    // knows, else 1033.
     WORD GetDefaultLangID();
+    // Hebrew and Arabic lay the dialog out right to left.
+    static bool IsRtlLanguage(WORD langId);
     void InitLanguage();
     // The dialog's one message routine: the host's handler sees the event
     // first; its answer stands when it handles it.
     int ShowMessageBox(const wchar_t* eventName, CString text, UINT type);
+    // The buttons' refresh from the list's chosen rows: the dialog's window
+    // does it; without one there are no buttons.
+    void CheckbtnEnableState() {}
 
     // Device filtering through the caller. Filter takes the object's filter
     // lock, which a kept device holds until the SetContent that follows on

@@ -1,9 +1,14 @@
-// The dialog's texts, its language and its message routine. The library
-// carries its English texts here; the other languages come with the
-// dialog's string tables.
+// The dialog's texts, its language and its message routine. The texts are
+// the library's string table (scout/resources); the user's preferred UI
+// language comes from the UI-language helper library.
 #include <cstring>
+#include <cwchar>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/dialog/DialogResources.h"
+#include "win/file.h"
+#include "win/module.h"
+#include "win/resource.h"
 
 namespace {
 
@@ -23,116 +28,82 @@ const CodeRow kLanguageCodes[] = {
     {"SP", 1034}, {"SW", 1053}, {"TK", 1055}, {"UK", 1058},
 };
 
-struct TextRow {
-    UINT id;
-    const wchar_t* text;
-};
+// The helper library's names: in the program's folder, the option's name
+// and the names it is known by elsewhere.
+constexpr wchar_t kHelperName[] = L"vorMUIDLL.dll";
+constexpr wchar_t kHelperName64[] = L"vorMUIDll_64.dll";
+constexpr wchar_t kHelperOldName[] = L"VORMUI.dll";
+constexpr int kListLength = 260;
+constexpr DWORD kListOfIds = 4;
 
-const TextRow kEnglishTexts[] = {
-    {9006, L"Add"},
-    {9007, L"Search"},
-    {9008, L"Searching..."},
-    {9009, L"Stop Searching..."},
-    {9010, L"Input IP address."},
-    {9011, L"Do you want to add selected device(s)?"},
-    {9012, L"Please check device."},
-    {9013, L"Do you want to update selected printer?"},
-    {9014, L"Add Device"},
-    {9015, L"Device Name"},
-    {9016, L"Model Name"},
-    {9017, L"Location"},
-    {9018, L"Address"},
-    {9019, L"Search Now"},
-    {9020, L"This list of devices available on the network appears automatically."},
-    {9021, L"Search by IP address"},
-    {9022, L"To add a printer to a network\r\nEnter the address for the address."},
-    {9023, L"Search by IP range"},
-    {9024, L"To add a printer to a network\r\nEnter the IP range for the address."},
-    {9025, L"Type in the address of the device or Host name."},
-    {9026, L"Type in the address of the device."},
-    {9027, L"OK"},
-    {9028, L"Cancel"},
-    {9029, L"Stop"},
-    {9030, L"Printer is not operating \r\nCheck printer connection status."},
-    {9031, L"Printer value was changed \r\nCheck printer connection status."},
-    {9032, L"Profile update failed."},
-    {9033, L"Profile update failed. This is not a valid printer."},
-    {9034, L"Because the connection has been changed to another printer, this printer is not being used."},
-    {9035, L"This printer is not being used. Please check the connection between the computer and printer."},
-    {9036, L"Delete Device"},
-    {9037, L"Search is completed. (Search is done.)"},
-    {9038, L"Advance"},
-    {9039, L"Initialize printer profile"},
-    {9040, L"The default printer color profile will be restored."},
-    {9041, L"Update printer profile"},
-    {9042, L"The current profile will be saved to the printing device."},
-    {9043, L"Save"},
-    {9044, L"Log-in"},
-    {9045, L"ID"},
-    {9046, L"Password"},
-    {9047, L"Save ID"},
-    {9048, L"Cannot access printer with the ID and Password."},
-    {9049, L"In order to apply the new color profile, admin confirmation is required. Please input log-in ID and "
-           L"password for certification."},
-    {9050, L"Please select devices."},
-    {9051, L"Please input IP address."},
-    {9052, L"Do you want to delete selected device(s)?"},
-    {9053, L"Selected"},
-    {9054, L"Total"},
-    {9055, L"IPV4 Only"},
-    {9056, L"Delete"},
-    {9057, L"Save profile to printer"},
-    {9058, L"Close"},
-    {9059, L"Default Profile"},
-    {9060, L"User Profile"},
-    {9061, L"Authentication failed."},
-    {9062, L"Previously added/installed device does not show up in the search result."},
-    {9063, L"Device Not Found."},
-    {9064, L"Settings"},
-    {9065, L"SNMP Community Name"},
-    {9066, L"Note: If the community name is entered incorrectly, bi-directional communication may be impossible. "
-           L"Contact your administrator for the correct Read community name to enter in this dialog box. SNMP "
-           L"community name is case-sensitive. Default name is \"public\". Empty text field indicates that default "
-           L"name will be applied."},
-    {9067, L"The List of devices available appears automatically."},
-    {9068, L"Select Device"},
-    {9069, L"Checking device status..."},
-    {9070, L"Please select device."},
-    {9071, L"Select"},
-    {9072, L"Select Fax"},
-    {9073, L"Select Scanner"},
-    {9074, L"Select Printer"},
-    {9075, L"Available Fax"},
-    {9076, L"Available Scanner"},
-    {9077, L"Available Printer"},
-    {9078, L"Updating..."},
-    {9079, L"SNMP settings"},
-    {9080, L"Automatic Search"},
-    {9081, L"Select the device you want to use."},
-    {9082, L"Devices can be added or deleted."},
-    {9083, L"Refresh"},
-    {9084, L"Yes"},
-    {9085, L"No"},
-    {9086, L"ex:"},
-    {9162, L"Please enter valid IP Range i.e. end IP Range should be greater than start IP Range."},
-    {9163, L"The \"%s\" device cannot be identified."},
-};
+typedef int (*PreferredListFn)(DWORD flags, wchar_t* buffer);
+typedef const char* (*CodeOfIdFn)(WORD langId);
 
-// The text of a language's table: English only here, under 1033 and its
-// primary language.
-CString TableText(UINT id, WORD langId)
+template <typename Fn> Fn Export(HMODULE module, const char* name)
 {
-    constexpr WORD kPrimaryMask = 0x3FF;
-    if (langId != kEnglish && langId != (kEnglish & kPrimaryMask))
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// The helper's preferred-language list through one of its exports; 0 when
+// the library or the export is missing.
+int PreferredList(HMODULE helper, const char* exportName, wchar_t* buffer)
+{
+    if (!helper)
+        return 0;
+    int result = 0;
+    if (PreferredListFn list = Export<PreferredListFn>(helper, exportName))
+        result = list(kListOfIds, buffer);
+    FreeLibrary(helper);
+    buffer[kListLength - 1] = L'\0';
+    return result;
+}
+
+// The text of string id in exactly langId's table (or its primary
+// language's), read from the block's counted strings within its size.
+CString TableText(HINSTANCE instance, UINT id, WORD langId)
+{
+    HRSRC block = FindResourceExW(instance, RT_STRING, MAKEINTRESOURCEW(id / 16 + 1), langId);
+    if (!block)
         return CString();
-    for (const TextRow& row : kEnglishTexts) {
-        if (row.id == id)
-            return row.text;
+    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(instance, block)));
+    const DWORD size = SizeofResource(instance, block);
+    if (!data)
+        return CString();
+    auto unit = [data](DWORD at) { return static_cast<WORD>(data[at] | (data[at + 1] << 8)); };
+    DWORD at = 0;
+    for (UINT entry = 0; entry < id % 16; ++entry) {
+        if (at + 2 > size)
+            return CString();
+        at += 2 + 2u * unit(at);
     }
-    return CString();
+    if (at + 2 > size)
+        return CString();
+    const DWORD length = unit(at);
+    at += 2;
+    if (at + 2u * length > size)
+        return CString();
+    CString text;
+    for (DWORD i = 0; i < length; ++i)
+        text.AppendChar(static_cast<wchar_t>(unit(at + 2 * i)));
+    return text;
 }
 
 }  // namespace
+
+HINSTANCE ScoutResourceModule()
+{
+    HMODULE module = nullptr;
+    static const int anchor = 0;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&anchor), &module);
+    return module;
+}
+
+HBITMAP LoadScoutBitmap(UINT id)
+{
+    return static_cast<HBITMAP>(
+        LoadImageW(ScoutResourceModule(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
 
 WORD CBrisk2_SearcherDlg::LangCodeToLangID(const char* code)
 {
@@ -145,19 +116,80 @@ WORD CBrisk2_SearcherDlg::LangCodeToLangID(const char* code)
     return kEnglish;
 }
 
+bool CBrisk2_SearcherDlg::IsRtlLanguage(WORD langId)
+{
+    return langId == 1037 || langId == 1025;
+}
+
 CString CBrisk2_SearcherDlg::GetMUIString(HINSTANCE instance, UINT id, WORD langId)
 {
-    (void)instance;
-    CString text = TableText(id, langId);
+    CString text = TableText(instance, id, langId);
     if (text.IsEmpty())
-        text = TableText(id, kEnglish);
+        text = TableText(instance, id, kEnglish);
     return text;
+}
+
+int CBrisk2_SearcherDlg::LangIDToLangCode(WORD langId, char* code)
+{
+    m_strMuiFileName = m_pszOptionXml ? GetXMLValue(m_pszOptionXml, L"/option/mui_filename") : CString();
+    HMODULE helper = nullptr;
+    if (!m_strMuiFileName.IsEmpty() && GetFileAttributesW(m_strMuiFileName) != INVALID_FILE_ATTRIBUTES) {
+        helper = LoadLibraryW(m_strMuiFileName);
+    } else {
+        if (m_strMuiFileName.IsEmpty())
+            m_strMuiFileName = kHelperName;
+        helper = LoadLibraryW(m_strMuiFileName);
+    }
+    for (const wchar_t* name : {kHelperName64, kHelperName, kHelperOldName}) {
+        if (!helper)
+            helper = LoadLibraryW(name);
+    }
+    if (!helper)
+        return 1;
+    // A helper without the export, or one that knows no code for the id,
+    // leaves the code as it was.
+    if (CodeOfIdFn codeOf = Export<CodeOfIdFn>(helper, "LangIDtoLangCode")) {
+        if (const char* found = codeOf(langId))
+            std::strncpy(code, found, 2);
+    }
+    FreeLibrary(helper);
+    return 1;
 }
 
 WORD CBrisk2_SearcherDlg::GetDefaultLangID()
 {
-    // The user's preferred UI language comes from the UI-language helper,
-    // which the dialog brings; without it the default is English.
+    wchar_t list[kListLength] = {};
+    const std::wstring besideProgram = tessel::platform::ProgramFolder() + kHelperName;
+    int found = PreferredList(LoadLibraryW(besideProgram.c_str()), "GetOriginalPreferredUILanguagesListW", list);
+    if (!found) {
+        CString name = m_pszOptionXml ? GetXMLValue(m_pszOptionXml, L"/option/mui_filename") : CString();
+        if (name.IsEmpty())
+            name = kHelperName;
+        HMODULE helper = LoadLibraryW(name);
+        if (!helper)
+            helper = LoadLibraryW(kHelperOldName);
+        std::wmemset(list, 0, kListLength);
+        found = PreferredList(helper, "GetPreferredUILanguagesListW", list);
+    }
+    if (!found)
+        return kEnglish;
+    const CString entries(list);
+    int start = 0;
+    while (start <= entries.GetLength()) {
+        int colon = entries.Find(L':', start);
+        if (colon < 0)
+            colon = entries.GetLength();
+        const CString entry = entries.Mid(start, colon - start);
+        start = colon + 1;
+        if (entry.IsEmpty())
+            continue;
+        const WORD id = static_cast<WORD>(std::wcstoul(CString(L"0x" + entry), nullptr, 16));
+        char code[3] = {};
+        LangIDToLangCode(id, code);
+        const WORD langId = LangCodeToLangID(code);
+        if (langId != kEnglish || std::strcmp(code, "EN") == 0)
+            return langId;
+    }
     return kEnglish;
 }
 

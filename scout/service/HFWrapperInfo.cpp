@@ -108,7 +108,7 @@ CString OidText(const SSNMPOid& oid)
 // The longest device ID looked at for the maker and model.
 constexpr int kLongestDeviceId = 4095;
 
-void ConfigureLogging()
+void ConfigureInfoLogging()
 {
     HalvernFramework::Logger::ConfigureFromFile(L"./WinDebugAndFile.cfg");
 }
@@ -161,7 +161,7 @@ void SetColumns(PrinterInfo& record)
 PrinterInfo HFWrapper::GetPrinterInfo(SNetDeviceInfo device, bool fullInfo)
 {
     PrinterInfo record;
-    ConfigureLogging();
+    ConfigureInfoLogging();
     const CString address = Text(device.getIpAddress());
     const CString model = Text(device.getModelName());
     record.devicename = Text(device.getSysName());
@@ -188,7 +188,7 @@ PrinterInfo HFWrapper::GetPrinterInfo(SNetDeviceInfo device, bool fullInfo)
     SetColumns(record);
     if (!fullInfo)
         return record;
-    ConfigureLogging();
+    ConfigureInfoLogging();
     if (record.macaddress.IsEmpty())
         record.macaddress = GetMacAddressByWalk(address, GetVendorName(), kPhysAddressColumn);
     // Only a device that gave its MAC address is asked for more.
@@ -204,7 +204,7 @@ PrinterInfo HFWrapper::GetPrinterInfo(SNetDeviceInfo device, bool fullInfo)
 PrinterInfo HFWrapper::GetPrinterInfo(SUSBDeviceInfo device)
 {
     PrinterInfo record;
-    ConfigureLogging();
+    ConfigureInfoLogging();
     // The port name from the printing interface's registry values; a value
     // that is missing counts as empty or 0.
     const HalvernFramework::USBSDK::SMiscInfoMap& misc = device.getUSBDeviceInfo().getMiscInfo();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "scout/crypto/engine/BigNum.h"
 #include "support/Hex.h"
@@ -150,6 +151,38 @@ TEST_F(BigNumVsOpenSsl, ModularExponentiationWithOddModuli)
     }
 }
 
+TEST_F(BigNumVsOpenSsl, ExtremeWordsInDivisionProductsAndPowers)
+{
+    // Words of all ones, a lone top bit, ones and zeros drive the carries and
+    // the corrections of the quotient estimate, which random words seldom reach.
+    const char* const pool[] = {"0000000000000000", "0000000000000001", "8000000000000000", "7FFFFFFFFFFFFFFF",
+                                "FFFFFFFFFFFFFFFF", "FFFFFFFFFFFFFFFE", "8000000000000001"};
+    auto extreme = [&](int words) {
+        std::string hex;
+        for (int i = 0; i < words; ++i)
+            hex += pool[i == 0 ? 1 + rng() % 6 : rng() % 7];
+        return BnFromHex(hex.c_str());
+    };
+    for (int i = 0; i < 400; ++i) {
+        BnPtr a = extreme(1 + int(rng() % 7)), b = extreme(1 + int(rng() % 4));
+        BigNumPtr x = FromBn(a.get(), kRoom), y = FromBn(b.get(), kRoom);
+        BigNumPtr q = NewBigNum(kRoom), r = NewBigNum(kRoom);
+        BnPtr want(BN_new()), wantRem(BN_new());
+        ASSERT_EQ(PLUM_bnDiv(q.get(), r.get(), x.get(), y.get()), 0);
+        BN_div(want.get(), wantRem.get(), a.get(), b.get(), ctx.get());
+        EXPECT_EQ(Hex(q.get()), Hex(want.get())) << Hex(a.get()) << " / " << Hex(b.get());
+        EXPECT_EQ(Hex(r.get()), Hex(wantRem.get())) << Hex(a.get()) << " % " << Hex(b.get());
+        ASSERT_EQ(PLUM_bnMul(r.get(), x.get(), y.get()), 0);
+        BN_mul(want.get(), a.get(), b.get(), ctx.get());
+        EXPECT_EQ(Hex(r.get()), Hex(want.get())) << Hex(a.get()) << " x " << Hex(b.get());
+        if (BN_is_odd(b.get()) && !BN_is_one(b.get())) {
+            ASSERT_EQ(PLUM_bnModExp(r.get(), x.get(), x.get(), y.get()), 0);
+            BN_mod_exp(want.get(), a.get(), a.get(), b.get(), ctx.get());
+            EXPECT_EQ(Hex(r.get()), Hex(want.get())) << Hex(a.get()) << " ^ itself mod " << Hex(b.get());
+        }
+    }
+}
+
 TEST_F(BigNumVsOpenSsl, EvenModulusStillExponentiates)
 {
     BnPtr m = RandomBn(300), a = RandomBn(200), e = RandomBn(100), want(BN_new());
@@ -195,12 +228,13 @@ TEST(BigNum, ByteConversions)
     EXPECT_EQ(ToHex(out, 5), "0100000000");
     EXPECT_EQ(PLUM_bnToFixedBytes(nullptr, 5, out), PLUM_ERR_NULL_ARGUMENT);
 
-    // Leading zero bytes need no room; more significant bytes do.
+    // Leading zero bytes need no room; more significant bytes do. A word
+    // holds 8 bytes.
     BigNumPtr small = NewBigNum(1);
-    const uint8_t padded[] = {0, 0, 0, 0, 0, 0x12, 0x34};
+    const uint8_t padded[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x12, 0x34};
     EXPECT_EQ(PLUM_bnFromBytes(padded, sizeof padded, small.get()), 0);
     EXPECT_EQ(small->words[0], 0x1234u);
-    const uint8_t wide[] = {1, 0, 0, 0, 0};
+    const uint8_t wide[] = {1, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(PLUM_bnFromBytes(wide, sizeof wide, small.get()), PLUM_ERR_TOO_SMALL);
 }
 
@@ -278,6 +312,9 @@ TEST(BigNum, PrimalityEdges)
         {"21D", true} /* 541 */,
         {"21D00001FB3", false} /* 541 x (2^32 + 15) */,
         {"100040003", false} /* 65537 x 65539 */,
+        {"BFA17DC7", false} /* strong pseudoprime to the bases 2, 3, 5 and 7 */,
+        {"351591274F9AF9FB", false} /* strong pseudoprime to the primes up to 23 */,
+        {"FFFFFFFFFFFFFFC5", true} /* 2^64 - 59 */,
     };
     for (const Case& c : cases) {
         BigNumPtr n = Num(c.hex, 8);
@@ -288,7 +325,7 @@ TEST(BigNum, PrimalityEdges)
 
 TEST(BigNum, DestinationThatCannotHoldTheResultIsLeftAlone)
 {
-    BigNumPtr a = Num("FFFFFFFFFFFFFFFF", 2), r = NewBigNum(2);
+    BigNumPtr a = Num("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", 2), r = NewBigNum(2);
     r->words[0] = 77;
     r->length = 1;
     EXPECT_EQ(PLUM_bnMul(r.get(), a.get(), a.get()), PLUM_ERR_TOO_SMALL);
@@ -298,23 +335,23 @@ TEST(BigNum, DestinationThatCannotHoldTheResultIsLeftAlone)
     EXPECT_EQ(r->words[0], 77u);
     BigNumPtr tiny = NewBigNum(1);
     EXPECT_EQ(PLUM_bnCopy(tiny.get(), a.get()), PLUM_ERR_TOO_SMALL);
-    EXPECT_EQ(PLUM_bnRandom(tiny.get(), 33), PLUM_ERR_TOO_SMALL);
+    EXPECT_EQ(PLUM_bnRandom(tiny.get(), 65), PLUM_ERR_TOO_SMALL);
 }
 
 TEST(BigNum, RandomNumbersHaveTheirBits)
 {
-    BigNumPtr n = NewBigNum(6);
-    ASSERT_EQ(PLUM_bnRandom(n.get(), 161), 0);
-    EXPECT_EQ(n->length, 6u);
-    EXPECT_LE(n->words[5], 1u);
-    // Full 32-bit words: over a few draws the top bits of the words show up.
-    uint32_t seen = 0;
+    BigNumPtr n = NewBigNum(4);
+    ASSERT_EQ(PLUM_bnRandom(n.get(), 129), 0);
+    EXPECT_EQ(n->length, 3u);
+    EXPECT_LE(n->words[2], 1u);
+    // Full 64-bit words: over a few draws the top bits of the words show up.
+    uint64_t seen = 0;
     for (int i = 0; i < 8; ++i) {
-        PLUM_bnRandom(n.get(), 160);
-        for (int w = 0; w < 5; ++w)
+        PLUM_bnRandom(n.get(), 128);
+        for (int w = 0; w < 2; ++w)
             seen |= n->words[w];
     }
-    EXPECT_EQ(seen >> 26, 0x3Fu);
+    EXPECT_EQ(seen >> 58, 0x3Fu);
 }
 
 TEST(BigNum, MontgomeryReductionAndProduct)

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/dialog/DialogResources.h"
 #include "support/ScoutDlgHost.h"
 #include "win/error.h"
 #include "win/handle.h"
@@ -98,7 +99,7 @@ TEST_F(SearchObject, TextsComeInEnglishWhateverTheLanguage)
         {9087, 1049, L""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CBrisk2_SearcherDlg::GetMUIString(nullptr, c.id, c.langId), c.text) << c.id;
+        EXPECT_EQ(CBrisk2_SearcherDlg::GetMUIString(ScoutResourceModule(), c.id, c.langId), c.text) << c.id;
 }
 
 TEST_F(SearchObject, TheOptionDocumentIsReadAndTheDefaultFilterKeepsEverything)

@@ -8,7 +8,7 @@ using HalvernFramework::Inner::Report;
 using NetSDK::SNetRes;
 
 namespace {
-const wchar_t kName[] = L"STCPDevicePort";
+const wchar_t kTcpPortName[] = L"STCPDevicePort";
 }
 
 STCPDevicePort::STCPDevicePort(const STCPDeviceInfo& info) : m_info(info)
@@ -29,7 +29,7 @@ SDevicePortRes::E STCPDevicePort::open()
 {
     NetSDK::SIPAddress address;
     SDevicePortRes::E result;
-    if (!BeginNetPortOpen(kName, isOpened(), m_info, NetSDK::SNet::PROTOCOL_TCP, address, result))
+    if (!BeginNetPortOpen(kTcpPortName, isOpened(), m_info, NetSDK::SNet::PROTOCOL_TCP, address, result))
         return result;
     const SNetRes::E connected =
         m_socket.connect(NetSDK::SEndpoint(address, m_info.getPort()), m_info.getConnectTimeout());
@@ -45,12 +45,12 @@ bool STCPDevicePort::isOpened() const
 
 SDevicePortRes::E STCPDevicePort::write(const void* data, uint32_t size, uint32_t& written, uint32_t timeout)
 {
-    return NetPortWrite(kName, L"", m_socket, isOpened(), data, size, written, timeout);
+    return NetPortWrite(kTcpPortName, L"", m_socket, isOpened(), data, size, written, timeout);
 }
 
 SDevicePortRes::E STCPDevicePort::read(void* data, uint32_t size, uint32_t& read, uint32_t timeout)
 {
-    return NetPortRead(kName, L"", m_socket, isOpened(), data, size, read, timeout);
+    return NetPortRead(kTcpPortName, L"", m_socket, isOpened(), data, size, read, timeout);
 }
 
 bool STCPDevicePort::resetReadBuffer()
@@ -61,7 +61,7 @@ bool STCPDevicePort::resetReadBuffer()
 SDevicePortRes::E STCPDevicePort::requestOnEndpointZero(unsigned char, unsigned char, unsigned short, unsigned short,
                                                         void*, unsigned short, uint32_t&, uint32_t)
 {
-    return NetPortRequestOnEndpointZero(kName);
+    return NetPortRequestOnEndpointZero(kTcpPortName);
 }
 
 bool STCPDevicePort::close()
@@ -69,7 +69,7 @@ bool STCPDevicePort::close()
     if (isOpened())
         m_socket.close();
     else
-        ReportNetPortAlreadyClosed(kName);
+        ReportNetPortAlreadyClosed(kTcpPortName);
     return true;
 }
 

@@ -11,7 +11,7 @@ using NetSDK::SIPAddress;
 using NetSDK::SNetRes;
 
 namespace {
-const wchar_t kName[] = L"SUDPDevicePort";
+const wchar_t kUdpPortName[] = L"SUDPDevicePort";
 }
 
 SUDPDevicePort::SUDPDevicePort(const SUDPDeviceInfo& info) : m_info(info)
@@ -32,7 +32,7 @@ SDevicePortRes::E SUDPDevicePort::open()
 {
     SIPAddress address;
     SDevicePortRes::E opened;
-    if (!BeginNetPortOpen(kName, isOpened(), m_info, NetSDK::SNet::PROTOCOL_UDP, address, opened))
+    if (!BeginNetPortOpen(kUdpPortName, isOpened(), m_info, NetSDK::SNet::PROTOCOL_UDP, address, opened))
         return opened;
 
     SDatagramSocket socket;
@@ -75,12 +75,12 @@ bool SUDPDevicePort::isOpened() const
 
 SDevicePortRes::E SUDPDevicePort::write(const void* data, uint32_t size, uint32_t& written, uint32_t timeout)
 {
-    return NetPortWrite(kName, L"...", m_socket, isOpened(), data, size, written, timeout);
+    return NetPortWrite(kUdpPortName, L"...", m_socket, isOpened(), data, size, written, timeout);
 }
 
 SDevicePortRes::E SUDPDevicePort::read(void* data, uint32_t size, uint32_t& read, uint32_t timeout)
 {
-    return NetPortRead(kName, L"...", m_socket, isOpened(), data, size, read, timeout);
+    return NetPortRead(kUdpPortName, L"...", m_socket, isOpened(), data, size, read, timeout);
 }
 
 bool SUDPDevicePort::resetReadBuffer()
@@ -91,7 +91,7 @@ bool SUDPDevicePort::resetReadBuffer()
 SDevicePortRes::E SUDPDevicePort::requestOnEndpointZero(unsigned char, unsigned char, unsigned short, unsigned short,
                                                         void*, unsigned short, uint32_t&, uint32_t)
 {
-    return NetPortRequestOnEndpointZero(kName);
+    return NetPortRequestOnEndpointZero(kUdpPortName);
 }
 
 bool SUDPDevicePort::close()
@@ -99,7 +99,7 @@ bool SUDPDevicePort::close()
     if (isOpened())
         m_socket.close();
     else
-        ReportNetPortAlreadyClosed(kName);
+        ReportNetPortAlreadyClosed(kUdpPortName);
     return true;
 }
 

@@ -11,7 +11,7 @@ using NetSDK::SIPAddress;
 using NetSDK::SNetRes;
 
 namespace {
-const wchar_t kName[] = L"SUDPPairDevicePort";
+const wchar_t kUdpPairPortName[] = L"SUDPPairDevicePort";
 }
 
 SUDPPairDevicePort::SUDPPairDevicePort(const SUDPPairDeviceInfo& info) : m_info(info)
@@ -32,7 +32,7 @@ SDevicePortRes::E SUDPPairDevicePort::open()
 {
     SIPAddress address;
     SDevicePortRes::E opened;
-    if (!BeginNetPortOpen(kName, isOpened(), m_info, NetSDK::SNet::PROTOCOL_UDP, address, opened))
+    if (!BeginNetPortOpen(kUdpPairPortName, isOpened(), m_info, NetSDK::SNet::PROTOCOL_UDP, address, opened))
         return opened;
     const NetSDK::SNet::Family family = address.family();
 
@@ -85,12 +85,12 @@ bool SUDPPairDevicePort::isOpened() const
 
 SDevicePortRes::E SUDPPairDevicePort::write(const void* data, uint32_t size, uint32_t& written, uint32_t timeout)
 {
-    return NetPortWrite(kName, L"...", m_outgoing, isOpened(), data, size, written, timeout);
+    return NetPortWrite(kUdpPairPortName, L"...", m_outgoing, isOpened(), data, size, written, timeout);
 }
 
 SDevicePortRes::E SUDPPairDevicePort::read(void* data, uint32_t size, uint32_t& read, uint32_t timeout)
 {
-    return NetPortRead(kName, L"...", m_incoming, isOpened(), data, size, read, timeout);
+    return NetPortRead(kUdpPairPortName, L"...", m_incoming, isOpened(), data, size, read, timeout);
 }
 
 bool SUDPPairDevicePort::resetReadBuffer()
@@ -101,7 +101,7 @@ bool SUDPPairDevicePort::resetReadBuffer()
 SDevicePortRes::E SUDPPairDevicePort::requestOnEndpointZero(unsigned char, unsigned char, unsigned short,
                                                             unsigned short, void*, unsigned short, uint32_t&, uint32_t)
 {
-    return NetPortRequestOnEndpointZero(kName);
+    return NetPortRequestOnEndpointZero(kUdpPairPortName);
 }
 
 bool SUDPPairDevicePort::close()
@@ -110,7 +110,7 @@ bool SUDPPairDevicePort::close()
         m_outgoing.close();
         m_incoming.close();
     } else {
-        ReportNetPortAlreadyClosed(kName);
+        ReportNetPortAlreadyClosed(kUdpPairPortName);
     }
     return true;
 }

@@ -18,8 +18,8 @@ using namespace tessel::platform::gdi;
 
 namespace {
 
-constexpr png_uint_32 kMaxSide = 0xFFFF;
-constexpr size_t kMaxBytes = size_t(256) << 20;
+constexpr png_uint_32 kMaxPngSide = 0xFFFF;
+constexpr size_t kMaxPngBytes = size_t(256) << 20;
 
 void Failed(png_structp png, png_const_charp)
 {
@@ -67,7 +67,7 @@ bool Decode(Reading* r, Source* source)
         return false;
     if (setjmp(png_jmpbuf(r->png)))
         return false;
-    png_set_user_limits(r->png, kMaxSide, kMaxSide);
+    png_set_user_limits(r->png, kMaxPngSide, kMaxPngSide);
     png_set_read_fn(r->png, source, ReadBytes);
     png_read_info(r->png, r->info);
     png_uint_32 width = png_get_image_width(r->png, r->info);
@@ -84,7 +84,7 @@ bool Decode(Reading* r, Source* source)
     png_set_interlace_handling(r->png);
     png_read_update_info(r->png, r->info);
     size_t rowBytes = png_get_rowbytes(r->png, r->info);
-    if (width == 0 || height == 0 || rowBytes != static_cast<size_t>(width) * 4 || rowBytes > kMaxBytes / height) {
+    if (width == 0 || height == 0 || rowBytes != static_cast<size_t>(width) * 4 || rowBytes > kMaxPngBytes / height) {
         r->error = ERROR_NOT_ENOUGH_MEMORY;
         return false;
     }
@@ -168,7 +168,7 @@ HBITMAP ReadPng(const void* data, size_t size, bool* hasAlpha)
                    bytes[at + 3];
         };
         uint64_t width = word(16), height = word(20);
-        if (width > kMaxSide || height > kMaxSide || width * height * 4 > kMaxBytes) {
+        if (width > kMaxPngSide || height > kMaxPngSide || width * height * 4 > kMaxPngBytes) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
@@ -200,7 +200,7 @@ HBITMAP ReadPngFile(const std::wstring& path, bool* hasAlpha)
     std::string bytes;
     char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && bytes.size() <= kMaxBytes)
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0 && bytes.size() <= kMaxPngBytes)
         bytes.append(buffer, n);
     std::fclose(file);
     return ReadPng(bytes.data(), bytes.size(), hasAlpha);

@@ -120,7 +120,7 @@ int CollectObject(struct dl_phdr_info* info, size_t, void* data)
     return 0;
 }
 
-ModuleTable& Table()
+ModuleTable& ModuleList()
 {
     static ModuleTable* table = [] {
         auto* t = new ModuleTable;  // libraries may be freed from static destructors
@@ -156,7 +156,7 @@ HMODULE Remember(void* loader, bool load)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    ModuleTable& table = Table();
+    ModuleTable& table = ModuleList();
     std::lock_guard<std::mutex> guard(table.lock);
     Module& module = table.modules[base];
     module.loader = loader;
@@ -173,7 +173,7 @@ HMODULE Remember(void* loader, bool load)
 // ERROR_MOD_NOT_FOUND otherwise.
 void* Known(HMODULE module, std::string* path = nullptr)
 {
-    ModuleTable& table = Table();
+    ModuleTable& table = ModuleList();
     uintptr_t base = module ? reinterpret_cast<uintptr_t>(module) : table.program;
     {
         std::lock_guard<std::mutex> guard(table.lock);
@@ -272,7 +272,7 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
 // same file counts one more reference.
 HMODULE LoadDataFile(const std::string& path)
 {
-    ModuleTable& table = Table();
+    ModuleTable& table = ModuleList();
     {
         std::lock_guard<std::mutex> guard(table.lock);
         for (auto& [base, module] : table.modules) {
@@ -366,7 +366,7 @@ HMODULE FindLoaded(const std::wstring& name)
     std::string programName = NativeProgramPath().substr(NativeProgramPath().rfind('/') + 1);
     if (slash == std::string::npos &&
         (EqualIgnoringCase(fileName, programName) || EqualIgnoringCase(fileName, programName + ".exe")))
-        return AsHandle(Table().program);
+        return AsHandle(ModuleList().program);
 
     std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     std::string mapped = LibraryFileName(fileName);
@@ -393,7 +393,7 @@ HMODULE FindLoaded(const std::wstring& name)
             std::string_view path(object.path);
             if (folder.empty())
                 path = path.substr(path.rfind('/') + 1);
-            if (!EqualIgnoringCase(path, wanted) || object.base == Table().program)
+            if (!EqualIgnoringCase(path, wanted) || object.base == ModuleList().program)
                 continue;
             // Asking the loader without loading; the reference it counts is given back at once.
             void* handle = dlopen(object.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
@@ -416,7 +416,7 @@ HMODULE ModuleAt(const void* address)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    if (object.base == Table().program)
+    if (object.base == ModuleList().program)
         return AsHandle(object.base);
     void* handle = dlopen(object.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
     if (!handle) {
@@ -515,14 +515,14 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size)
 HMODULE GetModuleHandleW(LPCWSTR moduleName)
 {
     if (!moduleName)
-        return AsHandle(Table().program);
+        return AsHandle(ModuleList().program);
     return FindLoaded(moduleName);
 }
 
 HMODULE GetModuleHandleA(LPCSTR moduleName)
 {
     if (!moduleName)
-        return AsHandle(Table().program);
+        return AsHandle(ModuleList().program);
     return FindLoaded(Utf8ToWide(moduleName));
 }
 
@@ -539,7 +539,7 @@ BOOL GetModuleHandleExW(DWORD flags, LPCWSTR moduleName, HMODULE* module)
         return FALSE;
     std::string path;
     if (!(flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) && Known(found, &path) &&
-        reinterpret_cast<uintptr_t>(found) != Table().program) {
+        reinterpret_cast<uintptr_t>(found) != ModuleList().program) {
         // The reference the caller gives back with FreeLibrary.
         if (void* again = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD))
             Remember(again, true);
@@ -604,7 +604,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
 
 BOOL FreeLibrary(HMODULE module)
 {
-    ModuleTable& table = Table();
+    ModuleTable& table = ModuleList();
     auto base = reinterpret_cast<uintptr_t>(module);
     std::string path;
     void* loader = nullptr;

@@ -163,7 +163,7 @@ struct ResourceTable {
     std::map<uintptr_t, std::unique_ptr<DataModule>> dataModules;
 };
 
-ResourceTable& Table()
+ResourceTable& ResourceList()
 {
     static auto* table = new ResourceTable;  // modules unregister from static destructors
     return *table;
@@ -173,7 +173,7 @@ ResourceTable& Table()
 std::shared_ptr<Container> ContainerOf(HMODULE module)
 {
     uintptr_t base = reinterpret_cast<uintptr_t>(module ? module : GetModuleHandleW(nullptr));
-    ResourceTable& table = Table();
+    ResourceTable& table = ResourceList();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.modules.find(base);
     if (it == table.modules.end()) {
@@ -191,7 +191,7 @@ std::shared_ptr<Container> ContainerHolding(HMODULE module, HRSRC resource)
         if (container && container->Holds(resource))
             return container;
     } else {
-        ResourceTable& table = Table();
+        ResourceTable& table = ResourceList();
         std::lock_guard<std::mutex> guard(table.lock);
         for (const auto& [base, container] : table.modules) {
             if (container->Holds(resource))
@@ -257,7 +257,7 @@ namespace detail {
 void RegisterModuleResources(uintptr_t base, const BYTE* data, size_t size)
 {
     std::shared_ptr<Container> container = Parse(data, size);
-    ResourceTable& table = Table();
+    ResourceTable& table = ResourceList();
     std::lock_guard<std::mutex> guard(table.lock);
     if (container)
         table.modules[base] = std::move(container);
@@ -267,7 +267,7 @@ void RegisterModuleResources(uintptr_t base, const BYTE* data, size_t size)
 
 void ForgetModuleResources(uintptr_t base)
 {
-    ResourceTable& table = Table();
+    ResourceTable& table = ResourceList();
     std::lock_guard<std::mutex> guard(table.lock);
     table.modules.erase(base);
 }
@@ -302,7 +302,7 @@ uintptr_t LoadDataModule(const std::string& nativePath)
         return 0;
     }
     auto base = reinterpret_cast<uintptr_t>(data);
-    ResourceTable& table = Table();
+    ResourceTable& table = ResourceList();
     std::lock_guard<std::mutex> guard(table.lock);
     table.modules[base] = std::move(container);
     table.dataModules[base] = std::move(module);
@@ -311,7 +311,7 @@ uintptr_t LoadDataModule(const std::string& nativePath)
 
 bool FreeDataModule(uintptr_t base)
 {
-    ResourceTable& table = Table();
+    ResourceTable& table = ResourceList();
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.dataModules.find(base);
     if (it == table.dataModules.end())
@@ -326,7 +326,7 @@ bool FreeDataModule(uintptr_t base)
 bool ResourceSpan(const void* address, size_t* available)
 {
     auto* p = static_cast<const BYTE*>(address);
-    ResourceTable& table = Table();
+    ResourceTable& table = ResourceList();
     std::lock_guard<std::mutex> guard(table.lock);
     for (const auto& [base, container] : table.modules) {
         if (p < container->begin || p >= container->begin + container->size)

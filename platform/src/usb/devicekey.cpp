@@ -17,7 +17,7 @@ namespace {
 const wchar_t kDeviceClasses[] = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\";
 const wchar_t kParameters[] = L"\\#\\Device Parameters";
 
-std::wstring GuidText(const GUID& guid)
+std::wstring GuidKeyText(const GUID& guid)
 {
     wchar_t text[40];
     swprintf(text, 40, L"{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", static_cast<unsigned>(guid.Data1),
@@ -147,7 +147,7 @@ HKEY SetupDiOpenDeviceInterfaceRegKey(HDEVINFO set, PSP_DEVICE_INTERFACE_DATA in
     if (!InterfacePath(set, interfaceData, &path))
         return failed;  // the detail call has set the error
     // "\\?\usb#..." is kept as "##?#usb#...".
-    const std::wstring classKey = kDeviceClasses + GuidText(interfaceData->InterfaceClassGuid);
+    const std::wstring classKey = kDeviceClasses + GuidKeyText(interfaceData->InterfaceClassGuid);
     const std::wstring key = classKey + L"\\##?#" + path.substr(path.rfind(L'\\') + 1) + kParameters;
     LONG result = ERROR_SUCCESS;
     if (std::memcmp(&interfaceData->InterfaceClassGuid, &GUID_DEVINTERFACE_USBPRINT, sizeof(GUID)) == 0)

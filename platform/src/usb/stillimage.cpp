@@ -12,7 +12,7 @@ namespace {
 
 // How long a device may take to answer a string request.
 constexpr DWORD kStringTimeoutMs = 5000;
-constexpr WORD kLanguageEnglishUs = 0x0409;
+constexpr WORD kStiLanguageEnglishUs = 0x0409;
 
 // String descriptor index of the device descriptor at offset at; 0 when none.
 BYTE StringIndex(const std::shared_ptr<DevNode>& node, size_t at)
@@ -30,7 +30,7 @@ std::wstring ReadString(const std::shared_ptr<Tree>& tree, const std::shared_ptr
         return {};
     auto transfer =
         Transfer::Control({0x80, USB_REQUEST_GET_DESCRIPTOR,
-                           static_cast<WORD>((USB_STRING_DESCRIPTOR_TYPE << 8) | index), kLanguageEnglishUs, 255});
+                           static_cast<WORD>((USB_STRING_DESCRIPTOR_TYPE << 8) | index), kStiLanguageEnglishUs, 255});
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (!done)
         return {};

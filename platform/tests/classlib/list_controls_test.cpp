@@ -122,6 +122,20 @@ BEGIN_MESSAGE_MAP(CPaintedList, CListCtrl)
 ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, &CPaintedList::OnCustomDraw)
 END_MESSAGE_MAP()
 
+// A list that swallows right double clicks, as the search dialog's does.
+class CRightClickList : public CListCtrl {
+public:
+    int rightDoubleClicks = 0;
+
+protected:
+    afx_msg void OnRButtonDblClk(UINT, CPoint) { ++rightDoubleClicks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRightClickList, CListCtrl)
+ON_WM_RBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
 class ListControls : public WindowTest {
 protected:
     void SetUp() override
@@ -294,4 +308,30 @@ TEST_F(ListControls, AToolTipsObjectShowsAHintForAnEdit)
     tip.DelTool(&edit);
     EXPECT_EQ(tip.GetToolCount(), 0);
     EXPECT_FALSE(tip.IsWindowVisible());
+}
+
+TEST_F(ListControls, AHeadersObjectKeepsItsImageListAndAListMapsRightDoubleClicks)
+{
+    CRightClickList list;
+    ASSERT_TRUE(list.SubclassWindow(MakeList()));
+    CHeaderCtrl* header = list.GetHeaderCtrl();
+    CImageList first;
+    CImageList second;
+    ASSERT_TRUE(first.Create(14, 14, ILC_COLOR24 | ILC_MASK, 4, 1));
+    ASSERT_TRUE(second.Create(14, 14, ILC_COLOR24 | ILC_MASK, 4, 1));
+    EXPECT_EQ(header->SetImageList(&first), nullptr);
+    EXPECT_EQ(header->GetImageList(), &first);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(header->SendMessage(HDM_GETIMAGELIST)), first.m_hImageList);
+    EXPECT_EQ(header->SetImageList(&second), &first);
+    // A list given past the object is not the object's.
+    header->SendMessage(HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(first.m_hImageList));
+    EXPECT_EQ(header->GetImageList(), nullptr);
+    EXPECT_EQ(header->SetImageList(nullptr), nullptr);
+
+    POINT row{60, 30};
+    list.ClientToScreen(&row);
+    InjectClick(row.x, row.y, MouseButton::Right);
+    InjectClick(row.x, row.y, MouseButton::Right);
+    ProcessPendingMessages();
+    EXPECT_EQ(list.rightDoubleClicks, 1);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,17 +79,22 @@ TEST(Gallery, PagesComeFromEveryFolderThatDeclaresThem)
     auto listed = [](const std::string& program) {
         std::string output;
         EXPECT_EQ(tessel::harness::RunToEnd({program, "--list"}, -1, 10000, &output), 0) << program;
-        std::string names;
+        std::set<std::string> names;
         for (size_t at = 0; at < output.size();) {
             size_t end = output.find('\n', at);
-            names += output.substr(at, output.find(' ', at) - at) + " ";
+            names.insert(output.substr(at, output.find(' ', at) - at));
             at = end == std::string::npos ? output.size() : end + 1;
         }
         return names;
     };
-    EXPECT_EQ(listed(gallery), "demo dialogs drawing skin-colors windows ");
-    EXPECT_EQ(listed(host),
-              "demo dialogs drawing probe probe-echo probe-library probe-missing probe-options skin-colors windows ");
+    // The layer's own pages and a page of each module folder that has one.
+    const std::set<std::string> pages = listed(gallery);
+    for (const char* page : {"configdeck", "demo", "dialogs", "drawing", "effects", "skin-colors", "windows"})
+        EXPECT_EQ(pages.count(page), 1u) << page;
+    // The test host shows the same pages and its own.
+    std::set<std::string> hostPages = pages;
+    hostPages.insert({"probe", "probe-echo", "probe-library", "probe-missing", "probe-options"});
+    EXPECT_EQ(listed(host), hostPages);
 
     struct Case {
         std::vector<std::string> arguments;

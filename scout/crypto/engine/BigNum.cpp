@@ -11,8 +11,8 @@ using CipherMill::Scratch;
 
 namespace {
 
-uint32_t zeroWords[2] = {0, 0};
-uint32_t oneWords[2] = {1, 0};
+uint64_t zeroWords[2] = {0, 0};
+uint64_t oneWords[2] = {1, 0};
 
 size_t EffLen(const PLUM_BigNum* n)
 {
@@ -113,7 +113,7 @@ PLUM_BigNum* PLUM_bnInit(void* memory, uint32_t capacity)
         return nullptr;
     auto* n = static_cast<PLUM_BigNum*>(memory);
     n->capacity = capacity;
-    n->words = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(memory) + sizeof(PLUM_BigNum));
+    n->words = reinterpret_cast<uint64_t*>(static_cast<unsigned char*>(memory) + sizeof(PLUM_BigNum));
     PLUM_bnClear(n);
     return n;
 }
@@ -154,12 +154,12 @@ int PLUM_bnFromBytes(const uint8_t* bytes, size_t count, PLUM_BigNum* n)
     size_t skip = 0;
     while (skip < count && bytes[skip] == 0)
         ++skip;
-    size_t words = (count - skip + 3) / 4;
+    size_t words = (count - skip + kWordBytes - 1) / kWordBytes;
     if (words > n->capacity)
         return PLUM_ERR_TOO_SMALL;
     PLUM_bnClear(n);
     for (size_t i = 0; i < count - skip; ++i)
-        n->words[i / 4] |= Word(bytes[count - 1 - i]) << (8 * (i % 4));
+        n->words[i / kWordBytes] |= Word(bytes[count - 1 - i]) << (8 * (i % kWordBytes));
     n->length = uint32_t(words);
     if (words == 0 && count && n->capacity)
         n->length = 1;  // a zero value keeps one word
@@ -171,8 +171,8 @@ int PLUM_bnToBytes(const PLUM_BigNum* n, size_t count, uint8_t* bytes)
     if (!n || (!bytes && count))
         return PLUM_ERR_NULL_ARGUMENT;
     for (size_t i = 0; i < count; ++i) {
-        size_t w = i / 4;
-        bytes[count - 1 - i] = w < n->length ? uint8_t(n->words[w] >> (8 * (i % 4))) : 0;
+        size_t w = i / kWordBytes;
+        bytes[count - 1 - i] = w < n->length ? uint8_t(n->words[w] >> (8 * (i % kWordBytes))) : 0;
     }
     return PLUM_OK;
 }
@@ -193,20 +193,20 @@ uint32_t PLUM_bnBitLength(const PLUM_BigNum* n)
     size_t len = EffLen(n);
     if (!len)
         return 0;
-    return uint32_t(32 * (len - 1) + 32 - size_t(__builtin_clz(n->words[len - 1])));
+    return uint32_t(kWordBits * (len - 1) + WordBits(n->words[len - 1]));
 }
 
 int PLUM_bnRandom(PLUM_BigNum* n, uint32_t bits)
 {
     if (!n)
         return PLUM_ERR_NULL_ARGUMENT;
-    size_t words = (size_t(bits) + 31) / 32;
+    size_t words = (size_t(bits) + kWordBits - 1) / kWordBits;
     if (words > n->capacity)
         return PLUM_ERR_TOO_SMALL;
     PLUM_bnClear(n);
     CipherMill::RandomBytes(n->words, words * sizeof(Word));
-    if (bits % 32)
-        n->words[words - 1] &= (Word(1) << (bits % 32)) - 1;
+    if (bits % kWordBits)
+        n->words[words - 1] &= (Word(1) << (bits % kWordBits)) - 1;
     n->length = uint32_t(words);  // a zero top word stays
     return PLUM_OK;
 }
@@ -232,12 +232,12 @@ int PLUM_bnShiftLeft(PLUM_BigNum* r, const PLUM_BigNum* a, uint32_t bits)
     size_t an = EffLen(a);
     if (!an)
         return Store(r, nullptr, 0, false);
-    size_t shiftWords = bits / 32;
+    size_t shiftWords = bits / kWordBits;
     size_t n = an + shiftWords + 1;
     Scratch s(n);
     if (!s)
         return PLUM_ERR_FAILED;
-    s.p[n - 1] = ShiftUp(s.p + shiftWords, a->words, an, bits % 32);
+    s.p[n - 1] = ShiftUp(s.p + shiftWords, a->words, an, bits % kWordBits);
     return Store(r, s.p, n, IsNegative(a));
 }
 
@@ -246,14 +246,14 @@ int PLUM_bnShiftRight(PLUM_BigNum* r, const PLUM_BigNum* a, uint32_t bits)
     if (!r || !a)
         return PLUM_ERR_NULL_ARGUMENT;
     size_t an = EffLen(a);
-    size_t shiftWords = bits / 32;
+    size_t shiftWords = bits / kWordBits;
     if (shiftWords >= an)
         return Store(r, nullptr, 0, false);
     size_t n = an - shiftWords;
     Scratch s(n);
     if (!s)
         return PLUM_ERR_FAILED;
-    ShiftDown(s.p, a->words + shiftWords, n, bits % 32);
+    ShiftDown(s.p, a->words + shiftWords, n, bits % kWordBits);
     return Store(r, s.p, n, IsNegative(a));
 }
 
@@ -495,11 +495,11 @@ int PLUM_bnModExp(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_BigNum* e, co
         return PLUM_ERR_NO_MEMORY;
     std::memset(acc, 0, mn * sizeof(Word));
     acc[0] = 1;
-    for (size_t i = size_t(EffLen(e)) * 32; i-- > 0;) {
-        CipherMill::Words::Mul(prod.p, acc, mn, acc, mn);
+    for (size_t i = size_t(EffLen(e)) * kWordBits; i-- > 0;) {
+        CipherMill::Words::Sqr(prod.p, acc, mn);
         if ((rc = ReduceWords(acc, prod.p, 2 * mn, m->words, mn)))
             return rc;
-        if ((e->words[i / 32] >> (i % 32)) & 1) {
+        if ((e->words[i / kWordBits] >> (i % kWordBits)) & 1) {
             CipherMill::Words::Mul(prod.p, acc, mn, base, mn);
             if ((rc = ReduceWords(acc, prod.p, 2 * mn, m->words, mn)))
                 return rc;
@@ -596,7 +596,7 @@ int PLUM_montSet(PLUM_MontCtx* ctx, const PLUM_BigNum* n)
     Store(ctx->N, n->words, nn, false);
     ctx->n0 = CipherMill::Words::MontInverse(n->words[0]);
     Store(ctx->Ni, &ctx->n0, 1, false);
-    ctx->ri = int32_t(32 * nn);
+    ctx->ri = int32_t(kWordBits * nn);
     return PLUM_OK;
 }
 
@@ -616,17 +616,17 @@ int PLUM_montReduce(PLUM_BigNum* r, const PLUM_BigNum* a, const PLUM_MontCtx* ct
     std::memcpy(t, a->words, an * sizeof(Word));
     const Word* m = ctx->N->words;
     for (size_t i = 0; i < nn; ++i) {
-        DWord u = Word(t[i] * ctx->n0);
-        DWord c = 0;
+        Word u = t[i] * ctx->n0;
+        Word c = 0;
         for (size_t j = 0; j < nn; ++j) {
-            c += u * m[j] + t[i + j];
-            t[i + j] = Word(c);
-            c >>= 32;
+            DWord p = DWord(u) * m[j] + t[i + j] + c;
+            t[i + j] = Word(p);
+            c = Word(p >> 64);
         }
         for (size_t j = i + nn; c && j <= 2 * nn; ++j) {
-            c += t[j];
-            t[j] = Word(c);
-            c >>= 32;
+            DWord p = DWord(t[j]) + c;
+            t[j] = Word(p);
+            c = Word(p >> 64);
         }
     }
     // t / R lies below 2N for a below N x R.

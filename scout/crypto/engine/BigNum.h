@@ -7,13 +7,13 @@
 
 #include "scout/crypto/engine/PlumResult.h"
 
-// Signed multi-precision integer over 32-bit words. Magnitude and sign are
+// Signed multi-precision integer over 64-bit words. Magnitude and sign are
 // kept apart; a normalised number has no zero word at the top.
 struct PLUM_BigNum {
     int32_t sign;       // 0 for zero and positive numbers, 1 for negative ones
     uint32_t length;    // words in use
     uint32_t capacity;  // words allocated
-    uint32_t* words;    // least significant word first
+    uint64_t* words;    // least significant word first
 };
 
 // Montgomery context of an odd modulus N with R = 2^ri.
@@ -21,8 +21,8 @@ struct PLUM_MontCtx {
     int32_t ri;
     PLUM_BigNum* RR;  // R^2 mod N
     PLUM_BigNum* N;
-    PLUM_BigNum* Ni;  // -N^-1 mod 2^32 as a number
-    uint32_t n0;      // the lowest word of Ni
+    PLUM_BigNum* Ni;  // -N^-1 mod 2^64 as a number
+    uint64_t n0;      // the lowest word of Ni
 };
 
 // Every destination is checked against its capacity: a result that does not
@@ -32,7 +32,7 @@ struct PLUM_MontCtx {
 // Bytes that PLUM_bnInit needs for a number of the given capacity.
 constexpr size_t PLUM_bnBlockSize(uint32_t capacity)
 {
-    return sizeof(PLUM_BigNum) + size_t(capacity) * sizeof(uint32_t);
+    return sizeof(PLUM_BigNum) + size_t(capacity) * sizeof(uint64_t);
 }
 
 PLUM_BigNum* PLUM_bnNew(uint32_t capacity);  // released with free()
@@ -105,7 +105,7 @@ int LoadBounded(PLUM_BigNum* n, const uint8_t* bytes, uint32_t length, uint32_t 
 // Words needed for a value of the given byte length.
 constexpr uint32_t WordsForBytes(size_t bytes)
 {
-    return uint32_t((bytes + 3) / 4);
+    return uint32_t((bytes + 7) / 8);
 }
 
 }  // namespace CipherMill

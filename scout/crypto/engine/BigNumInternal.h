@@ -19,11 +19,12 @@ void DivWords(Words::Word* q, Words::Word* r, const Words::Word* a, size_t an, c
               Words::Word* work);
 // r (mn words) = a mod m; m's top word non-zero. 0 or PLUM_ERR_NO_MEMORY.
 int ReduceWords(Words::Word* r, const Words::Word* a, size_t an, const Words::Word* m, size_t mn);
-// rr (n words) = 2^(64 n) mod m.
+// rr (n words) = 2^(128 n) mod m: the square of the Montgomery radix.
 int MontSquareOfR(Words::Word* rr, const Words::Word* m, size_t n);
 // r (n words) = a^e mod m for odd m of n words and a below m; m0 and rr as
-// from Words::MontInverse and MontSquareOfR.
+// from Words::MontInverse and MontSquareOfR. With montgomeryResult the
+// result stays in Montgomery form (a^e x 2^(64 n) mod m).
 int ExpMontWords(Words::Word* r, const Words::Word* a, const Words::Word* e, size_t en, const Words::Word* m, size_t n,
-                 Words::Word m0, const Words::Word* rr);
+                 Words::Word m0, const Words::Word* rr, bool montgomeryResult = false);
 
 }  // namespace CipherMill

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kMaxPBytes = 128;  // L = 1024 bits at most
 constexpr uint32_t kQBytes = 20;      // q has 160 bits
 constexpr uint32_t kWords = PLUM_DSA_NUMBER_WORDS;
-static_assert(kWords * 4 > kMaxPBytes);
+static_assert(kWords * 8 > kMaxPBytes);
 constexpr uint32_t kScratchWords = 2 * kWords + 2;
 
 PLUM_DsaContext* Context(CipherMillContainer* c)

@@ -19,7 +19,7 @@ struct PLUM_DsaContext {
 };
 
 // Words of each number: p has up to 1024 bits.
-constexpr uint32_t PLUM_DSA_NUMBER_WORDS = 33;
+constexpr uint32_t PLUM_DSA_NUMBER_WORDS = 17;
 // Bytes of the engine state of container 1061: the record, then the five
 // numbers, each on an 8-byte boundary.
 constexpr size_t PLUM_dsaStateSize()

@@ -16,6 +16,7 @@ namespace {
 constexpr size_t kF = PLUM_EC_FIELD_WORDS;
 constexpr size_t kN = PLUM_EC_ORDER_WORDS;
 constexpr uint32_t kFieldBytes = PLUM_EC_FIELD_BYTES;
+constexpr uint32_t kOrderBytes = PLUM_EC_ORDER_BYTES;
 
 struct Fe {
     Word w[kF];
@@ -41,7 +42,7 @@ public:
     }
     const Fe& One() const { return one_; }
     void Mul(Fe& r, const Fe& a, const Fe& b) const { MontMul(r.w, a.w, b.w, p_, kF, m0_, t_); }
-    void Sqr(Fe& r, const Fe& a) const { Mul(r, a, a); }
+    void Sqr(Fe& r, const Fe& a) const { MontSqr(r.w, a.w, p_, kF, m0_, t_); }
     void Add(Fe& r, const Fe& a, const Fe& b) const
     {
         Word carry = CipherMill::Words::Add(r.w, a.w, b.w, kF);
@@ -79,9 +80,9 @@ public:
         Word two[kF] = {2};
         CipherMill::Words::Sub(e, p_, two, kF);
         Fe x = one_;
-        for (size_t i = 32 * kF; i-- > 0;) {
+        for (size_t i = kWordBits * kF; i-- > 0;) {
             Sqr(x, x);
-            if ((e[i / 32] >> (i % 32)) & 1)
+            if ((e[i / kWordBits] >> (i % kWordBits)) & 1)
                 Mul(x, x, a);
         }
         r = x;
@@ -91,7 +92,7 @@ private:
     const Word* p_;
     Word m0_;
     Fe rr_, one_;
-    mutable Word t_[kF + 2];
+    mutable Word t_[2 * kF];
 };
 
 // Jacobian point (x / z^2, y / z^3); at infinity only by its flag.
@@ -299,12 +300,12 @@ size_t Recode(const Word* scalar, int8_t* digits)
         }
         digits[count++] = int8_t(d);
         for (size_t i = 0; i < kN + 1; ++i)
-            k[i] = (k[i] >> 1) | (i + 1 < kN + 1 ? k[i + 1] << 31 : 0);
+            k[i] = (k[i] >> 1) | (i + 1 < kN + 1 ? k[i + 1] << (kWordBits - 1) : 0);
     }
     return count;
 }
 
-constexpr size_t kMaxDigits = 32 * kN + 2;
+constexpr size_t kMaxDigits = kWordBits * kN + 2;
 
 // r = k P
 int Multiply(const Curve& curve, const Word* k, const Point& p, Point& r)
@@ -342,35 +343,44 @@ int MultiplyTwice(const Curve& curve, const Word* u1, const Point& g, const Word
     return r.infinity ? PLUM_ERR_INFINITY : PLUM_OK;
 }
 
-// Loads a big-endian value of at most words x 4 significant bytes.
-bool LoadWords(Word* out, size_t words, const uint8_t* bytes, uint32_t length)
+// Loads a big-endian value of at most maxBytes significant bytes into words
+// that hold them.
+bool LoadWords(Word* out, size_t words, uint32_t maxBytes, const uint8_t* bytes, uint32_t length)
 {
     uint32_t skip = 0;
     while (skip < length && bytes[skip] == 0)
         ++skip;
-    if (length - skip > 4 * words)
+    if (length - skip > maxBytes || length - skip > kWordBytes * words)
         return false;
     std::memset(out, 0, words * sizeof(Word));
     for (uint32_t i = 0; i < length - skip; ++i)
-        out[i / 4] |= Word(bytes[length - 1 - i]) << (8 * (i % 4));
+        out[i / kWordBytes] |= Word(bytes[length - 1 - i]) << (8 * (i % kWordBytes));
     return true;
+}
+bool LoadField(Word* out, const uint8_t* bytes, uint32_t length)
+{
+    return LoadWords(out, kF, kFieldBytes, bytes, length);
+}
+bool LoadScalar(Word* out, const uint8_t* bytes, uint32_t length)
+{
+    return LoadWords(out, kN, kOrderBytes, bytes, length);
 }
 
 // Writes the low `count` bytes big-endian; false when the value needs more.
 bool StoreWords(uint8_t* out, uint32_t count, const Word* w, size_t words)
 {
-    for (size_t i = count; i < 4 * words; ++i)
-        if ((w[i / 4] >> (8 * (i % 4))) & 0xFF)
+    for (size_t i = count; i < kWordBytes * words; ++i)
+        if ((w[i / kWordBytes] >> (8 * (i % kWordBytes))) & 0xFF)
             return false;
     for (uint32_t i = 0; i < count; ++i)
-        out[count - 1 - i] = i / 4 < words ? uint8_t(w[i / 4] >> (8 * (i % 4))) : 0;
+        out[count - 1 - i] = i / kWordBytes < words ? uint8_t(w[i / kWordBytes] >> (8 * (i % kWordBytes))) : 0;
     return true;
 }
 
 size_t BitLength(const Word* w, size_t words)
 {
     size_t n = Norm(w, words);
-    return n ? 32 * (n - 1) + 32 - size_t(__builtin_clz(w[n - 1])) : 0;
+    return n ? kWordBits * (n - 1) + WordBits(w[n - 1]) : 0;
 }
 
 PLUM_EcContext* Context(CipherMillContainer* c)
@@ -386,7 +396,7 @@ PLUM_EcContext* Curved(CipherMillContainer* c)
 // A coordinate pair below p and on the curve.
 bool LoadPoint(const Curve& curve, Word* x, Word* y, const uint8_t* xb, uint32_t xl, const uint8_t* yb, uint32_t yl)
 {
-    return LoadWords(x, kF, xb, xl) && LoadWords(y, kF, yb, yl) && Compare(x, curve.s.p, kF) < 0 &&
+    return LoadField(x, xb, xl) && LoadField(y, yb, yl) && Compare(x, curve.s.p, kF) < 0 &&
            Compare(y, curve.s.p, kF) < 0 && curve.OnCurve(x, y);
 }
 
@@ -399,8 +409,8 @@ void RandomScalar(const PLUM_EcContext& s, Word* k)
     do {
         std::memset(k, 0, kN * sizeof(Word));
         CipherMill::RandomBytes(k, (bits + 7) / 8);
-        if (bits % 32)
-            k[bits / 32] &= (Word(1) << (bits % 32)) - 1;
+        if (bits % kWordBits)
+            k[bits / kWordBits] &= (Word(1) << (bits % kWordBits)) - 1;
     } while (!Norm(k, kN) || Compare(k, s.n, kN) >= 0);
 }
 
@@ -451,8 +461,8 @@ int SetCurve(CipherMillContainer* c, uint32_t fieldBits, const uint8_t* p, uint3
         return PLUM_ERR_INVALID_ARGUMENT;
     PLUM_EcContext t = {};
     t.fieldBits = fieldBits;
-    if (!LoadWords(t.p, kF, p, pLength) || !LoadWords(t.a, kF, a, aLength) || !LoadWords(t.b, kF, b, bLength) ||
-        !LoadWords(t.gx, kF, gx, gxLength) || !LoadWords(t.gy, kF, gy, gyLength) || !LoadWords(t.n, kN, n, nLength))
+    if (!LoadField(t.p, p, pLength) || !LoadField(t.a, a, aLength) || !LoadField(t.b, b, bLength) ||
+        !LoadField(t.gx, gx, gxLength) || !LoadField(t.gy, gy, gyLength) || !LoadScalar(t.n, n, nLength))
         return PLUM_ERR_INVALID_ARGUMENT;
     if (!(t.p[0] & 1) || BitLength(t.p, kF) < 3 || BitLength(t.n, kN) < 2)
         return PLUM_ERR_INVALID_ARGUMENT;
@@ -507,7 +517,7 @@ int SetKey(CipherMillContainer* c, const uint8_t* d, uint32_t dLength, const uin
         return PLUM_ERR_NULL_ARGUMENT;
     Curve curve(*s);
     Word dv[kN], qx[kF], qy[kF];
-    if (d && (!LoadWords(dv, kN, d, dLength) || !Norm(dv, kN) || Compare(dv, s->n, kN) >= 0))
+    if (d && (!LoadScalar(dv, d, dLength) || !Norm(dv, kN) || Compare(dv, s->n, kN) >= 0))
         return PLUM_ERR_INVALID_ARGUMENT;
     bool point = x && y;
     if (point && !LoadPoint(curve, qx, qy, x, xLength, y, yLength))
@@ -574,8 +584,8 @@ int VerifySignature(PLUM_EcContext* s, const uint8_t* digest, uint32_t digestLen
     if (signatureLength != 2 * kFieldBytes)
         return PLUM_ERR_INVALID_ARGUMENT;
     Word r[kN], sv[kN];
-    LoadWords(r, kN, signature, kFieldBytes);
-    LoadWords(sv, kN, signature + kFieldBytes, kFieldBytes);
+    LoadScalar(r, signature, kFieldBytes);
+    LoadScalar(sv, signature + kFieldBytes, kFieldBytes);
     if (!Norm(r, kN) || !Norm(sv, kN) || Compare(r, s->n, kN) >= 0 || Compare(sv, s->n, kN) >= 0)
         return PLUM_ERR_INVALID_ARGUMENT;
     Curve curve(*s);
@@ -634,7 +644,7 @@ int GenerateDhKey(CipherMillContainer* c, const uint8_t* d20, const uint8_t* pee
     Curve curve(*s);
     Word d[kN], px[kF], py[kF], sx[kF], sy[kF];
     // The private value lies in 1 to n - 1; the peer's point on this curve.
-    if (!LoadWords(d, kN, d20, kFieldBytes) || !Norm(d, kN) || Compare(d, s->n, kN) >= 0)
+    if (!LoadScalar(d, d20, kFieldBytes) || !Norm(d, kN) || Compare(d, s->n, kN) >= 0)
         return PLUM_ERR_INVALID_ARGUMENT;
     if (!LoadPoint(curve, px, py, peer40, kFieldBytes, peer40 + kFieldBytes, kFieldBytes))
         return PLUM_ERR_INVALID_ARGUMENT;

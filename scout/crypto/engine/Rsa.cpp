@@ -214,8 +214,8 @@ int RandomPrime(PLUM_BigNum* p, uint32_t bits, int rounds)
         int rc = PLUM_bnRandom(p, bits);
         if (rc)
             return rc;
-        p->words[(bits - 1) / 32] |= uint32_t(1) << ((bits - 1) % 32);
-        p->words[(bits - 2) / 32] |= uint32_t(1) << ((bits - 2) % 32);
+        p->words[(bits - 1) / 64] |= uint64_t(1) << ((bits - 1) % 64);
+        p->words[(bits - 2) / 64] |= uint64_t(1) << ((bits - 2) % 64);
         p->words[0] |= 1;
         rc = PLUM_bnIsProbablePrime(p, rounds);
         if (rc == PLUM_OK || rc == PLUM_ERR_NO_MEMORY)

@@ -33,7 +33,7 @@ uint32_t PLUM_rsaModulusBytes(uint32_t id);
 // Words of each of the context's numbers: a value below the modulus.
 constexpr uint32_t PLUM_rsaNumberWords(uint32_t k)
 {
-    return (k + 3) / 4 + 1;
+    return (k + 7) / 8 + 1;
 }
 // Bytes of the engine state of an RSA container with a k-byte modulus: the
 // record, then the three numbers, each on an 8-byte boundary.

@@ -18,7 +18,7 @@ CipherMill::BigNumPtr FromBn(const BIGNUM* b, uint32_t capacity)
 
 BnPtr ToBn(const PLUM_BigNum* n)
 {
-    std::vector<uint8_t> bytes(size_t(n->length) * 4);
+    std::vector<uint8_t> bytes(size_t(n->length) * sizeof n->words[0]);
     PLUM_bnToBytes(n, bytes.size(), bytes.data());
     BnPtr b(BN_bin2bn(bytes.data(), int(bytes.size()), nullptr));
     BN_set_negative(b.get(), n->sign);

@@ -46,6 +46,14 @@ public:
         return static_cast<int>(SendMessage(HDM_HITTEST, 0, reinterpret_cast<LPARAM>(info)));
     }
     int GetBitmapMargin() const { return static_cast<int>(SendMessage(HDM_GETBITMAPMARGIN)); }
+    // The items' image list: the object given, as long as the control still
+    // holds its list; null for a list given otherwise.
+    CImageList* GetImageList() const;
+    // The object given before, or null.
+    CImageList* SetImageList(CImageList* list);
+
+private:
+    CImageList* imageList_ = nullptr;
 };
 
 class CListCtrl : public CWnd {

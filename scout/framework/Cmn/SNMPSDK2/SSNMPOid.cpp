@@ -75,7 +75,7 @@ SSNMPOid SSNMPOid::operator+(const SSNMPOid& other) const
 bool SSNMPOid::FromString(const HFString& text, SSNMPOid& out)
 {
     HFNarrowString narrow;
-    if (!Inner::WideToNarrow(text.c_str(), narrow))
+    if (!HalvernFramework::Inner::WideToNarrow(text.c_str(), narrow))
         return false;
     oid parsed[kInlineCount];
     size_t count = kInlineCount;

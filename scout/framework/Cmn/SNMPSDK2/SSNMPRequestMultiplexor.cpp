@@ -394,7 +394,7 @@ HFString ValueToDisplayString(const SSNMPValue& value)
     if (length == 1 || HFStringRoutines::isLegalUTF8Sequence(bytes, bytes + length))
         text = value.toString();
     else
-        Inner::Utf8ToWide(reinterpret_cast<const char*>(bytes + 2), length - 2, text);
+        HalvernFramework::Inner::Utf8ToWide(reinterpret_cast<const char*>(bytes + 2), length - 2, text);
     TrimBlanksAndQuotes(text);
     return text;
 }

@@ -147,7 +147,7 @@ HFString SSNMPValue::toString() const
 {
     HFString text;
     if ((m_type == OctetString || m_type == BitString) &&
-        !Inner::Utf8ToWide(reinterpret_cast<const char*>(m_data), m_length, text))
+        !HalvernFramework::Inner::Utf8ToWide(reinterpret_cast<const char*>(m_data), m_length, text))
         text.clear();
     return text;
 }

@@ -8,7 +8,7 @@ namespace HalvernFramework::USBSDK::Inner {
 
 namespace {
 
-constexpr uint8_t kVendorInterfaceIn = 0xC1;
+constexpr uint8_t kControlVendorInterfaceIn = 0xC1;
 constexpr uint8_t kClassInterfaceIn = 0xA1;
 // The printing class's device-to-host requests.
 constexpr uint8_t kGetDeviceId = 0;
@@ -33,7 +33,7 @@ SUSBRes::E SUSBDeviceControlImpl::controlTransfer(uint8_t requestType, uint8_t r
     // The driver passes only these requests on; each class request has a
     // code of its own, so the request number picks it.
     DWORD code;
-    if (requestType == kVendorInterfaceIn)
+    if (requestType == kControlVendorInterfaceIn)
         code = IOCTL_USBPRINT_VENDOR_GET_COMMAND;
     else if (requestType == kClassInterfaceIn && request == kGetDeviceId)
         code = IOCTL_USBPRINT_GET_1284_ID;

@@ -1,0 +1,876 @@
+#include "app/htmlview/DrawManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <vector>
+
+#include "win/userdraw.h"
+
+namespace {
+
+// A 32-bit bottom-up DIB section selected into a memory DC of its own.
+class Section32 {
+public:
+    Section32(int width, int height) : width_(width), height_(height)
+    {
+        if (width <= 0 || height <= 0)
+            return;
+        BITMAPINFO info{};
+        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!bitmap_)
+            return;
+        if (!bits) {
+            DeleteObject(bitmap_);
+            bitmap_ = nullptr;
+            return;
+        }
+        dc_ = CreateCompatibleDC(nullptr);
+        if (!dc_) {
+            DeleteObject(bitmap_);
+            bitmap_ = nullptr;
+            return;
+        }
+        previous_ = SelectObject(dc_, bitmap_);
+        pixels_ = static_cast<DWORD*>(bits);
+    }
+    ~Section32()
+    {
+        if (dc_) {
+            SelectObject(dc_, previous_);
+            DeleteDC(dc_);
+        }
+        if (bitmap_)
+            DeleteObject(bitmap_);
+    }
+    Section32(const Section32&) = delete;
+    Section32& operator=(const Section32&) = delete;
+
+    bool ok() const { return pixels_ != nullptr; }
+    HDC dc() const { return dc_; }
+    DWORD* pixels() const { return pixels_; }
+    size_t count() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
+    // The section leaves the DC and goes to the caller.
+    HBITMAP Take()
+    {
+        SelectObject(dc_, previous_);
+        DeleteDC(dc_);
+        dc_ = nullptr;
+        HBITMAP bitmap = bitmap_;
+        bitmap_ = nullptr;
+        pixels_ = nullptr;
+        return bitmap;
+    }
+
+private:
+    int width_, height_;
+    HBITMAP bitmap_ = nullptr;
+    HDC dc_ = nullptr;
+    HGDIOBJ previous_ = nullptr;
+    DWORD* pixels_ = nullptr;
+};
+
+// A bitmap selected into a memory DC of its own while the object lives.
+class SelectedBitmap {
+public:
+    explicit SelectedBitmap(HBITMAP bitmap) : dc_(CreateCompatibleDC(nullptr))
+    {
+        if (!dc_)
+            return;
+        previous_ = SelectObject(dc_, bitmap);
+        if (!previous_) {
+            DeleteDC(dc_);
+            dc_ = nullptr;
+        }
+    }
+    ~SelectedBitmap()
+    {
+        if (dc_) {
+            SelectObject(dc_, previous_);
+            DeleteDC(dc_);
+        }
+    }
+    SelectedBitmap(const SelectedBitmap&) = delete;
+    SelectedBitmap& operator=(const SelectedBitmap&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    HDC dc_;
+    HGDIOBJ previous_ = nullptr;
+};
+
+// A pixel of a 32-bit section (blue in the low byte) from a COLORREF, alpha 0.
+DWORD PixelOf(COLORREF color)
+{
+    return (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+}
+
+// A channel computed in floating point, truncated: a value that is whole in
+// exact arithmetic (white's grey, 255 mixed with 255) stays whole.
+int Truncate(double value)
+{
+    return static_cast<int>(value + 1e-9);
+}
+
+DWORD Channels(int c0, int c1, int c2)
+{
+    return static_cast<DWORD>(c0) | (static_cast<DWORD>(c1) << 8) | (static_cast<DWORD>(c2) << 16);
+}
+
+// The pseudo-random numbers of the textures: the runtime's own sequence,
+// which nothing seeds, uniform on 0 to 32767.
+int Random()
+{
+    static_assert(RAND_MAX >= 32767, "the runtime's rand gives at least 15 bits");
+    if constexpr (RAND_MAX == 32767)
+        return std::rand();
+    else
+        return static_cast<int>(static_cast<unsigned long>(std::rand()) * 32768ul /
+                                (static_cast<unsigned long>(RAND_MAX) + 1));
+}
+
+// The pen of a line style; null for none (style 0, another style, or no width).
+HPEN StylePen(int style, int width, COLORREF color)
+{
+    if (width <= 0)
+        return nullptr;
+    switch (style) {
+    case kLineSolid:
+    case kLineDouble:
+        return CreatePen(PS_SOLID, width, color);
+    case kLineDash:
+        return CreatePen(PS_DASH, width, color);
+    case kLineDot:
+        return CreatePen(PS_DOT, width, color);
+    case kLineDashDot:
+        return CreatePen(PS_DASHDOT, width, color);
+    case kLineDashDotDot:
+        return CreatePen(PS_DASHDOTDOT, width, color);
+    default:
+        return nullptr;
+    }
+}
+
+void Line(HDC dc, int x1, int y1, int x2, int y2)
+{
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+}
+
+// Lines from the first point through the others (each without its end point).
+void Path(HDC dc, std::initializer_list<POINT> points)
+{
+    MoveToEx(dc, points.begin()->x, points.begin()->y, nullptr);
+    for (auto point = points.begin() + 1; point != points.end(); ++point)
+        LineTo(dc, point->x, point->y);
+}
+
+}  // namespace
+
+CDrawManager::CDrawManager() = default;
+
+CDrawManager::~CDrawManager() = default;
+
+// ---- Colour operations
+
+DWORD CDrawManager::LumaOfPixel(DWORD pixel)
+{
+    const int blue = pixel & 0xFF, green = (pixel >> 8) & 0xFF, red = (pixel >> 16) & 0xFF;
+    const int grey = Truncate(0.299 * red + 0.587 * green + 0.114 * blue);
+    return Channels(grey, grey, grey);
+}
+
+COLORREF CDrawManager::LumaOfColorRef(COLORREF color)
+{
+    const int grey = Truncate(0.299 * GetRValue(color) + 0.587 * GetGValue(color) + 0.114 * GetBValue(color));
+    return Channels(grey, grey, grey);
+}
+
+DWORD CDrawManager::InvertColor(DWORD color)
+{
+    return ~color & 0xFFFFFF;
+}
+
+DWORD CDrawManager::DarkenColor(DWORD color, double factor)
+{
+    if (!(factor >= 0 && factor < 1))
+        return color;
+    return Channels(Truncate((color & 0xFF) * factor), Truncate(((color >> 8) & 0xFF) * factor),
+                    Truncate(((color >> 16) & 0xFF) * factor));
+}
+
+DWORD CDrawManager::LightenColor(DWORD color, double factor)
+{
+    if (!(factor > 0 && factor <= 1))
+        return color;
+    auto channel = [factor](DWORD c) { return std::min(255, Truncate(c * (1 + factor))); };
+    return Channels(channel(color & 0xFF), channel((color >> 8) & 0xFF), channel((color >> 16) & 0xFF));
+}
+
+DWORD CDrawManager::MixColors(DWORD a, double factorA, DWORD b, double factorB)
+{
+    auto channel = [&](int shift) {
+        return Truncate(factorA * ((a >> shift) & 0xFF) + factorB * ((b >> shift) & 0xFF)) & 0xFF;
+    };
+    return Channels(channel(0), channel(8), channel(16));
+}
+
+// ---- Sizes
+
+SIZE CDrawManager::GetIconSize(HICON icon)
+{
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+        return SIZE{0, 0};
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    return SIZE{static_cast<LONG>(info.xHotspot * 2), static_cast<LONG>(info.yHotspot * 2)};
+}
+
+SIZE CDrawManager::GetBitmapSize(HBITMAP bitmap)
+{
+    BITMAP info{};
+    if (!bitmap || !GetObjectW(bitmap, sizeof(info), &info))
+        return SIZE{0, 0};
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
+// ---- Gradients and fill styles
+
+void CDrawManager::FillGradient(HDC dc, const RECT& rect, COLORREF first, COLORREF last, BOOL horizontal)
+{
+    const int start = horizontal ? rect.left : rect.top;
+    const int length = horizontal ? rect.right - rect.left : rect.bottom - rect.top;
+    for (int i = 0; i < 64; ++i) {
+        const int from = start + ((i * length) >> 6);
+        const int to = start + (((i + 1) * length) >> 6);
+        if (from >= to)
+            continue;
+        auto channel = [&](int c0, int c1) { return (c0 * (64 - i) + c1 * i) >> 6; };
+        const COLORREF color =
+            RGB(channel(GetRValue(first), GetRValue(last)), channel(GetGValue(first), GetGValue(last)),
+                channel(GetBValue(first), GetBValue(last)));
+        RECT band = horizontal ? RECT{from, rect.top, to, rect.bottom} : RECT{rect.left, from, rect.right, to};
+        HBRUSH brush = CreateSolidBrush(color);
+        if (!brush)
+            return;
+        FillRect(dc, &band, brush);
+        DeleteObject(brush);
+    }
+}
+
+void CDrawManager::FillEffect(HDC dc, int style, const RECT& rect, COLORREF begin, COLORREF middle, COLORREF end,
+                              int granularity, int tint)
+{
+    const int halfX = rect.left + (rect.right - rect.left) / 2;
+    const int halfY = rect.top + (rect.bottom - rect.top) / 2;
+    switch (style) {
+    case kFillHGradient:
+        FillGradient(dc, rect, begin, end, TRUE);
+        return;
+    case kFillVGradient:
+        FillGradient(dc, rect, begin, end, FALSE);
+        return;
+    case kFillHCGradient:
+        FillGradient(dc, RECT{rect.left, rect.top, halfX, rect.bottom}, begin, end, TRUE);
+        FillGradient(dc, RECT{halfX, rect.top, rect.right, rect.bottom}, end, begin, TRUE);
+        return;
+    case kFillVCGradient:
+        FillGradient(dc, RECT{rect.left, rect.top, rect.right, halfY}, begin, end, FALSE);
+        FillGradient(dc, RECT{rect.left, halfY, rect.right, rect.bottom}, end, begin, FALSE);
+        return;
+    case kFill3HGradient:
+        FillGradient(dc, RECT{rect.left, rect.top, halfX, rect.bottom}, begin, middle, TRUE);
+        FillGradient(dc, RECT{halfX, rect.top, rect.right, rect.bottom}, middle, end, TRUE);
+        return;
+    case kFill3VGradient:
+        FillGradient(dc, RECT{rect.left, rect.top, rect.right, halfY}, begin, middle, FALSE);
+        FillGradient(dc, RECT{rect.left, halfY, rect.right, rect.bottom}, middle, end, FALSE);
+        return;
+    default:
+        break;
+    }
+    if (style >= kFillNoise && style <= kFillMetal) {
+        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+        if (width <= 0 || height <= 0)
+            return;
+        RenderTexture(RECT{0, 0, width, height}, style, granularity, tint, begin, middle, end);
+        texture.Blit(dc, rect.left, rect.top);
+        return;
+    }
+    HBRUSH brush = CreateSolidBrush(begin);
+    if (!brush)
+        return;
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void CDrawManager::RenderTexture(const RECT& rect, int style, int granularity, int tint, COLORREF begin,
+                                 COLORREF middle, COLORREF end)
+{
+    const int W = rect.right - rect.left, H = rect.bottom - rect.top;
+    if (W <= 0 || H <= 0 || style < kFillNoise || style > kFillMetal)
+        return;
+    if (!texture.Allocate(W, H, 8))
+        return;
+
+    // The palette: end into middle (entries 0 to 128), then middle into begin
+    // (128 to 255), tinted towards begin.
+    auto blend = [](COLORREF from, COLORREF to, int i, int shift) {
+        return static_cast<BYTE>(((128 - i) * ((from >> shift) & 0xFF) + i * ((to >> shift) & 0xFF)) / 128);
+    };
+    for (int i = 0; i <= 128; ++i)
+        texture.PutPaletteEntry(i, blend(end, middle, i, 0), blend(end, middle, i, 8), blend(end, middle, i, 16));
+    for (int i = 1; i <= 128; ++i)
+        texture.PutPaletteEntry(127 + i, blend(middle, begin, i, 0), blend(middle, begin, i, 8),
+                                blend(middle, begin, i, 16));
+    texture.TintPalette(begin, tint);
+
+    const int g = granularity & 0xFF;
+    const int m = g ? 2 * g : 1;
+    const int t = 32767 / m;
+    const int u = 255 - 2 * g;
+    const int v = u / 2;
+    auto noise = [&] { return Random() / t - g; };
+    const int rowBytes = texture.RowBytes();
+    BYTE* bits = texture.PixelBits();
+    // Rows in storage order: y = 0 is the bottom row.
+    auto at = [&](int x, int y) -> BYTE& { return bits[static_cast<size_t>(y) * rowBytes + x]; };
+    auto put = [&](int x, int y, long long value) { at(x, y) = static_cast<BYTE>(value); };
+    // A division of a negative value truncates towards zero, as C++'s does.
+    auto bump = [&](int a, int n) {
+        long long d = static_cast<long long>(a) * 255 / n - 127;
+        d = (128 - g) * (d * d * d / 16384);
+        return d / 128 + 128;
+    };
+
+    switch (style) {
+    case kFillNoise:
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                put(x, y, 128 + noise());
+        break;
+    case kFillDiagShade:
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                put(x, y, g + static_cast<long long>(v) * y / H + static_cast<long long>(v) * (W - x) / W + noise());
+        break;
+    case kFillHShade:
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                put(x, y, g + static_cast<long long>(u) * y / H + noise());
+        break;
+    case kFillVShade:
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                put(x, y, g + static_cast<long long>(W - x) * u / W + noise());
+        break;
+    case kFillHBump:
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                put(x, y, bump(y, H) + noise());
+        break;
+    case kFillVBump:
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                put(x, y, bump(W - x, W) + noise());
+        break;
+    case kFillSoftBump:
+        for (int y = 0; y < H; ++y) {
+            const long long dy = static_cast<long long>(y) * 255 / H - 127;
+            for (int x = 0; x < W; ++x) {
+                const long long dx = static_cast<long long>(W - x) * 255 / W - 127;
+                const long long a = (128 - g) * (dy * dy * dy / 16384 + dx * dx * dx / 16384);
+                long long b = a / 128 + 128;
+                b = std::max<long long>(b, g);
+                if (b > 255 - g)
+                    b = 255 - g;
+                put(x, y, b + noise());
+            }
+        }
+        break;
+    case kFillHardBump: {
+        for (int y = 0; y < H; ++y) {
+            const long long dy = static_cast<long long>(y) * 255 / H - 127;
+            const long long row = (128 - 2 * g) * (dy * dy * dy / 16384) / 128 + 128;
+            for (int x = 0; x < W; ++x)
+                put(x, y, row + noise());
+        }
+        // The rounded ends; a picture narrower than 6 or lower than 2
+        // pixels takes divisors of 1.
+        const long long s = std::max(1, std::min(W / 6, 16));
+        const long long quarter = std::max(1LL, static_cast<long long>(H) * H / 4);
+        for (int y = 0; y < H; ++y) {
+            const long long dy = y - H / 2;
+            const long long a = W / 2 + dy * dy * s / quarter - s;
+            for (int x = 0; x < W; ++x) {
+                if (x - W / 2 > a)
+                    put(x, y, g + (static_cast<long long>(W - x) * 128) / s);
+                else if (x + a - W / 2 < 0)
+                    put(x, y, 255 - g - static_cast<long long>(x) * 128 / s);
+            }
+        }
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                put(x, y, at(x, y) + noise());
+        break;
+    }
+    case kFillMetal: {
+        texture.FillBits(0);
+        // Divisors of at least 1: above 32767 pixels the quotient would be 0.
+        const int perX = std::max(1, 32767 / W), perY = std::max(1, 32767 / H);
+        const int perLength = std::max(1, 32767 / std::min(W, H));
+        // Strokes count their rows from the top.
+        auto stroke = [&](long long x, long long top, int c) {
+            if (x >= 0 && x < W && top >= 0 && top < H)
+                at(static_cast<int>(x), H - 1 - static_cast<int>(top)) = static_cast<BYTE>(c);
+        };
+        for (int i = 0; i < 200; ++i) {
+            const int x0 = Random() / perX;
+            const int y0 = Random() / perY;
+            const int length = (Random() / perLength) / 2;
+            const int c = Random() / (32767 / 40);
+            for (int j = 0; j < length; ++j) {
+                if (x0 - j > 0 && y0 + j < H)
+                    stroke(x0 - j, y0 + j, c);
+                if (x0 + j < W && y0 - j > 0)
+                    stroke(static_cast<long long>(W) - x0 + j, y0 - j, c);
+            }
+        }
+        const int k = (u - 40) / 2;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                put(x, y,
+                    at(x, y) + static_cast<long long>(k) * y / H + static_cast<long long>(k) * (W - x) / W +
+                        Random() / t);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- Blits
+
+void CDrawManager::TileBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                           int tileWidth, int tileHeight)
+{
+    if (tileWidth <= 0 || tileHeight <= 0)
+        return;
+    for (int top = y; top < y + height; top += tileHeight)
+        for (int left = x; left < x + width; left += tileWidth)
+            BitBlt(dc, left, top, std::min(tileWidth, x + width - left), std::min(tileHeight, y + height - top), source,
+                   sourceX, sourceY, SRCCOPY);
+}
+
+void CDrawManager::BlendBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                            int opacity)
+{
+    if (opacity >= 100) {
+        BitBlt(dc, x, y, width, height, source, sourceX, sourceY, SRCCOPY);
+        return;
+    }
+    Section32 from(width, height), to(width, height);
+    if (!from.ok() || !to.ok())
+        return;
+    BitBlt(from.dc(), 0, 0, width, height, source, sourceX, sourceY, SRCCOPY);
+    BitBlt(to.dc(), 0, 0, width, height, dc, x, y, SRCCOPY);
+    const double p = std::max(opacity, 0) / 100.0;
+    for (size_t i = 0; i < to.count(); ++i)
+        to.pixels()[i] = MixColors(from.pixels()[i], p, to.pixels()[i], 1 - p);
+    BitBlt(dc, x, y, width, height, to.dc(), 0, 0, SRCCOPY);
+}
+
+void CDrawManager::AlphaBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY)
+{
+    Section32 from(width, height), to(width, height);
+    if (!from.ok() || !to.ok())
+        return;
+    BitBlt(from.dc(), 0, 0, width, height, source, sourceX, sourceY, SRCCOPY);
+    BitBlt(to.dc(), 0, 0, width, height, dc, x, y, SRCCOPY);
+    for (size_t i = 0; i < to.count(); ++i) {
+        const double p = (from.pixels()[i] >> 24) / 255.0;
+        to.pixels()[i] = MixColors(from.pixels()[i], p, to.pixels()[i], 1 - p);
+    }
+    BitBlt(dc, x, y, width, height, to.dc(), 0, 0, SRCCOPY);
+}
+
+// ---- Pictures with effects
+
+HBITMAP CDrawManager::MakeEffectBitmap(HBITMAP bitmap, int width, int height, DWORD effects, BOOL masked,
+                                       COLORREF maskColor, COLORREF color)
+{
+    if (!bitmap)
+        return nullptr;
+    Section32 section(width, height);
+    if (!section.ok())
+        return nullptr;
+    {
+        SelectedBitmap source(bitmap);
+        if (!source.dc())
+            return nullptr;
+        // A monochrome source: 0 black, 1 white.
+        SetTextColor(section.dc(), RGB(0, 0, 0));
+        SetBkColor(section.dc(), RGB(255, 255, 255));
+        BitBlt(section.dc(), 0, 0, width, height, source.dc(), 0, 0, SRCCOPY);
+    }
+    const DWORD mask = PixelOf(maskColor);
+    const DWORD fixed = PixelOf(color);
+    DWORD* pixels = section.pixels();
+    for (size_t i = 0; i < section.count(); ++i) {
+        DWORD p = pixels[i];
+        const DWORD alpha = p & 0xFF000000u;
+        if (alpha)
+            hasAlpha = 1;
+        if (masked && p == mask) {
+            p = 0;
+        } else {
+            if (effects & kEffectGrey)
+                p = LumaOfPixel(p);
+            if (effects & kEffectDarken)
+                p = DarkenColor(p, 0.75);
+            if (effects & kEffectLighten)
+                p = LightenColor(p, 0.25);
+            if (effects & kEffectColor)
+                p = fixed;
+            p = (p & 0xFFFFFF) | alpha;
+        }
+        if (effects & kEffectInvert)
+            p = InvertColor(p) | (p & 0xFF000000u);
+        pixels[i] = p;
+    }
+    return section.Take();
+}
+
+void CDrawManager::DrawBitmapWithEffects(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, BOOL masked,
+                                         COLORREF maskColor, DWORD style, BOOL shadowRoom, int dx, int dy, int blurX,
+                                         int blurY, COLORREF color)
+{
+    hasAlpha = 0;
+    if (!bitmap || width <= 0 || height <= 0)
+        return;
+    const SIZE size = GetBitmapSize(bitmap);
+    HBITMAP scaled = CreateCompatibleBitmap(dc, width, height);
+    if (!scaled)
+        return;
+    {
+        SelectedBitmap from(bitmap), to(scaled);
+        if (!from.dc() || !to.dc()) {
+            DeleteObject(scaled);
+            return;
+        }
+        if (size.cx == width && size.cy == height)
+            BitBlt(to.dc(), 0, 0, width, height, from.dc(), 0, 0, SRCCOPY);
+        else
+            StretchBlt(to.dc(), 0, 0, width, height, from.dc(), 0, 0, size.cx, size.cy, SRCCOPY);
+    }
+    HBITMAP maskImage =
+        MakeEffectBitmap(scaled, width, height, kEffectInvert | kEffectColor, masked, maskColor, RGB(255, 255, 255));
+    HBITMAP picture = MakeEffectBitmap(scaled, width, height, style, masked, maskColor, color);
+    if (maskImage && picture) {
+        if (shadowRoom) {
+            if (style & (kEffectShadow | kEffectSoftShadow)) {
+                HBITMAP shadowMask = MakeEffectBitmap(scaled, width, height, kEffectInvert | kEffectColor, masked,
+                                                      maskColor, InvertColor(color));
+                if (shadowMask) {
+                    DrawShadow(dc, x + dx, y + dy, width, height, shadowMask, (style & kEffectSoftShadow) != 0, blurX,
+                               blurY);
+                    DeleteObject(shadowMask);
+                }
+            } else {
+                x += dx;
+                y += dy;
+            }
+        }
+        SelectedBitmap pictureDc(picture);
+        if (hasAlpha) {
+            AlphaBlt(dc, x, y, width, height, pictureDc.dc(), 0, 0);
+        } else {
+            SelectedBitmap maskDc(maskImage);
+            BitBlt(dc, x, y, width, height, maskDc.dc(), 0, 0, SRCAND);
+            BitBlt(dc, x, y, width, height, pictureDc.dc(), 0, 0, SRCPAINT);
+        }
+    }
+    if (picture)
+        DeleteObject(picture);
+    if (maskImage)
+        DeleteObject(maskImage);
+    DeleteObject(scaled);
+}
+
+void CDrawManager::DrawIconWithEffects(HDC dc, int x, int y, int width, int height, HICON icon, DWORD style,
+                                       BOOL shadowRoom, int dx, int dy, int blurX, int blurY, COLORREF color)
+{
+    hasAlpha = 0;
+    if (!icon || width <= 0 || height <= 0)
+        return;
+    const SIZE size = GetIconSize(icon);
+    HICON copy = size.cx == width && size.cy == height ? CopyIcon(icon) : ResizeIcon(icon, width, height);
+    if (!copy)
+        return;
+    ICONINFO info{};
+    if (!GetIconInfo(copy, &info)) {
+        DestroyIcon(copy);
+        return;
+    }
+    const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+    HBITMAP picture = (style & kEffectColor)
+                          ? MakeEffectBitmap(info.hbmMask, width, height, style, TRUE, white, color)
+                          : MakeEffectBitmap(info.hbmColor, width, height, style, TRUE, black, color);
+    if (picture) {
+        const int pictureAlpha = hasAlpha;
+        if (shadowRoom) {
+            if (style & (kEffectShadow | kEffectSoftShadow)) {
+                HBITMAP shadowMask = MakeEffectBitmap(info.hbmMask, width, height, kEffectInvert | kEffectColor, TRUE,
+                                                      white, InvertColor(color));
+                if (shadowMask) {
+                    DrawShadow(dc, x + dx, y + dy, width, height, shadowMask, (style & kEffectSoftShadow) != 0, blurX,
+                               blurY);
+                    DeleteObject(shadowMask);
+                }
+            } else {
+                x += dx;
+                y += dy;
+            }
+        }
+        hasAlpha = pictureAlpha;
+        SelectedBitmap pictureDc(picture);
+        if (hasAlpha) {
+            AlphaBlt(dc, x, y, width, height, pictureDc.dc(), 0, 0);
+        } else {
+            SelectedBitmap maskDc(info.hbmMask);
+            const COLORREF text = SetTextColor(dc, black);
+            const COLORREF back = SetBkColor(dc, white);
+            BitBlt(dc, x, y, width, height, maskDc.dc(), 0, 0, SRCAND);
+            SetBkColor(dc, back);
+            SetTextColor(dc, text);
+            BitBlt(dc, x, y, width, height, pictureDc.dc(), 0, 0, SRCPAINT);
+        }
+        DeleteObject(picture);
+    }
+    if (info.hbmMask)
+        DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        DeleteObject(info.hbmColor);
+    DestroyIcon(copy);
+}
+
+void CDrawManager::DrawStripFrame(HDC dc, int x, int y, int width, int height, HBITMAP strip, int index, int frameWidth,
+                                  int frameHeight, BOOL masked, COLORREF maskColor, DWORD style, BOOL shadowRoom,
+                                  int dx, int dy, int blurX, int blurY, COLORREF color)
+{
+    if (!strip || frameWidth <= 0 || frameHeight <= 0 || index < 0)
+        return;
+    const SIZE size = GetBitmapSize(strip);
+    const int columns = size.cx / frameWidth, rows = size.cy / frameHeight;
+    if (columns <= 0 || rows <= 0 || index >= columns * rows)
+        return;
+    HBITMAP frame = CreateCompatibleBitmap(dc, frameWidth, frameHeight);
+    if (!frame)
+        return;
+    {
+        SelectedBitmap from(strip), to(frame);
+        if (!from.dc() || !to.dc()) {
+            DeleteObject(frame);
+            return;
+        }
+        BitBlt(to.dc(), 0, 0, frameWidth, frameHeight, from.dc(), frameWidth * (index % columns),
+               frameHeight * (index / columns), SRCCOPY);
+    }
+    DrawBitmapWithEffects(dc, x, y, width, height, frame, masked, maskColor, style, shadowRoom, dx, dy, blurX, blurY,
+                          color);
+    DeleteObject(frame);
+}
+
+HICON CDrawManager::ResizeIcon(HICON icon, int width, int height)
+{
+    ICONINFO info{};
+    if (!icon || width <= 0 || height <= 0 || !GetIconInfo(icon, &info))
+        return nullptr;
+    const int sourceWidth = static_cast<int>(info.xHotspot * 2), sourceHeight = static_cast<int>(info.yHotspot * 2);
+    // A new bitmap of width x height like the old one, with the old one stretched into it.
+    auto resized = [&](HBITMAP old) -> HBITMAP {
+        BITMAP format{};
+        if (!old || !GetObjectW(old, sizeof(format), &format))
+            return nullptr;
+        HBITMAP made = CreateBitmap(width, height, format.bmPlanes, format.bmBitsPixel, nullptr);
+        if (!made)
+            return nullptr;
+        SelectedBitmap from(old), to(made);
+        if (!from.dc() || !to.dc()) {
+            DeleteObject(made);
+            return nullptr;
+        }
+        StretchBlt(to.dc(), 0, 0, width, height, from.dc(), 0, 0, sourceWidth, sourceHeight, SRCCOPY);
+        return made;
+    };
+    HBITMAP mask = resized(info.hbmMask);
+    HBITMAP color = info.hbmColor ? resized(info.hbmColor) : nullptr;
+    HICON made = nullptr;
+    if (mask && (color || !info.hbmColor)) {
+        ICONINFO madeInfo{info.fIcon, static_cast<DWORD>(width / 2), static_cast<DWORD>(height / 2), mask, color};
+        made = CreateIconIndirect(&madeInfo);
+    }
+    for (HBITMAP bitmap : {mask, color, info.hbmMask, info.hbmColor})
+        if (bitmap)
+            DeleteObject(bitmap);
+    return made;
+}
+
+// ---- Shadows
+
+void CDrawManager::BoxBlurFactors(int width, int height, const DWORD* pixels, int kernelX, int kernelY, double* out)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    kernelX = std::max(kernelX, 1);
+    kernelY = std::max(kernelY, 1);
+    const int left = kernelX / 2, top = kernelY / 2;
+    const int gridHeight = height + kernelY - 1;
+    // The grid's value at (gx, gy): a pixel's blue byte inside, 255 on the border.
+    auto grid = [&](int gx, int gy) -> uint32_t {
+        const int px = gx - left, py = gy - top;
+        if (px < 0 || px >= width || py < 0 || py >= height)
+            return 255;
+        return pixels[static_cast<size_t>(py) * width + px] & 0xFF;
+    };
+    // Sums of kernelX along each grid row, for each output column.
+    std::vector<uint32_t> rows(static_cast<size_t>(gridHeight) * width);
+    for (int gy = 0; gy < gridHeight; ++gy) {
+        uint32_t* row = &rows[static_cast<size_t>(gy) * width];
+        if (gy < top || gy >= top + height) {
+            std::fill(row, row + width, 255u * kernelX);
+            continue;
+        }
+        uint32_t sum = 0;
+        for (int gx = 0; gx < kernelX; ++gx)
+            sum += grid(gx, gy);
+        row[0] = sum;
+        for (int x = 1; x < width; ++x) {
+            sum += grid(x + kernelX - 1, gy);
+            sum -= grid(x - 1, gy);
+            row[x] = sum;
+        }
+    }
+    // Then kernelY of those down each column.
+    const double whole = static_cast<double>(kernelX) * kernelY * 255;
+    for (int x = 0; x < width; ++x) {
+        uint64_t sum = 0;
+        for (int gy = 0; gy < kernelY; ++gy)
+            sum += rows[static_cast<size_t>(gy) * width + x];
+        out[x] = sum / whole;
+        for (int y = 1; y < height; ++y) {
+            sum += rows[static_cast<size_t>(y + kernelY - 1) * width + x];
+            sum -= rows[static_cast<size_t>(y - 1) * width + x];
+            out[static_cast<size_t>(y) * width + x] = sum / whole;
+        }
+    }
+}
+
+bool CDrawManager::BuildShadowFactors(int width, int height, HBITMAP mask, BOOL gradient, int blurX, int blurY,
+                                      double* factors)
+{
+    if (!mask || width <= 0 || height <= 0)
+        return false;
+    Section32 shape(width, height);
+    if (!shape.ok())
+        return false;
+    SelectedBitmap source(mask);
+    if (!source.dc())
+        return false;
+    if (gradient) {
+        // A kernel of at least 1 pixel, odd so that it centres on the pixel.
+        blurX = std::max(blurX, 1) | 1;
+        blurY = std::max(blurY, 1) | 1;
+        PatBlt(shape.dc(), 0, 0, width, height, WHITENESS);
+        // The mask shrinks by the blur, which spreads it back to the full size.
+        if (width - blurX > 0 && height - blurY > 0) {
+            const SIZE size = GetBitmapSize(mask);
+            StretchBlt(shape.dc(), blurX / 2, blurY / 2, width - blurX, height - blurY, source.dc(), 0, 0, size.cx,
+                       size.cy, SRCCOPY);
+        }
+        BoxBlurFactors(width, height, shape.pixels(), blurX, blurY, factors);
+    } else {
+        BitBlt(shape.dc(), 0, 0, width, height, source.dc(), 0, 0, SRCCOPY);
+        for (size_t i = 0; i < shape.count(); ++i)
+            factors[i] = (shape.pixels()[i] & 0xFF) / 255.0;
+    }
+    return true;
+}
+
+void CDrawManager::ApplyShadowFactors(HDC dc, int x, int y, int width, int height, const double* factors)
+{
+    Section32 area(width, height);
+    if (!area.ok())
+        return;
+    BitBlt(area.dc(), 0, 0, width, height, dc, x, y, SRCCOPY);
+    for (size_t i = 0; i < area.count(); ++i)
+        area.pixels()[i] = DarkenColor(area.pixels()[i], factors[i]);
+    BitBlt(dc, x, y, width, height, area.dc(), 0, 0, SRCCOPY);
+}
+
+void CDrawManager::DrawShadow(HDC dc, int x, int y, int width, int height, HBITMAP mask, BOOL gradient, int blurX,
+                              int blurY)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    std::vector<double> factors(static_cast<size_t>(width) * height);
+    if (BuildShadowFactors(width, height, mask, gradient, blurX, blurY, factors.data()))
+        ApplyShadowFactors(dc, x, y, width, height, factors.data());
+}
+
+// ---- Frames and lines
+
+void CDrawManager::DrawFrameRect(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight, int style, int width)
+{
+    HPEN first = StylePen(style, width, topLeft);
+    if (!first)
+        return;
+    const int half = width / 2;
+    const int x1 = rect.left + half, y1 = rect.top + half, x2 = rect.right - half, y2 = rect.bottom - half;
+    const int d = 2 * width;
+    const bool twice = style == kLineDouble;
+    HGDIOBJ previous = SelectObject(dc, first);
+    Path(dc, {{x1, y2}, {x1, y1}, {x2, y1}});
+    if (twice)
+        Path(dc, {{x1 + d, y2 - d}, {x1 + d, y1 + d}, {x2 - d, y1 + d}});
+    HPEN second = nullptr;
+    if (bottomRight != topLeft) {
+        second = StylePen(style, width, bottomRight);
+        if (second)
+            SelectObject(dc, second);
+    }
+    Path(dc, {{x2, y1}, {x2, y2}, {x1, y2}});
+    if (twice)
+        Path(dc, {{x2 - d, y1 + d}, {x2 - d, y2 - d}, {x1 + d, y2 - d}});
+    SelectObject(dc, previous);
+    if (second)
+        DeleteObject(second);
+    DeleteObject(first);
+}
+
+void CDrawManager::DrawStyledLine(HDC dc, int x1, int y1, int x2, int y2, COLORREF color, int style, int width)
+{
+    HPEN pen = StylePen(style, width, color);
+    if (!pen)
+        return;
+    HGDIOBJ previous = SelectObject(dc, pen);
+    Line(dc, x1, y1, x2, y2);
+    if (style == kLineDouble) {
+        const int d = 2 * width;
+        if (y1 == y2)
+            Line(dc, x1, y1 + d, x2, y2 + d);
+        else if (x1 == x2)
+            Line(dc, x1 + d, y1, x2 + d, y2);
+        else
+            Line(dc, x1 + d, y1 + d, x2 + d, y2 + d);
+    }
+    SelectObject(dc, previous);
+    DeleteObject(pen);
+}

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/harness/ChildProcess.h"
+#include "tessel/png.h"
+#include "testing/image_compare.h"
+#include "testing/temp_folder.h"
+#include "win/module.h"
+#include "win/wtext.h"
+
+using namespace tessel::platform;
+
+// The effects page, headless, against its checked-in picture: only the
+// test font draws text on it, so it matches exactly; its textures come
+// first in a fresh process, so their noise is the same every run.
+TEST(HtmlviewGallery, EffectsPageMatchesItsPicture)
+{
+    TempFolder temp;
+    const std::string snapshot = temp.Native() + "/effects.png";
+    const std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "effects", "--snapshot", snapshot}), 0);
+    HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(
+        MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/effects_page.png", RECT{0, 0, 640, 500}, "effects_page"));
+    DeleteObject(drawn);
+}

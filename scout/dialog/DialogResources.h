@@ -1,0 +1,35 @@
+// The resources of ScoutDlg's own module (scout/resources/resources.txt):
+// the ids of its pictures, and the module that holds them.
+#pragma once
+
+#include "win/gdi.h"
+
+// The library's own module: its texts and pictures are the dialog's. (A
+// program that links the dialog's code carries them itself.)
+HINSTANCE ScoutResourceModule();
+// A picture of that module as a DIB section; null when it is missing.
+HBITMAP LoadScoutBitmap(UINT id);
+
+// Pictures of the device list, its header and its status marks.
+enum ScoutBitmap : unsigned {
+    IDB_SORT_UP = 5002,          // 7 x 10, white around the arrow
+    IDB_CHECK_IMAGES = 5003,     // four 14 x 14 check boxes on green
+    IDB_HEADER_BACK = 5004,      // 1 x 18 strip behind the header
+    IDB_HEADER_HOT_MID = 5005,   // 1 x 18, the hot column's middle
+    IDB_HEADER_HOT_LEFT = 5006,  // 4 x 18 edges of the hot column
+    IDB_HEADER_HOT_RIGHT = 5007,
+    IDB_HEADER_PRESSED_MID = 5008,   // 1 x 18, the pressed column's middle
+    IDB_HEADER_PRESSED_LEFT = 5009,  // 4 x 18 edges of the pressed column
+    IDB_HEADER_PRESSED_RIGHT = 5010,
+    IDB_SORT_DOWN = 5011,       // 7 x 10, white around the arrow
+    IDB_STATUS_ERROR = 5012,    // 16 x 16 on white
+    IDB_STATUS_WARNING = 5013,  // 16 x 16 on white
+    IDB_STATUS_LOGIN = 5014,    // 16 x 16 on white
+    IDB_ROW_HEIGHT = 5022,      // 1 x 27: the small image that makes rows 28 pixels high
+    IDB_STATUS_OFFLINE = 9104,  // 21 x 21 on white
+};
+
+// The colour the check images are drawn on (their mask), and the one the
+// status marks and sort arrows are drawn on (transparent when they are put).
+constexpr COLORREF kCheckImageMask = RGB(0, 255, 0);
+constexpr COLORREF kMarkBackground = RGB(255, 255, 255);

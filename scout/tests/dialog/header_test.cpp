@@ -1,0 +1,212 @@
+// The device list's header: its height, the check-all box, the column under
+// the mouse, the hover and pressed looks, the sort arrow, and what it
+// refuses (double clicks, column 0's divider).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/ListDialog.h"
+
+using namespace tessel::platform;
+using namespace scout_dialog_test;
+
+namespace {
+
+constexpr uint32_t kBack = 0xFFFFFF;        // the top of the header's background strip
+constexpr uint32_t kHotTop = 0xF6FAFE;      // the top of the hot column's strip
+constexpr uint32_t kPressedTop = 0xD6E5F4;  // the top of the pressed column's strip
+constexpr uint32_t kArrow = 0x205689;
+
+class ListHeader : public ListDialogTest {
+protected:
+    static int HeaderImage(CCheckHeadCtrl& header)
+    {
+        HDITEMW item{};
+        item.mask = HDI_IMAGE;
+        header.GetItem(0, &item);
+        return item.iImage;
+    }
+    // The steps that hover the header at x: a move arms the tracking, the
+    // hover time passes, a second move finds the column.
+    std::vector<std::function<void()>> Hover(const HWND& header, int x)
+    {
+        return {[this, &header, x] {
+                    MoveTo(header, POINT{x, 9});
+                },
+                [this] { Wait(5); },
+                [this, &header, x] {
+                    MoveTo(header, POINT{x + 1, 9});
+                }};
+    }
+};
+
+}  // namespace
+
+TEST_F(ListHeader, IsEighteenPixelsHighAndChecksAllRowsTwice)
+{
+    for (int mode : {1, 5}) {
+        CListDialog dialog(mode, true);
+        Run(dialog, {[&] {
+                         for (int i = 0; i < 4; ++i)
+                             dialog.AddRow(Record(i));
+                         dialog.m_listCtrl.ShowHeaderCheckBox();
+                         dialog.m_listCtrl.SetItemCheck(2, true);
+                     },
+                     [&] {
+                         CRect header;
+                         dialog.m_listCtrl.m_header.GetWindowRect(&header);
+                         EXPECT_EQ(header.Height(), 18);
+                         EXPECT_EQ(dialog.m_listCtrl.m_header.m_nHeight, 18);
+                         CRect row;
+                         dialog.m_listCtrl.GetItemRect(0, &row, LVIR_BOUNDS);
+                         EXPECT_EQ(row.top, 18);
+                         Click(dialog.m_listCtrl.m_header.m_hWnd, POINT{12, 9});
+                     },
+                     [&] {
+                         CCheckListCtrl& list = dialog.m_listCtrl;
+                         if (mode == 5) {
+                             EXPECT_EQ(list.GetCheck(0), FALSE) << "no check-all box in mode 5";
+                             return;
+                         }
+                         for (int i = 0; i < 4; ++i)
+                             EXPECT_TRUE(list.GetCheck(i)) << i;
+                         EXPECT_EQ(list.m_selectedRows.size(), 4u);
+                         EXPECT_EQ(HeaderImage(list.m_header), 2);
+                         Click(list.m_header.m_hWnd, POINT{12, 9});
+                     },
+                     [&] {
+                         CCheckListCtrl& list = dialog.m_listCtrl;
+                         if (mode == 5)
+                             return;
+                         for (int i = 0; i < 4; ++i)
+                             EXPECT_FALSE(list.GetCheck(i)) << i;
+                         EXPECT_TRUE(list.m_selectedRows.empty());
+                         EXPECT_EQ(HeaderImage(list.m_header), 1);
+                     }});
+    }
+}
+
+TEST_F(ListHeader, TheColumnUnderTheMouseFollowsItsRule)
+{
+    CListDialog dialog(1, true);
+    Run(dialog, {[&] {
+            // Widths 50, 190, 150, 126, 146: column 0 is 0 < x < 41, column k
+            // between its start + 10 - 3 and its end + 10 - 18 (exclusive).
+            struct Case {
+                int x;
+                int y;
+                int column;
+            };
+            const Case cases[] = {{0, 5, -1},  {1, 5, 0},    {40, 5, 0},   {41, 5, -1},   {57, 5, -1},
+                                  {58, 5, 1},  {231, 5, 1},  {232, 5, -1}, {247, 5, -1},  {248, 5, 2},
+                                  {381, 5, 2}, {382, 5, -1}, {398, 5, 3},  {507, 5, 3},   {524, 5, 4},
+                                  {653, 5, 4}, {654, 5, -1}, {100, 27, 1}, {100, 28, -1}, {100, -3, 1}};
+            CCheckHeadCtrl& header = dialog.m_listCtrl.m_header;
+            for (const Case& c : cases) {
+                header.m_ptMouse = CPoint(c.x, c.y);
+                EXPECT_EQ(header.HitTestColumn(), c.column) << c.x << "," << c.y;
+            }
+        }});
+}
+
+TEST_F(ListHeader, HoverPressedAndSortArrowLooks)
+{
+    CListDialog dialog(1, true);
+    HWND header = nullptr;
+    std::vector<std::function<void()>> steps{[&] {
+        for (int i = 0; i < 3; ++i)
+            dialog.AddRow(Record(i));
+        header = dialog.m_listCtrl.m_header.m_hWnd;
+    }};
+    for (auto& step : Hover(header, 300))
+        steps.push_back(step);
+    steps.insert(steps.end(),
+                 {[&] {
+                      CCheckHeadCtrl& head = dialog.m_listCtrl.m_header;
+                      EXPECT_EQ(head.m_bHot, 1);
+                      EXPECT_EQ(head.m_nHoverColumn, 2);
+                      // Only column 2 shows the hover strip and the blue-grey text.
+                      EXPECT_EQ(ClientPixel(header, 300, 0), kHotTop);
+                      EXPECT_EQ(ClientPixel(header, 100, 0), kBack);
+                      EXPECT_EQ(ClientPixel(header, 450, 0), kBack);
+                      InjectMouseButton(MouseButton::Left, true);
+                  },
+                  [&] {
+                      EXPECT_EQ(dialog.m_listCtrl.m_header.m_nPressedColumn, 2);
+                      EXPECT_EQ(ClientPixel(header, 300, 0), kPressedTop);
+                      InjectMouseButton(MouseButton::Left, false);
+                  },
+                  [&] {
+                      CCheckHeadCtrl& head = dialog.m_listCtrl.m_header;
+                      EXPECT_EQ(head.m_nPressedColumn, -1);
+                      EXPECT_EQ(head.m_nSortColumn, -1) << "sorting comes with the list's sorting";
+                      // An arrow up for ascending, down for descending, at (right - 13, 4).
+                      CRect item;
+                      head.GetItemRect(3, &item);
+                      struct Case {
+                          int order;
+                          bool up;
+                          bool down;
+                      };
+                      for (const Case& c : {Case{1, true, false}, Case{0, false, true}, Case{-1, false, false}}) {
+                          head.m_nSortColumn = 3;
+                          head.m_nSortOrder[3] = c.order;
+                          head.RedrawWindow();
+                          const int x = item.right - 13 + 3;
+                          // The apex in the middle, the base three pixels to each side.
+                          EXPECT_EQ(ClientPixel(header, x, 4 + 3) == kArrow, c.up || c.down) << c.order;
+                          EXPECT_EQ(ClientPixel(header, x + 3, 4 + 6) == kArrow, c.up) << c.order;
+                          EXPECT_EQ(ClientPixel(header, x + 3, 4 + 3) == kArrow, c.down) << c.order;
+                      }
+                      head.m_nSortOrder[3] = 1;
+                      head.RedrawWindow();
+                      ExpectGolden(header, TESSEL_GOLDEN_DIR, "header_hot_sorted", RECT{0, 0, kListWidth - 2, 18});
+                  }});
+    Run(dialog, steps);
+}
+
+TEST_F(ListHeader, DoubleClicksAndColumnZerosDividerAreRefused)
+{
+    CListDialog dialog(1, true);
+    HWND header = nullptr;
+    Run(dialog, {[&] {
+                     for (int i = 0; i < 3; ++i)
+                         dialog.AddRow(Record(i));
+                     header = dialog.m_listCtrl.m_header.m_hWnd;
+                     // A double click on the divider after column 1.
+                     POINT divider{240, 9};
+                     ClientToScreen(header, &divider);
+                     InjectClick(divider.x, divider.y);
+                     InjectClick(divider.x, divider.y);
+                 },
+                 [&] {
+                     EXPECT_EQ(dialog.m_listCtrl.GetColumnWidth(1), 190);
+                     // Column 0's divider: the arrow cursor, and no drag. (The
+                     // cursor follows the mouse's last move before this one.)
+                     MoveTo(header, POINT{49, 9});
+                 },
+                 [&] {
+                     MoveTo(header, POINT{50, 9});
+                 },
+                 [&] {
+                     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+                     MoveTo(header, POINT{239, 9});
+                 },
+                 [&] {
+                     MoveTo(header, POINT{240, 9});
+                 },
+                 [&] {
+                     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_SIZEWE)) << "other dividers resize";
+                     Wait(1000);
+                     POINT from{50, 9};
+                     POINT to{90, 9};
+                     ClientToScreen(header, &from);
+                     ClientToScreen(header, &to);
+                     InjectMouseMove(from.x, from.y);
+                     InjectMouseButton(MouseButton::Left, true);
+                     InjectMouseMove(to.x, to.y);
+                     InjectMouseButton(MouseButton::Left, false);
+                 },
+                 [&] { EXPECT_EQ(dialog.m_listCtrl.GetColumnWidth(0), 50); }});
+}
