@@ -326,7 +326,15 @@ HMODULE Load(const std::wstring& name, bool dataOnly = false)
     size_t slash = native.rfind('/');
     std::string fileName = slash == std::string::npos ? native : native.substr(slash + 1);
     std::string mapped = LibraryFileName(fileName);
-    if (fileName.empty() || mapped.empty() || detail::ModuleHidden(fileName)) {
+    if (fileName.empty() || detail::ModuleHidden(fileName)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    if (mapped.empty()) {
+        // A system library the layer does not have, unless a test library stands in for it.
+        std::string standIn = detail::StandInFor(fileName);
+        if (!standIn.empty() && IsFile(standIn))
+            return LoadFile(standIn);
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -378,6 +386,21 @@ HMODULE FindLoaded(const std::wstring& name)
 
     std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     std::string mapped = LibraryFileName(fileName);
+    if (mapped.empty()) {
+        std::string standIn = detail::StandInFor(fileName);
+        for (const detail::LoadedObject& object :
+             standIn.empty() ? std::vector<detail::LoadedObject>() : detail::LoadedObjects()) {
+            if (object.path != standIn)
+                continue;
+            void* handle = dlopen(object.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+            if (!handle)
+                continue;
+            dlclose(handle);
+            return Remember(handle, false);
+        }
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
     for (const std::string& candidate : {mapped, fileName}) {
         if (candidate.empty())
             continue;
