@@ -334,7 +334,7 @@ HMODULE Load(const std::wstring& name, bool dataOnly = false)
         // A system library the layer does not have, unless a test library stands in for it.
         std::string standIn = detail::StandInFor(fileName);
         if (!standIn.empty() && IsFile(standIn))
-            return LoadFile(standIn);
+            return LoadFile(standIn, dataOnly);
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
