@@ -62,7 +62,7 @@ int CompareVersions(const CString& version, const UpgradeConfig& config, bool us
     switch (CompareFirmwareVersions(version, config.NewFWVersion)) {
     case 0:
         OutputDebugStringW(usb ? L"TesselDLL:INITFWUPGRADE:: F/W Version Unknown!\n"
-                  : L"TesselDLL:INITFWUPGRADE::F/W Version Unknown!\n");
+                               : L"TesselDLL:INITFWUPGRADE::F/W Version Unknown!\n");
         return kStatusUnknownFirmware;
     case 1:
         OutputDebugStringW(L"TesselDLL:INITFWUPGRADE::Download - new f/w version!!\n");
@@ -76,7 +76,7 @@ int CompareVersions(const CString& version, const UpgradeConfig& config, bool us
         return kStatusSameFirmware;
     default:
         OutputDebugStringW(usb ? L"TesselDLL:INITFWUPGRADE:: Don't need to upgrade f/w - latest version!!\n"
-                  : L"TesselDLL:INITFWUPGRADE::Don't need to upgrade f/w - latest version!!\n");
+                               : L"TesselDLL:INITFWUPGRADE::Don't need to upgrade f/w - latest version!!\n");
         return kStatusLatestFirmware;
     }
 }

@@ -131,8 +131,9 @@ bool GiveUp(UpgradeJob& job, CHttpClientW& client)
     client.Cancel();
     client.ClearParams();
     client.ClearHeaders();
-    OutputDebugStringW(L"TesselDLL:FWUpgradeProcessThread:: HTTPS catch block Device is not responding. Please check the "
-          L"connection of the device and the computer.\n");
+    OutputDebugStringW(
+        L"TesselDLL:FWUpgradeProcessThread:: HTTPS catch block Device is not responding. Please check the "
+        L"connection of the device and the computer.\n");
     NotResponding(job);
     return false;
 }

@@ -12,8 +12,8 @@
 #include "win/codepage.h"
 #include "win/file.h"
 #include "win/handle.h"
-#include "win/usbprint.h"
 #include "win/path.h"
+#include "win/usbprint.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "engine/util/PrinterPortSteps.h"
 
 #include "engine/util/AddressUtil.h"
+#include "engine/util/FrameworkText.h"
 #include "engine/util/RegistryUtil.h"
 #include "engine/util/SpoolerQuery.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "engine/util/WSDPrinterPort.h"
-#include "engine/util/FrameworkText.h"
 #include "win/codepage.h"
 #include "win/handle.h"
 

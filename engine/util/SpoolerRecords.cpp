@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/util/AddressUtil.h"
-#include "engine/util/SpoolerQuery.h"
 #include "engine/util/FrameworkText.h"
+#include "engine/util/SpoolerQuery.h"
 #include "win/error.h"
 #include "win/globalmem.h"
 #include "win/path.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "engine/util/DeviceFiles.h"
+#include "engine/util/FrameworkText.h"
 #include "engine/util/UsbPrinterInterfaces.h"
 #include "engine/util/UsbPrinterPorts.h"
-#include "engine/util/FrameworkText.h"
 #include "win/file.h"
 
 using HalvernFramework::Common::USB::SUSBDeviceInfo;

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/util/AddressUtil.h"
-#include "engine/util/ZIZNetDeviceInfoImpl.h"
 #include "engine/util/FrameworkText.h"
+#include "engine/util/ZIZNetDeviceInfoImpl.h"
 #include "hfdll/SNMPSDK/SSNMP.h"
 
 using HalvernFramework::Common::Net::SNetDeviceInfo;

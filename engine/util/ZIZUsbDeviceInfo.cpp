@@ -1,7 +1,7 @@
 #include "engine/util/ZIZUsbDeviceInfo.h"
 
-#include "engine/util/ZIZUsbDeviceInfoImpl.h"
 #include "engine/util/FrameworkText.h"
+#include "engine/util/ZIZUsbDeviceInfoImpl.h"
 #include "hfdll/Common/USB/SUSBDeviceInfo.h"
 #include "hfdll/DiscoverySDK/SUSBDiscovery.h"
 #include "win/handle.h"

@@ -285,7 +285,8 @@ bool SDiscoveryHost::getSerialNumber(String& serialNumber) const
                       L"SDiscoveryHost::getSerialNumber: [ERROR] can't send request via %ts", answers))
             return false;
         if (answers.empty()) {
-            Inner::Report(kDiscoveryReportModule, L"SDiscoveryHost::getSerialNumber: [WARNING] host has not been found");
+            Inner::Report(kDiscoveryReportModule,
+                          L"SDiscoveryHost::getSerialNumber: [WARNING] host has not been found");
             return false;
         }
         SSNMPOidValue value;

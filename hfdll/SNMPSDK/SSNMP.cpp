@@ -145,8 +145,9 @@ bool SSNMP::init()
 {
     if (!SSNMPApp::IsInitialized()) {
         Inner::Report(kSnmpReportModule, L"WARNING! SNMP has been initialized for using in single thread!");
-        Inner::Report(kSnmpReportModule, L"WARNING! For using SNMP in several threads, initialization should be invoked "
-                               L"before first SSNMP object creating.");
+        Inner::Report(kSnmpReportModule,
+                      L"WARNING! For using SNMP in several threads, initialization should be invoked "
+                      L"before first SSNMP object creating.");
     }
     // Every client holds its own reference, so that destroying one never
     // stops net-snmp under the others.

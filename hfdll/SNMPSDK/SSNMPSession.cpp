@@ -158,14 +158,15 @@ void SSNMPSession::init(Callback callback, void* magic, unsigned long timeout)
         m_session = snmp_sess_open(&record);
         netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_CLIENT_ADDR, hadPrevious ? saved.c_str() : nullptr);
         if (!m_session) {
-            Inner::Report(kSnmpReportModule, L"ERROR: SSNMPSession::init: ::snmp_sess_open() failed for address [%ts]/[%ts]",
-                          localText, hostText);
+            Inner::Report(kSnmpReportModule,
+                          L"ERROR: SSNMPSession::init: ::snmp_sess_open() failed for address [%ts]/[%ts]", localText,
+                          hostText);
             int systemError = 0;
             int snmpError = 0;
             char* text = nullptr;
             snmp_error(&record, &systemError, &snmpError, &text);
-            Inner::Report(kSnmpReportModule, L"ERROR: SSNMPSession::init: ::snmp_sess_open(), error %d/%d '%s'", systemError,
-                          snmpError, text ? text : "");
+            Inner::Report(kSnmpReportModule, L"ERROR: SSNMPSession::init: ::snmp_sess_open(), error %d/%d '%s'",
+                          systemError, snmpError, text ? text : "");
             std::free(text);
             throw CreateFailedException();
         }
@@ -177,7 +178,8 @@ int SSNMPSession::SessionCallback(int operation, snmp_session* session, int, snm
 {
     Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: operation = %d", operation);
     if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE) {
-        Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE");
+        Inner::Report(kSnmpReportModule,
+                      L"SSNMPSession::SessionCallback: operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE");
         return 1;
     }
     // No exception may cross net-snmp's C code: the answer is dropped instead.
@@ -191,7 +193,8 @@ int SSNMPSession::SessionCallback(int operation, snmp_session* session, int, snm
 
 int SSNMPSession::handleAnswer(snmp_session* session, snmp_pdu* pdu, ISSNMPFunctor& functor)
 {
-    Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: pdu->errstat = %d", static_cast<int>(pdu->errstat));
+    Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: pdu->errstat = %d",
+                  static_cast<int>(pdu->errstat));
     if (pdu->errstat != 0)
         return 0;
     SSNMPSession* self = static_cast<SSNMPSession*>(session->myvoid);
@@ -203,7 +206,8 @@ int SSNMPSession::handleAnswer(snmp_session* session, snmp_pdu* pdu, ISSNMPFunct
     }
     if (transport->f_fmtaddr) {
         char* formatted = transport->f_fmtaddr(transport, pdu->transport_data, pdu->transport_data_length);
-        Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: formatted address: %s", formatted ? formatted : "");
+        Inner::Report(kSnmpReportModule, L"SSNMPSession::SessionCallback: formatted address: %s",
+                      formatted ? formatted : "");
         std::free(formatted);
     }
     Inner::THFString<wchar_t> address;
@@ -272,7 +276,8 @@ SSNMPOidDesc::OidValueType SSNMPSession::typeOfTag(const variable_list* var, con
     case ASN_OCTET_STR:
         return SSNMPOidDesc::OID_VALUE_STRING;
     default:
-        Inner::Report(kSnmpReportModule, L"[WARNING] SSNMPSession::SessionCallback: unsupported value type '%d' for oid '%ts'",
+        Inner::Report(kSnmpReportModule,
+                      L"[WARNING] SSNMPSession::SessionCallback: unsupported value type '%d' for oid '%ts'",
                       static_cast<int>(var->type), oid.isEmpty() ? L"" : &oid[0]);
         return SSNMPOidDesc::OID_VALUE_BYTE_BUFFER;
     }

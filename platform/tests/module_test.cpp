@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "tessel/modulefault.h"
 #include "testing/temp_folder.h"
 #include "win/error.h"
 #include "win/module.h"
@@ -143,6 +144,35 @@ TEST(LoadLibrary, PathsReferencesAndFailures)
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
+// As a data module a library is never loaded, so its initialiser never
+// runs; one that is loaded already answers with one more reference.
+TEST(LoadLibrary, AsDataFileRunsNoLibraryCode)
+{
+    auto started = [] { return GetEnvironmentVariableW(L"TESSEL_TESTMOD_STARTED", nullptr, 0) != 0; };
+    ASSERT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), nullptr);
+    SetEnvironmentVariableW(L"TESSEL_TESTMOD_STARTED", nullptr);
+    for (const std::wstring& name : {std::wstring(L"TesselTestMod.dll"), TestModulePath()}) {
+        SCOPED_TRACE(WideToUtf8(name));
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+        EXPECT_EQ(LoadLibraryExA(WideToUtf8(name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+        EXPECT_FALSE(started()) << "the library's initialiser ran";
+        EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), nullptr);
+    }
+
+    HMODULE loaded = LoadLibraryW(L"TesselTestMod.dll");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(started()) << "an ordinary load runs it";
+    HMODULE again = LoadLibraryExW(L"TesselTestMod.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    EXPECT_EQ(again, loaded);
+    EXPECT_TRUE(FreeLibrary(loaded));
+    EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), loaded) << "the data load holds a reference";
+    EXPECT_TRUE(FreeLibrary(again));
+    EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), nullptr);
+    SetEnvironmentVariableW(L"TESSEL_TESTMOD_STARTED", nullptr);
+}
+
 TEST(GetModuleHandle, NamesOfLoadedModules)
 {
     HMODULE program = GetModuleHandleW(nullptr);
@@ -194,4 +224,47 @@ TEST(GetModuleHandle, FromAnAddressInsideAModule)
     EXPECT_FALSE(GetModuleHandleExW(fromAddress, reinterpret_cast<LPCWSTR>(&onTheStack), &found));
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     EXPECT_EQ(found, nullptr);
+}
+
+// The system libraries the layer does not have fail to load, unless a test
+// library stands in for one: then loading the name loads it and looking the
+// name up finds it while it is loaded. Kernel has no ToolHelp functions.
+TEST(ModuleStandIn, TakesThePlaceOfAnAbsentSystemLibrary)
+{
+    for (const char* name : {"UXTHEME.DLL", "dwmapi.dll", "oleacc"}) {
+        SCOPED_TRACE(name);
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryA(name), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+        {
+            ModuleStandIn standIn(name, TestModulePath().c_str());
+            EXPECT_EQ(GetModuleHandleA(name), nullptr) << "not loaded yet";
+            HMODULE module = LoadLibraryA(name);
+            ASSERT_NE(module, nullptr);
+            EXPECT_EQ(FileNameOf(module), TestModulePath());
+            EXPECT_EQ(GetModuleHandleA(name), module);
+            EXPECT_EQ(GetModuleHandleW(Utf8ToWide(name).c_str()), module);
+            EXPECT_NE(GetProcAddress(module, "TesselTestModAnswer"), nullptr);
+            EXPECT_TRUE(FreeLibrary(module));
+            EXPECT_EQ(GetModuleHandleA(name), nullptr) << "unloaded with its last reference";
+        }
+        EXPECT_EQ(LoadLibraryA(name), nullptr) << "absent again";
+    }
+    // Only the layer's absent libraries can be stood in for; a hidden one stays hidden.
+    {
+        ModuleStandIn standIn("KERNEL32.DLL", TestModulePath().c_str());
+        EXPECT_EQ(PathFileName(FileNameOf(GetModuleHandleA("KERNEL32.DLL"))), L"libtessel_platform.so");
+    }
+    {
+        ModuleStandIn standIn("UXTHEME.DLL", TestModulePath().c_str());
+        ModuleFault fault("UXTHEME.DLL");
+        EXPECT_EQ(LoadLibraryA("UXTHEME.DLL"), nullptr);
+    }
+
+    HMODULE kernel = GetModuleHandleW(L"KERNEL32.DLL");
+    ASSERT_NE(kernel, nullptr);
+    SetLastError(0);
+    EXPECT_EQ(GetProcAddress(kernel, "CreateToolhelp32Snapshot"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_EQ(GetProcAddress(kernel, "Module32FirstW"), nullptr);
 }

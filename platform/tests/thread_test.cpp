@@ -137,3 +137,35 @@ TEST(Thread, BadArguments)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     CloseHandle(event);
 }
+
+// Priorities are accepted and change nothing: every thread stays normal.
+// Values outside the priority levels, and handles that are no threads, fail.
+TEST(Thread, PrioritiesAreAcceptedAndChangeNothing)
+{
+    Job job;
+    HANDLE thread = CreateThread(nullptr, 0, RunJob, &job, CREATE_SUSPENDED, nullptr);
+    ASSERT_NE(thread, nullptr);
+    for (int priority :
+         {THREAD_PRIORITY_IDLE, THREAD_PRIORITY_LOWEST, THREAD_PRIORITY_BELOW_NORMAL, THREAD_PRIORITY_NORMAL,
+          THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST, THREAD_PRIORITY_TIME_CRITICAL}) {
+        EXPECT_TRUE(SetThreadPriority(thread, priority)) << priority;
+        EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_NORMAL);
+    }
+    EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL));
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_NORMAL);
+    SetLastError(0);
+    EXPECT_FALSE(SetThreadPriority(thread, 3));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetLastError(0);
+    EXPECT_FALSE(SetThreadPriority(event, THREAD_PRIORITY_NORMAL));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetThreadPriority(event), THREAD_PRIORITY_ERROR_RETURN);
+    CloseHandle(event);
+
+    ResumeThread(thread);
+    SetEvent(job.go);
+    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+}

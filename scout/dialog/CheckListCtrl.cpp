@@ -474,13 +474,11 @@ void CCheckListCtrl::OnItemChanged(NMHDR* header, LRESULT* result)
     *result = 0;
     if (!m_bSearching && m_bHeaderCheckOn && m_nDialogMode == 5)
         return;
-    // The rule unchecks through changes that come back here: it runs once.
-    static thread_local bool unchecking = false;
-    if (!m_bSearching && !unchecking && nm->iItem >= 0 && static_cast<size_t>(nm->iItem) < m_rows.size() &&
+    if (!m_bSearching && !m_bUnchecking && nm->iItem >= 0 && static_cast<size_t>(nm->iItem) < m_rows.size() &&
         m_rows[static_cast<size_t>(nm->iItem)].loggedin == 0) {
-        unchecking = true;
+        m_bUnchecking = true;
         SetItemCheck(nm->iItem, false);
-        unchecking = false;
+        m_bUnchecking = false;
     }
     if (m_bHeaderCheckOn && nm->uChanged == LVIF_STATE) {
         bool anyUnchecked = false;

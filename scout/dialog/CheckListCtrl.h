@@ -90,6 +90,8 @@ public:
     bool m_bShowStatusIcon = true;
     CImageList m_checkImages;
     int m_bSearching = 0;
+    // The check rule unchecks through changes that come back to it: it runs once.
+    bool m_bUnchecking = false;
     // Chosen rows: their number, the set (row to row) and the anchor of
     // Shift-clicks.
     int m_nCheckedCount = 0;

@@ -5,8 +5,11 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <arpa/inet.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -121,8 +124,8 @@ TEST_F(FrameworkSessionTest, CommunityVersionsGetOverBothFamilies)
     }
 }
 
-// The engine id is not probed at open: net-snmp learns it from the agent's
-// first report and sends the request again, synchronously and asynchronously.
+// The engine id is not asked for at open but before the first request, which
+// goes out once the agent's report has named it, synchronously and asynchronously.
 TEST_F(FrameworkSessionTest, V3UsersGetSynchronouslyAndAsynchronously)
 {
     for (const TestHost* host : Agents()) {
@@ -284,6 +287,103 @@ TEST_F(FrameworkSessionTest, ReactorDeliversTheTimeOutAfterTheRetry)
     ASSERT_EQ(session.sendAsync(Request(SSNMPPDU::GET, {kSysLocation}), &second), SSNMPRes::SUCCESS);
     EXPECT_TRUE(reactor.run(300));
     EXPECT_TRUE(second.statuses.empty());
+}
+
+namespace {
+
+// Loopback UDP ports that are bound, so nothing answers, not even with an ICMP error.
+class SilentPorts {
+public:
+    explicit SilentPorts(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof(address);
+            if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+                getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+                ADD_FAILURE() << "no silent port";
+                if (fd >= 0)
+                    close(fd);
+                continue;
+            }
+            m_fds.push_back(fd);
+            ports.push_back(ntohs(address.sin_port));
+        }
+    }
+    ~SilentPorts()
+    {
+        for (int fd : m_fds)
+            close(fd);
+    }
+    std::vector<unsigned short> ports;
+
+private:
+    std::vector<int> m_fds;
+};
+
+}  // namespace
+
+// The engine id of an SNMPv3 agent is discovered through the reactor like any
+// other request: silent addresses cost one time-out together, not one each,
+// and the agents that answer are served meanwhile, every request queued
+// behind the discovery included.
+TEST_F(FrameworkSessionTest, V3DiscoveryOfSilentAddressesRunsInParallel)
+{
+    const uint32_t kTimeoutMs = 300;  // two tries: 600 ms for each silent address
+    SilentPorts silent(5);
+    ASSERT_EQ(silent.ports.size(), 5u);
+    struct Target {
+        NetSDK::SEndpoint remote;
+        bool answers;
+        SSNMPSession session;
+        SRecordingCallback callbacks[2];
+    };
+    std::vector<std::unique_ptr<Target>> targets;
+    for (unsigned short port : silent.ports)
+        targets.push_back(std::unique_ptr<Target>(new Target{Endpoint("127.0.0.1", port), false, {}, {}}));
+    for (const TestHost* host : Agents())
+        targets.push_back(std::unique_ptr<Target>(new Target{Endpoint(host->IPv4()), true, {}, {}}));
+
+    SSNMPReactor reactor;
+    const Clock::time_point start = Clock::now();
+    for (auto& target : targets) {
+        ASSERT_EQ(
+            target->session.open(V3Settings(kV3Users[1], kTimeoutMs, 1), target->remote, NetSDK::SIPAddress(), false),
+            SSNMPRes::SUCCESS);
+        ASSERT_TRUE(reactor.addSession(target->session));
+        for (SRecordingCallback& callback : target->callbacks) {
+            callback.start = start;
+            EXPECT_EQ(target->session.sendAsync(Request(SSNMPPDU::GET, {kSysLocation}), &callback), SSNMPRes::SUCCESS);
+        }
+    }
+    EXPECT_LT(MillisecondsSince(start), 300) << "sending waited for the agents";
+    EXPECT_FALSE(reactor.run(5000));
+    const long elapsed = MillisecondsSince(start);
+    EXPECT_GE(elapsed, 2 * static_cast<long>(kTimeoutMs) - 50);
+    EXPECT_LT(elapsed, 2 * static_cast<long>(kTimeoutMs) + 400) << "the silent addresses were waited for in turn";
+    for (const auto& target : targets) {
+        for (const SRecordingCallback& callback : target->callbacks) {
+            const std::string name = Narrow(target->remote.toString());
+            if (target->answers) {
+                EXPECT_EQ(callback.statuses, std::vector<SSNMPRes::E>{SSNMPRes::SUCCESS}) << name;
+                EXPECT_EQ(callback.texts, std::vector<std::string>{kLocation}) << name;
+                EXPECT_LT(callback.elapsedMs, static_cast<long>(kTimeoutMs)) << name;
+            } else {
+                EXPECT_EQ(callback.statuses, std::vector<SSNMPRes::E>{SSNMPRes::TIMEOUT}) << name;
+            }
+        }
+    }
+
+    // A silent address that stays silent is asked for its engine id again, and
+    // a synchronous request waits for the same tries.
+    SSNMPPDU response;
+    const Clock::time_point again = Clock::now();
+    EXPECT_EQ(targets[0]->session.sendSync(Request(SSNMPPDU::GET, {kSysLocation}), response), SSNMPRes::TIMEOUT);
+    EXPECT_GE(MillisecondsSince(again), 2 * static_cast<long>(kTimeoutMs) - 50);
+    EXPECT_LT(MillisecondsSince(again), 2 * static_cast<long>(kTimeoutMs) + 400);
 }
 
 TEST_F(FrameworkSessionTest, ReactorTakesSixtyFourSessions)

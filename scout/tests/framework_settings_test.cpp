@@ -1,9 +1,10 @@
 // SNMP session settings and user-based security parameters: defaults,
-// the constructors' levels and copies.
+// the constructors' levels and copies, passphrases turned into master keys.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "scout/framework/Cmn/SNMPSDK2/SSNMPSession.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPSessionSettings.h"
 
 using namespace HalvernFramework;
@@ -87,4 +88,53 @@ TEST(FrameworkSessionSettings, CopiesAreIndependentAndCarryTheKeys)
     assigned = copy.usm;
     EXPECT_EQ(assigned.authKey[0], 0x42);
     EXPECT_EQ(assigned.authKeyKind, SUSMSecurityParams::LOCALIZED_KEY);
+}
+
+// The master keys of the password "maplesyrup" are the published ones of MD5
+// and SHA-1; a key given as such and the passphrase of a level without it
+// stay, and a passphrase that no session would take leaves everything as it was.
+TEST(FrameworkSessionSettings, PassphrasesBecomeTheirMasterKeys)
+{
+    typedef std::vector<unsigned char> Key;
+    const Key md5 = {0x9f, 0xaf, 0x32, 0x83, 0x88, 0x4e, 0x92, 0x83, 0x4e, 0xbc, 0x98, 0x47, 0xd8, 0xed, 0xd9, 0x63};
+    const Key sha = {0x9f, 0xb5, 0xcc, 0x03, 0x81, 0x49, 0x7b, 0x37, 0x93, 0x52,
+                     0x89, 0x39, 0xff, 0x78, 0x8d, 0x5d, 0x79, 0x14, 0x52, 0x11};
+    const Key given(16, 0x5A);
+    const HFString maple(L"maplesyrup");
+    struct Case {
+        const char* name;
+        SUSMSecurityParams usm;
+        bool givenAuthKey;
+        bool derived;
+        Key authKey;
+        Key privKey;
+    } cases[] = {
+        {"md5 authPriv", SUSMSecurityParams(HFString(L"u"), 0, 1, maple, maple), false, true, md5, md5},
+        {"sha authNoPriv", SUSMSecurityParams(HFString(L"u"), 1, maple), false, true, sha, {}},
+        {"given auth key", SUSMSecurityParams(HFString(L"u"), 1, 0, HFString(), maple), true, true, given, sha},
+        {"short passphrase",
+         SUSMSecurityParams(HFString(L"u"), 1, 1, maple, HFString(L"1234567")),
+         false,
+         false,
+         {},
+         {}},
+        {"noAuthNoPriv", SUSMSecurityParams(HFString(L"u")), false, true, {}, {}},
+    };
+    for (Case& c : cases) {
+        if (c.givenAuthKey) {
+            c.usm.authKeyKind = SUSMSecurityParams::MASTER_KEY;
+            c.usm.authKey = given;
+        }
+        SSNMPv3USMSessionSettings settings(c.usm, 1000, 1, 0, 0, HFString(), HFString(), HFString());
+        EXPECT_EQ(SSNMPSession::DeriveMasterKeys(settings), c.derived) << c.name;
+        EXPECT_EQ(settings.usm.authKey, c.authKey) << c.name;
+        EXPECT_EQ(settings.usm.privKey, c.privKey) << c.name;
+        EXPECT_EQ(settings.usm.authKeyKind,
+                  c.authKey.empty() ? SUSMSecurityParams::PASSPHRASE : SUSMSecurityParams::MASTER_KEY)
+            << c.name;
+        EXPECT_EQ(settings.usm.privKeyKind,
+                  c.privKey.empty() ? SUSMSecurityParams::PASSPHRASE : SUSMSecurityParams::MASTER_KEY)
+            << c.name;
+        EXPECT_EQ(settings.usm.authPassphrase.view(), c.usm.authPassphrase.view()) << c.name;
+    }
 }

@@ -7,3 +7,9 @@ TEST(HtmlviewOnX11, EffectsPage)
 {
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "effects"}));
 }
+
+// The markup page: a run page whose window is its picture.
+TEST(HtmlviewOnX11, MarkupPage)
+{
+    EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "markup"}));
+}

@@ -26,3 +26,20 @@ TEST(HtmlviewGallery, EffectsPageMatchesItsPicture)
         MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/effects_page.png", RECT{0, 0, 640, 500}, "effects_page"));
     DeleteObject(drawn);
 }
+
+// The markup page, headless, against its checked-in picture: exact above
+// y = 410, where only the test font draws; tolerant in the band of the real
+// font below it, whose glyphs depend on FreeType's version.
+TEST(HtmlviewGallery, MarkupPageMatchesItsPicture)
+{
+    TempFolder temp;
+    const std::string snapshot = temp.Native() + "/markup.png";
+    const std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "markup", "--snapshot", snapshot}), 0);
+    HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    const std::string golden = std::string(TESSEL_GOLDEN_DIR) + "/markup_page.png";
+    EXPECT_TRUE(MatchesPng(drawn, golden, RECT{0, 0, 500, 410}, "markup_page"));
+    EXPECT_TRUE(MatchesPng(drawn, golden, RECT{0, 410, 500, 500}, "markup_page_real_font", 48, 600));
+    DeleteObject(drawn);
+}

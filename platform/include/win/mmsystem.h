@@ -23,7 +23,7 @@ extern "C" {
 // TRUE: every sound, alias or file "plays" at once, in silence; a null sound
 // (stopping what plays) too.
 PLATFORM_API BOOL PlaySoundW(LPCWSTR sound, HMODULE module, DWORD flags);
-// 0: no wave output device.
+// 0: no wave output device (a test may say otherwise, tessel/sound.h).
 PLATFORM_API UINT waveOutGetNumDevs();
 
 }  // extern "C"

@@ -1,4 +1,5 @@
-// The modules loaded into the own process (the process status interface).
+// The modules loaded into the own process (the process status interface),
+// exported by their C names, as callers bind them by name.
 #pragma once
 
 #include "win/types.h"
@@ -12,6 +13,8 @@ typedef struct _MODULEINFO {
     LPVOID EntryPoint;
 } MODULEINFO, *LPMODULEINFO;
 
+extern "C" {
+
 // Every loaded object, the program first, into bytes of modules; needed gets
 // the bytes the whole list takes. Only the own process (GetCurrentProcess or
 // a handle from OpenProcess); another gives ERROR_INVALID_HANDLE.
@@ -20,3 +23,5 @@ PLATFORM_API BOOL EnumProcessModules(HANDLE process, HMODULE* modules, DWORD byt
 // (ERROR_INSUFFICIENT_BUFFER otherwise); a module that is not loaded gives
 // ERROR_INVALID_HANDLE.
 PLATFORM_API BOOL GetModuleInformation(HANDLE process, HMODULE module, LPMODULEINFO info, DWORD size);
+
+}  // extern "C"

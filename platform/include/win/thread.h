@@ -32,6 +32,21 @@ PLATFORM_API uintptr_t _beginthreadex(void* security, unsigned stackSize, unsign
 
 PLATFORM_API BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 
+// Priorities are accepted and change nothing: every thread runs at the
+// normal priority, which GetThreadPriority reports. A priority outside the
+// THREAD_PRIORITY_ values fails with ERROR_INVALID_PARAMETER; a handle that
+// is no thread fails with ERROR_INVALID_HANDLE (THREAD_PRIORITY_ERROR_RETURN).
+#define THREAD_PRIORITY_IDLE (-15)
+#define THREAD_PRIORITY_LOWEST (-2)
+#define THREAD_PRIORITY_BELOW_NORMAL (-1)
+#define THREAD_PRIORITY_NORMAL 0
+#define THREAD_PRIORITY_ABOVE_NORMAL 1
+#define THREAD_PRIORITY_HIGHEST 2
+#define THREAD_PRIORITY_TIME_CRITICAL 15
+#define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
+PLATFORM_API BOOL SetThreadPriority(HANDLE thread, int priority);
+PLATFORM_API int GetThreadPriority(HANDLE thread);
+
 // The calling thread's id: the system's thread id, stable for the thread's
 // life and the same from every call (it appears in logs and debuggers).
 PLATFORM_API DWORD GetCurrentThreadId();

@@ -290,10 +290,24 @@ HMODULE LoadDataFile(const std::string& path)
     return AsHandle(base);
 }
 
-HMODULE LoadFile(const std::string& path)
+// A library already in the process, with one more reference; anything else
+// is refused without being loaded, so that none of its code runs.
+HMODULE LoadedAsData(const std::string& path, DWORD failure)
+{
+    if (void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD))
+        return Remember(handle, true);
+    SetLastError(failure);
+    return nullptr;
+}
+
+// dataOnly (LOAD_LIBRARY_AS_DATAFILE): a container file opens as a data
+// module; a library only when it is loaded already.
+HMODULE LoadFile(const std::string& path, bool dataOnly)
 {
     if (detail::IsContainerFile(path))
         return LoadDataFile(path);
+    if (dataOnly)
+        return LoadedAsData(path, ERROR_BAD_EXE_FORMAT);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle)
         return Remember(handle, true);
@@ -306,13 +320,21 @@ HMODULE LoadFile(const std::string& path)
     return nullptr;
 }
 
-HMODULE Load(const std::wstring& name)
+HMODULE Load(const std::wstring& name, bool dataOnly = false)
 {
     std::string native = NativePathUtf8(name);
     size_t slash = native.rfind('/');
     std::string fileName = slash == std::string::npos ? native : native.substr(slash + 1);
     std::string mapped = LibraryFileName(fileName);
-    if (fileName.empty() || mapped.empty() || detail::ModuleHidden(fileName)) {
+    if (fileName.empty() || detail::ModuleHidden(fileName)) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    if (mapped.empty()) {
+        // A system library the layer does not have, unless a test library stands in for it.
+        std::string standIn = detail::StandInFor(fileName);
+        if (!standIn.empty() && IsFile(standIn))
+            return LoadFile(standIn, dataOnly);
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -327,9 +349,9 @@ HMODULE Load(const std::wstring& name)
             }
         }
         if (IsFile(folder + fileName))
-            return LoadFile(folder + fileName);
+            return LoadFile(folder + fileName, dataOnly);
         if (IsFile(folder + mapped))
-            return LoadFile(folder + mapped);
+            return LoadFile(folder + mapped, dataOnly);
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -337,11 +359,13 @@ HMODULE Load(const std::wstring& name)
     std::string programFolder = WideToUtf8(ProgramFolder());
     if (!programFolder.empty()) {
         if (IsFile(programFolder + mapped))
-            return LoadFile(programFolder + mapped);
+            return LoadFile(programFolder + mapped, dataOnly);
         std::string found = FindIgnoringCase(programFolder, mapped);
         if (!found.empty() && IsFile(found))
-            return LoadFile(found);
+            return LoadFile(found, dataOnly);
     }
+    if (dataOnly)
+        return LoadedAsData(mapped, ERROR_MOD_NOT_FOUND);
     void* handle = dlopen(mapped.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
@@ -362,6 +386,21 @@ HMODULE FindLoaded(const std::wstring& name)
 
     std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     std::string mapped = LibraryFileName(fileName);
+    if (mapped.empty()) {
+        std::string standIn = detail::StandInFor(fileName);
+        for (const detail::LoadedObject& object :
+             standIn.empty() ? std::vector<detail::LoadedObject>() : detail::LoadedObjects()) {
+            if (object.path != standIn)
+                continue;
+            void* handle = dlopen(object.path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+            if (!handle)
+                continue;
+            dlclose(handle);
+            return Remember(handle, false);
+        }
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
     for (const std::string& candidate : {mapped, fileName}) {
         if (candidate.empty())
             continue;
@@ -544,14 +583,27 @@ HMODULE LoadLibraryA(LPCSTR fileName)
     return Load(Utf8ToWide(fileName));
 }
 
-HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD)
+// LOAD_LIBRARY_AS_DATAFILE never runs a library's code: it opens a resource
+// container as a data module, answers a library already loaded with one more
+// reference and refuses any other (ERROR_BAD_EXE_FORMAT) without loading it.
+HMODULE LoadLibraryExW(LPCWSTR fileName, HANDLE, DWORD flags)
 {
-    return LoadLibraryW(fileName);
+    if (!(flags & LOAD_LIBRARY_AS_DATAFILE))
+        return LoadLibraryW(fileName);
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return Load(fileName, true);
 }
 
-HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD)
+HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags)
 {
-    return LoadLibraryA(fileName);
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadLibraryExW(Utf8ToWide(fileName).c_str(), file, flags);
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName)

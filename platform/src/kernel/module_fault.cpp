@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/module_fault.h"
+#include "win/path.h"
 
 namespace tessel::platform {
 
@@ -21,7 +22,15 @@ namespace {
 struct Faults {
     std::mutex lock;
     std::vector<ModuleFault::Entry*> entries;
+    std::vector<ModuleStandIn::Entry*> standIns;
 };
+
+std::string Stem(std::string name)
+{
+    if (name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".dll") == 0)
+        name.resize(name.size() - 4);
+    return name;
+}
 
 Faults& Active()
 {
@@ -48,7 +57,39 @@ ModuleFault::~ModuleFault()
     delete entry_;
 }
 
+struct ModuleStandIn::Entry {
+    std::string stem;  // the module's name without ".dll"
+    std::string file;  // native path
+};
+
+ModuleStandIn::ModuleStandIn(const char* moduleName, const wchar_t* file)
+    : entry_(new Entry{Stem(moduleName ? moduleName : ""), file ? NativePathUtf8(file) : std::string()})
+{
+    std::lock_guard<std::mutex> guard(Active().lock);
+    Active().standIns.push_back(entry_);
+}
+
+ModuleStandIn::~ModuleStandIn()
+{
+    {
+        std::lock_guard<std::mutex> guard(Active().lock);
+        auto& standIns = Active().standIns;
+        standIns.erase(std::remove(standIns.begin(), standIns.end(), entry_), standIns.end());
+    }
+    delete entry_;
+}
+
 namespace detail {
+
+std::string StandInFor(const std::string& stem)
+{
+    std::lock_guard<std::mutex> guard(Active().lock);
+    // The latest stand-in of a name counts.
+    for (auto it = Active().standIns.rbegin(); it != Active().standIns.rend(); ++it)
+        if (strcasecmp((*it)->stem.c_str(), Stem(stem).c_str()) == 0)
+            return (*it)->file;
+    return std::string();
+}
 
 bool ModuleHidden(const std::string& fileName)
 {

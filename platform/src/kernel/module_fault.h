@@ -1,4 +1,4 @@
-// What the module fault seam (tessel/modulefault.h) hides, for the module functions.
+// What the module seams (tessel/modulefault.h) hide and replace, for the module functions.
 #pragma once
 
 #include <string>
@@ -7,5 +7,8 @@ namespace tessel::platform::detail {
 
 bool ModuleHidden(const std::string& fileName);
 bool EntryPointHidden(const char* name);
+// The native path of the library standing in for the module name (a stem
+// without ".dll"); empty when none stands in.
+std::string StandInFor(const std::string& stem);
 
 }  // namespace tessel::platform::detail

@@ -225,6 +225,32 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
     return TRUE;
 }
 
+BOOL SetThreadPriority(HANDLE thread, int priority)
+{
+    if (thread != TESSEL_CURRENT_THREAD_PSEUDO_HANDLE && !tessel::platform::LookupHandleAs<ThreadObject>(thread))
+        return FALSE;
+    switch (priority) {
+    case THREAD_PRIORITY_IDLE:
+    case THREAD_PRIORITY_LOWEST:
+    case THREAD_PRIORITY_BELOW_NORMAL:
+    case THREAD_PRIORITY_NORMAL:
+    case THREAD_PRIORITY_ABOVE_NORMAL:
+    case THREAD_PRIORITY_HIGHEST:
+    case THREAD_PRIORITY_TIME_CRITICAL:
+        return TRUE;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+}
+
+int GetThreadPriority(HANDLE thread)
+{
+    if (thread != TESSEL_CURRENT_THREAD_PSEUDO_HANDLE && !tessel::platform::LookupHandleAs<ThreadObject>(thread))
+        return THREAD_PRIORITY_ERROR_RETURN;
+    return THREAD_PRIORITY_NORMAL;
+}
+
 DWORD GetCurrentThreadId()
 {
     using tessel::platform::detail::t_threadId;

@@ -89,7 +89,7 @@ TEST(Gallery, PagesComeFromEveryFolderThatDeclaresThem)
     };
     // The layer's own pages and a page of each module folder that has one.
     const std::set<std::string> pages = listed(gallery);
-    for (const char* page : {"configdeck", "demo", "dialogs", "drawing", "effects", "windows"})
+    for (const char* page : {"configdeck", "demo", "dialogs", "drawing", "effects", "skin-colors", "windows"})
         EXPECT_EQ(pages.count(page), 1u) << page;
     // The test host shows the same pages and its own.
     std::set<std::string> hostPages = pages;

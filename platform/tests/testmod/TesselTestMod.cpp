@@ -1,6 +1,14 @@
 // A small library for the module tests: found by LoadLibraryW(L"TesselTestMod.dll").
 #include "win/error.h"
+#include "win/path.h"
 #include "win/sysmetrics.h"
+
+// The library's initialiser leaves a mark in the process's environment, so
+// that a test sees whether its code ran.
+__attribute__((constructor)) static void MarkTesselTestModStarted()
+{
+    SetEnvironmentVariableW(L"TESSEL_TESTMOD_STARTED", L"1");
+}
 
 extern "C" __attribute__((visibility("default"))) int TesselTestModAnswer()
 {

@@ -113,3 +113,15 @@ TEST(ModuleList, FunctionsLieBelowTheHighestApplicationAddress)
     EXPECT_LT(reinterpret_cast<uintptr_t>(GetProcAddress(GetModuleHandleW(L"USER32.DLL"), "GetSysColor")), highest);
     EXPECT_LT(reinterpret_cast<uintptr_t>(&highest), highest);
 }
+
+// Callers that load PSAPI by name find its functions by their names.
+TEST(Psapi, FunctionsAreFoundByName)
+{
+    HMODULE psapi = LoadLibraryA("PSAPI.DLL");
+    ASSERT_NE(psapi, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(psapi, "EnumProcessModules")),
+              reinterpret_cast<void*>(&EnumProcessModules));
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(psapi, "GetModuleInformation")),
+              reinterpret_cast<void*>(&GetModuleInformation));
+    FreeLibrary(psapi);
+}

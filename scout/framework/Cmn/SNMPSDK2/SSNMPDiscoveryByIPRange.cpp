@@ -102,10 +102,14 @@ SSNMPRes::E SSNMPDiscoveryByIPRange::open(const SSNMPv2cSessionSettings& setting
     return openWith(settings, range, request, functor);
 }
 
+// Each address's session would derive the same keys from the passphrases, on
+// the thread that runs the reactor.
 SSNMPRes::E SSNMPDiscoveryByIPRange::open(const SSNMPv3USMSessionSettings& settings, const SIPAddressRange& range,
                                           const SSNMPPDU& request, SFunctor* functor)
 {
-    return openWith(settings, range, request, functor);
+    SSNMPv3USMSessionSettings keyed = settings;
+    SSNMPSession::DeriveMasterKeys(keyed);
+    return openWith(keyed, range, request, functor);
 }
 
 SSNMPRes::E SSNMPDiscoveryByIPRange::openInternal(const SIPAddressRange& range)

@@ -123,6 +123,18 @@ SSNMPRes::E SetSessionKey(snmp_session& record, bool auth, int32_t kind, const H
     }
 }
 
+bool SetAuthProtocol(snmp_session& record, int32_t protocol)
+{
+    if (protocol == SUSMSecurityParams::HMAC_MD5_96)
+        record.securityAuthProto = usmHMACMD5AuthProtocol;
+    else if (protocol == SUSMSecurityParams::HMAC_SHA_96)
+        record.securityAuthProto = usmHMACSHA1AuthProtocol;
+    else
+        return false;
+    record.securityAuthProtoLen = USM_AUTH_PROTO_MD5_LEN;
+    return true;
+}
+
 SSNMPRes::E setSessionAuthKey(snmp_session& record, const SUSMSecurityParams& usm)
 {
     return SetSessionKey(record, true, usm.authKeyKind, usm.authPassphrase, usm.authKey);
@@ -230,6 +242,11 @@ SSNMPRes::E SessionOpen(snmp_session& record, SRecordTexts& texts, const SEndpoi
     const HFNarrowString clientAddress(configured ? configured : "");
     const bool hadClientAddress = configured != nullptr;
     netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_CLIENT_ADDR, nullptr);
+    // net-snmp would ask an SNMPv3 agent for its engine id here, or, with the
+    // flag, on the first send, either way waiting for the answer on the
+    // caller's thread under the library lock. The session asks for it through
+    // the reactor instead (SSNMPSession::send), so the flag stays set: net-snmp
+    // clears it once the session is open.
     record.flags |= SNMP_FLAGS_DONT_PROBE;
     void* opened = snmp_sess_open(&record);
     netsnmp_ds_set_string(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_CLIENT_ADDR,
@@ -239,6 +256,7 @@ SSNMPRes::E SessionOpen(snmp_session& record, SRecordTexts& texts, const SEndpoi
         SNMP_LOG(L"[ERROR] SessionOpen error: %d, '%s'", code, snmp_api_errstring(code));
         return SSNMPRes::FromNetSnmpError(code);
     }
+    snmp_sess_session(opened)->flags |= SNMP_FLAGS_DONT_PROBE;
 
     // A fixed local port needs a socket of its own, and so does an IPv6
     // session from an interface's address (a link-local one with its scope),
@@ -284,10 +302,8 @@ bool SetEngineId(const HFString& id, HFNarrowString& narrow, u_char*& field, siz
     return true;
 }
 
-// A clone of the request to net-snmp, under the library lock; net-snmp owns
-// it once it is accepted.
-SSNMPRes::E SendRequest(void* handle, const SSNMPPDU& request, netsnmp_callback callback, void* data,
-                        const wchar_t* operation)
+// MISUSE unless the request is one an agent answers.
+SSNMPRes::E CheckRequest(const SSNMPPDU& request, const wchar_t* operation)
 {
     if (!request.isValid())
         return SSNMPRes::MISUSE;
@@ -296,16 +312,33 @@ SSNMPRes::E SendRequest(void* handle, const SSNMPPDU& request, netsnmp_callback 
         SNMP_LOG(L"[ERROR] SSNMPSession::%ls: PDU passed is not a request-PDU", operation);
         return SSNMPRes::MISUSE;
     }
-    SMutexLocker locker(s_snmp_mutex);
-    snmp_pdu* clone = snmp_clone_pdu(request.get());
-    if (!clone)
-        return SSNMPRes::UNKNOWN;
-    if (snmp_sess_async_send(handle, clone, callback, data))
-        return SSNMPRes::SUCCESS;
-    const int code = snmp_sess_session(handle)->s_snmp_errno;
-    snmp_free_pdu(clone);
-    SNMP_LOG(L"[ERROR] SSNMPSession::%ls error: %d, '%s'", operation, code, snmp_api_errstring(code));
-    return SSNMPRes::FromNetSnmpError(code);
+    return SSNMPRes::SUCCESS;
+}
+
+// The operation with which a request that waited for the engine id ends when
+// the engine id could not be learnt for a reason other than a time-out; the
+// net-snmp error is the session's s_snmp_errno. Outside net-snmp's operations.
+const int kOperationDiscoveryFailed = 0x100;
+
+// The request for an agent's engine id, as net-snmp's own probe builds it: a
+// Get without bindings from the user without name, unauthenticated and
+// reportable, which the agent answers with a report that carries its engine
+// id, boots and time.
+snmp_pdu* EngineIdRequest()
+{
+    snmp_pdu* pdu = snmp_pdu_create(SNMP_MSG_GET);
+    if (!pdu)
+        return nullptr;
+    pdu->version = SNMP_VERSION_3;
+    pdu->securityName = strdup("");
+    if (!pdu->securityName) {
+        snmp_free_pdu(pdu);
+        return nullptr;
+    }
+    pdu->securityNameLen = 0;
+    pdu->securityModel = SNMP_SEC_MODEL_USM;
+    pdu->securityLevel = SNMP_SEC_LEVEL_NOAUTH;
+    return pdu;
 }
 
 // What the call-back of a synchronous request found.
@@ -315,10 +348,13 @@ struct SSyncState {
     snmp_pdu* response = nullptr;
 };
 
-int SyncCallback(int operation, snmp_session*, int, snmp_pdu* pdu, void* userData)
+int SyncCallback(int operation, snmp_session* session, int, snmp_pdu* pdu, void* userData)
 {
     auto* state = static_cast<SSyncState*>(userData);
-    if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE) {
+    if (operation == kOperationDiscoveryFailed) {
+        state->error = session->s_snmp_errno;
+        state->done = true;
+    } else if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE) {
         if (!pdu)
             return 1;
         if (pdu->command == SNMP_MSG_REPORT)
@@ -353,7 +389,7 @@ SSNMPRes::E CreateSessionT(SSNMPSession& session, const SIPAddress& device, SSNM
 
 SSNMPCallback::~SSNMPCallback() = default;
 
-SSNMPSession::SSNMPSession() : m_handle(nullptr), m_remote(0, SNet::IPv4), m_broadcast(false)
+SSNMPSession::SSNMPSession() : m_handle(nullptr), m_remote(0, SNet::IPv4), m_broadcast(false), m_discovering(false)
 {
 }
 
@@ -367,10 +403,14 @@ SSNMPSession::~SSNMPSession()
         // call-backs are not called from a session that is going.
         snmp_sess_session(m_handle)->myvoid = nullptr;
         snmp_sess_close(m_handle);
+        for (const SWaitingRequest& request : m_waiting)
+            snmp_free_pdu(request.pdu);
+        m_waiting.clear();
     }
     m_handle = nullptr;
     m_remote = SEndpoint(0, SNet::IPv4);
     m_broadcast = false;
+    m_discovering = false;
     NoteSessionClosed();
 }
 
@@ -463,15 +503,8 @@ SSNMPRes::E SSNMPSession::open(const SSNMPv3USMSessionSettings& settings, const 
     default:
         return SSNMPRes::UNKNOWN;
     }
-    if (usm.securityLevel != SUSMSecurityParams::NO_AUTH_NO_PRIV) {
-        if (usm.authProtocol == SUSMSecurityParams::HMAC_MD5_96)
-            record.securityAuthProto = usmHMACMD5AuthProtocol;
-        else if (usm.authProtocol == SUSMSecurityParams::HMAC_SHA_96)
-            record.securityAuthProto = usmHMACSHA1AuthProtocol;
-        else
-            return SSNMPRes::UNKNOWN;
-        record.securityAuthProtoLen = USM_AUTH_PROTO_MD5_LEN;
-    }
+    if (usm.securityLevel != SUSMSecurityParams::NO_AUTH_NO_PRIV && !SetAuthProtocol(record, usm.authProtocol))
+        return SSNMPRes::UNKNOWN;
     SSNMPRes::E result = SSNMPRes::SUCCESS;
     if (usm.securityLevel == SUSMSecurityParams::AUTH_NO_PRIV) {
         result = setSessionAuthKey(record, usm);
@@ -505,6 +538,40 @@ SSNMPRes::E SSNMPSession::open(const SSNMPv3USMSessionSettings& settings, const 
     return open(settings, remote, SEndpoint(local, 0), broadcast);
 }
 
+bool SSNMPSession::DeriveMasterKeys(SSNMPv3USMSessionSettings& settings)
+{
+    SUSMSecurityParams& usm = settings.usm;
+    if (usm.securityLevel == SUSMSecurityParams::NO_AUTH_NO_PRIV)
+        return true;
+    snmp_session record;
+    std::memset(&record, 0, sizeof(record));
+    if (!SetAuthProtocol(record, usm.authProtocol))
+        return false;
+    const std::vector<unsigned char> noKey;
+    std::vector<unsigned char> authKey;
+    std::vector<unsigned char> privKey;
+    if (usm.authKeyKind == SUSMSecurityParams::PASSPHRASE) {
+        if (SetSessionKey(record, true, SUSMSecurityParams::PASSPHRASE, usm.authPassphrase, noKey) != SSNMPRes::SUCCESS)
+            return false;
+        authKey.assign(record.securityAuthKey, record.securityAuthKey + record.securityAuthKeyLen);
+    }
+    if (usm.securityLevel == SUSMSecurityParams::AUTH_PRIV && usm.privKeyKind == SUSMSecurityParams::PASSPHRASE) {
+        if (SetSessionKey(record, false, SUSMSecurityParams::PASSPHRASE, usm.privPassphrase, noKey) !=
+            SSNMPRes::SUCCESS)
+            return false;
+        privKey.assign(record.securityPrivKey, record.securityPrivKey + record.securityPrivKeyLen);
+    }
+    if (!authKey.empty()) {
+        usm.authKeyKind = SUSMSecurityParams::MASTER_KEY;
+        usm.authKey = authKey;
+    }
+    if (!privKey.empty()) {
+        usm.privKeyKind = SUSMSecurityParams::MASTER_KEY;
+        usm.privKey = privKey;
+    }
+    return true;
+}
+
 // The request goes out as an asynchronous one and this session's own select
 // loop waits for it: net-snmp is called under the library lock, and the lock
 // is free while the loop waits, so other threads' SNMP work goes on.
@@ -513,7 +580,7 @@ SSNMPRes::E SSNMPSession::sendSync(const SSNMPPDU& request, SSNMPPDU& response)
     if (!m_handle)
         return SSNMPRes::MISUSE;
     SSyncState state;
-    const SSNMPRes::E sent = SendRequest(m_handle, request, SyncCallback, &state, L"sendSync");
+    const SSNMPRes::E sent = send(request, SyncCallback, &state, L"sendSync");
     if (sent != SSNMPRes::SUCCESS)
         return sent;
     Inner::SSNMPReactorImpl loop;
@@ -546,7 +613,95 @@ SSNMPRes::E SSNMPSession::sendAsync(const SSNMPPDU& request, SSNMPCallback* call
 {
     if (!m_handle || !callback)
         return SSNMPRes::MISUSE;
-    return SendRequest(m_handle, request, SessionCallback, callback, L"sendAsync");
+    return send(request, SessionCallback, callback, L"sendAsync");
+}
+
+SSNMPRes::E SSNMPSession::send(const SSNMPPDU& request, LibraryCallback callback, void* data, const wchar_t* operation)
+{
+    const SSNMPRes::E checked = CheckRequest(request, operation);
+    if (checked != SSNMPRes::SUCCESS)
+        return checked;
+    SMutexLocker locker(s_snmp_mutex);
+    snmp_session* record = snmp_sess_session(m_handle);
+    snmp_pdu* clone = snmp_clone_pdu(request.get());
+    if (!clone)
+        return SSNMPRes::UNKNOWN;
+    if (record->version == SNMP_VERSION_3 && record->securityEngineIDLen == 0) {
+        if (!m_discovering) {
+            snmp_pdu* engineIdRequest = EngineIdRequest();
+            if (!engineIdRequest || !snmp_sess_async_send(m_handle, engineIdRequest, DiscoveryCallback, nullptr)) {
+                const int code = engineIdRequest ? record->s_snmp_errno : SNMPERR_MALLOC;
+                if (engineIdRequest)
+                    snmp_free_pdu(engineIdRequest);
+                snmp_free_pdu(clone);
+                SNMP_LOG(L"[ERROR] SSNMPSession::%ls: engine id request error: %d, '%s'", operation, code,
+                         snmp_api_errstring(code));
+                return SSNMPRes::FromNetSnmpError(code);
+            }
+            m_discovering = true;
+        }
+        m_waiting.push_back(SWaitingRequest{clone, callback, data});
+        return SSNMPRes::SUCCESS;
+    }
+    if (snmp_sess_async_send(m_handle, clone, callback, data))
+        return SSNMPRes::SUCCESS;
+    const int code = record->s_snmp_errno;
+    snmp_free_pdu(clone);
+    SNMP_LOG(L"[ERROR] SSNMPSession::%ls error: %d, '%s'", operation, code, snmp_api_errstring(code));
+    return SSNMPRes::FromNetSnmpError(code);
+}
+
+// The answer to the engine id's request, on the reactor's thread under the
+// library lock. net-snmp has taken the engine id from the agent's report into
+// the session (and the boots and time into its table of engines) before it
+// calls; as after its own probe, the configured boots and time are set and
+// the user's keys are localised to the engine.
+int SSNMPSession::DiscoveryCallback(int operation, snmp_session* session, int, snmp_pdu* pdu, void*)
+{
+    auto* owner = static_cast<SSNMPSession*>(session->myvoid);
+    if (!owner)
+        return 1;  // the session is closing; it drops the waiting requests
+    int error = SNMPERR_SUCCESS;
+    if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
+        error = SNMPERR_TIMEOUT;
+    } else if (operation != NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE || !pdu) {
+        return 1;  // e.g. the security error that precedes a report
+    } else if (session->securityEngineIDLen == 0) {
+        error = pdu->command == SNMP_MSG_REPORT ? SNMPERR_UNKNOWN_ENG_ID : SNMPERR_INVALID_MSG;
+    } else {
+        if (session->engineBoots || session->engineTime)
+            set_enginetime(session->securityEngineID, static_cast<u_int>(session->securityEngineIDLen),
+                           session->engineBoots, session->engineTime, TRUE);
+        error = usm_create_user_from_session(session);
+    }
+    if (error != SNMPERR_SUCCESS)
+        SNMP_LOG(L"[ERROR] SSNMPSession::DiscoveryCallback: no engine id from %ts: %d, '%s'",
+                 owner->m_remote.toString().c_str(), error, snmp_api_errstring(error));
+    owner->releaseWaiting(error);
+    return 1;
+}
+
+void SSNMPSession::releaseWaiting(int error)
+{
+    m_discovering = false;
+    // A call-back may send on this session again, and so queue anew.
+    std::list<SWaitingRequest> waiting;
+    waiting.swap(m_waiting);
+    snmp_session* record = snmp_sess_session(m_handle);
+    for (const SWaitingRequest& request : waiting) {
+        int failure = error;
+        if (failure == SNMPERR_SUCCESS) {
+            if (snmp_sess_async_send(m_handle, request.pdu, request.callback, request.data))
+                continue;
+            failure = record->s_snmp_errno != SNMPERR_SUCCESS ? record->s_snmp_errno : SNMPERR_GENERR;
+            SNMP_LOG(L"[ERROR] SSNMPSession::releaseWaiting: send error: %d, '%s'", failure,
+                     snmp_api_errstring(failure));
+        }
+        record->s_snmp_errno = failure;
+        const int operation = failure == SNMPERR_TIMEOUT ? NETSNMP_CALLBACK_OP_TIMED_OUT : kOperationDiscoveryFailed;
+        request.callback(operation, record, static_cast<int>(request.pdu->reqid), request.pdu, request.data);
+        snmp_free_pdu(request.pdu);
+    }
 }
 
 int SSNMPSession::SessionCallback(int operation, snmp_session* session, int requestId, snmp_pdu* pdu, void* userData)
@@ -572,6 +727,12 @@ int SSNMPSession::SessionCallback(int operation, snmp_session* session, int requ
         status = SSNMPRes::TIMEOUT;
         pdu = nullptr;
         SNMP_LOG(L"[ERROR] SSNMPSession::SessionCallback error: request %d timed out", requestId);
+    } else if (operation == kOperationDiscoveryFailed) {
+        const int error = session->s_snmp_errno;
+        status = SSNMPRes::FromNetSnmpError(error);
+        pdu = nullptr;
+        SNMP_LOG(L"[ERROR] SSNMPSession::SessionCallback error: request %d not sent: %d, '%s'", requestId, error,
+                 snmp_api_errstring(error));
     } else {
         return 1;
     }

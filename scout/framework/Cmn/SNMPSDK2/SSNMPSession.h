@@ -1,5 +1,7 @@
 #pragma once
 
+#include <list>
+
 #include "scout/framework/Cmn/Common/SNoncopyable.h"
 #include "scout/framework/Cmn/Common/SSharedPtr.h"
 #include "scout/framework/Cmn/NetSDK/SEndpoint.h"
@@ -8,6 +10,7 @@
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPSessionSettings.h"
 
 struct snmp_session;
+struct snmp_pdu;
 
 namespace HalvernFramework::SNMPSDK2 {
 
@@ -50,7 +53,11 @@ public:
     // answer that carries an SNMP error status is a SUCCESS.
     SSNMPRes::E sendSync(const SSNMPPDU& request, SSNMPPDU& response);
     // The answer goes to the callback from inside a reactor that runs this
-    // session (SSNMPReactor).
+    // session (SSNMPReactor). An SNMPv3 session that does not know its
+    // agent's engine id asks for it first, as a request of its own that the
+    // reactor serves like any other; the requests sent meanwhile wait for it
+    // and go out, in order, once it is known, or end as it ended (a silent
+    // agent costs the time-out and retries once, the engine id's request).
     SSNMPRes::E sendAsync(const SSNMPPDU& request, SSNMPCallback* callback);
 
     NetSDK::SEndpoint getLocalEndpoint() const;
@@ -66,11 +73,33 @@ public:
                               const SSharedPtr<SSNMPConfigStorage>& storage, uint32_t timeout, uint32_t retries,
                               bool saveDefault);
 
+    // Turns the user's passphrases into the master keys that opening a
+    // session would derive from them (a megabyte hashed for each), so that the
+    // many sessions of a search derive them once. False, with the settings
+    // untouched, when they cannot be; opening reports why.
+    static bool DeriveMasterKeys(SSNMPv3USMSessionSettings& settings);
+
     // net-snmp's call-back for every asynchronous request.
     static int SessionCallback(int operation, snmp_session* session, int requestId, struct snmp_pdu* pdu,
                                void* userData);
 
 private:
+    typedef int (*LibraryCallback)(int operation, snmp_session* session, int requestId, snmp_pdu* pdu, void* userData);
+    // A request that waits for the engine id, with net-snmp's call-back.
+    struct SWaitingRequest {
+        snmp_pdu* pdu;
+        LibraryCallback callback;
+        void* data;
+    };
+
+    // Under the library lock: sends a clone of the request, or queues it
+    // behind the engine id's discovery.
+    SSNMPRes::E send(const SSNMPPDU& request, LibraryCallback callback, void* data, const wchar_t* operation);
+    // Under the library lock, from the discovery's call-back: sends the
+    // waiting requests, or ends them with the error (a net-snmp code).
+    void releaseWaiting(int error);
+    static int DiscoveryCallback(int operation, snmp_session* session, int requestId, snmp_pdu* pdu, void* userData);
+
     // Takes the library session when the open succeeded; returns opened.
     SSNMPRes::E keep(SSNMPRes::E opened, void* handle, const NetSDK::SEndpoint& remote, bool broadcast);
     template <class Settings>
@@ -80,6 +109,9 @@ private:
     void* m_handle;
     NetSDK::SEndpoint m_remote;
     bool m_broadcast;
+    // The engine id's request is out; guarded by the library lock, as is the queue.
+    bool m_discovering;
+    std::list<SWaitingRequest> m_waiting;
 };
 
 }  // namespace HalvernFramework::SNMPSDK2

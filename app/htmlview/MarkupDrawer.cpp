@@ -1,0 +1,726 @@
+// The markup drawer's passes, styles and fonts, and the layout of text,
+// rules, line breaks and tabs.
+#include "app/htmlview/MarkupDrawer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+
+#include "app/htmlview/MarkupInternal.h"
+#include "win/input.h"
+#include "win/muldiv.h"
+#include "win/sysmetrics.h"
+
+namespace {
+
+bool DrawerIsBlank(wchar_t c)
+{
+    return c == L' ';
+}
+
+bool DrawerIsBreakChar(wchar_t c)
+{
+    switch (c) {
+    case L' ':
+    case L'-':
+    case L'.':
+    case L',':
+    case L'!':
+    case L':':
+    case L';':
+    case L')':
+    case L'}':
+    case L']':
+    case L'?':
+        return true;
+    default:
+        return false;
+    }
+}
+
+int DrawerCountBlanks(const std::wstring& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), L' '));
+}
+
+void DrawerTransform(std::wstring& run, int transform)
+{
+    switch (transform) {
+    case 1:
+        for (wchar_t& c : run)
+            c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+        break;
+    case 2:
+    case 3:
+        for (wchar_t& c : run)
+            c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+        if (transform == 3)
+            for (size_t i = 0; i < run.size(); ++i)
+                if (run[i] >= L'a' && run[i] <= L'z' && (i == 0 || DrawerIsBlank(run[i - 1])))
+                    run[i] = static_cast<wchar_t>(run[i] - L'a' + L'A');
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+CMarkupDrawer::CMarkupDrawer()
+{
+    BuildTables();
+    linkCursor_ = LoadCursorW(nullptr, IDC_HAND);
+    SetShadowParams(4, 4, 50, TRUE, 7, 7);
+    SetStyleSheet(nullptr);
+    greyedColor_ = GetSysColor(COLOR_BTNSHADOW);
+    ResetStyle(style_);
+}
+
+CMarkupDrawer::~CMarkupDrawer()
+{
+    SetResourceModule(nullptr);
+    if (ownsCursor_ && linkCursor_)
+        DestroyCursor(linkCursor_);
+    if (imageList_)
+        ImageList_Destroy(imageList_);
+}
+
+void CMarkupDrawer::SetShadowParams(int dx, int dy, int darkness, BOOL gradient, int blurX, int blurY)
+{
+    shadowDx_ = dx;
+    shadowDy_ = dy;
+    darkness_ = std::clamp(darkness, 0, 100);
+    shadowGradient_ = gradient;
+    blurX_ = std::max(blurX, 1);
+    blurY_ = std::max(blurY, 1);
+    const int grey = MulDiv(255, 100 - darkness_, 100);
+    shadowColor_ = RGB(grey, grey, grey);
+}
+
+const LOGFONTW* CMarkupDrawer::GetStatusLogFont()
+{
+    static LOGFONTW status;
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0))
+        return nullptr;
+    status = metrics.lfStatusFont;
+    return &status;
+}
+
+void CMarkupDrawer::ResetStyle(MarkupStyle& style) const
+{
+    const int width = style.width, height = style.height, reserved1 = style.reserved1, reserved2 = style.reserved2;
+    style = MarkupStyle{};
+    style.width = width;
+    style.height = height;
+    style.reserved1 = reserved1;
+    style.reserved2 = reserved2;
+    style.fontFace = defaultFont_.lfFaceName;
+}
+
+SIZE CMarkupDrawer::MeasureMarkup(HDC dc, const std::wstring& text)
+{
+    dc_ = dc;
+    SetTextJustification(dc, 0, 0);
+    text_ = PrepareText(text);
+    SIZE size{0, 0};
+    if (text_.empty())
+        return size;
+    measuring_ = true;
+    tableLayouts_.clear();
+    size = LayoutDocument(RECT{0, 0, wrapWidth_, 0});
+    if (size.cx == 0 && size.cy == 0)
+        text_.clear();
+    if (wrapWidth_ != 0 && wrapWidth_ < size.cx)
+        size.cx = wrapWidth_;
+    size.cx += 1;
+    size.cy += 1;
+    return size;
+}
+
+void CMarkupDrawer::RenderMarkup(HDC dc, const RECT& rect)
+{
+    if (text_.empty())
+        return;
+    dc_ = dc;
+    measuring_ = false;
+    LayoutDocument(rect);
+}
+
+BOOL CMarkupDrawer::MeasureAndRender(HDC dc, const std::wstring& text, POINT topLeft)
+{
+    const SIZE size = MeasureMarkup(dc, text);
+    if (size.cx == 0 && size.cy == 0)
+        return FALSE;
+    RenderMarkup(dc, RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy});
+    return TRUE;
+}
+
+SIZE CMarkupDrawer::LayoutDocument(const RECT& rect)
+{
+    if (measuring_) {
+        linkAreas_.clear();
+        lineRecords_.clear();
+        animations_.clear();
+    } else {
+        linkAreas_.clear();
+    }
+    blockIndex_ = tableIndex_ = linkIndex_ = animationIndex_ = -1;
+    styleStack_.clear();
+    ResetStyle(style_);
+    ApplyNamedStyle(L"body", style_);
+
+    oldBkMode_ = GetBkMode(dc_);
+    oldTextColor_ = GetTextColor(dc_);
+    oldBkColor_ = GetBkColor(dc_);
+    oldFont_ = GetCurrentObject(dc_, OBJ_FONT);
+    font_ = nullptr;
+    ApplyStyleToDc();
+
+    SIZE size{0, 0};
+    RECT area = rect;
+    const size_t n = text_.size();
+    size_t pos = 0;
+    while (pos < n) {
+        const size_t table = FindTag(text_, L"table", pos);
+        SIZE part{0, 0};
+        if (table > pos) {
+            part = LayoutBlock(text_.substr(pos, table - pos), area);
+            size.cx = std::max(size.cx, part.cx);
+            size.cy += part.cy;
+            if (!measuring_)
+                area.top += part.cy;
+        }
+        if (table >= n)
+            break;
+        const size_t end = FindTableEnd(text_, table);
+        part = LayoutTable(text_.substr(table, end - table), area);
+        size.cx = std::max(size.cx, part.cx);
+        size.cy += part.cy;
+        if (!measuring_)
+            area.top += part.cy;
+        pos = end;
+    }
+
+    SetTextJustification(dc_, 0, 0);
+    SetBkMode(dc_, oldBkMode_);
+    SetTextColor(dc_, oldTextColor_);
+    SetBkColor(dc_, oldBkColor_);
+    if (oldFont_)
+        SelectObject(dc_, oldFont_);
+    styleStack_.clear();
+    for (const auto& [logFont, made] : passFonts_)
+        DeleteObject(made);
+    passFonts_.clear();
+    font_ = nullptr;
+    return size;
+}
+
+void CMarkupDrawer::SelectStyleFont()
+{
+    LOGFONTW font{};
+    font.lfHeight = style_.fontSize;
+    font.lfWeight = style_.fontWeight;
+    font.lfItalic = static_cast<BYTE>(style_.italic != 0);
+    font.lfUnderline = static_cast<BYTE>(style_.underline != 0);
+    font.lfStrikeOut = static_cast<BYTE>(style_.strikeOut != 0);
+    font.lfCharSet = DEFAULT_CHARSET;
+    const size_t length = std::min(style_.fontFace.size(), static_cast<size_t>(LF_FACESIZE - 1));
+    std::copy(style_.fontFace.begin(), style_.fontFace.begin() + static_cast<std::ptrdiff_t>(length), font.lfFaceName);
+    // The fonts of a pass are kept until its end: the same style comes back
+    // after every closing tag.
+    for (const auto& [logFont, made] : passFonts_) {
+        if (std::memcmp(&logFont, &font, sizeof(font)) == 0) {
+            SelectObject(dc_, made);
+            font_ = made;
+            return;
+        }
+    }
+    HFONT created = CreateFontIndirectW(&font);
+    if (!created)
+        return;  // the previous font stays
+    SelectObject(dc_, created);
+    passFonts_.emplace_back(font, created);
+    font_ = created;
+}
+
+void CMarkupDrawer::ApplyStyleToDc()
+{
+    SelectStyleFont();
+    GetTextMetricsW(dc_, &metrics_);
+    SetBkMode(dc_, style_.backMode == 2 ? OPAQUE : TRANSPARENT);
+    SetTextColor(dc_, style_.textColor);
+    SetBkColor(dc_, style_.backColor);
+}
+
+int CMarkupDrawer::TextWidth(const std::wstring& text) const
+{
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+LineMetrics& CMarkupDrawer::CurrentLine()
+{
+    return line_;
+}
+
+void CMarkupDrawer::StartLine(int left)
+{
+    linePlaced_ = false;
+    const int width = drawRect_.right - drawRect_.left;
+    if (measuring_) {
+        line_ = LineMetrics{};
+        line_.hAlign = style_.hAlign;
+        lineLeft_ = x_ = left;
+        return;
+    }
+    // The line measured as this one; a line the measuring pass did not
+    // have (the drawing rectangle differs) lays out as an empty record.
+    line_ = LineMetrics{};
+    if (blockIndex_ >= 0 && blockIndex_ < static_cast<int>(lineRecords_.size())) {
+        const auto& lines = lineRecords_[static_cast<size_t>(blockIndex_)];
+        if (lineCursor_ < static_cast<int>(lines.size()))
+            line_ = lines[static_cast<size_t>(lineCursor_)];
+    }
+    ++lineCursor_;
+    if (line_.rulePercent != 0)
+        line_.width += MulDiv(width, line_.rulePercent, 100);
+    if (line_.hAlign == 3 && line_.wrapped)
+        SetTextJustification(dc_, width - line_.width, line_.spaceCount);
+    else
+        SetTextJustification(dc_, 0, 0);
+    unusedWidth_ = line_.width;
+    spacesToDraw_ = line_.spaceCount;
+    switch (line_.hAlign) {
+    case 1:
+        x_ = left + (width - line_.width) / 2;
+        break;
+    case 2:
+        x_ = left + width - line_.width;
+        break;
+    default:
+        x_ = left;
+        break;
+    }
+    lineLeft_ = x_;
+}
+
+void CMarkupDrawer::EndLine(int count, bool wrapped)
+{
+    if (measuring_) {
+        if (line_.height == 0)
+            line_.height = metrics_.tmHeight;
+        line_.width = x_ - drawRect_.left;
+        line_.wrapped = wrapped ? 1 : 0;
+        widest_ = std::max(widest_, line_.width);
+        line_.height += line_.descent;
+        if (line_.rulePercent != 0)
+            blockRuleLines_.emplace_back(line_.width, line_.rulePercent);
+        lineRecords_[static_cast<size_t>(blockIndex_)].push_back(line_);
+    }
+    y_ += std::max(count, 1) * line_.height;
+    StartLine(drawRect_.left);
+}
+
+int CMarkupDrawer::TextTop(int y, int cy)
+{
+    if (measuring_) {
+        line_.height = std::max(line_.height, static_cast<int>(metrics_.tmAscent));
+        line_.descent = std::max(line_.descent, cy - static_cast<int>(metrics_.tmAscent));
+        return y;
+    }
+    switch (style_.vAlign) {
+    case 1:
+        return y + (line_.height - metrics_.tmHeight) / 2;
+    case 2:
+        return y + line_.height - metrics_.tmAscent;
+    case 3:
+        return y + line_.height - line_.descent - metrics_.tmAscent;
+    default:
+        return y;
+    }
+}
+
+int CMarkupDrawer::ObjectTop(int y, int height)
+{
+    if (measuring_) {
+        line_.height = std::max(line_.height, height);
+        return y;
+    }
+    switch (style_.vAlign) {
+    case 1:
+        return y + (line_.height - height) / 2;
+    case 2:
+        return y + line_.height - height;
+    case 3:
+        return y + line_.height - line_.descent - height;
+    default:
+        return y;
+    }
+}
+
+// The part of the run that fits in room (its width returned); the rest stays
+// in the run. A line on which nothing is placed yet takes at least one
+// character, so that a word wider than the line never leaves an empty line;
+// the test is what was placed, not room == limit, as a centred or
+// right-aligned line starts right of the left edge when it is drawn.
+int CMarkupDrawer::BreakToFit(std::wstring& run, std::wstring& part, int limit, int room)
+{
+    (void)limit;
+    size_t breakAt = std::wstring::npos;
+    for (size_t i = 1; i < run.size(); ++i) {
+        if (!DrawerIsBreakChar(run[i]))
+            continue;
+        if (TextWidth(run.substr(0, i)) > room)
+            break;
+        breakAt = i;
+    }
+    if (breakAt != std::wstring::npos) {
+        part = run.substr(0, breakAt + 1);
+        while (!part.empty() && DrawerIsBlank(part.back()))
+            part.pop_back();
+        size_t rest = breakAt + 1;
+        while (rest < run.size() && DrawerIsBlank(run[rest]))
+            ++rest;
+        run.erase(0, rest);
+        return TextWidth(part);
+    }
+    if (!linePlaced_) {
+        size_t take = 1;
+        while (take < run.size() && TextWidth(run.substr(0, take + 1)) <= room)
+            ++take;
+        part = run.substr(0, take);
+        run.erase(0, take);
+        return TextWidth(part);
+    }
+    part.clear();
+    return 0;
+}
+
+void CMarkupDrawer::PlaceRun(std::wstring run)
+{
+    DrawerTransform(run, style_.textTransform);
+    while (!run.empty()) {
+        SetTextJustification(dc_, 0, 0);
+        SIZE extent{0, 0};
+        GetTextExtentPoint32W(dc_, run.c_str(), static_cast<int>(run.size()), &extent);
+        const int textTop = TextTop(y_, extent.cy);
+        const int room = drawRect_.right - x_;
+        std::wstring part;
+        int cx = extent.cx;
+        if (wrapWidth_ != 0 && extent.cx > room && limit_ != 0) {
+            cx = BreakToFit(run, part, limit_, room);
+        } else {
+            part.swap(run);
+        }
+        if (measuring_) {
+            line_.hAlign = style_.hAlign;
+            line_.spaceCount += DrawerCountBlanks(part);
+        } else if (cx != 0) {
+            if (unusedWidth_ == cx && !part.empty() && DrawerIsBlank(part.back())) {
+                while (!part.empty() && DrawerIsBlank(part.back()))
+                    part.pop_back();
+                spacesToDraw_ = DrawerCountBlanks(part);
+                const int trimmed = TextWidth(part);
+                unusedWidth_ -= cx - trimmed;
+                cx = trimmed;
+            }
+            if (line_.hAlign == 3 && line_.wrapped)
+                SetTextJustification(dc_, room - unusedWidth_, spacesToDraw_);
+            unusedWidth_ -= cx;
+            cx = TextWidth(part);
+            if (style_.linkKind != 0)
+                RecordLinkArea(x_, textTop, x_ + cx, textTop + extent.cy);
+            TextOutW(dc_, x_, textTop, part.c_str(), static_cast<int>(part.size()));
+            if (partLog_)
+                partLog_->push_back(MarkupTextPart{x_, textTop, cx, part, style_});
+            spacesToDraw_ -= DrawerCountBlanks(part);
+            if (style_.overline) {
+                HPEN pen = CreatePen(PS_SOLID, style_.fontWeight >= 700 ? 2 : 1, style_.textColor);
+                HGDIOBJ previous = SelectObject(dc_, pen);
+                MoveToEx(dc_, x_, textTop, nullptr);
+                LineTo(dc_, x_ + cx, textTop);
+                SelectObject(dc_, previous);
+                DeleteObject(pen);
+            }
+        }
+        if (!part.empty())
+            linePlaced_ = true;
+        x_ += cx;
+        if (!run.empty())
+            EndLine(1, true);
+    }
+}
+
+void CMarkupDrawer::PushStyle(const std::wstring& label)
+{
+    styleStack_.push_back(style_);
+    styleStack_.back().name = label;
+}
+
+bool CMarkupDrawer::PopStyle(const std::wstring& label)
+{
+    if (styleStack_.empty() || styleStack_.back().name != label)
+        return false;
+    style_ = styleStack_.back();
+    styleStack_.pop_back();
+    return true;
+}
+
+void CMarkupDrawer::Tab(int count)
+{
+    int n = std::max(count, 1);
+    const int before = x_;
+    if (tabWidth_ > 0) {
+        const int offset = x_ - drawRect_.left;
+        if (offset % tabWidth_ != 0) {
+            x_ = drawRect_.left + (offset / tabWidth_ + 1) * tabWidth_;
+            if (offset < 0)
+                x_ = drawRect_.left + (offset / tabWidth_) * tabWidth_;
+            --n;
+        }
+        x_ += n * tabWidth_;
+    }
+    if (!measuring_)
+        unusedWidth_ -= x_ - before;
+}
+
+void CMarkupDrawer::Rule(const Attributes& attributes)
+{
+    MarkupStyle ruleStyle = style_;
+    ApplyNamedStyle(L"hr", ruleStyle);
+    COLORREF color = ruleStyle.textColor;
+    int thickness = 1;
+    int width = 0;
+    int percent = 100;
+    for (const auto& [name, value] : attributes) {
+        if (name == L"width") {
+            if (!value.empty() && value.back() == L'%') {
+                percent = markup::LeadingInt(value.substr(0, value.size() - 1));
+            } else if (!value.empty()) {
+                width = ParseLength(value, width, false);
+                percent = 0;
+            }
+        } else if (name == L"size") {
+            thickness = ParseLength(value, thickness, false);
+        } else if (name == L"color") {
+            color = ParseColor(value, color);
+        }
+    }
+    const int drawWidth = drawRect_.right - drawRect_.left;
+    if (percent > 0) {
+        if (measuring_)
+            line_.rulePercent += percent;
+        width = measuring_ ? 1 : MulDiv(drawWidth, percent, 100);
+    }
+    if (measuring_) {
+        line_.height = std::max(line_.height, thickness + 8);
+        line_.hAlign = style_.hAlign;
+    } else {
+        const int middle = y_ + line_.height / 2;
+        draw_.DrawStyledLine(dc_, x_, middle, x_ + width, middle, color, kLineSolid, std::max(thickness, 1));
+        unusedWidth_ -= width;
+    }
+    linePlaced_ = true;
+    x_ += width;
+}
+
+void CMarkupDrawer::HandleTag(const Tag& tag)
+{
+    using namespace markup;
+    auto found = tagTable_.find(tag.name);
+    if (found == tagTable_.end())
+        return;
+    const int kind = found->second.first;
+    const std::wstring& label = found->second.second;
+    if (!label.empty() && tag.closing) {
+        if (PopStyle(label))
+            ApplyStyleToDc();
+        return;
+    }
+    const Attributes attributes =
+        kind == kTagBreak || kind == kTagTab ? Attributes{} : ReadAttributes(tag.attributeText);
+    auto countOf = [&] { return tag.attributeText.size() > 1 ? LeadingInt(tag.attributeText.substr(1)) : 1; };
+    if (!label.empty())
+        PushStyle(label);
+    switch (kind) {
+    case kTagBold:
+        style_.fontWeight = std::min(style_.fontWeight * 2, 900);
+        break;
+    case kTagItalic:
+        style_.italic = !style_.italic;
+        break;
+    case kTagUnderline:
+        style_.underline = !style_.underline;
+        break;
+    case kTagStrike:
+        style_.strikeOut = !style_.strikeOut;
+        break;
+    case kTagFont:
+        for (const auto& [name, value] : attributes) {
+            if (name == L"face") {
+                style_.fontFace = value;
+            } else if (name == L"size") {
+                style_.fontSize = ParseLength(value, style_.fontSize, true);
+            } else if (name == L"color") {
+                style_.textColor = ParseColor(value, style_.textColor);
+            } else if (name == L"weight") {
+                style_.fontWeight = ParseWeight(value, style_.fontWeight);
+            } else if (name == L"bkgnd") {
+                if (value.empty() || value == L"transparent" || !enabled_) {
+                    style_.backMode = 1;
+                } else {
+                    style_.backMode = 2;
+                    style_.backColor = ParseColor(value, style_.backColor);
+                }
+            } else if (name == L"style") {
+                bool off = false;
+                for (wchar_t c : value) {
+                    switch (c) {
+                    case L'-':
+                        off = true;
+                        continue;
+                    case L'+':
+                        off = false;
+                        continue;
+                    case L'b':
+                        style_.fontWeight = off ? 400 : 700;
+                        break;
+                    case L'i':
+                        style_.italic = !off;
+                        break;
+                    case L'u':
+                        style_.underline = !off;
+                        break;
+                    case L's':
+                        style_.strikeOut = !off;
+                        break;
+                    case L'o':
+                        style_.overline = !off;
+                        break;
+                    default:
+                        continue;
+                    }
+                    off = false;
+                }
+            }
+        }
+        break;
+    case kTagHAlign:
+        style_.hAlign = tag.name == L"left" ? 0 : tag.name == L"center" ? 1 : tag.name == L"right" ? 2 : 3;
+        break;
+    case kTagVAlign:
+        style_.vAlign = tag.name == L"baseline" ? 3 : tag.name == L"top" ? 0 : tag.name == L"bottom" ? 2 : 1;
+        break;
+    case kTagNamedStyle:
+        ApplyNamedStyle(tag.name, style_);
+        break;
+    case kTagSpan:
+        for (const auto& [name, value] : attributes)
+            if (name == L"class")
+                ApplyNamedStyle(L"." + value, style_);
+        break;
+    case kTagLink:
+        OpenLinkTag(attributes);
+        break;
+    case kTagRule:
+        Rule(attributes);
+        break;
+    case kTagBreak:
+        EndLine(countOf(), false);
+        break;
+    case kTagTab:
+        Tab(countOf());
+        break;
+    case kTagBitmap:
+    case kTagIcon:
+    case kTagStrip:
+        ImageTag(kind, attributes);
+        break;
+    default:
+        break;
+    }
+    if (!label.empty())
+        ApplyStyleToDc();
+}
+
+SIZE CMarkupDrawer::LayoutBlock(const std::wstring& block, const RECT& rect)
+{
+    ++blockIndex_;
+    if (measuring_)
+        lineRecords_.emplace_back();
+    lineCursor_ = 0;
+    // Every block begins with the "body" rule on the stack; the rules of
+    // runs and tags apply to the block's own text (a trailing "<" stays).
+    const std::wstring& text = block;
+    drawRect_ = rect;
+    limit_ = rect.right - rect.left;
+    x_ = rect.left;
+    y_ = rect.top;
+    widest_ = 0;
+    blockRuleLines_.clear();
+    StartLine(rect.left);
+    HandleTag(Tag{L"body", false, std::wstring()});
+
+    const size_t n = text.size();
+    size_t pos = 0;
+    std::wstring run;
+    while (pos < n) {
+        const wchar_t c = text[pos];
+        if (c != L'<') {
+            run += c;
+            ++pos;
+            continue;
+        }
+        if (pos + 1 < n && text[pos + 1] == L'<') {
+            run += L'<';
+            pos += 2;
+            continue;
+        }
+        if (pos + 1 == n) {
+            run += L'<';
+            ++pos;
+            continue;
+        }
+        const size_t close = text.find(L'>', pos + 1);
+        if (close == std::wstring::npos) {
+            ++pos;  // a "<" without a ">" is dropped
+            continue;
+        }
+        if (!run.empty()) {
+            PlaceRun(run);
+            run.clear();
+        }
+        const std::wstring inside = text.substr(pos + 1, close - pos - 1);
+        pos = close + 1;
+        if (inside.empty())
+            continue;
+        size_t nameEnd = 0;
+        while (nameEnd < inside.size() && inside[nameEnd] != L' ' && inside[nameEnd] != L'=')
+            ++nameEnd;
+        Tag tag;
+        tag.name = inside.substr(0, nameEnd);
+        size_t rest = nameEnd;
+        while (rest < inside.size() && inside[rest] == L' ')
+            ++rest;
+        tag.attributeText = inside.substr(rest);
+        if (!tag.name.empty() && tag.name[0] == L'/') {
+            tag.closing = true;
+            tag.name.erase(0, 1);
+        }
+        HandleTag(tag);
+    }
+    if (!run.empty())
+        PlaceRun(run);
+    HandleTag(Tag{L"body", true, std::wstring()});
+    if (x_ != lineLeft_)
+        EndLine(1, false);
+    SetTextJustification(dc_, 0, 0);
+
+    int widest = widest_;
+    for (const auto& [width, percent] : blockRuleLines_)
+        widest = std::max(widest, width + MulDiv(widest, percent, 100));
+    return SIZE{widest, y_ - rect.top};
+}

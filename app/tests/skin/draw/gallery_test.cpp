@@ -1,0 +1,25 @@
+// The toolkit's gallery page against its checked-in picture: drawn with the
+// test font only, so it matches exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/harness/ChildProcess.h"
+#include "tessel/png.h"
+#include "testing/image_compare.h"
+#include "testing/temp_folder.h"
+#include "win/module.h"
+#include "win/wtext.h"
+
+TEST(SkinColorsPage, MatchesItsPicture)
+{
+    TempFolder temp;
+    const std::string snapshot = temp.Native() + "/colors.png";
+    const std::string program = tessel::platform::WideToUtf8(tessel::platform::ProgramFolder()) + "ui-gallery";
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "skin-colors", "--snapshot", snapshot}), 0);
+    HBITMAP drawn = tessel::platform::ReadPngFile(tessel::platform::Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/skin_colors_page.png", RECT{0, 0, 680, 560},
+                           "skin_colors_page"));
+    DeleteObject(drawn);
+}
