@@ -410,6 +410,9 @@ void CBitmapSkinButton::DrawItem(LPDRAWITEMSTRUCT item)
     }
     CString text;
     GetWindowText(text);
+    // The caption in the button's own font.
+    auto font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
+    HGDIOBJ previousFont = font ? SelectObject(dc, font) : nullptr;
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     COLORREF color = textColor_;
     const bool focused = (item->itemState & ODS_FOCUS) != 0;
@@ -453,4 +456,6 @@ void CBitmapSkinButton::DrawItem(LPDRAWITEMSTRUCT item)
     ::DrawTextW(dc, text, text.GetLength(), &caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     ::SetTextColor(dc, previousColor);
     SetBkMode(dc, previousMode);
+    if (previousFont)
+        SelectObject(dc, previousFont);
 }

@@ -13,3 +13,9 @@ TEST(HtmlviewOnX11, MarkupPage)
 {
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "markup"}));
 }
+
+// The markup controls' dialog: its frame and client as the headless picture.
+TEST(HtmlviewOnX11, MarkupControlsPage)
+{
+    EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "markup-controls", .title = "Markup controls"}));
+}
