@@ -160,8 +160,8 @@ void CSKDrawHelpers::GradientFill(CDC* dc, LPCRECT rect, COLORREF from, COLORREF
     TRIVERTEX vertices[2] = {
         {rect->left, rect->top, VertexChannel(DrawRed(from)), VertexChannel(DrawGreen(from)),
          VertexChannel(DrawBlue(from)), 0},
-        {rect->right, rect->bottom, VertexChannel(DrawRed(to)), VertexChannel(DrawGreen(to)), VertexChannel(DrawBlue(to)),
-         0},
+        {rect->right, rect->bottom, VertexChannel(DrawRed(to)), VertexChannel(DrawGreen(to)),
+         VertexChannel(DrawBlue(to)), 0},
     };
     GRADIENT_RECT mesh{0, 1};
     helpers->SystemGradientFill(dc->m_hDC, vertices, 2, &mesh, 1,
@@ -542,8 +542,8 @@ void CSKDrawHelpers::AveragePixelPairs(CDC* dc, const POINT* points, int count)
         const POINT offset = points[2 * i + 1];
         const COLORREF a = dc->GetPixel(at);
         const COLORREF b = dc->GetPixel(at.x + offset.x, at.y + offset.y);
-        dc->SetPixel(at, RGB((DrawRed(a) + DrawRed(b)) / 2, (DrawGreen(a) + DrawGreen(b)) / 2,
-                             (DrawBlue(a) + DrawBlue(b)) / 2));
+        dc->SetPixel(
+            at, RGB((DrawRed(a) + DrawRed(b)) / 2, (DrawGreen(a) + DrawGreen(b)) / 2, (DrawBlue(a) + DrawBlue(b)) / 2));
     }
 }
 
@@ -598,7 +598,8 @@ CString CSKDrawHelpers::GetPreferredFontFace(BOOL allowTahoma)
 {
     LOGFONTW font{};
     ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
-    if ((font.lfCharSet > 2 && SKIsWindows2000OrLater() && CString(font.lfFaceName).CompareNoCase(L"MS Shell Dlg") != 0) ||
+    if ((font.lfCharSet > 2 && SKIsWindows2000OrLater() &&
+         CString(font.lfFaceName).CompareNoCase(L"MS Shell Dlg") != 0) ||
         !FontExists(L"Arial"))
         return CString(font.lfFaceName);
     return allowTahoma && FontExists(L"Tahoma") ? CString(L"Tahoma") : CString(L"Arial");

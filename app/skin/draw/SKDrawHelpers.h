@@ -32,8 +32,7 @@ public:
     // other. Solid on a display of 8 bits or fewer or for equal colours;
     // line by line without the system function; one system call otherwise.
     static void GradientFill(CDC* dc, LPCRECT rect, COLORREF from, COLORREF to, BOOL horizontal);
-    static void GradientFillClipped(CDC* dc, LPCRECT rect, COLORREF from, COLORREF to, BOOL horizontal,
-                                    LPCRECT clip);
+    static void GradientFillClipped(CDC* dc, LPCRECT rect, COLORREF from, COLORREF to, BOOL horizontal, LPCRECT clip);
     // Light to the factor's blend and on to dark, cut at the middle (the odd
     // pixel goes to the first part); factor 0.5 is one gradient.
     static void GradientFillByFactor(CDC* dc, LPCRECT rect, const CSKPaintManagerColorGradient& gradient,
@@ -163,7 +162,9 @@ private:
 class CSKBitmapDC {
 public:
     CSKBitmapDC(HDC dc, HBITMAP bitmap);
-    CSKBitmapDC(CDC* dc, CBitmap* bitmap) : CSKBitmapDC(dc ? dc->m_hDC : nullptr, bitmap ? HBITMAP(*bitmap) : nullptr) {}
+    CSKBitmapDC(CDC* dc, CBitmap* bitmap) : CSKBitmapDC(dc ? dc->m_hDC : nullptr, bitmap ? HBITMAP(*bitmap) : nullptr)
+    {
+    }
     virtual ~CSKBitmapDC();
     CSKBitmapDC(const CSKBitmapDC&) = delete;
     CSKBitmapDC& operator=(const CSKBitmapDC&) = delete;

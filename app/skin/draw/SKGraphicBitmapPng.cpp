@@ -2,12 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <algorithm>
 
 #include "win/bitmap.h"
 #include "win/resource.h"
@@ -55,7 +55,9 @@ void PngQuietError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void PngQuietWarning(png_structp, png_const_charp) {}
+void PngQuietWarning(png_structp, png_const_charp)
+{
+}
 
 // Decodes the rest of a file whose 8 signature bytes were read and tested.
 // The libpng calls stay in this function and jump back only into it, so no

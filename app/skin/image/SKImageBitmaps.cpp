@@ -125,10 +125,10 @@ BOOL ManualBlend(CDC* target, const CRect& targetRect, CDC* source, const CRect&
         ::SetStretchBltMode(targetDc, COLORONCOLOR);
         HGDIOBJ oldSource = ::SelectObject(sourceDc, sourcePicture);
         HGDIOBJ oldTarget = ::SelectObject(targetDc, targetPicture);
-        const bool copied = ::StretchBlt(sourceDc, 0, 0, width, height, source->m_hDC, sourceRect.left, sourceRect.top,
-                                         sourceRect.Width(), sourceRect.Height(), SRCCOPY) &&
-                            ::BitBlt(targetDc, 0, 0, width, height, target->m_hDC, targetRect.left, targetRect.top,
-                                     SRCCOPY);
+        const bool copied =
+            ::StretchBlt(sourceDc, 0, 0, width, height, source->m_hDC, sourceRect.left, sourceRect.top,
+                         sourceRect.Width(), sourceRect.Height(), SRCCOPY) &&
+            ::BitBlt(targetDc, 0, 0, width, height, target->m_hDC, targetRect.left, targetRect.top, SRCCOPY);
         if (copied) {
             const auto* s = static_cast<const BYTE*>(sourceBits);
             const auto* t = static_cast<const BYTE*>(targetBits);
@@ -623,9 +623,10 @@ BOOL CSKImageManager::BlendImage(CDC* target, const CRect& targetRect, CDC* sour
     if (!target || !source)
         return FALSE;
     CSKDrawHelpers* helpers = DrawHelpers();
-    const bool manual = g_forceManualBlend || (CSKDrawHelpers::GetDCLayout(target->m_hDC) && SKIsWindows9x()) ||
-                        !helpers->m_pfnAlphaBlend ||
-                        (!SKIsWindows2000OrLater() && (sourceRect.left != 0 || sourceRect.top != 0 || targetRect.top < 0));
+    const bool manual =
+        g_forceManualBlend || (CSKDrawHelpers::GetDCLayout(target->m_hDC) && SKIsWindows9x()) ||
+        !helpers->m_pfnAlphaBlend ||
+        (!SKIsWindows2000OrLater() && (sourceRect.left != 0 || sourceRect.top != 0 || targetRect.top < 0));
     if (manual)
         return ManualBlend(target, targetRect, source, sourceRect, 255);
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

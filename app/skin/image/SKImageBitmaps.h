@@ -73,6 +73,6 @@ public:
     // For tests: the hand blend even where the system's could run.
     static void ForceManualBlendForTest(BOOL force);
 
-    static double m_dDisabledGamma;        // 0.5
+    static double m_dDisabledGamma;         // 0.5
     static double m_dDisabledAlphaDivisor;  // 1.0
 };

@@ -191,8 +191,9 @@ TEST(SkinDrawHelpers, MirrorArrowKeyOnlyOnRightToLeftWindows)
         HWND window;
         UINT key;
         UINT result;
-    } cases[] = {{rtl, VK_LEFT, VK_RIGHT}, {rtl, VK_RIGHT, VK_LEFT}, {rtl, VK_UP, VK_UP},  {rtl, VK_HOME, VK_HOME},
-                 {ltr, VK_LEFT, VK_LEFT},  {ltr, VK_RIGHT, VK_RIGHT}, {nullptr, VK_LEFT, VK_LEFT}};
+    } cases[] = {{rtl, VK_LEFT, VK_RIGHT},   {rtl, VK_RIGHT, VK_LEFT}, {rtl, VK_UP, VK_UP},
+                 {rtl, VK_HOME, VK_HOME},    {ltr, VK_LEFT, VK_LEFT},  {ltr, VK_RIGHT, VK_RIGHT},
+                 {nullptr, VK_LEFT, VK_LEFT}};
     for (const auto& c : cases) {
         UINT key = c.key;
         CSKDrawHelpers::MirrorArrowKey(c.window, key);

@@ -98,13 +98,21 @@ std::vector<png_byte> Bytes(std::initializer_list<int> values)
 TEST(SkinPngLoading, ColourTypesAndDepths)
 {
     const std::vector<PngCase> cases = {
-        {"rgb 8", PNG_COLOR_TYPE_RGB, 8, {},
+        {"rgb 8",
+         PNG_COLOR_TYPE_RGB,
+         8,
+         {},
          [](int y) {
              return y == 0 ? Bytes({10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0})
                            : Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 200, 150, 100});
          },
-         0, 0x000A141E, 0x00C89664},
-        {"rgba 8", PNG_COLOR_TYPE_RGBA, 8, {},
+         0,
+         0x000A141E,
+         0x00C89664},
+        {"rgba 8",
+         PNG_COLOR_TYPE_RGBA,
+         8,
+         {},
          [](int y) {
              std::vector<png_byte> r(16, 0);
              if (y == 0) {
@@ -114,19 +122,33 @@ TEST(SkinPngLoading, ColourTypesAndDepths)
              }
              return r;
          },
-         1, 0x4DFF8001, 0xFF090807},
+         1,
+         0x4DFF8001,
+         0xFF090807},
         {"palette with tRNS", PNG_COLOR_TYPE_PALETTE, 2,
          PngChunks{{{255, 0, 0}, {0, 0, 255}}, {128, 255}, false, {}, 0, false},
          // 2-bit indices, four to a byte: row 0 is 0 1 1 1, row 1 is 1 1 1 0.
          [](int y) { return y == 0 ? Bytes({0x15}) : Bytes({0x54}); }, 1, 0x80FF0000, 0x80FF0000},
-        {"grey 16", PNG_COLOR_TYPE_GRAY, 16, {},
+        {"grey 16",
+         PNG_COLOR_TYPE_GRAY,
+         16,
+         {},
          [](int y) {
              return y == 0 ? Bytes({0x12, 0x34, 0, 0, 0, 0, 0, 0}) : Bytes({0, 0, 0, 0, 0, 0, 0xFE, 0xFF});
          },
-         0, 0x00121212, 0x00FEFEFE},
-        {"grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {},
-         [](int y) { return y == 0 ? Bytes({90, 40, 0, 0, 0, 0, 0, 0}) : Bytes({0, 0, 0, 0, 0, 0, 250, 255}); }, 1,
-         0x285A5A5A, 0xFFFAFAFA},
+         0,
+         0x00121212,
+         0x00FEFEFE},
+        {"grey with alpha",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         8,
+         {},
+         [](int y) {
+             return y == 0 ? Bytes({90, 40, 0, 0, 0, 0, 0, 0}) : Bytes({0, 0, 0, 0, 0, 0, 250, 255});
+         },
+         1,
+         0x285A5A5A,
+         0xFFFAFAFA},
         {"rgba on bKGD", PNG_COLOR_TYPE_RGBA, 8, PngChunks{{}, {}, true, {0, 0, 0, 255, 0}, 0, false},
          // Half-transparent white over a blue background.
          [](int y) {
