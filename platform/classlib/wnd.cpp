@@ -168,6 +168,17 @@ LPCWSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, 
     return RegisterClassW(&windowClass) ? name : nullptr;
 }
 
+BOOL AfxRegisterClass(WNDCLASSW* windowClass)
+{
+    if (!windowClass)
+        return FALSE;
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof(existing);
+    if (GetClassInfoExW(windowClass->hInstance, windowClass->lpszClassName, &existing))
+        return TRUE;
+    return RegisterClassW(windowClass) != 0;
+}
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd()

@@ -209,3 +209,17 @@ TEST(Geometry, RectanglesPointsAndSizes)
     normal.NormalizeRect();
     EXPECT_EQ(normal, CRect(0, 0, 10, 10));
 }
+
+TEST(WindowClasses, AfxRegisterClassRegistersANameOnce)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = AfxGetInstanceHandle();
+    windowClass.lpszClassName = L"ClasslibRegisteredOnce";
+    EXPECT_TRUE(AfxRegisterClass(&windowClass));
+    EXPECT_TRUE(AfxRegisterClass(&windowClass)) << "a registered name is kept, not an error";
+    WNDCLASSEXW found{};
+    found.cbSize = sizeof(found);
+    EXPECT_TRUE(GetClassInfoExW(windowClass.hInstance, L"ClasslibRegisteredOnce", &found));
+    EXPECT_FALSE(AfxRegisterClass(nullptr));
+}

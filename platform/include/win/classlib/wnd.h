@@ -333,6 +333,9 @@ BOOL AfxUnhookWindowCreate();
 // A window class of the module with AfxWndProc, named after its values.
 LPCWSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
                             HICON icon = nullptr);
+// Registers the class unless its name is registered for its instance
+// already (TRUE then too).
+BOOL AfxRegisterClass(WNDCLASSW* windowClass);
 
 // The message-map entries of windows messages, with the handlers of the
 // original's names and forms.

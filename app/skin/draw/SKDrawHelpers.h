@@ -1,0 +1,255 @@
+// The toolkit's drawing toolbox: one process-wide object holding the
+// blending functions of "msimg32.dll" bound by name, the colour and HSL
+// arithmetic, gradients, right-to-left helpers, font faces and a few window
+// utilities; and the scope-bound device-context classes that select an
+// object or set up an off-screen buffer and undo it when they end.
+#pragma once
+
+#include "win/bitmap.h"
+#include "win/classlib/classlib.h"
+#include "win/font.h"
+
+class CSKPaintManagerColorGradient;
+
+class CSKDrawHelpers {
+public:
+    typedef BOOL(WINAPI* ALPHABLEND)(HDC, int, int, int, int, HDC, int, int, int, int, BLENDFUNCTION);
+    typedef BOOL(WINAPI* TRANSPARENTBLT)(HDC, int, int, int, int, HDC, int, int, int, int, UINT);
+    typedef BOOL(WINAPI* GRADIENTFILL)(HDC, PTRIVERTEX, ULONG, PVOID, ULONG, ULONG);
+
+    // Loads "msimg32.dll" by name and binds its three functions; any of them
+    // may stay null. The library stays loaded.
+    CSKDrawHelpers();
+    virtual ~CSKDrawHelpers() = default;
+    CSKDrawHelpers(const CSKDrawHelpers&) = delete;
+    CSKDrawHelpers& operator=(const CSKDrawHelpers&) = delete;
+
+    // The bound GradientFill; 0 when it is not bound.
+    BOOL SystemGradientFill(HDC dc, PTRIVERTEX vertices, ULONG vertexCount, PVOID mesh, ULONG meshCount,
+                            ULONG mode) const;
+
+    // from is the colour at the left (horizontal) or top edge, to at the
+    // other. Solid on a display of 8 bits or fewer or for equal colours;
+    // line by line without the system function; one system call otherwise.
+    static void GradientFill(CDC* dc, LPCRECT rect, COLORREF from, COLORREF to, BOOL horizontal);
+    static void GradientFillClipped(CDC* dc, LPCRECT rect, COLORREF from, COLORREF to, BOOL horizontal, LPCRECT clip);
+    // Light to the factor's blend and on to dark, cut at the middle (the odd
+    // pixel goes to the first part); factor 0.5 is one gradient.
+    static void GradientFillByFactor(CDC* dc, LPCRECT rect, const CSKPaintManagerColorGradient& gradient,
+                                     BOOL horizontal, LPCRECT clip = nullptr);
+    static void ExcludeCorners(CDC* dc, const RECT& rect);
+    // "&" before another character goes; of "&&" one stays.
+    static void StripMnemonics(LPWSTR text);
+    static void StripMnemonics(CString& text);
+
+    // Per channel (1 − weight) × c2 + weight × c1, truncated, at most 255.
+    static COLORREF BlendColors(COLORREF c1, COLORREF c2, double weight);
+    static COLORREF DarkenColor(long amount, COLORREF color);
+    static COLORREF LightenColor(long amount, COLORREF color);
+    // Hue, saturation and luminance on the 0-240 scale, packed in bits 0-7,
+    // 8-15 and 16-23; and in doubles 0..1.
+    static DWORD RGBToHSLPacked(COLORREF color);
+    static COLORREF HSLPackedToRGB(DWORD hsl);
+    static void RGBToHSL(COLORREF color, double& hue, double& saturation, double& lightness);
+    static COLORREF HSLToRGB(double hue, double saturation, double lightness);
+
+    // GetLayout and SetLayout of "GDI32.DLL", looked up on first use; 0 or
+    // nothing when absent.
+    static DWORD GetDCLayout(HDC dc);
+    static void SetDCLayout(HDC dc, DWORD layout);
+    static BOOL IsContextRTL(CDC* dc);
+    static BOOL IsContextRTL(HDC dc);
+    static void SetContextRTL(CDC* dc, DWORD layout);
+    // VK_LEFT and VK_RIGHT swap places for a right-to-left window.
+    static void MirrorArrowKey(HWND window, UINT& key);
+    static void ScreenToWindowPoint(HWND window, POINT& point);
+    static DWORD GetComCtlVersion();
+    static BOOL IsLowResolution(HDC dc = nullptr);
+
+    static RECT GetWorkAreaOfRect(const RECT& rect);
+    static RECT GetWorkAreaOfWindow(HWND window);
+    static RECT GetWorkAreaAtPoint(POINT point);
+    static RECT GetWorkAreaAtCursor();
+    static RECT GetScreenAreaOfWindow(HWND window);
+
+    static BOOL IsTopParentActive(HWND window);
+    // The icon-title font with the resource manager's character set.
+    static BOOL GetIconLogFont(LOGFONTW* font);
+
+    static void Triangle(CDC* dc, POINT a, POINT b, POINT c);
+    static void Triangle(CDC* dc, POINT a, POINT b, POINT c, COLORREF color);
+    static BOOL DrawLine(CDC* dc, int x, int y, int dx, int dy, COLORREF color);
+    static CPoint GetClientCursorPos(HWND window);
+    // points holds pairs (point, offset): each point's pixel becomes the
+    // average of itself and the pixel at point + offset.
+    static void AveragePixelPairs(CDC* dc, const POINT* points, int count);
+    static CSize DialogUnitsToPixels(int x, int y);
+    static BOOL RegisterWindowClass(HINSTANCE instance, LPCWSTR className, UINT style, HICON icon = nullptr,
+                                    HBRUSH background = nullptr);
+    // The title through the default window procedure, past any subclass.
+    static void GetWindowTextDirect(HWND window, CString& text);
+
+    static BOOL FontExists(LPCWSTR face);
+    static CString GetDefaultFontFace();
+    static CString GetPreferredFontFace(BOOL allowTahoma);
+
+    // While a window is watched, a button press outside it moves the focus
+    // to its owner (its parent without one) and is swallowed.
+    static void SetOutsideClickFocusWindow(HWND window);
+    static BOOL IsOutsideClickWatching();
+
+    // Pixel (0, 0); kSKNoColor for a handle that is no bitmap.
+    static COLORREF GetBitmapCornerColor(HBITMAP bitmap);
+    // An icon of the bitmap with its corner colour as transparent.
+    static HICON CreateIconFromBitmap(HBITMAP bitmap);
+
+    ALPHABLEND m_pfnAlphaBlend = nullptr;
+    TRANSPARENTBLT m_pfnTransparentBlt = nullptr;
+    GRADIENTFILL m_pfnGradientFill = nullptr;
+    HMODULE m_hMsImg32 = nullptr;
+};
+
+// The process's draw helpers, made on first use.
+CSKDrawHelpers* DrawHelpers();
+
+// An off-screen buffer over (0, 0)-(right, bottom) of a destination; when it
+// ends, the rectangle is copied to the same place of the destination unless
+// it was discarded.
+class CSKBufferDC : public CDC {
+public:
+    CSKBufferDC(HDC destination, const RECT& rect);
+    // Over the paint rectangle, clipped to it.
+    explicit CSKBufferDC(CPaintDC& paint);
+    ~CSKBufferDC() override;
+    void Discard() { m_hDestDC = nullptr; }
+    CDC* GetDestDC() { return CDC::FromHandle(m_hDestDC); }
+
+private:
+    void Create(const RECT& rect);
+
+    HDC m_hDestDC = nullptr;
+    CBitmap m_bitmap;
+    RECT m_rect{};
+    HBITMAP m_hOldBitmap = nullptr;
+};
+
+// An off-screen buffer of the rectangle's size whose origin is moved to the
+// rectangle's corner; copied to the destination when it ends.
+class CSKBufferDCEx : public CDC {
+public:
+    CSKBufferDCEx(HDC destination, const RECT& rect);
+    ~CSKBufferDCEx() override;
+
+private:
+    HDC m_hDestDC = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    RECT m_rect{};
+    HBITMAP m_hOldBitmap = nullptr;
+};
+
+// A memory DC (compatible with the DC, the screen for null) with a bitmap selected.
+class CSKCompatibleDC : public CDC {
+public:
+    CSKCompatibleDC(CDC* dc, CBitmap* bitmap) : CSKCompatibleDC(dc, bitmap ? HBITMAP(*bitmap) : nullptr) {}
+    CSKCompatibleDC(CDC* dc, HBITMAP bitmap);
+    ~CSKCompatibleDC() override;
+
+private:
+    HBITMAP m_hOldBitmap = nullptr;
+};
+
+// A bitmap selected into a DC for a scope.
+class CSKBitmapDC {
+public:
+    CSKBitmapDC(HDC dc, HBITMAP bitmap);
+    CSKBitmapDC(CDC* dc, CBitmap* bitmap) : CSKBitmapDC(dc ? dc->m_hDC : nullptr, bitmap ? HBITMAP(*bitmap) : nullptr)
+    {
+    }
+    virtual ~CSKBitmapDC();
+    CSKBitmapDC(const CSKBitmapDC&) = delete;
+    CSKBitmapDC& operator=(const CSKBitmapDC&) = delete;
+    void SetBitmap(HBITMAP bitmap);
+
+private:
+    HDC m_hDC;
+    HBITMAP m_hOldBitmap = nullptr;
+};
+
+// A font and a text colour for a scope; the first ones come back at its end.
+class CSKFontDC {
+public:
+    explicit CSKFontDC(CDC* dc, CFont* font = nullptr);
+    CSKFontDC(CDC* dc, CFont* font, COLORREF color);
+    virtual ~CSKFontDC();
+    CSKFontDC(const CSKFontDC&) = delete;
+    CSKFontDC& operator=(const CSKFontDC&) = delete;
+
+    // The font selected before (null without DC or font).
+    CFont* SetFont(CFont* font);
+    // The no-colour value changes nothing.
+    void SetColor(COLORREF color);
+    void SetFontColor(CFont* font, COLORREF color);
+    void ReleaseFont();
+
+private:
+    CDC* m_pDC;
+    CFont* m_pOldFont = nullptr;
+    COLORREF m_clrOldTextColor = 0xFFFFFFFF;
+};
+
+// A pen for a scope: the caller's, or a 1-pixel solid pen of a colour that
+// the object owns.
+class CSKPenDC {
+public:
+    CSKPenDC(CDC* dc, CPen* pen);
+    CSKPenDC(HDC dc, COLORREF color);
+    virtual ~CSKPenDC();
+    CSKPenDC(const CSKPenDC&) = delete;
+    CSKPenDC& operator=(const CSKPenDC&) = delete;
+    void Color(COLORREF color);
+    COLORREF GetColor() const;
+
+private:
+    HDC m_hDC;
+    CPen m_pen;
+    HGDIOBJ m_hOldPen = nullptr;
+};
+
+// A solid brush of a colour for a scope.
+class CSKBrushDC {
+public:
+    CSKBrushDC(HDC dc, COLORREF color);
+    virtual ~CSKBrushDC();
+    CSKBrushDC(const CSKBrushDC&) = delete;
+    CSKBrushDC& operator=(const CSKBrushDC&) = delete;
+    void Color(COLORREF color);
+
+private:
+    HDC m_hDC;
+    CBrush m_brush;
+    HGDIOBJ m_hOldBrush = nullptr;
+};
+
+// Rectangles and a size that start empty; a window's rectangles, empty
+// when the handle is no live window.
+class EmptyRect : public CRect {
+public:
+    EmptyRect() { SetRectEmpty(); }
+};
+
+class EmptySize : public CSize {
+public:
+    EmptySize() : CSize(0, 0) {}
+};
+
+class SafeWindowRect : public CRect {
+public:
+    explicit SafeWindowRect(HWND window);
+    explicit SafeWindowRect(const CWnd* window) : SafeWindowRect(window ? window->GetSafeHwnd() : nullptr) {}
+};
+
+class SafeClientRect : public CRect {
+public:
+    explicit SafeClientRect(HWND window);
+    explicit SafeClientRect(const CWnd* window) : SafeClientRect(window ? window->GetSafeHwnd() : nullptr) {}
+};
