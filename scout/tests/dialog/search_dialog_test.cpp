@@ -10,6 +10,7 @@
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/DialogResources.h"
+#include "scout/service/ScoutDlg.h"
 #include "support/ListDialog.h"
 #include "tessel/gdi.h"
 #include "testing/image_compare.h"
@@ -642,6 +643,119 @@ TEST_F(SearchDialog, PicturesOfModeOneWithFiveRowsAndAHoveredPanel)
                        }});
     }
     UseTestFontForAllFaces(true);
+}
+
+// ---------------------------------------------------------------------------
+// The exports with rows in the list (the exports linked into the test)
+
+CBrisk2_SearcherDlg* ShownDialog()
+{
+    return dynamic_cast<CBrisk2_SearcherDlg*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+}
+
+bool g_confirmAnswer = false;
+std::vector<int> g_confirmCounts;
+bool ConfirmAdd(int count)
+{
+    g_confirmCounts.push_back(count);
+    return g_confirmAnswer;
+}
+
+TEST_F(SearchDialog, AddWritesTheCheckedDevicesAndClosesWithOk)
+{
+    struct Case {
+        const char* name;
+        bool handles;
+        int answer;
+        std::vector<int> checked;
+        int modal;  // 0: still open after Add
+        std::vector<std::wstring> events;
+        size_t devices;
+    };
+    const Case cases[] = {
+        {"two of three checked", true, IDYES, {0, 2}, IDOK, {L"addbtn.onclick"}, 2},
+        {"none checked", true, IDYES, {}, 0, {L"addbtn.onclick", L"checkbox.onempty"}, 0},
+        {"answered No", true, IDNO, {1}, 0, {L"addbtn.onclick"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handler handler;
+        handler.handles = c.handles;
+        handler.answer = c.answer;
+        HGLOBAL document = nullptr;
+        int modal = 7;
+        std::wstring written;
+        RunWhenIdle([&] {
+            CBrisk2_SearcherDlg* dialog = ShownDialog();
+            ASSERT_NE(dialog, nullptr);
+            AddRows(*dialog, 3);
+            for (int row : c.checked)
+                dialog->m_listCtrl.SetItemCheck(row, true);
+            dialog->CheckbtnEnableState();
+            EXPECT_EQ(dialog->m_btnAdd.IsWindowEnabled() != 0, !c.checked.empty());
+            // Add as it stands when its rows were unchecked behind its back.
+            dialog->m_btnAdd.EnableWindow(TRUE);
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+        });
+        if (!c.modal) {
+            RunWhenIdle([&] {
+                // Still open: the document as Add left it, then Cancel.
+                ASSERT_NE(ShownDialog(), nullptr);
+                written = document ? static_cast<const wchar_t*>(document) : L"";
+                ShownDialog()->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+            });
+        }
+        EXPECT_EQ(GetDeviceList_LCode(nullptr, "EN", kModeOne, &modal, &document, &handler), 0);
+        EXPECT_EQ(modal, c.modal ? c.modal : IDCANCEL);
+        EXPECT_EQ(handler.events, c.events);
+        if (c.modal)
+            written = static_cast<const wchar_t*>(document);
+        size_t devices = 0;
+        for (size_t at = written.find(L"<device>"); at != std::wstring::npos; at = written.find(L"<device>", at + 1))
+            ++devices;
+        EXPECT_EQ(devices, c.devices);
+        // Rows 0, 1, 2 are the devices 3, 2, 1.
+        for (int row : c.checked)
+            EXPECT_NE(written.find(L"Halvern P" + std::to_wstring(3 - row) + L"00"), std::wstring::npos) << row;
+        if (c.checked.size() == 2)
+            EXPECT_EQ(written.find(L"Halvern P200"), std::wstring::npos);
+        if (document)
+            GlobalFree(document);
+    }
+}
+
+TEST_F(SearchDialog, GetDeviceList3AsksItsCallbackBeforeTheDialogCloses)
+{
+    g_confirmCounts.clear();
+    g_confirmAnswer = false;
+    SetMessageBoxResponder([](const MessageBoxRecord&) { return IDYES; });
+    std::vector<wchar_t> buffer(4096, L'#');
+    int modal = 7;
+    RunWhenIdle([&] {
+        CBrisk2_SearcherDlg* dialog = ShownDialog();
+        ASSERT_NE(dialog, nullptr);
+        AddRows(*dialog, 2);
+        dialog->m_listCtrl.SetItemCheck(1, true);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+    });
+    RunWhenIdle([&] {
+        ASSERT_NE(ShownDialog(), nullptr) << "the callback said no";
+        g_confirmAnswer = true;
+        ShownDialog()->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(GetDeviceList3(&ConfirmAdd, nullptr, WORD(1033), nullptr, kModeOne, &modal, buffer.data(),
+                             static_cast<int>(buffer.size()), nullptr),
+              0);
+    EXPECT_EQ(modal, IDOK);
+    EXPECT_EQ(g_confirmCounts, (std::vector<int>{1, 1}));
+    const std::wstring copied(buffer.data());
+    EXPECT_NE(copied.find(L"Halvern P100"), std::wstring::npos);
+    EXPECT_EQ(copied.find(L"Halvern P200"), std::wstring::npos);
+    // The boxes the dialog showed itself: the question, twice, in its mode's caption.
+    const std::vector<MessageBoxRecord> boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, L"Do you want to add selected device(s)?");
+    EXPECT_EQ(boxes[0].caption, L"Add Device");
 }
 
 }  // namespace
