@@ -11,6 +11,7 @@
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/DialogResources.h"
 #include "scout/service/ScoutDlg.h"
+#include "sim/harness/TestNetwork.h"
 #include "support/ListDialog.h"
 #include "tessel/gdi.h"
 #include "testing/image_compare.h"
@@ -261,6 +262,37 @@ TEST_F(SearchDialog, HebrewLaysTheDialogOutRightToLeftWithTheEdgePicturesSwapped
         EXPECT_FALSE(english->GetExStyle() & WS_EX_LAYOUTRTL);
         EXPECT_EQ(BitmapPixelGrey(english->m_hPanelSets[0][0], 0, 50), 208);
         EXPECT_EQ(ClientRectOf(*english, 1118).left, 447);
+    }});
+}
+
+TEST_F(SearchDialog, DescriptionsTheHintAndTheRangeTakeTheComputersAddress)
+{
+    // In a network of the test's own the computer's first address is the
+    // bridge's.
+    std::string why;
+    if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
+        GTEST_SKIP() << why;
+    tessel::harness::TestNetwork network;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        EXPECT_EQ(dialog->GetLocalIPAddress(), L"10.77.0.1");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(1133)), L"The List of devices available appears automatically.");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(1131)),
+                  L"Type in the address of the device or Host name.\r\n(ex: 10.77.0.1)");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(1132)), L"Type in the address of the device.\r\n");
+        EXPECT_EQ(dialog->m_strRangeStart, L"10.77.0.1");
+        EXPECT_EQ(dialog->m_strRangeEnd, L"10.77.0.255");
+        DWORD start = 0;
+        DWORD end = 0;
+        dialog->m_ipRangeStart.GetAddress(start);
+        dialog->m_ipRangeEnd.GetAddress(end);
+        EXPECT_EQ(start, MAKEIPADDRESS(10, 77, 0, 1));
+        EXPECT_EQ(end, MAKEIPADDRESS(10, 77, 0, 255));
+        // The hint of the address panel: "(ex. 10.77.0.128)".
+        EXPECT_EQ(dialog->m_localAddress.octet1 + L"." + dialog->m_localAddress.octet2 + L"." +
+                      dialog->m_localAddress.octet3,
+                  L"10.77.0");
     }});
 }
 
