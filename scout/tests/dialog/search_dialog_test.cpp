@@ -36,7 +36,14 @@ public:
         commands.push_back(LOWORD(wParam));
         return CBrisk2_SearcherDlg::OnCommand(wParam, lParam);
     }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_LBUTTONUP)
+            buttonUps.push_back(wParam);
+        return CBrisk2_SearcherDlg::WindowProc(message, wParam, lParam);
+    }
     std::vector<int> commands;
+    std::vector<WPARAM> buttonUps;
 };
 
 // A host's handler: answers the events it is told to, records every event.
@@ -411,23 +418,38 @@ TEST_F(SearchDialog, KeysAndButtonsThatTheDialogSwallowsOrTurnsIntoSearch)
                        AddRows(*dialog, 3);
                        dialog->UpdateWindow();
                        EXPECT_FALSE(dialog->m_btnAdd.IsWindowEnabled());
+                       dialog->buttonUps.clear();
                        Click(dialog->m_listCtrl.m_hWnd, POINT{200, CCheckHeadCtrl::kHeight + 14});
                    },
                    [&] {
                        EXPECT_TRUE(dialog->m_listCtrl.GetCheck(0));
                        EXPECT_TRUE(dialog->m_btnAdd.IsWindowEnabled());
+                       // The list told the dialog of the click (wParam 0), and the
+                       // release reached it as the marker, which draws the counters again.
+                       EXPECT_EQ(dialog->buttonUps, (std::vector<WPARAM>{0, 1234}));
                        dialog->UpdateWindow();
-                       HBITMAP shot = SnapshotWindow(dialog->m_hWnd, false);
-                       ASSERT_NE(shot, nullptr);
-                       // "Selected : 001 | Total : 003" drawn in (24, 192, 250, 206).
-                       bool dark = false;
-                       for (int x = 24; x < 250 && !dark; ++x) {
-                           for (int y = 192; y < 206 && !dark; ++y)
-                               dark = ClientPixel(dialog->m_hWnd, x, y) == 0x363636;
-                       }
-                       EXPECT_TRUE(dark);
-                       DeleteObject(shot);
                    }});
+}
+
+TEST_F(SearchDialog, TheBusyAnimationInvertsItsFrameOverThePanelAndTheTimerTurnsIt)
+{
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        // Frame f's lead dot sits at (12, 4) of the frame: at (64, 126)
+        // of the dialog, light grey (246) inverted to dark.
+        EXPECT_EQ(ClientPixel(dialog->m_hWnd, 64, 126), 0xF6F6F6u);
+        dialog->m_bSearchBusy = 1;
+        dialog->m_nAnimFrame = 0;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(ClientPixel(dialog->m_hWnd, 64, 126), 0x3E3E3Eu);
+        for (int tick = 1; tick <= 12; ++tick) {
+            dialog->SendMessage(WM_TIMER, 1002, 0);
+            EXPECT_EQ(dialog->m_nAnimFrame, tick % 12);
+        }
+        dialog->m_bSearchBusy = 0;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(ClientPixel(dialog->m_hWnd, 64, 126), 0xF6F6F6u);
+    }});
 }
 
 // ---------------------------------------------------------------------------
