@@ -14,6 +14,7 @@
 #include "sim/harness/TestNetwork.h"
 #include "support/ListDialog.h"
 #include "tessel/gdi.h"
+#include "tessel/handle.h"
 #include "testing/image_compare.h"
 #include "win/globalmem.h"
 
@@ -658,6 +659,36 @@ TEST_F(SearchDialog, TheCloseCommandWaitsWhileASearchRuns)
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE | 2, 0);
     });
     EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+}
+
+TEST_F(SearchDialog, TheObjectReleasesItsPicturesFontsBrushAndMutexes)
+{
+    auto run = [this] {
+        auto dialog = Make();
+        EXPECT_NE(dialog->GetNamedMutex(), nullptr);
+        Show(*dialog, {[&] {
+            AddRows(*dialog, 2);
+            dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            // The notice's colour request leaves the dialog a brush of its own.
+            HDC dc = GetDC(dialog->m_staticNotice.m_hWnd);
+            dialog->SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(dialog->m_staticNotice.m_hWnd));
+            ReleaseDC(dialog->m_staticNotice.m_hWnd, dc);
+            EXPECT_NE(dialog->m_hCtlBrush, nullptr);
+            EXPECT_NE(dialog->m_hPanelNormal, nullptr);
+        }});
+        dialog.reset();
+        if (out) {
+            GlobalFree(out);
+            out = nullptr;
+        }
+    };
+    run();  // what the layer keeps once made
+    const size_t objects = GdiObjectCount();
+    const size_t handles = OpenHandleCount();
+    run();
+    EXPECT_EQ(GdiObjectCount(), objects);
+    EXPECT_EQ(OpenHandleCount(), handles);
 }
 
 // ---------------------------------------------------------------------------
