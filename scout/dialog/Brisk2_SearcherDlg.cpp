@@ -59,14 +59,50 @@ void CBrisk2_SearcherDlg::TakeOptionOrAppName(const wchar_t* text)
     m_strVendor = kDefaultVendor;
 }
 
+IMPLEMENT_DYNAMIC(CBrisk2_SearcherDlg, CDialog)
+
+bool CBrisk2_SearcherDlg::s_bAddressPanelLatched = false;
+bool CBrisk2_SearcherDlg::s_bRangePanelLatched = false;
+
+// The dialog constructors pass no parent: the window's owner is the
+// default of a modal dialog without one.
 CBrisk2_SearcherDlg::CBrisk2_SearcherDlg(HWND parentWindow, const char* langCode, HGLOBAL* outXml, FilterFn filter,
                                          const wchar_t* optionXml, SetParentWindowFn setParentWindow,
                                          IAppHandler* handler, CWnd* parentWnd)
+    : CDialog(IDD_SEARCH_DIALOG, parentWnd)
 {
-    (void)parentWnd;
     m_pWrapper = new HFWrapper;
     m_pfnAddCallback = nullptr;
     InitConstructer_LCode(parentWindow, langCode, outXml, filter, optionXml, setParentWindow, handler);
+}
+
+CBrisk2_SearcherDlg::CBrisk2_SearcherDlg(HWND parentWindow, WORD langId, HGLOBAL* outXml, FilterFn filter,
+                                         const wchar_t* optionXml, SetParentWindowFn setParentWindow,
+                                         IAppHandler* handler, CWnd* parentWnd)
+    : CDialog(IDD_SEARCH_DIALOG, parentWnd)
+{
+    m_pWrapper = new HFWrapper;
+    m_pfnAddCallback = nullptr;
+    InitConstructer_LangID(parentWindow, langId, outXml, filter, optionXml, setParentWindow, handler);
+}
+
+CBrisk2_SearcherDlg::CBrisk2_SearcherDlg(AddConfirmFn addConfirm, HWND parentWindow, WORD langId, HGLOBAL* outXml,
+                                         FilterFn filter, const wchar_t* optionXml, SetParentWindowFn setParentWindow,
+                                         IAppHandler* handler, CWnd* parentWnd)
+    : CDialog(IDD_SEARCH_DIALOG, parentWnd)
+{
+    m_pWrapper = new HFWrapper;
+    InitConstructer_LangID(parentWindow, langId, outXml, filter, optionXml, setParentWindow, handler);
+    m_pfnAddCallback = addConfirm;
+}
+
+void CBrisk2_SearcherDlg::InitConstructer_LangID(HWND parentWindow, WORD langId, HGLOBAL* outXml, FilterFn filter,
+                                                 const wchar_t* optionXml, SetParentWindowFn setParentWindow,
+                                                 IAppHandler* handler)
+{
+    m_pszOptionXml = optionXml;
+    m_wLangId = langId ? langId : GetDefaultLangID();
+    InitConstructer(parentWindow, outXml, filter, optionXml, setParentWindow, handler);
 }
 
 void CBrisk2_SearcherDlg::InitConstructer_LCode(HWND parentWindow, const char* langCode, HGLOBAL* outXml,
@@ -93,12 +129,14 @@ void CBrisk2_SearcherDlg::InitConstructer(HWND parentWindow, HGLOBAL* outXml, Fi
     m_pAppMutex = CreateMutexW(nullptr, FALSE, mutexName);
     m_pFindPrinterMutex = CreateMutexW(nullptr, FALSE, mutexName + L"_FindPrinter");
     m_bComInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    m_pListItems = &m_listItems;
+    m_pListItems = &m_listCtrl.m_rows;
     m_pfnFilter = filter ? filter : DefaultFilterCallback;
     if (setParentWindow)
         m_pfnSetParentWindow = setParentWindow;
+    CreateFonts();
     InitLanguage();
     ReadOptionXML();
+    m_listCtrl.SetDialogMode(m_nDialogMode, m_bShowStatusIcon);
 }
 
 CBrisk2_SearcherDlg::CBrisk2_SearcherDlg(const wchar_t* optionXmlOrAppName, HGLOBAL* outXml)
@@ -154,15 +192,36 @@ CBrisk2_SearcherDlg::~CBrisk2_SearcherDlg()
         GlobalFree(m_hDeviceXml);
     if (m_hContentXml)
         GlobalFree(m_hContentXml);
+    // The mutexes, the panel pictures and the last control-colour brush are
+    // the object's to release too.
     if (m_pAppMutex)
         CloseHandle(m_pAppMutex);
     if (m_pFindPrinterMutex)
         CloseHandle(m_pFindPrinterMutex);
+    if (m_pNamedMutex)
+        CloseHandle(m_pNamedMutex);
+    if (m_hPanelNormal)
+        ::DeleteObject(m_hPanelNormal);
+    for (auto& set : m_hPanelSets) {
+        for (HBITMAP bitmap : set) {
+            if (bitmap)
+                ::DeleteObject(bitmap);
+        }
+    }
+    if (m_hCtlBrush)
+        ::DeleteObject(m_hCtlBrush);
     delete m_pWrapper;
     delete m_pRangeFunctor;
     delete m_pSearchFunctor;
     if (m_bComInitialized)
         CoUninitialize();
+}
+
+HANDLE CBrisk2_SearcherDlg::GetNamedMutex()
+{
+    if (!m_pNamedMutex)
+        m_pNamedMutex = CreateMutexW(nullptr, FALSE, m_strAppName + L"_NOLT");
+    return m_pNamedMutex;
 }
 
 int CBrisk2_SearcherDlg::IsValidOptionXML(const wchar_t* text)

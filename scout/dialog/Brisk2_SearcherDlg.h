@@ -1,4 +1,5 @@
-// The search object through which every export of ScoutDlg works. Without a
+// The search object through which every export of ScoutDlg works. As a
+// modal dialog (template 5000) it is the device search window; without a
 // window it carries the headless queries: the option values, the output
 // handle, the device lists and the discovery wrapper. Each export builds one
 // on its stack with the constructor that fits it and destroys it before
@@ -11,12 +12,14 @@
 #include <mutex>
 #include <thread>
 
+#include "scout/dialog/CheckListCtrl.h"
+#include "scout/dialog/CustomControls.h"
 #include "scout/service/IAppHandler.h"
 #include "scout/service/PrinterInfo.h"
+#include "win/classlib/classlib.h"
 #include "win/cstring.h"
 #include "win/xmldom.h"
 
-class CWnd;
 class HFWrapper;
 class NetForEachFunctor;
 struct ScannerInfo;
@@ -33,12 +36,26 @@ struct MacCheckRecord {
 // community is not read. Returns 0.
 int CompareDeviceMacAddress(MacCheckRecord* check, const wchar_t* community);
 
-class CBrisk2_SearcherDlg {
+// The dialog's template and its private message.
+constexpr UINT IDD_SEARCH_DIALOG = 5000;
+constexpr UINT WM_SEARCH_MESSAGE = WM_USER + 8978;
+
+class CBrisk2_SearcherDlg : public CDialog {
+    DECLARE_DYNAMIC(CBrisk2_SearcherDlg)
+
 public:
-    // The dialog constructor with a language code (GetDeviceList_LCode,
-    // RefreshDeviceList): the common initialisation. parentWindow and
-    // parentWnd are kept by the interface and have no effect.
+    // The dialog constructors: the common initialisation. parentWindow and
+    // parentWnd are kept by the interface and have no effect (the window's
+    // owner is the default of a modal dialog without a parent).
+    // With a language code (GetDeviceList_LCode, RefreshDeviceList).
     CBrisk2_SearcherDlg(HWND parentWindow, const char* langCode, HGLOBAL* outXml, FilterFn filter,
+                        const wchar_t* optionXml, SetParentWindowFn setParentWindow, IAppHandler* handler,
+                        CWnd* parentWnd = nullptr);
+    // With a language id, 0 for the user's (GetDeviceList, GetDeviceList2).
+    CBrisk2_SearcherDlg(HWND parentWindow, WORD langId, HGLOBAL* outXml, FilterFn filter, const wchar_t* optionXml,
+                        SetParentWindowFn setParentWindow, IAppHandler* handler, CWnd* parentWnd = nullptr);
+    // With the Add button's confirmation (GetDeviceList3).
+    CBrisk2_SearcherDlg(AddConfirmFn addConfirm, HWND parentWindow, WORD langId, HGLOBAL* outXml, FilterFn filter,
                         const wchar_t* optionXml, SetParentWindowFn setParentWindow, IAppHandler* handler,
                         CWnd* parentWnd = nullptr);
     // GetPrinterList, RemoveDeviceList, GetSelectedDevice.
@@ -55,11 +72,14 @@ public:
     CBrisk2_SearcherDlg(HGLOBAL* outXml, const wchar_t* snmpCommunityKey);
     // GetConnectedUSBDevices; the flag has no effect.
     CBrisk2_SearcherDlg(HGLOBAL* outXml, int flag);
-    ~CBrisk2_SearcherDlg();
+    ~CBrisk2_SearcherDlg() override;
     CBrisk2_SearcherDlg(const CBrisk2_SearcherDlg&) = delete;
     CBrisk2_SearcherDlg& operator=(const CBrisk2_SearcherDlg&) = delete;
 
     int GetResultCode() const { return m_nResultCode; }
+    // The modal guard of the dialog exports: the named mutex
+    // m_strAppName + "_NOLT", opened on first use, not owned.
+    HANDLE GetNamedMutex();
 
     // Options.
     bool LoadOptionXML(const wchar_t* text);
@@ -104,11 +124,9 @@ public:
     static bool IsRtlLanguage(WORD langId);
     void InitLanguage();
     // The dialog's one message routine: the host's handler sees the event
-    // first; its answer stands when it handles it.
+    // first; its answer stands when it handles it. Otherwise a box owned by
+    // the dialog with the caption of the dialog mode (none in other modes).
     int ShowMessageBox(const wchar_t* eventName, CString text, UINT type);
-    // The buttons' refresh from the list's chosen rows: the dialog's window
-    // does it; without one there are no buttons.
-    void CheckbtnEnableState() {}
 
     // Device filtering through the caller. Filter takes the object's filter
     // lock, which a kept device holds until the SetContent that follows on
@@ -128,7 +146,16 @@ public:
     // out holds at least (count + 2) / 3 * 4 characters.
     static void Base64Encode(const unsigned char* data, char* out, int count);
 
-    // Result intake helpers.
+    // Result intake: the one way a device enters the list (a copy of the
+    // record at the top, or at the end in update mode with atTop 0,
+    // replacing row *index when it is not -1); the record's loggedin after.
+    int InputPrinterInfo(PrinterInfo* record, int* index, int checkLogin, int select, int atTop);
+    void InputPrinterInfo2ListItem(PrinterInfo* record, int* index, int select, int atTop);
+    void InputPrinterInfo2ListBuffer(PrinterInfo* record, int* index, int atTop);
+    // The first row of the same device (by the key column, else by a MAC
+    // address both have); -1 for none.
+    int ChackOverlap(PrinterInfo* record);
+    int CheckLoginState(PrinterInfo* record);
     static int GetCommandSet(CString deviceId);
     void UpdateInitPrinterInfoFromBuffer();
     CString GetMacAddress(const PrinterInfo& record);
@@ -168,6 +195,78 @@ public:
     void AssignScannerPort(PrinterInfo& record);
     static PrinterInfo ScannerToPrinterInfo(const ScannerInfo& scanner);
 
+    // The option document's device list: mode 1's listed devices, and the
+    // start-of-dialog fill by mode (1: go on, 0: close at once).
+    void LoadListedDevices();
+    int InitDeviceList();
+    // The computer's own first IPv4 address; empty when it has none.
+    CString GetLocalIPAddress();
+
+    // The window. The list's checked rows into the output document
+    // (none when collect is false): 1 when a row was checked.
+    int WriteCheckedDevices(bool collect);
+    void LoadBitmaps();
+    void ShowSearchNowPanel();
+    void ShowIpAddressPanel();
+    void ShowIpRangePanel();
+    void HideSearchPanels();
+    int ConfirmAdd();
+    int ConfirmSave();
+    int ConfirmDelete();
+
+    // Layout (DialogLayout.cpp).
+    void CreateFonts();
+    void InitLayoutRects();
+    void ApplyTextFonts();
+    int InitDialogLook();
+    void InitDialogTexts();
+    void LayoutByMode();
+    void InitListColumns();
+    void ApplyButtonFonts();
+    void SelectInitialSearchMode();
+    bool IsRtlLanguage() const { return IsRtlLanguage(m_wLangId); }
+    void AdjustListLayout();
+    // The buttons' enabling from the list's checked rows.
+    void CheckbtnEnableState();
+    BOOL PreTranslateMessage(MSG* msg) override;
+    CString Text(UINT id) const { return GetMUIString(m_hResInstance, id, m_wLangId); }
+
+    // Painting (DialogPainting.cpp): the search area in one memory picture.
+    void PaintSearchArea(CDC* dc);
+    void PaintModePanel(CDC* dc, int panel, int x, int width);
+    void DrawModeTab(CDC* dc, int mode);
+    void PaintCounters(CDC* dc);
+    void DrawSearchModeButton(CDC* dc, int button);
+    void DrawSearchModeCaption(CDC* dc, UINT textId, const CRect& rect);
+    void DrawSearchModeSeparators(CDC* dc);
+    // The separator images at x 231 and 476 for the mode and the mouse.
+    void SeparatorImages(HBITMAP* a, HBITMAP* b) const;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+
+    afx_msg void OnBnClickedAdd();
+    afx_msg void OnBnClickedCancel();
+    afx_msg void OnBnClickedSave();
+    afx_msg void OnBnClickedSelDelete();
+    afx_msg void OnSysCommand(UINT id, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnMove(int x, int y);
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnMouseMove(UINT flags, CPoint point);
+    afx_msg void OnLButtonDown(UINT flags, CPoint point);
+    afx_msg void OnLButtonUp(UINT flags, CPoint point);
+    afx_msg LRESULT OnMouseHoverMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnMouseLeaveMsg(WPARAM wParam, LPARAM lParam);
+    afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    DECLARE_MESSAGE_MAP()
+
 private:
     // The fields every constructor sets, then COM for the thread.
     void InitHeadless(HGLOBAL* outXml);
@@ -175,6 +274,10 @@ private:
                          SetParentWindowFn setParentWindow, IAppHandler* handler);
     void InitConstructer_LCode(HWND parentWindow, const char* langCode, HGLOBAL* outXml, FilterFn filter,
                                const wchar_t* optionXml, SetParentWindowFn setParentWindow, IAppHandler* handler);
+    void InitConstructer_LangID(HWND parentWindow, WORD langId, HGLOBAL* outXml, FilterFn filter,
+                                const wchar_t* optionXml, SetParentWindowFn setParentWindow, IAppHandler* handler);
+    // The panel strip, or the whole search area while a search is busy.
+    void InvalidatePanels();
     // Releases the filter lock when the calling thread holds it.
     void EndFilter();
     // The status of one web-login request, 0 when none came.
@@ -245,7 +348,16 @@ public:
     HANDLE m_pAppMutex = nullptr;
     HANDLE m_pFindPrinterMutex = nullptr;
 
-    // Device data. The result list's rows exist without a window.
+    // The modal guard (GetNamedMutex).
+    HANDLE m_pNamedMutex = nullptr;
+    // Module-wide: a click on the address or the range panel switches to it
+    // once until another panel is clicked (cleared before the automatic
+    // search).
+    static bool s_bAddressPanelLatched;
+    static bool s_bRangePanelLatched;
+
+    // Device data. The result list's rows: the list control's, or a list of
+    // the object's own for the headless objects.
     PrinterInfoList m_listItems;
     PrinterInfoList* m_pListItems = &m_listItems;
     PrinterInfoList m_printerList;
@@ -262,6 +374,102 @@ public:
     std::atomic<bool> m_bStopStatusThreads{false};
     bool m_bShowRefreshIndicator = true;
     bool m_bHeadless = false;
+
+    // The search modes (Search Now 1, one address 2, an address range 3)
+    // and the search's state: 1 to 3 idle in that mode, 4 searching, 5
+    // stopping.
+    int m_nSearchMode = 1;
+    int m_nSearchState = 1;
+    int m_bSearchBusy = 0;
+    int m_bAutoTabAvailable = 1;
+    int m_bAddressTabAvailable = 1;
+    int m_bRangeTabAvailable = 1;
+    // No search runs: the close command and the range fields' keys work.
+    int m_bIdle = 1;
+    bool m_bOkConfirmed = false;
+    bool m_bNoticePending = false;
+    CString m_strStatusText;
+    CString m_strRangeStart;
+    CString m_strRangeEnd;
+    int m_nAddColumnWidths[5] = {};
+    int m_nListColumnWidths[5] = {};
+    int m_nUpdateColumnWidths[6] = {};
+    IPAddressParts m_localAddress;
+
+    // The controls of template 5000.
+    CCheckListCtrl m_listCtrl;
+    CAdvanceButton m_btnModeSearchNow;
+    CAdvanceButton m_btnModeAddress;
+    CAdvanceButton m_btnModeRange;
+    CButton m_btnSearchNow;
+    CButton m_btnSearchAddress;
+    CButton m_btnSearchRange;
+    CBrisk2_MyEdit m_editAddress;
+    CBrisk2_MyEdit m_editAddress2;
+    CMyIPAddressCtrl m_ipRangeStart{&m_bIdle};
+    CMyIPAddressCtrl m_ipRangeEnd{&m_bIdle};
+    CStatic m_staticTilde;
+    CStatic m_staticAddressText;
+    CStatic m_staticRangeText;
+    CStatic m_staticSearchNowText;
+    CButton m_btnAdd;
+    CButton m_btnSave;
+    CButton m_btnSave2;
+    CButton m_btnCancel;
+    CButton m_btnCancel2;
+    CButton m_btnAdvance;
+    CButton m_btnSelOk;
+    CButton m_btnSelAdd;
+    CButton m_btnSelDelete;
+    CButton m_btnSelRefresh;
+    CButton m_btnLogin;
+    CButton m_btnOption;
+    CButton m_btnProfileInit;
+    CButton m_btnProfileUpdate;
+    CStatic m_staticProfileInit;
+    CStatic m_staticProfileUpdate;
+    CStatic m_staticNotice;
+    CStatic m_staticStatus;
+    int m_nProfileOption = 0;
+
+    // Layout and painting.
+    CString m_strColumnTitles[5];
+    CFont m_fontButton;
+    CFont m_fontPanelTitle;
+    CFont m_fontText;
+    CFont m_fontTextBold;
+    CFont m_fontSmall;
+    CFont m_fontButtonSmall;
+    WORD m_wSmallButtonLangId = 1035;
+    int m_nSearchAreaTop = 0;
+    int m_nPanelBottom = 98;
+    int m_nHoverPanel = 0;
+    int m_nPressedPanel = 0;
+    BOOL m_bMouseTracked = FALSE;
+    BOOL m_bMouseHovering = FALSE;
+    int m_nAnimFrame = 0;
+    int m_bSearchAreaOpen = 0;
+    HBRUSH m_hCtlBrush = nullptr;
+    CString m_strBannerText;
+    CRect m_rcCounter;
+    CRect m_rcSearchArea;
+    CRect m_rcPanelStrip;
+    CRect m_rcDescription;
+    CRect m_rcDescription380;
+    CRect m_rcBusy;
+    CRect m_rcPanels[3];
+    CRect m_rcSeparatorLine;
+    CRect m_rcPanelTexts[8];
+    CPoint m_ptPanelIcons[3];
+    CPoint m_ptBusyIcon;
+    CRect m_rcStatusText;
+    // The panel pictures: the normal body, and the selected, hover and
+    // pressed sets of left edge, body and right edge (edges swapped right
+    // to left).
+    HBITMAP m_hPanelNormal = nullptr;
+    HBITMAP m_hPanelSets[3][3] = {};
+    // The image list whose 27-pixel image makes the list's rows 28 high.
+    CImageList m_rowImages;
     HFWrapper* m_pWrapper = nullptr;
     NetForEachFunctor* m_pSearchFunctor = nullptr;
     NetForEachFunctor* m_pRangeFunctor = nullptr;

@@ -29,6 +29,39 @@ enum ScoutBitmap : unsigned {
     IDB_STATUS_OFFLINE = 9104,  // 21 x 21 on white
 };
 
+// The search dialog's search-mode panels.
+enum ScoutPanelBitmap : unsigned {
+    IDB_PANEL_SELECTED_RIGHT = 9069,  // the panels' pieces, 102 high
+    IDB_PANEL_NORMAL = 9070,          // 5 wide
+    IDB_PANEL_HOVER = 9072,
+    IDB_PANEL_HOVER_LEFT = 9073,  // edges 6 wide
+    IDB_PANEL_HOVER_RIGHT = 9074,
+    IDB_PANEL_PRESSED = 9075,
+    IDB_PANEL_PRESSED_LEFT = 9076,
+    IDB_PANEL_PRESSED_RIGHT = 9077,
+    IDB_PANEL_SELECTED = 9078,
+    IDB_PANEL_SELECTED_LEFT = 9079,
+    IDB_BUSY_SPINNER = 9086,  // 288 x 24, twelve frames for SRCINVERT
+    IDB_PANEL_MARK = 9103,    // 2 x 100 on black
+    // 75 x 75 on black: Search Now, one address, an address range, each
+    // normal, hot, pressed, current and disabled.
+    IDB_MODE1_NORMAL = 9091,
+    IDB_MODE1_HOT = 9111,
+    IDB_MODE1_PRESSED = 9113,
+    IDB_MODE1_CURRENT = 9101,
+    IDB_MODE1_DISABLED = 9100,
+    IDB_MODE2_NORMAL = 9094,
+    IDB_MODE2_HOT = 9105,
+    IDB_MODE2_PRESSED = 9107,
+    IDB_MODE2_CURRENT = 9096,
+    IDB_MODE2_DISABLED = 9095,
+    IDB_MODE3_NORMAL = 9097,
+    IDB_MODE3_HOT = 9114,
+    IDB_MODE3_PRESSED = 9115,
+    IDB_MODE3_CURRENT = 9099,
+    IDB_MODE3_DISABLED = 9098,
+};
+
 // The colour the check images are drawn on (their mask), and the one the
 // status marks and sort arrows are drawn on (transparent when they are put).
 constexpr COLORREF kCheckImageMask = RGB(0, 255, 0);

@@ -201,15 +201,35 @@ void CBrisk2_SearcherDlg::InitLanguage()
 
 int CBrisk2_SearcherDlg::ShowMessageBox(const wchar_t* eventName, CString text, UINT type)
 {
-    (void)type;
+    const bool rtlReading = IsRtlLanguage(m_wLangId);
     int answer = kIdNo;
     int handled = 0;
     if (m_pAppHandler) {
         HGLOBAL document = m_phOutXml ? *m_phOutXml : nullptr;
         answer = m_pAppHandler->OnControlEvent(eventName, document, L"", &handled);
     }
-    // The box itself belongs to the dialog's window; without one the
-    // handler's answer (or No) stands.
-    (void)text;
-    return answer;
+    if (handled || text.IsEmpty())
+        return answer;
+    CString caption;
+    switch (m_nDialogMode) {
+    case 1:
+        caption = GetMUIString(m_hResInstance, 9014, m_wLangId);
+        break;
+    case 3:
+    case 4:
+        caption = GetMUIString(m_hResInstance, 9057, m_wLangId);
+        break;
+    case 2:
+        caption = GetMUIString(m_hResInstance, 9036, m_wLangId);
+        break;
+    case 5:
+        caption = GetMUIString(m_hResInstance, 9036, m_wLangId);
+        if (!m_strAppName.IsEmpty())
+            caption += L" - " + m_strAppName;
+        break;
+    default:
+        // No box in any other mode.
+        return answer;
+    }
+    return ::MessageBoxW(m_hWnd, text, caption, type | (rtlReading ? MB_RTLREADING : 0));
 }

@@ -4,6 +4,7 @@
 // ERROR_INTERNAL_ERROR.
 #include "scout/service/ScoutDlg.h"
 
+#include <cwchar>
 #include <exception>
 #include <string>
 
@@ -13,11 +14,30 @@
 #include "win/debug.h"
 #include "win/error.h"
 #include "win/globalmem.h"
+#include "win/mutex.h"
+
+// The library's application object: one, made when the library is loaded.
+class CScoutDlgApp : public CWinApp {
+public:
+    BOOL InitInstance() override { return CWinApp::InitInstance(); }
+};
 
 namespace {
 
 constexpr int kMissingArgument = 6;
-constexpr int kCancelled = 2;  // IDCANCEL
+constexpr int kBufferTooSmall = 8;
+// The modal guard is waited for this long; another dialog of the
+// application holds it otherwise.
+constexpr DWORD kModalGuardWaitMs = 100;
+
+CScoutDlgApp theApp;
+
+// The class library does not start a library's application by itself: it is
+// started once, when the library is loaded.
+[[maybe_unused]] const BOOL g_started = [] {
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return theApp.InitInstance();
+}();
 
 void Trace(const wchar_t* exportName, const CString& what)
 {
@@ -47,36 +67,80 @@ bool IsEmpty(const wchar_t* text)
     return !text || !*text;
 }
 
-// The exports whose work is not in this library yet answer so.
-int NotAvailable(const wchar_t* exportName, int* modalResult = nullptr)
+// The dialog under the modal guard of its application name: shown when
+// the guard is had within 100 ms (the thread that holds it has it again),
+// its result in *modalResult (NULL: not written); nothing otherwise.
+void RunModal(CBrisk2_SearcherDlg& dialog, int* modalResult)
 {
+    HANDLE guard = dialog.GetNamedMutex();
+    if (!guard)
+        return;
+    const DWORD wait = WaitForSingleObject(guard, kModalGuardWaitMs);
+    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED_0)
+        return;
+    const INT_PTR result = dialog.DoModal();
     if (modalResult)
-        *modalResult = kCancelled;
-    Trace(exportName, L"not available in this build");
-    return ERROR_CALL_NOT_IMPLEMENTED;
+        *modalResult = static_cast<int>(result);
+    ReleaseMutex(guard);
 }
 
 }  // namespace
 
-int WINAPI GetDeviceList(HWND, WORD, FilterFn, const wchar_t*, int* modalResult, HGLOBAL*, SetParentWindowFn)
+int WINAPI GetDeviceList(HWND parentWindow, WORD langId, FilterFn filter, const wchar_t* optionXml, int* modalResult,
+                         HGLOBAL* outXml, SetParentWindowFn setParentWindow)
 {
-    return NotAvailable(L"GetDeviceList", modalResult);
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return Guarded(L"GetDeviceList", [&] {
+        CBrisk2_SearcherDlg dialog(parentWindow, langId, outXml, filter, optionXml, setParentWindow, nullptr);
+        RunModal(dialog, modalResult);
+        return dialog.GetResultCode();
+    });
 }
 
-int WINAPI GetDeviceList2(HWND, WORD, const wchar_t*, int* modalResult, HGLOBAL*, IAppHandler*)
+int WINAPI GetDeviceList2(HWND parentWindow, WORD langId, const wchar_t* optionXml, int* modalResult, HGLOBAL* outXml,
+                          IAppHandler* handler)
 {
-    return NotAvailable(L"GetDeviceList2", modalResult);
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return Guarded(L"GetDeviceList2", [&] {
+        CBrisk2_SearcherDlg dialog(parentWindow, langId, outXml, nullptr, optionXml, nullptr, handler);
+        RunModal(dialog, modalResult);
+        return dialog.GetResultCode();
+    });
 }
 
-int WINAPI GetDeviceList_LCode(HWND, const char*, const wchar_t*, int* modalResult, HGLOBAL*, IAppHandler*)
+int WINAPI GetDeviceList_LCode(HWND parentWindow, const char* langCode, const wchar_t* optionXml, int* modalResult,
+                               HGLOBAL* outXml, IAppHandler* handler)
 {
-    return NotAvailable(L"GetDeviceList_LCode", modalResult);
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return Guarded(L"GetDeviceList_LCode", [&] {
+        CBrisk2_SearcherDlg dialog(parentWindow, langCode, outXml, nullptr, optionXml, nullptr, handler);
+        RunModal(dialog, modalResult);
+        return dialog.GetResultCode();
+    });
 }
 
-int WINAPI GetDeviceList3(AddConfirmFn, HWND, WORD, FilterFn, const wchar_t*, int* modalResult, wchar_t*, int,
-                          SetParentWindowFn)
+int WINAPI GetDeviceList3(AddConfirmFn addConfirm, HWND parentWindow, WORD langId, FilterFn filter,
+                          const wchar_t* optionXml, int* modalResult, wchar_t* outBuffer, int outChars,
+                          SetParentWindowFn setParentWindow)
 {
-    return NotAvailable(L"GetDeviceList3", modalResult);
+    AFX_MANAGE_STATE(AfxGetStaticModuleState());
+    return Guarded(L"GetDeviceList3", [&] {
+        HGLOBAL own = nullptr;
+        CBrisk2_SearcherDlg dialog(addConfirm, parentWindow, langId, &own, filter, optionXml, setParentWindow, nullptr);
+        RunModal(dialog, modalResult);
+        if (own) {
+            // The block is fixed: its handle is the text's address.
+            const auto* text = static_cast<const wchar_t*>(GlobalLock(own));
+            const size_t length = text ? std::wcslen(text) : 0;
+            if (text && outBuffer && length < static_cast<size_t>(outChars > 0 ? outChars : 0))
+                std::wmemcpy(outBuffer, text, length + 1);
+            else
+                dialog.m_nResultCode = kBufferTooSmall;
+            GlobalUnlock(own);
+            GlobalFree(own);
+        }
+        return dialog.GetResultCode();
+    });
 }
 
 int WINAPI FreeDeviceList(HGLOBAL* xml)

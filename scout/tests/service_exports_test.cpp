@@ -1,7 +1,23 @@
 // The export table as a host binds it: argument checks, result codes, the
-// block free, and the answers of the dialog exports, whose work comes with
-// the dialog.
+// block free, and the dialog exports: the dialog shown under its modal
+// guard, its result and document, the copy of GetDeviceList3.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "sim/harness/ChildProcess.h"
+#include "tessel/ui.h"
+#include "win/controls.h"
+#include "win/input.h"
+#include "win/mutex.h"
+#include "win/window.h"
+#include "win/winmsg.h"
 
 #include "support/ScoutDlgHost.h"
 #include "tessel/debug.h"
@@ -24,34 +40,227 @@ int LinesNaming(const tessel::platform::DebugOutputCapture& capture, const std::
     return count;
 }
 
-TEST_F(ExportTable, DialogExportsAnswerNotImplementedAndTouchNoOutput)
+// The threads of the process (framework v2's, once started, stay).
+size_t ThreadCount()
 {
-    tessel::platform::DebugOutputCapture capture;
-    // A handle value the exports must leave alone (never dereferenced).
-    HGLOBAL const untouched = reinterpret_cast<HGLOBAL>(0x1234);
-    HGLOBAL out = untouched;
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+constexpr wchar_t kOptions[] = L"<option><dialogmode>1</dialogmode><appname>ExportTable</appname></option>";
+
+// Cancels the dialog that the calling thread's modal loop shows next.
+void CancelWhenShown(HWND* shown = nullptr)
+{
+    tessel::platform::RunWhenIdle([shown] {
+        HWND dialog = GetActiveWindow();
+        if (shown)
+            *shown = dialog;
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    });
+}
+
+HWND g_toldWindow = nullptr;
+RECT g_toldPlace{};
+RECT g_toldClient{};
+void WINAPI TellWindow(HWND window)
+{
+    g_toldWindow = window;
+    GetWindowRect(window, &g_toldPlace);
+    GetClientRect(window, &g_toldClient);
+}
+
+// A host whose SetParentWindow gives the dialog a thicker frame.
+class ThickFrameHost : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL, HGLOBAL*) override { return 1; }
+    void SetParentWindow(HWND window) override
+    {
+        told = window;
+        SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_THICKFRAME);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    }
+    HWND told = nullptr;
+};
+
+// Runs work on a thread of its own while this thread goes on handling the
+// messages sent to its windows (a dialog of the other thread activates).
+void RunOnAnotherThread(const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread thread([&] {
+        work();
+        done = true;
+    });
+    while (!done) {
+        tessel::platform::ProcessPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    thread.join();
+}
+
+// A child that holds a modal guard until it is told to end.
+int HoldGuard()
+{
+    HANDLE guard = CreateMutexW(nullptr, FALSE, L"ExportTable_NOLT");
+    if (!guard || WaitForSingleObject(guard, 1000) != WAIT_OBJECT_0)
+        return 1;
+    tessel::harness::TellParent("held");
+    tessel::harness::HearFromParent();
+    ReleaseMutex(guard);
+    CloseHandle(guard);
+    return 0;
+}
+const bool kHoldGuardRegistered = tessel::harness::RegisterChildMode("hold-guard", HoldGuard);
+
+TEST_F(ExportTable, DialogExportsShowTheDialogAndCancelGivesAnEmptyList)
+{
+    tessel::platform::UseHeadlessScreen();
+    HGLOBAL out = nullptr;
     int modal = 7;
-    EXPECT_EQ(Call(&Exports::GetDeviceList, nullptr, WORD(0), nullptr, L"<option/>", &modal, &out, nullptr), 120);
+    CancelWhenShown();
+    EXPECT_EQ(Call(&Exports::GetDeviceList_LCode, nullptr, "EN", kOptions, &modal, &out, nullptr), 0);
     EXPECT_EQ(modal, 2);
-    EXPECT_EQ(out, untouched);
+    const std::wstring empty = Take(out);
+    const DeviceListDocument document = ParseDeviceList(empty);
+    ASSERT_TRUE(document.parsed);
+    EXPECT_EQ(document.root, "devicelist");
+    EXPECT_TRUE(document.entries.empty());
+
+    const size_t threads = ThreadCount();
     modal = 7;
-    EXPECT_EQ(Call(&Exports::GetDeviceList2, nullptr, WORD(1033), nullptr, &modal, &out, nullptr), 120);
+    CancelWhenShown();
+    EXPECT_EQ(Call(&Exports::GetDeviceList, nullptr, WORD(1033), nullptr, kOptions, &modal, &out, nullptr), 0);
     EXPECT_EQ(modal, 2);
+    EXPECT_EQ(Take(out), empty);
     modal = 7;
-    EXPECT_EQ(Call(&Exports::GetDeviceList_LCode, nullptr, "EN", nullptr, &modal, &out, nullptr), 120);
+    CancelWhenShown();
+    EXPECT_EQ(Call(&Exports::GetDeviceList2, nullptr, WORD(0), kOptions, &modal, &out, nullptr), 0);
     EXPECT_EQ(modal, 2);
-    EXPECT_EQ(out, untouched);
-    wchar_t buffer[4] = {L'a', L'b', L'c', 0};
+    EXPECT_EQ(Take(out), empty);
+    // Without a modal result nothing is written there.
+    CancelWhenShown();
+    EXPECT_EQ(Call(&Exports::GetDeviceList_LCode, nullptr, "EN", kOptions, nullptr, &out, nullptr), 0);
+    EXPECT_EQ(Take(out), empty);
+    EXPECT_EQ(ThreadCount(), threads);
+
+    // GetDeviceList3 copies the document when it fits with its terminator.
+    const int length = static_cast<int>(empty.size());
+    std::vector<wchar_t> buffer(empty.size() + 2, L'#');
     modal = 7;
-    EXPECT_EQ(Call(&Exports::GetDeviceList3, nullptr, nullptr, WORD(0), nullptr, nullptr, &modal, buffer, 4, nullptr),
-              120);
+    CancelWhenShown();
+    EXPECT_EQ(Call(&Exports::GetDeviceList3, nullptr, nullptr, WORD(0), nullptr, kOptions, &modal, buffer.data(),
+                   length, nullptr),
+              8);
     EXPECT_EQ(modal, 2);
-    EXPECT_STREQ(buffer, L"abc");
-    // Without a modal result the answer is the same.
-    EXPECT_EQ(Call(&Exports::GetDeviceList, nullptr, WORD(0), nullptr, nullptr, nullptr, nullptr, nullptr), 120);
-    for (const wchar_t* name : {L"GetDeviceList2", L"GetDeviceList_LCode", L"GetDeviceList3"})
-        EXPECT_EQ(LinesNaming(capture, name), 1) << Narrow(name);
-    EXPECT_EQ(LinesNaming(capture, L"GetDeviceList"), 2);
+    EXPECT_EQ(std::count(buffer.begin(), buffer.end(), L'#'), static_cast<long>(buffer.size()));
+    CancelWhenShown();
+    EXPECT_EQ(Call(&Exports::GetDeviceList3, nullptr, nullptr, WORD(0), nullptr, kOptions, &modal, buffer.data(),
+                   length + 1, nullptr),
+              0);
+    EXPECT_EQ(std::wstring(buffer.data()), empty);
+    EXPECT_EQ(buffer[empty.size() + 1], L'#');
+    EXPECT_EQ(ThreadCount(), threads);
+}
+
+TEST_F(ExportTable, TheDialogsWindowIsToldToTheCallbackOrToTheHandler)
+{
+    tessel::platform::UseHeadlessScreen();
+    HGLOBAL out = nullptr;
+    int modal = 7;
+    HWND shown = nullptr;
+    CancelWhenShown(&shown);
+    EXPECT_EQ(Call(&Exports::GetDeviceList, nullptr, WORD(0), nullptr, kOptions, &modal, &out, &TellWindow), 0);
+    EXPECT_EQ(g_toldWindow, shown);
+    EXPECT_NE(shown, nullptr);
+    // The window keeps its place.
+    EXPECT_EQ(g_toldPlace.left, 1024 / 2 - 359);
+    EXPECT_EQ(g_toldPlace.top, 768 / 2 - 269);
+    EXPECT_EQ(g_toldPlace.bottom - g_toldPlace.top, 538);
+    Take(out);
+
+    // A host that thickens the frame: the window grows by the client height
+    // it lost and sits in the middle.
+    ThickFrameHost host;
+    RECT place{};
+    RECT client{};
+    tessel::platform::RunWhenIdle([&] {
+        HWND dialog = GetActiveWindow();
+        GetWindowRect(dialog, &place);
+        GetClientRect(dialog, &client);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(Call(&Exports::GetDeviceList2, nullptr, WORD(1033), kOptions, &modal, &out, &host), 0);
+    EXPECT_NE(host.told, nullptr);
+    // The client area is as high as with the dialog's own frame.
+    EXPECT_EQ(client.bottom, g_toldClient.bottom);
+    const int growth = (place.bottom - place.top) - 538;
+    EXPECT_GT(growth, 0);
+    EXPECT_EQ(place.left, 1024 / 2 - 359);
+    EXPECT_EQ(place.top, 768 / 2 - 269);
+    EXPECT_EQ(place.right - place.left, 719);
+    Take(out);
+}
+
+TEST_F(ExportTable, TheModalGuardKeepsASecondDialogOfTheApplicationOut)
+{
+    tessel::platform::UseHeadlessScreen();
+    HGLOBAL const untouched = reinterpret_cast<HGLOBAL>(0x1234);
+    HGLOBAL out = nullptr;
+    int modal = 7;
+    struct Second {
+        int result = -1;
+        int modal = 7;
+        HGLOBAL out = reinterpret_cast<HGLOBAL>(0x1234);
+        std::chrono::milliseconds took{0};
+    };
+    auto callFrom = [this](Second& second, const wchar_t* options) {
+        const auto start = std::chrono::steady_clock::now();
+        second.result =
+            Call(&Exports::GetDeviceList_LCode, nullptr, "EN", options, &second.modal, &second.out, nullptr);
+        second.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    };
+    Second otherThread;
+    Second otherApplication;
+    Second sameThread;
+    tessel::platform::RunWhenIdle([&] {
+        // Another thread: no dialog within 100 ms, nothing written.
+        RunOnAnotherThread([&] { callFrom(otherThread, kOptions); });
+        // Another application name has a guard of its own.
+        RunOnAnotherThread([&] {
+            CancelWhenShown();
+            callFrom(otherApplication, L"<option><dialogmode>1</dialogmode><appname>Other</appname></option>");
+        });
+        // The thread that holds the guard has it again.
+        CancelWhenShown();
+        callFrom(sameThread, kOptions);
+        PostMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(Call(&Exports::GetDeviceList_LCode, nullptr, "EN", kOptions, &modal, &out, nullptr), 0);
+    EXPECT_EQ(modal, 2);
+    Take(out);
+    EXPECT_EQ(otherThread.result, 0);
+    EXPECT_EQ(otherThread.modal, 7);
+    EXPECT_EQ(otherThread.out, untouched);
+    EXPECT_LT(otherThread.took.count(), 1000);
+    EXPECT_EQ(otherApplication.modal, 2);
+    Take(otherApplication.out);
+    EXPECT_EQ(sameThread.modal, 2);
+    Take(sameThread.out);
+
+    // Another process holds it.
+    tessel::harness::ChildProcess holder("hold-guard");
+    ASSERT_EQ(holder.Hear(), "held");
+    Second fromHere;
+    callFrom(fromHere, kOptions);
+    EXPECT_EQ(fromHere.result, 0);
+    EXPECT_EQ(fromHere.modal, 7);
+    EXPECT_EQ(fromHere.out, untouched);
+    EXPECT_LT(fromHere.took.count(), 1000);
+    holder.Tell("end");
+    EXPECT_EQ(holder.Wait(5000), 0);
 }
 
 TEST_F(ExportTable, StoredListExportsCheckTheirArgumentsFirst)

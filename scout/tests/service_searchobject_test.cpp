@@ -12,6 +12,7 @@
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/DialogResources.h"
 #include "support/ScoutDlgHost.h"
+#include "tessel/ui.h"
 #include "win/error.h"
 #include "win/handle.h"
 #include "win/module.h"
@@ -157,18 +158,30 @@ TEST_F(SearchObject, MessagesGoToTheCallersHandlerFirst)
         std::vector<HGLOBAL> documents;
         std::vector<std::wstring> texts;
     } handler;
+    // A box the handler leaves to the dialog is shown (and answered here).
+    tessel::platform::ClearMessageBoxes();
+    tessel::platform::SetMessageBoxResponder([](const tessel::platform::MessageBoxRecord&) { return IDRETRY; });
     auto searcher = Searcher("EN", &handler);
     EXPECT_EQ(searcher->ShowMessageBox(L"addbtn.onclick", L"Do you want to add selected device(s)?", 4), 6);
+    EXPECT_TRUE(tessel::platform::MessageBoxes().empty());
     out = reinterpret_cast<HGLOBAL>(0x5678);  // the current document, handed on as it is
     handler.take = false;
     handler.answer = 2;
-    EXPECT_EQ(searcher->ShowMessageBox(L"checkbox.onempty", L"Please check device.", 0), 2);
+    EXPECT_EQ(searcher->ShowMessageBox(L"checkbox.onempty", L"Please check device.", 0), IDRETRY);
     out = nullptr;
     EXPECT_EQ(handler.events, (std::vector<std::wstring>{L"addbtn.onclick", L"checkbox.onempty"}));
     EXPECT_EQ(handler.documents, (std::vector<HGLOBAL>{nullptr, reinterpret_cast<HGLOBAL>(0x5678)}));
     EXPECT_EQ(handler.texts, (std::vector<std::wstring>{L"", L""}));
-    // Without a handler the answer is No.
-    EXPECT_EQ(Searcher("EN")->ShowMessageBox(L"addbtn.onclick", L"text", 4), 7);
+    // Without a handler the box answers; without a text there is none, and No.
+    EXPECT_EQ(Searcher("EN")->ShowMessageBox(L"addbtn.onclick", L"text", 4), IDRETRY);
+    EXPECT_EQ(Searcher("EN")->ShowMessageBox(L"addbtn.onclick", L"", 4), 7);
+    const std::vector<tessel::platform::MessageBoxRecord> boxes = tessel::platform::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, L"Please check device.");
+    EXPECT_EQ(boxes[0].caption, L"Add Device");
+    EXPECT_EQ(boxes[1].type, 4u);
+    tessel::platform::SetMessageBoxResponder({});
+    tessel::platform::ClearMessageBoxes();
 }
 
 TEST_F(SearchObject, TheRowsOverwriteTheHeldRecordsPositionByPosition)

@@ -140,6 +140,55 @@ TEST_F(WebLogin, CredentialsOfAnyLengthAndNoneAtAll)
     EXPECT_EQ(Authorization(requests[2]), "Basic w6Q68J+YgA==");
 }
 
+TEST_F(WebLogin, TheLoginModesCheckAListedNetworkPrinterWithTheDocumentsLogin)
+{
+    // printer-sim with a login on its web face, its identity over SNMP.
+    TestNetwork network;
+    std::string why;
+    TestHost* host = network.AddHost(&why);
+    ASSERT_NE(host, nullptr) << why;
+    ChildProcess sim;
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(sim,
+                                                 {"--snmp", "--community", "public", "--device-id",
+                                                  "MFG:Halvern;MDL:LX-4200;CMD:PJL;", "--http-port", "80", "--bind-any",
+                                                  "--web-user", "admin", "--web-password", "s3cret"},
+                                                 host));
+    const CString printer(host->IPv4().c_str());
+    struct Case {
+        const wchar_t* iotype;
+        CString address;
+        const wchar_t* password;
+        int expected;
+    };
+    const Case cases[] = {
+        {L"Local", L"USB001", L"wrong", 1},
+        {L"Network", printer, L"s3cret", 1},
+        {L"Network", printer, L"wrong", 0},
+        {L"Network", L"", L"s3cret", 0},
+    };
+    for (int mode : {3, 4}) {
+        searcher->m_nDialogMode = mode;
+        searcher->m_strLoginId = L"admin";
+        for (const Case& c : cases) {
+            searcher->m_strLoginPassword = c.password;
+            PrinterInfo record;
+            record.iotype = c.iotype;
+            record.ipaddress = c.address;
+            EXPECT_EQ(searcher->CheckLoginState(&record), c.expected)
+                << mode << " " << Narrow(c.address.GetString()) << " " << Narrow(c.password);
+        }
+    }
+    // The other modes ask no printer: a wrong login is never tried.
+    for (int mode : {1, 2, 5}) {
+        searcher->m_nDialogMode = mode;
+        searcher->m_strLoginPassword = L"wrong";
+        PrinterInfo record;
+        record.iotype = L"Network";
+        record.ipaddress = printer;
+        EXPECT_EQ(searcher->CheckLoginState(&record), 1) << mode;
+    }
+}
+
 TEST_F(WebLogin, NothingListeningNeedsNoLoginAndTakesNone)
 {
     EXPECT_EQ(searcher->IsLoginRequired(kPrinter, 0), 0);

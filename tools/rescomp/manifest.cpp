@@ -4,7 +4,7 @@
 //   string ID "text"                 a string table entry
 //   dialog NAME [at X Y] size CX CY [style S] [exstyle S] [caption "text"]
 //          [font "face" POINTS [WEIGHT [ITALIC [CHARSET]]]] [class C] [menu M] [help N]
-//     control ID CLASS "title"|#N at X Y size CX CY [style S] [exstyle S] [help N]
+//     control ID CLASS "title"|#N at X Y size CX CY [style S] [exstyle S] [help N] [hidden]
 //   end
 //   menu NAME
 //     item "text" ID [grayed] [disabled] [checked]
@@ -18,7 +18,8 @@
 //   textfile NAME file [utf16le]     the bytes, or the UTF-8 text as UTF-16LE
 //
 // Names are numbers or words; ids and styles are numbers or constant names
-// of the layer's headers joined by "|"; controls get WS_CHILD | WS_VISIBLE.
+// of the layer's headers joined by "|"; controls get WS_CHILD | WS_VISIBLE
+// (without WS_VISIBLE when "hidden").
 // Text in double quotes takes \" \\ \n \r \t. Files are relative to the
 // manifest's folder or, when it has no such file, to the art folder
 // (pictures drawn by the build, see rescomp.h): regular files of at most 16 MiB (the manifest too),
@@ -478,7 +479,7 @@ private:
             reader_.Fail("expected the control's title in double quotes or #number");
         }
         item.style = 0x50000000;  // WS_CHILD | WS_VISIBLE
-        bool placed = false, sized = false;
+        bool placed = false, sized = false, hidden = false;
         while (!reader_.AtEnd()) {
             std::string option = reader_.Word("control option");
             if (option == "at") {
@@ -495,12 +496,16 @@ private:
                 item.exStyle = reader_.Value("extended style");
             } else if (option == "help") {
                 item.help = reader_.Value("help id");
+            } else if (option == "hidden") {
+                hidden = true;
             } else {
                 reader_.Fail("unknown control option \"" + option + "\"");
             }
         }
         if (!placed || !sized)
             reader_.Fail("a control needs \"at\" and \"size\"");
+        if (hidden)
+            item.style &= ~0x10000000u;  // WS_VISIBLE
         return item;
     }
 

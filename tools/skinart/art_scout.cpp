@@ -1,7 +1,9 @@
 // ScoutDlg's pictures (scout/resources), in the set "scout": the device
-// list's check boxes, status marks and row-height image, and its header's
-// strips and sort arrows. One palette: the dialog's text grey, its blue,
-// greys of the header, a red and an amber.
+// list's check boxes, status marks and row-height image, its header's
+// strips and sort arrows, and the search dialog's search-mode panels (their
+// pictures, the pieces they are painted from, the mark between two panels
+// that are not current and the busy spinner). One palette: the dialog's
+// text grey, its blues, greys of the header, a red and an amber.
 #include "skinart.h"
 
 namespace {
@@ -161,6 +163,135 @@ void DrawArrow(skinart::Canvas& canvas, bool up)
     }
 }
 
+// ---------------------------------------------------------------------------
+// The search-mode panels
+
+constexpr COLORREF kTransparent = RGB(0, 0, 0);  // left out where the pictures are put
+constexpr COLORREF kPanelLine = RGB(218, 218, 218);
+constexpr COLORREF kPanelEdge = RGB(208, 208, 208);
+
+// A panel picture's colours by its state.
+struct ModeLook {
+    COLORREF body;
+    COLORREF accent;
+    COLORREF light;
+};
+constexpr ModeLook kModeNormal{RGB(120, 136, 156), RGB(32, 86, 137), RGB(236, 240, 245)};
+constexpr ModeLook kModeHot{RGB(72, 128, 192), RGB(52, 120, 190), RGB(244, 248, 253)};
+constexpr ModeLook kModePressed{RGB(32, 86, 137), RGB(21, 70, 161), RGB(214, 229, 244)};
+constexpr ModeLook kModeCurrent{RGB(21, 70, 161), RGB(0, 102, 204), RGB(255, 255, 255)};
+constexpr ModeLook kModeDisabled{RGB(200, 200, 200), RGB(181, 181, 181), RGB(236, 236, 236)};
+
+// A printer 36 x 30 with its top-left corner at (x, y): paper in, a body
+// with a slot, paper out.
+void DrawPrinter(skinart::Canvas& canvas, int x, int y, const ModeLook& look)
+{
+    canvas.Fill(RECT{x + 8, y, x + 28, y + 10}, look.body);
+    canvas.Fill(RECT{x + 9, y + 1, x + 27, y + 10}, look.light);
+    canvas.RoundRect(RECT{x, y + 8, x + 36, y + 26}, 4, look.body);
+    canvas.Fill(RECT{x + 6, y + 17, x + 30, y + 19}, look.light);
+    canvas.Fill(RECT{x + 28, y + 11, x + 32, y + 14}, look.accent);
+    canvas.Fill(RECT{x + 8, y + 22, x + 28, y + 30}, look.body);
+    canvas.Fill(RECT{x + 9, y + 22, x + 27, y + 29}, look.light);
+}
+
+// A network node: a ring of 16 around a light centre.
+void DrawNode(skinart::Canvas& canvas, int x, int y, const ModeLook& look)
+{
+    canvas.Ellipse(RECT{x, y, x + 16, y + 16}, look.accent);
+    canvas.Ellipse(RECT{x + 4, y + 4, x + 12, y + 12}, look.light);
+}
+
+// 75 x 75 on black (transparent): Search Now, a printer under a magnifier.
+void DrawSearchNow(skinart::Canvas& canvas, const ModeLook& look)
+{
+    canvas.Fill(RECT{0, 0, 75, 75}, kTransparent);
+    DrawPrinter(canvas, 10, 12, look);
+    canvas.Ellipse(RECT{34, 30, 64, 60}, look.accent);
+    canvas.Ellipse(RECT{39, 35, 59, 55}, look.light);
+    for (int i = 0; i < 10; ++i)
+        canvas.Fill(RECT{57 + i, 53 + i, 61 + i, 57 + i}, look.accent);
+}
+
+// 75 x 75 on black: one address, a printer on the cable to one node.
+void DrawOneAddress(skinart::Canvas& canvas, const ModeLook& look)
+{
+    canvas.Fill(RECT{0, 0, 75, 75}, kTransparent);
+    DrawPrinter(canvas, 19, 8, look);
+    canvas.Fill(RECT{36, 38, 39, 52}, look.body);
+    canvas.Fill(RECT{8, 58, 67, 61}, look.body);
+    DrawNode(canvas, 29, 51, look);
+}
+
+// 75 x 75 on black: an address range, a printer over a row of three nodes.
+void DrawAddressRange(skinart::Canvas& canvas, const ModeLook& look)
+{
+    canvas.Fill(RECT{0, 0, 75, 75}, kTransparent);
+    DrawPrinter(canvas, 19, 4, look);
+    canvas.Fill(RECT{36, 34, 39, 50}, look.body);
+    canvas.Fill(RECT{8, 57, 67, 60}, look.body);
+    for (int node = 0; node < 3; ++node)
+        DrawNode(canvas, 8 + node * 21, 50, look);
+}
+
+// Panel pieces, 102 high: a body to stretch (5 wide) and edges (6 wide),
+// a line of kPanelEdge on an edge's outer side. The selected body is the
+// flat grey of the descriptions below the panels, the others end in a
+// line at their foot.
+struct PanelLook {
+    COLORREF top;
+    COLORREF bottom;
+    bool foot;
+};
+constexpr PanelLook kPanelNormal{RGB(255, 255, 255), RGB(238, 238, 238), true};
+constexpr PanelLook kPanelSelected{RGB(246, 246, 246), RGB(246, 246, 246), false};
+constexpr PanelLook kPanelHover{RGB(248, 251, 254), RGB(226, 238, 250), true};
+constexpr PanelLook kPanelPressed{RGB(226, 238, 250), RGB(206, 224, 244), true};
+
+enum class PanelPiece { Body, LeftEdge, RightEdge };
+
+void DrawPanelPiece(skinart::Canvas& canvas, const PanelLook& look, PanelPiece piece)
+{
+    const int width = canvas.width();
+    for (int x = 0; x < width; ++x)
+        Gradient(canvas, x, look.top, look.bottom);
+    if (look.foot)
+        canvas.Fill(RECT{0, 101, width, 102}, kPanelLine);
+    if (piece == PanelPiece::LeftEdge)
+        canvas.Fill(RECT{0, 0, 1, 102}, kPanelEdge);
+    if (piece == PanelPiece::RightEdge)
+        canvas.Fill(RECT{width - 1, 0, width, 102}, kPanelEdge);
+}
+
+// 2 x 100 on black: the line between two panels that are not current.
+void DrawPanelMark(skinart::Canvas& canvas)
+{
+    canvas.Fill(RECT{0, 0, 2, 100}, kTransparent);
+    canvas.Fill(RECT{0, 10, 1, 92}, kPanelEdge);
+    canvas.Fill(RECT{1, 10, 2, 92}, RGB(254, 254, 254));
+}
+
+// 288 x 24: twelve 24 x 24 frames of a spinner of twelve dots, put with
+// SRCINVERT: black leaves the page as it is, the dots' greys turn the
+// light panel dark, the lead dot (frame f's dot f) darkest.
+void DrawSpinner(skinart::Canvas& canvas)
+{
+    constexpr POINT kDots[12] = {{0, -8}, {4, -7}, {7, -4}, {8, 0},  {7, 4},   {4, 7},
+                                 {0, 8},  {-4, 7}, {-7, 4}, {-8, 0}, {-7, -4}, {-4, -7}};
+    canvas.Fill(RECT{0, 0, 288, 24}, kTransparent);
+    for (int frame = 0; frame < 12; ++frame) {
+        for (int dot = 0; dot < 12; ++dot) {
+            const int behind = (frame - dot + 12) % 12;
+            const int grey = 200 - 16 * behind;
+            if (grey < 30)
+                continue;
+            const int cx = frame * 24 + 12 + kDots[dot].x;
+            const int cy = 12 + kDots[dot].y;
+            canvas.Ellipse(RECT{cx - 2, cy - 2, cx + 2, cy + 2}, RGB(grey, grey, grey));
+        }
+    }
+}
+
 const skinart::Registrar kScoutArt({
     {.set = "scout", .name = "check_boxes.png", .size = {56, 14}, .draw = DrawCheckBoxes},
     {.set = "scout", .name = "status_error.png", .size = {16, 16}, .draw = DrawError},
@@ -186,6 +317,108 @@ const skinart::Registrar kScoutArt({
      .draw = [](auto& c) { DrawEdge(c, kPressed, false); }},
     {.set = "scout", .name = "sort_up.png", .size = {7, 10}, .draw = [](auto& c) { DrawArrow(c, true); }},
     {.set = "scout", .name = "sort_down.png", .size = {7, 10}, .draw = [](auto& c) { DrawArrow(c, false); }},
+    {.set = "scout",
+     .name = "mode_search_now_normal.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawSearchNow(c, kModeNormal); }},
+    {.set = "scout",
+     .name = "mode_search_now_hot.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawSearchNow(c, kModeHot); }},
+    {.set = "scout",
+     .name = "mode_search_now_pressed.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawSearchNow(c, kModePressed); }},
+    {.set = "scout",
+     .name = "mode_search_now_current.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawSearchNow(c, kModeCurrent); }},
+    {.set = "scout",
+     .name = "mode_search_now_disabled.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawSearchNow(c, kModeDisabled); }},
+    {.set = "scout",
+     .name = "mode_one_address_normal.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawOneAddress(c, kModeNormal); }},
+    {.set = "scout",
+     .name = "mode_one_address_hot.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawOneAddress(c, kModeHot); }},
+    {.set = "scout",
+     .name = "mode_one_address_pressed.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawOneAddress(c, kModePressed); }},
+    {.set = "scout",
+     .name = "mode_one_address_current.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawOneAddress(c, kModeCurrent); }},
+    {.set = "scout",
+     .name = "mode_one_address_disabled.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawOneAddress(c, kModeDisabled); }},
+    {.set = "scout",
+     .name = "mode_address_range_normal.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawAddressRange(c, kModeNormal); }},
+    {.set = "scout",
+     .name = "mode_address_range_hot.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawAddressRange(c, kModeHot); }},
+    {.set = "scout",
+     .name = "mode_address_range_pressed.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawAddressRange(c, kModePressed); }},
+    {.set = "scout",
+     .name = "mode_address_range_current.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawAddressRange(c, kModeCurrent); }},
+    {.set = "scout",
+     .name = "mode_address_range_disabled.png",
+     .size = {75, 75},
+     .draw = [](auto& c) { DrawAddressRange(c, kModeDisabled); }},
+    {.set = "scout",
+     .name = "panel_normal.png",
+     .size = {5, 102},
+     .draw = [](auto& c) { DrawPanelPiece(c, kPanelNormal, PanelPiece::Body); }},
+    {.set = "scout",
+     .name = "panel_selected_left.png",
+     .size = {6, 102},
+     .draw = [](auto& c) { DrawPanelPiece(c, kPanelSelected, PanelPiece::LeftEdge); }},
+    {.set = "scout",
+     .name = "panel_selected.png",
+     .size = {5, 102},
+     .draw = [](auto& c) { DrawPanelPiece(c, kPanelSelected, PanelPiece::Body); }},
+    {.set = "scout",
+     .name = "panel_selected_right.png",
+     .size = {6, 102},
+     .draw = [](auto& c) { DrawPanelPiece(c, kPanelSelected, PanelPiece::RightEdge); }},
+    {.set = "scout",
+     .name = "panel_hover_left.png",
+     .size = {6, 102},
+     .draw = [](auto& c) { DrawPanelPiece(c, kPanelHover, PanelPiece::LeftEdge); }},
+    {.set = "scout",
+     .name = "panel_hover.png",
+     .size = {5, 102},
+     .draw = [](auto& c) { DrawPanelPiece(c, kPanelHover, PanelPiece::Body); }},
+    {.set = "scout",
+     .name = "panel_hover_right.png",
+     .size = {6, 102},
+     .draw = [](auto& c) { DrawPanelPiece(c, kPanelHover, PanelPiece::RightEdge); }},
+    {.set = "scout",
+     .name = "panel_pressed_left.png",
+     .size = {6, 102},
+     .draw = [](auto& c) { DrawPanelPiece(c, kPanelPressed, PanelPiece::LeftEdge); }},
+    {.set = "scout",
+     .name = "panel_pressed.png",
+     .size = {5, 102},
+     .draw = [](auto& c) { DrawPanelPiece(c, kPanelPressed, PanelPiece::Body); }},
+    {.set = "scout",
+     .name = "panel_pressed_right.png",
+     .size = {6, 102},
+     .draw = [](auto& c) { DrawPanelPiece(c, kPanelPressed, PanelPiece::RightEdge); }},
+    {.set = "scout", .name = "panel_mark.png", .size = {2, 100}, .draw = DrawPanelMark},
+    {.set = "scout", .name = "busy_spinner.png", .size = {288, 24}, .draw = DrawSpinner},
 });
 
 }  // namespace

@@ -290,6 +290,11 @@ int InsertColumn(State& s, int position, const LVCOLUMNW* source)
     Column column;
     if (source->mask & LVCF_FMT)
         column.fmt = source->fmt;
+    // Column 0 is always left-aligned, and a column inserted there stays so
+    // when later ones push it to the right: a list whose columns are all
+    // inserted at 0 shows every column on the left.
+    if (position == 0)
+        column.fmt = (column.fmt & ~LVCFMT_JUSTIFYMASK) | LVCFMT_LEFT;
     column.subItem = (source->mask & LVCF_SUBITEM) ? source->iSubItem : position;
     if (source->mask & LVCF_IMAGE)
         column.image = source->iImage;

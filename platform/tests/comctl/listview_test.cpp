@@ -265,6 +265,40 @@ TEST_F(ListViews, AnItemInsertedInTheMiddleMovesTheRowsBelowIt)
     EXPECT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&bad)), -1);
 }
 
+TEST_F(ListViews, AColumnInsertedAtZeroIsLeftAlignedAndStaysSo)
+{
+    // Columns inserted one by one at 0, right-aligned: each was column 0
+    // when it came, so every one shows its texts on the left; a column
+    // inserted further right keeps its alignment.
+    HWND list = Make(WC_LISTVIEWW, L"", LVS_REPORT, RECT{10, 10, 310, 210});
+    for (int c = 0; c < 3; ++c) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH;
+        column.fmt = c == 1 ? LVCFMT_CENTER : LVCFMT_RIGHT;
+        column.cx = 60;
+        ASSERT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
+    }
+    LVCOLUMNW right{};
+    right.mask = LVCF_FMT | LVCF_WIDTH;
+    right.fmt = LVCFMT_RIGHT;
+    right.cx = 60;
+    ASSERT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 2, reinterpret_cast<LPARAM>(&right)), 2);
+    const int expected[] = {LVCFMT_LEFT, LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_LEFT};
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT;
+        ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column)));
+        EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, expected[c]);
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        ASSERT_TRUE(SendMessageW(header, HDM_GETITEMW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(item.fmt & HDF_JUSTIFYMASK, expected[c]);
+    }
+    DestroyWindow(list);
+}
+
 TEST_F(ListViews, RowsAreAsHighAsTheSmallImagesAndOneMore)
 {
     HWND list = MakeList(3);

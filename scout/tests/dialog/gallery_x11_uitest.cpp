@@ -1,0 +1,15 @@
+// The search-dialog page of ui-gallery on a private X server: the dialog's X
+// window shows what the headless run saves, left to right and right to left.
+#include <gtest/gtest.h>
+
+#include "testing/x11_screen.h"
+
+namespace {
+
+TEST(SearchDialogOnX11, TheDialogShowsAsHeadless)
+{
+    EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .title = "Add Device"}));
+    EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .options = {"--lang", "HB"}, .title = "Add Device"}));
+}
+
+}  // namespace

@@ -1,0 +1,846 @@
+// The search dialog in mode 1, run modally from the test's thread: its
+// layout, columns and texts, its panels under the mouse, its keys, the
+// result intake, its message boxes and how it closes; pictures of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/dialog/DialogResources.h"
+#include "scout/service/ScoutDlg.h"
+#include "sim/harness/TestNetwork.h"
+#include "support/ListDialog.h"
+#include "tessel/gdi.h"
+#include "tessel/handle.h"
+#include "testing/image_compare.h"
+#include "win/globalmem.h"
+
+using namespace tessel::platform;
+using namespace scout_dialog_test;
+
+namespace {
+
+constexpr wchar_t kModeOne[] = L"<option><dialogmode>1</dialogmode><appname>ScoutDialogTests</appname></option>";
+
+// The dialog with the commands it was sent, in order.
+class RecordingDialog : public CBrisk2_SearcherDlg {
+public:
+    RecordingDialog(const char* code, HGLOBAL* out, const wchar_t* options, IAppHandler* handler)
+        : CBrisk2_SearcherDlg(nullptr, code, out, nullptr, options, nullptr, handler)
+    {
+    }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return CBrisk2_SearcherDlg::OnCommand(wParam, lParam);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_LBUTTONUP)
+            buttonUps.push_back(wParam);
+        return CBrisk2_SearcherDlg::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int> commands;
+    std::vector<WPARAM> buttonUps;
+};
+
+// A host's handler: answers the events it is told to, records every event.
+class Handler : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL, HGLOBAL*) override { return 1; }
+    int OnControlEvent(const wchar_t* eventName, HGLOBAL, const wchar_t*, int* handled) override
+    {
+        events.push_back(eventName);
+        if (handles) {
+            *handled = 1;
+            return answer;
+        }
+        return 2;
+    }
+    bool handles = false;
+    int answer = IDYES;
+    std::vector<std::wstring> events;
+};
+
+CRect ClientRectOf(CWnd& dialog, int id)
+{
+    CRect rect;
+    CWnd* control = dialog.GetDlgItem(id);
+    if (!control)
+        return rect;
+    control->GetWindowRect(&rect);
+    dialog.ScreenToClient(&rect);
+    return rect;
+}
+
+std::wstring WindowText(CWnd* window)
+{
+    CString text;
+    if (window)
+        window->GetWindowText(text);
+    return std::wstring(text.GetString());
+}
+
+int BitmapPixelGrey(HBITMAP bitmap, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    const COLORREF color = GetPixel(dc, x, y);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return GetRValue(color);
+}
+
+class SearchDialog : public ListDialogTest {
+protected:
+    void TearDown() override
+    {
+        if (out)
+            GlobalFree(out);
+        SetMessageBoxResponder({});
+        ClearMessageBoxes();
+        ListDialogTest::TearDown();
+    }
+
+    std::unique_ptr<RecordingDialog> Make(const wchar_t* options = kModeOne, const char* code = "EN",
+                                          IAppHandler* handler = nullptr)
+    {
+        return std::make_unique<RecordingDialog>(code, &out, options, handler);
+    }
+
+    // The steps, then the dialog closed with IDCANCEL as it is (nothing written).
+    void Show(CBrisk2_SearcherDlg& dialog, std::vector<std::function<void()>> steps)
+    {
+        for (auto& step : steps)
+            RunWhenIdle(std::move(step));
+        RunWhenIdle([&dialog] { dialog.EndDialog(IDCANCEL); });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+
+    // Rows as a search puts them in: each at the top.
+    static void AddRows(CBrisk2_SearcherDlg& dialog, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            PrinterInfo record = Record(i);
+            int index = dialog.ChackOverlap(&record);
+            dialog.InputPrinterInfo(&record, &index, 1, 0, 1);
+        }
+    }
+
+    HGLOBAL out = nullptr;
+};
+
+TEST_F(SearchDialog, ModeOneLaysItsControlsOutInPixels)
+{
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        CRect window;
+        dialog->GetWindowRect(&window);
+        EXPECT_EQ(window, CRect(1024 / 2 - 359, 768 / 2 - 269, 1024 / 2 - 359 + 719, 768 / 2 - 269 + 538));
+        CRect client;
+        dialog->GetClientRect(&client);
+        const int b = client.Height() - 34;
+        struct Place {
+            int id;
+            CRect rect;
+            bool visible;
+        };
+        const Place places[] = {
+            {1111, {24, 208, 24 + 667, 208 + 217}, true},   {1007, {522, b, 522 + 82, b + 27}, true},
+            {1012, {609, b, 609 + 82, b + 27}, true},       {9006, {24, b, 24 + 150, b + 27}, true},
+            {9005, {24, 440, 24 + 667, 440 + 15}, true},    {1014, {609, 126, 609 + 82, 126 + 27}, true},
+            {1011, {609, 126, 609 + 82, 126 + 27}, false},  {1013, {609, 126, 609 + 82, 126 + 27}, false},
+            {1047, {354, 128, 354 + 115, 128 + 20}, false}, {1118, {447, 131, 447 + 10, 131 + 20}, false},
+            {9003, {294, 128, 294 + 145, 128 + 20}, false}, {9004, {459, 128, 459 + 145, 128 + 20}, false},
+            {1061, {24, 24, 24 + 213, 24 + 140}, false},    {1062, {248, 24, 248 + 213, 24 + 140}, false},
+            {1063, {472, 24, 472 + 213, 24 + 140}, false},
+        };
+        for (const Place& place : places) {
+            SCOPED_TRACE(place.id);
+            EXPECT_EQ(ClientRectOf(*dialog, place.id), place.rect);
+            EXPECT_EQ(dialog->GetDlgItem(place.id)->IsWindowVisible() != 0, place.visible);
+        }
+        for (int id : {1109, 1110, 1113, 1114, 1006, 1027, 9002, 1008, 1112, 1010, 1015, 9015, 9001, 9016, 1131, 1132,
+                       1133, 1117}) {
+            SCOPED_TRACE(id);
+            EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowVisible());
+        }
+        EXPECT_FALSE(dialog->GetDlgItem(1007)->IsWindowEnabled());
+        EXPECT_EQ(WindowText(dialog.get()), L"Add Device");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(1007)), L"Add");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(1012)), L"Cancel");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(9006)), L"SNMP settings");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(1014)), L"Search");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(9005)),
+                  L"Previously added/installed device does not show up in the search result.");
+
+        // The columns, inserted one by one at 0: every one on the left.
+        const wchar_t* titles[] = {L"", L"Model Name", L"Device Name", L"Address", L"Location"};
+        const int widths[] = {50, 190, 150, 126, 146};
+        CHeaderCtrl* header = dialog->m_listCtrl.GetHeaderCtrl();
+        ASSERT_EQ(header->GetItemCount(), 5);
+        for (int column = 0; column < 5; ++column) {
+            SCOPED_TRACE(column);
+            wchar_t text[64] = {};
+            LVCOLUMNW info{};
+            info.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+            info.pszText = text;
+            info.cchTextMax = 64;
+            ASSERT_TRUE(dialog->m_listCtrl.GetColumn(column, &info));
+            EXPECT_STREQ(text, titles[column]);
+            EXPECT_EQ(info.cx, widths[column]);
+            EXPECT_EQ(info.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
+        }
+        EXPECT_EQ(dialog->m_nAddColumnWidths[4], 146);
+        EXPECT_TRUE(dialog->m_listCtrl.GetExtendedStyle() & LVS_EX_CHECKBOXES);
+        EXPECT_TRUE(dialog->m_listCtrl.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
+    }});
+    // The automatic Search Now is pressed as the dialog starts.
+    EXPECT_EQ(std::count(dialog->commands.begin(), dialog->commands.end(), 1014), 1);
+}
+
+TEST_F(SearchDialog, TheOptionDocumentOverridesCaptionAddAndColumnTitles)
+{
+    auto dialog = Make(L"<option><dialogmode>1</dialogmode><caption>Pick one</caption>"
+                       L"<smallbutton1>Take</smallbutton1><column1></column1><column2>Name</column2></option>");
+    Show(*dialog, {[&] {
+        EXPECT_EQ(WindowText(dialog.get()), L"Pick one");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(1007)), L"Take");
+        EXPECT_EQ(dialog->m_listCtrl.GetItemText(-1, 0), L"");
+        EXPECT_EQ(dialog->m_strColumnTitles[0], L"Model Name");
+        EXPECT_EQ(dialog->m_strColumnTitles[1], L"Name");
+    }});
+}
+
+TEST_F(SearchDialog, TheLastColumnNarrowsForTheScrollBarFromTheSeventhRow)
+{
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        AddRows(*dialog, 6);
+        dialog->AdjustListLayout();
+        EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 146);
+        AddRows(*dialog, 7);  // six of them again, moved to the top
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 7);
+        dialog->AdjustListLayout();
+        EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 129);
+        EXPECT_EQ(ClientRectOf(*dialog, 1111), CRect(24, 208, 24 + 667, 208 + 217));
+    }});
+}
+
+TEST_F(SearchDialog, FinnishButtonsTakeTheSmallerBoldFont)
+{
+    for (const char* code : {"FI", "EN"}) {
+        SCOPED_TRACE(code);
+        auto dialog = Make(kModeOne, code);
+        Show(*dialog, {[&] {
+            const bool finnish = std::string(code) == "FI";
+            for (int id : {1007, 1012, 1112, 1027})
+                EXPECT_EQ(dialog->GetDlgItem(id)->GetFont()->m_hObject,
+                          (finnish ? dialog->m_fontButtonSmall : dialog->m_fontButton).m_hObject)
+                    << id;
+            EXPECT_EQ(dialog->GetDlgItem(1014)->GetFont()->m_hObject, dialog->m_fontButton.m_hObject);
+            LOGFONTW font{};
+            dialog->m_fontButtonSmall.GetLogFont(&font);
+            EXPECT_EQ(font.lfHeight, -10);
+            EXPECT_EQ(font.lfWeight, FW_BOLD);
+        }});
+    }
+}
+
+TEST_F(SearchDialog, HebrewLaysTheDialogOutRightToLeftWithTheEdgePicturesSwapped)
+{
+    auto dialog = Make(kModeOne, "HB");
+    Show(*dialog, {[&] {
+        EXPECT_TRUE(dialog->GetExStyle() & WS_EX_LAYOUTRTL);
+        for (int id : {1111, 1109, 1110, 9005, 9016, 9006, 1047, 9003, 9004})
+            EXPECT_TRUE(dialog->GetDlgItem(id)->GetExStyle() & WS_EX_LAYOUTRTL) << id;
+        EXPECT_TRUE(dialog->m_listCtrl.m_header.GetExStyle() & WS_EX_LAYOUTRTL);
+        EXPECT_EQ(ClientRectOf(*dialog, 1118).Width(), 10);
+        // The left edge (its line in column 0) lands in the last slot.
+        for (int set = 0; set < 3; ++set) {
+            EXPECT_EQ(BitmapPixelGrey(dialog->m_hPanelSets[set][2], 0, 50), 208) << set;
+            EXPECT_EQ(BitmapPixelGrey(dialog->m_hPanelSets[set][0], 5, 50), 208) << set;
+        }
+    }});
+    auto english = Make();
+    Show(*english, {[&] {
+        EXPECT_FALSE(english->GetExStyle() & WS_EX_LAYOUTRTL);
+        EXPECT_EQ(BitmapPixelGrey(english->m_hPanelSets[0][0], 0, 50), 208);
+        EXPECT_EQ(ClientRectOf(*english, 1118).left, 447);
+    }});
+}
+
+TEST_F(SearchDialog, DescriptionsTheHintAndTheRangeTakeTheComputersAddress)
+{
+    // In a network of the test's own the computer's first address is the
+    // bridge's.
+    std::string why;
+    if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
+        GTEST_SKIP() << why;
+    tessel::harness::TestNetwork network;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        EXPECT_EQ(dialog->GetLocalIPAddress(), L"10.77.0.1");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(1133)), L"The List of devices available appears automatically.");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(1131)),
+                  L"Type in the address of the device or Host name.\r\n(ex: 10.77.0.1)");
+        EXPECT_EQ(WindowText(dialog->GetDlgItem(1132)), L"Type in the address of the device.\r\n");
+        EXPECT_EQ(dialog->m_strRangeStart, L"10.77.0.1");
+        EXPECT_EQ(dialog->m_strRangeEnd, L"10.77.0.255");
+        DWORD start = 0;
+        DWORD end = 0;
+        dialog->m_ipRangeStart.GetAddress(start);
+        dialog->m_ipRangeEnd.GetAddress(end);
+        EXPECT_EQ(start, MAKEIPADDRESS(10, 77, 0, 1));
+        EXPECT_EQ(end, MAKEIPADDRESS(10, 77, 0, 255));
+        // The hint of the address panel: "(ex. 10.77.0.128)".
+        EXPECT_EQ(dialog->m_localAddress.octet1 + L"." + dialog->m_localAddress.octet2 + L"." +
+                      dialog->m_localAddress.octet3,
+                  L"10.77.0");
+    }});
+}
+
+// ---------------------------------------------------------------------------
+// The panels and the mouse
+
+TEST_F(SearchDialog, PanelsAnswerHoverPressAndClicksThroughTheSeparatorTable)
+{
+    auto dialog = Make();
+    HBITMAP a = nullptr;
+    HBITMAP b = nullptr;
+    Show(*dialog, {[&] {
+                       MoveTo(dialog->m_hWnd, POINT{300, 50});
+                   },
+                   [&] {
+                       EXPECT_EQ(dialog->m_nHoverPanel, 2);
+                       dialog->SeparatorImages(&a, &b);
+                       EXPECT_EQ(a, dialog->m_hPanelSets[1][0]);  // H0
+                       EXPECT_EQ(b, dialog->m_hPanelNormal);
+                       // The hand over a panel that is not the current one.
+                       EXPECT_EQ(dialog->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog->m_hWnd),
+                                                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+                                 TRUE);
+                       EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+                       MoveTo(dialog->m_hWnd, POINT{231, 50});
+                   },
+                   [&] {
+                       EXPECT_EQ(dialog->m_nHoverPanel, 0) << "x 231 lies between the panels";
+                       MoveTo(dialog->m_hWnd, POINT{100, 50});
+                   },
+                   [&] {
+                       EXPECT_EQ(dialog->m_nHoverPanel, 1);
+                       dialog->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog->m_hWnd),
+                                           MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+                       EXPECT_NE(GetCursor(), LoadCursorW(nullptr, IDC_HAND)) << "no hand over the current panel";
+                       MoveTo(dialog->m_hWnd, POINT{300, 50});
+                       InjectMouseButton(MouseButton::Left, true);
+                   },
+                   [&] {
+                       EXPECT_EQ(dialog->m_nPressedPanel, 2);
+                       dialog->SeparatorImages(&a, &b);
+                       EXPECT_EQ(a, dialog->m_hPanelSets[2][0]);  // P0
+                       InjectMouseButton(MouseButton::Left, false);
+                   },
+                   [&] {
+                       EXPECT_EQ(dialog->m_nSearchMode, 2);
+                       EXPECT_EQ(dialog->m_nSearchState, 2);
+                       EXPECT_EQ(dialog->m_nPressedPanel, 0);
+                       EXPECT_TRUE(dialog->m_btnSearchAddress.IsWindowVisible());
+                       EXPECT_TRUE(dialog->m_editAddress.IsWindowVisible());
+                       EXPECT_FALSE(dialog->m_btnSearchNow.IsWindowVisible());
+                       EXPECT_EQ(ClientRectOf(*dialog, 1047), CRect(384, 128, 604, 148));
+                       EXPECT_EQ(CWnd::GetFocus(), &dialog->m_editAddress);
+                       EXPECT_TRUE(CBrisk2_SearcherDlg::s_bAddressPanelLatched);
+                       dialog->SeparatorImages(&a, &b);
+                       EXPECT_EQ(a, dialog->m_hPanelSets[0][0]);  // S0
+                       EXPECT_EQ(b, dialog->m_hPanelSets[0][2]);  // S2
+                       Click(dialog->m_hWnd, POINT{600, 50});
+                   },
+                   [&] {
+                       EXPECT_EQ(dialog->m_nSearchMode, 3);
+                       EXPECT_TRUE(dialog->m_ipRangeStart.IsWindowVisible());
+                       EXPECT_TRUE(dialog->m_ipRangeEnd.IsWindowVisible());
+                       EXPECT_TRUE(dialog->m_staticTilde.IsWindowVisible());
+                       EXPECT_FALSE(dialog->m_editAddress.IsWindowVisible());
+                       EXPECT_FALSE(CBrisk2_SearcherDlg::s_bAddressPanelLatched);
+                       EXPECT_TRUE(CBrisk2_SearcherDlg::s_bRangePanelLatched);
+                       Click(dialog->m_hWnd, POINT{100, 50});
+                   },
+                   [&] {
+                       EXPECT_EQ(dialog->m_nSearchMode, 1);
+                       EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowVisible());
+                       EXPECT_FALSE(dialog->m_ipRangeStart.IsWindowVisible());
+                       EXPECT_FALSE(CBrisk2_SearcherDlg::s_bRangePanelLatched);
+                   }});
+}
+
+TEST_F(SearchDialog, KeysAndButtonsThatTheDialogSwallowsOrTurnsIntoSearch)
+{
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+                       dialog->commands.clear();
+                       struct Key {
+                           UINT message;
+                           WPARAM key;
+                           bool searchEnabled;
+                           BOOL swallowed;
+                           bool pressesSearch;
+                       };
+                       const Key keys[] = {
+                           {WM_KEYDOWN, VK_RETURN, true, TRUE, true},  {WM_KEYDOWN, VK_RETURN, false, TRUE, false},
+                           {WM_KEYDOWN, VK_ESCAPE, true, TRUE, false}, {WM_KEYDOWN, VK_F1, true, TRUE, false},
+                           {WM_RBUTTONUP, 0, true, TRUE, false},
+                       };
+                       for (const Key& key : keys) {
+                           SCOPED_TRACE(testing::Message() << key.message << " " << key.key);
+                           dialog->commands.clear();
+                           dialog->m_btnSearchNow.EnableWindow(key.searchEnabled);
+                           MSG msg{dialog->m_listCtrl.m_hWnd, key.message, key.key, 0, 0, {0, 0}};
+                           EXPECT_EQ(dialog->PreTranslateMessage(&msg), key.swallowed);
+                           EXPECT_EQ(std::count(dialog->commands.begin(), dialog->commands.end(), 1014),
+                                     key.pressesSearch ? 1 : 0);
+                           if (key.key == VK_RETURN)
+                               EXPECT_EQ(msg.wParam, 1u);
+                       }
+                       dialog->m_btnSearchNow.EnableWindow(TRUE);
+                       MSG alt{dialog->m_hWnd, WM_KEYUP, VK_MENU, 0, 0, {0, 0}};
+                       dialog->PreTranslateMessage(&alt);
+                       EXPECT_EQ(alt.wParam, 3u);
+                       InjectKeyPress(VK_ESCAPE);
+                   },
+                   [&] {
+                       EXPECT_TRUE(IsWindowVisible(dialog->m_hWnd)) << "Esc never closes the dialog";
+                       // A click released on a row: its check box, the buttons and the
+                       // counters through the marker the dialog posts itself.
+                       AddRows(*dialog, 3);
+                       dialog->UpdateWindow();
+                       EXPECT_FALSE(dialog->m_btnAdd.IsWindowEnabled());
+                       dialog->buttonUps.clear();
+                       Click(dialog->m_listCtrl.m_hWnd, POINT{200, CCheckHeadCtrl::kHeight + 14});
+                   },
+                   [&] {
+                       EXPECT_TRUE(dialog->m_listCtrl.GetCheck(0));
+                       EXPECT_TRUE(dialog->m_btnAdd.IsWindowEnabled());
+                       // The list told the dialog of the click (wParam 0), and the
+                       // release reached it as the marker, which draws the counters again.
+                       EXPECT_EQ(dialog->buttonUps, (std::vector<WPARAM>{0, 1234}));
+                       dialog->UpdateWindow();
+                   }});
+}
+
+TEST_F(SearchDialog, TheBusyAnimationInvertsItsFrameOverThePanelAndTheTimerTurnsIt)
+{
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        // Frame f's lead dot sits at (12, 4) of the frame: at (64, 126)
+        // of the dialog, light grey (246) inverted to dark.
+        EXPECT_EQ(ClientPixel(dialog->m_hWnd, 64, 126), 0xF6F6F6u);
+        dialog->m_bSearchBusy = 1;
+        dialog->m_nAnimFrame = 0;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(ClientPixel(dialog->m_hWnd, 64, 126), 0x3E3E3Eu);
+        for (int tick = 1; tick <= 12; ++tick) {
+            dialog->SendMessage(WM_TIMER, 1002, 0);
+            EXPECT_EQ(dialog->m_nAnimFrame, tick % 12);
+        }
+        dialog->m_bSearchBusy = 0;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(ClientPixel(dialog->m_hWnd, 64, 126), 0xF6F6F6u);
+    }});
+}
+
+// ---------------------------------------------------------------------------
+// The result intake
+
+TEST_F(SearchDialog, ChackOverlapFindsTheSameDeviceByKeyOrMac)
+{
+    struct Case {
+        const char* name;
+        int basicColumn;
+        const wchar_t* listedKey;
+        const wchar_t* listedMac;
+        const wchar_t* newKey;
+        const wchar_t* newMac;
+        int expected;
+    };
+    const Case cases[] = {
+        {"same key column", 3, L"10.0.0.5", L"AA", L"10.0.0.5", L"BB", 1},
+        {"same MAC, other keys", 3, L"10.0.0.5", L"AA", L"10.0.0.6", L"AA", 1},
+        {"both MACs empty, other keys", 3, L"10.0.0.5", L"", L"10.0.0.6", L"", -1},
+        {"empty keys, other MACs", 3, L"", L"AA", L"", L"BB", -1},
+        {"empty keys, same MAC", 3, L"", L"AA", L"", L"AA", 1},
+        {"key column 0", 0, L"10.0.0.5", L"AA", L"10.0.0.5", L"BB", -1},
+        {"key column 5", 5, L"x", L"AA", L"x", L"BB", -1},
+        {"key column 1", 1, L"P100", L"AA", L"P100", L"BB", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBrisk2_SearcherDlg searcher(nullptr, "EN", &out, nullptr, kModeOne, nullptr, nullptr);
+        searcher.m_nBasicColumn = c.basicColumn;
+        PrinterInfo other = Record(7);
+        other.column1 = other.column3 = L"elsewhere";
+        other.macaddress = L"CC";
+        PrinterInfo listed = Record(0);
+        listed.column1 = listed.column3 = c.listedKey;
+        listed.macaddress = c.listedMac;
+        searcher.m_pListItems->push_back(other);
+        searcher.m_pListItems->push_back(listed);
+        PrinterInfo record = Record(1);
+        record.column1 = record.column3 = c.newKey;
+        record.macaddress = c.newMac;
+        EXPECT_EQ(searcher.ChackOverlap(&record), c.expected);
+    }
+}
+
+TEST_F(SearchDialog, ADeviceAddedAgainMovesToTheTopAndIsSelectedAndCheckedWhenAsked)
+{
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        AddRows(*dialog, 5);  // rows: 5 4 3 2 1
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 5);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemText(4, 1), L"Halvern P100");
+        EXPECT_EQ((*dialog->m_pListItems)[4].column1, L"Halvern P100");
+        // The device of row 4 again, without a selection.
+        PrinterInfo again = Record(0);
+        int index = dialog->ChackOverlap(&again);
+        ASSERT_EQ(index, 4);
+        EXPECT_EQ(dialog->InputPrinterInfo(&again, &index, 1, 0, 1), 1);
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 5);
+        const wchar_t* order[] = {L"Halvern P100", L"Halvern P500", L"Halvern P400", L"Halvern P300", L"Halvern P200"};
+        for (int row = 0; row < 5; ++row) {
+            EXPECT_EQ(dialog->m_listCtrl.GetItemText(row, 1), order[row]) << row;
+            EXPECT_EQ((*dialog->m_pListItems)[static_cast<size_t>(row)].column1, order[row]) << row;
+            EXPECT_EQ((*dialog->m_pListItems)[static_cast<size_t>(row)].basiccolumn, 3);
+        }
+        EXPECT_FALSE(dialog->m_listCtrl.GetCheck(0));
+        // And with a selection: selected, checked, chosen.
+        PrinterInfo chosen = Record(2);
+        index = dialog->ChackOverlap(&chosen);
+        ASSERT_EQ(index, 3);
+        dialog->InputPrinterInfo(&chosen, &index, 1, 1, 1);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemText(0, 1), L"Halvern P300");
+        EXPECT_TRUE(dialog->m_listCtrl.GetCheck(0));
+        EXPECT_TRUE(dialog->m_listCtrl.IsItemSelected(0));
+        EXPECT_EQ(dialog->m_listCtrl.m_nLastSelectedRow, 0);
+        EXPECT_EQ(dialog->m_listCtrl.m_selectedRows.count(0), 1u);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 5);
+    }});
+}
+
+TEST_F(SearchDialog, TheLoginStateIsCheckedOnlyInTheLoginModes)
+{
+    struct Case {
+        int mode;
+        const wchar_t* iotype;
+        const wchar_t* address;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, L"Network", L"", 1}, {2, L"Other", L"", 1},       {5, L"Network", L"", 1},
+        {0, L"Local", L"x", 0},  {3, L"Local", L"", 1},       {4, L"Local", L"", 1},
+        {3, L"Network", L"", 0}, {4, L"USB", L"10.0.0.1", 0}, {3, L"local", L"USB001", 0},
+    };
+    CBrisk2_SearcherDlg searcher(nullptr, "EN", &out, nullptr, kModeOne, nullptr, nullptr);
+    for (const Case& c : cases) {
+        searcher.m_nDialogMode = c.mode;
+        PrinterInfo record = Record(0);
+        record.iotype = c.iotype;
+        record.ipaddress = c.address;
+        EXPECT_EQ(searcher.CheckLoginState(&record), c.expected) << c.mode;
+    }
+}
+
+TEST_F(SearchDialog, ListedDevicesAreKnownByPortOrByMac)
+{
+    CBrisk2_SearcherDlg searcher(nullptr, "EN", &out, nullptr,
+                                 L"<option><dialogmode>1</dialogmode><devicelist>"
+                                 L"<device><ipaddress>USB001</ipaddress><macaddress>AA</macaddress></device>"
+                                 L"<device><ipaddress>usb002</ipaddress></device>"
+                                 L"<device><ipaddress>\\\\?\\Usbscan#3</ipaddress></device>"
+                                 L"<device><ipaddress>10.0.0.7</ipaddress><macaddress>00AA</macaddress></device>"
+                                 L"<device><ipaddress>10.0.0.8</ipaddress></device>"
+                                 L"<device><ipaddress>Usb003</ipaddress><macaddress>BB</macaddress></device>"
+                                 L"</devicelist></option>",
+                                 nullptr, nullptr);
+    searcher.LoadListedDevices();
+    struct Listed {
+        const wchar_t* ipaddress;
+        const wchar_t* macaddress;
+    };
+    const Listed expected[] = {{L"USB001", L""}, {L"usb002", L""}, {L"\\\\?\\Usbscan#3", L""},
+                               {L"", L"00AA"},   {L"", L""},       {L"", L"BB"}};
+    ASSERT_EQ(searcher.m_listedPrinters.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(searcher.m_listedPrinters[i].ipaddress, expected[i].ipaddress) << i;
+        EXPECT_EQ(searcher.m_listedPrinters[i].macaddress, expected[i].macaddress) << i;
+        EXPECT_TRUE(searcher.m_listedPrinters[i].devicename.IsEmpty());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Message boxes and closing
+
+TEST_F(SearchDialog, MessagesGoToTheHandlerFirstThenIntoABoxWithTheModesCaption)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* options;
+        const char* code;
+        bool handler;
+        bool handles;
+        int answer;
+        bool box;
+        UINT type;
+    };
+    const Case cases[] = {
+        {"a handler that handles", kModeOne, "EN", true, true, 6, false, 0},
+        {"a handler that does not", kModeOne, "EN", true, false, 4, true, MB_YESNO},
+        {"no handler", kModeOne, "EN", false, false, 4, true, MB_YESNO},
+        {"Hebrew", kModeOne, "HB", false, false, 4, true, MB_YESNO | MB_RTLREADING},
+        {"mode 0", L"<option><appname>ScoutDialogTests</appname></option>", "EN", false, false, 7, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMessageBoxes();
+        SetMessageBoxResponder([](const MessageBoxRecord&) { return IDRETRY; });
+        Handler handler;
+        handler.handles = c.handles;
+        handler.answer = c.answer;
+        auto dialog = Make(c.options, c.code, c.handler ? &handler : nullptr);
+        Show(*dialog, {[&] {
+            const int answer = dialog->ShowMessageBox(L"deletebtn.onclick", L"Sure?", MB_YESNO);
+            EXPECT_EQ(answer, c.box ? IDRETRY : c.answer);
+            const std::vector<MessageBoxRecord> boxes = MessageBoxes();
+            ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
+            if (c.box) {
+                EXPECT_EQ(boxes[0].owner, dialog->m_hWnd);
+                EXPECT_EQ(boxes[0].caption, L"Add Device");
+                EXPECT_EQ(boxes[0].text, L"Sure?");
+                EXPECT_EQ(boxes[0].type, c.type);
+            }
+            if (c.handler)
+                EXPECT_EQ(handler.events, std::vector<std::wstring>{L"deletebtn.onclick"});
+        }});
+    }
+}
+
+TEST_F(SearchDialog, ModeZeroOpensShowsNoModeAndClosesThroughTheSystemMenu)
+{
+    SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
+    auto dialog = Make(L"<option><appname>ScoutDialogTests</appname></option>");
+    EXPECT_EQ(dialog->m_nDialogMode, 0);
+    RunWhenIdle([&] {
+        for (int id : {1007, 1012, 9006, 9005, 1109, 9002, 1010})
+            EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowVisible()) << id;
+        EXPECT_EQ(dialog->m_listCtrl.GetHeaderCtrl()->GetItemCount(), 0);
+        dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    EXPECT_TRUE(MessageBoxes().empty());
+    // The empty device list was written.
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(std::wstring(static_cast<const wchar_t*>(out)).find(L"devicelist"), std::wstring::npos);
+}
+
+TEST_F(SearchDialog, TheCloseCommandWaitsWhileASearchRuns)
+{
+    auto dialog = Make();
+    RunWhenIdle([&] {
+        dialog->m_bIdle = 0;
+        dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    RunWhenIdle([&] {
+        EXPECT_TRUE(IsWindow(dialog->m_hWnd));
+        dialog->m_bIdle = 1;
+        dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE | 2, 0);
+    });
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+}
+
+TEST_F(SearchDialog, TheObjectReleasesItsPicturesFontsBrushAndMutexes)
+{
+    auto run = [this] {
+        auto dialog = Make();
+        EXPECT_NE(dialog->GetNamedMutex(), nullptr);
+        Show(*dialog, {[&] {
+            AddRows(*dialog, 2);
+            dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            // The notice's colour request leaves the dialog a brush of its own.
+            HDC dc = GetDC(dialog->m_staticNotice.m_hWnd);
+            dialog->SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                reinterpret_cast<LPARAM>(dialog->m_staticNotice.m_hWnd));
+            ReleaseDC(dialog->m_staticNotice.m_hWnd, dc);
+            EXPECT_NE(dialog->m_hCtlBrush, nullptr);
+            EXPECT_NE(dialog->m_hPanelNormal, nullptr);
+        }});
+        dialog.reset();
+        if (out) {
+            GlobalFree(out);
+            out = nullptr;
+        }
+    };
+    run();  // what the layer keeps once made
+    const size_t objects = GdiObjectCount();
+    const size_t handles = OpenHandleCount();
+    run();
+    EXPECT_EQ(GdiObjectCount(), objects);
+    EXPECT_EQ(OpenHandleCount(), handles);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+TEST_F(SearchDialog, PicturesOfModeOneWithFiveRowsAndAHoveredPanel)
+{
+    struct Look {
+        const char* code;
+        bool testFont;
+        const char* golden;
+    };
+    for (const Look& look : {Look{"EN", true, "dialog_mode1"}, Look{"HB", true, "dialog_mode1_rtl"},
+                             Look{"EN", false, "dialog_mode1_dejavu"}}) {
+        SCOPED_TRACE(look.golden);
+        UseTestFontForAllFaces(look.testFont);
+        auto dialog = Make(kModeOne, look.code);
+        Show(*dialog, {[&] {
+                           AddRows(*dialog, 5);
+                           dialog->m_listCtrl.SetItemCheck(1, true);
+                           dialog->m_listCtrl.SetItemCheck(3, true);
+                           dialog->CheckbtnEnableState();
+                           // Over the address panel (client points are mirrored right to left).
+                           MoveTo(dialog->m_hWnd, POINT{300, 50});
+                       },
+                       [&] {
+                           EXPECT_EQ(dialog->m_nHoverPanel, 2);
+                           dialog->RedrawWindow(nullptr, nullptr,
+                                                RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                           CRect client;
+                           dialog->GetClientRect(&client);
+                           if (look.testFont)
+                               ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, look.golden, client);
+                           else
+                               ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, look.golden, client, 48,
+                                            client.Width() * client.Height() / 100);
+                       }});
+    }
+    UseTestFontForAllFaces(true);
+}
+
+// ---------------------------------------------------------------------------
+// The exports with rows in the list (the exports linked into the test)
+
+CBrisk2_SearcherDlg* ShownDialog()
+{
+    return dynamic_cast<CBrisk2_SearcherDlg*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+}
+
+bool g_confirmAnswer = false;
+std::vector<int> g_confirmCounts;
+bool ConfirmAdd(int count)
+{
+    g_confirmCounts.push_back(count);
+    return g_confirmAnswer;
+}
+
+TEST_F(SearchDialog, AddWritesTheCheckedDevicesAndClosesWithOk)
+{
+    struct Case {
+        const char* name;
+        bool handles;
+        int answer;
+        std::vector<int> checked;
+        int modal;  // 0: still open after Add
+        std::vector<std::wstring> events;
+        size_t devices;
+    };
+    const Case cases[] = {
+        {"two of three checked", true, IDYES, {0, 2}, IDOK, {L"addbtn.onclick"}, 2},
+        {"none checked", true, IDYES, {}, 0, {L"addbtn.onclick", L"checkbox.onempty"}, 0},
+        {"answered No", true, IDNO, {1}, 0, {L"addbtn.onclick"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Handler handler;
+        handler.handles = c.handles;
+        handler.answer = c.answer;
+        HGLOBAL document = nullptr;
+        int modal = 7;
+        std::wstring written;
+        RunWhenIdle([&] {
+            CBrisk2_SearcherDlg* dialog = ShownDialog();
+            ASSERT_NE(dialog, nullptr);
+            AddRows(*dialog, 3);
+            for (int row : c.checked)
+                dialog->m_listCtrl.SetItemCheck(row, true);
+            dialog->CheckbtnEnableState();
+            EXPECT_EQ(dialog->m_btnAdd.IsWindowEnabled() != 0, !c.checked.empty());
+            // Add as it stands when its rows were unchecked behind its back.
+            dialog->m_btnAdd.EnableWindow(TRUE);
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+        });
+        if (!c.modal) {
+            RunWhenIdle([&] {
+                // Still open: the document as Add left it, then Cancel.
+                ASSERT_NE(ShownDialog(), nullptr);
+                written = document ? static_cast<const wchar_t*>(document) : L"";
+                ShownDialog()->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+            });
+        }
+        EXPECT_EQ(GetDeviceList_LCode(nullptr, "EN", kModeOne, &modal, &document, &handler), 0);
+        EXPECT_EQ(modal, c.modal ? c.modal : IDCANCEL);
+        EXPECT_EQ(handler.events, c.events);
+        if (c.modal)
+            written = static_cast<const wchar_t*>(document);
+        size_t devices = 0;
+        for (size_t at = written.find(L"<device>"); at != std::wstring::npos; at = written.find(L"<device>", at + 1))
+            ++devices;
+        EXPECT_EQ(devices, c.devices);
+        // Rows 0, 1, 2 are the devices 3, 2, 1.
+        for (int row : c.checked)
+            EXPECT_NE(written.find(L"Halvern P" + std::to_wstring(3 - row) + L"00"), std::wstring::npos) << row;
+        if (c.checked.size() == 2)
+            EXPECT_EQ(written.find(L"Halvern P200"), std::wstring::npos);
+        if (document)
+            GlobalFree(document);
+    }
+}
+
+TEST_F(SearchDialog, GetDeviceList3AsksItsCallbackBeforeTheDialogCloses)
+{
+    g_confirmCounts.clear();
+    g_confirmAnswer = false;
+    SetMessageBoxResponder([](const MessageBoxRecord&) { return IDYES; });
+    std::vector<wchar_t> buffer(4096, L'#');
+    int modal = 7;
+    RunWhenIdle([&] {
+        CBrisk2_SearcherDlg* dialog = ShownDialog();
+        ASSERT_NE(dialog, nullptr);
+        AddRows(*dialog, 2);
+        dialog->m_listCtrl.SetItemCheck(1, true);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+    });
+    RunWhenIdle([&] {
+        ASSERT_NE(ShownDialog(), nullptr) << "the callback said no";
+        g_confirmAnswer = true;
+        ShownDialog()->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(GetDeviceList3(&ConfirmAdd, nullptr, WORD(1033), nullptr, kModeOne, &modal, buffer.data(),
+                             static_cast<int>(buffer.size()), nullptr),
+              0);
+    EXPECT_EQ(modal, IDOK);
+    EXPECT_EQ(g_confirmCounts, (std::vector<int>{1, 1}));
+    const std::wstring copied(buffer.data());
+    EXPECT_NE(copied.find(L"Halvern P100"), std::wstring::npos);
+    EXPECT_EQ(copied.find(L"Halvern P200"), std::wstring::npos);
+    // The boxes the dialog showed itself: the question, twice, in its mode's caption.
+    const std::vector<MessageBoxRecord> boxes = MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, L"Do you want to add selected device(s)?");
+    EXPECT_EQ(boxes[0].caption, L"Add Device");
+}
+
+}  // namespace
