@@ -203,7 +203,13 @@ BOOL CSKResourceManager::FetchToolBar(CToolBar* toolBar, UINT id)
 {
     if (!toolBar)
         return FALSE;
-    CSKResourceHandleSwitch handle;
+    // Like every other fetch, a toolbar the resource module lacks comes
+    // from the application's resources.
+    if (ResourceModuleHolds(MAKEINTRESOURCEW(id), RT_TOOLBAR)) {
+        CSKResourceHandleSwitch handle;
+        if (toolBar->LoadToolBar(id))
+            return TRUE;
+    }
     return toolBar->LoadToolBar(id);
 }
 
