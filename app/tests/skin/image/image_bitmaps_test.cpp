@@ -10,9 +10,12 @@
 
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/image/SKImageBitmaps.h"
+#include "support/SkinTestSupport.h"
 #include "testing/temp_folder.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
+#include "win/module.h"
+#include "win/resource.h"
 
 namespace {
 
@@ -256,6 +259,38 @@ TEST(SkinImageBitmaps, ImageFilesByKind)
     EXPECT_FALSE(FileHoldsAlphaBitmap(temp.Path(L"missing.bmp").c_str()));
     EXPECT_TRUE(RunsOnWindows2000OrLater());
     EXPECT_TRUE(CommonControlsAtLeast6());
+}
+
+// The loaders that read a module's resources: a PNG resource (by its
+// signature) with alpha, a 24-bit bitmap resource without, the PNG
+// resources too short to be one, and a name the module lacks.
+TEST(SkinImageBitmaps, ImageResourcesByKind)
+{
+    HMODULE module =
+        LoadLibraryExW(skintest::TestResourceModulePath("german").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module);
+    EXPECT_TRUE(ResourceHoldsPng(module, L"ORB"));
+    EXPECT_FALSE(ResourceHoldsAlphaBitmap(module, L"ORB"));
+    BOOL alpha = FALSE;
+    HBITMAP orb = ReadImageResource(module, L"ORB", &alpha);
+    ASSERT_TRUE(orb);
+    EXPECT_TRUE(alpha);
+    EXPECT_EQ(PixelOfBitmap(orb, 24, 24) & 0xFFFFFF, RGB(235, 130, 30)) << "the arrow's orange";
+    DeleteObject(orb);
+
+    alpha = TRUE;
+    HBITMAP strip = ReadImageResource(module, MAKEINTRESOURCEW(510), &alpha);
+    ASSERT_TRUE(strip);
+    EXPECT_FALSE(alpha) << "an opaque picture is stored in 24 bits";
+    EXPECT_EQ(ReadAlphaBitmapResource(module, MAKEINTRESOURCEW(510)), nullptr) << "not 32 bits";
+    EXPECT_EQ(PixelOfBitmap(strip, 5, 5), RGB(40, 100, 180));
+    DeleteObject(strip);
+
+    for (const wchar_t* name : {L"PNG9", L"PNG10", L"NONE"}) {
+        alpha = TRUE;
+        EXPECT_EQ(ReadImageResource(module, name, &alpha), nullptr);
+    }
+    FreeLibrary(module);
 }
 
 }  // namespace
