@@ -26,6 +26,21 @@ CDC* CDC::FromHandle(HDC dc)
     });
 }
 
+CBrush* CDC::GetHalftoneBrush()
+{
+    // Made once and kept for the process, as each module's copy of the
+    // class library keeps its own.
+    static const HBRUSH brush = [] {
+        static const WORD kRows[8] = {0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA, 0x5555, 0xAAAA};
+        HBITMAP pattern = ::CreateBitmap(8, 8, 1, 1, kRows);
+        HBRUSH made = pattern ? ::CreatePatternBrush(pattern) : nullptr;
+        if (pattern)
+            ::DeleteObject(pattern);
+        return made;
+    }();
+    return CBrush::FromHandle(brush);
+}
+
 BOOL CDC::Attach(HDC dc)
 {
     if (!dc || m_hDC)

@@ -1,7 +1,9 @@
 // GDI objects and the thread's map of them.
 #include "handle_maps.h"
 #include "win/classlib/dc.h"
+#include "win/classlib/state.h"
 #include "win/muldiv.h"
+#include "win/resource.h"
 #include "win/sysmetrics.h"
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
@@ -120,4 +122,14 @@ BOOL CFont::CreatePointFont(int pointSize, LPCWSTR face, CDC* dc)
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
 {
     return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
+}
+
+BOOL CBitmap::LoadBitmap(UINT id)
+{
+    return LoadBitmap(MAKEINTRESOURCEW(id));
+}
+
+BOOL CBitmap::LoadBitmap(LPCWSTR name)
+{
+    return Attach(::LoadBitmapW(AfxGetResourceHandle(), name));
 }

@@ -8,6 +8,7 @@
 class CWnd;
 class CDC;
 class CGdiObject;
+class CMenu;
 
 namespace tessel::classlib {
 
@@ -51,6 +52,7 @@ struct ThreadMaps {
     HandleMap<CWnd> windows;
     HandleMap<CDC> dcs;
     HandleMap<CGdiObject> objects;
+    HandleMap<CMenu> menus;
     ~ThreadMaps();
     void FreeTemporaries();
 };

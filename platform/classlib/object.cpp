@@ -85,3 +85,15 @@ CObject* CRuntimeClass::CreateObject(LPCWSTR className)
     const CRuntimeClass* found = FromName(className);
     return found ? found->CreateObject() : nullptr;
 }
+
+void* CNoTrackObject::operator new(size_t size)
+{
+    void* object = ::operator new(size);
+    std::memset(object, 0, size);
+    return object;
+}
+
+void CNoTrackObject::operator delete(void* object)
+{
+    ::operator delete(object);
+}

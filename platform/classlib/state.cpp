@@ -2,6 +2,7 @@
 // thread state with its handle maps.
 #include "handle_maps.h"
 #include "tessel/classlib.h"
+#include "win/classlib/menu.h"
 #include "win/classlib/tooltipctrl.h"
 #include "win/classlib/winapp.h"
 #include "win/commctrl.h"
@@ -79,6 +80,10 @@ void ThreadMaps::FreeTemporaries()
     objects.FreeTemporaries([](CGdiObject* object) {
         object->m_hObject = nullptr;
         delete object;
+    });
+    menus.FreeTemporaries([](CMenu* menu) {
+        menu->m_hMenu = nullptr;
+        delete menu;
     });
 }
 

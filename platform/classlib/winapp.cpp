@@ -1,6 +1,10 @@
 // Threads, the application object and the program's start.
 #include "win/classlib/winapp.h"
+
+#include <string>
+
 #include "classlib_internal.h"
+#include "win/dialog.h"
 #include "win/module.h"
 #include "win/path.h"
 #include "win/resource.h"
@@ -173,4 +177,22 @@ HICON CWinApp::LoadIcon(UINT id) const
 HICON CWinApp::LoadStandardIcon(LPCWSTR name) const
 {
     return ::LoadIconW(nullptr, name);
+}
+
+int AfxMessageBox(LPCWSTR text, UINT type, UINT)
+{
+    CWnd* main = AfxGetMainWnd();
+    HWND owner = main ? main->GetSafeHwnd() : nullptr;
+    LPCWSTR caption = AfxGetAppName();
+    return ::MessageBoxW(owner, text ? text : L"", caption ? caption : L"", type);
+}
+
+int AfxMessageBox(UINT id, UINT type, UINT helpId)
+{
+    const WCHAR* stored = nullptr;
+    int length = ::LoadStringW(AfxGetResourceHandle(), id, reinterpret_cast<LPWSTR>(&stored), 0);
+    if (length <= 0 || !stored)
+        return 0;
+    const std::wstring text(stored, static_cast<size_t>(length));
+    return AfxMessageBox(text.c_str(), type, helpId == UINT(-1) ? id : helpId);
 }

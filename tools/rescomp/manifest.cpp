@@ -16,6 +16,9 @@
 //   cursor NAME file.png HOTX HOTY   a group cursor
 //   png NAME file.png                the bytes as they are
 //   textfile NAME file [utf16le]     the bytes, or the UTF-8 text as UTF-16LE
+//   raw TYPE NAME file               the bytes as they are, under a numeric or text type
+//   toolbar NAME WIDTH HEIGHT ID...  a toolbar record (type 241): version 1, the
+//                                    image size, the count and the ids (0 a separator)
 //
 // Names are numbers or words; ids and styles are numbers or constant names
 // of the layer's headers joined by "|"; controls get WS_CHILD | WS_VISIBLE
@@ -39,7 +42,7 @@ namespace rescomp {
 namespace {
 
 constexpr uint16_t kCursor = 1, kBitmap = 2, kIcon = 3, kMenu = 4, kDialog = 5, kString = 6, kGroupCursor = 12,
-                   kGroupIcon = 14;
+                   kGroupIcon = 14, kToolBar = 241;
 
 struct Token {
     enum Kind { Word, Text, Number } kind = Word;  // Number: a "#N" title
@@ -331,6 +334,10 @@ public:
                 Raw(Key::Text(u"PNG"), false);
             else if (keyword == "textfile")
                 Raw(Key::Text(u"TEXTFILE"), true);
+            else if (keyword == "raw")
+                RawStatement();
+            else if (keyword == "toolbar")
+                ToolBarStatement();
             else
                 reader_.Fail("unknown statement \"" + keyword + "\"");
         }
@@ -636,6 +643,40 @@ private:
             reader_.Fail(file + " is no PNG image");
         }
         Add(std::move(type), std::move(name), std::move(bytes));
+    }
+
+    // Any bytes under any type: a number from 1 to 65535 or a word.
+    void RawStatement()
+    {
+        Key type = reader_.Name();
+        Key name = reader_.Name();
+        std::string file = reader_.Word("file");
+        reader_.Done();
+        Add(std::move(type), std::move(name), FileBytes(file));
+    }
+
+    void ToolBarStatement()
+    {
+        Key name = reader_.Name();
+        uint16_t width = reader_.Id("image width");
+        uint16_t height = reader_.Id("image height");
+        std::vector<uint16_t> ids;
+        while (!reader_.AtEnd())
+            ids.push_back(reader_.Id("button id"));
+        if (ids.empty())
+            reader_.Fail("a toolbar needs at least one button id");
+        Bytes data;
+        auto put = [&](uint16_t value) {
+            data.push_back(static_cast<uint8_t>(value));
+            data.push_back(static_cast<uint8_t>(value >> 8));
+        };
+        put(1);
+        put(width);
+        put(height);
+        put(static_cast<uint16_t>(ids.size()));
+        for (uint16_t id : ids)
+            put(id);
+        Add(Key::Number(kToolBar), std::move(name), std::move(data));
     }
 
     struct Strings {

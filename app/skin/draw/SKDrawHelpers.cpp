@@ -8,6 +8,7 @@
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/draw/SKModuleHandle.h"
 #include "app/skin/draw/SKMonitorLayout.h"
+#include "app/skin/resource/SKResourceManager.h"
 #include "win/dialog.h"
 #include "win/icon.h"
 #include "win/imagelist.h"
@@ -498,7 +499,9 @@ BOOL CSKDrawHelpers::IsTopParentActive(HWND window)
 
 BOOL CSKDrawHelpers::GetIconLogFont(LOGFONTW* font)
 {
-    ::SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(LOGFONTW), font, 0);
+    if (!font || !::SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(LOGFONTW), font, 0))
+        return FALSE;
+    font->lfCharSet = SKResourceManagerInstance()->FontCharset();
     return TRUE;
 }
 

@@ -153,3 +153,29 @@ TEST_F(ClassLibraryDrawing, DefaultProcessingGoesThroughTheModulesImportSlots)
     EXPECT_TRUE(RewriteImport(program, "USER32.DLL", reinterpret_cast<void*>(&CountedDefWindowProc),
                               reinterpret_cast<void*>(g_realDefWindowProc)));
 }
+
+// The halftone brush is one brush for the process: alternate pixels in
+// the background and text colours, and a pattern-invert blit over a
+// picture twice gives the picture back.
+TEST(HalftoneBrush, AlternatePixelsMadeOnce)
+{
+    CBrush* brush = CDC::GetHalftoneBrush();
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(CDC::GetHalftoneBrush()->m_hObject, brush->m_hObject) << "made once";
+    Canvas canvas(10, 3, 0xFF808080);
+    CDC* dc = CDC::FromHandle(canvas.dc());
+    dc->SetTextColor(RGB(0, 0, 0));
+    dc->SetBkColor(RGB(255, 255, 255));
+    CBrush* previous = dc->SelectObject(brush);
+    dc->PatBlt(0, 0, 10, 3, PATCOPY);
+    EXPECT_EQ(canvas.Picture({{0x000000, '.'}, {0xFFFFFF, '#'}}), ".#.#.#.#.#\n#.#.#.#.#.\n.#.#.#.#.#\n");
+    canvas.Fill(0xFF102030);
+    dc->PatBlt(0, 0, 10, 3, PATINVERT);
+    EXPECT_EQ(canvas.at(0, 0) & 0xFFFFFF, 0x102030u) << "a 0 pixel in black inverts nothing";
+    EXPECT_EQ(canvas.at(1, 0) & 0xFFFFFF, 0xEFDFCFu) << "a 1 pixel in white inverts";
+    dc->PatBlt(0, 0, 10, 3, PATINVERT);
+    EXPECT_EQ(canvas.Colors(), std::vector<uint32_t>(30, 0x102030u));
+    dc->SelectObject(previous);
+    AfxUnlockTempMaps();
+    EXPECT_NE(GetObjectType(CDC::GetHalftoneBrush()->m_hObject), 0u) << "dropping its temporary object keeps it";
+}

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "tessel/ui.h"
 #include "win/classlib/classlib.h"
+#include "win/module.h"
+#include "win/resource.h"
 
 namespace {
 
@@ -222,4 +225,126 @@ TEST(WindowClasses, AfxRegisterClassRegistersANameOnce)
     found.cbSize = sizeof(found);
     EXPECT_TRUE(GetClassInfoExW(windowClass.hInstance, L"ClasslibRegisteredOnce", &found));
     EXPECT_FALSE(AfxRegisterClass(nullptr));
+}
+
+// Made by its own operator new: every byte starts at 0 (the allocator's
+// fill would show otherwise), and deleting through the base runs the
+// derived destructor.
+struct CUntracked : CNoTrackObject {
+    int values[64];
+    bool* ended = nullptr;
+    ~CUntracked() override
+    {
+        if (ended)
+            *ended = true;
+    }
+};
+
+TEST(Untracked, ObjectsStartZeroedAndEndThroughTheBase)
+{
+    bool ended = false;
+    for (int round = 0; round < 3; ++round) {
+        auto* object = new CUntracked;
+        for (int value : object->values)
+            ASSERT_EQ(value, 0);
+        object->values[5] = 7;
+        object->ended = &ended;
+        CNoTrackObject* base = object;
+        delete base;
+        EXPECT_TRUE(ended);
+        ended = false;
+    }
+}
+
+// A menu of the current resource handle; its pop-ups as temporary objects;
+// Detach leaves the menu alive, the destructor destroys what it holds.
+TEST(Menus, LoadAttachDetachAndPopUps)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(410));
+    EXPECT_FALSE(menu.LoadMenu(410)) << "an object holds one menu";
+    EXPECT_EQ(menu.GetMenuItemCount(), 2u);
+    EXPECT_EQ(CMenu::FromHandle(menu.m_hMenu), &menu) << "the permanent object";
+    CMenu* file = menu.GetSubMenu(0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetMenuItemCount(), 3u);
+    EXPECT_EQ(menu.GetSubMenu(0), file) << "one temporary object a handle";
+    EXPECT_EQ(menu.GetSubMenu(1), nullptr) << "an item is no pop-up";
+    AfxUnlockTempMaps();
+    EXPECT_EQ(GetMenuItemCount(menu.GetSubMenu(0)->m_hMenu), 3) << "dropping a temporary object keeps its menu";
+
+    HMENU handle = menu.Detach();
+    EXPECT_EQ(menu.m_hMenu, nullptr);
+    EXPECT_EQ(GetMenuItemCount(handle), 2) << "detached, not destroyed";
+    {
+        CMenu owner;
+        EXPECT_FALSE(owner.Attach(nullptr));
+        ASSERT_TRUE(owner.Attach(handle));
+    }
+    EXPECT_EQ(GetMenuItemCount(handle), -1) << "destroyed with its object";
+    EXPECT_FALSE(CMenu().LoadMenu(411)) << "no such menu";
+}
+
+// LoadMenu, LoadBitmap and LoadToolBar read the class library's current
+// resource handle: a data module without them makes them fail.
+TEST(Menus, BitmapsAndToolBarsComeFromTheCurrentResourceHandle)
+{
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(410));
+    BITMAP info{};
+    bitmap.GetBitmap(&info);
+    EXPECT_EQ(info.bmWidth, 4);
+    EXPECT_EQ(info.bmHeight, 2);
+
+    CToolBar toolBar;
+    ASSERT_TRUE(toolBar.LoadToolBar(410));
+    ASSERT_EQ(toolBar.GetCount(), 3);
+    EXPECT_EQ(toolBar.GetItemID(0), 100u);
+    EXPECT_EQ(toolBar.GetItemID(1), 0u) << "a separator";
+    EXPECT_EQ(toolBar.GetItemID(2), 101u);
+    EXPECT_EQ(toolBar.GetItemID(3), 0u);
+    EXPECT_EQ(toolBar.GetImageSize(), CSize(16, 15));
+    EXPECT_NE(HBITMAP(toolBar.GetBitmap()), nullptr);
+    for (UINT id : {411u, 412u, 413u}) {
+        CToolBar failed;
+        EXPECT_FALSE(failed.LoadToolBar(id)) << id << ": no bitmap, another version, no record";
+        EXPECT_EQ(failed.GetCount(), 0) << id;
+        EXPECT_EQ(HBITMAP(failed.GetBitmap()), nullptr) << id;
+    }
+
+    HINSTANCE own = AfxGetResourceHandle();
+    HMODULE other = LoadLibraryExW(L"TesselTestLanguages.tres", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(other);
+    AfxSetResourceHandle(other);
+    CMenu menu;
+    CBitmap missing;
+    CToolBar elsewhere;
+    EXPECT_FALSE(menu.LoadMenu(410));
+    EXPECT_FALSE(missing.LoadBitmap(410));
+    EXPECT_FALSE(elsewhere.LoadToolBar(410));
+    AfxSetResourceHandle(own);
+    FreeLibrary(other);
+}
+
+// A message box owned by the main window (none here) with the
+// application's name as its caption; the id form shows a string resource.
+TEST(MessageBoxes, AfxMessageBoxTakesTheApplicationsNameAndStrings)
+{
+    using tessel::platform::MessageBoxRecord;
+    std::vector<MessageBoxRecord> boxes;
+    tessel::platform::SetMessageBoxResponder([&](const MessageBoxRecord& box) {
+        boxes.push_back(box);
+        return IDNO;
+    });
+    EXPECT_EQ(AfxMessageBox(L"Replace it?", MB_YESNO), IDNO);
+    EXPECT_EQ(AfxMessageBox(100, MB_OK), IDNO);
+    EXPECT_EQ(AfxMessageBox(4321u), 0) << "no such string: no box";
+    tessel::platform::SetMessageBoxResponder({});
+    const std::wstring caption = AfxGetAppName() ? AfxGetAppName() : L"";
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, L"Replace it?");
+    EXPECT_EQ(boxes[0].type, UINT(MB_YESNO));
+    EXPECT_EQ(boxes[0].owner, nullptr);
+    EXPECT_EQ(boxes[0].caption, caption);
+    EXPECT_EQ(boxes[1].text, L"The program's text");
 }

@@ -518,6 +518,10 @@ TEST(Rescomp, BadManifestsFailWithFileAndLine)
         {"png 4 /dev/zero\n", 1, "/dev/zero is no regular file"},
         {"textfile 5 big.ini\n", 1, "big.ini is larger than 16 MiB"},
         {"bitmap 6 tall.png\n", 1, "an image is at most 4096 pixels wide and high"},
+        {"\ntoolbar 7 16 15\n", 2, "a toolbar needs at least one button id"},
+        {"toolbar 7 16 15 100 0x10000\n", 1, "bad button id"},
+        {"raw 23 8\n", 1, "missing file"},
+        {"raw 0 8 big.ini\n", 1, "a resource number runs from 1 to 65535"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.manifest.substr(0, 80));
@@ -540,6 +544,38 @@ TEST(Rescomp, BadManifestsFailWithFileAndLine)
     folder.Write("resources.txt", "string 1 \"a\"\nlanguage 7\nstring 1 \"b\"\n");
     EXPECT_EQ(Rescomp(folder.Native() + "/resources.txt", folder.Native() + "/out.tres").status, 0)
         << "the same id in two languages";
+}
+
+// "raw" stores a file's bytes as they are under a numeric or text type (an
+// HTML page, a crafted block); "toolbar" stores the toolbar record of type
+// 241: version 1, the image size, the count and the ids, 16 bits each.
+TEST(Rescomp, RawBytesAndToolBarRecords)
+{
+    TempFolder folder;
+    const std::string page = "<html><body>\xC3\xA9t\xC3\xA9</body></html>";
+    const std::string block("\x05\x00\x41\x00", 4);  // a count of 5 and one character
+    folder.Write("page.html", page);
+    folder.Write("cut.bin", block);
+    const std::string container = folder.Native() + "/out.tres";
+    folder.Write("resources.txt", "raw 23 7 page.html\nraw Crafted Cut cut.bin\nraw 6 3 cut.bin\n"
+                                  "toolbar 170 16 15 100 0 0x1234\n");
+    RescompRun run = Rescomp(folder.Native() + "/resources.txt", container);
+    ASSERT_EQ(run.status, 0) << run.output;
+    HMODULE module = LoadLibraryExW(Utf8ToWide(container).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module) << GetLastError();
+    auto bytes = [&](LPCWSTR name, LPCWSTR type) {
+        HRSRC found = FindResourceW(module, name, type);
+        if (!found)
+            return std::string("(none)");
+        return std::string(static_cast<const char*>(LockResource(LoadResource(module, found))),
+                           SizeofResource(module, found));
+    };
+    EXPECT_EQ(bytes(MAKEINTRESOURCEW(7), RT_HTML), page);
+    EXPECT_EQ(bytes(L"CUT", L"crafted"), block) << "a text type, matched without case";
+    EXPECT_EQ(bytes(MAKEINTRESOURCEW(3), RT_STRING), block) << "a string block as it is, cut short";
+    EXPECT_EQ(bytes(MAKEINTRESOURCEW(170), MAKEINTRESOURCEW(241)),
+              std::string("\x01\x00\x10\x00\x0F\x00\x03\x00\x64\x00\x00\x00\x34\x12", 14));
+    FreeLibrary(module);
 }
 
 // The files a manifest names are looked for in its folder, then in the art

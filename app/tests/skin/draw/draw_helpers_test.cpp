@@ -8,9 +8,12 @@
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "tessel/gdi.h"
+#include "tessel/ui.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
+#include "win/module.h"
 #include "win/window.h"
+#include "win/winmsg.h"
 
 namespace {
 
@@ -289,6 +292,56 @@ TEST(SkinDrawHelpers, PenBrushAndBitmapScopes)
     EXPECT_NE(icon, nullptr);
     DestroyIcon(icon);
     DeleteObject(red);
+}
+
+// While a window is watched, a press outside it is swallowed and moves the
+// focus to its owner; a press inside it goes on; unwatched, presses go on.
+TEST(SkinDrawHelpers, OutsideClickHookSwallowsClicksOutsideTheWindow)
+{
+    static int s_presses = 0;
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_LBUTTONDOWN)
+            ++s_presses;
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"SkinOutsideClickTarget";
+    RegisterClassW(&windowClass);
+    HWND owner = CreateWindowExW(0, L"SkinOutsideClickTarget", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    HWND watched = CreateWindowExW(0, L"SkinOutsideClickTarget", L"", WS_POPUP | WS_VISIBLE, 300, 300, 50, 50, owner,
+                                   nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(0, L"SkinOutsideClickTarget", L"", WS_POPUP | WS_VISIBLE, 150, 150, 60, 60, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner && watched && other);
+    auto pump = [] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    };
+    SetFocus(watched);
+    pump();
+    s_presses = 0;
+    CSKDrawHelpers::SetOutsideClickFocusWindow(watched);
+    EXPECT_TRUE(CSKDrawHelpers::IsOutsideClickWatching());
+    tessel::platform::InjectClick(170, 170);
+    pump();
+    EXPECT_EQ(s_presses, 0) << "the press outside is swallowed";
+    EXPECT_EQ(GetFocus(), owner) << "the focus goes to the owner";
+    tessel::platform::InjectClick(320, 320);
+    pump();
+    EXPECT_EQ(s_presses, 1) << "a press inside goes on";
+    CSKDrawHelpers::SetOutsideClickFocusWindow(nullptr);
+    EXPECT_FALSE(CSKDrawHelpers::IsOutsideClickWatching());
+    tessel::platform::InjectClick(170, 170);
+    pump();
+    EXPECT_EQ(s_presses, 2) << "unwatched, presses go on";
+    DestroyWindow(other);
+    DestroyWindow(watched);
+    DestroyWindow(owner);
 }
 
 }  // namespace

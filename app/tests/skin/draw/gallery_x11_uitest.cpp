@@ -1,4 +1,4 @@
-// The toolkit's gallery page on a private X server equals its headless snapshot.
+// The toolkit's gallery pages on a private X server equal their headless snapshots.
 #include <gtest/gtest.h>
 
 #include "testing/x11_screen.h"
@@ -6,4 +6,9 @@
 TEST(SkinColorsPageOnX11, ShowsAsHeadless)
 {
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "skin-colors"}));
+}
+
+TEST(SkinImagesPageOnX11, ShowsAsHeadless)
+{
+    EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "skin-images"}));
 }

@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "app/skin/draw/SKGraphicBitmapPng.h"
+#include "support/SkinTestSupport.h"
 #include "testing/temp_folder.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
+#include "win/module.h"
+#include "win/resource.h"
 
 namespace {
 
@@ -243,6 +246,33 @@ TEST(SkinPngLoading, BrokenInputsLeaveNoBitmap)
     CMemFile memory(bytes.data(), UINT(bytes.size()));
     EXPECT_TRUE(png.LoadFromStream(&memory));
     EXPECT_EQ(PixelAt(HBITMAP(png.m_hObject), 3, 1), 0x00070707u);
+}
+
+// Resources of the test module: 9 bytes (the signature and one more) and
+// 10 bytes fail and leave no bitmap; a whole PNG resource loads with alpha.
+TEST(SkinPngLoading, ResourcesOfTheTestModule)
+{
+    HMODULE module =
+        LoadLibraryExW(skintest::TestResourceModulePath("german").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module);
+    CSKGraphicBitmapPng png;
+    ASSERT_TRUE(png.LoadFromResource(module, FindResourceW(module, L"ORB", L"PNG")));
+    BITMAP info{};
+    GetObjectW(HBITMAP(png.m_hObject), sizeof(info), &info);
+    EXPECT_EQ(info.bmWidth, 48);
+    EXPECT_EQ(info.bmHeight, 48);
+    EXPECT_EQ(png.m_bAlpha, 1u);
+    EXPECT_EQ(PixelAt(HBITMAP(png.m_hObject), 0, 0) >> 24, 0u) << "a transparent corner";
+    for (const wchar_t* name : {L"PNG9", L"PNG10"}) {
+        SCOPED_TRACE(std::wstring(name).size());
+        HRSRC resource = FindResourceW(module, name, L"PNG");
+        ASSERT_TRUE(resource);
+        EXPECT_EQ(SizeofResource(module, resource), std::wstring(name) == L"PNG9" ? 9u : 10u);
+        EXPECT_FALSE(png.LoadFromResource(module, resource));
+        EXPECT_EQ(png.m_hObject, nullptr);
+        EXPECT_EQ(png.m_bAlpha, 0u);
+    }
+    FreeLibrary(module);
 }
 
 }  // namespace

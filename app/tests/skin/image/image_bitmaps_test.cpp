@@ -10,9 +10,12 @@
 
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/image/SKImageBitmaps.h"
+#include "support/SkinTestSupport.h"
 #include "testing/temp_folder.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
+#include "win/module.h"
+#include "win/resource.h"
 
 namespace {
 
@@ -256,6 +259,123 @@ TEST(SkinImageBitmaps, ImageFilesByKind)
     EXPECT_FALSE(FileHoldsAlphaBitmap(temp.Path(L"missing.bmp").c_str()));
     EXPECT_TRUE(RunsOnWindows2000OrLater());
     EXPECT_TRUE(CommonControlsAtLeast6());
+}
+
+// The loaders that read a module's resources: a PNG resource (by its
+// signature) with alpha, a 24-bit bitmap resource without, the PNG
+// resources too short to be one, and a name the module lacks.
+TEST(SkinImageBitmaps, ImageResourcesByKind)
+{
+    HMODULE module =
+        LoadLibraryExW(skintest::TestResourceModulePath("german").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(module);
+    EXPECT_TRUE(ResourceHoldsPng(module, L"ORB"));
+    EXPECT_FALSE(ResourceHoldsAlphaBitmap(module, L"ORB"));
+    BOOL alpha = FALSE;
+    HBITMAP orb = ReadImageResource(module, L"ORB", &alpha);
+    ASSERT_TRUE(orb);
+    EXPECT_TRUE(alpha);
+    EXPECT_EQ(PixelOfBitmap(orb, 24, 24) & 0xFFFFFF, RGB(235, 130, 30)) << "the arrow's orange";
+    DeleteObject(orb);
+
+    alpha = TRUE;
+    HBITMAP strip = ReadImageResource(module, MAKEINTRESOURCEW(510), &alpha);
+    ASSERT_TRUE(strip);
+    EXPECT_FALSE(alpha) << "an opaque picture is stored in 24 bits";
+    EXPECT_EQ(ReadAlphaBitmapResource(module, MAKEINTRESOURCEW(510)), nullptr) << "not 32 bits";
+    EXPECT_EQ(PixelOfBitmap(strip, 5, 5), RGB(40, 100, 180));
+    DeleteObject(strip);
+
+    for (const wchar_t* name : {L"PNG9", L"PNG10", L"NONE"}) {
+        alpha = TRUE;
+        EXPECT_EQ(ReadImageResource(module, name, &alpha), nullptr);
+    }
+    FreeLibrary(module);
+}
+
+// A 4 × 4 icon: blue with a red top row, its magenta corner pixels (the
+// corner colour) transparent.
+HICON MakeTestIcon()
+{
+    HBITMAP picture = SectionOf(4, 4, [](int x, int y) {
+        if ((x == 0 || x == 3) && (y == 0 || y == 3))
+            return DWORD(0xFFFF00FFu);
+        return y == 3 ? DWORD(0xFFFF0000u) : DWORD(0xFF0000FFu);  // bottom-up: row 3 is the top
+    });
+    HICON icon = CSKDrawHelpers::CreateIconFromBitmap(picture);
+    DeleteObject(picture);
+    return icon;
+}
+
+// Blending part of a premultiplied picture, tinting by luminance, an icon
+// composited over a picture, and icons measured and resized.
+TEST(SkinImageBitmaps, AreasIconsAndSizes)
+{
+    {
+        // Source pixels: opaque blue, then clear.
+        HBITMAP source = SectionOf(2, 1, [](int x, int) { return x == 0 ? DWORD(0xFF0000FFu) : DWORD(0); });
+        SectionDc target(3, 1, 0x00204080u);
+        EXPECT_TRUE(CSKImageManager::BlendBitmapArea(&target.dc, source, 1, 0, 2, 1, 0, 0));
+        EXPECT_EQ(target.at(0, 0), 0x204080u);
+        EXPECT_EQ(target.at(1, 0), 0x0000FFu);
+        EXPECT_EQ(target.at(2, 0), 0x204080u) << "a clear pixel leaves the target";
+        EXPECT_TRUE(CSKImageManager::BlendBitmapArea(&target.dc, source, 0, 0, 1, 1, 1, 0));
+        EXPECT_EQ(target.at(0, 0), 0x204080u) << "from the source's second pixel";
+        EXPECT_FALSE(CSKImageManager::BlendBitmapArea(&target.dc, nullptr, 0, 0, 1, 1, 0, 0));
+        DeleteObject(source);
+    }
+    {
+        // White takes the light colour, black the dark one, mid-grey halfway.
+        SectionDc area(3, 1, 0);
+        const DWORD pixels[3] = {0xFFFFFFFFu, 0xFF000000u, 0xFF808080u};
+        DIBSECTION info{};
+        GetObjectW(area.bitmap, sizeof(info), &info);
+        std::memcpy(info.dsBm.bmBits, pixels, sizeof(pixels));
+        const COLORREF light = RGB(255, 240, 160), dark = RGB(120, 0, 0);
+        ASSERT_TRUE(CSKImageManager::TintDcArea(&area.dc, CRect(0, 0, 3, 1), light, dark));
+        auto near = [](DWORD got, DWORD r, DWORD g, DWORD b) {
+            auto close = [](int a, int e) { return std::abs(a - e) <= 1; };
+            return close(int(got >> 16 & 0xFF), int(r)) && close(int(got >> 8 & 0xFF), int(g)) &&
+                   close(int(got & 0xFF), int(b));
+        };
+        EXPECT_TRUE(near(area.at(0, 0), 255, 240, 160)) << std::hex << area.at(0, 0);
+        EXPECT_TRUE(near(area.at(1, 0), 120, 0, 0)) << std::hex << area.at(1, 0);
+        EXPECT_TRUE(near(area.at(2, 0), 120 + 135 * 128 / 255, 240 * 128 / 255, 160 * 128 / 255))
+            << std::hex << area.at(2, 0);
+    }
+
+    HICON icon = MakeTestIcon();
+    ASSERT_TRUE(icon);
+    {
+        SectionDc target(6, 6, 0x00204080u);
+        ASSERT_TRUE(CSKImageManager::DrawIconComposited(&target.dc, 1, 1, 4, 4, icon));
+        EXPECT_EQ(target.at(1, 1), 0x204080u) << "a transparent corner shows the target";
+        EXPECT_EQ(target.at(2, 1), 0xFF0000u) << "the red top row";
+        EXPECT_EQ(target.at(2, 2), 0x0000FFu);
+        EXPECT_EQ(target.at(0, 0), 0x204080u) << "outside the icon";
+        EXPECT_EQ(target.at(5, 5), 0x204080u);
+        EXPECT_FALSE(CSKImageManager::DrawIconComposited(&target.dc, 0, 0, 0, 4, icon)) << "an empty place";
+    }
+    const SIZE size = IconPixelSize(icon);
+    EXPECT_EQ(size.cx, 4);
+    EXPECT_EQ(size.cy, 4);
+    EXPECT_EQ(IconPixelSize(nullptr).cx, 0);
+    struct Case {
+        int width, height, newWidth;
+        LONG cx, cy;
+    } cases[] = {{4, 4, 8, 8, 8}, {4, 4, 4, 4, 4}, {4, 2, 8, 8, 4}, {4, 4, 2, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newWidth * 100 + c.height);
+        HICON resized = ResizeIcon(icon, c.width, c.height, c.newWidth);
+        ASSERT_TRUE(resized);
+        const SIZE got = IconPixelSize(resized);
+        EXPECT_EQ(got.cx, c.cx);
+        EXPECT_EQ(got.cy, c.cy);
+        DestroyIcon(resized);
+    }
+    EXPECT_EQ(ResizeIcon(icon, 4, 4, 0), nullptr);
+    EXPECT_EQ(ResizeIcon(icon, 0, 0, 8), nullptr);
+    DestroyIcon(icon);
 }
 
 }  // namespace

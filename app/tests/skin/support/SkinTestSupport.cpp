@@ -20,6 +20,11 @@ std::wstring TestLibraryPath(const char* name)
     return tessel::platform::ProgramFolder() + L"lib" + tessel::platform::Utf8ToWide(name) + L".so";
 }
 
+std::wstring TestResourceModulePath(const char* fixture)
+{
+    return tessel::platform::ProgramFolder() + L"SkinTestResources_" + tessel::platform::Utf8ToWide(fixture) + L".tres";
+}
+
 StandInTheme::StandInTheme(const char* library)
     : theme_("UXTHEME.DLL", TestLibraryPath(library).c_str()), dwm_("dwmapi.dll", TestLibraryPath(library).c_str()),
       module_(LoadLibraryW(L"UXTHEME.DLL"))

@@ -15,6 +15,9 @@ namespace skintest {
 // The full path of a test library beside the test programs
 // ("SkinTestTheme", "SkinTestThemeNext").
 std::wstring TestLibraryPath(const char* name);
+// The full path of a resource test module beside the test programs
+// ("german", "english", "neutral": app/tests/skin/resource/modules).
+std::wstring TestResourceModulePath(const char* fixture);
 
 // While it exists, "UXTHEME.DLL" and "dwmapi.dll" are the test theme
 // library (libraries/theme.cpp) of that name, loaded once here and freed at

@@ -16,6 +16,7 @@
 #include "win/classlib/ipaddress.h"
 #include "win/classlib/listbox.h"
 #include "win/classlib/listctrl.h"
+#include "win/classlib/menu.h"
 #include "win/classlib/object.h"
 #include "win/classlib/propsheet.h"
 #include "win/classlib/state.h"

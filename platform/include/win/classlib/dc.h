@@ -25,6 +25,10 @@ public:
     operator HDC() const { return m_hDC; }
     HDC GetSafeHdc() const { return m_hDC; }
     static CDC* FromHandle(HDC dc);
+    // The class library's 50 % pattern brush (8 × 8, alternate pixels set),
+    // made once for the process: set bits take the DC's background colour,
+    // the others its text colour. Never deleted.
+    static CBrush* GetHalftoneBrush();
     BOOL Attach(HDC dc);
     HDC Detach();
     // A memory DC compatible with the DC (the screen for null).

@@ -105,6 +105,9 @@ public:
         return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
     }
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
+    // A bitmap resource of the current resource handle (AfxGetResourceHandle).
+    BOOL LoadBitmap(UINT id);
+    BOOL LoadBitmap(LPCWSTR name);
     int GetBitmap(BITMAP* bitmap) const { return GetObject(sizeof(BITMAP), bitmap); }
 };
 

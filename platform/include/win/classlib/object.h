@@ -94,6 +94,19 @@ private:
     CObject& operator=(const CObject&) = delete;
 };
 
+// A base for objects the class library does not track: made zero-filled
+// by its own operator new and deleted with the matching operator delete,
+// without a runtime class (the toolkit's process-wide managers).
+class CNoTrackObject {
+public:
+    void* operator new(size_t size);
+    void operator delete(void* object);
+    CNoTrackObject() = default;
+    virtual ~CNoTrackObject() = default;
+    CNoTrackObject(const CNoTrackObject&) = delete;
+    CNoTrackObject& operator=(const CNoTrackObject&) = delete;
+};
+
 // The object as the class when it is one (IsKindOf), else null.
 CObject* AfxDynamicDownCast(CRuntimeClass* runtimeClass, CObject* object);
 #define DYNAMIC_DOWNCAST(class_name, object)                                                                           \

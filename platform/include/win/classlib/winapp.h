@@ -70,3 +70,9 @@ private:
 // The program's start: the application's InitInstance, then Run when it
 // answered TRUE; the exit code.
 int AfxWinMain(HINSTANCE instance, LPWSTR commandLine, int show);
+
+// A message box owned by the main window (none without one), with the
+// application's name as its caption; what MessageBoxW answers. The id form
+// shows a string of the current resource handle (0 when it has none).
+int AfxMessageBox(LPCWSTR text, UINT type = MB_OK, UINT helpId = 0);
+int AfxMessageBox(UINT id, UINT type = MB_OK, UINT helpId = UINT(-1));
