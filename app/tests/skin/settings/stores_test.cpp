@@ -600,3 +600,31 @@ TEST(PropExchangeStores, TextFormsEscapesAndComparisons)
     CY cy = {};
     EXPECT_FALSE(px.ConvertText(text, SKPT_CURRENCY, &cy, nullptr));
 }
+
+TEST(PropExchangeStores, XmlTextRoundTrip)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    const Abilities can;
+    Values stored;
+    CString xml;
+    {
+        CSKPropExchangeXMLNode px(FALSE, nullptr, L"Settings");
+        ExchangeAll(&px, stored, can);
+        xml = px.GetXML();
+    }
+    for (LPCWSTR part : {L"MinusOne=\"65535\"", L"Text=\"tab\\there \\\\ back\"", L"Christmas=\"2009-25-12\"",
+                         L"SixOClock=\"06:00:00\"", L"Bytes=\"PBAK\"", L"Rect=\"1, 2, 3, 4\""}) {
+        SCOPED_TRACE(part);
+        EXPECT_NE(xml.Find(part), -1);
+    }
+    EXPECT_EQ(xml.Find(L"Same="), -1);
+    EXPECT_EQ(xml.Find(L"Nothing"), -1);
+    {
+        CSKPropExchangeXMLNode px(TRUE, nullptr, L"Settings");
+        ASSERT_TRUE(px.LoadXML(xml));
+        Values loaded = Poisoned();
+        ExchangeAll(&px, loaded, can);
+        ExpectSameValues(stored, loaded, can);
+    }
+    CoUninitialize();
+}
