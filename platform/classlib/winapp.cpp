@@ -134,10 +134,10 @@ HKEY CWinApp::GetAppRegistryKey()
     DWORD disposition = 0;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ,
                         nullptr, &software, &disposition) == ERROR_SUCCESS &&
-        RegCreateKeyExW(software, m_pszRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ,
-                        nullptr, &company, &disposition) == ERROR_SUCCESS &&
-        RegCreateKeyExW(company, m_pszProfileName, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ,
-                        nullptr, &app, &disposition) != ERROR_SUCCESS)
+        RegCreateKeyExW(software, m_pszRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr,
+                        &company, &disposition) == ERROR_SUCCESS &&
+        RegCreateKeyExW(company, m_pszProfileName, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr,
+                        &app, &disposition) != ERROR_SUCCESS)
         app = nullptr;
     if (company)
         RegCloseKey(company);

@@ -16,19 +16,19 @@
 // The value codes: what travels with every exchanged value, and what the
 // value address points at.
 enum SKPropType {
-    SKPT_SHORT = 2,      // SHORT / USHORT
-    SKPT_LONG = 3,       // LONG / ULONG / int / UINT
-    SKPT_FLOAT = 4,      // float
-    SKPT_DOUBLE = 5,     // double
-    SKPT_CURRENCY = 6,   // CY
-    SKPT_DATE = 7,       // COleDateTime (the double and its status)
-    SKPT_BSTR = 8,       // BSTR
-    SKPT_BOOL = 11,      // BOOL
-    SKPT_VARIANT = 12,   // COleVariant
-    SKPT_BYTE = 17,      // BYTE
-    SKPT_STRING = 30,    // CString
-    SKPT_RECT = 100,     // RECT
-    SKPT_SIZE = 101,     // SIZE or POINT
+    SKPT_SHORT = 2,     // SHORT / USHORT
+    SKPT_LONG = 3,      // LONG / ULONG / int / UINT
+    SKPT_FLOAT = 4,     // float
+    SKPT_DOUBLE = 5,    // double
+    SKPT_CURRENCY = 6,  // CY
+    SKPT_DATE = 7,      // COleDateTime (the double and its status)
+    SKPT_BSTR = 8,      // BSTR
+    SKPT_BOOL = 11,     // BOOL
+    SKPT_VARIANT = 12,  // COleVariant
+    SKPT_BYTE = 17,     // BYTE
+    SKPT_STRING = 30,   // CString
+    SKPT_RECT = 100,    // RECT
+    SKPT_SIZE = 101,    // SIZE or POINT
 };
 
 class CSKPropExchange;

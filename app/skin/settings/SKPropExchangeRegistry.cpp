@@ -63,8 +63,8 @@ BOOL CSKPropExchangeRegistry::ExchangeValue(LPCWSTR name, int type, void* value,
             DWORD valueType = 0;
             double number = 0;
             DWORD size = sizeof number;
-            if (RegQueryValueExW(m_hSectionKey, name, nullptr, &valueType, reinterpret_cast<BYTE*>(&number),
-                                 &size) != ERROR_SUCCESS ||
+            if (RegQueryValueExW(m_hSectionKey, name, nullptr, &valueType, reinterpret_cast<BYTE*>(&number), &size) !=
+                    ERROR_SUCCESS ||
                 valueType != REG_BINARY || size != TypeSize(type))
                 return CopyDefaultValue(type, value, fallback);
             std::memcpy(value, &number, size);
@@ -121,7 +121,8 @@ BOOL CSKPropExchangeRegistry::ExchangeValue(LPCWSTR name, int type, void* value,
     case SKPT_BYTE: {
         DWORD number = 0;
         std::memcpy(&number, value, TypeSize(type));
-        result = RegSetValueExW(m_hSectionKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+        result =
+            RegSetValueExW(m_hSectionKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
         break;
     }
     case SKPT_FLOAT:

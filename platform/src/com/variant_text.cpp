@@ -345,8 +345,8 @@ INT SystemTimeToVariantTime(const SYSTEMTIME* time, DOUBLE* date)
 {
     if (!time || !date)
         return FALSE;
-    return variant_text::PartsToDate(time->wYear, time->wMonth, time->wDay, time->wHour, time->wMinute,
-                                     time->wSecond, *date)
+    return variant_text::PartsToDate(time->wYear, time->wMonth, time->wDay, time->wHour, time->wMinute, time->wSecond,
+                                     *date)
                ? TRUE
                : FALSE;
 }

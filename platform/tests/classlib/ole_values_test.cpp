@@ -45,8 +45,8 @@ TEST(OleValues, ConvertDatesNumbersAndCurrencyToTextAndBack)
     christmas.date = COleDateTime(2009, 12, 25, 0, 0, 0).m_dt;
     struct Case {
         VARTYPE vt;
-        double real;      // VT_DATE, VT_R4, VT_R8
-        LONGLONG cy;      // VT_CY
+        double real;  // VT_DATE, VT_R4, VT_R8
+        LONGLONG cy;  // VT_CY
         const wchar_t* text;
     } cases[] = {
         {VT_DATE, christmas.date, 0, L"12/25/2009"},
@@ -98,10 +98,14 @@ TEST(OleValues, ConvertDatesNumbersAndCurrencyToTextAndBack)
         VARTYPE vt;
         HRESULT hr;
     } bad[] = {
-        {L"2/30/2009", VT_DATE, DISP_E_TYPEMISMATCH}, {L"13/1/2009", VT_DATE, DISP_E_TYPEMISMATCH},
-        {L"25:00", VT_DATE, DISP_E_TYPEMISMATCH},     {L"1/1/2009 x", VT_DATE, DISP_E_TYPEMISMATCH},
-        {L"1.5x", VT_R8, DISP_E_TYPEMISMATCH},        {L"", VT_R8, DISP_E_TYPEMISMATCH},
-        {L"1e39", VT_R4, DISP_E_OVERFLOW},            {L"1000000000000000", VT_CY, DISP_E_OVERFLOW},
+        {L"2/30/2009", VT_DATE, DISP_E_TYPEMISMATCH},
+        {L"13/1/2009", VT_DATE, DISP_E_TYPEMISMATCH},
+        {L"25:00", VT_DATE, DISP_E_TYPEMISMATCH},
+        {L"1/1/2009 x", VT_DATE, DISP_E_TYPEMISMATCH},
+        {L"1.5x", VT_R8, DISP_E_TYPEMISMATCH},
+        {L"", VT_R8, DISP_E_TYPEMISMATCH},
+        {L"1e39", VT_R4, DISP_E_OVERFLOW},
+        {L"1000000000000000", VT_CY, DISP_E_OVERFLOW},
         {L"1.2.3", VT_CY, DISP_E_TYPEMISMATCH},
     };
     for (const Bad& b : bad) {

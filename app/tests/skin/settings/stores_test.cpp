@@ -18,8 +18,8 @@
 #include "sim/harness/TempRegistry.h"
 #include "win/file.h"
 #include "win/path.h"
-#include "win/profile.h"
 #include "win/process.h"
+#include "win/profile.h"
 #include "win/rect.h"
 
 namespace {
@@ -343,13 +343,10 @@ TEST_F(RegistryStore, RoundTripAndWhatTheKeysHold)
         CString text;
     } cases[] = {
         {L"MinusOne", REG_DWORD, L"FFFF0000"},  // zero-extended
-        {L"Same", REG_NONE, L"<none>"},
-        {L"Width", REG_DWORD, L"80020000"},
-        {L"Single", REG_BINARY, L"0000003F"},
-        {L"Real", REG_BINARY, L"00000000000002C0"},
+        {L"Same", REG_NONE, L"<none>"},          {L"Width", REG_DWORD, L"80020000"},
+        {L"Single", REG_BINARY, L"0000003F"},    {L"Real", REG_BINARY, L"00000000000002C0"},
         {L"Text", REG_SZ, L"tab\there \\ back"},  // as it is
-        {L"Rect", REG_SZ, L"1, 2, 3, 4"},
-        {L"Size", REG_SZ, L"7, -8"},
+        {L"Rect", REG_SZ, L"1, 2, 3, 4"},        {L"Size", REG_SZ, L"7, -8"},
         {L"Bytes", REG_BINARY, L"1FA0"},
     };
     for (const Case& c : cases) {
