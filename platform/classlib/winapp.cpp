@@ -7,6 +7,7 @@
 #include "win/dialog.h"
 #include "win/module.h"
 #include "win/path.h"
+#include "win/registry.h"
 #include "win/resource.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
@@ -117,6 +118,36 @@ CWinApp::~CWinApp()
         state->m_pCurrentWinApp = nullptr;
         state->m_lpszCurrentAppName = nullptr;
     }
+}
+
+void CWinApp::SetRegistryKey(LPCWSTR registryKey)
+{
+    registryKey_ = registryKey ? registryKey : L"";
+    profileName_ = m_pszAppName ? m_pszAppName : L"";
+    m_pszRegistryKey = registryKey_;
+    m_pszProfileName = profileName_;
+}
+
+HKEY CWinApp::GetAppRegistryKey()
+{
+    if (!m_pszRegistryKey || !m_pszProfileName)
+        return nullptr;
+    HKEY software = nullptr;
+    HKEY company = nullptr;
+    HKEY app = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ,
+                        nullptr, &software, &disposition) == ERROR_SUCCESS &&
+        RegCreateKeyExW(software, m_pszRegistryKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr,
+                        &company, &disposition) == ERROR_SUCCESS &&
+        RegCreateKeyExW(company, m_pszProfileName, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr,
+                        &app, &disposition) != ERROR_SUCCESS)
+        app = nullptr;
+    if (company)
+        RegCloseKey(company);
+    if (software)
+        RegCloseKey(software);
+    return app;
 }
 
 BOOL CWinApp::InitInstance()

@@ -220,6 +220,14 @@ TEST_F(Profile, TruncatesValuesAndListsToTheBuffer)
     }
     EXPECT_EQ(GetPrivateProfileStringW(L"Alpha", L"Key", L"", nullptr, 10, file.c_str()), 0u);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    // The section-name call is the list form, with its size - 2 rule.
+    for (const DWORD size : {12u, 11u, 2u}) {
+        SCOPED_TRACE(size);
+        std::wstring names(size, L'#');
+        const DWORD count = GetPrivateProfileSectionNamesW(names.data(), size, file.c_str());
+        EXPECT_EQ(count, size == 12 ? 11u : size - 2);
+        EXPECT_EQ(names.substr(0, count + 1), std::wstring(L"Alpha\0Beta\0", 11).substr(0, count) + L'\0');
+    }
 }
 
 TEST_F(Profile, ReadsIntegers)

@@ -31,6 +31,11 @@ PLATFORM_API DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWST
 // digits, up to the first character that is not a digit (none: 0). A
 // negative value comes back as its two's complement. The default when the
 // key is missing or its value is empty.
+// The list of section names, as GetPrivateProfileStringW(NULL, ...) gives it:
+// the characters copied without the final terminator, size - 2 when the list
+// did not fit (cut after a whole terminator pair).
+PLATFORM_API DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName);
+
 PLATFORM_API UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
 
 // Creates the file, section or key as needed and sets the value; a null value

@@ -66,6 +66,15 @@ typedef struct tagSAFEARRAY {
 
 struct IDispatch;
 
+// Currency: a 64-bit count of ten-thousandths.
+typedef union tagCY {
+    struct {
+        ULONG Lo;
+        LONG Hi;
+    };
+    LONGLONG int64;
+} CY, CURRENCY;
+
 typedef struct tagVARIANT {
     VARTYPE vt;
     WORD wReserved1;
@@ -81,6 +90,7 @@ typedef struct tagVARIANT {
         VARIANT_BOOL boolVal;
         SCODE scode;
         DATE date;
+        CY cyVal;
         BSTR bstrVal;
         IUnknown* punkVal;
         IDispatch* pdispVal;
@@ -134,6 +144,26 @@ PLATFORM_API HRESULT VariantCopy(VARIANTARG* dest, const VARIANTARG* src);
 // numbers). DISP_E_OVERFLOW when the value does not fit, DISP_E_TYPEMISMATCH
 // for text that is no number and for other types. dest may be src.
 PLATFORM_API HRESULT VariantChangeType(VARIANTARG* dest, const VARIANTARG* src, USHORT flags, VARTYPE vt);
+// VariantChangeType's conversions, and besides them VT_DATE, VT_R4, VT_R8 and
+// VT_CY to and from VT_BSTR. The text forms are those of the layer's fixed
+// formats whatever the locale (win/locale.h): a date "M/d/yyyy", a time
+// "h:mm:ss tt", both "M/d/yyyy h:mm:ss tt" (a date without a time of day is
+// written without it, a time on day 0 without the date); a float with 7, a
+// double with 15 significant digits ("%G"); currency with up to four
+// decimals, trailing zeros dropped. Text to a date also takes "H:mm[:ss]"
+// and a missing time marker; a day that does not exist ("2/30/2009") or text
+// that is no value gives DISP_E_TYPEMISMATCH, a value out of range
+// DISP_E_OVERFLOW.
+PLATFORM_API HRESULT VariantChangeTypeEx(VARIANTARG* dest, const VARIANTARG* src, LCID locale, USHORT flags,
+                                         VARTYPE vt);
+
+// Dates as days since 30 December 1899, the fraction the time of day (before
+// that day the fraction still counts forward from midnight). Years 100 to
+// 9999; a date or time that does not exist gives FALSE. Milliseconds are
+// ignored on the way in and 0 on the way out, where the time is rounded to
+// the second.
+PLATFORM_API INT SystemTimeToVariantTime(const SYSTEMTIME* time, DOUBLE* date);
+PLATFORM_API INT VariantTimeToSystemTime(DOUBLE date, SYSTEMTIME* time);
 
 // Arrays of plain values (VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4,
 // VT_INT, VT_UINT, VT_I8, VT_UI8, VT_R4, VT_R8, VT_BOOL), zero-filled.

@@ -136,6 +136,11 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     return Deliver(lookup.text, lookup, buffer, size);
 }
 
+DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName)
+{
+    return GetPrivateProfileStringW(nullptr, nullptr, nullptr, buffer, size, fileName);
+}
+
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName)
 {
     if (!section || !key) {

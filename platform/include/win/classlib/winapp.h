@@ -49,6 +49,10 @@ public:
     HINSTANCE m_hInstance = nullptr;
     LPWSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
+    // Settings under HKEY_CURRENT_USER\Software\<registry key>\<profile name>
+    // once SetRegistryKey has named the key; null before.
+    LPCWSTR m_pszRegistryKey = nullptr;
+    LPCWSTR m_pszProfileName = nullptr;
 
     BOOL InitInstance() override;
     int ExitInstance() override;
@@ -63,8 +67,18 @@ public:
     HCURSOR LoadCursor(LPCWSTR name) const;
     HCURSOR LoadStandardCursor(LPCWSTR name) const;
 
+    // The registry key (usually the maker's name) under Software; the
+    // profile name becomes the application's name.
+    void SetRegistryKey(LPCWSTR registryKey);
+    // HKEY_CURRENT_USER\Software\<key>\<profile>, made when missing, opened
+    // for reading and writing; the caller closes it. Null without a
+    // registry key or when the registry refuses.
+    HKEY GetAppRegistryKey();
+
 private:
     CString appName_;
+    CString registryKey_;
+    CString profileName_;
 };
 
 // The program's start: the application's InitInstance, then Run when it
