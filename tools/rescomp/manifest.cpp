@@ -4,7 +4,7 @@
 //   string ID "text"                 a string table entry
 //   dialog NAME [at X Y] size CX CY [style S] [exstyle S] [caption "text"]
 //          [font "face" POINTS [WEIGHT [ITALIC [CHARSET]]]] [class C] [menu M] [help N]
-//     control ID CLASS "title"|#N at X Y size CX CY [style S] [exstyle S] [help N]
+//     control ID CLASS "title"|#N at X Y size CX CY [style S] [exstyle S] [help N] [hidden]
 //   end
 //   menu NAME
 //     item "text" ID [grayed] [disabled] [checked]
@@ -18,7 +18,8 @@
 //   textfile NAME file [utf16le]     the bytes, or the UTF-8 text as UTF-16LE
 //
 // Names are numbers or words; ids and styles are numbers or constant names
-// of the layer's headers joined by "|"; controls get WS_CHILD | WS_VISIBLE.
+// of the layer's headers joined by "|"; controls get WS_CHILD | WS_VISIBLE
+// ("hidden" takes WS_VISIBLE away).
 // Text in double quotes takes \" \\ \n \r \t. Files are relative to the
 // manifest's folder or, when it has no such file, to the art folder
 // (pictures drawn by the build, see rescomp.h): regular files of at most 16 MiB (the manifest too),
@@ -495,6 +496,8 @@ private:
                 item.exStyle = reader_.Value("extended style");
             } else if (option == "help") {
                 item.help = reader_.Value("help id");
+            } else if (option == "hidden") {
+                item.style &= ~0x10000000u;  // WS_VISIBLE
             } else {
                 reader_.Fail("unknown control option \"" + option + "\"");
             }
