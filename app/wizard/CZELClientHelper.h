@@ -131,6 +131,22 @@ public:
     // when older than the latest, else 0 (texts compared as they are).
     static int CompareVersions(const VersionRecord& version);
 
+    // Whether the record's USB printer opens through the device facade; when
+    // it does not, the message dialog asks (code 4) whether to try again and,
+    // unless the answer is to give up or the wizard's result code is 2,
+    // the check runs again after 10 seconds.
+    bool CheckUsbConnection(const AppDeviceInfoRecord& record);
+    // The same for a network printer's web server at the record's ipAddress
+    // (code 5), tried again at once. Reached means an HTTP answer of any
+    // status to a request for "/", not only a made connection object.
+    bool CheckNetworkConnection(const AppDeviceInfoRecord& record);
+    // Opens the address in the browser application object: at (0, 0), the
+    // screen's size up to 1070 x 690, without bars, visible. False when COM
+    // cannot be started for the thread or the object cannot be made; the
+    // navigation's own result is not looked at (the object refuses
+    // anything but http and https addresses).
+    bool OpenBrowserWindow(const CString& url);
+
     // WriteConfigXML for the record, then the engine's binding is made on
     // the module and dropped; the writer's result.
     bool WriteInputAndBind(HMODULE engine, AppDeviceInfoRecord* record);

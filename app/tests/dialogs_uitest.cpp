@@ -1,0 +1,879 @@
+// TesselApp's message and wait dialogs run modally from the test's thread
+// (driven through idle steps and injected input) with the program's own
+// resources and the shipped English language file; its connection checks
+// against simulated USB printers and printer-sim; the browser window; the
+// resources themselves. Pictures are compared with tests/goldens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/wizard/AppSettings.h"
+#include "app/wizard/CDlgMinVer.h"
+#include "app/wizard/CDlgWait.h"
+#include "app/wizard/CZELClientHelper.h"
+#include "app/wizard/LanguageFiles.h"
+#include "app/wizard/WizardResources.h"
+#include "app/wizard/WizardResult.h"
+#include "hfdll/Logger/SLogger.h"
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/UsbPrinters.h"
+#include "tessel/clock.h"
+#include "tessel/gdi.h"
+#include "tessel/shell.h"
+#include "tessel/ui.h"
+#include "testing/image_compare.h"
+#include "win/com.h"
+#include "win/exdisp.h"
+#include "win/icon.h"
+#include "win/module.h"
+#include "win/resource.h"
+#include "win/wtext.h"
+
+namespace {
+
+namespace tp = tessel::platform;
+
+const std::wstring kPackage = tp::Utf8ToWide(TESSEL_APP_PACKAGE_SOURCE);
+
+// The shipped English texts and TesselApp.ini, the test font for every face
+// (exact pictures), a headless screen and a virtual clock.
+void UseShippedTexts(bool testFont = true)
+{
+    tp::UseHeadlessScreen();
+    tp::UseTestFontForAllFaces(testFont);
+    gAppSettings = AppSettings();
+    gAppSettings.languageFile = (kPackage + L"/TesselApp_STR_EN.DAT").c_str();
+    gAppSettings.iniPath = (kPackage + L"/TesselApp.ini").c_str();
+}
+
+void ForgetSettings()
+{
+    gAppSettings = AppSettings();
+    tp::UseTestFontForAllFaces(false);
+    SetWizardResultCode(0);
+}
+
+std::wstring ItemText(HWND dialog, int id)
+{
+    wchar_t text[2048] = {};
+    GetDlgItemTextW(dialog, id, text, 2048);
+    return text;
+}
+
+std::wstring Caption(HWND window)
+{
+    wchar_t text[2048] = {};
+    GetWindowTextW(window, text, 2048);
+    return text;
+}
+
+// A click in the middle of a control, as the mouse gives it.
+void ClickItem(HWND dialog, int id)
+{
+    RECT rect{};
+    GetWindowRect(GetDlgItem(dialog, id), &rect);
+    tp::InjectClick((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+// A control's rectangle in its dialog's client coordinates (unmirrored:
+// x from the client area's left edge on the screen).
+RECT ScreenRectInClient(HWND dialog, int id)
+{
+    RECT item{}, client{};
+    GetWindowRect(GetDlgItem(dialog, id), &item);
+    GetClientRect(dialog, &client);
+    RECT window{};
+    GetWindowRect(dialog, &window);
+    // The client area sits inside the frame: find its screen origin from
+    // the frame's sizes.
+    const int frameX = ((window.right - window.left) - client.right) / 2;
+    const int frameBottom = frameX;
+    const int top = window.bottom - frameBottom - client.bottom;
+    const int left = window.left + frameX;
+    return RECT{item.left - left, item.top - top, item.right - left, item.bottom - top};
+}
+
+// Runs the steps one per idle moment of the dialog's loop.
+void QueueSteps(std::vector<std::function<void()>> steps)
+{
+    for (auto& step : steps)
+        tp::RunWhenIdle(std::move(step));
+}
+
+std::string GoldenPath(const std::string& name)
+{
+    return std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
+}
+
+// The dialog as it shows, frame included, against its golden picture.
+// With TESSEL_WRITE_GOLDENS=1 in the environment the picture is written as
+// the golden first (after an intended change; look at it before committing).
+::testing::AssertionResult LooksLike(HWND window, const std::string& name, int tolerance = 0, int mismatches = 0)
+{
+    if (const char* write = getenv("TESSEL_WRITE_GOLDENS"); write && std::string(write) == "1")
+        tp::SaveWindowPng(window, tp::Utf8ToWide(GoldenPath(name)), true);
+    HBITMAP shot = tp::SnapshotWindow(window, true);
+    if (!shot)
+        return ::testing::AssertionFailure() << "no snapshot of " << name;
+    BITMAP info{};
+    GetObjectW(shot, sizeof info, &info);
+    auto result =
+        MatchesPng(shot, GoldenPath(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance, mismatches);
+    DeleteObject(shot);
+    return result;
+}
+
+class DialogsFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseShippedTexts();
+        clock.Install();
+        tp::SetShellOpenProgram("/bin/true");
+        tp::ClearShellOpenLaunches();
+    }
+    void TearDown() override
+    {
+        tp::SetShellOpenProgram(std::string());
+        clock.Uninstall();
+        ForgetSettings();
+    }
+
+    tp::VirtualClock clock;
+};
+
+class DialogsMinVer : public DialogsFixture {};
+
+}  // namespace
+
+// Each code with each button: the result, the answer, the texts, which
+// buttons show and where OK stands. Esc, Alt+F4 and the dialog manager's
+// cancel come first each time and change nothing.
+TEST_F(DialogsMinVer, CodesButtonsAndAnswers)
+{
+    const std::wstring heading = L"Halvern Printer Firmware Update";
+    const std::wstring retry = L"\r\nDo you want to try again?";
+    const struct Case {
+        int code;
+        int button;
+        INT_PTR result;
+        BYTE answer;
+        std::wstring caption;
+        std::wstring message;
+        std::wstring okText;
+        std::wstring cancelText;  // empty: hidden
+        bool okCentred;
+    } cases[] = {
+        {0, kIdcMessageOk, IDOK, 1, heading, L"\n\nDo you want to cancel the firmware update?", L"Yes", L"No", false},
+        {0, kIdcMessageCancel, IDCANCEL, 0, heading, L"\n\nDo you want to cancel the firmware update?", L"Yes", L"No",
+         false},
+        {3, kIdcMessageOk, IDOK, 0, L"", L"Static", L"OK", L"", true},
+        {4, kIdcMessageOk, IDOK, 0, heading, L"The printer cannot be reached over USB." + retry, L"Yes", L"No", false},
+        {4, kIdcMessageCancel, IDCANCEL, 1, heading, L"The printer cannot be reached over USB." + retry, L"Yes", L"No",
+         false},
+        {5, kIdcMessageOk, IDOK, 0, heading, L"The printer cannot be reached over the network." + retry, L"Yes", L"No",
+         false},
+        {5, kIdcMessageCancel, IDCANCEL, 1, heading, L"The printer cannot be reached over the network." + retry, L"Yes",
+         L"No", false},
+        {9, kIdcMessageOk, IDOK, 1, heading, L"\r\n\r\n\t\tVersion 1.0.0.1\r\n\r\n\t\tCopyright Halvern", L"OK", L"",
+         true},
+        {7, kIdcMessageOk, IDOK, 1, heading, L"Static", L"OK", L"Cancel", false},
+        {7, kIdcMessageCancel, IDCANCEL, 1, heading, L"Static", L"OK", L"Cancel", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code) + ", button " + std::to_string(c.button));
+        int code = c.code;
+        CDlgMinVer dialog(&code);
+        HWND seen = nullptr;
+        QueueSteps({
+            [&] {
+                seen = dialog.GetSafeHwnd();
+                ASSERT_NE(seen, nullptr);
+                EXPECT_EQ(Caption(seen), c.caption);
+                EXPECT_EQ(ItemText(seen, kIdcMessageText), c.message);
+                EXPECT_EQ(ItemText(seen, kIdcMessageOk), c.okText);
+                HWND cancel = GetDlgItem(seen, kIdcMessageCancel);
+                EXPECT_EQ(IsWindowVisible(cancel) != FALSE, !c.cancelText.empty());
+                if (!c.cancelText.empty()) {
+                    EXPECT_EQ(ItemText(seen, kIdcMessageCancel), c.cancelText);
+                }
+                if (c.okCentred) {
+                    RECT client{}, ok = ScreenRectInClient(seen, kIdcMessageOk);
+                    GetClientRect(seen, &client);
+                    EXPECT_EQ(ok.left, (client.right - (ok.right - ok.left)) / 2);
+                    EXPECT_EQ(ok.bottom, client.bottom - 10);
+                }
+                SetFocus(GetDlgItem(seen, kIdcMessageOk));
+                tp::InjectKeyPress(VK_ESCAPE);
+            },
+            [&] {
+                tp::InjectKey(VK_MENU, true);
+                tp::InjectKeyPress(VK_F4);
+                tp::InjectKey(VK_MENU, false);
+            },
+            [&] { SendMessageW(seen, WM_COMMAND, IDCANCEL, 0); },
+            [&] {
+                EXPECT_TRUE(IsWindowVisible(seen)) << "Esc, Alt+F4 and IDCANCEL leave it open";
+                EXPECT_EQ(dialog.GetAnswer(), 1);
+                ClickItem(seen, c.button);
+            },
+        });
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(dialog.GetAnswer(), c.answer);
+    }
+    EXPECT_TRUE(tp::ShellOpenLaunches().empty());
+}
+
+// Codes 1 and 2: OK hands the download address (the fifth version text) to
+// the browser object, which hands it to the shell's open; Cancel opens nothing.
+TEST_F(DialogsMinVer, DownloadCodesOpenTheAddress)
+{
+    VersionRecord version;
+    version.currentVersion = L"1.0.0.1";
+    version.homeUrl = L"https://home.invalid/";
+    version.downloadUrl = L"https://download.invalid/tessel";
+    const struct {
+        int code;
+        int button;
+        BYTE answer;
+        bool opens;
+    } cases[] = {
+        {1, kIdcMessageOk, 1, true},
+        {1, kIdcMessageCancel, 1, false},
+        {2, kIdcMessageOk, 1, true},
+        {2, kIdcMessageCancel, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code) + ", button " + std::to_string(c.button));
+        tp::ClearShellOpenLaunches();
+        int code = c.code;
+        CDlgMinVer dialog(version, &code);
+        QueueSteps({[&] { ClickItem(dialog.GetSafeHwnd(), c.button); }});
+        dialog.DoModal();
+        EXPECT_EQ(dialog.GetAnswer(), c.answer);
+        std::vector<std::vector<std::string>> expected;
+        if (c.opens)
+            expected.push_back({"/bin/true", "https://download.invalid/tessel"});
+        EXPECT_EQ(tp::ShellOpenLaunches(), expected);
+    }
+}
+
+// Right-to-left: 476 x 171 pixels in the middle of the desktop, mirrored,
+// the buttons 100 x 25 at 250 and 360 pixels from the client area's right.
+TEST_F(DialogsMinVer, RightToLeftPlacesTheDialogAndItsButtons)
+{
+    gAppSettings.rightToLeft = true;
+    int code = 4;
+    CDlgMinVer dialog(&code);
+    QueueSteps({[&] {
+        HWND window = dialog.GetSafeHwnd();
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        EXPECT_EQ(frame.left, 1024 / 2 - 238);
+        EXPECT_EQ(frame.top, 768 / 2 - 85);
+        EXPECT_EQ(frame.right - frame.left, 476);
+        EXPECT_EQ(frame.bottom - frame.top, 171);
+        EXPECT_TRUE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+        RECT client{};
+        GetClientRect(window, &client);
+        for (const auto& [id, x] : {std::pair{kIdcMessageOk, 250}, std::pair{kIdcMessageCancel, 360}}) {
+            const RECT button = ScreenRectInClient(window, id);
+            EXPECT_EQ(client.right - button.right, x) << id;
+            EXPECT_EQ(button.top, 90) << id;
+            EXPECT_EQ(button.right - button.left, 100) << id;
+            EXPECT_EQ(button.bottom - button.top, 25) << id;
+            EXPECT_TRUE(GetWindowLongPtrW(GetDlgItem(window, id), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) << id;
+        }
+        ClickItem(window, kIdcMessageCancel);
+    }});
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.GetAnswer(), 1);
+}
+
+// The pictures: codes 0, 4 and 9 in the test font, left to right and
+// mirrored ("AB"); code 0 in DejaVu Sans, within a tolerance.
+TEST_F(DialogsMinVer, Pictures)
+{
+    const struct {
+        int code;
+        bool rightToLeft;
+        bool realFont;
+        const char* golden;
+    } cases[] = {
+        {0, false, false, "minver_code0"},       {4, false, false, "minver_code4"},
+        {9, false, false, "minver_code9"},       {0, true, false, "minver_code0_rtl"},
+        {4, true, false, "minver_code4_rtl"},    {9, true, false, "minver_code9_rtl"},
+        {0, false, true, "minver_code0_dejavu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        tp::UseTestFontForAllFaces(!c.realFont);
+        gAppSettings.rightToLeft = c.rightToLeft;
+        int code = c.code;
+        CDlgMinVer dialog(&code);
+        QueueSteps({[&] {
+            if (c.realFont)
+                EXPECT_TRUE(LooksLike(dialog.GetSafeHwnd(), c.golden, 48, 400));
+            else
+                EXPECT_TRUE(LooksLike(dialog.GetSafeHwnd(), c.golden));
+            ClickItem(dialog.GetSafeHwnd(), kIdcMessageOk);
+        }});
+        dialog.DoModal();
+    }
+}
+
+namespace {
+
+class DialogsWait : public DialogsFixture {
+protected:
+    // Advances the clock a second at a time, once per idle moment, and
+    // reads the bar after each second; then ends the dialog.
+    std::vector<int> RunSeconds(CDlgWait& dialog, int seconds)
+    {
+        std::vector<int> positions;
+        std::vector<std::function<void()>> steps;
+        steps.push_back([&] {
+            positions.push_back(
+                static_cast<int>(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETPOS, 0, 0)));
+            clock.Advance(1000);
+        });
+        for (int second = 1; second < seconds; ++second)
+            steps.push_back(steps.front());
+        steps.push_back([&] {
+            positions.push_back(
+                static_cast<int>(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETPOS, 0, 0)));
+            dialog.EndDialog(0);
+        });
+        QueueSteps(std::move(steps));
+        EXPECT_EQ(dialog.DoModal(), 0);
+        return positions;
+    }
+};
+
+}  // namespace
+
+// The bar shows 1 at the start, moves once a second to 10, then 0, then 1
+// again after 12 seconds; the texts come from the language file; the range
+// is 0 to 10.
+TEST_F(DialogsWait, TheBarGoesRoundOnceASecond)
+{
+    CDlgWait dialog(0);
+    std::wstring caption, message;
+    int low = -1, high = -1;
+    tp::RunWhenIdle([&] {
+        caption = Caption(dialog.GetSafeHwnd());
+        message = ItemText(dialog.GetSafeHwnd(), kIdcWaitText);
+        low = static_cast<int>(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETRANGE, TRUE, 0));
+        high = static_cast<int>(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETRANGE, FALSE, 0));
+    });
+    EXPECT_EQ(RunSeconds(dialog, 12), (std::vector<int>{1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 1}));
+    EXPECT_EQ(caption, L"Searching");
+    EXPECT_EQ(message, L"Searching for printers. Please wait.");
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 10);
+}
+
+// Quiet: no caption and no message, the bar still moves.
+TEST_F(DialogsWait, QuietShowsNoTextsButMoves)
+{
+    CDlgWait dialog(1);
+    std::wstring caption = L"?", message = L"?";
+    tp::RunWhenIdle([&] {
+        caption = Caption(dialog.GetSafeHwnd());
+        message = ItemText(dialog.GetSafeHwnd(), kIdcWaitText);
+    });
+    EXPECT_EQ(RunSeconds(dialog, 3), (std::vector<int>{1, 1, 2, 3}));
+    EXPECT_EQ(caption, L"");
+    EXPECT_EQ(message, L"");
+}
+
+// Esc does nothing; a quit message posted while it runs is still there for
+// the loop outside once it has ended.
+TEST_F(DialogsWait, EscIsSwallowedAndAQuitReachesTheOuterLoop)
+{
+    CDlgWait dialog(0);
+    HWND seen = nullptr;
+    QueueSteps({
+        [&] {
+            seen = dialog.GetSafeHwnd();
+            tp::InjectKeyPress(VK_ESCAPE);
+        },
+        [&] {
+            EXPECT_TRUE(IsWindowVisible(seen)) << "Esc does not end it";
+            PostQuitMessage(0);
+            clock.Advance(1000);
+        },
+    });
+    dialog.DoModal();
+    MSG msg{};
+    bool quit = false;
+    while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        quit = msg.message == WM_QUIT;
+    EXPECT_TRUE(quit) << "the outer loop gets the quit message";
+    EXPECT_EQ(msg.wParam, 0u);
+}
+
+namespace {
+
+CDlgWait* gWaitToEnd = nullptr;
+int gOwnerTicks = 0;
+
+void CALLBACK OwnerTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (++gOwnerTicks == 3 && gWaitToEnd)
+        gWaitToEnd->EndDialog(0);
+}
+
+}  // namespace
+
+// The owner's timer keeps firing while the dialog is up and ends it.
+TEST_F(DialogsWait, AnOwnerTimerEndsIt)
+{
+    CDlgWait dialog(0);
+    gWaitToEnd = &dialog;
+    gOwnerTicks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 400, OwnerTimer);
+    std::function<void()> tick;
+    tick = [&] {
+        clock.Advance(400);
+        if (gOwnerTicks < 3)
+            tp::RunWhenIdle(tick);
+    };
+    tp::RunWhenIdle(tick);
+    EXPECT_EQ(dialog.DoModal(), 0);
+    KillTimer(nullptr, timer);
+    gWaitToEnd = nullptr;
+    EXPECT_EQ(gOwnerTicks, 3);
+}
+
+// The bar at 5 in the test font.
+TEST_F(DialogsWait, Picture)
+{
+    CDlgWait dialog(0);
+    std::vector<std::function<void()>> steps;
+    for (int second = 0; second < 5; ++second)
+        steps.push_back([&] { clock.Advance(1000); });
+    steps.push_back([&] {
+        EXPECT_EQ(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETPOS, 0, 0), 5);
+        EXPECT_TRUE(LooksLike(dialog.GetSafeHwnd(), "wait_bar5"));
+        dialog.EndDialog(0);
+    });
+    QueueSteps(std::move(steps));
+    dialog.DoModal();
+}
+
+// The browser window: web addresses reach the shell's open, anything else
+// does not; COM is started for the call and balanced.
+TEST(DialogsBrowser, OpensOnlyWebAddresses)
+{
+    tp::SetShellOpenProgram("/bin/true");
+    const struct {
+        const wchar_t* url;
+        bool opens;
+    } cases[] = {
+        {L"http://download.invalid/a", true},
+        {L"HTTPS://download.invalid/b?x=1", true},
+        {L"/usr/bin/xterm", false},
+        {L"file:///etc/passwd", false},
+        {L"javascript:alert(1)", false},
+        {L"http:relative", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(tp::WideToUtf8(c.url));
+        tp::ClearShellOpenLaunches();
+        CZELClientHelper helper;
+        EXPECT_TRUE(helper.OpenBrowserWindow(c.url)) << "true once the object is made";
+        std::vector<std::vector<std::string>> expected;
+        if (c.opens)
+            expected.push_back({"/bin/true", tp::WideToUtf8(c.url)});
+        EXPECT_EQ(tp::ShellOpenLaunches(), expected);
+        void* object = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_InternetExplorer, nullptr, CLSCTX_ALL, IID_IWebBrowser2, &object),
+                  CO_E_NOTINITIALIZED)
+            << "COM is left as it was";
+    }
+    // Started by the caller: still started afterwards.
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+    CZELClientHelper helper;
+    EXPECT_TRUE(helper.OpenBrowserWindow(L"http://download.invalid/c"));
+    IUnknown* object = nullptr;
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_InternetExplorer, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)),
+        S_OK);
+    if (object)
+        object->Release();
+    CoUninitialize();
+    tp::SetShellOpenProgram(std::string());
+}
+
+// Every template loads through the dialog manager with its controls; the
+// icon has both sizes; the sheet's caption; every language key the wizard
+// looks up has an English text.
+TEST(DialogsResources, TemplatesIconStringsAndTexts)
+{
+    tp::UseHeadlessScreen();
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    const struct {
+        unsigned id;
+        std::vector<std::pair<int, std::wstring>> controls;
+    } templates[] = {
+        {kIddWelcome,
+         {{1104, L"Static"},
+          {1101, L"Static"},
+          {1138, L"Static"},
+          {1103, L"Static"},
+          {1127, L"Static"},
+          {1128, L"Static"},
+          {1129, L"Static"},
+          {1130, L"Static"},
+          {1139, L"Static"},
+          {1120, L"Static"},
+          {1121, L"Static"}}},
+        {kIddAgreement,
+         {{1105, L"Static"},
+          {1140, L"Static"},
+          {1114, L"Button"},
+          {1131, L"Static"},
+          {1113, L"Static"},
+          {1141, L"Static"}}},
+        {kIddDeviceList,
+         {{1046, L"SysListView32"},
+          {1106, L"Static"},
+          {1107, L"Static"},
+          {1039, L"Button"},
+          {1142, L"Static"},
+          {1017, L"Button"},
+          {1143, L"Static"}}},
+        {kIddMessage, {{1032, L"Button"}, {1033, L"Button"}, {1037, L"Static"}}},
+        {kIddLogin,
+         {{1089, L"Button"},
+          {1091, L"Static"},
+          {1094, L"Edit"},
+          {1092, L"Static"},
+          {1093, L"Edit"},
+          {1090, L"Static"},
+          {1087, L"Button"},
+          {1088, L"Button"},
+          {1102, L"Static"},
+          {1132, L"Static"},
+          {1133, L"Static"},
+          {1134, L"Static"},
+          {1135, L"Static"},
+          {1136, L"Static"}}},
+        {kIddWait, {{1027, L"msctls_progress32"}, {1030, L"Static"}}},
+        {kIddUpdate,
+         {{1110, L"Static"},
+          {1145, L"Static"},
+          {1122, L"Static"},
+          {1086, L"Static"},
+          {1080, L"Button"},
+          {1115, L"Static"},
+          {1116, L"Static"},
+          {1081, L"Static"},
+          {1137, L"Static"},
+          {1144, L"SysListView32"}}},
+        {kIddResult, {{1112, L"Static"}, {1124, L"Static"}, {1016, L"Static"}}},
+    };
+    for (const auto& t : templates) {
+        SCOPED_TRACE("template " + std::to_string(t.id));
+        HWND dialog = CreateDialogParamW(
+            module, MAKEINTRESOURCEW(t.id), nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        ASSERT_NE(dialog, nullptr);
+        int count = 0;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            ++count;
+        EXPECT_EQ(count, static_cast<int>(t.controls.size()));
+        for (const auto& [id, kind] : t.controls) {
+            HWND control = GetDlgItem(dialog, id);
+            ASSERT_NE(control, nullptr) << id;
+            wchar_t name[64] = {};
+            GetClassNameW(control, name, 64);
+            EXPECT_EQ(std::wstring(name), kind) << id;
+        }
+        DestroyWindow(dialog);
+    }
+    // The markers are hidden.
+    HWND update = CreateDialogParamW(
+        module, MAKEINTRESOURCEW(kIddUpdate), nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    EXPECT_FALSE(GetWindowLongPtrW(GetDlgItem(update, 1122), GWL_STYLE) & WS_VISIBLE);
+    EXPECT_FALSE(GetWindowLongPtrW(GetDlgItem(update, 1145), GWL_STYLE) & WS_VISIBLE);
+    DestroyWindow(update);
+
+    for (int size : {16, 32}) {
+        HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(kIdiProgram), IMAGE_ICON, size, size, 0));
+        ASSERT_NE(icon, nullptr) << size;
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        BITMAP colour{};
+        GetObjectW(info.hbmColor, sizeof colour, &colour);
+        EXPECT_EQ(colour.bmWidth, size);
+        EXPECT_EQ(colour.bmHeight, size);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
+    wchar_t caption[64] = {};
+    EXPECT_GT(LoadStringW(module, kIdsSheetCaption, caption, 64), 0);
+    EXPECT_EQ(std::wstring(caption), L"Halvern Browser");
+
+    UseShippedTexts();
+    const wchar_t* keys[] = {
+        L"BTN_BACK",
+        L"BTN_NEXT",
+        L"BTN_CANCEL",
+        L"BTN_FINISH",
+        L"FWAPP_MAINHEADING",
+        L"FWAPP_MAINHEADING ",
+        L"FWAPP_WARNING2_CANCEL",
+        L"FWAPP_FW_UPGRADE_TITLE",
+        L"FWAPP_FW_UPGRADE_HEADING",
+        L"FWAPP_FW_UPGRADE_DEV_INFO",
+        L"FWAPP_FW_UPGRADE_DEV_UPGRADING",
+        L"FWAPP_FW_UPGRADE_SUB_PROG_DOWNLOAD",
+        L"FWAPP_FW_UPGRADE_SUB_PROG_UPGRADING",
+        L"FWAPP_FW_UPGRADE_WARNING",
+        L"FWAPP_FWUPDATEPROGRESS",
+        L"FWAPP_ERR_UPGRADED_SUCCESSFULLY",
+        L"FWAPP_GENERALMSG2",
+        L"FWAPP_GENERALMSG3",
+        L"FWAPP_SUCCESSHEADING",
+        L"FWAPP_FAILED",
+        L"FWAPP_NORESPONSE",
+        L"FWAPP_INVALIDFW",
+        L"FWAPP_TIMEOUT",
+        L"FWAPP_FWWRITEERR",
+        L"FWAPP_AUTHFAIL",
+        L"FWAPP_NOTREQUIRED",
+        L"FWAPP_IGNORED",
+        L"FWAPP_COMPLETE",
+        L"FWAPP_WARNINGHEADING",
+        L"FWAPP_ERRORHEADING",
+        L"FWAPP_ERR_INSTALLATION",
+        L"FWAPP_ERR_REINSTALL",
+        L"FWAPP_ERR_CONFIGFILES",
+        L"FWAPP_ERR_CONTACT_SUPPORT",
+        L"FWAPP_ERR_COMMON_REASON",
+        L"FWAPP_ERR_UPGRADE_INVALID_FW",
+        L"FWAPP_ERR_UPGRADE_NOT_REQUIRED",
+        L"FWAPP_ERR_UPGRADE_NOT_REQUIRED2",
+        L"FWAPP_ERR_UPGRADE_INVALIDVERSION",
+        L"FWAPP_ERR_UPGRADE_INVALIDVERSION2",
+        L"FWAPP_FW_UPGRADE_FAILED",
+        L"FWAPP_FW_UPGRADE_FAILED_INVALIDXML",
+        L"FWAPP_FW_UPGRADE_FAILED_INVALIDMODEL",
+        L"FWAPP_FW_UPGRADE_FAILED_DEVICENORESPONSE",
+        L"FWAPP_FW_UPGRADE_FAILED_TIMEOUT",
+        L"FWAPP_FW_UPGRADE_FAILED_FLASHWRITEERROR",
+        L"FWAPP_FW_UPGRADE_FAILED_RECOVERYMODE",
+        L"FWAPP_FW_UPGRADE_FAILED_FWFILENOTEXISTS",
+        L"FWAPP_FW_UPGRADE_FAILED_INVALIDNWCREDENTIALS",
+        L"FWAPP_DL_HEADING_MODEL_NAME",
+        L"FWAPP_DL_HEADING_FW_VERSION",
+        L"FWAPP_DL_HEADING_PORT",
+        L"FWAPP_DL_HEADING_LOCATION",
+        L"FWAPP_DL_HEADING",
+        L"FWAPP_DL_TITLE",
+        L"FWAPP_DL_NEXTMSG",
+        L"FWAPP_DL_ADDPRINTERMSG",
+        L"FWAPP_DL_DEVICESEARCH_BTN_TEXT",
+        L"FWAPP_VALIDIPADDRESS",
+        L"FWAPP_WELCOME",
+        L"FWAPP_WELCOME1",
+        L"FWAPP_WELCOME2",
+        L"FWAPP_WELCOME3",
+        L"FWAPP_UA_TITLE",
+        L"FWAPP_UA_MSG",
+        L"FWAgreementMsg",
+        L"FWAPP_ABOUT_VERSION",
+        L"FWAPP_ABOUT_COPYRIGHT",
+        L"FWAPP_NW_COM_MSG1",
+        L"FWAPP_USB_COM_MSG1",
+        L"FWAPP_RETRY_MSG",
+        L"FWAPP_WARNING_CANCEL",
+        L"FWAPP_YES",
+        L"FWAPP_YES ",
+        L"FWAPP_NO",
+        L"FWAPP_No",
+        L"FWAPP_SEARCH_TITLE",
+        L"FWAPP_SEARCH_HEADING",
+        L"FWAPP_NW_AUTH_TITLE",
+        L"FWAPP_NW_AUTH_INFO",
+        L"FWAPP_NW_AUTH_USERGUIDESTR",
+        L"FWAPP_NW_AUTH_USERNAME",
+        L"FWAPP_NW_AUTH_PASSWORD",
+        L"FWAPP_NW_AUTH_Ok",
+        L"FWAPP_NW_AUTH_ERROR_LOGIN_FAILED",
+    };
+    for (const wchar_t* key : keys)
+        EXPECT_FALSE(LoadUiString(key).IsEmpty()) << tp::WideToUtf8(key);
+    ForgetSettings();
+}
+
+namespace {
+
+const char kCheckDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200;FWV:1;";
+
+// Answers each prompt of the connection checks: records its code's
+// message and presses the button that answer() gives.
+class PromptAnswerer {
+public:
+    explicit PromptAnswerer(std::function<int(int prompt)> answer) : state_(std::make_shared<State>())
+    {
+        state_->answer = std::move(answer);
+        Queue(state_);
+    }
+    ~PromptAnswerer() { state_->stopped = true; }
+
+    const std::vector<std::wstring>& messages() const { return state_->messages; }
+
+private:
+    struct State {
+        std::function<int(int)> answer;
+        std::vector<std::wstring> messages;
+        bool stopped = false;
+    };
+
+    // One look an idle moment until the answerer is gone.
+    static void Queue(std::shared_ptr<State> state)
+    {
+        tp::RunWhenIdle([state] {
+            if (state->stopped)
+                return;
+            HWND prompt = GetActiveWindow();
+            if (prompt && GetDlgItem(prompt, kIdcMessageText) && IsWindowVisible(prompt)) {
+                state->messages.push_back(ItemText(prompt, kIdcMessageText));
+                ClickItem(prompt, state->answer(static_cast<int>(state->messages.size())));
+            }
+            Queue(state);
+        });
+    }
+
+    std::shared_ptr<State> state_;
+};
+
+class DialogsUsbConnection : public tessel::harness::UsbPrinters {
+protected:
+    void SetUp() override
+    {
+        // The thread's message queue is made on its first use and kept:
+        // made before the fixture counts the test's handles.
+        // So is the device framework's log file.
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        HalvernFramework::Logger::SLogger::getInstance(L"HF_USB_SDK");
+        UsbPrinters::SetUp();
+        UseShippedTexts();
+        clock.Install();
+        record.vendorId = 0x3A5C;
+        record.productId = 0x0042;
+        record.deviceId = kCheckDeviceId;
+        record.portName = L"USB001";
+        record.connectionKind = 1;
+    }
+    void TearDown() override
+    {
+        clock.Uninstall();
+        ForgetSettings();
+        UsbPrinters::TearDown();
+    }
+
+    tp::VirtualClock clock;
+    AppDeviceInfoRecord record;
+};
+
+}  // namespace
+
+TEST_F(DialogsUsbConnection, APresentPrinterPassesAtOnce)
+{
+    Plug("CHK001", kCheckDeviceId);
+    PromptAnswerer answerer([](int) { return kIdcMessageCancel; });
+    CZELClientHelper helper;
+    EXPECT_TRUE(helper.CheckUsbConnection(record));
+    EXPECT_TRUE(answerer.messages().empty());
+}
+
+// Unplugged: prompt 4; OK plugs it in again and the check after 10 seconds
+// finds it. Cancel, or the wizard's result code 2, gives up.
+TEST_F(DialogsUsbConnection, AnUnpluggedPrinterIsAskedFor)
+{
+    Plug("CHK001", kCheckDeviceId);
+    ASSERT_TRUE(bus->Unplug(nodes.front()));
+    const ULONGLONG start = clock.Tick();
+    {
+        PromptAnswerer answerer([this](int) {
+            Plug("CHK001", kCheckDeviceId);
+            return kIdcMessageOk;
+        });
+        CZELClientHelper helper;
+        EXPECT_TRUE(helper.CheckUsbConnection(record));
+        ASSERT_EQ(answerer.messages().size(), 1u);
+        EXPECT_EQ(answerer.messages()[0], L"The printer cannot be reached over USB.\r\nDo you want to try again?");
+        EXPECT_GE(clock.Tick() - start, 10000u);
+    }
+    ASSERT_TRUE(bus->Unplug(nodes.back()));
+    {
+        PromptAnswerer answerer([](int) { return kIdcMessageCancel; });
+        CZELClientHelper helper;
+        EXPECT_FALSE(helper.CheckUsbConnection(record));
+        EXPECT_EQ(answerer.messages().size(), 1u);
+    }
+    {
+        SetWizardResultCode(2);
+        PromptAnswerer answerer([](int) { return kIdcMessageOk; });
+        CZELClientHelper helper;
+        EXPECT_FALSE(helper.CheckUsbConnection(record));
+        EXPECT_EQ(answerer.messages().size(), 1u);
+    }
+}
+
+namespace {
+
+class DialogsNetworkConnection : public tessel::harness::NetnsTest {
+protected:
+    void SetUp() override
+    {
+        NetnsTest::SetUp();
+        if (IsSkipped())
+            return;
+        UseShippedTexts();
+    }
+    void TearDown() override { ForgetSettings(); }
+};
+
+}  // namespace
+
+// A printer's web server passes at once; an address where nothing listens
+// shows prompt 5 each time until the user gives up.
+TEST_F(DialogsNetworkConnection, ListeningAndSilentPrinters)
+{
+    tessel::harness::TestHost* printerHost = AddHost();
+    tessel::harness::TestHost* silentHost = AddHost();
+    ASSERT_TRUE(printerHost && silentHost);
+    tessel::harness::ChildProcess printer;
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(printer, {"--http-port", "80", "--bind-any"}, printerHost));
+
+    AppDeviceInfoRecord record;
+    record.ipAddress = tp::Utf8ToWide(printerHost->IPv4()).c_str();
+    {
+        PromptAnswerer answerer([](int) { return kIdcMessageCancel; });
+        CZELClientHelper helper;
+        EXPECT_TRUE(helper.CheckNetworkConnection(record));
+        EXPECT_TRUE(answerer.messages().empty());
+    }
+    record.ipAddress = tp::Utf8ToWide(silentHost->IPv4()).c_str();
+    {
+        PromptAnswerer answerer([](int prompt) { return prompt == 1 ? kIdcMessageOk : kIdcMessageCancel; });
+        CZELClientHelper helper;
+        EXPECT_FALSE(helper.CheckNetworkConnection(record));
+        ASSERT_EQ(answerer.messages().size(), 2u) << "OK tries again at once";
+        EXPECT_EQ(answerer.messages()[0],
+                  L"The printer cannot be reached over the network.\r\nDo you want to try again?");
+    }
+}
