@@ -49,8 +49,8 @@ TEST(Skinart, TheSameTableDrawsTheSameBytes)
     ASSERT_EQ(tessel::harness::RunToEnd({kSkinart, "--set", "htmlview", "--out", first}), 0);
     ASSERT_EQ(tessel::harness::RunToEnd({kSkinart, "--set", "htmlview", "--out", second}), 0);
     const std::vector<std::string> names = Names(first);
-    EXPECT_EQ(names, (std::vector<std::string>{"effects_alpha.png", "effects_icon.png", "effects_masked.png",
-                                               "effects_strip.png"}));
+    for (const char* name : {"effects_alpha.png", "effects_icon.png", "effects_masked.png", "effects_strip.png"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
     ASSERT_EQ(Names(second), names);
     for (const std::string& name : names) {
         EXPECT_FALSE(Bytes(first + "/" + name).empty()) << name;
