@@ -266,6 +266,11 @@ function(tessel_tests module)
                                                 BUILD_RPATH "${TESSEL_PACKAGE_DIR}")
     target_include_directories(${program} PRIVATE ${A_DIR})
     target_compile_options(${program} PRIVATE ${TESSEL_TEST_CODE_OPTIONS})
+    # A program's test files are compiled in batches of eight, as module code
+    # is (see tessel_module): their file-local names must not collide within
+    # the folder. A file that cannot share a batch says SEPARATE in
+    # tessel_test_needs; one with DEFINITIONS of its own is compiled alone.
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_link_libraries(${program} PRIVATE ${support} ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                                              Threads::Threads)
     tessel_module_record(${program})
@@ -309,16 +314,20 @@ endfunction()
 
 # tessel_test_needs(<module>_<stem> [DEFINITIONS <name=value>...] [DEPENDS <target>...]
 #                   [LIBS <lib>...] [SOURCES <file>...] [INCLUDES <dir>...]
-#                   [RESOURCES <folder> [ART <set>]] [OUTPUT_DIRECTORY <dir>])
-# What the test file <stem> needs: DEFINITIONS for its own compilation; peers
+#                   [RESOURCES <folder> [ART <set>]] [OUTPUT_DIRECTORY <dir>] [SEPARATE])
+# What the test file <stem> needs: SEPARATE compiles it outside the unity
+# batches of its program (see tessel_tests); DEFINITIONS for its own compilation; peers
 # built before it runs (DEPENDS); libraries, further sources and include
 # folders for its program; the resources of <folder> in its program's module
 # record (one set a program: a file whose folder-mates must not have them is
 # ALONE), their manifest naming pictures of skinart's set <set>; the folder its program runs from (a program of its own: ALONE).
 function(tessel_test_needs test)
-  cmake_parse_arguments(A "" "RESOURCES;ART;OUTPUT_DIRECTORY" "DEFINITIONS;DEPENDS;LIBS;SOURCES;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "SEPARATE" "RESOURCES;ART;OUTPUT_DIRECTORY" "DEFINITIONS;DEPENDS;LIBS;SOURCES;INCLUDES" ${ARGN})
   tessel_test_program(program ${test})
   get_property(src GLOBAL PROPERTY TESSEL_TEST_SOURCE_${test})
+  if(A_SEPARATE)
+    set_property(SOURCE ${src} TARGET_DIRECTORY ${program} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   if(A_DEFINITIONS)
     set_property(SOURCE ${src} TARGET_DIRECTORY ${program} APPEND PROPERTY COMPILE_DEFINITIONS ${A_DEFINITIONS})
   endif()

@@ -28,10 +28,10 @@ using Fault = tessel::sim::UpdateSettings::Fault;
 
 namespace {
 
-constexpr double kScale = 50;
-const char kOldVersion[] = "LX4200_V1.00.01.05";
-const char kNewVersion[] = "LX4200_V1.00.02.00";
-const char kCommand[] = "\x1B%-12345X@PJL DEFAULT SWUPGRADE=ON\r\n\x1B%-12345X";
+constexpr double kUsbRunScale = 50;
+const char kUsbOldVersion[] = "LX4200_V1.00.01.05";
+const char kUsbNewVersion[] = "LX4200_V1.00.02.00";
+const char kUsbUpgradeCommand[] = "\x1B%-12345X@PJL DEFAULT SWUPGRADE=ON\r\n\x1B%-12345X";
 const std::string kImage(3000, '\x5A');
 
 class UsbCompletion : public FrameworkUsbPrinters {
@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         FrameworkUsbPrinters::SetUp();
-        tessel::platform::SetTimeScale(kScale);
+        tessel::platform::SetTimeScale(kUsbRunScale);
     }
 
     void TearDown() override
@@ -60,11 +60,11 @@ protected:
         settings.imageSha256 = digest;
         PrinterModel::Identity identity;
         identity.serialNumber = "UPD0001";
-        identity.firmwareVersion = kOldVersion;
+        identity.firmwareVersion = kUsbOldVersion;
         identity.deviceIdMarkers = markers;
         model = std::make_shared<PrinterModel>(identity);
         settings.imageSize = kImage.size();
-        settings.newVersion = kNewVersion;
+        settings.newVersion = kUsbNewVersion;
         update = model->EnableUpdates(settings);
         face = std::make_shared<PrinterUsbFace>(model);
         node = bus->Plug(Hub(), 1, face);
@@ -83,8 +83,8 @@ protected:
         job.transportKind = 0;
         job.usbDevicePath = path;
         job.deviceIdText = model->DeviceId().c_str();
-        job.deviceFWVersion = kOldVersion;
-        job.NewFWVersion = kNewVersion;
+        job.deviceFWVersion = kUsbOldVersion;
+        job.NewFWVersion = kUsbNewVersion;
         job.bdnFlag = markers.find("BDN") != std::string::npos;
         job.Timeout = 20;
     }
@@ -111,7 +111,7 @@ protected:
     // The upgrade command and the image, as the USB transfer sends them.
     void Deliver()
     {
-        const std::string bytes = kCommand + kImage;
+        const std::string bytes = kUsbUpgradeCommand + kImage;
         auto transfer = tessel::platform::usb::Transfer::BulkOut(0x01, std::vector<BYTE>(bytes.begin(), bytes.end()));
         face->Submit(transfer);
         ASSERT_EQ(update->Phase(), tessel::sim::UpdatePhase::Installing);
@@ -145,7 +145,7 @@ TEST_F(UsbCompletion, AcknowledgementRefusedOrMissing)
 {
     // An image whose digest is not the printer's: refused, decided after all 200 attempts.
     PlugPrinter("PIC;", Fault::None, 20, std::string(32, '\0'));
-    const std::string bytes = kCommand + kImage;
+    const std::string bytes = kUsbUpgradeCommand + kImage;
     face->Submit(tessel::platform::usb::Transfer::BulkOut(0x01, std::vector<BYTE>(bytes.begin(), bytes.end())));
     ASSERT_EQ(update->Phase(), tessel::sim::UpdatePhase::Refused);
     int accepted = 1, duration = -1;
@@ -386,10 +386,10 @@ TEST_F(UsbCompletion, VersionCheckAfterTheUpdate)
     EXPECT_STREQ(job.Message(), L"Firmware update for your printer is failed");
     EXPECT_EQ(updateStatus(), L"");
     // The package's version (or a newer one) confirms it.
-    EXPECT_TRUE(CheckFWVersionUpdatedAfterUpgrade(kNewVersion, &job)) << "the same version counts";
+    EXPECT_TRUE(CheckFWVersionUpdatedAfterUpgrade(kUsbNewVersion, &job)) << "the same version counts";
     EXPECT_TRUE(CheckFWVersionUpdatedAfterUpgrade(L"LX4200_V1.00.03.00", &job));
     EXPECT_FALSE(CheckFWVersionUpdatedAfterUpgrade(L"LX4200_V1.00.01.99", &job));
-    model->SetFirmwareVersion(kNewVersion);
+    model->SetFirmwareVersion(kUsbNewVersion);
     job.mainProgress = 40;
     EXPECT_EQ(ValidateFWUpgrade(&job), 1);
     EXPECT_EQ(job.status.load(), kStatusSucceeded);
@@ -399,7 +399,7 @@ TEST_F(UsbCompletion, VersionCheckAfterTheUpdate)
     // Without a version from initialisation nothing is compared: the verdict stays.
     job.deviceFWVersion = L"";
     job.versionVerdict = false;
-    EXPECT_FALSE(CheckFWVersionUpdatedAfterUpgrade(kNewVersion, &job));
+    EXPECT_FALSE(CheckFWVersionUpdatedAfterUpgrade(kUsbNewVersion, &job));
 }
 
 TEST_F(UsbCompletion, VersionCheckOfAPrinterThatIsGone)

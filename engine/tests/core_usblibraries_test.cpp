@@ -14,7 +14,7 @@
 
 namespace {
 
-const char kDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200;DES:Halvern LX-4200;";
+const char kLibraryDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200;DES:Halvern LX-4200;";
 
 class UsbLibraries : public FrameworkUsbPrinters {};
 
@@ -35,8 +35,8 @@ bool Answers(const wchar_t* port)
 
 TEST_F(UsbLibraries, PowerSaveWakesASleepingPrinter)
 {
-    Plug("AWAKE1", kDeviceId);
-    auto sleeper = Plug("ASLEEP2", kDeviceId);
+    Plug("AWAKE1", kLibraryDeviceId);
+    auto sleeper = Plug("ASLEEP2", kLibraryDeviceId);
     sleeper->Model()->SetPowerSave(true, 3);
     EXPECT_FALSE(Answers(L"USB002")) << "a sleeping printer answers nothing but its power-save requests";
 
@@ -64,7 +64,7 @@ TEST_F(UsbLibraries, PowerSaveWakesASleepingPrinter)
 
 TEST_F(UsbLibraries, WithoutThePowerSaveLibraryEveryQueryAnswersNo)
 {
-    auto sleeper = Plug("ASLEEP1", kDeviceId);
+    auto sleeper = Plug("ASLEEP1", kLibraryDeviceId);
     sleeper->Model()->SetPowerSave(true);
     PowerSaveLibrary missing(L"/nonexistent-folder/");
     EXPECT_FALSE(missing.IsAvailable());
@@ -86,8 +86,8 @@ TEST_F(UsbLibraries, PortLibraryOpensAPrinterByItsPortName)
     EXPECT_EQ(PortAcquire(0x80), 0);
     EXPECT_EQ(debug.Messages().back(), L"RCP: Port Acquire - FAILED\r");
 
-    Plug("FIRST1", kDeviceId);
-    auto printer = Plug("SECOND2", kDeviceId);
+    Plug("FIRST1", kLibraryDeviceId);
+    auto printer = Plug("SECOND2", kLibraryDeviceId);
     ASSERT_NE(OpenPortLibraryDevice(L"usb002"), 0);
     EXPECT_EQ(DeviceCheck(L"USB001"), 1);
     EXPECT_EQ(DeviceCheck(L"USB009"), 0);

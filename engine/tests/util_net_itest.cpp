@@ -21,7 +21,7 @@ using tessel::harness::TestHost;
 
 namespace {
 
-const char kDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:XP-1000;CLS:PRINTER;DES:Halvern XP-1000;";
+const char kNetDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:XP-1000;CLS:PRINTER;DES:Halvern XP-1000;";
 
 class NetPrinters : public tessel::harness::NetnsTest {
 protected:
@@ -37,7 +37,7 @@ protected:
                                                "--model",
                                                "XP-1000 Series",
                                                "--device-id",
-                                               kDeviceId,
+                                               kNetDeviceId,
                                                "--snmp-value",
                                                std::string(kStatusOid) + "=" + status,
                                                "--snmp-value",
@@ -67,7 +67,7 @@ TEST_F(NetPrinters, FoundAtItsAddressWithStatusAndTexts)
     EXPECT_EQ(record.found, 1);
     EXPECT_EQ(record.connectionKind, 0);
     EXPECT_STREQ(record.serialNumber, L"SN-NET1");
-    EXPECT_STREQ(record.deviceId, Wide(kDeviceId));
+    EXPECT_STREQ(record.deviceId, Wide(kNetDeviceId));
     EXPECT_STREQ(record.modelName, L"XP-1000");
     EXPECT_STREQ(record.printerName, L"Halvern XP-1000 Series");
     EXPECT_EQ(record.status, 4);

@@ -22,7 +22,7 @@ using String = HalvernFramework::Inner::THFString<wchar_t>;
 
 namespace {
 
-std::wstring Text(const String& s)
+std::wstring PortText(const String& s)
 {
     return std::wstring(&s[0]);
 }
@@ -109,7 +109,7 @@ TEST(TcpPort, ExchangesThroughTheDevice)
 
     String local;
     ASSERT_TRUE(device.getLocalIpAddress(local));
-    EXPECT_EQ(L"127.0.0.1", Text(local));
+    EXPECT_EQ(L"127.0.0.1", PortText(local));
     SStaticBuffer<unsigned char, 4, 0> v4;
     ASSERT_TRUE(device.getLocalIpAddress(v4));
     EXPECT_EQ(127, v4[0]);
@@ -190,7 +190,7 @@ TEST(TcpPort, IPv6LocalAddress)
     EXPECT_EQ(1, v6[15]);
     String text;
     ASSERT_TRUE(port->getLocalIpAddress(text));
-    EXPECT_EQ(L"::1", Text(text));
+    EXPECT_EQ(L"::1", PortText(text));
 }
 
 TEST(UdpPort, ConnectedToThePrinter)
@@ -250,7 +250,7 @@ TEST(UdpPairPort, WritesAndReadsOnSeparateChannels)
 
     String text;
     ASSERT_TRUE(port->getLocalIpAddress(text));
-    EXPECT_EQ(L"127.0.0.1", Text(text));
+    EXPECT_EQ(L"127.0.0.1", PortText(text));
     EXPECT_TRUE(port->close());
     EXPECT_FALSE(port->isOpened());
 

@@ -40,7 +40,7 @@ std::shared_ptr<SimDevice> Device(WORD vid, WORD pid, const wchar_t* maker, cons
     return device;
 }
 
-struct Listed {
+struct StillListed {
     std::wstring port;
     std::wstring vendor;
     std::wstring description;
@@ -66,11 +66,11 @@ protected:
         InstallBus(nullptr);
     }
 
-    std::vector<Listed> List(DWORD type = StiDeviceTypeDefault)
+    std::vector<StillListed> List(DWORD type = StiDeviceTypeDefault)
     {
         IStillImageW* service = nullptr;
         EXPECT_EQ(create(GetModuleHandleW(nullptr), STI_VERSION, &service, nullptr), S_OK);
-        std::vector<Listed> listed;
+        std::vector<StillListed> listed;
         if (!service)
             return listed;
         DWORD count = 0;
@@ -100,7 +100,7 @@ TEST_F(StillImage, ListsEveryStillImageInterfaceWithItsStringsAndAnswersItsIds)
               Device(0x3A5C, 0xABCD, L"Halvern", L"MF-7", {SimDevice::PrinterInterface(0), StillImageInterface(1)}));
     NodeId scanner = bus->Plug(hub, 3, Device(0x0005, 0x0007, L"Orrin", L"Scan 1", {StillImageInterface(0)}));
 
-    std::vector<Listed> listed = List();
+    std::vector<StillListed> listed = List();
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].port, L"\\\\.\\Usbscan0");
     EXPECT_EQ(listed[0].vendor, L"Halvern");

@@ -142,19 +142,19 @@ protected:
 };
 
 // Closes the printer when the test leaves the scope.
-struct Printer {
+struct OpenedPrinter {
     HANDLE h = nullptr;
-    explicit Printer(const wchar_t* name)
+    explicit OpenedPrinter(const wchar_t* name)
     {
         if (!OpenPrinterW(W(name), &h, nullptr))
             h = nullptr;
     }
-    ~Printer()
+    ~OpenedPrinter()
     {
         if (h)
             ClosePrinter(h);
     }
-    Printer(const Printer&) = delete;
+    OpenedPrinter(const OpenedPrinter&) = delete;
     operator HANDLE() const { return h; }
 };
 
@@ -256,7 +256,7 @@ TEST_F(Spooler, PrinterHandles)
 {
     InstallMachine();
     {
-        Printer printer(L"office");  // names ignore case
+        OpenedPrinter printer(L"office");  // names ignore case
         ASSERT_NE(printer.h, nullptr);
         Answer info = PrinterInfo(printer, 2);
         ASSERT_EQ(info.count, 1u);
@@ -272,7 +272,7 @@ TEST_F(Spooler, PrinterHandles)
         EXPECT_FALSE(GetPrinterW(printer, 2, nullptr, 0, &needed));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
     }
-    Printer connection(L"\\\\SERVER\\shared one");
+    OpenedPrinter connection(L"\\\\SERVER\\shared one");
     ASSERT_NE(connection.h, nullptr);
     EXPECT_STREQ(PrinterInfo(connection, 2).At<PRINTER_INFO_2W>(0).pServerName, L"\\\\server");
 
@@ -288,9 +288,9 @@ TEST_F(Spooler, PrinterHandles)
     }
 
     // Handles of the wrong kind, and a closed one.
-    Printer server(nullptr);
+    OpenedPrinter server(nullptr);
     ASSERT_NE(server.h, nullptr);
-    Printer xcv(L",XcvPort USB001");
+    OpenedPrinter xcv(L",XcvPort USB001");
     ASSERT_NE(xcv.h, nullptr);
     DWORD needed = 0, count = 0;
     for (HANDLE wrong : {server.h, xcv.h}) {
@@ -311,7 +311,7 @@ TEST_F(Spooler, PrinterHandles)
 TEST_F(Spooler, PortMonitorAnswersThroughXcvData)
 {
     InstallMachine();
-    Printer xcv(L",XcvPort WSD-1234");
+    OpenedPrinter xcv(L",XcvPort WSD-1234");
     ASSERT_NE(xcv.h, nullptr);
     // The system's pattern: no buffer first, then the size reported.
     DWORD needed = 0, status = 0;
@@ -331,17 +331,17 @@ TEST_F(Spooler, PortMonitorAnswersThroughXcvData)
         XcvDataW(xcv, L"NoSuchCommand", nullptr, 0, reinterpret_cast<PBYTE>(text), sizeof text, &needed, &status));
     EXPECT_EQ(status, static_cast<DWORD>(ERROR_NOT_SUPPORTED));
 
-    Printer tcp(L",XcvPort ip_192.168.0.5");
+    OpenedPrinter tcp(L",XcvPort ip_192.168.0.5");
     DWORD number = 0;
     ASSERT_TRUE(
         XcvDataW(tcp, L"PortNumber", nullptr, 0, reinterpret_cast<PBYTE>(&number), sizeof number, &needed, &status));
     EXPECT_EQ(number, 9100u);
-    Printer monitor(L",XcvMonitor Standard TCP/IP Port");
+    OpenedPrinter monitor(L",XcvMonitor Standard TCP/IP Port");
     ASSERT_TRUE(XcvDataW(monitor, L"Driver", nullptr, 0, reinterpret_cast<PBYTE>(text), sizeof text, &needed, &status));
     EXPECT_STREQ(text, L"tcpmon.dll");
 
     // Not an Xcv handle; a port that went away.
-    Printer printer(L"Hall");
+    OpenedPrinter printer(L"Hall");
     EXPECT_FALSE(XcvDataW(printer, L"DeviceID", nullptr, 0, nullptr, 0, &needed, &status));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     ASSERT_EQ(sp::DeletePort(L"WSD-1234"), ERROR_SUCCESS);
@@ -352,7 +352,7 @@ TEST_F(Spooler, PortMonitorAnswersThroughXcvData)
 TEST_F(Spooler, PrinterData)
 {
     InstallMachine();
-    Printer printer(L"Halvern XP-1000");
+    OpenedPrinter printer(L"Halvern XP-1000");
     DWORD type = 0, needed = 0, value = 0;
     EXPECT_EQ(GetPrinterDataW(printer, W(L"SupportAlert"), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed),
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
@@ -384,7 +384,7 @@ TEST_F(Spooler, PrinterData)
     EXPECT_EQ(GetPrinterDataW(printer, W(L"SupportAlert"), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed),
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
-    Printer xcv(L",XcvPort USB001");
+    OpenedPrinter xcv(L",XcvPort USB001");
     EXPECT_EQ(GetPrinterDataW(xcv, W(L"SupportAlert"), &type, reinterpret_cast<LPBYTE>(&value), 4, &needed),
               static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
@@ -403,7 +403,7 @@ TEST_F(Spooler, JobQueues)
     EXPECT_EQ(other, ids.back() + 1) << "ids are unique across printers";
     EXPECT_EQ(sp::AddPrintJob(L"Nobody", sp::Job(), &other), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
 
-    Printer office(L"Office");
+    OpenedPrinter office(L"Office");
     EXPECT_EQ(PrinterInfo(office, 2).At<PRINTER_INFO_2W>(0).cJobs, 11u);
     // The queue goes by id, also past 9 (key names sort as text).
     Answer tail = Jobs(office, 8, 100, 1);

@@ -47,7 +47,7 @@ DSA* OpenSslDsa(const Params& k)
     return dsa;
 }
 
-Bytes Sign(CipherMillContainer* c, const Bytes& digest)
+Bytes DsaSign(CipherMillContainer* c, const Bytes& digest)
 {
     Bytes sig(40);
     uint32_t produced = 0;
@@ -96,7 +96,7 @@ TEST(Dsa, SignaturesInteroperateWithOpenSsl)
         DSA* theirs = OpenSslDsa(k);
         Bytes digest = RandomTestBytes(20);
 
-        Bytes ours = Sign(dsa.get(), digest);
+        Bytes ours = DsaSign(dsa.get(), digest);
         DSA_SIG* sig = DSA_SIG_new();
         DSA_SIG_set0(sig, BN_bin2bn(ours.data(), 20, nullptr), BN_bin2bn(ours.data() + 20, 20, nullptr));
         EXPECT_EQ(DSA_do_verify(digest.data(), 20, sig, theirs), 1) << step;
@@ -134,7 +134,7 @@ TEST(Dsa, MalformedSignaturesAreRefused)
     EngineContainer dsa = MakeContainer(PLUM_ID_DSA);
     Params k;
     Generate(dsa.get(), 0, k);
-    Bytes digest = RandomTestBytes(20), sig = Sign(dsa.get(), digest);
+    Bytes digest = RandomTestBytes(20), sig = DsaSign(dsa.get(), digest);
     Bytes zeroR = sig, zeroS = sig, bigR = sig;
     std::fill(zeroR.begin(), zeroR.begin() + 20, 0);
     std::fill(zeroS.begin() + 20, zeroS.end(), 0);

@@ -103,7 +103,7 @@ KeyPair Generate(CipherMillContainer* c)
     return k;
 }
 
-Bytes Sign(CipherMillContainer* c, const Bytes& digest)
+Bytes EcSign(CipherMillContainer* c, const Bytes& digest)
 {
     Bytes sig(40);
     uint32_t produced = 0;
@@ -166,7 +166,7 @@ TEST_F(Secp160r1, SignaturesInteroperateWithOpenSsl)
     EC_KEY* theirs = Key(k.d, k.x, k.y);
     Bytes digest = RandomTestBytes(20);
 
-    Bytes first = Sign(signer.get(), digest), second = Sign(signer.get(), digest);
+    Bytes first = EcSign(signer.get(), digest), second = EcSign(signer.get(), digest);
     EXPECT_NE(ToHex(first), ToHex(second)) << "a fresh nonce each time";
     for (const Bytes& sig : {first, second}) {
         ECDSA_SIG* s = ECDSA_SIG_new();
@@ -202,7 +202,7 @@ TEST_F(Secp160r1, MalformedSignaturesAndTheInfiniteSum)
 {
     EngineContainer ecdsa = Curve(PLUM_ID_ECDSA);
     Generate(ecdsa.get());
-    Bytes digest = RandomTestBytes(20), sig = Sign(ecdsa.get(), digest);
+    Bytes digest = RandomTestBytes(20), sig = EcSign(ecdsa.get(), digest);
     EXPECT_EQ(Verify(ecdsa.get(), digest, Bytes(sig.begin(), sig.end() - 1)), PLUM_ERR_INVALID_ARGUMENT);
     Bytes zeroR = sig;
     std::fill(zeroR.begin(), zeroR.begin() + 20, 0);

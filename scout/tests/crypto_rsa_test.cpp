@@ -35,7 +35,7 @@ struct HookedRandom {
     ~HookedRandom() { PLUM_setPadRandomHook(nullptr); }
 };
 
-Bytes Sha1(const Bytes& m)
+Bytes RsaSha1(const Bytes& m)
 {
     Bytes d(20);
     SHA1(m.data(), m.size(), d.data());
@@ -134,7 +134,7 @@ Bytes Decrypt(CipherMillContainer* c, const Bytes& in, int* rc = nullptr)
     return out;
 }
 
-Bytes Sign(CipherMillContainer* c, const Bytes& digest)
+Bytes RsaSign(CipherMillContainer* c, const Bytes& digest)
 {
     Bytes out(512);
     uint32_t produced = 0;
@@ -252,7 +252,7 @@ TEST(RsaPadding, PublishedOaepVectors)
 TEST(RsaPadding, PublishedPssVectors)
 {
     for (const Pkcs1Vector& v : kPssVectors) {
-        Bytes n = FromHex(v.n), e = FromHex(v.e), d = FromHex(v.d), hash = Sha1(FromHex(v.message)),
+        Bytes n = FromHex(v.n), e = FromHex(v.e), d = FromHex(v.d), hash = RsaSha1(FromHex(v.message)),
               expected = FromHex(v.result);
         const uint32_t k = uint32_t(n.size());
         const uint32_t bits = uint32_t(BN_num_bits(BnFromHex(v.n).get()));
@@ -271,7 +271,7 @@ TEST(RsaPadding, PublishedPssVectors)
             ASSERT_EQ(c->rsaSetKey(c.get(), PLUM_RSA_PAD_PSS, n.data(), k, e.data(), uint32_t(e.size()), d.data(),
                                    uint32_t(d.size())),
                       0);
-            EXPECT_EQ(ToHex(Sign(c.get(), hash)), ToHex(expected)) << v.name;
+            EXPECT_EQ(ToHex(RsaSign(c.get(), hash)), ToHex(expected)) << v.name;
             EXPECT_EQ(Verify(c.get(), hash, expected), 0) << v.name;
         }
     }
@@ -282,7 +282,7 @@ TEST(Rsa, PaddingsInteroperateWithOpenSsl)
     for (int bits : {1024, 2048}) {
         RsaKey key;
         OpenSslKey(bits, key);
-        Bytes message = RandomTestBytes(40), digest = Sha1(message);
+        Bytes message = RandomTestBytes(40), digest = RsaSha1(message);
 
         struct Scheme {
             uint32_t ours;
@@ -298,19 +298,19 @@ TEST(Rsa, PaddingsInteroperateWithOpenSsl)
         }
 
         EngineContainer pss = Loaded(key, PLUM_RSA_PAD_PSS);
-        EXPECT_TRUE(EvpVerify(key.pkey, RSA_PKCS1_PSS_PADDING, digest, Sign(pss.get(), digest))) << bits;
+        EXPECT_TRUE(EvpVerify(key.pkey, RSA_PKCS1_PSS_PADDING, digest, RsaSign(pss.get(), digest))) << bits;
         // Any salt length verifies here.
         for (int salt : {20, 0, 32})
             EXPECT_EQ(Verify(pss.get(), digest, EvpSign(key.pkey, RSA_PKCS1_PSS_PADDING, digest, salt)), 0) << salt;
 
         EngineContainer v15 = Loaded(key, PLUM_RSA_PAD_PKCS1_SIGN);
-        EXPECT_TRUE(EvpVerify(key.pkey, RSA_PKCS1_PADDING, digest, Sign(v15.get(), digest))) << bits;
+        EXPECT_TRUE(EvpVerify(key.pkey, RSA_PKCS1_PADDING, digest, RsaSign(v15.get(), digest))) << bits;
         Bytes theirs = EvpSign(key.pkey, RSA_PKCS1_PADDING, digest);
         EXPECT_EQ(Verify(v15.get(), digest, theirs), 0);
         Bytes other = digest;
         other[0] ^= 0x80;
         EXPECT_EQ(Verify(v15.get(), other, theirs), PLUM_ERR_VERIFY_FAILED);
-        EXPECT_EQ(Verify(pss.get(), other, Sign(pss.get(), digest)), PLUM_ERR_VERIFY_FAILED);
+        EXPECT_EQ(Verify(pss.get(), other, RsaSign(pss.get(), digest)), PLUM_ERR_VERIFY_FAILED);
     }
 }
 
@@ -365,12 +365,12 @@ TEST(Rsa, MessagesKeepLeadingZerosAndOutputsAreWholeBlocks)
     // Signatures below 2^(8k - 8) are still written in k bytes, and OpenSSL,
     // which wants exactly k bytes, takes them; the shorter form is accepted here.
     EngineContainer pss = Loaded(key, PLUM_RSA_PAD_PSS);
-    Bytes digest = Sha1(message);
+    Bytes digest = RsaSha1(message);
     bool sawLeadingZero = false;
     for (int i = 0; i < 4000 && !sawLeadingZero; ++i) {
         digest[0] = uint8_t(i);
         digest[1] = uint8_t(i >> 8);
-        Bytes sig = Sign(pss.get(), digest);
+        Bytes sig = RsaSign(pss.get(), digest);
         ASSERT_EQ(sig.size(), 64u);
         if (sig[0] != 0)
             continue;
@@ -386,7 +386,7 @@ TEST(Rsa, Pkcs1SignatureBlockMustBeExactlyTheExpectedOne)
     RsaKey key;
     OpenSslKey(1024, key);
     const size_t k = 128;
-    Bytes digest = Sha1(FromHex("616263"));
+    Bytes digest = RsaSha1(FromHex("616263"));
     const Bytes prefix = FromHex("3021300906052b0e03021a05000414");
     // 00 01 FF..FF 00 DigestInfo hash, with `extra` bytes after the hash.
     auto block = [&](size_t extra) {
@@ -401,11 +401,11 @@ TEST(Rsa, Pkcs1SignatureBlockMustBeExactlyTheExpectedOne)
     };
     EngineContainer raw = Loaded(key, PLUM_RSA_PAD_NONE);
     EngineContainer v15 = Loaded(key, PLUM_RSA_PAD_PKCS1_SIGN);
-    EXPECT_EQ(Verify(v15.get(), digest, Sign(raw.get(), block(0))), 0);
-    EXPECT_EQ(Verify(v15.get(), digest, Sign(raw.get(), block(4))), PLUM_ERR_VERIFY_FAILED);
+    EXPECT_EQ(Verify(v15.get(), digest, RsaSign(raw.get(), block(0))), 0);
+    EXPECT_EQ(Verify(v15.get(), digest, RsaSign(raw.get(), block(4))), PLUM_ERR_VERIFY_FAILED);
     Bytes b = block(0);
     b[5] = 0xFE;
-    EXPECT_EQ(Verify(v15.get(), digest, Sign(raw.get(), b)), PLUM_ERR_VERIFY_FAILED);
+    EXPECT_EQ(Verify(v15.get(), digest, RsaSign(raw.get(), b)), PLUM_ERR_VERIFY_FAILED);
     EXPECT_EQ(PLUM_pkcs1v15SigPad(nullptr, b.data(), uint32_t(k), digest.data(), PLUM_PAD_MODE_DECODE, k),
               PLUM_ERR_VERIFY_FAILED);
     b[1] = 0x02;
@@ -419,7 +419,7 @@ TEST(Rsa, RawVerificationAndDigestLengths)
     OpenSslKey(1024, key);
     EngineContainer raw = Loaded(key, PLUM_RSA_PAD_NONE);
     Bytes value = RandomTestBytes(100);
-    Bytes sig = Sign(raw.get(), value);
+    Bytes sig = RsaSign(raw.get(), value);
     EXPECT_EQ(Verify(raw.get(), value, sig), 0);
     value[99] ^= 1;
     EXPECT_EQ(Verify(raw.get(), value, sig), PLUM_ERR_VERIFY_FAILED);

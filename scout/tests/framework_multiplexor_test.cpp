@@ -62,7 +62,7 @@ SSNMPPDU Answer(const SSNMPPDU& request, int errorStatus = 0, int errorIndex = 0
     return response;
 }
 
-SSNMPValue Bytes(const std::string& bytes, SSNMPValue::Type type = SSNMPValue::OctetString)
+SSNMPValue ByteValue(const std::string& bytes, SSNMPValue::Type type = SSNMPValue::OctetString)
 {
     SSNMPValue value;
     if (type == SSNMPValue::OctetString)
@@ -289,7 +289,7 @@ TEST(FrameworkMultiplexor, MacAddressFromTheFirstRowThatHasOne)
         ASSERT_EQ(out.size(), 1u) << row;
         SSNMPPDU response(SSNMPPDU::RESPONSE);
         response.get()->reqid = out.front().getRequestId();
-        response.addVarBind(Oid(("1.3.6.1.2.1.2.2.1.6." + std::to_string(row)).c_str()), Bytes(rows[row - 1]));
+        response.addVarBind(Oid(("1.3.6.1.2.1.2.2.1.6." + std::to_string(row)).c_str()), ByteValue(rows[row - 1]));
         std::list<SSNMPPDU> next;
         multiplexor.processResponse(response, next);
         out.swap(next);
@@ -311,7 +311,7 @@ TEST(FrameworkMultiplexor, GetNextHandlerKeepsValuesUnderItsOidsAndDropsRejected
     EXPECT_EQ(OidsOf(next.front()), (Texts{"1.3.6.1.2.1.1.5", "1.3.6.1.2.1.1.7"}));
     SSNMPPDU response(SSNMPPDU::RESPONSE);
     response.get()->reqid = next.front().getRequestId();
-    response.addVarBind(Oid("1.3.6.1.2.1.1.5.0"), Bytes("name"));
+    response.addVarBind(Oid("1.3.6.1.2.1.1.5.0"), ByteValue("name"));
     response.addVarBind(Oid("1.3.6.1.2.1.2.1.0"), SSNMPValue::makeInteger(2));  // beyond 1.7
     multiplexor.processResponse(response, out);
     ASSERT_EQ(handler.values().size(), 1u);
@@ -320,22 +320,22 @@ TEST(FrameworkMultiplexor, GetNextHandlerKeepsValuesUnderItsOidsAndDropsRejected
 
 TEST(FrameworkMultiplexor, ValueTexts)
 {
-    EXPECT_EQ(Narrow(FormatMACAddress(Bytes(std::string("\x00\x1a\x2b\x3c\x4d\x5e", 6)))), "00 1A 2B 3C 4D 5E");
-    EXPECT_EQ(Narrow(FormatMACAddress(Bytes("\xf0\x0f\x01\x10\xaa\xbb", SSNMPValue::BitString))), "F0 0F 01 10 AA BB");
-    EXPECT_EQ(Narrow(FormatMACAddress(Bytes("12345"))), "");
+    EXPECT_EQ(Narrow(FormatMACAddress(ByteValue(std::string("\x00\x1a\x2b\x3c\x4d\x5e", 6)))), "00 1A 2B 3C 4D 5E");
+    EXPECT_EQ(Narrow(FormatMACAddress(ByteValue("\xf0\x0f\x01\x10\xaa\xbb", SSNMPValue::BitString))), "F0 0F 01 10 AA BB");
+    EXPECT_EQ(Narrow(FormatMACAddress(ByteValue("12345"))), "");
     EXPECT_EQ(Narrow(FormatMACAddress(SSNMPValue::makeInteger(6))), "");
 
     struct Case {
         SSNMPValue value;
         std::wstring text;
     } cases[] = {
-        {Bytes("\xff\xff\xff"), L""},
-        {Bytes(""), L""},
-        {Bytes("\" Lobby printer \"  \t"), L"Lobby printer"},
-        {Bytes("\xc3\xa9tage"), L"\x00e9tage"},
-        {Bytes("x"), L"x"},
-        {Bytes("\xfe\xffOffice"), L"Office"},  // not UTF-8 at its start: two bytes are dropped
-        {Bytes("\xfe\xff\xff"), L""},
+        {ByteValue("\xff\xff\xff"), L""},
+        {ByteValue(""), L""},
+        {ByteValue("\" Lobby printer \"  \t"), L"Lobby printer"},
+        {ByteValue("\xc3\xa9tage"), L"\x00e9tage"},
+        {ByteValue("x"), L"x"},
+        {ByteValue("\xfe\xffOffice"), L"Office"},  // not UTF-8 at its start: two bytes are dropped
+        {ByteValue("\xfe\xff\xff"), L""},
         {SSNMPValue::makeInteger(5), L""},
     };
     for (const Case& c : cases)

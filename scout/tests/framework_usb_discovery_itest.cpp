@@ -13,7 +13,7 @@ using namespace HalvernFramework;
 
 namespace {
 
-class Collect : public DiscoverySDK::ISUSBForEachFunctor {
+class UsbCollect : public DiscoverySDK::ISUSBForEachFunctor {
 public:
     bool operator()(const Common::USB::SUSBDeviceInfo& device) override
     {
@@ -33,7 +33,7 @@ TEST(UsbDiscoveryOverPrinterSim, ReportsBothPrintersAndWritesToOne)
     // Read when the process first looks at its USB tree.
     setenv("TESSEL_USB_SIM", socket.c_str(), 1);
 
-    Collect collect;
+    UsbCollect collect;
     ASSERT_EQ(DiscoverySDK::SUSBDiscovery(DiscoverySDK::SWhatDiscover()).forEachDevice(collect),
               USBSDK::SUSBRes::SUCCESS);
     ASSERT_EQ(collect.found.size(), 2u);

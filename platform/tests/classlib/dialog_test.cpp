@@ -12,7 +12,7 @@ using namespace tessel::platform;
 namespace {
 
 constexpr UINT kSettings = 400;
-enum { kName = 10, kRemember = 11, kNested = 12, kDestroy = 13 };
+enum { kNameEdit = 10, kRemember = 11, kNested = 12, kDestroy = 13 };
 
 std::vector<std::string>* g_log = nullptr;
 
@@ -55,8 +55,8 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override
     {
-        DDX_Control(dx, kName, edit_);
-        DDX_Text(dx, kName, name);
+        DDX_Control(dx, kNameEdit, edit_);
+        DDX_Text(dx, kNameEdit, name);
         DDV_MaxChars(dx, name, 8);
         DDX_Check(dx, kRemember, remember);
     }
@@ -144,7 +144,7 @@ TEST_F(ClassLibraryDialogs, AModalDialogExchangesItsDataAndEndsWithOk)
     CString shownName;
     RunWhenIdle([&] {
         ownerDisabled = !IsWindowEnabled(owner);
-        GetWindowTextW(GetDlgItem(Active(), kName), shownName.GetBuffer(32), 32);
+        GetWindowTextW(GetDlgItem(Active(), kNameEdit), shownName.GetBuffer(32), 32);
         shownName.ReleaseBuffer();
         // The edit has the focus (the first tab stop) with its text selected.
         InjectText(L"second");
@@ -190,7 +190,7 @@ TEST_F(ClassLibraryDialogs, AValueOverItsLimitKeepsTheDialogOpen)
     RunWhenIdle([&] { InjectText(L"123456789"); });
     RunWhenIdle([&] {
         // The limit went to the edit: the ninth character was refused.
-        HWND name = GetDlgItem(Active(), kName);
+        HWND name = GetDlgItem(Active(), kNameEdit);
         wchar_t text[32] = {};
         GetWindowTextW(name, text, 32);
         typed = text;

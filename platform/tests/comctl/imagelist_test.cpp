@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr uint32_t kMagenta = 0xFF00FF, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF,
+constexpr uint32_t kMagenta = 0xFF00FF, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kOpaqueWhite = 0xFFFFFF,
                    kBlack = 0x000000;
 const std::vector<std::pair<uint32_t, char>> kKey = {{kMagenta, 'M'}, {kRed, 'R'},   {kGreen, 'G'},
-                                                     {kBlue, 'B'},    {kWhite, 'W'}, {kBlack, '.'}};
+                                                     {kBlue, 'B'},    {kOpaqueWhite, 'W'}, {kBlack, '.'}};
 
 // A picture from rows of letters of kKey (alpha 0, as GDI draws).
 class Picture : public Canvas {
@@ -170,11 +170,11 @@ TEST(ImageList, AlphaImagesBlendAndAreDetectable)
 
     canvas.Fill(0);
     ImageList_Draw(alphaList, 0, canvas.dc(), 0, 0, ILD_MASK);
-    EXPECT_EQ(canvas.Row(0), (std::vector<uint32_t>{kWhite, kBlack, kBlack})) << "the mask from the alpha";
+    EXPECT_EQ(canvas.Row(0), (std::vector<uint32_t>{kOpaqueWhite, kBlack, kBlack})) << "the mask from the alpha";
 
     canvas.Fill(0);
     ImageList_Draw(plainList, 0, canvas.dc(), 0, 0, ILD_TRANSPARENT);
-    EXPECT_EQ(canvas.Row(0), (std::vector<uint32_t>{kWhite, kRed, kWhite})) << "24 bits: no alpha";
+    EXPECT_EQ(canvas.Row(0), (std::vector<uint32_t>{kOpaqueWhite, kRed, kOpaqueWhite})) << "24 bits: no alpha";
     ImageList_Destroy(alphaList);
     ImageList_Destroy(plainList);
 }

@@ -14,7 +14,7 @@ using namespace tessel::platform;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kPaperWhite = 0xFFFFFF;
 
 // The parent's background is white (COLOR_WINDOW).
 class ControlPainting : public ControlTest {
@@ -41,14 +41,14 @@ protected:
     {
         RECT client;
         GetClientRect(control, &client);
-        auto canvas = std::make_unique<Canvas>(client.right, client.bottom, kWhite);
+        auto canvas = std::make_unique<Canvas>(client.right, client.bottom, kPaperWhite);
         SendMessageW(control, message, reinterpret_cast<WPARAM>(canvas->dc()),
                      message == WM_PRINTCLIENT ? PRF_CLIENT : 0);
         return canvas;
     }
 
     // The bounds of the pixels that differ from the background.
-    static RECT Ink(const Canvas& canvas, uint32_t background = kWhite)
+    static RECT Ink(const Canvas& canvas, uint32_t background = kPaperWhite)
     {
         RECT ink{canvas.width(), canvas.height(), -1, -1};
         for (int y = 0; y < canvas.height(); ++y) {
