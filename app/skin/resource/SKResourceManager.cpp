@@ -2,6 +2,8 @@
 // and resource module, and the code-page conversion holders.
 #include "app/skin/resource/SKResourceManager.h"
 
+#include "app/skin/resource/SKResourceManagerXML.h"
+
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -393,7 +395,7 @@ BOOL CSKResourceManager::OpenResourceFile(LPCWSTR path)
     CSKResourceManager* made = nullptr;
     if (xml) {
         SKXmlResourceManagerMaker maker = g_pfnXmlMaker.load();
-        made = maker ? maker(path) : nullptr;
+        made = maker ? maker(path) : new CSKResourceManagerXML(path);
         if (!made) {
             made = new CSKResourceManager;
             made->m_bValid = FALSE;

@@ -81,8 +81,9 @@ public:
 
     // Sets the process's resource module and detects its language.
     void AttachResourceModule(HMODULE module);
-    // A path ending in "xml" (any case) makes the XML manager (see
-    // SKSetXmlResourceManagerMaker); any other makes a plain manager that
+    // A path ending in "xml" (any case) makes the XML manager of the
+    // document (CSKResourceManagerXML, or SKSetXmlResourceManagerMaker's);
+    // any other makes a plain manager that
     // loads the path as a data module (nothing for an empty path), whose
     // module, or the application's without one, becomes the process's
     // resource module. The new manager is then installed, which deletes
@@ -110,9 +111,9 @@ CSKResourceManager* SKResourceManagerInstance();
 // detects its language, the previous manager is deleted and it becomes current.
 BOOL InstallResourceManager(CSKResourceManager* manager);
 
-// The maker of the XML resource manager for OpenResourceFile. Until one is
-// set, an XML path makes a manager that is not valid, so the current one
-// stays, as for a document that does not load.
+// The maker of the XML resource manager for OpenResourceFile, in place of
+// CSKResourceManagerXML's (null: that one again). A maker that makes nothing
+// leaves the current manager, as a document that does not load does.
 typedef CSKResourceManager* (*SKXmlResourceManagerMaker)(LPCWSTR path);
 void SKSetXmlResourceManagerMaker(SKXmlResourceManagerMaker maker);
 

@@ -19,7 +19,7 @@ struct SKMenuItemTemplateInfo {
 struct SKDlgItemTemplateInfo {
     DWORD helpId = 0;
     DWORD exStyle = 0;
-    DWORD style = 0x50020000;  // child, visible, tab stop
+    DWORD style = 0x50020000;  // child, visible, group
     short x = 0, y = 0, cx = 0, cy = 0;
     DWORD id = 0xFFFFFFFF;
     CString caption;

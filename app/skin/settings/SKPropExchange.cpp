@@ -1,5 +1,7 @@
 #include "app/skin/settings/SKPropExchange.h"
 
+#include "app/skin/resource/SKResourceManager.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -390,14 +392,16 @@ BOOL CSKPropExchange::ExchangeClass(LPCWSTR name, CRuntimeClass*& runtimeClass, 
             runtimeClass = defaultClass;
             return TRUE;
         }
-        const CRuntimeClass* found = CRuntimeClass::FromName(className.GetString());
+        // Class names are narrow text in the resource language's code page.
+        const CSKWideToCodePage narrow(className.GetString());
+        const CRuntimeClass* found = CRuntimeClass::FromName(narrow.c_str());
         if (!found)
             return FALSE;
         runtimeClass = const_cast<CRuntimeClass*>(found);
         return TRUE;
     }
-    CString className(runtimeClass ? runtimeClass->m_lpszClassName : "");
-    CString defaultName(defaultClass ? defaultClass->m_lpszClassName : "");
+    CString className(CSKCodePageToWide(runtimeClass ? runtimeClass->m_lpszClassName : "").c_str());
+    CString defaultName(CSKCodePageToWide(defaultClass ? defaultClass->m_lpszClassName : "").c_str());
     return ExchangeValue(name, SKPT_STRING, &className, &defaultName);
 }
 

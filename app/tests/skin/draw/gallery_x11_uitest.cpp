@@ -12,3 +12,8 @@ TEST(SkinImagesPageOnX11, ShowsAsHeadless)
 {
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "skin-images"}));
 }
+
+TEST(SkinXmlResourcesPageOnX11, ShowsAsHeadless)
+{
+    EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "xml-resources", .title = "Drucker aktualisieren"}));
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/skin/resource/SKResourceManager.h"
 #include "app/skin/settings/SKPropExchangeArchive.h"
 #include "app/skin/settings/SKPropExchangeIniFile.h"
 #include "app/skin/settings/SKPropExchangeRegistry.h"
@@ -54,6 +55,21 @@ public:
     }
 };
 IMPLEMENT_SERIAL(CStoresBrokenBlob, CObject, 1)
+
+// A class made by name whose name has a letter outside ASCII, in code page
+// 1252 ("CStores\xC4rger": A with diaeresis).
+class CStoresAccented : public CObject {
+public:
+    static const CRuntimeClass classAccented;
+    CRuntimeClass* GetRuntimeClass() const override { return const_cast<CRuntimeClass*>(&classAccented); }
+};
+CObject* MakeStoresAccented()
+{
+    return new CStoresAccented;
+}
+const CRuntimeClass CStoresAccented::classAccented = {"CStores\xC4rger", static_cast<int>(sizeof(CStoresAccented)),
+                                                      0xFFFF, MakeStoresAccented, RUNTIME_CLASS(CObject)};
+const AFX_CLASSINIT kStoresAccentedInit(&CStoresAccented::classAccented);
 
 struct Values {
     SHORT minusOne = -1;
@@ -623,5 +639,45 @@ TEST(PropExchangeStores, XmlTextRoundTrip)
         ExchangeAll(&px, loaded, can);
         ExpectSameValues(stored, loaded, can);
     }
+    CoUninitialize();
+}
+
+// Class names travel in the code page of the resource manager's language:
+// under German (1252) the stored name is the wide form of the 1252 bytes and
+// finds the class again; the same text read in the ANSI code page (UTF-8,
+// English) names no class. A missing "Class" gives the expected class.
+TEST(PropExchangeStores, ClassNamesTravelInTheResourceLanguagesCodePage)
+{
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    CSKResourceManager* manager = SKResourceManagerInstance();
+    manager->SetLanguageById(1031);
+    CString xml;
+    {
+        CSKPropExchangeXMLNode px(FALSE, nullptr, L"Settings");
+        CStoresAccented accented;
+        CObject* object = &accented;
+        EXPECT_TRUE(px.ExchangeObject(object, RUNTIME_CLASS(CObject)));
+        xml = px.GetXML();
+    }
+    EXPECT_NE(xml.Find(L"Class=\"CStores\u00C4rger\""), -1) << xml.GetString();
+    for (const WORD language : {WORD(1031), WORD(1033)}) {
+        SCOPED_TRACE(language);
+        manager->SetLanguageById(language);
+        CSKPropExchangeXMLNode px(TRUE, nullptr, L"Settings");
+        ASSERT_TRUE(px.LoadXML(xml));
+        CObject* loaded = nullptr;
+        const BOOL found = px.ExchangeObject(loaded, RUNTIME_CLASS(CObject));
+        EXPECT_EQ(found != FALSE, language == 1031);
+        EXPECT_EQ(loaded && loaded->GetRuntimeClass() == &CStoresAccented::classAccented, language == 1031);
+        delete loaded;
+    }
+    {
+        CSKPropExchangeXMLNode px(TRUE, nullptr, L"Settings");
+        ASSERT_TRUE(px.LoadXML(L"<Settings/>"));
+        CRuntimeClass* runtimeClass = nullptr;
+        EXPECT_TRUE(px.ExchangeClass(L"Class", runtimeClass, RUNTIME_CLASS(CStoresBlob)));
+        EXPECT_EQ(runtimeClass, RUNTIME_CLASS(CStoresBlob));
+    }
+    manager->SetLanguageById(1033);
     CoUninitialize();
 }
