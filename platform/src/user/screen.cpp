@@ -130,9 +130,9 @@ struct ScreenOverlay {
     uint32_t* cleanBits = nullptr;
     int width = 0;
     int height = 0;
-    RegionSet stale;        // where clean no longer shows the windows
-    RegionSet live;         // where drawn shows instead of the windows
-    RegionSet open;         // what the screen DCs not yet released may draw on
+    RegionSet stale;  // where clean no longer shows the windows
+    RegionSet live;   // where drawn shows instead of the windows
+    RegionSet open;   // what the screen DCs not yet released may draw on
     int openCount = 0;
     std::atomic<int> openNow{0};  // openCount, read without the lock
 };

@@ -351,8 +351,8 @@ std::vector<uint32_t> ScreenRows(HBITMAP bitmap, int* width)
     GetObjectW(bitmap, sizeof(size), &size);
     *width = size.bmWidth;
     BITMAPINFO info{};
-    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size.bmWidth, -size.bmHeight, 1, 32, BI_RGB, 0, 0, 0,
-                                      0, 0};
+    info.bmiHeader =
+        BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size.bmWidth, -size.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     std::vector<uint32_t> pixels(size_t(size.bmWidth) * size.bmHeight);
     GetDIBits(nullptr, bitmap, 0, UINT(size.bmHeight), pixels.data(), &info, DIB_RGB_COLORS);
     return pixels;
