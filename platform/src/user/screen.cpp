@@ -161,40 +161,29 @@ bool OverlayFitsLocked(ScreenOverlay& overlay)
     const int height = ScreenHeight();
     if (overlay.drawn && overlay.width == width && overlay.height == height)
         return true;
-    if (overlay.drawn)
-        DeleteObject(overlay.drawn);
-    if (overlay.clean)
-        DeleteObject(overlay.clean);
+    // Kept for the process once made (the screen's size rarely changes),
+    // so they stay out of the object count.
+    for (HBITMAP* section : {&overlay.drawn, &overlay.clean}) {
+        if (*section) {
+            CountAsLayerObject(false);
+            DeleteObject(std::exchange(*section, nullptr));
+        }
+    }
+    overlay.live = RegionSet();
+    overlay.width = overlay.height = 0;
     overlay.drawn = MakeScreenSection(width, height, &overlay.drawnBits);
     overlay.clean = MakeScreenSection(width, height, &overlay.cleanBits);
-    if (!overlay.drawn || !overlay.clean) {
-        if (overlay.drawn)
-            DeleteObject(overlay.drawn);
-        if (overlay.clean)
-            DeleteObject(overlay.clean);
-        overlay.drawn = overlay.clean = nullptr;
-        overlay.width = overlay.height = 0;
-        return false;
+    for (HBITMAP section : {overlay.drawn, overlay.clean}) {
+        if (section)
+            CountAsLayerObject(true);
     }
+    if (!overlay.drawn || !overlay.clean)
+        return false;
     overlay.width = width;
     overlay.height = height;
     overlay.stale = RegionSet(RECT{0, 0, width, height});
     overlay.live = RegionSet();
     return true;
-}
-
-// Lets the sections go while nothing shows or draws on them. With the lock
-// held.
-void DropIdleOverlayLocked(ScreenOverlay& overlay)
-{
-    if (!overlay.drawn || overlay.openCount > 0 || !overlay.live.Empty())
-        return;
-    DeleteObject(overlay.drawn);
-    DeleteObject(overlay.clean);
-    overlay.drawn = overlay.clean = nullptr;
-    overlay.drawnBits = overlay.cleanBits = nullptr;
-    overlay.width = overlay.height = 0;
-    overlay.stale = overlay.open = RegionSet();
 }
 
 // Composes the stale parts again into clean and into drawn (which shows
@@ -237,11 +226,11 @@ void CatchUpLiveLocked(ScreenOverlay& overlay)
     for (int y = box.top; y < box.bottom; ++y) {
         const uint32_t* drawn = overlay.drawnBits + static_cast<size_t>(y) * overlay.width;
         const uint32_t* clean = overlay.cleanBits + static_cast<size_t>(y) * overlay.width;
-        int first = box.left;
-        while (first < box.right && drawn[first] == clean[first])
-            ++first;
-        if (first == box.right)
+        if (std::memcmp(drawn + box.left, clean + box.left, sizeof(uint32_t) * (box.right - box.left)) == 0)
             continue;
+        int first = box.left;
+        while (drawn[first] == clean[first])
+            ++first;
         int last = box.right - 1;
         while (drawn[last] == clean[last])
             --last;
@@ -335,7 +324,6 @@ void ScreenDcReleased()
         before.Unite(overlay.live);
         before.Intersect(open);
         tops = TopsOverLocked(before);
-        DropIdleOverlayLocked(overlay);
     }
     TellPresenter(tops);
 }
@@ -393,8 +381,7 @@ void NotifyChanged(HWND topLevel)
             overlay.stale = RegionSet(RECT{0, 0, overlay.width, overlay.height});
             if (overlay.openCount > 0)
                 RefreshOverlayLocked(overlay);
-            DropIdleOverlayLocked(overlay);
-        }
+            }
     }
     if (Presenter* presenter = ThePresenter().presenter)
         presenter->WindowChanged(topLevel);
@@ -414,8 +401,7 @@ void NotifyDamaged(HWND topLevel, const RECT& area)
             overlay.stale.Unite(painted);
             if (overlay.openCount > 0)
                 RefreshOverlayLocked(overlay);
-            DropIdleOverlayLocked(overlay);
-        }
+            }
     }
     if (Presenter* presenter = ThePresenter().presenter)
         presenter->WindowDamaged(topLevel, area);
