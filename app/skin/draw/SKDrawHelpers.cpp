@@ -886,3 +886,90 @@ SafeClientRect::SafeClientRect(HWND window)
     if (window && ::IsWindow(window))
         ::GetClientRect(window, this);
 }
+
+DragRectTracker::DragRectTracker(BOOL solid) : m_bSolid(solid)
+{
+    m_rectSecond.SetRectEmpty();
+}
+
+void DragRectTracker::InvertTrackerRect(HDC dc, const CRect& rect, BOOL solid)
+{
+    if (!dc || rect.IsRectEmpty())
+        return;
+    if (solid) {
+        ::PatBlt(dc, rect.left, rect.top, rect.Width(), rect.Height(), DSTINVERT);
+        return;
+    }
+    const COLORREF oldText = ::SetTextColor(dc, RGB(0, 0, 0));
+    const COLORREF oldBack = ::SetBkColor(dc, RGB(255, 255, 255));
+    CBrush* halftone = CDC::GetHalftoneBrush();
+    if (!halftone)
+        return;
+    HGDIOBJ previous = ::SelectObject(dc, halftone->GetSafeHandle());
+    ::PatBlt(dc, rect.left, rect.top, rect.Width(), rect.Height(), PATINVERT);
+    ::SelectObject(dc, previous);
+    ::SetBkColor(dc, oldBack);
+    ::SetTextColor(dc, oldText);
+}
+
+void DragRectTracker::Invert(const CRect& rect) const
+{
+    InvertTrackerRect(m_hDesktopDC, rect, m_bSolid);
+}
+
+BOOL DragRectTracker::Track(HWND window, const CRect& bounds, CRect& rect, CPoint start, BOOL horizontal)
+{
+    if (!window || !::IsWindow(window))
+        return FALSE;
+    ::SetCapture(window);
+    HWND desktop = ::GetDesktopWindow();
+    const BOOL locked = ::LockWindowUpdate(desktop);
+    m_hDesktopDC = ::GetDCEx(desktop, nullptr, DCX_WINDOW | DCX_CACHE | (locked ? DCX_LOCKWINDOWUPDATE : 0));
+    const CPoint offset = horizontal ? CPoint(rect.left - start.x, 0) : CPoint(0, rect.top - start.y);
+
+    Invert(rect);
+    if (!m_rectSecond.IsRectEmpty())
+        Invert(m_rectSecond);
+
+    BOOL accepted = FALSE;
+    MSG msg;
+    while (::GetCapture() == window) {
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0)
+                ::PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+            break;
+        if (msg.message == WM_LBUTTONUP) {
+            accepted = TRUE;
+            break;
+        }
+        if (msg.message != WM_MOUSEMOVE) {
+            ::DispatchMessageW(&msg);
+            continue;
+        }
+        POINT point{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
+        ::ClientToScreen(msg.hwnd, &point);
+        point.x = std::clamp(point.x + offset.x, bounds.left, std::max(bounds.left, bounds.right));
+        point.y = std::clamp(point.y + offset.y, bounds.top, std::max(bounds.top, bounds.bottom));
+        const int moved = horizontal ? point.x - rect.left : point.y - rect.top;
+        if (moved == 0)
+            continue;
+        Invert(rect);
+        rect.OffsetRect(horizontal ? moved : 0, horizontal ? 0 : moved);
+        Invert(rect);
+    }
+
+    if (!m_rectSecond.IsRectEmpty())
+        Invert(m_rectSecond);
+    Invert(rect);
+    if (::GetCapture() == window)
+        ::ReleaseCapture();
+    if (locked)
+        ::LockWindowUpdate(nullptr);
+    ::ReleaseDC(desktop, m_hDesktopDC);
+    m_hDesktopDC = nullptr;
+    return accepted;
+}

@@ -253,3 +253,33 @@ public:
     explicit SafeClientRect(HWND window);
     explicit SafeClientRect(const CWnd* window) : SafeClientRect(window ? window->GetSafeHwnd() : nullptr) {}
 };
+
+// Drags a bar (a splitter's) with the mouse: the desktop's updates are held
+// back and the bar is inverted on the screen where it goes, with the
+// halftone brush, or all its pixels when solid. A second, fixed rectangle
+// (empty unless set) is inverted along with it. Rectangles and points are
+// in screen coordinates.
+class DragRectTracker {
+public:
+    explicit DragRectTracker(BOOL solid = FALSE);
+
+    // Takes the capture for the window and follows the mouse until the left
+    // button goes up (TRUE) or Escape is pressed or the capture goes
+    // elsewhere (FALSE). The rectangle moves along x when horizontal, else
+    // along y, its edge following the point from start, kept inside bounds;
+    // it holds the last position either way. Nothing stays inverted.
+    BOOL Track(HWND window, const CRect& bounds, CRect& rect, CPoint start, BOOL horizontal);
+
+    // The inversion the tracker draws, into any DC: the halftone brush with
+    // a pattern-invert blit (black text, white background), or DSTINVERT
+    // when solid.
+    static void InvertTrackerRect(HDC dc, const CRect& rect, BOOL solid);
+
+    CRect m_rectSecond;  // inverted with the moving one when not empty
+
+private:
+    void Invert(const CRect& rect) const;
+
+    HDC m_hDesktopDC = nullptr;  // while a drag runs
+    BOOL m_bSolid;
+};

@@ -4,7 +4,7 @@
 // scale); then one PNG with alpha (skinart's orb.png, from the page's
 // resources) blended over a checkerboard, mirrored, cut into three,
 // flattened on a colour, tinted and greyed; last, a stripe inverted by the
-// halftone pattern that the drag tracker draws. Labels are in the test font
+// drag tracker's own halftone inversion. Labels are in the test font
 // ("--real-font" draws them in the real one, to look at).
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/draw/SKDrawHelpers.h"
@@ -122,20 +122,14 @@ void DrawOrbRow(CDC* dc, HINSTANCE resources, int top)
     DeleteObject(straight);
 }
 
-// Three colour bands, the middle of them inverted through the halftone
-// brush with a pattern-invert blit.
+// Three colour bands, the middle of them inverted as the drag tracker
+// inverts its bar: the halftone brush with a pattern-invert blit.
 void DrawHalftoneStripe(CDC* dc, int top)
 {
     const COLORREF bands[] = {RGB(40, 100, 180), RGB(235, 130, 30), RGB(60, 160, 70)};
     for (int i = 0; i < 3; ++i)
         ImagesFill(dc->m_hDC, RECT{8 + i * 120, top + 14, 128 + i * 120, top + 38}, bands[i]);
-    const COLORREF oldText = dc->SetTextColor(RGB(0, 0, 0));
-    const COLORREF oldBack = dc->SetBkColor(RGB(255, 255, 255));
-    CBrush* previous = dc->SelectObject(CDC::GetHalftoneBrush());
-    dc->PatBlt(68, top + 20, 240, 12, PATINVERT);
-    dc->SelectObject(previous);
-    dc->SetTextColor(oldText);
-    dc->SetBkColor(oldBack);
+    DragRectTracker::InvertTrackerRect(dc->m_hDC, CRect(68, top + 20, 308, top + 32), FALSE);
 }
 
 void DrawImagesPage(HDC target, const PageContext& context)

@@ -39,6 +39,10 @@ PLATFORM_API void SetScreenBitsPerPixel(int bits);
 // Live GDI objects, stock objects included: lets tests check that a
 // component deletes what it creates.
 PLATFORM_API size_t GdiObjectCount();
+// The layer's modules say when they make (true) and delete (false) an
+// object they keep for the process, which GdiObjectCount leaves out (the
+// screen DC's pixels).
+PLATFORM_API void CountAsLayerObject(bool made);
 // The glyph images the faces have made so far (a glyph is made once per
 // face and size); measuring text makes none.
 PLATFORM_API size_t RenderedGlyphCount();

@@ -45,6 +45,7 @@ typedef struct tagPAINTSTRUCT {
 #define DCX_PARENTCLIP 0x00000020u
 #define DCX_EXCLUDERGN 0x00000040u
 #define DCX_INTERSECTRGN 0x00000080u
+#define DCX_LOCKWINDOWUPDATE 0x00000400u
 
 extern "C" {
 
@@ -72,7 +73,10 @@ PLATFORM_API HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
 PLATFORM_API BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
 // A DC of the window's client area (its whole window with DCX_WINDOW, the
-// screen for a null window), clipped to what shows of the window;
+// screen for a null window or the desktop window), clipped to what shows of
+// the window; the screen's DC draws over the windows as the screen shows
+// them, and its drawing stays on the screen until a window below paints
+// there or a top-level window changes;
 // DCX_CLIPCHILDREN and DCX_CLIPSIBLINGS clip as the styles would, and
 // DCX_INTERSECTRGN also to region (screen coordinates; the caller keeps it).
 // Every DC is given back with ReleaseDC.
@@ -81,5 +85,12 @@ PLATFORM_API HDC GetDCEx(HWND window, HRGN region, DWORD flags);
 // Origin at the window's top-left corner, the frame included.
 PLATFORM_API HDC GetWindowDC(HWND window);
 PLATFORM_API int ReleaseDC(HWND window, HDC dc);
+
+// Holds back the drawing of the window and its descendants (every window's
+// for the desktop window): their DCs draw nothing, except those asked for
+// with DCX_LOCKWINDOWUPDATE, and what they would have drawn on is painted
+// again when the lock ends. One window at a time: locking fails while a
+// window is locked; a null window ends the lock (FALSE when none was held).
+PLATFORM_API BOOL LockWindowUpdate(HWND window);
 
 }  // extern "C"

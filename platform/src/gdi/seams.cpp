@@ -83,9 +83,24 @@ void SetScreenBitsPerPixel(int bits)
     gdi::screenBits = bits;
 }
 
+namespace {
+
+// The layer's own long-lived objects that GdiObjectCount leaves out.
+std::atomic<size_t> g_uncountedObjects{0};
+
+}  // namespace
+
+void CountAsLayerObject(bool made)
+{
+    if (made)
+        ++g_uncountedObjects;
+    else
+        --g_uncountedObjects;
+}
+
 size_t GdiObjectCount()
 {
-    return gdi::Objects().Count();
+    return gdi::Objects().Count() - g_uncountedObjects.load();
 }
 
 size_t RenderedGlyphCount()

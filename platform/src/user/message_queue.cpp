@@ -334,6 +334,7 @@ DWORD WaitForQueue(ThreadQueue& queue, DWORD count, const HANDLE* handles, DWORD
 {
     if (RunIdleStep(queue))
         return WAIT_OBJECT_0 + count;
+    ShowScreenDrawing();
     DWORD wait = milliseconds;
     bool timerLimited = false;
     if (mask & QS_TIMER) {

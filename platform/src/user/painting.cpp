@@ -14,8 +14,23 @@ namespace {
 
 struct DcRecord {
     HWND topLevel = nullptr;
-    RECT bounds{};  // what it may draw, in the top-level window's coordinates
+    RECT bounds{};        // what it may draw, in the top-level window's coordinates
+    bool screen = false;  // a DC of the screen, drawing over the windows
 };
+
+// LockWindowUpdate: the one window whose drawing (its own and its
+// descendants', every window's for the desktop) is held back, and the part
+// of the screen it would have drawn on, painted again when the lock ends.
+struct UpdateLock {
+    HWND window = nullptr;
+    RegionSet heldBack;  // screen coordinates
+};
+
+UpdateLock& TheUpdateLock()
+{
+    static auto* lock = new UpdateLock;
+    return *lock;
+}
 
 std::map<HDC, DcRecord>& WindowDcs()
 {
@@ -85,6 +100,23 @@ bool AreaOf(const Window& window, const RECT* rect, HRGN region, UINT flags, Reg
         *area = (flags & RDW_FRAME) ? WholeWindow(window) : ClientArea(window);
     }
     return true;
+}
+
+// The window is the locked one or lies under it; with the lock held.
+bool HeldBackLocked(const Window& window)
+{
+    UpdateLock& lock = TheUpdateLock();
+    if (!lock.window)
+        return false;
+    if (lock.window == Desktop().handle || window.handle == lock.window)
+        return true;
+    std::shared_ptr<Window> up = window.parent ? FindWindowLocked(window.parent) : nullptr;
+    while (up) {
+        if (up->handle == lock.window)
+            return true;
+        up = up->parent ? FindWindowLocked(up->parent) : nullptr;
+    }
+    return false;
 }
 
 }  // namespace
@@ -342,6 +374,18 @@ HDC MakeWindowDc(HWND handle, DWORD flags, const RegionSet* clip)
     std::shared_ptr<Window> window = FindWindowLocked(handle);
     if (!window)
         return nullptr;
+    const bool heldBack = !(flags & DCX_LOCKWINDOWUPDATE) && HeldBackLocked(*window);
+    if (window.get() == &Desktop()) {
+        RegionSet screen(WindowScreenRect(*window));
+        if (clip)
+            screen.Intersect(*clip);
+        if (heldBack)
+            screen = RegionSet();  // the desktop itself has nothing to paint again
+        HDC dc = MakeScreenDcLocked(flags, &screen);
+        if (dc)
+            WindowDcs()[dc] = DcRecord{nullptr, RECT{}, true};
+        return dc;
+    }
     std::shared_ptr<Window> top = TopLevelOf(*window);
     if (!top)
         return nullptr;
@@ -349,10 +393,13 @@ HDC MakeWindowDc(HWND handle, DWORD flags, const RegionSet* clip)
     if (!top->surface)
         return nullptr;
     const bool whole = flags & DCX_WINDOW;
-    RegionSet visible =
-        window.get() == &Desktop() ? RegionSet(WindowScreenRect(*window)) : VisibleRegion(*window, whole, flags);
+    RegionSet visible = VisibleRegion(*window, whole, flags);
     if (clip)
         visible.Intersect(*clip);
+    if (heldBack) {
+        TheUpdateLock().heldBack.Unite(visible);
+        visible = RegionSet();
+    }
     RECT topRect = WindowScreenRect(*top);
     visible.Offset(-topRect.left, -topRect.top);
     RECT area = whole ? WindowScreenRect(*window) : ClientScreenRect(*window);
@@ -571,7 +618,43 @@ int ReleaseDC(HWND, HDC dc)
         WindowDcs().erase(it);
     }
     DeleteDC(dc);
-    if (record.bounds.right > record.bounds.left)
+    if (record.screen)
+        ScreenDcReleased();
+    else if (record.bounds.right > record.bounds.left)
         NotifyDamaged(record.topLevel, record.bounds);
     return 1;
+}
+
+BOOL LockWindowUpdate(HWND window)
+{
+    {
+        WmGuard guard(WmLock());
+        UpdateLock& lock = TheUpdateLock();
+        // A locked window that is gone holds nothing any more.
+        if (lock.window && lock.window != Desktop().handle && !FindWindowLocked(lock.window))
+            lock.window = nullptr;
+        if (window) {
+            if (!FindWindowLocked(window) || lock.window)
+                return FALSE;
+            lock.window = window;
+            lock.heldBack = RegionSet();
+            return TRUE;
+        }
+        if (!lock.window && lock.heldBack.Empty())
+            return FALSE;
+        lock.window = nullptr;
+        RegionSet area = std::exchange(lock.heldBack, RegionSet());
+        for (HWND handle : Desktop().children) {
+            std::shared_ptr<Window> top = FindWindowLocked(handle);
+            if (!top)
+                continue;
+            RegionSet part = area;
+            part.Intersect(RegionSet(WindowScreenRect(*top)));
+            if (part.Empty())
+                continue;
+            RegionSet own = ScreenToWindow(*top, part);
+            InvalidateLocked(*top, &own, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+        }
+    }
+    return TRUE;
 }

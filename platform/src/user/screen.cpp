@@ -1,13 +1,16 @@
 // The screen: its size, the presenter that shows it, snapshots composed from
-// the top-level windows' surfaces, monitors, and the test interface's loop
-// steps.
+// the top-level windows' surfaces, what screen DCs draw over them, monitors,
+// and the test interface's loop steps.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
 
+#include "tessel/gdi.h"
 #include "tessel/png.h"
 #include "tessel/presenter.h"
 #include "tessel/screen.h"
@@ -93,7 +96,253 @@ void CopySurface(const Window& top, HDC target, int x, int y, const RECT& from, 
     DeleteDC(source);
 }
 
+// Fills the area (screen coordinates) of a DC whose pixels are the
+// screen's with the desktop and the visible top-level windows over it, the
+// lowest first; with the lock held.
+void ComposeWindowsLocked(HDC target, const RegionSet& area)
+{
+    HBRUSH desktop = GetSysColorBrush(COLOR_DESKTOP);
+    for (const RECT& r : area.Rects())
+        FillRect(target, &r, desktop);
+    const std::vector<HWND>& tops = Desktop().children;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        std::shared_ptr<Window> top = FindWindowLocked(*it);
+        if (!top || !(top->style & WS_VISIBLE))
+            continue;
+        RegionSet shape = ShapeOnScreen(*top);
+        shape.Intersect(area);
+        if (shape.Empty())
+            continue;
+        const RECT& r = top->rect;
+        CopySurface(*top, target, r.left, r.top, RECT{0, 0, r.right - r.left, r.bottom - r.top}, &shape);
+    }
+}
+
+// What screen DCs (GetDC(NULL), the desktop's DCs) draw lands in `drawn`, a
+// copy of the composed screen; `clean` holds the windows as they were
+// composed into it. Where the two differ the screen shows the drawing (the
+// live region) until a window below paints there again or a top-level
+// window changes. Both are top-down 32-bit sections of the screen's size.
+struct ScreenOverlay {
+    HBITMAP drawn = nullptr;
+    HBITMAP clean = nullptr;
+    uint32_t* drawnBits = nullptr;
+    uint32_t* cleanBits = nullptr;
+    int width = 0;
+    int height = 0;
+    RegionSet stale;  // where clean no longer shows the windows
+    RegionSet live;   // where drawn shows instead of the windows
+    RegionSet open;   // what the screen DCs not yet released may draw on
+    int openCount = 0;
+    std::atomic<int> openNow{0};  // openCount, read without the lock
+};
+
+ScreenOverlay& Overlay()
+{
+    static auto* overlay = new ScreenOverlay;
+    return *overlay;
+}
+
+HBITMAP MakeScreenSection(int width, int height, uint32_t** bits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* pixels = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    *bits = section ? static_cast<uint32_t*>(pixels) : nullptr;
+    return section;
+}
+
+// The overlay's sections of the screen's size; false when they cannot be
+// made. With the lock held.
+bool OverlayFitsLocked(ScreenOverlay& overlay)
+{
+    const int width = ScreenWidth();
+    const int height = ScreenHeight();
+    if (overlay.drawn && overlay.width == width && overlay.height == height)
+        return true;
+    // Kept for the process once made (the screen's size rarely changes),
+    // so they stay out of the object count.
+    for (HBITMAP* section : {&overlay.drawn, &overlay.clean}) {
+        if (*section) {
+            CountAsLayerObject(false);
+            DeleteObject(std::exchange(*section, nullptr));
+        }
+    }
+    overlay.live = RegionSet();
+    overlay.width = overlay.height = 0;
+    overlay.drawn = MakeScreenSection(width, height, &overlay.drawnBits);
+    overlay.clean = MakeScreenSection(width, height, &overlay.cleanBits);
+    for (HBITMAP section : {overlay.drawn, overlay.clean}) {
+        if (section)
+            CountAsLayerObject(true);
+    }
+    if (!overlay.drawn || !overlay.clean)
+        return false;
+    overlay.width = width;
+    overlay.height = height;
+    overlay.stale = RegionSet(RECT{0, 0, width, height});
+    overlay.live = RegionSet();
+    return true;
+}
+
+// Composes the stale parts again into clean and into drawn (which shows
+// no drawing there). With the lock held.
+void RefreshOverlayLocked(ScreenOverlay& overlay)
+{
+    if (!overlay.drawn || overlay.stale.Empty())
+        return;
+    RegionSet area = overlay.stale;
+    area.Intersect(RegionSet(RECT{0, 0, overlay.width, overlay.height}));
+    overlay.stale = RegionSet();
+    if (area.Empty())
+        return;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, overlay.clean);
+    ComposeWindowsLocked(dc, area);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    for (const RECT& r : area.Rects()) {
+        for (int y = r.top; y < r.bottom; ++y) {
+            const size_t at = static_cast<size_t>(y) * overlay.width + r.left;
+            std::memcpy(overlay.drawnBits + at, overlay.cleanBits + at, sizeof(uint32_t) * (r.right - r.left));
+        }
+    }
+}
+
+// Takes what the open screen DCs drew into the live region: per row, the
+// run from the first to the last pixel that differs from the windows.
+// With the lock held.
+void CatchUpLiveLocked(ScreenOverlay& overlay)
+{
+    if (!overlay.drawn || overlay.open.Empty())
+        return;
+    RegionSet open = overlay.open;
+    open.Intersect(RegionSet(RECT{0, 0, overlay.width, overlay.height}));
+    if (open.Empty())
+        return;
+    const RECT box = open.Box();
+    RegionSet differs;
+    for (int y = box.top; y < box.bottom; ++y) {
+        const uint32_t* drawn = overlay.drawnBits + static_cast<size_t>(y) * overlay.width;
+        const uint32_t* clean = overlay.cleanBits + static_cast<size_t>(y) * overlay.width;
+        if (std::memcmp(drawn + box.left, clean + box.left, sizeof(uint32_t) * (box.right - box.left)) == 0)
+            continue;
+        int first = box.left;
+        while (drawn[first] == clean[first])
+            ++first;
+        int last = box.right - 1;
+        while (drawn[last] == clean[last])
+            --last;
+        differs.Unite(RegionSet(RECT{first, y, last + 1, y + 1}));
+    }
+    differs.Intersect(open);
+    overlay.live.Subtract(open);
+    overlay.live.Unite(differs);
+}
+
+// Copies the overlay's drawing over a DC of the screen's pixels, where it
+// shows. With the lock held.
+void ShowDrawingLocked(ScreenOverlay& overlay, HDC target)
+{
+    CatchUpLiveLocked(overlay);
+    if (overlay.live.Empty())
+        return;
+    HDC source = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(source, overlay.drawn);
+    HRGN region = HrgnFromRegion(overlay.live);
+    SelectClipRgn(target, region);
+    DeleteObject(region);
+    BitBlt(target, 0, 0, overlay.width, overlay.height, source, 0, 0, SRCCOPY);
+    SelectClipRgn(target, nullptr);
+    SelectObject(source, previous);
+    DeleteDC(source);
+}
+
+// The top-level windows whose pixels on the screen lie in the area, with
+// the area in their window coordinates. With the lock held.
+std::vector<std::pair<HWND, RECT>> TopsOverLocked(const RegionSet& area)
+{
+    std::vector<std::pair<HWND, RECT>> tops;
+    if (area.Empty())
+        return tops;
+    for (HWND handle : Desktop().children) {
+        std::shared_ptr<Window> top = FindWindowLocked(handle);
+        if (!top || !(top->style & WS_VISIBLE))
+            continue;
+        RegionSet part = ShapeOnScreen(*top);
+        part.Intersect(area);
+        if (part.Empty())
+            continue;
+        part.Offset(-top->rect.left, -top->rect.top);
+        tops.emplace_back(handle, part.Box());
+    }
+    return tops;
+}
+
+void TellPresenter(const std::vector<std::pair<HWND, RECT>>& tops)
+{
+    if (Presenter* presenter = ThePresenter().presenter) {
+        for (const auto& [top, area] : tops)
+            presenter->WindowDamaged(top, area);
+    }
+}
+
 }  // namespace
+
+HDC MakeScreenDcLocked(DWORD, const RegionSet* clip)
+{
+    ScreenOverlay& overlay = Overlay();
+    if (!OverlayFitsLocked(overlay))
+        return nullptr;
+    RefreshOverlayLocked(overlay);
+    RegionSet area(RECT{0, 0, overlay.width, overlay.height});
+    if (clip)
+        area.Intersect(*clip);
+    std::vector<RECT> rects = area.Rects();
+    HDC dc = CreateSurfaceDc(overlay.drawn, POINT{0, 0}, overlay.width, rects.data(), rects.size(), 0);
+    if (!dc)
+        return nullptr;
+    overlay.open.Unite(area);
+    overlay.openNow = ++overlay.openCount;
+    return dc;
+}
+
+void ScreenDcReleased()
+{
+    std::vector<std::pair<HWND, RECT>> tops;
+    {
+        WmGuard guard(WmLock());
+        ScreenOverlay& overlay = Overlay();
+        RegionSet before = overlay.live;
+        RegionSet open = overlay.open;
+        CatchUpLiveLocked(overlay);
+        if (overlay.openCount > 0)
+            overlay.openNow = --overlay.openCount;
+        if (overlay.openCount == 0)
+            overlay.open = RegionSet();
+        before.Unite(overlay.live);
+        before.Intersect(open);
+        tops = TopsOverLocked(before);
+    }
+    TellPresenter(tops);
+}
+
+void ShowScreenDrawing()
+{
+    if (Overlay().openNow.load() == 0 || !ThePresenter().presenter)
+        return;
+    std::vector<std::pair<HWND, RECT>> tops;
+    {
+        WmGuard guard(WmLock());
+        ScreenOverlay& overlay = Overlay();
+        RegionSet before = overlay.live;
+        CatchUpLiveLocked(overlay);
+        before.Xor(overlay.live);
+        tops = TopsOverLocked(before);
+    }
+    TellPresenter(tops);
+}
 
 int ScreenWidth()
 {
@@ -122,12 +371,38 @@ void EnsurePresenter()
 
 void NotifyChanged(HWND topLevel)
 {
+    {
+        // A top-level window that changes shows the windows again
+        // everywhere: the screen's drawing is gone.
+        WmGuard guard(WmLock());
+        ScreenOverlay& overlay = Overlay();
+        if (overlay.drawn) {
+            overlay.live = RegionSet();
+            overlay.stale = RegionSet(RECT{0, 0, overlay.width, overlay.height});
+            if (overlay.openCount > 0)
+                RefreshOverlayLocked(overlay);
+            }
+    }
     if (Presenter* presenter = ThePresenter().presenter)
         presenter->WindowChanged(topLevel);
 }
 
 void NotifyDamaged(HWND topLevel, const RECT& area)
 {
+    {
+        // A window that paints shows there again, over the screen's drawing.
+        WmGuard guard(WmLock());
+        ScreenOverlay& overlay = Overlay();
+        std::shared_ptr<Window> top = overlay.drawn ? FindWindowLocked(topLevel) : nullptr;
+        if (top) {
+            RegionSet painted(area);
+            painted.Offset(top->rect.left, top->rect.top);
+            overlay.live.Subtract(painted);
+            overlay.stale.Unite(painted);
+            if (overlay.openCount > 0)
+                RefreshOverlayLocked(overlay);
+            }
+    }
     if (Presenter* presenter = ThePresenter().presenter)
         presenter->WindowDamaged(topLevel, area);
 }
@@ -169,18 +444,9 @@ HBITMAP SnapshotScreen()
     Canvas canvas(ScreenWidth(), ScreenHeight());
     if (!canvas.bitmap)
         return nullptr;
-    RECT screen = ScreenRect();
-    FillRect(canvas.dc, &screen, GetSysColorBrush(COLOR_DESKTOP));
     WmGuard guard(WmLock());
-    const std::vector<HWND>& tops = Desktop().children;
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        std::shared_ptr<Window> top = FindWindowLocked(*it);
-        if (!top || !(top->style & WS_VISIBLE))
-            continue;
-        RECT r = top->rect;
-        RegionSet shape = ShapeOnScreen(*top);
-        CopySurface(*top, canvas.dc, r.left, r.top, RECT{0, 0, r.right - r.left, r.bottom - r.top}, &shape);
-    }
+    ComposeWindowsLocked(canvas.dc, RegionSet(ScreenRect()));
+    ShowDrawingLocked(Overlay(), canvas.dc);
     return canvas.Take();
 }
 
@@ -224,6 +490,12 @@ COLORREF ReadScreenPixel(int x, int y)
     if (x < 0 || y < 0 || x >= ScreenWidth() || y >= ScreenHeight())
         return CLR_INVALID;
     WmGuard guard(WmLock());
+    ScreenOverlay& overlay = Overlay();
+    CatchUpLiveLocked(overlay);
+    if (overlay.drawn && overlay.live.Contains(x, y)) {
+        const uint32_t pixel = overlay.drawnBits[static_cast<size_t>(y) * overlay.width + x];
+        return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    }
     for (HWND handle : Desktop().children) {
         std::shared_ptr<Window> top = FindWindowLocked(handle);
         if (!top || !(top->style & WS_VISIBLE) || !top->surface || !ShapeOnScreen(*top).Contains(x, y))
@@ -301,6 +573,32 @@ bool CopyWindowPixels(HWND handle, const RECT& area, uint32_t* pixels, size_t st
         uint32_t* out = pixels + static_cast<size_t>(y - area.top) * stride + (r.left - area.left);
         for (int x = r.left; x < r.right; ++x)
             *out++ = row[x] & 0xFFFFFF;
+    }
+    // The screen's drawing over the part of the window that shows.
+    ScreenOverlay& overlay = Overlay();
+    CatchUpLiveLocked(overlay);
+    if (!overlay.drawn || overlay.live.Empty() || !(window->style & WS_VISIBLE))
+        return true;
+    RegionSet drawing = ShapeOnScreen(*window);
+    for (HWND above : Desktop().children) {
+        if (above == handle)
+            break;
+        std::shared_ptr<Window> other = FindWindowLocked(above);
+        if (other && (other->style & WS_VISIBLE))
+            drawing.Subtract(ShapeOnScreen(*other));
+    }
+    RECT copied = r;
+    OffsetRect(&copied, window->rect.left, window->rect.top);
+    drawing.Intersect(RegionSet(copied));
+    drawing.Intersect(overlay.live);
+    for (const RECT& part : drawing.Rects()) {
+        for (int y = part.top; y < part.bottom; ++y) {
+            const uint32_t* row = overlay.drawnBits + static_cast<size_t>(y) * overlay.width;
+            uint32_t* out = pixels + static_cast<size_t>(y - window->rect.top - area.top) * stride +
+                            (part.left - window->rect.left - area.left);
+            for (int x = part.left; x < part.right; ++x)
+                *out++ = row[x] & 0xFFFFFF;
+        }
     }
     return true;
 }

@@ -341,6 +341,14 @@ RegionSet VisibleRegion(const Window& window, bool wholeWindow, DWORD dcxFlags);
 // A DC of the window (DCX_ flags), clipped further to clip (screen
 // coordinates) when given.
 HDC MakeWindowDc(HWND window, DWORD flags, const RegionSet* clip);
+// A DC of the screen's pixels, drawing over the windows as the screen
+// shows them, clipped to clip (screen coordinates); with the lock held.
+HDC MakeScreenDcLocked(DWORD flags, const RegionSet* clip);
+// Without the lock: a screen DC was given back; what it drew shows.
+void ScreenDcReleased();
+// Without the lock: while screen DCs are out, the presenter shows what they
+// drew so far.
+void ShowScreenDrawing();
 // Hides the thread's caret while the window paints, and shows it again.
 void HideCaretForPaint(HWND window);
 void ShowCaretAfterPaint(HWND window);

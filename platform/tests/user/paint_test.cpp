@@ -377,3 +377,127 @@ TEST_F(Painting, SnapshotsAndPrintingShowWhatTheWindowShows)
     DeleteObject(client);
     DeleteObject(snapshot);
 }
+
+namespace {
+
+uint32_t SnapshotPixel(HBITMAP snapshot, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, snapshot);
+    const COLORREF color = GetPixel(dc, x, y);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    return Rgb(color);
+}
+
+}  // namespace
+
+TEST_F(Painting, LockWindowUpdateHoldsBackOneWindowsDrawingAtATime)
+{
+    HWND top = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT{0, 0, 100, 100}, kRed);
+    HWND child = Make(WS_CHILD | WS_VISIBLE, RECT{20, 20, 60, 60}, kBlue, top);
+    HWND other = Make(WS_POPUP | WS_VISIBLE, RECT{200, 0, 300, 100}, kGreen);
+    ProcessPendingMessages();
+
+    EXPECT_FALSE(LockWindowUpdate(nullptr)) << "nothing is locked";
+    ASSERT_TRUE(LockWindowUpdate(top));
+    EXPECT_FALSE(LockWindowUpdate(other)) << "one lock at a time";
+    EXPECT_FALSE(LockWindowUpdate(top));
+
+    // The locked window and its children draw nothing; a window outside the
+    // lock draws, and so does a DC asked for with DCX_LOCKWINDOWUPDATE.
+    RECT all{0, 0, 100, 100};
+    HBRUSH yellow = CreateSolidBrush(RefOf(kYellow));
+    for (HWND window : {top, child, other}) {
+        HDC dc = GetDC(window);
+        FillRect(dc, &all, yellow);
+        ReleaseDC(window, dc);
+    }
+    EXPECT_EQ(ClientPixel(top, 10, 10), kRed);
+    EXPECT_EQ(ClientPixel(child, 10, 10), kBlue);
+    EXPECT_EQ(ClientPixel(other, 10, 10), kYellow);
+    HDC dc = GetDCEx(top, nullptr, DCX_CACHE | DCX_LOCKWINDOWUPDATE);
+    const RECT corner{0, 0, 10, 10};
+    FillRect(dc, &corner, yellow);
+    ReleaseDC(top, dc);
+    EXPECT_EQ(ClientPixel(top, 5, 5), kYellow);
+
+    // What the child would have painted is painted when the lock ends.
+    colors[child] = kGreen;
+    InvalidateRect(child, nullptr, TRUE);
+    ProcessPendingMessages();
+    EXPECT_EQ(ClientPixel(child, 10, 10), kBlue);
+    EXPECT_TRUE(LockWindowUpdate(nullptr));
+    ProcessPendingMessages();
+    EXPECT_EQ(ClientPixel(child, 10, 10), kGreen);
+    EXPECT_FALSE(LockWindowUpdate(nullptr));
+
+    // A locked window that goes ends the lock.
+    ASSERT_TRUE(LockWindowUpdate(other));
+    DestroyWindow(other);
+    EXPECT_TRUE(LockWindowUpdate(top));
+    EXPECT_TRUE(LockWindowUpdate(nullptr));
+    DeleteObject(yellow);
+    DestroyWindow(top);
+}
+
+TEST_F(Painting, TheScreenDcDrawsOverTheComposedScreen)
+{
+    HWND top = Make(WS_POPUP | WS_VISIBLE, RECT{40, 40, 140, 140}, kRed);
+    ProcessPendingMessages();
+    const RECT bar{20, 80, 100, 90};  // half over the window, half over the desktop
+    const uint32_t desktop = Rgb(GetSysColor(COLOR_DESKTOP));
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    struct Case {
+        const char* name;
+        DWORD rop;
+        bool desktopWindow;  // GetDCEx of the desktop window, which is locked
+    } cases[] = {{"DSTINVERT through GetDC(NULL)", DSTINVERT, false},
+                 {"PATINVERT through the locked desktop's DC", PATINVERT, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto invert = [&] {
+            HDC dc = c.desktopWindow
+                         ? GetDCEx(GetDesktopWindow(), nullptr, DCX_WINDOW | DCX_CACHE | DCX_LOCKWINDOWUPDATE)
+                         : GetDC(nullptr);
+            ASSERT_NE(dc, nullptr);
+            HGDIOBJ previous = SelectObject(dc, white);
+            PatBlt(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, c.rop);
+            SelectObject(dc, previous);
+            ReleaseDC(nullptr, dc);
+        };
+        if (c.desktopWindow)
+            ASSERT_TRUE(LockWindowUpdate(GetDesktopWindow()));
+        HBITMAP before = SnapshotScreen();
+        invert();
+        HBITMAP once = SnapshotScreen();
+        EXPECT_EQ(SnapshotPixel(once, 60, 85), kRed ^ 0xFFFFFF) << "over the window";
+        EXPECT_EQ(SnapshotPixel(once, 30, 85), desktop ^ 0xFFFFFF) << "over the desktop";
+        EXPECT_EQ(SnapshotPixel(once, 60, 95), kRed);
+        EXPECT_EQ(Rgb(ReadScreenPixel(60, 85)), kRed ^ 0xFFFFFF);
+        EXPECT_EQ(ClientPixel(top, 20, 45), kRed ^ 0xFFFFFF);
+        invert();
+        HBITMAP twice = SnapshotScreen();
+        for (POINT p : {POINT{60, 85}, POINT{30, 85}, POINT{99, 89}, POINT{20, 80}})
+            EXPECT_EQ(SnapshotPixel(twice, p.x, p.y), SnapshotPixel(before, p.x, p.y)) << p.x << "," << p.y;
+        if (c.desktopWindow)
+            EXPECT_TRUE(LockWindowUpdate(nullptr));
+        DeleteObject(before);
+        DeleteObject(once);
+        DeleteObject(twice);
+    }
+
+    // The drawing stays until the window below paints there again.
+    HDC dc = GetDC(nullptr);
+    PatBlt(dc, bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top, DSTINVERT);
+    ReleaseDC(nullptr, dc);
+    ProcessPendingMessages();
+    EXPECT_EQ(Rgb(ReadScreenPixel(60, 85)), kRed ^ 0xFFFFFF);
+    InvalidateRect(top, nullptr, TRUE);
+    ProcessPendingMessages();
+    EXPECT_EQ(Rgb(ReadScreenPixel(60, 85)), kRed);
+    EXPECT_EQ(Rgb(ReadScreenPixel(30, 85)), desktop ^ 0xFFFFFF) << "the desktop does not paint";
+    DestroyWindow(top);
+    EXPECT_EQ(Rgb(ReadScreenPixel(30, 85)), desktop) << "a changed top-level window shows the screen again";
+    DeleteObject(white);
+}

@@ -344,4 +344,104 @@ TEST(SkinDrawHelpers, OutsideClickHookSwallowsClicksOutsideTheWindow)
     DestroyWindow(owner);
 }
 
+// The 0x00BBGGRR pixels of a bitmap, rows top-down.
+std::vector<uint32_t> ScreenRows(HBITMAP bitmap, int* width)
+{
+    BITMAP size{};
+    GetObjectW(bitmap, sizeof(size), &size);
+    *width = size.bmWidth;
+    BITMAPINFO info{};
+    info.bmiHeader =
+        BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size.bmWidth, -size.bmHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint32_t> pixels(size_t(size.bmWidth) * size.bmHeight);
+    GetDIBits(nullptr, bitmap, 0, UINT(size.bmHeight), pixels.data(), &info, DIB_RGB_COLORS);
+    return pixels;
+}
+
+// The screen's pixels inside the area that differ between two snapshots.
+std::vector<POINT> ChangedScreenPixels(HBITMAP before, HBITMAP after, const RECT& area)
+{
+    int width = 0;
+    const std::vector<uint32_t> one = ScreenRows(before, &width);
+    const std::vector<uint32_t> two = ScreenRows(after, &width);
+    std::vector<POINT> changed;
+    for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+            const size_t at = size_t(y) * width + x;
+            if ((one[at] & 0xFFFFFF) != (two[at] & 0xFFFFFF))
+                changed.push_back(POINT{x, y});
+        }
+    }
+    return changed;
+}
+
+// A bar dragged over a window: while the drag runs the screen shows it
+// inverted where it is (and only there); afterwards nothing stays inverted,
+// and the rectangle holds the last position, clamped into the bounds.
+TEST(SkinDrawHelpers, DragRectTrackerEndsOnEscapeOrRelease)
+{
+    using namespace tessel::platform;
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = CreateSolidBrush(RGB(30, 90, 200));
+    windowClass.lpszClassName = L"SkinDragTrackerTarget";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, L"SkinDragTrackerTarget", L"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SetFocus(window);
+    ProcessPendingMessages();
+    const RECT watched{60, 60, 460, 340};
+
+    struct Case {
+        const char* name;
+        BOOL solid;
+        int moveTo;    // screen x of the mouse
+        bool release;  // else Escape
+        BOOL result;
+        int left;  // the bar's last left edge
+    } cases[] = {
+        {"halftone, Escape", FALSE, 250, false, FALSE, 248},
+        {"solid, release", TRUE, 250, true, TRUE, 248},
+        {"halftone, released beyond the bounds", FALSE, 600, true, TRUE, 380},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HBITMAP before = SnapshotScreen();
+        std::vector<POINT> during;
+        RunWhenIdle([&] { InjectMouseMove(c.moveTo, 150); });
+        RunWhenIdle([&] {
+            HBITMAP now = SnapshotScreen();
+            during = ChangedScreenPixels(before, now, watched);
+            DeleteObject(now);
+            if (c.release)
+                InjectMouseButton(MouseButton::Left, false);
+            else
+                InjectKeyPress(VK_ESCAPE);
+        });
+        DragRectTracker tracker(c.solid);
+        CRect bar(200, 110, 204, 290);
+        const BOOL result = tracker.Track(window, CRect(120, 110, 380, 290), bar, CPoint(202, 150), TRUE);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(bar, CRect(c.left, 110, c.left + 4, 290));
+        // While it ran the screen showed the bar at its new place only.
+        const CRect shown(c.left, 110, c.left + 4, 290);
+        ASSERT_FALSE(during.empty());
+        for (const POINT& p : during)
+            ASSERT_TRUE(shown.PtInRect(p)) << p.x << "," << p.y;
+        EXPECT_EQ(during.size(), size_t(c.solid ? 4 * 180 : 2 * 180)) << "all pixels, or half of them";
+        ProcessPendingMessages();
+        HBITMAP after = SnapshotScreen();
+        EXPECT_TRUE(ChangedScreenPixels(before, after, watched).empty()) << "nothing stays inverted";
+        DeleteObject(after);
+        DeleteObject(before);
+        EXPECT_EQ(GetCapture(), nullptr);
+        EXPECT_TRUE(LockWindowUpdate(window)) << "the desktop's lock is lifted";
+        LockWindowUpdate(nullptr);
+    }
+    DestroyWindow(window);
+    DeleteObject(windowClass.hbrBackground);
+}
+
 }  // namespace
