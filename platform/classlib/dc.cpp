@@ -214,3 +214,50 @@ CWindowDC::~CWindowDC()
 {
     ::ReleaseDC(m_hWnd, Detach());
 }
+
+namespace {
+
+constexpr int kHimetricPerInch = 2540;
+
+int DcPixelsPerInch(HDC dc, int index)
+{
+    const int dpi = dc ? ::GetDeviceCaps(dc, index) : 0;
+    return dpi > 0 ? dpi : 96;
+}
+
+LONG ScaleRounded(LONG value, int numerator, int denominator)
+{
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    return static_cast<LONG>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
+}
+
+}  // namespace
+
+void CDC::HIMETRICtoLP(LPSIZE size) const
+{
+    size->cx = ScaleRounded(size->cx, DcPixelsPerInch(m_hAttribDC ? m_hAttribDC : m_hDC, LOGPIXELSX), kHimetricPerInch);
+    size->cy = ScaleRounded(size->cy, DcPixelsPerInch(m_hAttribDC ? m_hAttribDC : m_hDC, LOGPIXELSY), kHimetricPerInch);
+}
+
+void CDC::HIMETRICtoLP(LPPOINT point) const
+{
+    SIZE size{point->x, point->y};
+    HIMETRICtoLP(&size);
+    point->x = size.cx;
+    point->y = size.cy;
+}
+
+void CDC::LPtoHIMETRIC(LPSIZE size) const
+{
+    size->cx = ScaleRounded(size->cx, kHimetricPerInch, DcPixelsPerInch(m_hAttribDC ? m_hAttribDC : m_hDC, LOGPIXELSX));
+    size->cy = ScaleRounded(size->cy, kHimetricPerInch, DcPixelsPerInch(m_hAttribDC ? m_hAttribDC : m_hDC, LOGPIXELSY));
+}
+
+void CDC::LPtoHIMETRIC(LPPOINT point) const
+{
+    SIZE size{point->x, point->y};
+    LPtoHIMETRIC(&size);
+    point->x = size.cx;
+    point->y = size.cy;
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "classlib_internal.h"
+#include "win/classlib/print.h"
 #include "win/dialog.h"
 #include "win/module.h"
 #include "win/path.h"
@@ -226,4 +227,13 @@ int AfxMessageBox(UINT id, UINT type, UINT helpId)
         return 0;
     const std::wstring text(stored, static_cast<size_t>(length));
     return AfxMessageBox(text.c_str(), type, helpId == UINT(-1) ? id : helpId);
+}
+
+BOOL CWinApp::GetPrinterDeviceDefaults(CPrinterDefaults* defaults)
+{
+    if (defaults) {
+        defaults->hDevMode = nullptr;
+        defaults->hDevNames = nullptr;
+    }
+    return FALSE;
 }

@@ -1,7 +1,7 @@
 // The image manager's pixel services: 32-bit sections made, read, copied,
 // premultiplied, mirrored, cut and flattened; PNG and 32-bit bitmaps
 // recognised and loaded from resources and files; and the blending members
-// of CSKImageManager (the image manager's stores come with it later).
+// of CSKImageManager (its stores are in SKImageManager.h).
 #pragma once
 
 #include "win/bitmap.h"
@@ -51,28 +51,5 @@ HBITMAP ReadImageFile(LPCWSTR path, BOOL* alpha);
 BOOL RunsOnWindows2000OrLater();
 BOOL CommonControlsAtLeast6();
 
-class CSKImageManager : public CCmdTarget {
-public:
-    // Premultiplied source over the target: the system's AlphaBlend, or by
-    // hand (mirrored positions read for contexts with a layout).
-    static BOOL BlendImage(CDC* target, const CRect& targetRect, CDC* source, const CRect& sourceRect);
-    static BOOL BlendImageConstant(CDC* target, const CRect& targetRect, CDC* source, const CRect& sourceRect,
-                                   BYTE alpha);
-    static BOOL BlitTransparent(CDC* target, const CRect& targetRect, CDC* source, const CRect& sourceRect,
-                                COLORREF transparent);
-    // Source width and height 0 mean the target's.
-    static BOOL BlendBitmapArea(CDC* target, HBITMAP bitmap, int x, int y, int width, int height, int sourceX,
-                                int sourceY, int sourceWidth = 0, int sourceHeight = 0);
-    static BOOL DrawIconComposited(CDC* target, int x, int y, int width, int height, HICON icon);
-    // Luminance maps dark to light.
-    static BOOL TintDcArea(CDC* dc, const CRect& rect, COLORREF light, COLORREF dark);
-    // Grey: with gamma for contrast 0xFFFFFFFF, else the luminance pushed
-    // toward white by contrast / 255.
-    static BOOL GreyDcArea(CDC* dc, const CRect& rect, DWORD contrast = 0xFFFFFFFF);
-
-    // For tests: the hand blend even where the system's could run.
-    static void ForceManualBlendForTest(BOOL force);
-
-    static double m_dDisabledGamma;         // 0.5
-    static double m_dDisabledAlphaDivisor;  // 1.0
-};
+// CSKImageManager, with the blending members above.
+#include "app/skin/image/SKImageManager.h"

@@ -179,3 +179,36 @@ TEST(HalftoneBrush, AlternatePixelsMadeOnce)
     AfxUnlockTempMaps();
     EXPECT_NE(GetObjectType(CDC::GetHalftoneBrush()->m_hObject), 0u) << "dropping its temporary object keeps it";
 }
+
+TEST(PrintingState, HimetricAtTheDcsResolutionAndNoPrinters)
+{
+    Canvas canvas(4, 4, 0xFF000000);
+    CDC* dc = CDC::FromHandle(canvas.dc());
+    ASSERT_EQ(dc->GetDeviceCaps(LOGPIXELSX), 96);
+    struct Case {
+        LONG himetric, pixels;
+    } cases[] = {{1270, 48}, {2540, 96}, {-1270, -48}, {0, 0}, {26, 1}, {500 * 254 / 100, 48}};
+    for (const Case& c : cases) {
+        CSize size(c.himetric, c.himetric);
+        dc->HIMETRICtoLP(&size);
+        EXPECT_EQ(size, CSize(c.pixels, c.pixels)) << c.himetric;
+    }
+    CPoint point(48, -96);
+    dc->LPtoHIMETRIC(&point);
+    EXPECT_EQ(point, CPoint(1270, -2540));
+    dc->HIMETRICtoLP(&point);
+    EXPECT_EQ(point, CPoint(48, -96)) << "and back";
+    AfxUnlockTempMaps();
+
+    CPrintInfo info;
+    EXPECT_EQ(info.m_nCurPage, 1u);
+    EXPECT_EQ(info.GetMaxPage(), 0xFFFFu) << "unknown until the view says";
+    info.SetMaxPage(7);
+    EXPECT_EQ(info.GetMaxPage(), 7u);
+
+    CWinApp app(L"PrintingState");
+    CPrinterDefaults defaults{reinterpret_cast<HGLOBAL>(1), reinterpret_cast<HGLOBAL>(2)};
+    EXPECT_FALSE(app.GetPrinterDeviceDefaults(&defaults));
+    EXPECT_EQ(defaults.hDevMode, nullptr);
+    EXPECT_EQ(defaults.hDevNames, nullptr);
+}

@@ -5,7 +5,10 @@
 #include <string>
 
 #include "testing/temp_folder.h"
+#include "win/classlib/archive.h"
 #include "win/classlib/file.h"
+#include "win/classlib/shared.h"
+#include "win/clipboard.h"
 #include "win/error.h"
 
 namespace {
@@ -150,4 +153,76 @@ TEST(File, OpensReadsWritesAndReportsFailures)
     EXPECT_EQ(std::wstring(small), L"The ") << "cut to the buffer and ended";
     EXPECT_EQ(CauseOf<CFileException>([&] { CFile thrown(temp.Path(L"no/such/dir.bin").c_str(), CFile::modeRead); }),
               CFileException::badPath);
+}
+
+TEST(SharedFile, ArchiveBytesTravelThroughTheClipboard)
+{
+    const UINT format = RegisterClipboardFormatW(L"SharedFileTestFormat");
+    ASSERT_NE(format, 0u);
+    CString text(L"held in a global block");
+    {
+        CSharedFile file(GMEM_MOVEABLE, 16);
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << DWORD(0x12345678) << text;
+            for (int i = 0; i < 40; ++i)
+                ar << BYTE(i);  // past the first growth steps
+            ar.Close();
+        }
+        const ULONGLONG length = file.GetLength();
+        HGLOBAL block = file.Detach();
+        ASSERT_NE(block, nullptr);
+        EXPECT_GE(GlobalSize(block), length);
+        EXPECT_EQ(file.GetLength(), 0u) << "the block went with Detach";
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        ASSERT_TRUE(EmptyClipboard());
+        ASSERT_EQ(SetClipboardData(format, block), block);
+        ASSERT_TRUE(CloseClipboard());
+    }
+    COleDataObject data;
+    EXPECT_FALSE(data.IsDataAvailable(format)) << "not attached yet";
+    ASSERT_TRUE(data.AttachClipboard());
+    EXPECT_TRUE(data.IsDataAvailable(format));
+    EXPECT_FALSE(data.IsDataAvailable(format + 1));
+    EXPECT_EQ(data.GetGlobalData(format + 1), nullptr);
+    HGLOBAL copy = data.GetGlobalData(format);
+    ASSERT_NE(copy, nullptr);
+    {
+        CSharedFile file;
+        file.SetHandle(copy);
+        CArchive ar(&file, CArchive::load);
+        DWORD marker = 0;
+        CString read;
+        ar >> marker >> read;
+        EXPECT_EQ(marker, 0x12345678u);
+        EXPECT_EQ(read, text);
+        for (int i = 0; i < 40; ++i) {
+            BYTE b = 0;
+            ar >> b;
+            ASSERT_EQ(b, BYTE(i));
+        }
+    }  // the file frees the copy it took
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_FALSE(data.IsDataAvailable(format));
+    EXPECT_EQ(data.GetGlobalData(format), nullptr);
+}
+
+TEST(SharedFile, ABlockSetWithoutGrowthRefusesToGrow)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
+    CSharedFile file;
+    file.SetHandle(block, FALSE);
+    EXPECT_EQ(file.GetLength(), 4u);
+    file.Write("abcd", 4);
+    bool refused = false;
+    try {
+        file.Write("e", 1);
+    } catch (CMemoryException* e) {
+        e->Delete();
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(file.GetLength(), 4u);
 }

@@ -37,6 +37,12 @@ public:
     int SaveDC() { return ::SaveDC(m_hDC); }
     BOOL RestoreDC(int savedDc) { return ::RestoreDC(m_hDC, savedDc); }
     int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
+    // HIMETRIC (hundredths of a millimetre, 2540 an inch) and the DC's
+    // pixels at its LOGPIXELSX and LOGPIXELSY (96 here), rounded.
+    void HIMETRICtoLP(LPSIZE size) const;
+    void HIMETRICtoLP(LPPOINT point) const;
+    void LPtoHIMETRIC(LPSIZE size) const;
+    void LPtoHIMETRIC(LPPOINT point) const;
 
     // Objects: the previous one of the kind, as a (perhaps temporary) object.
     CGdiObject* SelectStockObject(int index);

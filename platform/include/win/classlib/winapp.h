@@ -74,6 +74,8 @@ public:
     // for reading and writing; the caller closes it. Null without a
     // registry key or when the registry refuses.
     HKEY GetAppRegistryKey();
+    // The default printer's device blocks: FALSE, there are no printers.
+    BOOL GetPrinterDeviceDefaults(struct CPrinterDefaults* defaults);
 
 private:
     CString appName_;
