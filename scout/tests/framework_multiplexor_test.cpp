@@ -321,7 +321,8 @@ TEST(FrameworkMultiplexor, GetNextHandlerKeepsValuesUnderItsOidsAndDropsRejected
 TEST(FrameworkMultiplexor, ValueTexts)
 {
     EXPECT_EQ(Narrow(FormatMACAddress(ByteValue(std::string("\x00\x1a\x2b\x3c\x4d\x5e", 6)))), "00 1A 2B 3C 4D 5E");
-    EXPECT_EQ(Narrow(FormatMACAddress(ByteValue("\xf0\x0f\x01\x10\xaa\xbb", SSNMPValue::BitString))), "F0 0F 01 10 AA BB");
+    EXPECT_EQ(Narrow(FormatMACAddress(ByteValue("\xf0\x0f\x01\x10\xaa\xbb", SSNMPValue::BitString))),
+              "F0 0F 01 10 AA BB");
     EXPECT_EQ(Narrow(FormatMACAddress(ByteValue("12345"))), "");
     EXPECT_EQ(Narrow(FormatMACAddress(SSNMPValue::makeInteger(6))), "");
 

@@ -381,7 +381,7 @@ void NotifyChanged(HWND topLevel)
             overlay.stale = RegionSet(RECT{0, 0, overlay.width, overlay.height});
             if (overlay.openCount > 0)
                 RefreshOverlayLocked(overlay);
-            }
+        }
     }
     if (Presenter* presenter = ThePresenter().presenter)
         presenter->WindowChanged(topLevel);
@@ -401,7 +401,7 @@ void NotifyDamaged(HWND topLevel, const RECT& area)
             overlay.stale.Unite(painted);
             if (overlay.openCount > 0)
                 RefreshOverlayLocked(overlay);
-            }
+        }
     }
     if (Presenter* presenter = ThePresenter().presenter)
         presenter->WindowDamaged(topLevel, area);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t kMagenta = 0xFF00FF, kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kOpaqueWhite = 0xFFFFFF,
                    kBlack = 0x000000;
-const std::vector<std::pair<uint32_t, char>> kKey = {{kMagenta, 'M'}, {kRed, 'R'},   {kGreen, 'G'},
+const std::vector<std::pair<uint32_t, char>> kKey = {{kMagenta, 'M'}, {kRed, 'R'},         {kGreen, 'G'},
                                                      {kBlue, 'B'},    {kOpaqueWhite, 'W'}, {kBlack, '.'}};
 
 // A picture from rows of letters of kKey (alpha 0, as GDI draws).
