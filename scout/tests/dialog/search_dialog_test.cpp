@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
@@ -96,8 +98,33 @@ int BitmapPixelGrey(HBITMAP bitmap, int x, int y)
 
 class SearchDialog : public ListDialogTest {
 protected:
+    // Mode 1 searches as it opens: the searches stay inside a network of
+    // the test's own.
+    void SetUp() override
+    {
+        std::string why;
+        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
+            GTEST_SKIP() << why;
+        ListDialogTest::SetUp();
+        setUp = true;
+    }
+
+    // Lets the dialog's search come to its end: the virtual clock moves on
+    // while the dialog serves its worker (at most 60 s of virtual time).
+    void FinishSearch(CBrisk2_SearcherDlg& dialog)
+    {
+        for (int step = 0; step < 1200 && (dialog.m_bSearchBusy || dialog.m_nSearchState >= 4); ++step) {
+            clock.Advance(50);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(dialog.m_bSearchBusy, 0);
+    }
+
     void TearDown() override
     {
+        if (!setUp)
+            return;
         if (out)
             GlobalFree(out);
         SetMessageBoxResponder({});
@@ -131,6 +158,7 @@ protected:
     }
 
     HGLOBAL out = nullptr;
+    bool setUp = false;
 };
 
 TEST_F(SearchDialog, ModeOneLaysItsControlsOutInPixels)
@@ -173,7 +201,15 @@ TEST_F(SearchDialog, ModeOneLaysItsControlsOutInPixels)
         EXPECT_EQ(WindowText(dialog->GetDlgItem(1007)), L"Add");
         EXPECT_EQ(WindowText(dialog->GetDlgItem(1012)), L"Cancel");
         EXPECT_EQ(WindowText(dialog->GetDlgItem(9006)), L"SNMP settings");
+        // The automatic search (nothing to find here) comes to its end.
+        FinishSearch(*dialog);
         EXPECT_EQ(WindowText(dialog->GetDlgItem(1014)), L"Search");
+        EXPECT_EQ(dialog->m_nSearchState, 1);
+        EXPECT_EQ(dialog->m_bIdle, 1);
+        EXPECT_TRUE(dialog->GetDlgItem(1012)->IsWindowEnabled());
+        EXPECT_TRUE(dialog->GetDlgItem(9006)->IsWindowEnabled());
+        EXPECT_FALSE(dialog->GetDlgItem(1007)->IsWindowEnabled()) << "nothing checked";
+        EXPECT_EQ(dialog->m_bAddressTabAvailable + dialog->m_bRangeTabAvailable, 2);
         EXPECT_EQ(WindowText(dialog->GetDlgItem(9005)),
                   L"Previously added/installed device does not show up in the search result.");
 
