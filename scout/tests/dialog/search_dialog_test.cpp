@@ -664,6 +664,63 @@ TEST_F(SearchDialog, MessagesGoToTheHandlerFirstThenIntoABoxWithTheModesCaption)
     }
 }
 
+TEST_F(SearchDialog, TheAddressSearchRefusesAnEmptyFieldAndNamesAnAddressItCannotIdentify)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* address;
+        bool handler;
+        const wchar_t* event;
+        const wchar_t* box;  // null: no box of the dialog's own
+        const wchar_t* documentAddress;
+    };
+    const Case cases[] = {
+        {"empty, no handler", L"", false, nullptr, L"Input IP address.", nullptr},
+        {"empty, handled", L"", true, L"iptext1.onempty", nullptr, nullptr},
+        {"a broadcast address is not searched", L"10.77.0.255", false, nullptr,
+         L"The \"10.77.0.255\" device cannot be identified.", L"10.77.0.255"},
+        {"handled", L"10.77.0.255", true, L"iptext1.Invalid", nullptr, L"10.77.0.255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMessageBoxes();
+        SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
+        Handler handler;
+        handler.handles = true;
+        auto dialog = Make(kModeOne, "EN", c.handler ? &handler : nullptr);
+        Show(*dialog, {[&] {
+            FinishSearch(*dialog);
+            dialog->m_nSearchMode = dialog->m_nSearchState = 2;
+            dialog->ShowIpAddressPanel();
+            dialog->m_editAddress.SetWindowText(c.address);
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+            FinishSearch(*dialog);
+            EXPECT_EQ(dialog->m_nSearchState, 2);
+            EXPECT_EQ(WindowText(&dialog->m_btnSearchAddress), L"Search");
+            EXPECT_EQ(dialog->m_editAddress.m_bEnabledLook, 1);
+            const std::vector<MessageBoxRecord> boxes = MessageBoxes();
+            ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
+            if (c.box) {
+                EXPECT_EQ(boxes[0].text, c.box);
+                EXPECT_EQ(boxes[0].caption, L"Add Device");
+                EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
+            }
+            if (c.event)
+                EXPECT_NE(std::find(handler.events.begin(), handler.events.end(), c.event), handler.events.end());
+            if (c.documentAddress) {
+                ASSERT_NE(out, nullptr);
+                const std::wstring document = static_cast<const wchar_t*>(out);
+                EXPECT_NE(document.find(std::wstring(L"<ipaddress>") + c.documentAddress), std::wstring::npos)
+                    << document;
+            }
+        }});
+        if (out) {
+            GlobalFree(out);
+            out = nullptr;
+        }
+    }
+}
+
 TEST_F(SearchDialog, ModeZeroOpensShowsNoModeAndClosesThroughTheSystemMenu)
 {
     SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
