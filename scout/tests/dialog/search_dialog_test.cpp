@@ -18,6 +18,7 @@
 #include "tessel/gdi.h"
 #include "tessel/handle.h"
 #include "testing/image_compare.h"
+#include "testing/temp_folder.h"
 #include "win/globalmem.h"
 
 using namespace tessel::platform;
@@ -105,6 +106,10 @@ protected:
         std::string why;
         if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
             GTEST_SKIP() << why;
+        // The dialog's modal guard is a named mutex: named objects of this
+        // test stay in a runtime folder of its own, away from tests that run
+        // beside it.
+        setenv("XDG_RUNTIME_DIR", runtime.Native().c_str(), 1);
         ListDialogTest::SetUp();
         setUp = true;
     }
@@ -130,7 +135,10 @@ protected:
         SetMessageBoxResponder({});
         ClearMessageBoxes();
         ListDialogTest::TearDown();
+        unsetenv("XDG_RUNTIME_DIR");
     }
+
+    TempFolder runtime;
 
     std::unique_ptr<RecordingDialog> Make(const wchar_t* options = kModeOne, const char* code = "EN",
                                           IAppHandler* handler = nullptr)
@@ -139,8 +147,12 @@ protected:
     }
 
     // The steps, then the dialog closed with IDCANCEL as it is (nothing written).
-    void Show(CBrisk2_SearcherDlg& dialog, std::vector<std::function<void()>> steps)
+    // Unless asked not to, the search that mode 1 starts as it opens ends
+    // before the first step, so that its end meets no step half-way.
+    void Show(CBrisk2_SearcherDlg& dialog, std::vector<std::function<void()>> steps, bool settled = true)
     {
+        if (settled)
+            RunWhenIdle([this, &dialog] { FinishSearch(dialog); });
         for (auto& step : steps)
             RunWhenIdle(std::move(step));
         RunWhenIdle([&dialog] { dialog.EndDialog(IDCANCEL); });
@@ -233,7 +245,8 @@ TEST_F(SearchDialog, ModeOneLaysItsControlsOutInPixels)
         EXPECT_EQ(dialog->m_nAddColumnWidths[4], 146);
         EXPECT_TRUE(dialog->m_listCtrl.GetExtendedStyle() & LVS_EX_CHECKBOXES);
         EXPECT_TRUE(dialog->m_listCtrl.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
-    }});
+    }},
+         false);  // what shows while the first search runs
     // The automatic Search Now is pressed as the dialog starts.
     EXPECT_EQ(std::count(dialog->commands.begin(), dialog->commands.end(), 1014), 1);
 }
@@ -800,6 +813,9 @@ TEST_F(SearchDialog, PicturesOfModeOneWithFiveRowsAndAHoveredPanel)
         UseTestFontForAllFaces(look.testFont);
         auto dialog = Make(kModeOne, look.code);
         Show(*dialog, {[&] {
+                           // The search that mode 1 starts as it opens ends first, so
+                           // that its end does not meet the hover below.
+                           FinishSearch(*dialog);
                            AddRows(*dialog, 5);
                            dialog->m_listCtrl.SetItemCheck(1, true);
                            dialog->m_listCtrl.SetItemCheck(3, true);
@@ -866,6 +882,7 @@ TEST_F(SearchDialog, AddWritesTheCheckedDevicesAndClosesWithOk)
         RunWhenIdle([&] {
             CBrisk2_SearcherDlg* dialog = ShownDialog();
             ASSERT_NE(dialog, nullptr);
+            FinishSearch(*dialog);  // its end re-lists the rows
             AddRows(*dialog, 3);
             for (int row : c.checked)
                 dialog->m_listCtrl.SetItemCheck(row, true);
