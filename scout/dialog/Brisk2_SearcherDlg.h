@@ -18,6 +18,7 @@
 #include "scout/service/PrinterInfo.h"
 #include "win/classlib/classlib.h"
 #include "win/cstring.h"
+#include "win/thread.h"
 #include "win/xmldom.h"
 
 class HFWrapper;
@@ -39,6 +40,10 @@ int CompareDeviceMacAddress(MacCheckRecord* check, const wchar_t* community);
 // The dialog's template and its private message.
 constexpr UINT IDD_SEARCH_DIALOG = 5000;
 constexpr UINT WM_SEARCH_MESSAGE = WM_USER + 8978;
+// A search worker's request to the dialog's thread (wParam the request,
+// lParam its argument): the list, the controls and the timers are the
+// dialog thread's alone.
+constexpr UINT WM_SEARCH_CALL = WM_USER + 8979;
 
 class CBrisk2_SearcherDlg : public CDialog {
     DECLARE_DYNAMIC(CBrisk2_SearcherDlg)
@@ -242,6 +247,21 @@ public:
     // The separator images at x 231 and 476 for the mode and the mouse.
     void SeparatorImages(HBITMAP* a, HBITMAP* b) const;
 
+    // Searching (SearchThreads.cpp). BeginSearch and EndSearch may be called
+    // from a worker: they run on the dialog's thread.
+    void BeginSearch(const int* kind = nullptr);
+    void EndSearch();
+    void SetStatusText(CString text);
+    CString GetSNMPCommunityKey() const { return m_strSnmpCommunityKey; }
+    // The status line and the busy indicator for the selected mode.
+    void PlaceStatusLine();
+    static DWORD WINAPI ThreadSearchPrinter_UpdateOnce(LPVOID dialog);
+    static DWORD WINAPI ThreadSearchIPAddress(LPVOID dialog);
+    // Waits for the search's worker (which waits for its helpers) to end,
+    // serving the messages it sends meanwhile.
+    void JoinSearchThread();
+    INT_PTR DoModal() override;
+
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
@@ -265,6 +285,11 @@ protected:
     afx_msg LRESULT OnMouseHoverMsg(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnMouseLeaveMsg(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+    afx_msg void OnBnClickedButtonAutomaticSearch();
+    afx_msg void OnBnClickedSearchIpAddress();
+    afx_msg LRESULT OnSearchMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSearchCall(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -299,6 +324,17 @@ private:
     bool FindByAddress(const CString& text, const CString& community, bool fullInfo, PrinterInfo& record);
     bool FindUsbPort(const CString& upperPort, const CString& community, PrinterInfo& record);
     void NewSearchFunctor();
+    // The common start of a search from its button (false: a thread could
+    // not be started) and the common stop.
+    bool StartSearch(CButton& button, UINT tabId, LPTHREAD_START_ROUTINE worker);
+    void StopSearch(CButton& button);
+    // A request of a worker, handled on the dialog's thread (0 when the
+    // window is gone).
+    LRESULT CallDialog(WPARAM request, LPARAM argument);
+    bool OnDialogThread() const;
+    // A filtered device of a worker into the list: the login state on the
+    // worker, the rows on the dialog's thread.
+    void IntakeFromWorker(PrinterInfo& record, int select);
 
 public:
     // The object's state: the dialog's worker threads (and tests) read it.
@@ -379,7 +415,7 @@ public:
     // and the search's state: 1 to 3 idle in that mode, 4 searching, 5
     // stopping.
     int m_nSearchMode = 1;
-    int m_nSearchState = 1;
+    std::atomic<int> m_nSearchState{1};
     int m_bSearchBusy = 0;
     int m_bAutoTabAvailable = 1;
     int m_bAddressTabAvailable = 1;
@@ -473,6 +509,14 @@ public:
     HFWrapper* m_pWrapper = nullptr;
     NetForEachFunctor* m_pSearchFunctor = nullptr;
     NetForEachFunctor* m_pRangeFunctor = nullptr;
+    // The running search's worker, joined before the next search starts and
+    // before the window goes; the window and the thread it belongs to, as
+    // the workers see them; the address the address search looks up.
+    HANDLE m_hSearchThread = nullptr;
+    HWND m_hSearchWindow = nullptr;
+    DWORD m_dwDialogThread = 0;
+    CString m_strSearchAddress;
+    bool m_bClosing = false;
 
 private:
     bool m_bComInitialized = false;

@@ -44,6 +44,11 @@ ON_BN_CLICKED(1112, &CBrisk2_SearcherDlg::OnBnClickedSave)
 ON_BN_CLICKED(9002, &CBrisk2_SearcherDlg::OnBnClickedSelDelete)
 ON_WM_SETCURSOR()
 ON_BN_CLICKED(1008, &CBrisk2_SearcherDlg::OnBnClickedSave)
+ON_BN_CLICKED(1014, &CBrisk2_SearcherDlg::OnBnClickedButtonAutomaticSearch)
+ON_BN_CLICKED(1011, &CBrisk2_SearcherDlg::OnBnClickedSearchIpAddress)
+ON_MESSAGE(WM_SEARCH_MESSAGE, &CBrisk2_SearcherDlg::OnSearchMessage)
+ON_MESSAGE(WM_SEARCH_CALL, &CBrisk2_SearcherDlg::OnSearchCall)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 void CBrisk2_SearcherDlg::DoDataExchange(CDataExchange* dx)
@@ -88,6 +93,8 @@ void CBrisk2_SearcherDlg::DoDataExchange(CDataExchange* dx)
 BOOL CBrisk2_SearcherDlg::OnInitDialog()
 {
     HalvernFramework::Logger::ConfigureFromFile(L"./WinDebugAndFile.cfg");
+    m_dwDialogThread = GetCurrentThreadId();
+    m_bClosing = false;
     CDialog::OnInitDialog();
     InitLayoutRects();
     ApplyTextFonts();

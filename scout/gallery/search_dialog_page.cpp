@@ -8,15 +8,19 @@
 // The language code defaults to "EN". The modal result and the document the
 // dialog wrote are printed, and the document is freed. With --snapshot the
 // dialog is saved with its frame once it shows and then cancelled (with
-// --stay it stays until it is closed).
+// --stay it stays until it is closed); the dialog searches as it opens, and
+// the picture is taken once that search has ended. Run it in a network of
+// its own (tools/ui-demo does): the search broadcasts.
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "gallery_page.h"
 #include "scout/service/ScoutDlg.h"
 #include "tessel/ui.h"
+#include "win/clock.h"
 #include "win/controls.h"
 #include "win/input.h"
 #include "win/module.h"
@@ -93,8 +97,17 @@ int RunSearchDialogPage(const PageContext& context)
     if (!context.snapshot.empty() && !context.stay)
         tessel::platform::UseHeadlessScreen();
     bool saved = true;
-    tessel::platform::RunWhenIdle([&] {
+    // The picture is taken once the automatic search has ended: Cancel is
+    // enabled again (at most about 60 s).
+    int searchSteps = 0;
+    std::function<void()> takePicture = [&] {
         HWND dialog = GetActiveWindow();
+        HWND cancel = GetDlgItem(dialog, 1012);
+        if (cancel && !IsWindowEnabled(cancel) && ++searchSteps < 1200) {
+            Sleep(50);
+            tessel::platform::RunWhenIdle(takePicture);
+            return;
+        }
         UpdateWindow(dialog);
         tessel::platform::FlushPresenter();
         if (!context.snapshot.empty()) {
@@ -106,7 +119,8 @@ int RunSearchDialogPage(const PageContext& context)
         }
         std::printf("ready\n");
         std::fflush(stdout);
-    });
+    };
+    tessel::platform::RunWhenIdle(takePicture);
     GalleryHost host;
     int modal = 0;
     HGLOBAL document = nullptr;

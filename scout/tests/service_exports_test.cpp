@@ -29,7 +29,9 @@ namespace {
 
 using Exports = ScoutDlgExports;
 
-class ExportTable : public ScoutDlgHost {};
+// The dialog exports open the dialog in mode 1, which searches as it opens:
+// the tests run in a network of their own.
+class ExportTable : public NetworkScoutDlgHost {};
 
 // One debugger line that names the export.
 int LinesNaming(const tessel::platform::DebugOutputCapture& capture, const std::wstring& name)

@@ -2,12 +2,18 @@
 // window shows what the headless run saves, left to right and right to left.
 #include <gtest/gtest.h>
 
+#include "sim/harness/TestNetwork.h"
 #include "testing/x11_screen.h"
 
 namespace {
 
 TEST(SearchDialogOnX11, TheDialogShowsAsHeadless)
 {
+    // The dialog searches as it opens: the gallery (and its X server) run in
+    // a network of the test's own.
+    std::string why;
+    if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
+        GTEST_SKIP() << why;
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .title = "Add Device"}));
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .options = {"--lang", "HB"}, .title = "Add Device"}));
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
@@ -16,6 +18,7 @@
 #include "tessel/gdi.h"
 #include "tessel/handle.h"
 #include "testing/image_compare.h"
+#include "testing/temp_folder.h"
 #include "win/globalmem.h"
 
 using namespace tessel::platform;
@@ -96,14 +99,46 @@ int BitmapPixelGrey(HBITMAP bitmap, int x, int y)
 
 class SearchDialog : public ListDialogTest {
 protected:
+    // Mode 1 searches as it opens: the searches stay inside a network of
+    // the test's own.
+    void SetUp() override
+    {
+        std::string why;
+        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
+            GTEST_SKIP() << why;
+        // The dialog's modal guard is a named mutex: named objects of this
+        // test stay in a runtime folder of its own, away from tests that run
+        // beside it.
+        setenv("XDG_RUNTIME_DIR", runtime.Native().c_str(), 1);
+        ListDialogTest::SetUp();
+        setUp = true;
+    }
+
+    // Lets the dialog's search come to its end: the virtual clock moves on
+    // while the dialog serves its worker (at most 60 s of virtual time).
+    void FinishSearch(CBrisk2_SearcherDlg& dialog)
+    {
+        for (int step = 0; step < 1200 && (dialog.m_bSearchBusy || dialog.m_nSearchState >= 4); ++step) {
+            clock.Advance(50);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(dialog.m_bSearchBusy, 0);
+    }
+
     void TearDown() override
     {
+        if (!setUp)
+            return;
         if (out)
             GlobalFree(out);
         SetMessageBoxResponder({});
         ClearMessageBoxes();
         ListDialogTest::TearDown();
+        unsetenv("XDG_RUNTIME_DIR");
     }
+
+    TempFolder runtime;
 
     std::unique_ptr<RecordingDialog> Make(const wchar_t* options = kModeOne, const char* code = "EN",
                                           IAppHandler* handler = nullptr)
@@ -112,8 +147,12 @@ protected:
     }
 
     // The steps, then the dialog closed with IDCANCEL as it is (nothing written).
-    void Show(CBrisk2_SearcherDlg& dialog, std::vector<std::function<void()>> steps)
+    // Unless asked not to, the search that mode 1 starts as it opens ends
+    // before the first step, so that its end meets no step half-way.
+    void Show(CBrisk2_SearcherDlg& dialog, std::vector<std::function<void()>> steps, bool settled = true)
     {
+        if (settled)
+            RunWhenIdle([this, &dialog] { FinishSearch(dialog); });
         for (auto& step : steps)
             RunWhenIdle(std::move(step));
         RunWhenIdle([&dialog] { dialog.EndDialog(IDCANCEL); });
@@ -131,6 +170,7 @@ protected:
     }
 
     HGLOBAL out = nullptr;
+    bool setUp = false;
 };
 
 TEST_F(SearchDialog, ModeOneLaysItsControlsOutInPixels)
@@ -173,7 +213,15 @@ TEST_F(SearchDialog, ModeOneLaysItsControlsOutInPixels)
         EXPECT_EQ(WindowText(dialog->GetDlgItem(1007)), L"Add");
         EXPECT_EQ(WindowText(dialog->GetDlgItem(1012)), L"Cancel");
         EXPECT_EQ(WindowText(dialog->GetDlgItem(9006)), L"SNMP settings");
+        // The automatic search (nothing to find here) comes to its end.
+        FinishSearch(*dialog);
         EXPECT_EQ(WindowText(dialog->GetDlgItem(1014)), L"Search");
+        EXPECT_EQ(dialog->m_nSearchState, 1);
+        EXPECT_EQ(dialog->m_bIdle, 1);
+        EXPECT_TRUE(dialog->GetDlgItem(1012)->IsWindowEnabled());
+        EXPECT_TRUE(dialog->GetDlgItem(9006)->IsWindowEnabled());
+        EXPECT_FALSE(dialog->GetDlgItem(1007)->IsWindowEnabled()) << "nothing checked";
+        EXPECT_EQ(dialog->m_bAddressTabAvailable + dialog->m_bRangeTabAvailable, 2);
         EXPECT_EQ(WindowText(dialog->GetDlgItem(9005)),
                   L"Previously added/installed device does not show up in the search result.");
 
@@ -197,7 +245,8 @@ TEST_F(SearchDialog, ModeOneLaysItsControlsOutInPixels)
         EXPECT_EQ(dialog->m_nAddColumnWidths[4], 146);
         EXPECT_TRUE(dialog->m_listCtrl.GetExtendedStyle() & LVS_EX_CHECKBOXES);
         EXPECT_TRUE(dialog->m_listCtrl.GetExtendedStyle() & LVS_EX_FULLROWSELECT);
-    }});
+    }},
+         false);  // what shows while the first search runs
     // The automatic Search Now is pressed as the dialog starts.
     EXPECT_EQ(std::count(dialog->commands.begin(), dialog->commands.end(), 1014), 1);
 }
@@ -628,6 +677,63 @@ TEST_F(SearchDialog, MessagesGoToTheHandlerFirstThenIntoABoxWithTheModesCaption)
     }
 }
 
+TEST_F(SearchDialog, TheAddressSearchRefusesAnEmptyFieldAndNamesAnAddressItCannotIdentify)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* address;
+        bool handler;
+        const wchar_t* event;
+        const wchar_t* box;  // null: no box of the dialog's own
+        const wchar_t* documentAddress;
+    };
+    const Case cases[] = {
+        {"empty, no handler", L"", false, nullptr, L"Input IP address.", nullptr},
+        {"empty, handled", L"", true, L"iptext1.onempty", nullptr, nullptr},
+        {"a broadcast address is not searched", L"10.77.0.255", false, nullptr,
+         L"The \"10.77.0.255\" device cannot be identified.", L"10.77.0.255"},
+        {"handled", L"10.77.0.255", true, L"iptext1.Invalid", nullptr, L"10.77.0.255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMessageBoxes();
+        SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
+        Handler handler;
+        handler.handles = true;
+        auto dialog = Make(kModeOne, "EN", c.handler ? &handler : nullptr);
+        Show(*dialog, {[&] {
+            FinishSearch(*dialog);
+            dialog->m_nSearchMode = dialog->m_nSearchState = 2;
+            dialog->ShowIpAddressPanel();
+            dialog->m_editAddress.SetWindowText(c.address);
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+            FinishSearch(*dialog);
+            EXPECT_EQ(dialog->m_nSearchState, 2);
+            EXPECT_EQ(WindowText(&dialog->m_btnSearchAddress), L"Search");
+            EXPECT_EQ(dialog->m_editAddress.m_bEnabledLook, 1);
+            const std::vector<MessageBoxRecord> boxes = MessageBoxes();
+            ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
+            if (c.box) {
+                EXPECT_EQ(boxes[0].text, c.box);
+                EXPECT_EQ(boxes[0].caption, L"Add Device");
+                EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
+            }
+            if (c.event)
+                EXPECT_NE(std::find(handler.events.begin(), handler.events.end(), c.event), handler.events.end());
+            if (c.documentAddress) {
+                ASSERT_NE(out, nullptr);
+                const std::wstring document = static_cast<const wchar_t*>(out);
+                EXPECT_NE(document.find(std::wstring(L"<ipaddress>") + c.documentAddress), std::wstring::npos)
+                    << document;
+            }
+        }});
+        if (out) {
+            GlobalFree(out);
+            out = nullptr;
+        }
+    }
+}
+
 TEST_F(SearchDialog, ModeZeroOpensShowsNoModeAndClosesThroughTheSystemMenu)
 {
     SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
@@ -707,6 +813,9 @@ TEST_F(SearchDialog, PicturesOfModeOneWithFiveRowsAndAHoveredPanel)
         UseTestFontForAllFaces(look.testFont);
         auto dialog = Make(kModeOne, look.code);
         Show(*dialog, {[&] {
+                           // The search that mode 1 starts as it opens ends first, so
+                           // that its end does not meet the hover below.
+                           FinishSearch(*dialog);
                            AddRows(*dialog, 5);
                            dialog->m_listCtrl.SetItemCheck(1, true);
                            dialog->m_listCtrl.SetItemCheck(3, true);
@@ -773,6 +882,7 @@ TEST_F(SearchDialog, AddWritesTheCheckedDevicesAndClosesWithOk)
         RunWhenIdle([&] {
             CBrisk2_SearcherDlg* dialog = ShownDialog();
             ASSERT_NE(dialog, nullptr);
+            FinishSearch(*dialog);  // its end re-lists the rows
             AddRows(*dialog, 3);
             for (int row : c.checked)
                 dialog->m_listCtrl.SetItemCheck(row, true);

@@ -202,6 +202,12 @@ void ScoutDlgHost::SetUp()
     std::filesystem::current_path(folder);
     setenv("TESSEL_REGISTRY", (folder + "/registry.db").c_str(), 1);
     setenv("XDG_DATA_HOME", dataFolder.c_str(), 1);
+    // Named objects (the dialog's modal guard) stay in a runtime folder of
+    // this test's own, away from tests that run beside it.
+    const std::string runtime = folder + "/run";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     tessel::platform::SetRegistryDatabase(nullptr);
     m_handles = tessel::platform::OpenHandleCount();
 }
@@ -214,6 +220,7 @@ void ScoutDlgHost::TearDown()
     EXPECT_EQ(tessel::platform::OpenHandleCount(), m_handles);
     unsetenv("TESSEL_REGISTRY");
     unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
     tessel::platform::SetRegistryDatabase(nullptr);
     std::filesystem::current_path(m_previousFolder);
     std::error_code ignored;

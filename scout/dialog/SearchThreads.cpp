@@ -1,0 +1,513 @@
+// The search dialog's searches: Search Now and the search by address, their
+// worker threads, the start and stop of a search from its button, the status
+// line and the device-not-identified message.
+//
+// The workers never touch a window themselves: BeginSearch, EndSearch, the
+// list's layout and the rows of each found device are requests sent to the
+// dialog (WM_SEARCH_CALL), which its thread handles one at a time, in the
+// order the worker sends them. The dialog waits for the worker before the
+// next search starts and before its window goes, serving those requests
+// meanwhile; the Search Now worker waits for its additional-info threads
+// before it frees the records they fill.
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/framework/Cmn/Common/SLogger.h"
+#include "scout/service/HFWrapper.h"
+#include "scout/service/VendorName.h"
+#include "win/clock.h"
+#include "win/com.h"
+#include "win/event.h"
+#include "win/handle.h"
+#include "win/thread.h"
+#include "win/wait.h"
+
+namespace {
+
+// The requests of WM_SEARCH_CALL.
+enum SearchRequest : WPARAM {
+    kSearchBegin = 1,
+    kSearchEnd,
+    kSearchLayout,
+    kSearchIntake,
+    kSearchIntakeSelected,
+};
+
+constexpr UINT_PTR kSearchBusyTimer = 1002;
+constexpr UINT kSearchBusyPeriod = 100;
+constexpr UINT kSearchStoppingPeriod = 200;
+constexpr DWORD kSearchStatusPause = 50;
+// The collection waits this long at most for an additional-info thread to
+// report before it looks at the stop flag again.
+constexpr DWORD kSearchReportWait = 250;
+// A worker's helpers and the worker itself end within these bounds (each
+// SNMP query of theirs is bounded by the framework's time-outs).
+constexpr DWORD kSearchHelperWait = 60000;
+constexpr DWORD kSearchJoinWait = 90000;
+constexpr DWORD kSearchJoinStep = 10;
+constexpr const wchar_t* kSearchMacColumn = L"1.3.6.1.2.1.2.2.1.6";
+constexpr int kSearchStatusKind = 5;
+
+// One network record of a Search Now and its additional-info thread.
+struct AdditionalInfoJob {
+    PrinterInfo* record = nullptr;
+    HANDLE reported = nullptr;  // set once the record is ready
+    HANDLE thread = nullptr;
+};
+
+bool SearchRecordReady(PrinterInfo& record)
+{
+    return std::atomic_ref<bool>(record.infoready).load(std::memory_order_acquire);
+}
+
+void SetSearchRecordReady(PrinterInfo& record, bool ready)
+{
+    std::atomic_ref<bool>(record.infoready).store(ready, std::memory_order_release);
+}
+
+DWORD WINAPI ThreadGetAdditionalInfo(LPVOID argument)
+{
+    auto* job = static_cast<AdditionalInfoJob*>(argument);
+    PrinterInfo& record = *job->record;
+    {
+        HFWrapper wrapper;
+        if (record.macaddress.IsEmpty())
+            record.macaddress = wrapper.GetMacAddressByWalk(record.ipaddress, GetVendorName(), kSearchMacColumn);
+        if (!record.macaddress.IsEmpty()) {
+            if (record.deviceid.Find(L"EXT") >= 0 && record.ext.IsEmpty())
+                wrapper.GetExtInfo(&record.ext, record.ipaddress);
+            if (record.status.IsEmpty())
+                wrapper.GetNetworkInfo(record.ipaddress, &record.status, kSearchStatusKind);
+        }
+    }
+    SetSearchRecordReady(record, true);
+    SetEvent(job->reported);
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The dialog's side
+
+bool CBrisk2_SearcherDlg::OnDialogThread() const
+{
+    return m_dwDialogThread == 0 || GetCurrentThreadId() == m_dwDialogThread;
+}
+
+LRESULT CBrisk2_SearcherDlg::CallDialog(WPARAM request, LPARAM argument)
+{
+    if (OnDialogThread())
+        return OnSearchCall(request, argument);
+    // A window that went answers 0 at once.
+    return m_hSearchWindow ? ::SendMessageW(m_hSearchWindow, WM_SEARCH_CALL, request, argument) : 0;
+}
+
+void CBrisk2_SearcherDlg::PlaceStatusLine()
+{
+    const int y0 = m_nSearchAreaTop;
+    CRect status(93, 131, 350, 155);
+    CPoint busy(52, 122);
+    if (m_nSearchMode == 3) {
+        if (m_wLangId == 1031) {
+            status = CRect(42, 131, 300, 155);
+            busy = CPoint(10, 122);
+        } else if (m_wLangId == 1036) {
+            status = CRect(60, 131, 300, 155);
+            busy = CPoint(22, 122);
+        } else {
+            status = CRect(93, 131, 285, 155);
+        }
+    }
+    status.OffsetRect(0, y0);
+    busy.Offset(0, y0);
+    m_rcStatusText = status;
+    m_ptBusyIcon = busy;
+    m_rcBusy = CRect(busy.x, busy.y, busy.x + 32, busy.y + 32);
+}
+
+void CBrisk2_SearcherDlg::SetStatusText(CString text)
+{
+    m_strStatusText = text;
+    Sleep(kSearchStatusPause);
+    if (m_hWnd)
+        InvalidateRect(&m_rcStatusText, FALSE);
+}
+
+bool CBrisk2_SearcherDlg::StartSearch(CButton& button, UINT tabId, LPTHREAD_START_ROUTINE worker)
+{
+    // The worker of the search before may still free what it found.
+    JoinSearchThread();
+    m_pWrapper->SetCancel(false);
+    button.SetWindowText(Text(9029));
+    for (int id : {1008, 9001, 1007, 1012, 9006}) {
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(FALSE);
+    }
+    m_bSearchRunning = 1;
+    m_nSearchState = 4;
+    m_bAutoTabAvailable = tabId == 1061;
+    m_bAddressTabAvailable = tabId == 1062;
+    m_bRangeTabAvailable = tabId == 1063;
+    InvalidateRect(&m_rcPanelStrip, FALSE);
+    if (tabId == 1061)
+        NewSearchFunctor();
+    m_hSearchWindow = m_hWnd;
+    m_hSearchThread = CreateThread(nullptr, 0, worker, this, 0, nullptr);
+    if (!m_hSearchThread) {
+        // Nothing searches: the search ends as it began.
+        EndSearch();
+        return false;
+    }
+    Invalidate(FALSE);
+    return true;
+}
+
+void CBrisk2_SearcherDlg::StopSearch(CButton& button)
+{
+    button.EnableWindow(FALSE);
+    m_nSearchState = 5;
+    SetTimer(kSearchBusyTimer, kSearchStoppingPeriod, nullptr);
+    m_bSearchRunning = 0;
+    m_pWrapper->SetCancel(true);
+    if (&button == &m_btnSearchAddress)
+        m_editAddress.SetFocus();
+    Invalidate(FALSE);
+}
+
+void CBrisk2_SearcherDlg::OnBnClickedButtonAutomaticSearch()
+{
+    m_btnModeSearchNow.SetFocus();
+    UpdateData(TRUE);
+    PlaceStatusLine();
+    if (m_bSearchRunning)
+        StopSearch(m_btnSearchNow);
+    else
+        StartSearch(m_btnSearchNow, 1061, &CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce);
+}
+
+void CBrisk2_SearcherDlg::OnBnClickedSearchIpAddress()
+{
+    m_btnModeAddress.SetFocus();
+    UpdateData(TRUE);
+    PlaceStatusLine();
+    CString address;
+    m_editAddress.GetWindowText(address);
+    if (address.IsEmpty()) {
+        ShowMessageBox(L"iptext1.onempty", Text(9010), MB_ICONEXCLAMATION);
+        m_editAddress.SetEnabledLook(1);
+        m_editAddress.SetFocus();
+        return;
+    }
+    if (m_bSearchRunning) {
+        StopSearch(m_btnSearchAddress);
+        return;
+    }
+    // The worker searches the text read here.
+    m_strSearchAddress = address;
+    m_editAddress.SetEnabledLook(0);
+    StartSearch(m_btnSearchAddress, 1062, &CBrisk2_SearcherDlg::ThreadSearchIPAddress);
+}
+
+void CBrisk2_SearcherDlg::BeginSearch(const int* kind)
+{
+    (void)kind;
+    if (!OnDialogThread()) {
+        CallDialog(kSearchBegin, 0);
+        return;
+    }
+    m_listCtrl.SetSearching(1);
+    m_listCtrl.EnableHeaderCheck(false);
+    m_bIdle = 0;
+    m_btnAdvance.EnableWindow(FALSE);
+    m_bSearchBusy = 1;
+    SetTimer(kSearchBusyTimer, kSearchBusyPeriod, nullptr);
+    if (m_nSearchMode != 2) {
+        m_listCtrl.DeleteAllItems();
+        m_pListItems->clear();
+        // The header's check-all box unchecked.
+        if (m_listCtrl.m_header.m_hWnd) {
+            HDITEMW box{};
+            box.mask = HDI_IMAGE;
+            box.iImage = 1;
+            m_listCtrl.m_header.SetItem(0, &box);
+        }
+        for (PrinterInfo record : m_printerList) {
+            int index = -1;
+            InputPrinterInfo(&record, &index, 1, 0, 1);
+        }
+        for (int row = 0; row < static_cast<int>(m_printerList.size()); ++row)
+            m_listCtrl.SetItemCheck(row, true);
+        CRect area;
+        m_listCtrl.GetWindowRect(&area);
+        ScreenToClient(&area);
+        InvalidateRect(&area, FALSE);
+    }
+    InvalidateRect(&m_rcDescription, FALSE);
+}
+
+void CBrisk2_SearcherDlg::EndSearch()
+{
+    if (!OnDialogThread()) {
+        CallDialog(kSearchEnd, 0);
+        return;
+    }
+    m_listCtrl.EnableHeaderCheck(true);
+    m_bSearchBusy = 0;
+    KillTimer(kSearchBusyTimer);
+    m_bAutoTabAvailable = m_bAddressTabAvailable = m_bRangeTabAvailable = 1;
+    m_bSearchRunning = 0;
+    m_bIdle = 1;
+    m_nSearchState = m_nSearchMode;
+    if (m_nSearchMode == 3)
+        Invalidate(TRUE);
+    else
+        InvalidateRect(&m_rcSearchArea, FALSE);
+    CheckbtnEnableState();
+    for (CButton* button : {&m_btnSearchNow, &m_btnSearchAddress, &m_btnSearchRange}) {
+        button->SetWindowText(Text(9007));
+        button->EnableWindow(TRUE);
+    }
+    m_editAddress.SetEnabledLook(1);
+    for (CWnd* control :
+         {static_cast<CWnd*>(&m_ipRangeStart), static_cast<CWnd*>(&m_ipRangeEnd), static_cast<CWnd*>(&m_btnCancel),
+          static_cast<CWnd*>(&m_btnOption), static_cast<CWnd*>(&m_btnAdvance)})
+        control->EnableWindow(TRUE);
+    m_listCtrl.SetSearching(0);
+}
+
+LRESULT CBrisk2_SearcherDlg::OnSearchCall(WPARAM wParam, LPARAM lParam)
+{
+    // A closing window takes no more requests: the worker winds down.
+    if (m_bClosing || !m_hWnd)
+        return 0;
+    switch (wParam) {
+    case kSearchBegin:
+        BeginSearch();
+        break;
+    case kSearchEnd:
+        EndSearch();
+        break;
+    case kSearchLayout:
+        AdjustListLayout();
+        break;
+    case kSearchIntake:
+    case kSearchIntakeSelected: {
+        auto* record = reinterpret_cast<PrinterInfo*>(lParam);
+        int index = ChackOverlap(record);
+        // The login state was decided on the worker.
+        InputPrinterInfo(record, &index, 0, wParam == kSearchIntakeSelected ? 1 : 0, 1);
+        InvalidateRect(&m_rcCounter, FALSE);
+        break;
+    }
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+LRESULT CBrisk2_SearcherDlg::OnSearchMessage(WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    auto* buffer = reinterpret_cast<wchar_t*>(wParam);
+    const CString text = buffer ? buffer : L"";
+    delete[] buffer;
+    // 1: the text was taken (the sender frees it otherwise).
+    if (m_bClosing)
+        return 1;
+    // The one-record document of the address that was not identified, for
+    // the host's handler to read with the event.
+    PrinterInfo record;
+    record.ipaddress = m_strSearchAddress;
+    MakeDeviceListXML(PrinterInfoList{record}, false);
+    ShowMessageBox(L"iptext1.Invalid", text, MB_ICONEXCLAMATION);
+    return 1;
+}
+
+void CBrisk2_SearcherDlg::IntakeFromWorker(PrinterInfo& record, int select)
+{
+    record.loggedin = CheckLoginState(&record);
+    CallDialog(select ? kSearchIntakeSelected : kSearchIntake, reinterpret_cast<LPARAM>(&record));
+}
+
+void CBrisk2_SearcherDlg::JoinSearchThread()
+{
+    if (!m_hSearchThread)
+        return;
+    // Short steps of the process clock: the worker's requests are served
+    // between them, and each step lets its time-outs come due.
+    for (DWORD waited = 0; waited < kSearchJoinWait; waited += kSearchJoinStep) {
+        if (MsgWaitForMultipleObjects(1, &m_hSearchThread, FALSE, 0, QS_SENDMESSAGE) == WAIT_OBJECT_0)
+            break;
+        Sleep(kSearchJoinStep);
+    }
+    // Past the bound the worker runs on detached; it holds nothing of the
+    // window's.
+    CloseHandle(m_hSearchThread);
+    m_hSearchThread = nullptr;
+}
+
+void CBrisk2_SearcherDlg::OnDestroy()
+{
+    // No worker outlives the window: stop the search and wait for it.
+    m_bClosing = true;
+    m_bSearchRunning = 0;
+    if (m_pWrapper)
+        m_pWrapper->SetCancel(true);
+    KillTimer(kSearchBusyTimer);
+    JoinSearchThread();
+    m_hSearchWindow = nullptr;
+    CDialog::OnDestroy();
+}
+
+INT_PTR CBrisk2_SearcherDlg::DoModal()
+{
+    const INT_PTR result = CDialog::DoModal();
+    m_bSearchRunning = 0;
+    if (m_pWrapper)
+        m_pWrapper->SetCancel(true);
+    JoinSearchThread();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The workers
+
+DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument)
+{
+    auto* dialog = static_cast<CBrisk2_SearcherDlg*>(argument);
+    HalvernFramework::Logger::ConfigureFromFile(L"./WinDebugAndFile.cfg");
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    dialog->BeginSearch();
+    const CString community = dialog->GetSNMPSettings(dialog->GetSNMPCommunityKey());
+
+    std::vector<PrinterInfo*> records;
+    PrinterInfoList usb;
+    std::vector<std::unique_ptr<AdditionalInfoJob>> jobs;
+    HANDLE reported = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (dialog->m_bSearchRunning)
+        dialog->m_pWrapper->SearchAllPrinters(community, dialog->m_strIoType, &records, dialog->m_pSearchFunctor);
+    dialog->CallDialog(kSearchLayout, 0);
+
+    if (dialog->m_bSearchRunning) {
+        // Which records wait for a thread of their own.
+        std::vector<bool> pending(records.size(), false);
+        int outstanding = 0;
+        for (size_t i = 0; i < records.size() && dialog->m_bSearchRunning; ++i) {
+            PrinterInfo& record = *records[i];
+            if (record.deviceid.IsEmpty())
+                continue;
+            if (record.ipaddress.Find(L"USB") >= 0) {
+                usb.push_back(record);
+                continue;
+            }
+            if (SearchRecordReady(record) || !reported)
+                continue;
+            auto job = std::make_unique<AdditionalInfoJob>();
+            job->record = &record;
+            job->reported = reported;
+            job->thread = CreateThread(nullptr, 0, ThreadGetAdditionalInfo, job.get(), 0, nullptr);
+            if (!job->thread)
+                continue;
+            pending[i] = true;
+            ++outstanding;
+            jobs.push_back(std::move(job));
+        }
+        // Each record as its thread reports it, while the search is not stopped.
+        while (dialog->m_bSearchRunning) {
+            for (size_t i = 0; i < records.size() && dialog->m_bSearchRunning; ++i) {
+                PrinterInfo& record = *records[i];
+                if (!SearchRecordReady(record))
+                    continue;
+                SetSearchRecordReady(record, false);
+                if (pending[i]) {
+                    pending[i] = false;
+                    --outstanding;
+                }
+                // A network device without a MAC address is never listed.
+                if (!record.macaddress.IsEmpty() && dialog->Filter(record)) {
+                    dialog->SetContent(record);
+                    dialog->IntakeFromWorker(record, 0);
+                }
+            }
+            if (outstanding <= 0)
+                break;
+            WaitForSingleObject(reported, kSearchReportWait);
+        }
+        // The USB devices last, so that they stand on top.
+        for (const PrinterInfo& found : usb) {
+            PrinterInfo copy = found;
+            if (dialog->Filter(copy)) {
+                dialog->SetContent(copy);
+                dialog->IntakeFromWorker(copy, 0);
+            }
+        }
+    }
+    dialog->EndSearch();
+    if (com)
+        CoUninitialize();
+
+    // The records go only after the threads that fill them have ended.
+    bool allEnded = true;
+    const ULONGLONG deadline = GetTickCount64() + kSearchHelperWait;
+    for (auto& job : jobs) {
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+        if (WaitForSingleObject(job->thread, left) != WAIT_OBJECT_0)
+            allEnded = false;
+        CloseHandle(job->thread);
+    }
+    if (!allEnded) {
+        // A helper that never ended keeps its record, its job and the event.
+        for (auto& job : jobs)
+            job.release();
+        return 0;
+    }
+    for (PrinterInfo* record : records)
+        delete record;
+    if (reported)
+        CloseHandle(reported);
+    return 0;
+}
+
+DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchIPAddress(LPVOID argument)
+{
+    auto* dialog = static_cast<CBrisk2_SearcherDlg*>(argument);
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    dialog->BeginSearch();
+    const CString address = dialog->m_strSearchAddress;
+    bool found = false;
+    if (SplitIPAddress(address, 1).octet4 == L"255")
+        dialog->m_bSearchRunning = 0;
+    const CString community = dialog->GetSNMPSettings(dialog->GetSNMPCommunityKey());
+    PrinterInfo record;
+    if (dialog->m_bSearchRunning) {
+        found = dialog->m_pWrapper->SearchPrinterByIpAddress(address, community, &record, true);
+        if (record.macaddress.IsEmpty()) {
+            found = false;
+            dialog->m_bSearchRunning = 0;
+        }
+    }
+    if (dialog->m_bSearchRunning && dialog->Filter(record)) {
+        dialog->SetContent(record);
+        dialog->IntakeFromWorker(record, 1);
+    }
+    const int state = dialog->m_nSearchState;
+    dialog->CallDialog(kSearchLayout, 0);
+    // The message comes before the search ends, from the dialog's thread.
+    if (state != 5 && !found && !dialog->m_bStopStatusThreads && dialog->m_hSearchWindow) {
+        CString message = GetMUIString(dialog->m_hResInstance, 9163, dialog->m_wLangId);
+        message.Replace(L"%s", address);
+        auto* buffer = new wchar_t[static_cast<size_t>(message.GetLength()) + 1];
+        wmemcpy(buffer, message.GetString(), static_cast<size_t>(message.GetLength()) + 1);
+        // The handler frees the text and answers 1; a window that went answers 0.
+        if (!::SendMessageW(dialog->m_hSearchWindow, WM_SEARCH_MESSAGE, reinterpret_cast<WPARAM>(buffer), 0))
+            delete[] buffer;
+    }
+    dialog->EndSearch();
+    if (com)
+        CoUninitialize();
+    return 0;
+}
