@@ -206,6 +206,25 @@ int SchemaWordIndex(const wchar_t* list, const wchar_t* word)
     return 0;
 }
 
+// The word at position index (from 1) of a blank-separated list.
+CString SchemaWordAt(const wchar_t* list, int index)
+{
+    int at = 0;
+    for (const wchar_t* p = list; *p;) {
+        while (*p == L' ')
+            ++p;
+        if (!*p)
+            break;
+        const wchar_t* end = p;
+        while (*end && *end != L' ')
+            ++end;
+        if (++at == index)
+            return CString(p, int(end - p));
+        p = end;
+    }
+    return CString();
+}
+
 int SchemaListLookup(const SchemaNameList* lists, size_t count, const wchar_t* owner, const wchar_t* name)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -459,6 +478,31 @@ int CSKSkinManagerSchema::EnumValueFromName(LPCWSTR propertyName, LPCWSTR valueN
     return SchemaListLookup(kSchemaEnumLists, sizeof(kSchemaEnumLists) / sizeof(kSchemaEnumLists[0]), propertyName,
                             valueName) -
            1;
+}
+
+CString CSKSkinManagerSchema::ClassNameFromId(int classId)
+{
+    const int count = int(sizeof(kSchemaClassNames) / sizeof(kSchemaClassNames[0]));
+    return classId >= 1 && classId <= count ? CString(kSchemaClassNames[classId - 1]) : CString();
+}
+
+CString CSKSkinManagerSchema::PartNameFromId(int classId, int partId)
+{
+    const CString className = ClassNameFromId(classId);
+    for (const SchemaNameList& list : kSchemaPartLists) {
+        if (!className.IsEmpty() && SchemaWordIndex(list.owners, className))
+            return SchemaWordAt(list.names, partId);
+    }
+    return CString();
+}
+
+CString CSKSkinManagerSchema::StateNameFromId(LPCWSTR stateSetName, int stateId)
+{
+    for (const SchemaNameList& list : kSchemaStateLists) {
+        if (stateSetName && SchemaWordIndex(list.owners, stateSetName))
+            return SchemaWordAt(list.names, stateId);
+    }
+    return CString();
 }
 
 unsigned int CSKSkinManagerSchema::MakePropertyKey(int classId, int partId, int stateId, int propertyId)

@@ -108,6 +108,10 @@ public:
     // The identifier and, through type, the value type.
     static int PropertyIdFromName(LPCWSTR propertyName, int* type);
     static int EnumValueFromName(LPCWSTR propertyName, LPCWSTR valueName);
+    // The names of numbers, as the tables list them (empty for none).
+    static CString ClassNameFromId(int classId);
+    static CString PartNameFromId(int classId, int partId);
+    static CString StateNameFromId(LPCWSTR stateSetName, int stateId);
 
     static unsigned int MakePropertyKey(int classId, int partId, int stateId, int propertyId);
     // The key of [Class], [Class.Part], [Class(State)] or
