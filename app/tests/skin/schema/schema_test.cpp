@@ -106,17 +106,17 @@ TEST(SkinFileReader, AFolderWinsAndImagesAreFoundInSubfoldersOrByResourceName)
 {
     TempFolder folder;
     SyntheticSkin skin;
-    skin.ini = "[Globals]\nImageFile = PARTS\\BUTTON.PNG\n";
-    skin.images.push_back(skintest::FlatFrames("PARTS\\BUTTON.PNG", 4, 3, {0x112233}, true));
+    skin.ini = "[Globals]\nImageFile = PARTS\\BUTTON.BMP\n";
+    skin.images.push_back(skintest::FlatFrames("PARTS\\BUTTON.BMP", 4, 3, {0x112233}, true));
     std::string error;
     const std::wstring module = skin.WriteModule(folder, "skin.hskin", "", &error);
     ASSERT_FALSE(module.empty()) << error;
     ReaderPtr moduleReader = NewReader();
     ASSERT_TRUE(moduleReader->OpenFile(module.c_str(), L"SYNTH.INI"));
-    std::unique_ptr<CSKSkinImage> fromModule(moduleReader->LoadImage(L"PARTS\\BUTTON.PNG"));
-    ASSERT_NE(fromModule, nullptr) << "the resource PARTS_BUTTON_PNG";
+    std::unique_ptr<CSKSkinImage> fromModule(moduleReader->LoadImage(L"PARTS\\BUTTON.BMP"));
+    ASSERT_NE(fromModule, nullptr) << "the resource PARTS_BUTTON_BMP";
     EXPECT_EQ(fromModule->GetWidth(), 4);
-    EXPECT_EQ(std::unique_ptr<CSKSkinImage>(moduleReader->LoadImage(L"PARTS\\OTHER.PNG")), nullptr);
+    EXPECT_EQ(std::unique_ptr<CSKSkinImage>(moduleReader->LoadImage(L"PARTS\\OTHER.BMP")), nullptr);
 
     // A folder of the module's name holding the INI wins.
     TempFolder other;
@@ -124,7 +124,7 @@ TEST(SkinFileReader, AFolderWinsAndImagesAreFoundInSubfoldersOrByResourceName)
     ReaderPtr folderReader = NewReader();
     ASSERT_TRUE(folderReader->OpenFile(skinFolder.c_str(), L"SYNTH.INI"));
     EXPECT_EQ(folderReader->GetModuleHandle(), nullptr);
-    std::unique_ptr<CSKSkinImage> fromFolder(folderReader->LoadImage(L"PARTS\\BUTTON.PNG"));
+    std::unique_ptr<CSKSkinImage> fromFolder(folderReader->LoadImage(L"PARTS\\BUTTON.BMP"));
     ASSERT_NE(fromFolder, nullptr);
     EXPECT_EQ(fromFolder->GetHeight(), 3);
 }
