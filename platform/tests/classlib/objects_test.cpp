@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,68 @@ TEST(Collections, StringMapsFindReplaceAndWalk)
     EXPECT_EQ(map.GetStartPosition(), nullptr);
     map.InitHashTable(199);
     EXPECT_EQ(map.GetHashTableSize(), 199u);
+}
+
+TEST(Collections, KeyedMapsInsertReplaceRemoveAndWalkEachEntryOnce)
+{
+    CMap<unsigned int, unsigned int, int, int> map;
+    map.InitHashTable(199);
+    EXPECT_EQ(map.GetHashTableSize(), 199u);
+    EXPECT_EQ(map.GetStartPosition(), nullptr);
+    // Keys that share a bucket (199 × 16 apart), one far beyond the buckets
+    // and zero; each step is the operation and the count after it.
+    struct Step {
+        char op;  // s set, r remove
+        unsigned int key;
+        int value;
+        BOOL result;
+        INT_PTR count;
+    };
+    const Step steps[] = {
+        {'s', 0, 1, TRUE, 1},
+        {'s', 16, 2, TRUE, 2},
+        {'s', 16 + 199 * 16, 3, TRUE, 3},
+        {'s', 0xFFFFFFF0u, 4, TRUE, 4},
+        {'s', 16, 5, TRUE, 4},
+        {'r', 16, 0, TRUE, 3},
+        {'r', 16, 0, FALSE, 3},
+        {'s', 16 + 2 * 199 * 16, 6, TRUE, 4},
+        {'r', 0xFFFFFFF0u, 0, TRUE, 3},
+        {'s', 7, 7, TRUE, 4},
+    };
+    std::map<unsigned int, int> expected;
+    for (const Step& step : steps) {
+        if (step.op == 's') {
+            map.SetAt(step.key, step.value);
+            expected[step.key] = step.value;
+        } else {
+            EXPECT_EQ(map.RemoveKey(step.key), step.result) << step.key;
+            expected.erase(step.key);
+        }
+        EXPECT_EQ(map.GetCount(), step.count);
+    }
+    int value = 0;
+    EXPECT_FALSE(map.Lookup(16, value));
+    EXPECT_TRUE(map.Lookup(16 + 199 * 16, value));
+    EXPECT_EQ(value, 3);
+    map[99] += 5;
+    expected[99] = 5;
+    std::map<unsigned int, int> walked;
+    for (POSITION p = map.GetStartPosition(); p;) {
+        unsigned int key = 0;
+        map.GetNextAssoc(p, key, value);
+        EXPECT_TRUE(walked.emplace(key, value).second) << "visited twice: " << key;
+    }
+    EXPECT_EQ(walked, expected);
+    map.RemoveAll();
+    EXPECT_EQ(map.GetCount(), 0);
+    EXPECT_FALSE(map.Lookup(0, value));
+
+    CMap<void*, void*, int*, int*> pointers;
+    pointers[&value] = &value;
+    int* found = nullptr;
+    EXPECT_TRUE(pointers.Lookup(&value, found));
+    EXPECT_EQ(found, &value);
 }
 
 TEST(Geometry, RectanglesPointsAndSizes)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "win/classlib/exception.h"
@@ -324,6 +325,159 @@ private:
     };
 
     CAssoc* GetAssocAt(LPCWSTR key, UINT& bucket, UINT& hash) const;
+
+    CAssoc** m_pHashTable = nullptr;
+    UINT m_nHashTableSize = 17;
+    INT_PTR m_nCount = 0;
+};
+
+// The hash of a key: integers and pointers shifted right by 4 (their low
+// bits are mostly alike), other keys by their bytes.
+template <class ARG_KEY> inline UINT HashKey(ARG_KEY key)
+{
+    if constexpr (std::is_pointer_v<ARG_KEY>)
+        return static_cast<UINT>(reinterpret_cast<UINT_PTR>(key) >> 4);
+    else if constexpr (std::is_integral_v<ARG_KEY> || std::is_enum_v<ARG_KEY>)
+        return static_cast<UINT>(static_cast<UINT_PTR>(key) >> 4);
+    else {
+        UINT hash = 0;
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&key);
+        for (size_t i = 0; i < sizeof(key); ++i)
+            hash = hash * 33 + bytes[i];
+        return hash;
+    }
+}
+
+// A hash map from KEY to VALUE (ARG_KEY and ARG_VALUE are how they are
+// passed in), keys compared with ==. The buckets are made at the first
+// insert (17 unless InitHashTable chose another count); blockSize is
+// accepted for the original's node blocks, nodes are made one at a time.
+// Walking it with GetStartPosition and GetNextAssoc goes bucket by bucket,
+// the latest entry of a bucket first, and visits each entry once.
+template <class KEY, class ARG_KEY, class VALUE, class ARG_VALUE> class CMap : public CObject {
+    struct CAssoc {
+        CAssoc* pNext;
+        UINT nHashValue;
+        KEY key;
+        VALUE value;
+    };
+
+public:
+    explicit CMap(INT_PTR blockSize = 10) { (void)blockSize; }
+    ~CMap() override { RemoveAll(); }
+
+    INT_PTR GetCount() const { return m_nCount; }
+    INT_PTR GetSize() const { return m_nCount; }
+    BOOL IsEmpty() const { return m_nCount == 0; }
+
+    BOOL Lookup(ARG_KEY key, VALUE& value) const
+    {
+        UINT bucket = 0, hash = 0;
+        CAssoc* assoc = GetAssocAt(key, bucket, hash);
+        if (!assoc)
+            return FALSE;
+        value = assoc->value;
+        return TRUE;
+    }
+    // The value stored under key, value-initialised when the key is new.
+    VALUE& operator[](ARG_KEY key)
+    {
+        UINT bucket = 0, hash = 0;
+        if (CAssoc* assoc = GetAssocAt(key, bucket, hash))
+            return assoc->value;
+        if (!m_pHashTable)
+            InitHashTable(m_nHashTableSize);
+        CAssoc* assoc = new CAssoc{m_pHashTable[bucket], hash, key, VALUE()};
+        m_pHashTable[bucket] = assoc;
+        ++m_nCount;
+        return assoc->value;
+    }
+    void SetAt(ARG_KEY key, ARG_VALUE value) { (*this)[key] = value; }
+    BOOL RemoveKey(ARG_KEY key)
+    {
+        if (!m_pHashTable)
+            return FALSE;
+        UINT hash = HashKey<ARG_KEY>(key);
+        for (CAssoc** link = &m_pHashTable[hash % m_nHashTableSize]; *link; link = &(*link)->pNext) {
+            if ((*link)->nHashValue == hash && (*link)->key == key) {
+                CAssoc* assoc = *link;
+                *link = assoc->pNext;
+                delete assoc;
+                --m_nCount;
+                return TRUE;
+            }
+        }
+        return FALSE;
+    }
+    void RemoveAll()
+    {
+        if (m_pHashTable) {
+            for (UINT i = 0; i < m_nHashTableSize; ++i) {
+                for (CAssoc* assoc = m_pHashTable[i]; assoc;) {
+                    CAssoc* next = assoc->pNext;
+                    delete assoc;
+                    assoc = next;
+                }
+            }
+            delete[] m_pHashTable;
+            m_pHashTable = nullptr;
+        }
+        m_nCount = 0;
+    }
+
+    POSITION GetStartPosition() const { return m_nCount == 0 ? nullptr : BEFORE_START_POSITION; }
+    void GetNextAssoc(POSITION& position, KEY& key, VALUE& value) const
+    {
+        if (!position || !m_pHashTable)
+            AfxThrowInvalidArgException();
+        CAssoc* assoc = reinterpret_cast<CAssoc*>(position);
+        if (position == BEFORE_START_POSITION)
+            assoc = FirstFrom(0);
+        if (!assoc)
+            AfxThrowInvalidArgException();
+        key = assoc->key;
+        value = assoc->value;
+        CAssoc* next = assoc->pNext ? assoc->pNext : FirstFrom(assoc->nHashValue % m_nHashTableSize + 1);
+        position = reinterpret_cast<POSITION>(next);
+    }
+
+    UINT GetHashTableSize() const { return m_nHashTableSize; }
+    // Sets the number of buckets (a prime suits); only while the map is empty.
+    void InitHashTable(UINT hashSize, BOOL allocNow = TRUE)
+    {
+        if (m_nCount != 0 || hashSize == 0)
+            return;
+        delete[] m_pHashTable;
+        m_pHashTable = nullptr;
+        m_nHashTableSize = hashSize;
+        if (allocNow)
+            m_pHashTable = new CAssoc*[hashSize]();
+    }
+
+private:
+    CMap(const CMap&) = delete;
+    CMap& operator=(const CMap&) = delete;
+
+    CAssoc* GetAssocAt(ARG_KEY key, UINT& bucket, UINT& hash) const
+    {
+        hash = HashKey<ARG_KEY>(key);
+        bucket = hash % m_nHashTableSize;
+        if (!m_pHashTable)
+            return nullptr;
+        for (CAssoc* assoc = m_pHashTable[bucket]; assoc; assoc = assoc->pNext) {
+            if (assoc->nHashValue == hash && assoc->key == key)
+                return assoc;
+        }
+        return nullptr;
+    }
+    CAssoc* FirstFrom(UINT bucket) const
+    {
+        for (; bucket < m_nHashTableSize; ++bucket) {
+            if (m_pHashTable[bucket])
+                return m_pHashTable[bucket];
+        }
+        return nullptr;
+    }
 
     CAssoc** m_pHashTable = nullptr;
     UINT m_nHashTableSize = 17;

@@ -1,0 +1,9 @@
+// The skin-sheet page on a private X server equals its headless snapshot.
+#include <gtest/gtest.h>
+
+#include "testing/x11_screen.h"
+
+TEST(SkinSheetPageOnX11, ShowsAsHeadless)
+{
+    EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "skin-sheet"}));
+}
