@@ -280,8 +280,7 @@ void DrawImageManagerPage(HDC target, const PageContext& context)
     }
 
     ManagerLabel(target, 8, 320, L"Page header and footer: 3/14/2009 15:26, page 2 of 5, margins 48 pixels", 540);
-    ManagerLabel(target, 8, 334, L"Header \"&w&b&d\\nfirmware 4.2&b&&p: &p/&P\", footer \"&D&b&T&bPage &p\"",
-                 540);
+    ManagerLabel(target, 8, 334, L"Header \"&w&b&d\\nfirmware 4.2&b&&p: &p/&P\", footer \"&D&b&T&bPage &p\"", 540);
     DrawPrintedPage(dc, realFont, 8, 352);
 
     SelectObject(target, previousFont);
