@@ -120,6 +120,21 @@ std::map<UINT, std::map<UINT, std::vector<std::vector<DWORD>>>> ManagerTestConte
     return contents;
 }
 
+// A stored set whose first side × side alpha record says 8 pixel bytes and
+// holds them, the rest cut; empty when no such record is found.
+std::vector<BYTE> ManagerTestShortPixels(std::vector<BYTE> stored, BYTE side)
+{
+    const BYTE header[] = {40, 0, 0, 0, side, 0, 0, 0, side, 0, 0, 0, 1, 0, 32, 0};
+    auto record = std::search(stored.begin(), stored.end(), std::begin(header), std::end(header));
+    if (record == stored.end())
+        return {};
+    const size_t count = size_t(record - stored.begin()) + 52;
+    stored[count] = 8;
+    stored[count + 1] = 0;
+    stored.resize(count + 2 + 8 + 2);
+    return stored;
+}
+
 class ImageManagerTest : public ::testing::Test {
 protected:
     CSKImageManager manager;
@@ -371,14 +386,9 @@ TEST_F(ImageManagerTest, ForeignCheckSumAndShortPixelsAreRefused)
 
     // A pixel count of 8 for a 4 × 4 alpha record, with the 8 bytes present
     // and the rest of the stream cut.
-    std::vector<BYTE> crafted = good;
-    const BYTE header[] = {40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
-    auto record = std::search(crafted.begin(), crafted.end(), std::begin(header), std::end(header));
-    ASSERT_NE(record, crafted.end());
-    const size_t count = size_t(record - crafted.begin()) + 52;
-    crafted[count] = 8;
-    crafted[count + 1] = 0;
-    crafted.resize(count + 2 + 8 + 2);
+    std::vector<BYTE> crafted = ManagerTestShortPixels(good, 4);
+    ASSERT_FALSE(crafted.empty());
+    const size_t count = crafted.size() - 12;
     EXPECT_FALSE(LoadIconSet(manager, 14, crafted));
     // A count beyond the data.
     crafted[count] = 0xFF;
@@ -410,6 +420,18 @@ TEST_F(ImageManagerTest, ClipboardRoundTripGivesTheNextId)
         return &alone;
     }() : pasted->ImageNormal()),
               PremultipliedTopDown(picture));
+
+    // A block whose record is shorter than its header says pastes nothing.
+    const std::vector<BYTE> crafted = ManagerTestShortPixels(StoredIconSet(manager, 21), 16);
+    ASSERT_FALSE(crafted.empty());
+    HGLOBAL craftedBlock = GlobalAlloc(GMEM_MOVEABLE, crafted.size());
+    std::memcpy(GlobalLock(craftedBlock), crafted.data(), crafted.size());
+    GlobalUnlock(craftedBlock);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CSKImageManager::ClipboardFormat(), craftedBlock);
+    CloseClipboard();
+    EXPECT_EQ(manager.PasteIconSetFromClipboard(&data), 0u);
 
     // A block too short for its records pastes nothing.
     HGLOBAL shortBlock = GlobalAlloc(GMEM_MOVEABLE, 6);
