@@ -41,6 +41,22 @@ TEST(SkinImagesPage, MatchesItsPicture)
     DeleteObject(drawn);
 }
 
+// Icon sets with their eight pictures, the shared bitmaps and a page header
+// and footer at a fixed virtual date: within a tolerance, as the blends and
+// the header's word breaks may move by a shade or a pixel.
+TEST(SkinImageManagerPage, MatchesItsPicture)
+{
+    TempFolder temp;
+    const std::string snapshot = temp.Native() + "/image_manager.png";
+    const std::string program = tessel::platform::WideToUtf8(tessel::platform::ProgramFolder()) + "ui-gallery";
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "image-manager", "--snapshot", snapshot}), 0);
+    HBITMAP drawn = tessel::platform::ReadPngFile(tessel::platform::Utf8ToWide(snapshot));
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/image_manager_page.png", RECT{0, 0, 560, 620},
+                           "image_manager_page", 8, 200));
+    DeleteObject(drawn);
+}
+
 // The dialog the XML resource manager builds from the page's document, with
 // its menu bar: in the test font exactly inside the client area (the frame
 // and menu bar in the system's face within a tolerance), and in the real

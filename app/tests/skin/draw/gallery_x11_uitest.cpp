@@ -13,6 +13,11 @@ TEST(SkinImagesPageOnX11, ShowsAsHeadless)
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "skin-images"}));
 }
 
+TEST(SkinImageManagerPageOnX11, ShowsAsHeadless)
+{
+    EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "image-manager"}));
+}
+
 TEST(SkinXmlResourcesPageOnX11, ShowsAsHeadless)
 {
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "xml-resources", .title = "Drucker aktualisieren"}));

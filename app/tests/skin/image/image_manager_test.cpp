@@ -1,23 +1,28 @@
 // The image manager's stores: icon sets and their lookup, the derived
 // pictures, the icon stream and the clipboard, the shared bitmaps, the
-// loaders, and the refusal of pictures whose data are shorter than their
-// headers say.
+// loaders (some from the program's own resources, resources/), the round
+// trips of all sets, and the refusal of pictures whose data are shorter
+// than their headers say.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/image/SKImageBitmaps.h"
 #include "app/skin/image/SKImageManager.h"
+#include "app/skin/settings/SKPropExchangeXMLNode.h"
 #include "testing/canvas.h"
 #include "testing/temp_folder.h"
 #include "win/clipboard.h"
 #include "win/file.h"
 #include "win/gdi.h"
+#include "win/resource.h"
 
 namespace {
 
@@ -93,6 +98,41 @@ std::vector<DWORD> OpaqueIconColours(HICON icon)
     DeleteObject(info.hbmColor);
     DeleteObject(info.hbmMask);
     return out;
+}
+
+// The pixels of any picture, a shared one through a plain copy.
+std::vector<DWORD> ManagerTestPixels(const CSKIconPicture& picture)
+{
+    CSKIconPicture alone;
+    alone.CopyFrom(picture);
+    return PremultipliedTopDown(alone);
+}
+
+// Every set's widths and, per width, the pixels of its normal and hot
+// pictures: what a round trip must keep.
+std::map<UINT, std::map<UINT, std::vector<std::vector<DWORD>>>> ManagerTestContents(CSKImageManager& manager)
+{
+    std::map<UINT, std::map<UINT, std::vector<std::vector<DWORD>>>> contents;
+    for (const auto& [id, set] : manager.IconSets())
+        for (const auto& [width, icon] : set->Icons())
+            contents[id][width] = {ManagerTestPixels(icon->Picture(CSKImageManagerIcon::Normal)),
+                                   ManagerTestPixels(icon->Picture(CSKImageManagerIcon::Hot))};
+    return contents;
+}
+
+// A stored set whose first side × side alpha record says 8 pixel bytes and
+// holds them, the rest cut; empty when no such record is found.
+std::vector<BYTE> ManagerTestShortPixels(std::vector<BYTE> stored, BYTE side)
+{
+    const BYTE header[] = {40, 0, 0, 0, side, 0, 0, 0, side, 0, 0, 0, 1, 0, 32, 0};
+    auto record = std::search(stored.begin(), stored.end(), std::begin(header), std::end(header));
+    if (record == stored.end())
+        return {};
+    const size_t count = size_t(record - stored.begin()) + 52;
+    stored[count] = 8;
+    stored[count + 1] = 0;
+    stored.resize(count + 2 + 8 + 2);
+    return stored;
 }
 
 class ImageManagerTest : public ::testing::Test {
@@ -346,14 +386,9 @@ TEST_F(ImageManagerTest, ForeignCheckSumAndShortPixelsAreRefused)
 
     // A pixel count of 8 for a 4 × 4 alpha record, with the 8 bytes present
     // and the rest of the stream cut.
-    std::vector<BYTE> crafted = good;
-    const BYTE header[] = {40, 0, 0, 0, 4, 0, 0, 0, 4, 0, 0, 0, 1, 0, 32, 0};
-    auto record = std::search(crafted.begin(), crafted.end(), std::begin(header), std::end(header));
-    ASSERT_NE(record, crafted.end());
-    const size_t count = size_t(record - crafted.begin()) + 52;
-    crafted[count] = 8;
-    crafted[count + 1] = 0;
-    crafted.resize(count + 2 + 8 + 2);
+    std::vector<BYTE> crafted = ManagerTestShortPixels(good, 4);
+    ASSERT_FALSE(crafted.empty());
+    const size_t count = crafted.size() - 12;
     EXPECT_FALSE(LoadIconSet(manager, 14, crafted));
     // A count beyond the data.
     crafted[count] = 0xFF;
@@ -385,6 +420,18 @@ TEST_F(ImageManagerTest, ClipboardRoundTripGivesTheNextId)
         return &alone;
     }() : pasted->ImageNormal()),
               PremultipliedTopDown(picture));
+
+    // A block whose record is shorter than its header says pastes nothing.
+    const std::vector<BYTE> crafted = ManagerTestShortPixels(StoredIconSet(manager, 21), 16);
+    ASSERT_FALSE(crafted.empty());
+    HGLOBAL craftedBlock = GlobalAlloc(GMEM_MOVEABLE, crafted.size());
+    std::memcpy(GlobalLock(craftedBlock), crafted.data(), crafted.size());
+    GlobalUnlock(craftedBlock);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CSKImageManager::ClipboardFormat(), craftedBlock);
+    CloseClipboard();
+    EXPECT_EQ(manager.PasteIconSetFromClipboard(&data), 0u);
 
     // A block too short for its records pastes nothing.
     HGLOBAL shortBlock = GlobalAlloc(GMEM_MOVEABLE, 6);
@@ -534,7 +581,160 @@ TEST_F(ImageManagerTest, IconFilesWithShortPixelDataAreRefused)
         << "an entry longer than the file";
     EXPECT_FALSE(manager.HasImage(402));
     EXPECT_FALSE(manager.HasImage(403));
+    // An icon resource's bytes as the loaders get them: 100 pixel bytes
+    // after the header of a 16 × 16 image.
+    std::vector<BYTE> resource = {40, 0, 0, 0, 16, 0, 0, 0, 32, 0, 0, 0, 1, 0, 32, 0};
+    resource.resize(40 + 100, 0x7F);
     CSKIconPicture picture;
-    const BYTE header[40] = {40, 0, 0, 0, 16, 0, 0, 0, 32, 0, 0, 0, 1, 0, 32, 0};
-    EXPECT_FALSE(picture.LoadFromIconImage(header, 40 + 100, 16, 16)) << "a resource of 140 bytes for 16 × 16";
+    EXPECT_FALSE(picture.LoadFromIconImage(resource.data(), DWORD(resource.size()), 16, 16))
+        << "a resource of 140 bytes for 16 × 16";
+    EXPECT_TRUE(picture.IsEmpty());
+}
+
+// The program's group icon 700 holds a 16 and a 32 pixel image, its toolbar
+// 710 three buttons and two separators over a 48 × 16 strip.
+TEST_F(ImageManagerTest, LoadersFromTheProgramsResources)
+{
+    HMODULE module = AfxGetResourceHandle();
+    ASSERT_TRUE(manager.PutImagesFromGroupIcon(module, MAKEINTRESOURCEW(700), 601, 0, 0, SKImageStateNormal));
+    CSKImageManagerIconSet* both = manager.FindIconSet(601);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->Icons().size(), 2u) << "(0, 0) takes every entry into one set";
+    for (int side : {16, 32}) {
+        CSKImageManagerIcon* icon = both->IconForWidth(side, FALSE);
+        ASSERT_NE(icon, nullptr) << side;
+        EXPECT_EQ(icon->ImageSize(), CSize(side, side));
+        EXPECT_TRUE(icon->HasAlphaImage()) << "32-bit images become alpha pictures";
+    }
+    ASSERT_TRUE(manager.PutImageFromIconResource(700, 602, 32, 32, SKImageStateNormal));
+    ASSERT_NE(manager.FindIconSet(602), nullptr);
+    EXPECT_EQ(manager.FindIconSet(602)->Icons().size(), 1u) << "only the entry of that size";
+    EXPECT_TRUE(manager.HasImageAtWidth(602, 32));
+    EXPECT_FALSE(manager.HasImageAtWidth(602, 16));
+
+    // By group: the entry of exactly that size, or nothing.
+    struct Case {
+        int side;
+        BOOL found;
+    } cases[] = {{16, TRUE}, {32, TRUE}, {24, FALSE}};
+    for (const Case& c : cases) {
+        CSKIconPicture picture;
+        EXPECT_EQ(picture.LoadFromIconResource(module, MAKEINTRESOURCEW(700), c.side, c.side, TRUE), c.found) << c.side;
+        EXPECT_EQ(picture.Size(), c.found ? CSize(c.side, c.side) : CSize(0, 0)) << c.side;
+    }
+    CSKIconPicture byId;
+    ASSERT_TRUE(byId.LoadFromIconResource(700, 16, 16));
+    // The blue square's middle, its white bar and a transparent corner.
+    const std::vector<DWORD> pixels = PremultipliedTopDown(byId);
+    ASSERT_EQ(pixels.size(), 256u);
+    EXPECT_EQ(pixels[0] >> 24, 0u);
+    EXPECT_EQ(pixels[8 * 16 + 8], 0xFFFFFFFFu);
+    EXPECT_EQ(pixels[5 * 16 + 8], 0xFF000000u | 40u << 16 | 100u << 8 | 180u);
+    CSKIconPicture notAGroup;
+    EXPECT_FALSE(notAGroup.LoadFromIconResource(module, MAKEINTRESOURCEW(700), 16, 16, FALSE))
+        << "700 names a group, not an image";
+
+    // The toolbar's ids without its separators cut the strip into three.
+    ASSERT_TRUE(manager.PutImagesFromToolbarResource(710));
+    for (UINT id : {801u, 802u, 803u})
+        EXPECT_TRUE(manager.HasImageAtWidth(id, 16)) << id;
+    EXPECT_FALSE(manager.HasImage(0)) << "separators take no image";
+    EXPECT_FALSE(manager.HasImageAtWidth(801, 48));
+    // Masked by the corner's grey: the orange circle of the second button
+    // over a white background.
+    Canvas canvas(16, 16, 0xFFFFFFFF);
+    manager.FindImage(802, 16)->DrawNormal(CDC::FromHandle(canvas.dc()), CPoint(0, 0));
+    EXPECT_EQ(canvas.at(8, 8) & 0xFFFFFF, 0xEB821Eu);
+    EXPECT_EQ(canvas.at(1, 1) & 0xFFFFFF, 0xFFFFFFu) << "the strip's grey is transparent";
+    AfxUnlockTempMaps();
+    EXPECT_FALSE(manager.PutImagesFromToolbarResource(711)) << "no such toolbar";
+}
+
+// All sets through the property exchange, the archive and a copy into a
+// second manager come back with their widths and pixels.
+TEST_F(ImageManagerTest, AllSetsRoundTrip)
+{
+    HBITMAP small = ManagerTestSection(16, 16, [](int x, int y) { return DWORD(0xFF000000u | x << 16 | y << 8); });
+    HBITMAP hot = ManagerTestSection(16, 16, [](int x, int) { return x < 8 ? 0x80FF0000u : 0u; });
+    HBITMAP large = ManagerTestSection(32, 32, [](int x, int y) { return DWORD(0xFF000000u | (x + y)); });
+    CSKIconPicture smallPicture(small), hotPicture(hot), largePicture(large);
+    ASSERT_TRUE(manager.PutImage(smallPicture, 31, 16, 16, SKImageStateNormal));
+    ASSERT_TRUE(manager.PutImage(hotPicture, 31, 16, 16, SKImageStateHot));
+    ASSERT_TRUE(manager.PutImage(largePicture, 31, 32, 32, SKImageStateNormal));
+    ASSERT_TRUE(manager.PutImage(largePicture, 0x10AB0, 32, 32, SKImageStateNormal));
+    const auto contents = ManagerTestContents(manager);
+    ASSERT_EQ(contents.size(), 2u);
+    ASSERT_EQ(contents.at(31).size(), 2u);
+    ASSERT_EQ(contents.at(31).at(16)[0].size(), 256u);
+    EXPECT_EQ(contents.at(31).at(16)[1], ManagerTestPixels(hotPicture));
+
+    // Each loading manager holds a set the stored ones lack: loading drops it.
+    auto fresh = [] {
+        auto made = std::make_unique<CSKImageManager>();
+        HBITMAP other = ManagerTestSection(8, 8, [](int, int) { return 0xFF0000FFu; });
+        CSKIconPicture picture(other);
+        made->PutImage(picture, 77, 8, 8, SKImageStateNormal);
+        DeleteObject(other);
+        return made;
+    };
+
+    {
+        SCOPED_TRACE("the property exchange");
+        struct ManagerTestCom {
+            ManagerTestCom() { EXPECT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
+            ~ManagerTestCom() { CoUninitialize(); }
+        } com;
+        CSKPropExchangeXMLNode out(FALSE, nullptr, L"Images");
+        manager.ExchangeAllIconSets(&out);
+        const CString xml = out.GetXML();
+        auto loaded = fresh();
+        CSKPropExchangeXMLNode in(TRUE, nullptr, L"Images");
+        ASSERT_TRUE(in.LoadXML(xml));
+        in.SetLoading(TRUE);
+        loaded->ExchangeAllIconSets(&in);
+        EXPECT_EQ(ManagerTestContents(*loaded), contents);
+        EXPECT_EQ(loaded->AddImageWithNewId(smallPicture), 0x10AB1u) << "after the highest id loaded";
+    }
+    std::vector<BYTE> archived;
+    {
+        SCOPED_TRACE("the archive");
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            manager.Serialize(ar);
+            ar.Close();
+        }
+        archived.resize(size_t(file.GetLength()));
+        file.SeekToBegin();
+        file.Read(archived.data(), UINT(archived.size()));
+        auto loaded = fresh();
+        CMemFile in(archived.data(), UINT(archived.size()));
+        CArchive ar(&in, CArchive::load);
+        loaded->Serialize(ar);
+        EXPECT_EQ(ManagerTestContents(*loaded), contents);
+    }
+    {
+        SCOPED_TRACE("a cut archive");
+        std::vector<BYTE> cut(archived.begin(), archived.begin() + archived.size() / 2);
+        auto loaded = fresh();
+        CMemFile in(cut.data(), UINT(cut.size()));
+        CArchive ar(&in, CArchive::load);
+        EXPECT_NO_THROW(loaded->Serialize(ar)) << "the archive's exception stays inside";
+    }
+    {
+        SCOPED_TRACE("a copy");
+        auto copy = fresh();
+        copy->CopyAllIconSets(&manager);
+        auto expected = contents;
+        expected[77] = ManagerTestContents(*fresh())[77];
+        EXPECT_EQ(ManagerTestContents(*copy), expected) << "copied sets join the ones there";
+        copy->CopyAllIconSets(copy.get());
+        EXPECT_EQ(ManagerTestContents(*copy), expected) << "itself: nothing changes";
+        // The copy keeps its pictures when the source lets its own go.
+        manager.RemoveEverything();
+        EXPECT_EQ(ManagerTestContents(*copy), expected);
+        EXPECT_NE(copy->GetSharedBitmap(16, 16), manager.GetSharedBitmap(16, 16));
+    }
+    for (HBITMAP each : {small, hot, large})
+        DeleteObject(each);
 }

@@ -1,14 +1,19 @@
-// The printing helpers: field codes at a fixed date, columns, bands and margins.
+// The printing helpers: field codes at a fixed date, columns, bands and
+// margins; the field-code menu and the progress dialog with its abort
+// procedure, from the test program's own menu 9977 and template 30722.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
 #include "app/skin/resource/SKPrinting.h"
+#include "app/skin/resource/SKResourceManager.h"
 #include "tessel/clock.h"
+#include "tessel/ui.h"
 #include "testing/canvas.h"
 #include "win/clock.h"
 #include "win/locale.h"
+#include "win/window.h"
 
 namespace {
 
@@ -119,4 +124,102 @@ TEST_F(SkinPrinting, BandsAndMargins)
     EXPECT_EQ(metric.MarginsInHimetric(), CRect(1000, 1000, 1000, 1000));
     EXPECT_TRUE(CSKPrinterInfo::GetPrinterName(3).IsEmpty());
     EXPECT_TRUE(CSKPrinterInfo::GetPrinterName(1).IsEmpty()) << "no printers";
+}
+
+namespace {
+
+// The centre of a window on the screen.
+POINT PrintingTestCentre(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+}
+
+}  // namespace
+
+// The menu opens below the anchor; the key strokes choose its nth item, and
+// the chosen code replaces the edit's selection; Esc leaves the text alone.
+TEST(SkinPrintingWindows, FieldCodeMenuReplacesTheSelection)
+{
+    tessel::platform::UseHeadlessScreen();
+    ASSERT_TRUE(InstallResourceManager(new CSKResourceManager));
+    CWnd owner;
+    ASSERT_TRUE(
+        owner.CreateEx(0, L"Static", L"Page setup", WS_POPUP | WS_VISIBLE, 100, 100, 300, 120, nullptr, nullptr));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 30), &owner, 1000));
+    struct Case {
+        const char* what;
+        std::vector<BYTE> keys;
+        const wchar_t* text;
+    } cases[] = {
+        {"the fifth item, page number", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, L"Page &p of 9"},
+        {"past the separator, the ampersand", {VK_UP, VK_UP, VK_RETURN}, L"Page && of 9"},
+        {"the new line's code as typed", {VK_UP, VK_RETURN}, L"Page \\n of 9"},
+        {"Esc", {VK_DOWN, VK_ESCAPE}, L"Page X of 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit.SetWindowText(L"Page X of 9");
+        edit.SetSel(5, 6);
+        for (BYTE key : c.keys)
+            tessel::platform::RunWhenIdle([key] { tessel::platform::InjectKeyPress(key); });
+        ShowFieldCodeMenu(&owner, &edit, &edit);
+        CString text;
+        edit.GetWindowText(text);
+        EXPECT_EQ(text, CString(c.text));
+        EXPECT_EQ(GetFocus(), edit.m_hWnd);
+    }
+    ShowFieldCodeMenu(&owner, nullptr, &edit);  // nothing to edit: no menu, no hang
+    edit.DestroyWindow();
+    owner.DestroyWindow();
+    AfxUnlockTempMaps();
+}
+
+// The abort procedure pumps what waits and answers TRUE until the progress
+// dialog's Cancel is clicked, then FALSE.
+TEST(SkinPrintingWindows, AbortProcedureAfterTheDialogsCancel)
+{
+    tessel::platform::UseHeadlessScreen();
+    CWinApp app(L"PrintingTest");
+    SKPrintState()->m_bUserAbort = TRUE;
+    auto* dialog = new CSKPrintingDialog(nullptr);
+    ASSERT_NE(dialog->m_hWnd, nullptr) << "template 30722";
+    EXPECT_FALSE(SKPrintState()->m_bUserAbort) << "a new dialog starts the print";
+    dialog->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(PrintAbortProc(nullptr, 0)) << "nothing waits";
+    PostMessageW(dialog->m_hWnd, WM_NULL, 0, 0);
+    EXPECT_TRUE(PrintAbortProc(nullptr, 0)) << "a message pumped, no abort";
+    MSG left{};
+    EXPECT_FALSE(PeekMessageW(&left, nullptr, 0, 0, PM_NOREMOVE)) << "what waited was pumped";
+
+    HWND cancel = GetDlgItem(dialog->m_hWnd, IDCANCEL);
+    ASSERT_NE(cancel, nullptr);
+    const POINT centre = PrintingTestCentre(cancel);
+    tessel::platform::InjectClick(centre.x, centre.y);
+    EXPECT_FALSE(PrintAbortProc(nullptr, 0));
+    EXPECT_TRUE(SKPrintState()->m_bUserAbort);
+    EXPECT_FALSE(PrintAbortProc(nullptr, 0)) << "it stays aborted";
+    if (IsWindow(dialog->m_hWnd))
+        dialog->DestroyWindow();
+    delete dialog;
+    SKPrintState()->m_bUserAbort = FALSE;
+    AfxUnlockTempMaps();
+}
+
+// The caption of a frame window, or of a child's top-level window.
+TEST(SkinPrintingWindows, WindowCaption)
+{
+    tessel::platform::UseHeadlessScreen();
+    CWnd frame;
+    ASSERT_TRUE(frame.CreateEx(0, L"Static", L"Firmware report", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, L"Static", L"", WS_CHILD, 0, 0, 20, 20, frame.m_hWnd, nullptr));
+    EXPECT_EQ(GetWindowCaption(&frame), CString(L"Firmware report"));
+    EXPECT_EQ(GetWindowCaption(&child), CString(L"Firmware report"));
+    EXPECT_TRUE(GetWindowCaption(nullptr).IsEmpty());
+    child.DestroyWindow();
+    frame.DestroyWindow();
+    AfxUnlockTempMaps();
 }
