@@ -393,8 +393,9 @@ TEST_F(DialogsWait, QuietShowsNoTextsButMoves)
     EXPECT_EQ(message, L"");
 }
 
-// Esc does nothing; a quit message posted while it runs is still there for
-// the loop outside once it has ended.
+// Esc does nothing; a quit message posted from an idle moment while it
+// runs is met by the modal loop, which ends and leaves it for the loop
+// outside.
 TEST_F(DialogsWait, EscIsSwallowedAndAQuitReachesTheOuterLoop)
 {
     CDlgWait dialog(0);
@@ -421,6 +422,68 @@ TEST_F(DialogsWait, EscIsSwallowedAndAQuitReachesTheOuterLoop)
 
 namespace {
 
+int gWaitQuitTicks = 0;
+
+// An owner's timer whose work ends the program.
+void CALLBACK QuitPostingOwnerTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    ++gWaitQuitTicks;
+    PostQuitMessage(0);
+}
+
+// Ends the dialog at an idle moment unless the test has already seen it end
+// (the step may outlive the test in the thread's queue).
+void EndWaitIfStillUp(std::shared_ptr<CDlgWait*> dialog)
+{
+    tp::RunWhenIdle([dialog] {
+        if (*dialog)
+            (*dialog)->EndDialog(0);
+    });
+}
+
+}  // namespace
+
+// A quit message that the dialog's own pump meets, not the modal loop: one
+// waiting when it starts (its first pump), and one posted by an owner's
+// timer that its step timer's pump dispatches (the owner's timer is due a
+// millisecond after the step timer, so the modal loop takes the step timer
+// first). The pump posts it again (with code 0): the modal loop ends with -1
+// and the loop outside gets the quit message.
+TEST_F(DialogsWait, AQuitMetByItsOwnPumpIsPostedAgain)
+{
+    for (const bool waitingAtStart : {true, false}) {
+        SCOPED_TRACE(waitingAtStart ? "waiting at the start" : "posted by an owner's timer");
+        CDlgWait dialog(0);
+        auto running = std::make_shared<CDlgWait*>(&dialog);
+        gWaitQuitTicks = 0;
+        UINT_PTR ownerTimer = 0;
+        if (waitingAtStart) {
+            PostQuitMessage(0);
+        } else {
+            tp::RunWhenIdle([&] {
+                clock.Advance(1);
+                ownerTimer = SetTimer(nullptr, 0, 1000, QuitPostingOwnerTimer);
+                clock.Advance(1000);
+            });
+        }
+        EndWaitIfStillUp(running);
+        EXPECT_EQ(dialog.DoModal(), -1) << "ended by the quit message";
+        *running = nullptr;
+        if (ownerTimer) {
+            KillTimer(nullptr, ownerTimer);
+            EXPECT_EQ(gWaitQuitTicks, 1);
+        }
+        MSG msg{};
+        bool quit = false;
+        while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            quit = msg.message == WM_QUIT;
+        EXPECT_TRUE(quit) << "the outer loop gets the quit message";
+        EXPECT_EQ(msg.wParam, 0u);
+    }
+}
+
+namespace {
+
 CDlgWait* gWaitToEnd = nullptr;
 int gOwnerTicks = 0;
 
@@ -428,6 +491,18 @@ void CALLBACK OwnerTimer(HWND, UINT, UINT_PTR, DWORD)
 {
     if (++gOwnerTicks == 3 && gWaitToEnd)
         gWaitToEnd->EndDialog(0);
+}
+
+// Advances the clock by the owner's period at each idle moment until the
+// test says stop (the last step outlives the test in the thread's queue).
+void AdvanceOwnerClock(std::shared_ptr<bool> ticking, tp::VirtualClock* clock)
+{
+    tp::RunWhenIdle([ticking, clock] {
+        if (!*ticking)
+            return;
+        clock->Advance(400);
+        AdvanceOwnerClock(ticking, clock);
+    });
 }
 
 }  // namespace
@@ -439,14 +514,10 @@ TEST_F(DialogsWait, AnOwnerTimerEndsIt)
     gWaitToEnd = &dialog;
     gOwnerTicks = 0;
     const UINT_PTR timer = SetTimer(nullptr, 0, 400, OwnerTimer);
-    std::function<void()> tick;
-    tick = [&] {
-        clock.Advance(400);
-        if (gOwnerTicks < 3)
-            tp::RunWhenIdle(tick);
-    };
-    tp::RunWhenIdle(tick);
+    auto ticking = std::make_shared<bool>(true);
+    AdvanceOwnerClock(ticking, &clock);
     EXPECT_EQ(dialog.DoModal(), 0);
+    *ticking = false;
     KillTimer(nullptr, timer);
     gWaitToEnd = nullptr;
     EXPECT_EQ(gOwnerTicks, 3);
