@@ -26,10 +26,10 @@ using skintest::SyntheticSkin;
 constexpr uint32_t kBackdrop = 0x404040;
 constexpr uint32_t kMagenta = 0xFF00FF;
 
-struct SchemaRelease {
+struct ImageSchemaRelease {
     void operator()(CSKSkinManagerSchema* schema) const { schema->InternalRelease(); }
 };
-using SchemaPtr = std::unique_ptr<CSKSkinManagerSchema, SchemaRelease>;
+using SchemaPtr = std::unique_ptr<CSKSkinManagerSchema, ImageSchemaRelease>;
 
 // A schema of the skin in the folder form, and its skin classes.
 class SkinDrawing {
