@@ -14,6 +14,8 @@
 #include "scout/dialog/DialogResources.h"
 #include "scout/service/IPRangeIterator.h"
 #include "scout/service/ScoutDlg.h"
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
 #include "support/ListDialog.h"
@@ -1047,6 +1049,77 @@ TEST_F(SearchDialog, TheRangeSearchChecksItsEndsBeforeItStartsOrStops)
             EXPECT_EQ(dialog->m_nSearchState, 3);
         }});
     }
+}
+
+TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedForTheNextDialog)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    std::vector<std::wstring> printers;
+    std::string why;
+    for (const char* mac : {"02:ab:cd:00:45:01", "02:ab:cd:00:45:02"}) {
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), {"--snmp", "--mac", mac}, host));
+        printers.emplace_back(host->IPv4().begin(), host->IPv4().end());
+    }
+    // The range's search, its virtual time moved on in small steps so that
+    // the printers' answers come within their time-outs.
+    auto searchRange = [&](CBrisk2_SearcherDlg& dialog) {
+        dialog.m_nSearchMode = dialog.m_nSearchState = 3;
+        dialog.ShowIpRangePanel();
+        dialog.m_ipRangeStart.SetWindowText(L"10.77.0.1");
+        dialog.m_ipRangeEnd.SetWindowText(L"10.77.0.6");
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        EXPECT_EQ(dialog.m_nSearchState, 4);
+        for (int step = 0; step < 6000 && dialog.m_nSearchState >= 4; ++step) {
+            clock.Advance(10);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(dialog.m_nSearchState, 3);
+    };
+    auto listed = [](CBrisk2_SearcherDlg& dialog) {
+        std::vector<std::wstring> addresses;
+        for (const PrinterInfo& row : *dialog.m_pListItems)
+            addresses.emplace_back(row.ipaddress.GetString());
+        std::sort(addresses.begin(), addresses.end());
+        return addresses;
+    };
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        searchRange(*dialog);
+        EXPECT_EQ(listed(*dialog), printers);
+        // A second search lists the same printers once again.
+        searchRange(*dialog);
+        EXPECT_EQ(listed(*dialog), printers);
+        // Stop: the status text goes, the rows listed so far stay.
+        dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
+        dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        // Stopped once the first printer of this search is listed.
+        for (int step = 0; step < 6000 && !(dialog->m_bSearchBusy && !dialog->m_pListItems->empty()); ++step) {
+            clock.Advance(10);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const size_t before = dialog->m_pListItems->size();
+        ASSERT_GE(before, 1u);
+        EXPECT_FALSE(dialog->m_strStatusText.IsEmpty());
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_nSearchState, 5);
+        EXPECT_TRUE(dialog->m_strStatusText.IsEmpty());
+        FinishSearch(*dialog);
+        EXPECT_GE(dialog->m_pListItems->size(), before);
+    }});
+    // The next dialog offers the range last searched.
+    auto next = Make();
+    Show(*next, {[&] {
+        EXPECT_EQ(next->m_strRangeStart, L"10.77.0.1");
+        EXPECT_EQ(next->m_strRangeEnd, L"10.77.0.6");
+        EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(next->m_ipRangeEnd), L"10.77.0.6");
+    }});
 }
 
 }  // namespace
