@@ -257,6 +257,22 @@ public:
     void PlaceStatusLine();
     static DWORD WINAPI ThreadSearchPrinter_UpdateOnce(LPVOID dialog);
     static DWORD WINAPI ThreadSearchIPAddress(LPVOID dialog);
+    // The range search: the discovery, and beside it the listing of what the
+    // discovery reports (started by the discovery's thread once the search
+    // has begun, joined by it before the search ends).
+    static DWORD WINAPI ThreadSearchIPRange(LPVOID dialog);
+    // The remembered range and column widths (RememberedSettings.cpp).
+    void LoadIPRange();
+    BOOL SaveIPRange();
+    void LoadColumnWidths();
+    void SaveColumnWidths();
+    CString RememberedKeyPath() const;
+    // The width array of the dialog mode and its length (null: none).
+    int* RememberedWidths(int* count);
+    static DWORD WINAPI ThreadSearchIPRange_UI(LPVOID dialog);
+    // The control's address as "a.b.c.d" when all four fields are filled,
+    // else empty.
+    static CString GetIPAddressText(CIPAddressCtrl& control);
     // Waits for the search's worker (which waits for its helpers) to end,
     // serving the messages it sends meanwhile.
     void JoinSearchThread();
@@ -287,6 +303,7 @@ protected:
     afx_msg BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
     afx_msg void OnBnClickedButtonAutomaticSearch();
     afx_msg void OnBnClickedSearchIpAddress();
+    afx_msg void OnBnClickedSearchIpRange();
     afx_msg LRESULT OnSearchMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSearchCall(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();
@@ -517,6 +534,13 @@ public:
     DWORD m_dwDialogThread = 0;
     CString m_strSearchAddress;
     bool m_bClosing = false;
+    // The range search's listing: the range it searches (read by its
+    // threads, written before they start), the event the functor sets for
+    // each report, and whether the discovery has returned.
+    CString m_strRangeSearchStart;
+    CString m_strRangeSearchEnd;
+    HANDLE m_hRangeReport = nullptr;
+    std::atomic<bool> m_bRangeDiscoveryDone{false};
 
 private:
     bool m_bComInitialized = false;

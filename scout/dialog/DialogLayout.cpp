@@ -142,12 +142,13 @@ void CBrisk2_SearcherDlg::InitDialogTexts()
     SetDlgItemText(1133, Text(9067));
     SetDlgItemText(1131, Text(9025) + L"\r\n(" + Text(9086) + L" " + abc + L".1)");
     SetDlgItemText(1132, Text(9026) + L"\r\n");
-    // The remembered range comes with the range search; until then the
-    // local network's.
+    // The range last searched, else the local network's.
+    LoadIPRange();
     if (m_strRangeStart.IsEmpty() || m_strRangeEnd.IsEmpty()) {
         m_strRangeStart = abc + L".1";
         m_strRangeEnd = abc + L".255";
     }
+    LoadColumnWidths();
     auto showAddress = [](CMyIPAddressCtrl& control, const CString& text) {
         const IPAddressParts parts = SplitIPAddress(text, 0);
         if (parts.valid)

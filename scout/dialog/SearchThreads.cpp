@@ -16,6 +16,7 @@
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/framework/Cmn/Common/SLogger.h"
 #include "scout/service/HFWrapper.h"
+#include "scout/service/IPRangeIterator.h"
 #include "scout/service/VendorName.h"
 #include "win/clock.h"
 #include "win/com.h"
@@ -33,6 +34,9 @@ enum SearchRequest : WPARAM {
     kSearchLayout,
     kSearchIntake,
     kSearchIntakeSelected,
+    kSearchStatus,
+    kSearchRangeOverlap,
+    kSearchRangeIntake,
 };
 
 constexpr UINT_PTR kSearchBusyTimer = 1002;
@@ -49,6 +53,9 @@ constexpr DWORD kSearchJoinWait = 90000;
 constexpr DWORD kSearchJoinStep = 10;
 constexpr const wchar_t* kSearchMacColumn = L"1.3.6.1.2.1.2.2.1.6";
 constexpr int kSearchStatusKind = 5;
+// The range listing looks at the stop flag at least this often while the
+// discovery reports nothing.
+constexpr DWORD kRangeReportWait = 100;
 
 // One network record of a Search Now and its additional-info thread.
 struct AdditionalInfoJob {
@@ -130,8 +137,13 @@ void CBrisk2_SearcherDlg::PlaceStatusLine()
 
 void CBrisk2_SearcherDlg::SetStatusText(CString text)
 {
+    if (!OnDialogThread()) {
+        // The text is the dialog thread's; the worker waits as it shows.
+        CallDialog(kSearchStatus, reinterpret_cast<LPARAM>(&text));
+        Sleep(kSearchStatusPause);
+        return;
+    }
     m_strStatusText = text;
-    Sleep(kSearchStatusPause);
     if (m_hWnd)
         InvalidateRect(&m_rcStatusText, FALSE);
 }
@@ -154,6 +166,11 @@ bool CBrisk2_SearcherDlg::StartSearch(CButton& button, UINT tabId, LPTHREAD_STAR
     InvalidateRect(&m_rcPanelStrip, FALSE);
     if (tabId == 1061)
         NewSearchFunctor();
+    if (tabId == 1063) {
+        // Both threads of the range search before have ended (joined above).
+        delete m_pRangeFunctor;
+        m_pRangeFunctor = new NetForEachFunctor;
+    }
     m_hSearchWindow = m_hWnd;
     m_hSearchThread = CreateThread(nullptr, 0, worker, this, 0, nullptr);
     if (!m_hSearchThread) {
@@ -209,6 +226,78 @@ void CBrisk2_SearcherDlg::OnBnClickedSearchIpAddress()
     m_strSearchAddress = address;
     m_editAddress.SetEnabledLook(0);
     StartSearch(m_btnSearchAddress, 1062, &CBrisk2_SearcherDlg::ThreadSearchIPAddress);
+}
+
+CString CBrisk2_SearcherDlg::GetIPAddressText(CIPAddressCtrl& control)
+{
+    BYTE field[4] = {};
+    if (control.GetAddress(field[0], field[1], field[2], field[3]) != 4)
+        return CString();
+    CString text;
+    text.Format(L"%d.%d.%d.%d", field[0], field[1], field[2], field[3]);
+    return text;
+}
+
+namespace {
+
+// A range end whose last part is 0 ends in 1 instead, in the text and in its
+// control; true when it was changed.
+bool RangeEndFromZero(CIPAddressCtrl& control, CString& text)
+{
+    IPAddressParts parts = SplitIPAddress(text, 1);
+    if (!parts.valid || (parts.octet4 != L"0" && parts.octet4 != L"000"))
+        return false;
+    text.Format(L"%s.%s.%s.1", CIPRangeIterator::TrimLeadingZeros(parts.octet1).GetString(),
+                CIPRangeIterator::TrimLeadingZeros(parts.octet2).GetString(),
+                CIPRangeIterator::TrimLeadingZeros(parts.octet3).GetString());
+    control.SetAddress(static_cast<BYTE>(std::wcstol(parts.octet1, nullptr, 10)),
+                       static_cast<BYTE>(std::wcstol(parts.octet2, nullptr, 10)),
+                       static_cast<BYTE>(std::wcstol(parts.octet3, nullptr, 10)), 1);
+    return true;
+}
+
+}  // namespace
+
+void CBrisk2_SearcherDlg::OnBnClickedSearchIpRange()
+{
+    m_btnModeRange.SetFocus();
+    if (!m_bSearchRunning)
+        m_strStatusText.Empty();
+    UpdateData(TRUE);
+    PlaceStatusLine();
+    CString start = GetIPAddressText(m_ipRangeStart);
+    CString end = GetIPAddressText(m_ipRangeEnd);
+    if (RangeEndFromZero(m_ipRangeStart, start))
+        m_strRangeStart = start;
+    if (RangeEndFromZero(m_ipRangeEnd, end))
+        m_strRangeEnd = end;
+    CIPRangeIterator range;
+    range.SetRange(start, end);
+    const bool valid = CIPRangeIterator::IsInRange(range.Increment(), start, end) != FALSE;
+    if (start.IsEmpty() || end.IsEmpty()) {
+        ShowMessageBox(L"iptext1.onempty", Text(9010), MB_ICONEXCLAMATION);
+        m_ipRangeStart.SetFocus();
+        return;
+    }
+    if (!valid) {
+        ShowMessageBox(L"iprange.Invalid", Text(9162), MB_ICONEXCLAMATION);
+        m_ipRangeStart.SetFocus();
+        return;
+    }
+    if (m_bSearchRunning) {
+        StopSearch(m_btnSearchRange);
+        SetStatusText(CString());
+        m_ipRangeStart.SetFocus();
+    } else {
+        m_strRangeStart = start;
+        m_strRangeEnd = end;
+        SaveIPRange();
+        // The threads search the range read here.
+        m_strRangeSearchStart = start;
+        m_strRangeSearchEnd = end;
+        StartSearch(m_btnSearchRange, 1063, &CBrisk2_SearcherDlg::ThreadSearchIPRange);
+    }
+    Invalidate(FALSE);
 }
 
 void CBrisk2_SearcherDlg::BeginSearch(const int* kind)
@@ -292,6 +381,19 @@ LRESULT CBrisk2_SearcherDlg::OnSearchCall(WPARAM wParam, LPARAM lParam)
         break;
     case kSearchLayout:
         AdjustListLayout();
+        break;
+    case kSearchRangeOverlap:
+        // 2: the device is listed already.
+        return ChackOverlap(reinterpret_cast<PrinterInfo*>(lParam)) >= 0 ? 2 : 1;
+    case kSearchRangeIntake: {
+        auto* record = reinterpret_cast<PrinterInfo*>(lParam);
+        int index = -1;
+        InputPrinterInfo(record, &index, 0, 0, 1);
+        InvalidateRect(&m_rcCounter, FALSE);
+        break;
+    }
+    case kSearchStatus:
+        SetStatusText(*reinterpret_cast<const CString*>(lParam));
         break;
     case kSearchIntake:
     case kSearchIntakeSelected: {
@@ -507,6 +609,95 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchIPAddress(LPVOID argument)
             delete[] buffer;
     }
     dialog->EndSearch();
+    if (com)
+        CoUninitialize();
+    return 0;
+}
+
+DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchIPRange(LPVOID argument)
+{
+    auto* dialog = static_cast<CBrisk2_SearcherDlg*>(argument);
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    dialog->BeginSearch();
+    const CString community = dialog->GetSNMPSettings(dialog->GetSNMPCommunityKey());
+    NetForEachFunctor* functor = dialog->m_pRangeFunctor;
+    // The listing starts once the search has begun, so that the two never
+    // add rows at once; it is woken by each report.
+    dialog->m_bRangeDiscoveryDone = false;
+    dialog->m_hRangeReport = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE listing = nullptr;
+    if (functor && dialog->m_hRangeReport) {
+        functor->SetReportEvent(dialog->m_hRangeReport);
+        listing = CreateThread(nullptr, 0, ThreadSearchIPRange_UI, dialog, 0, nullptr);
+    }
+    if (listing && dialog->m_bSearchRunning)
+        dialog->m_pWrapper->SearchPrinterByIpRange(dialog->m_strRangeSearchStart, dialog->m_strRangeSearchEnd,
+                                                   community, nullptr, functor);
+    if (functor)
+        functor->SetReportEvent(nullptr);
+    dialog->m_bRangeDiscoveryDone = true;
+    bool listingEnded = true;
+    if (listing) {
+        SetEvent(dialog->m_hRangeReport);
+        // Each of its queries is bounded by the framework's time-outs.
+        listingEnded = WaitForSingleObject(listing, kSearchHelperWait) == WAIT_OBJECT_0;
+        CloseHandle(listing);
+    }
+    // A listing that never ended keeps its event.
+    if (dialog->m_hRangeReport && listingEnded) {
+        CloseHandle(dialog->m_hRangeReport);
+        dialog->m_hRangeReport = nullptr;
+    }
+    dialog->CallDialog(kSearchLayout, 0);
+    dialog->EndSearch();
+    if (com)
+        CoUninitialize();
+    return 0;
+}
+
+DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchIPRange_UI(LPVOID argument)
+{
+    auto* dialog = static_cast<CBrisk2_SearcherDlg*>(argument);
+    const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    NetForEachFunctor* functor = dialog->m_pRangeFunctor;
+    HFWrapper wrapper;
+    // Every reported device once, in the order reported.
+    size_t next = 0;
+    while (dialog->m_bSearchRunning) {
+        // Read before the devices: a device reported just before the end is
+        // still taken.
+        const bool finished = dialog->m_bRangeDiscoveryDone;
+        HalvernFramework::Common::Net::SNetDeviceInfo device;
+        bool taken = false;
+        {
+            HalvernFramework::SMutexLocker locker(functor->m_mutex);
+            if (next < functor->getDevices().size()) {
+                device = functor->getDevices()[next++];
+                taken = true;
+            }
+        }
+        if (!taken) {
+            if (finished)
+                break;
+            WaitForSingleObject(dialog->m_hRangeReport, kRangeReportWait);
+            continue;
+        }
+        PrinterInfo record = wrapper.GetPrinterInfo(device, true);
+        if (record.ipaddress.IsEmpty() || record.macaddress.IsEmpty() || record.deviceid.IsEmpty())
+            continue;
+        // The status line reads "Searching... <address>".
+        dialog->SetStatusText(record.ipaddress);
+        // The rows are the dialog thread's: the overlap check runs there
+        // (1: not listed yet).
+        if (dialog->CallDialog(kSearchRangeOverlap, reinterpret_cast<LPARAM>(&record)) != 1)
+            continue;
+        if (dialog->m_bSearchRunning && dialog->Filter(record)) {
+            dialog->SetContent(record);
+            record.loggedin = dialog->CheckLoginState(&record);
+            dialog->CallDialog(kSearchRangeIntake, reinterpret_cast<LPARAM>(&record));
+        }
+    }
+    dialog->CallDialog(kSearchLayout, 0);
     if (com)
         CoUninitialize();
     return 0;

@@ -5,8 +5,10 @@
 #include "scout/framework/Cmn/Common/SLogger.h"
 #include "scout/framework/Cmn/NetSDK/SIPAddress.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPConfigStorage.h"
+#include "scout/service/IPRangeIterator.h"
 #include "scout/service/TimeTrace.h"
 #include "scout/service/VendorName.h"
+#include "win/event.h"
 
 using HalvernFramework::Common::Net::SNetDeviceInfo;
 using HalvernFramework::Common::USB::SUSBDeviceInfo;
@@ -32,14 +34,6 @@ void ConfigureLogging()
     HalvernFramework::Logger::ConfigureFromFile(L"./WinDebugAndFile.cfg");
 }
 
-// A part of a padded address without its leading zeros ("000" gives "0").
-CString WithoutLeadingZeros(const CString& part)
-{
-    CString bare = part;
-    bare.TrimLeft(L'0');
-    return bare.IsEmpty() ? CString(L"0") : bare;
-}
-
 }  // namespace
 
 bool NDDCancelCallback::execute(const Parameters&)
@@ -53,7 +47,15 @@ bool NetForEachFunctor::operator()(const SNetDeviceInfo& device)
     HalvernFramework::SMutexLocker locker(m_mutex);
     m_devices.push_back(device);
     m_lastDevice = device;
+    if (m_hReportEvent)
+        SetEvent(m_hReportEvent);
     return true;
+}
+
+void NetForEachFunctor::SetReportEvent(HANDLE event)
+{
+    HalvernFramework::SMutexLocker locker(m_mutex);
+    m_hReportEvent = event;
 }
 
 bool USBForEachFunctor::operator()(const SUSBDeviceInfo& device)
@@ -172,9 +174,9 @@ void HFWrapper::SearchPrinterByIpRange(CString first, CString last, CString comm
 {
     const IPAddressParts parts = SplitIPAddress(last, 1);
     if (parts.octet4 == L"255")
-        last.Format(L"%s.%s.%s.%s", WithoutLeadingZeros(parts.octet1).GetString(),
-                    WithoutLeadingZeros(parts.octet2).GetString(), WithoutLeadingZeros(parts.octet3).GetString(),
-                    L"254");
+        last.Format(L"%s.%s.%s.%s", CIPRangeIterator::TrimLeadingZeros(parts.octet1).GetString(),
+                    CIPRangeIterator::TrimLeadingZeros(parts.octet2).GetString(),
+                    CIPRangeIterator::TrimLeadingZeros(parts.octet3).GetString(), L"254");
     HalvernFramework::SInit::Initialize();
     ConfigureLogging();
     NetForEachFunctor own;
@@ -193,6 +195,8 @@ void HFWrapper::SearchPrinterByIpRange(CString first, CString last, CString comm
         discovery.setCancelCallback(m_pCancelCallback, kCancelPollMs);
         discovery.findDevicesByRange(collector, range, true, kRangeInformation);
     }
+    if (!out)
+        return;
     const std::vector<SNetDeviceInfo> devices = collector.getDevices();
     for (const SNetDeviceInfo& device : devices)
         out->push_back(GetPrinterInfo(device, true));

@@ -16,6 +16,7 @@
 #include "scout/framework/Cmn/DiscoverySDK/SUSBDiscovery.h"
 #include "scout/service/PrinterInfo.h"
 #include "win/cstring.h"
+#include "win/types.h"
 
 // The cancel call-back of a wrapper: true while the search may go on.
 class NDDCancelCallback : public HalvernFramework::Common::ISCallback {
@@ -30,10 +31,14 @@ private:
 };
 
 // Collects the network printers a search reports, in arrival order, and
-// keeps the last one for a thread that watches the search.
+// keeps the last one for a thread that watches the search; that thread may
+// have an event set after each report.
 class NetForEachFunctor : public HalvernFramework::DiscoverySDK::ISNetForEachFunctor {
 public:
     bool operator()(const HalvernFramework::Common::Net::SNetDeviceInfo& device) override;
+    // The event set after each report (null: none). The caller keeps it
+    // open until the search has ended or the event is taken back.
+    void SetReportEvent(HANDLE event);
     // Not locked: read after the search or while holding m_mutex.
     std::vector<HalvernFramework::Common::Net::SNetDeviceInfo>& getDevices() { return m_devices; }
     // The caller holds m_mutex.
@@ -44,6 +49,7 @@ public:
 private:
     std::vector<HalvernFramework::Common::Net::SNetDeviceInfo> m_devices;
     HalvernFramework::Common::Net::SNetDeviceInfo m_lastDevice;
+    HANDLE m_hReportEvent = nullptr;  // under m_mutex
 };
 
 // Collects the USB printers an enumeration reports.
@@ -79,7 +85,9 @@ public:
     void SearchAllUSBPrinters(std::vector<HalvernFramework::Common::USB::SUSBDeviceInfo>* out);
     // One address or host name; true when a printer answered (*out filled).
     bool SearchPrinterByIpAddress(CString address, CString community, PrinterInfo* out, bool fullInfo);
-    // Every address from first to last (a last address ending in .255 stops at .254).
+    // Every address from first to last (a last address ending in .255 stops
+    // at .254); with out null the caller reads the devices from the functor
+    // and none is queried for its information here.
     void SearchPrinterByIpRange(CString first, CString last, CString community, PrinterInfoList* out,
                                 NetForEachFunctor* functor);
 

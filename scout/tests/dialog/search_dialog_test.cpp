@@ -12,7 +12,11 @@
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/DialogResources.h"
+#include "scout/service/IPRangeIterator.h"
 #include "scout/service/ScoutDlg.h"
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
 #include "support/ListDialog.h"
 #include "tessel/gdi.h"
@@ -110,6 +114,8 @@ protected:
         // test stay in a runtime folder of its own, away from tests that run
         // beside it.
         setenv("XDG_RUNTIME_DIR", runtime.Native().c_str(), 1);
+        // What the dialog remembers stays in a registry of the test's own.
+        registry = std::make_unique<tessel::harness::TempRegistry>();
         ListDialogTest::SetUp();
         setUp = true;
     }
@@ -135,10 +141,12 @@ protected:
         SetMessageBoxResponder({});
         ClearMessageBoxes();
         ListDialogTest::TearDown();
+        registry.reset();
         unsetenv("XDG_RUNTIME_DIR");
     }
 
     TempFolder runtime;
+    std::unique_ptr<tessel::harness::TempRegistry> registry;
 
     std::unique_ptr<RecordingDialog> Make(const wchar_t* options = kModeOne, const char* code = "EN",
                                           IAppHandler* handler = nullptr)
@@ -951,6 +959,167 @@ TEST_F(SearchDialog, GetDeviceList3AsksItsCallbackBeforeTheDialogCloses)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, L"Do you want to add selected device(s)?");
     EXPECT_EQ(boxes[0].caption, L"Add Device");
+}
+
+// ---------------------------------------------------------------------------
+// The range search
+
+TEST(RangeIterator, CountsAcrossPartsTrimsAndChecksRanges)
+{
+    const struct {
+        const wchar_t* from;
+        const wchar_t* next;
+    } steps[] = {
+        {L"10.0.0.7", L"10.0.0.8"},         {L"10.0.0.255", L"10.0.1.0"}, {L"10.255.255.255", L"11.0.0.0"},
+        {L"010.000.000.009", L"10.0.0.10"}, {L"255.255.255.255", L""},
+    };
+    for (const auto& step : steps) {
+        CIPRangeIterator range;
+        range.SetRange(step.from, L"255.255.255.255");
+        EXPECT_EQ(range.Increment(), step.next) << step.from;
+        EXPECT_EQ(range.m_strCurrent, step.from);
+    }
+    const struct {
+        const wchar_t* part;
+        const wchar_t* bare;
+    } parts[] = {{L"0", L"0"}, {L"000", L"0"}, {L"007", L"7"}, {L"042", L"42"}, {L"123", L"123"}};
+    for (const auto& part : parts)
+        EXPECT_EQ(CIPRangeIterator::TrimLeadingZeros(part.part), part.bare) << part.part;
+    EXPECT_EQ(CIPRangeIterator::IncrementOctet(L"255"), L"0");
+    EXPECT_EQ(CIPRangeIterator::IncrementOctet(L"x"), L"1");
+    // Parts compare as numbers: 9 is below 10.
+    EXPECT_TRUE(CIPRangeIterator::IsInRange(L"10.0.0.9", L"10.0.0.9", L"10.0.0.10"));
+    EXPECT_TRUE(CIPRangeIterator::IsInRange(L"10.0.0.10", L"10.0.0.9", L"10.0.0.10"));
+    EXPECT_FALSE(CIPRangeIterator::IsInRange(L"10.0.0.11", L"10.0.0.9", L"10.0.0.10"));
+    EXPECT_FALSE(CIPRangeIterator::IsInRange(L"10.0.0", L"10.0.0.1", L"10.0.0.20"));
+    EXPECT_FALSE(CIPRangeIterator::IsInRange(L"10.0.0.5", L"", L"10.0.0.20"));
+}
+
+namespace {
+
+// The control's dotted text: an empty part leaves its field blank.
+void SetRangeFields(CIPAddressCtrl& control, const wchar_t* text)
+{
+    control.SetWindowText(text);
+}
+
+}  // namespace
+
+TEST_F(SearchDialog, TheRangeSearchChecksItsEndsBeforeItStartsOrStops)
+{
+    struct Case {
+        const char* name;
+        const wchar_t* start;
+        const wchar_t* end;
+        const wchar_t* box;  // null: the search starts
+        const wchar_t* shownStart;
+    };
+    const Case cases[] = {
+        {"a start ending in .0 begins at .1", L"10.77.0.0", L"10.77.0.20", nullptr, L"10.77.0.1"},
+        {"equal ends", L"10.77.0.10", L"10.77.0.10", L"Please enter valid IP Range", L"10.77.0.10"},
+        {"a reversed range", L"10.77.0.200", L"10.77.0.100", L"Please enter valid IP Range", L"10.77.0.200"},
+        {"three fields of the start", L"10.77.0.", L"10.77.0.20", L"Input IP address.", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearMessageBoxes();
+        SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
+        auto dialog = Make();
+        Show(*dialog, {[&] {
+            dialog->m_nSearchMode = dialog->m_nSearchState = 3;
+            dialog->ShowIpRangePanel();
+            SetRangeFields(dialog->m_ipRangeStart, c.start);
+            SetRangeFields(dialog->m_ipRangeEnd, c.end);
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+            const std::vector<MessageBoxRecord> boxes = MessageBoxes();
+            ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
+            if (c.box) {
+                EXPECT_EQ(boxes[0].text.find(c.box), 0u) << boxes[0].text;
+                EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONEXCLAMATION));
+                // The control hands the focus to its first field.
+                const HWND focus = GetFocus();
+                EXPECT_TRUE(focus == dialog->m_ipRangeStart.m_hWnd || ::IsChild(dialog->m_ipRangeStart.m_hWnd, focus));
+                EXPECT_EQ(dialog->m_nSearchState, 3);
+            } else {
+                EXPECT_EQ(dialog->m_nSearchState, 4);
+                EXPECT_EQ(WindowText(&dialog->m_btnSearchRange), L"Stop");
+            }
+            EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(dialog->m_ipRangeStart), c.shownStart);
+            FinishSearch(*dialog);
+            EXPECT_EQ(dialog->m_nSearchState, 3);
+        }});
+    }
+}
+
+TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedForTheNextDialog)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    std::vector<std::wstring> printers;
+    std::string why;
+    for (const char* mac : {"02:ab:cd:00:45:01", "02:ab:cd:00:45:02"}) {
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), {"--snmp", "--mac", mac}, host));
+        printers.emplace_back(host->IPv4().begin(), host->IPv4().end());
+    }
+    // The range's search, its virtual time moved on in small steps so that
+    // the printers' answers come within their time-outs.
+    auto searchRange = [&](CBrisk2_SearcherDlg& dialog) {
+        dialog.m_nSearchMode = dialog.m_nSearchState = 3;
+        dialog.ShowIpRangePanel();
+        dialog.m_ipRangeStart.SetWindowText(L"10.77.0.1");
+        dialog.m_ipRangeEnd.SetWindowText(L"10.77.0.6");
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        EXPECT_EQ(dialog.m_nSearchState, 4);
+        for (int step = 0; step < 6000 && dialog.m_nSearchState >= 4; ++step) {
+            clock.Advance(10);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(dialog.m_nSearchState, 3);
+    };
+    auto listed = [](CBrisk2_SearcherDlg& dialog) {
+        std::vector<std::wstring> addresses;
+        for (const PrinterInfo& row : *dialog.m_pListItems)
+            addresses.emplace_back(row.ipaddress.GetString());
+        std::sort(addresses.begin(), addresses.end());
+        return addresses;
+    };
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        searchRange(*dialog);
+        EXPECT_EQ(listed(*dialog), printers);
+        // A second search lists the same printers once again.
+        searchRange(*dialog);
+        EXPECT_EQ(listed(*dialog), printers);
+        // Stop: the status text goes, the rows listed so far stay.
+        dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
+        dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        // Stopped once the first printer of this search is listed.
+        for (int step = 0; step < 6000 && !(dialog->m_bSearchBusy && !dialog->m_pListItems->empty()); ++step) {
+            clock.Advance(10);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const size_t before = dialog->m_pListItems->size();
+        ASSERT_GE(before, 1u);
+        EXPECT_FALSE(dialog->m_strStatusText.IsEmpty());
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_nSearchState, 5);
+        EXPECT_TRUE(dialog->m_strStatusText.IsEmpty());
+        FinishSearch(*dialog);
+        EXPECT_GE(dialog->m_pListItems->size(), before);
+    }});
+    // The next dialog offers the range last searched.
+    auto next = Make();
+    Show(*next, {[&] {
+        EXPECT_EQ(next->m_strRangeStart, L"10.77.0.1");
+        EXPECT_EQ(next->m_strRangeEnd, L"10.77.0.6");
+        EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(next->m_ipRangeEnd), L"10.77.0.6");
+    }});
 }
 
 }  // namespace
