@@ -29,7 +29,7 @@ constexpr uint32_t kMagenta = 0xFF00FF;
 struct ImageSchemaRelease {
     void operator()(CSKSkinManagerSchema* schema) const { schema->InternalRelease(); }
 };
-using SchemaPtr = std::unique_ptr<CSKSkinManagerSchema, ImageSchemaRelease>;
+using ImageSchemaPtr = std::unique_ptr<CSKSkinManagerSchema, ImageSchemaRelease>;
 
 // A schema of the skin in the folder form, and its skin classes.
 class SkinDrawing {
@@ -49,7 +49,7 @@ public:
 private:
     TempFolder folder_;
     std::wstring path_;
-    SchemaPtr schema_;
+    ImageSchemaPtr schema_;
 };
 
 uint32_t PixelAt(const Canvas& canvas, int x, int y)
