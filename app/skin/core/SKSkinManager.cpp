@@ -7,7 +7,13 @@
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "win/dialog.h"
+#include "win/module.h"
+#include "win/process.h"
+#include "win/prsht.h"
 #include "win/sysmetrics.h"
+#include "win/thread.h"
+#include "win/winmsg.h"
 
 namespace {
 
@@ -19,12 +25,42 @@ bool SkinManagerCanSkin()
     return !SKIsLowColorDisplay() && SKModuleEnumerationAvailable();
 }
 
+constexpr UINT kSkinWindowTableBuckets = 199;
+// The style bits of a wizard sheet (PSH_WIZARD, PSH_WIZARD97's two).
+constexpr DWORD kSkinWizardSheetFlags = 0x1002020;
+
+BOOL CALLBACK SkinPostColorChange(HWND window, LPARAM processId)
+{
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == static_cast<DWORD>(processId))
+        PostMessageW(window, WM_SYSCOLORCHANGE, 0, 0);
+    return TRUE;
+}
+
 }  // namespace
+
+SK_SKINAMANGER_THREAD_STATE::~SK_SKINAMANGER_THREAD_STATE()
+{
+    if (m_hook)
+        UnhookWindowsHookEx(m_hook);
+}
+
+SK_SKINAMANGER_THREAD_STATE* SKGetSkinManagerThreadState()
+{
+    thread_local SK_SKINAMANGER_THREAD_STATE state;
+    return &state;
+}
 
 CSKSkinManager* SKGetSkinManager()
 {
     if (!g_skinManager)
         g_skinManager = new CSKSkinManager;
+    return g_skinManager;
+}
+
+CSKSkinManager* SKPeekSkinManager()
+{
     return g_skinManager;
 }
 
@@ -51,10 +87,26 @@ void SKSkinManagerDestroyInstance()
 CSKSkinManager::CSKSkinManager()
 {
     m_reader = new CSKSkinManagerResourceFile(this);
+    m_classMap = new CSKSkinObjectClassMap;
+    m_classMap->AddBuiltInRows();
+    m_defaultClass = CRuntimeClass::FromName("CSKSkinObjectApplicationFrame");
+    if (!m_defaultClass)
+        m_defaultClass = RUNTIME_CLASS(CSKSkinObject);
+    m_windows.InitHashTable(kSkinWindowTableBuckets);
     m_commonControlsVersion = SKCommonControlsVersion();
     if (m_commonControlsVersion == 0)
         m_commonControlsVersion = 0x40000;
     m_oldPlatform = SKIsWindows9x();
+    SKSkinUpdateStateMessage();
+    SKSkinQueryStateMessage();
+    if (HMODULE user = GetModuleHandleA("USER32")) {
+        m_setWinEventHook = reinterpret_cast<decltype(m_setWinEventHook)>(GetProcAddress(user, "SetWinEventHook"));
+        m_unhookWinEvent = reinterpret_cast<decltype(m_unhookWinEvent)>(GetProcAddress(user, "UnhookWinEvent"));
+        if (m_setWinEventHook && m_unhookWinEvent)
+            m_winEventHook = m_setWinEventHook(EVENT_OBJECT_REORDER, EVENT_OBJECT_REORDER, nullptr, &SKSkinWinEventProc,
+                                               GetCurrentProcessId(), 0, 0);
+    }
+    InstallThreadHook();
 }
 
 CSKSkinManager::~CSKSkinManager()
@@ -67,7 +119,203 @@ CSKSkinManager::~CSKSkinManager()
         m_reader->InternalRelease();
         m_reader = nullptr;
     }
+    delete m_classMap;
+    m_classMap = nullptr;
+    DetachAll(TRUE);
     RemovePatchedImports();
+    if (m_winEventHook && m_unhookWinEvent && GetModuleHandleA("USER32"))
+        m_unhookWinEvent(m_winEventHook);
+    m_winEventHook = nullptr;
+}
+
+void CSKSkinManager::InstallThreadHook()
+{
+    SK_SKINAMANGER_THREAD_STATE* state = SKGetSkinManagerThreadState();
+    if (!state->m_hook)
+        state->m_hook = SetWindowsHookExW(WH_CBT, &SKSkinCreationHookProc, nullptr, GetCurrentThreadId());
+}
+
+HHOOK CSKSkinManager::GetThreadHook() const
+{
+    return SKGetSkinManagerThreadState()->m_hook;
+}
+
+CSKSkinObject* CSKSkinManager::FindSkinObject(HWND window)
+{
+    CSKSkinLockScope scope(m_windowsLock);
+    CSKSkinObject* object = nullptr;
+    return m_windows.Lookup(window, object) ? object : nullptr;
+}
+
+CSKSkinObject* CSKSkinManager::AcquireSkinObject(HWND window)
+{
+    CSKSkinLockScope scope(m_windowsLock);
+    CSKSkinObject* object = nullptr;
+    if (!m_windows.Lookup(window, object))
+        return nullptr;
+    object->InternalAddRef();
+    return object;
+}
+
+INT_PTR CSKSkinManager::GetSkinnedWindowCount()
+{
+    CSKSkinLockScope scope(m_windowsLock);
+    return m_windows.GetCount();
+}
+
+CSKSkinObject* CSKSkinManager::MakeDefaultObject()
+{
+    CObject* made = m_defaultClass ? m_defaultClass->CreateObject() : nullptr;
+    if (made && !made->IsKindOf(RUNTIME_CLASS(CSKSkinObject))) {
+        delete made;
+        made = nullptr;
+    }
+    return static_cast<CSKSkinObject*>(made);
+}
+
+BOOL CSKSkinManager::IsPropertyPageRecord(const CREATESTRUCTW* creationRecord)
+{
+    if (!creationRecord)
+        return FALSE;
+    const DWORD style = static_cast<DWORD>(creationRecord->style);
+    if ((style & (DS_CONTROL | WS_CHILD)) != (DS_CONTROL | WS_CHILD))
+        return FALSE;
+    HWND parent = creationRecord->hwndParent;
+    if (!parent)
+        return FALSE;
+    if (CSKSkinObject* parentObject = AcquireSkinObject(parent)) {
+        const BOOL page = parentObject->GetDialogKind() == 6;
+        parentObject->InternalRelease();
+        if (page)
+            return TRUE;
+    }
+    auto tab = reinterpret_cast<HWND>(SendMessageW(parent, PSM_GETTABCONTROL, 0, 0));
+    if (!tab || !IsWindow(tab))
+        return FALSE;
+    auto* record = reinterpret_cast<const tessel::platform::PropertySheetRecord*>(GetWindowLongPtrW(parent, DWLP_USER));
+    return record && record->sheet == parent && !(record->flags & kSkinWizardSheetFlags);
+}
+
+CSKSkinObject* CSKSkinManager::AttachSkinObject(HWND window, LPCWSTR className, const CREATESTRUCTW* creationRecord,
+                                                BOOL automatic)
+{
+    if (!window || !className)
+        return nullptr;
+    const CString name = className;
+    if (name == L"tooltips_class32" || name.CompareNoCase(L"IME") == 0)
+        return nullptr;
+    CSKSkinObject* object = nullptr;
+    if (name.Find(L"WindowsForms") >= 0) {
+        const int first = name.Find(L'.');
+        const int second = first >= 0 ? name.Find(L'.', first + 1) : -1;
+        if (first >= 0 && second > first) {
+            if (CSKSkinObjectClassInfo* info = m_classMap->Lookup(name.Mid(first + 1, second - first - 1)))
+                object = info->CreateSkinObject(className, creationRecord);
+        }
+        if (!object)
+            object = MakeDefaultObject();
+        if (object)
+            object->SetWindowsForms(TRUE);
+    } else if (CSKSkinObjectClassInfo* info = m_classMap->Lookup(className)) {
+        object = info->CreateSkinObject(className, creationRecord);
+    } else if (name.Find(L"Internet Explorer") >= 0 || name.Find(L"OleMainThread") >= 0) {
+        return nullptr;
+    } else {
+        object = MakeDefaultObject();
+    }
+    if (!object)
+        return nullptr;
+    if (name == L"#32770")
+        object->SetDialogKind(IsPropertyPageRecord(creationRecord) ? 6 : 2);
+    object->SetManager(this);
+    {
+        CSKSkinLockScope scope(m_windowsLock);
+        CSKSkinObject* previous = nullptr;
+        if (m_windows.Lookup(window, previous) && previous)
+            previous->InternalRelease();
+        m_windows.SetAt(window, object);
+    }
+    object->Attach(window, creationRecord, automatic);
+    return object;
+}
+
+void CSKSkinManager::DetachSkinObject(HWND window, BOOL automatic)
+{
+    CSKSkinObject* object = nullptr;
+    {
+        CSKSkinLockScope scope(m_windowsLock);
+        if (!m_windows.Lookup(window, object))
+            return;
+        m_windows.RemoveKey(window);
+    }
+    object->Unsubclass(automatic);
+    object->InternalRelease();
+}
+
+void CSKSkinManager::DetachAll(BOOL restoreProcedures)
+{
+    CArray<CSKSkinObject*, CSKSkinObject*> objects;
+    {
+        CSKSkinLockScope scope(m_windowsLock);
+        for (POSITION p = m_windows.GetStartPosition(); p;) {
+            HWND window = nullptr;
+            CSKSkinObject* object = nullptr;
+            m_windows.GetNextAssoc(p, window, object);
+            objects.Add(object);
+        }
+        m_windows.RemoveAll();
+    }
+    // No lock is held while a skin object is called.
+    for (INT_PTR i = 0; i < objects.GetSize(); ++i) {
+        if (restoreProcedures)
+            objects[i]->Unsubclass(FALSE);
+        objects[i]->InternalRelease();
+    }
+}
+
+void CSKSkinManager::SetWindowSchema(HWND window, CSKSkinManagerSchema* schema)
+{
+    if (!window)
+        return;
+    if (CSKSkinObject* object = AcquireSkinObject(window)) {
+        object->SetOwnSchema(schema);
+        object->OnSkinChanged(m_enabled, schema ? TRUE : m_enabled);
+        object->InternalRelease();
+    }
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SetWindowSchema(child, schema);
+}
+
+void CSKSkinManager::SkinWindowTree(HWND window)
+{
+    if (!window || FindSkinObject(window))
+        return;
+    wchar_t className[50] = {};
+    GetClassNameW(window, className, 50);
+    CREATESTRUCTW record{};
+    record.style = GetWindowLongW(window, GWL_STYLE);
+    record.dwExStyle = static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE));
+    record.hwndParent = GetParent(window);
+    record.lpszClass = className;
+    if (CSKSkinObject* object = AttachSkinObject(window, className, &record, FALSE)) {
+        object->InternalAddRef();
+        object->OnSkinChanged(FALSE, m_enabled);
+        object->InternalRelease();
+    }
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        SkinWindowTree(child);
+}
+
+HRESULT CSKSkinManager::SetDialogKind(HWND window, int kind)
+{
+    CSKSkinObject* object = AcquireSkinObject(window);
+    if (!object)
+        return E_INVALIDARG;
+    object->SetDialogKind(kind);
+    if (kind == 6)
+        object->Subclass();
+    object->InternalRelease();
+    return S_OK;
 }
 
 void CSKSkinManager::ReleaseSchema()
@@ -78,9 +326,9 @@ void CSKSkinManager::ReleaseSchema()
     }
 }
 
-CSKSkinManagerSchema* CSKSkinManager::SchemaOfObject(CSKSkinObject*) const
+CSKSkinManagerSchema* CSKSkinManager::SchemaOfObject(CSKSkinObject* object) const
 {
-    return nullptr;
+    return object->GetOwnSchema();
 }
 
 CSKSkinManagerClass* CSKSkinManager::LookupSkinClass(CSKSkinObject* object, LPCWSTR className)
@@ -106,9 +354,29 @@ CSKSkinManagerClass* CSKSkinManager::LookupSkinClassIn(CSKSkinManagerSchema* sch
     return skinClass;
 }
 
-void CSKSkinManager::NotifySkinChange(BOOL, BOOL)
+void CSKSkinManager::NotifySkinChange(BOOL previous, BOOL now)
 {
-    // Windows are told with the window half.
+    EnumWindows(&SkinPostColorChange, static_cast<LPARAM>(GetCurrentProcessId()));
+    CArray<HWND, HWND> windows;
+    CArray<CSKSkinObject*, CSKSkinObject*> objects;
+    {
+        CSKSkinLockScope scope(m_windowsLock);
+        for (POSITION p = m_windows.GetStartPosition(); p;) {
+            HWND window = nullptr;
+            CSKSkinObject* object = nullptr;
+            m_windows.GetNextAssoc(p, window, object);
+            object->InternalAddRef();
+            windows.Add(window);
+            objects.Add(object);
+        }
+    }
+    for (INT_PTR i = 0; i < objects.GetSize(); ++i) {
+        if (IsWindow(windows[i]))
+            objects[i]->OnSkinChanged(previous, now);
+        else
+            ForgetWindow(windows[i]);
+        objects[i]->InternalRelease();
+    }
 }
 
 void CSKSkinManager::SetApplyFlags(DWORD flags)

@@ -1,0 +1,380 @@
+// The skin manager's window half and the skin objects: the factory and its
+// window-class table, the window table, schemas bound to windows, the
+// creation hook of each thread, the toolkit's window procedure and the
+// routing of the default procedures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinObject.h"
+#include "app/skin/schema/SKSkinSchema.h"
+#include "support/SkinSynthetic.h"
+#include "testing/temp_folder.h"
+#include "win/dialog.h"
+#include "win/winmsg.h"
+
+namespace {
+
+constexpr UINT kWindowHalfProbe = WM_USER + 51;
+
+// What the recording skin objects heard, in order.
+std::vector<std::wstring>& WindowHalfEvents()
+{
+    static std::vector<std::wstring> events;
+    return events;
+}
+
+int g_windowHalfLiving = 0;
+
+}  // namespace
+
+// A skin object that records what it is told and answers the probe
+// message after asking default processing for it.
+class CWindowHalfRecorder : public CSKSkinObject {
+    DECLARE_DYNCREATE(CWindowHalfRecorder)
+
+public:
+    CWindowHalfRecorder() { ++g_windowHalfLiving; }
+    ~CWindowHalfRecorder() override { --g_windowHalfLiving; }
+    void OnSkinChanged(BOOL previous, BOOL now) override
+    {
+        WindowHalfEvents().push_back(L"changed " + std::to_wstring(previous) + L" " + std::to_wstring(now));
+    }
+    void OnDetached(BOOL automatic) override
+    {
+        WindowHalfEvents().push_back(L"detached " + std::to_wstring(automatic));
+    }
+    BOOL CanHandleInDefaultProc(UINT message) override
+    {
+        // Handled from the window procedure when subclassed, else from the
+        // default procedures.
+        return IsSubclassed() ? FALSE : CSKSkinObject::CanHandleInDefaultProc(message);
+    }
+
+protected:
+    LRESULT OnProbe(WPARAM, LPARAM)
+    {
+        const LRESULT inner = DefWindowProc(kWindowHalfProbe, 0, 0);
+        return 1000 + inner;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CWindowHalfRecorder, CSKSkinObject)
+BEGIN_MESSAGE_MAP(CWindowHalfRecorder, CSKSkinObject)
+ON_MESSAGE(kWindowHalfProbe, &CWindowHalfRecorder::OnProbe)
+END_MESSAGE_MAP()
+
+namespace {
+
+using skintest::SyntheticSkin;
+
+// An application window whose procedure sends its default processing
+// through the routing, as the patched DefWindowProcW does; it counts the
+// real default processing of the probe and answers QUERYSTATE from a flag.
+int g_windowHalfRealDefaults = 0;
+LRESULT g_windowHalfQueryAnswer = 0;
+
+LRESULT CALLBACK WindowHalfRoutedDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (SKSkinRouteDefaultProc(window, reinterpret_cast<void*>(&WindowHalfRoutedDefault), 2, nullptr, message, wParam,
+                               lParam, result))
+        return result;
+    if (message == kWindowHalfProbe) {
+        ++g_windowHalfRealDefaults;
+        return 7;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK WindowHalfAppProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == SKSkinQueryStateMessage() && g_windowHalfQueryAnswer)
+        return g_windowHalfQueryAnswer;
+    return WindowHalfRoutedDefault(window, message, wParam, lParam);
+}
+
+void RegisterWindowHalfClass()
+{
+    static bool done = false;
+    if (done)
+        return;
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &WindowHalfAppProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"WindowHalfApp";
+    RegisterClassW(&windowClass);
+    done = true;
+}
+
+HWND MakeWindowHalfWindow(LPCWSTR className, HWND parent = nullptr, DWORD style = 0)
+{
+    RegisterWindowHalfClass();
+    return CreateWindowExW(0, className, L"", (parent ? WS_CHILD : WS_POPUP) | style, 0, 0, 40, 20, parent, nullptr,
+                           nullptr, nullptr);
+}
+
+class SkinWindowHalf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WindowHalfEvents().clear();
+        manager()->SetSkinNewWindows(FALSE);
+        manager()->SetDefaultSkinObjectClass(RUNTIME_CLASS(CWindowHalfRecorder));
+        info_ = new CSKSkinObjectClassInfo(RUNTIME_CLASS(CWindowHalfRecorder));
+        manager()->GetClassMap().AddClass(L"WindowHalfButton", info_);
+        manager()->GetClassMap().AddSynonym(L"WindowHalfSynonym", L"WindowHalfButton");
+    }
+    void TearDown() override
+    {
+        info_->RemoveFromTable();
+        manager()->LoadSkinFile(L"", L"");
+        manager()->DetachAll(TRUE);
+        manager()->SetDefaultSkinObjectClass(RUNTIME_CLASS(CSKSkinObject));
+        manager()->SetSkinNewWindows(TRUE);
+        manager()->SetApplyFlags(SK_APPLY_ALL);
+        g_windowHalfQueryAnswer = 0;
+        EXPECT_EQ(g_windowHalfLiving, 0) << "every recording object is released";
+    }
+    static CSKSkinManager* manager() { return SKGetSkinManager(); }
+    std::wstring LoadSkin(const TempFolder& folder)
+    {
+        SyntheticSkin skin;
+        skin.ini = "[SysMetrics]\nBtnFace = 10 20 30\n";
+        const std::wstring path = skin.WriteFolder(folder);
+        EXPECT_TRUE(manager()->LoadSkinFile(path.c_str(), L"SYNTH.INI"));
+        return path;
+    }
+    CSKSkinObjectClassInfo* info_ = nullptr;
+};
+
+TEST_F(SkinWindowHalf, TheFactoryChoosesByClassName)
+{
+    HWND window = MakeWindowHalfWindow(L"WindowHalfApp");
+    ASSERT_TRUE(window);
+    const struct {
+        const wchar_t* className;
+        bool object;
+        bool windowsForms;
+    } cases[] = {
+        {L"tooltips_class32", false, false},
+        {L"Tooltips_class32", true, false},  // exact name only
+        {L"ime", false, false},
+        {L"IME", false, false},
+        {L"#32768", false, false},
+        {L"SKSkinManagerMenu", false, false},
+        {L"SysPager", false, false},
+        {L"Internet Explorer_Server", false, false},
+        {L"OleMainThreadWndClass", false, false},
+        {L"MyWindowClass", true, false},
+        {L"windowhalfbutton", true, false},
+        {L"WINDOWHALFBUTTON", true, false},
+        {L"WindowHalfSynonym", true, false},
+        {L"WindowsForms10.WindowHalfButton.app.0.1", true, true},
+        {L"WindowsForms10.Window.8.app.0.1", true, true},
+        {L"WindowsForms10.SysPager.app.0.1", true, true},  // never-skinned middle: the default object
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.className).c_str());
+        CSKSkinObject* object = manager()->AttachSkinObject(window, c.className, nullptr, FALSE);
+        EXPECT_EQ(object != nullptr, c.object);
+        EXPECT_EQ(manager()->FindSkinObject(window), object);
+        if (object) {
+            EXPECT_EQ(object->IsWindowsForms(), c.windowsForms ? TRUE : FALSE);
+            EXPECT_EQ(object->GetManager(), manager());
+            EXPECT_EQ(object->GetDialogKind(), 0);
+            manager()->DetachSkinObject(window, FALSE);
+        }
+    }
+    EXPECT_EQ(manager()->GetClassMap().Lookup(L"button"), manager()->GetClassMap().Lookup(L"BUTTON"));
+    DestroyWindow(window);
+}
+
+TEST_F(SkinWindowHalf, DialogKindsComeFromTheSheetRecord)
+{
+    HWND sheet = MakeWindowHalfWindow(L"WindowHalfApp");
+    HWND page = MakeWindowHalfWindow(L"WindowHalfApp", sheet, DS_CONTROL);
+    ASSERT_TRUE(sheet && page);
+    CREATESTRUCTW record{};
+    record.style = static_cast<LONG>(WS_CHILD | DS_CONTROL);
+    record.hwndParent = sheet;
+    CSKSkinObject* object = manager()->AttachSkinObject(page, L"#32770", &record, FALSE);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetDialogKind(), 2) << "the parent is no sheet";
+    // A parent whose skin object is a page of a tabbed sheet.
+    CSKSkinObject* parent = manager()->AttachSkinObject(sheet, L"MyWindowClass", nullptr, FALSE);
+    EXPECT_EQ(manager()->SetDialogKind(sheet, 6), S_OK);
+    EXPECT_TRUE(parent->IsSubclassed()) << "kind 6 subclasses at once";
+    object = manager()->AttachSkinObject(page, L"#32770", &record, FALSE);
+    EXPECT_EQ(object->GetDialogKind(), 6);
+    record.style = WS_CHILD;
+    object = manager()->AttachSkinObject(page, L"#32770", &record, FALSE);
+    EXPECT_EQ(object->GetDialogKind(), 2) << "a page has DS_CONTROL";
+    EXPECT_EQ(manager()->SetDialogKind(MakeWindowHalfWindow(L"WindowHalfApp", sheet), 2), E_INVALIDARG);
+    DestroyWindow(sheet);
+}
+
+TEST_F(SkinWindowHalf, SkinningATreeAndBindingSchemas)
+{
+    TempFolder folder;
+    const std::wstring path = LoadSkin(folder);
+    manager()->SetApplyFlags(5);
+    EXPECT_EQ(manager()->GetApplyFlags(), 5u);
+    HWND top = MakeWindowHalfWindow(L"WindowHalfApp");
+    HWND child = MakeWindowHalfWindow(L"WindowHalfApp", top);
+    HWND grandChild = MakeWindowHalfWindow(L"WindowHalfApp", child);
+    // A window skinned already stops the walk: its children stay bare.
+    manager()->AttachSkinObject(child, L"WindowHalfApp", nullptr, FALSE);
+    WindowHalfEvents().clear();
+    manager()->SkinWindowTree(top);
+    EXPECT_NE(manager()->FindSkinObject(top), nullptr);
+    EXPECT_EQ(manager()->FindSkinObject(grandChild), nullptr);
+    EXPECT_EQ(WindowHalfEvents(), std::vector<std::wstring>{L"changed 0 1"});
+
+    // A schema of the window's own reaches its skin classes and its
+    // children's; null gives (enabled, enabled).
+    CSKSkinManagerSchema* own = manager()->OpenSchema(path.c_str(), L"SYNTH.INI");
+    ASSERT_NE(own, nullptr);
+    WindowHalfEvents().clear();
+    manager()->SetWindowSchema(top, own);
+    EXPECT_EQ(WindowHalfEvents(), (std::vector<std::wstring>{L"changed 1 1", L"changed 1 1"}));
+    CSKSkinObject* childObject = manager()->FindSkinObject(child);
+    EXPECT_EQ(childObject->GetSchema(), own);
+    CSKSkinManagerClass* ownButton = manager()->LookupSkinClass(childObject, L"Button");
+    ASSERT_NE(ownButton, nullptr);
+    EXPECT_NE(ownButton, manager()->LookupSkinClass(nullptr, L"Button"));
+    EXPECT_EQ(manager()->FindSkinClassByHandle(ownButton), nullptr) << "not of the current schema";
+    own->InternalRelease();  // the windows hold theirs
+    EXPECT_EQ(childObject->GetSchema(), own);
+    manager()->LoadSkinFile(L"", L"");
+    WindowHalfEvents().clear();
+    manager()->SetWindowSchema(top, nullptr);
+    EXPECT_EQ(childObject->GetSchema(), nullptr);
+    EXPECT_EQ(WindowHalfEvents(), (std::vector<std::wstring>{L"changed 0 0", L"changed 0 0"}));
+    DestroyWindow(top);
+}
+
+TEST_F(SkinWindowHalf, SkinChangesReachLivingWindowsAndForgetDeadOnes)
+{
+    // Flags without a skin are only stored.
+    manager()->SetApplyFlags(7);
+    EXPECT_EQ(manager()->GetApplyFlags(), 7u);
+    EXPECT_TRUE(WindowHalfEvents().empty());
+    HWND living = MakeWindowHalfWindow(L"WindowHalfApp");
+    HWND dying = MakeWindowHalfWindow(L"WindowHalfApp");
+    manager()->AttachSkinObject(living, L"WindowHalfApp", nullptr, FALSE);
+    manager()->AttachSkinObject(dying, L"WindowHalfApp", nullptr, FALSE);
+    // The routing is off while disabled: the window's own destruction
+    // leaves the entry, and the next change forgets it.
+    DestroyWindow(dying);
+    WindowHalfEvents().clear();
+    TempFolder folder;
+    LoadSkin(folder);
+    std::sort(WindowHalfEvents().begin(), WindowHalfEvents().end());
+    EXPECT_EQ(WindowHalfEvents(), (std::vector<std::wstring>{L"changed 0 1", L"detached 0"}));
+    EXPECT_EQ(manager()->FindSkinObject(dying), nullptr);
+    WindowHalfEvents().clear();
+    manager()->SetApplyFlags(5);
+    EXPECT_EQ(WindowHalfEvents(), std::vector<std::wstring>{L"changed 1 1"});
+    WindowHalfEvents().clear();
+    EXPECT_FALSE(manager()->LoadSkinFile(folder.Path(L"missing").c_str(), L"SYNTH.INI"));
+    EXPECT_EQ(WindowHalfEvents(), std::vector<std::wstring>{L"changed 1 0"});
+    DestroyWindow(living);
+}
+
+TEST_F(SkinWindowHalf, EachThreadHasOneCreationHookUntilItEnds)
+{
+    manager()->SetSkinNewWindows(TRUE);
+    HHOOK hook = nullptr;
+    HWND made = nullptr;
+    bool attached = false;
+    std::thread worker([&] {
+        manager()->InstallThreadHook();
+        hook = manager()->GetThreadHook();
+        manager()->InstallThreadHook();
+        EXPECT_EQ(manager()->GetThreadHook(), hook) << "at most one per thread";
+        made = MakeWindowHalfWindow(L"WindowHalfApp");
+        attached = manager()->FindSkinObject(made) != nullptr;
+        DestroyWindow(made);
+    });
+    worker.join();
+    ASSERT_NE(hook, nullptr);
+    EXPECT_NE(hook, manager()->GetThreadHook());
+    EXPECT_TRUE(attached) << "the hook attached an object at creation";
+    EXPECT_FALSE(UnhookWindowsHookEx(hook)) << "removed when the thread ended";
+    manager()->ForgetWindow(made);
+}
+
+TEST_F(SkinWindowHalf, DefaultProcessingReachesTheRealDefaultOnce)
+{
+    TempFolder folder;
+    LoadSkin(folder);
+    manager()->SetSkinNewWindows(TRUE);
+    HWND window = MakeWindowHalfWindow(L"WindowHalfApp");
+    ASSERT_NE(manager()->FindSkinObject(window), nullptr) << "the creation hook";
+    g_windowHalfRealDefaults = 0;
+    // The object's handler asks default processing for the message it
+    // handles: the routing lets that one through to the real default.
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 1007);
+    EXPECT_EQ(g_windowHalfRealDefaults, 1);
+
+    // A window that draws itself is left alone until it says otherwise.
+    g_windowHalfQueryAnswer = 1;
+    SendMessageW(window, SKSkinUpdateStateMessage(), 0, 0);
+    EXPECT_TRUE(manager()->FindSkinObject(window)->IsSelfDrawn());
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 7);
+    g_windowHalfQueryAnswer = 0;
+    SendMessageW(window, SKSkinUpdateStateMessage(), 0, 0);
+    EXPECT_FALSE(manager()->FindSkinObject(window)->IsSelfDrawn());
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 1007);
+    // Routing a WM_NCDESTROY of a window that is not subclassed detaches.
+    DestroyWindow(window);
+    EXPECT_EQ(manager()->FindSkinObject(window), nullptr);
+}
+
+TEST_F(SkinWindowHalf, SubclassedWindowsOutliveTheirObjects)
+{
+    TempFolder folder;
+    LoadSkin(folder);
+    HWND window = MakeWindowHalfWindow(L"WindowHalfApp");
+    CSKSkinObject* object = manager()->AttachSkinObject(window, L"WindowHalfApp", nullptr, FALSE);
+    ASSERT_EQ(manager()->SetDialogKind(window, 6), S_OK);
+    ASSERT_TRUE(object->IsSubclassed());
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&SKSkinObjectWindowProc));
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 1007) << "handled in the toolkit's procedure";
+    // Released without giving the procedure back: the window keeps its
+    // own procedure through the record.
+    manager()->DetachAll(FALSE);
+    EXPECT_EQ(g_windowHalfLiving, 0);
+    g_windowHalfRealDefaults = 0;
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 7);
+    EXPECT_EQ(g_windowHalfRealDefaults, 1);
+    DestroyWindow(window);
+    EXPECT_EQ(SKSkinOriginalProcedure(window), nullptr) << "the record goes at WM_NCDESTROY";
+}
+
+// The toolkit's procedure detaches at WM_NCDESTROY; the object goes only
+// when the last message it handles is done.
+TEST_F(SkinWindowHalf, DestructionWaitsForTheLastDescriptor)
+{
+    TempFolder folder;
+    LoadSkin(folder);
+    HWND window = MakeWindowHalfWindow(L"WindowHalfApp");
+    CSKSkinObject* object = manager()->AttachSkinObject(window, L"WindowHalfApp", nullptr, FALSE);
+    manager()->SetDialogKind(window, 6);
+    object->PushDescriptor(kWindowHalfProbe, 0, nullptr, nullptr);
+    WindowHalfEvents().clear();
+    DestroyWindow(window);
+    EXPECT_EQ(WindowHalfEvents(), std::vector<std::wstring>{L"detached 1"});
+    EXPECT_EQ(g_windowHalfLiving, 1) << "a descriptor still holds it";
+    EXPECT_EQ(object->CurrentDescriptorMessage(), kWindowHalfProbe);
+    object->PopDescriptor();
+    EXPECT_EQ(g_windowHalfLiving, 0);
+}
+
+}  // namespace
