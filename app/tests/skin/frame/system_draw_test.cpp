@@ -16,8 +16,10 @@
 #include "win/gdi.h"
 #include "win/icon.h"
 #include "win/module.h"
+#include "win/region.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"
+#include "win/window.h"
 
 namespace {
 
@@ -37,6 +39,15 @@ protected:
         // Colour n is RGB(n, 11, 10); metrics untouched (borders of one pixel).
         skin.ini = "[SysMetrics]\nWindow = 5 11 10\nWindowFrame = 6 11 10\nBtnFace = 15 11 10\n"
                    "BtnShadow = 16 11 10\nBtnHighlight = 20 11 10\nDkShadow3d = 21 11 10\nLight3d = 22 11 10\n";
+        // The scroll bar's arrow states 1 to 16, each a flat colour 0x2000nn
+        // (n the state), and a size box of one colour.
+        std::vector<uint32_t> arrows;
+        for (uint32_t state = 1; state <= 16; ++state)
+            arrows.push_back(0x200000 + state);
+        skin.images.push_back(skintest::FlatFrames("ARROWS.PNG", 4, 4, arrows, false));
+        skin.images.push_back(skintest::FlatFrames("GRIP.PNG", 3, 3, {0x334455}, false));
+        skin.ini += "[Scrollbar.ArrowBtn]\nImageFile = ARROWS.PNG\nImageCount = 16\nImageLayout = Vertical\n"
+                    "[Scrollbar.SizeBox]\nImageFile = GRIP.PNG\nSizingType = TrueSize\n";
         const std::wstring path = skin.WriteFolder(folder_);
         ASSERT_TRUE(SKGetSkinManager()->LoadSkinFile(path.c_str(), L"SYNTH.INI"));
         ASSERT_EQ(GetSystemMetrics(SM_CXBORDER), 1);
@@ -237,12 +248,13 @@ TEST_F(SkinSystemDraw, FrameControlsItKnowsAndTheOnesItLeaves)
         {"checked push button", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_CHECKED, FALSE, {0, 0, 6, 6}, untouched},
         {"hot push button", DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_HOT, FALSE, {0, 0, 6, 6}, untouched},
         {"radio button", DFC_BUTTON, DFCS_BUTTONRADIO, FALSE, {0, 0, 6, 6}, untouched},
-        {"size grip: the face under the skin's grip",
+        // The grip at its own size, placed by the theme drawing.
+        {"size grip: the skin's grip on the face",
          DFC_SCROLL,
          DFCS_SCROLLSIZEGRIP,
          TRUE,
          {0, 0, 6, 6},
-         "FFFFFF\nFFFFFF\nFFFFFF\nFFFFFF\nFFFFFF\nFFFFFF\n"},
+         "FFFFFF\nFgggFF\nFgggFF\nFgggFF\nFFFFFF\nFFFFFF\n"},
         {"size grip pushed", DFC_SCROLL, DFCS_SCROLLSIZEGRIP | DFCS_PUSHED, FALSE, {0, 0, 6, 6}, untouched},
         {"combo box arrow", DFC_SCROLL, DFCS_SCROLLCOMBOBOX, FALSE, {0, 0, 6, 6}, untouched},
         {"caption button", DFC_CAPTION, DFCS_CAPTIONCLOSE, FALSE, {0, 0, 6, 6}, untouched},
@@ -253,7 +265,32 @@ TEST_F(SkinSystemDraw, FrameControlsItKnowsAndTheOnesItLeaves)
         RECT rect{0, 0, 6, 6};
         EXPECT_EQ(SKSkinDrawFrameControl(canvas.dc(), &rect, c.type, c.state), c.result) << c.what;
         EXPECT_EQ(SystemDrawSides(rect), SystemDrawSides(c.after)) << c.what;
-        EXPECT_EQ(SystemDrawPicture(canvas), c.picture) << c.what;
+        std::vector<std::pair<uint32_t, char>> key = kSystemDrawKey;
+        key.push_back({0x334455, 'g'});
+        EXPECT_EQ(canvas.Picture(key), c.picture) << c.what;
+    }
+}
+
+TEST_F(SkinSystemDraw, ScrollArrowsInTheSkinsStates)
+{
+    struct Case {
+        UINT state;
+        uint32_t frame;  // the skin's state drawn
+    };
+    const Case cases[] = {
+        {DFCS_SCROLLUP, 1},
+        {DFCS_SCROLLDOWN, 5},
+        {DFCS_SCROLLLEFT | DFCS_PUSHED, 11},
+        {DFCS_SCROLLRIGHT, 13},
+        {DFCS_SCROLLUP | DFCS_INACTIVE, 4},
+        {DFCS_SCROLLRIGHT | DFCS_INACTIVE | DFCS_PUSHED, 16},
+        {DFCS_SCROLLDOWN | DFCS_HOT, 5},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(8, 8);
+        RECT rect{0, 0, 8, 8};
+        EXPECT_TRUE(SKSkinDrawFrameControl(canvas.dc(), &rect, DFC_SCROLL, c.state)) << c.state;
+        EXPECT_EQ(canvas.Colors(), std::vector<uint32_t>(64, 0x200000 + c.frame)) << c.state;
     }
 }
 
@@ -274,6 +311,46 @@ TEST_F(SkinSystemDraw, FillPrimitivesAndFrameBands)
     EXPECT_EQ(SystemDrawPicture(byColour), "ssssss\nssssss\nss..ss\nss..ss\nssssss\nssssss\n");
     EXPECT_EQ(SystemDrawPicture(byBrush), SystemDrawPicture(byColour));
     DeleteObject(shadow);
+}
+
+LRESULT CALLBACK SystemDrawClipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST(SkinSystemClipBox, ParentDcClassesKeepToTheClientArea)
+{
+    struct Case {
+        const wchar_t* className;
+        UINT style;
+        RECT clip;
+        BOOL result;
+        RECT box;
+    };
+    const Case cases[] = {
+        {L"SystemDrawOwnDc", 0, {10, 10, 90, 70}, TRUE, {10, 10, 90, 70}},
+        {L"SystemDrawParentDc", CS_PARENTDC, {10, 10, 90, 70}, TRUE, {10, 10, 50, 40}},
+        {L"SystemDrawParentDc", CS_PARENTDC, {60, 10, 90, 70}, FALSE, {0, 0, 0, 0}},
+        {L"SystemDrawOwnDc", 0, {5, 5, 5, 5}, FALSE, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        WNDCLASSW windowClass{};
+        windowClass.style = c.style;
+        windowClass.lpfnWndProc = SystemDrawClipProcedure;
+        windowClass.lpszClassName = c.className;
+        RegisterClassW(&windowClass);
+        HWND window = CreateWindowExW(0, c.className, L"", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(window);
+        Canvas canvas(100, 80);
+        HRGN region = CreateRectRgnIndirect(&c.clip);
+        SelectClipRgn(canvas.dc(), region);
+        DeleteObject(region);
+        RECT box{};
+        EXPECT_EQ(SKGetWindowClipBox(window, canvas.dc(), &box), c.result) << c.className;
+        if (c.result)
+            EXPECT_EQ(SystemDrawSides(box), SystemDrawSides(c.box)) << c.className;
+        DestroyWindow(window);
+    }
 }
 
 TEST(SkinSystemIcons, SizeFromTheMask)
