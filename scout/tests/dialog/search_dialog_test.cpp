@@ -832,6 +832,7 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_TRUE(IsWindow(dialog->m_hWnd)) << "no closing while searching";
         // The second press, at once: stopping.
+        const ULONGLONG stoppedAt = GetTickCount64();
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
         EXPECT_EQ(dialog->m_nSearchState, 5);
         EXPECT_EQ(dialog->m_bSearchRunning, 0);
@@ -849,6 +850,13 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         // The frames' pace in each state.
         std::vector<ULONGLONG> searching;
         std::vector<ULONGLONG> stopping;
+        // The timer set again as the search stops.
+        for (const auto& tick : dialog->busyTicks) {
+            if (tick.state == 5) {
+                stopping.push_back(tick.at - stoppedAt);
+                break;
+            }
+        }
         for (size_t i = 1; i < dialog->busyTicks.size(); ++i) {
             const auto& [at, state] = dialog->busyTicks[i];
             if (dialog->busyTicks[i - 1].state != state)
@@ -857,8 +865,9 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         }
         EXPECT_EQ(searching, std::vector<ULONGLONG>(searching.size(), 100));
         EXPECT_GE(searching.size(), 2u);
+        // A worker that sees the stop flag before the first 200 ms tick
+        // leaves no stopping tick to measure.
         EXPECT_EQ(stopping, std::vector<ULONGLONG>(stopping.size(), 200));
-        EXPECT_GE(stopping.size(), 1u);
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     EXPECT_EQ(dialog->DoModal(), IDCANCEL);
@@ -935,6 +944,31 @@ TEST_F(SearchDialog, PicturesOfModeOneWithFiveRowsAndAHoveredPanel)
                        }});
     }
     UseTestFontForAllFaces(true);
+}
+
+// A Search Now stopped at once: "Stop Searching..." beside the busy frame,
+// the Stop button disabled, the other tabs unavailable.
+TEST_F(SearchDialog, PictureOfADialogThatIsStopping)
+{
+    tessel::harness::TestNetwork network;
+    std::string why;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;  // silent: the search waits for it
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        for (int step = 0; step < 2000 && !dialog->m_bSearchBusy; ++step) {
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        ASSERT_EQ(dialog->m_nSearchState, 5);
+        dialog->m_nAnimFrame = 3;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect client;
+        dialog->GetClientRect(&client);
+        ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_stopping", client);
+        FinishSearch(*dialog);
+    }});
 }
 
 // ---------------------------------------------------------------------------
