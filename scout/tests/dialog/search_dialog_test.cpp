@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,11 +49,27 @@ public:
     {
         if (message == WM_LBUTTONUP)
             buttonUps.push_back(wParam);
+        if (message == WM_TIMER && wParam == 1002)
+            busyTicks.push_back({GetTickCount64(), m_nSearchState});
         return CBrisk2_SearcherDlg::WindowProc(message, wParam, lParam);
     }
     std::vector<int> commands;
     std::vector<WPARAM> buttonUps;
+    // The busy indicator's timer: when it came and in which search state.
+    struct Tick {
+        ULONGLONG at;
+        int state;
+    };
+    std::vector<Tick> busyTicks;
 };
+
+size_t ProcessThreadCount()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
 
 // A host's handler: answers the events it is told to, records every event.
 class Handler : public IAppHandler {
@@ -775,6 +792,88 @@ TEST_F(SearchDialog, TheCloseCommandWaitsWhileASearchRuns)
     EXPECT_EQ(dialog->DoModal(), IDCANCEL);
 }
 
+// Search Now against a host that never answers: the second press stops it,
+// the Stop button stays disabled until the search has ended, the busy frame
+// turns every 100 ms while searching and every 200 ms while stopping, and
+// the close command waits for the end; no worker outlives the dialog.
+TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHasEnded)
+{
+    tessel::harness::TestNetwork network;
+    std::string why;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;  // silent: nothing runs there
+    const size_t threads = ProcessThreadCount();
+    auto dialog = Make();
+    // Serves the worker's requests without moving the clock on.
+    auto serveUntil = [&](auto done) {
+        for (int step = 0; step < 2000 && !done(); ++step) {
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    auto advance = [&](int milliseconds) {
+        for (int step = 0; step < milliseconds / 10; ++step) {
+            clock.Advance(10);
+            ProcessPendingMessages();
+        }
+    };
+    RunWhenIdle([&] {
+        FinishSearch(*dialog);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_nSearchState, 4);
+        EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Stop");
+        EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowEnabled());
+        for (int id : {1007, 1012, 9006})
+            EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowEnabled()) << id;
+        ASSERT_TRUE(serveUntil([&] { return dialog->m_bSearchBusy != 0; }));
+        EXPECT_EQ(dialog->m_bIdle, 0);
+        dialog->busyTicks.clear();
+        advance(300);
+        dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(IsWindow(dialog->m_hWnd)) << "no closing while searching";
+        // The second press, at once: stopping.
+        const ULONGLONG stoppedAt = GetTickCount64();
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_nSearchState, 5);
+        EXPECT_EQ(dialog->m_bSearchRunning, 0);
+        EXPECT_EQ(dialog->Text(9009), L"Stop Searching...");
+        EXPECT_FALSE(dialog->m_btnSearchNow.IsWindowEnabled()) << "no third press before the end";
+        EXPECT_EQ(CWnd::GetFocus(), &dialog->m_btnModeSearchNow);
+        dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(IsWindow(dialog->m_hWnd)) << "no closing while stopping";
+        advance(600);
+        FinishSearch(*dialog);
+        EXPECT_EQ(dialog->m_nSearchState, 1);
+        EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Search");
+        EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowEnabled());
+        EXPECT_TRUE(dialog->m_btnCancel.IsWindowEnabled());
+        // The frames' pace in each state.
+        std::vector<ULONGLONG> searching;
+        std::vector<ULONGLONG> stopping;
+        // The timer set again as the search stops.
+        for (const auto& tick : dialog->busyTicks) {
+            if (tick.state == 5) {
+                stopping.push_back(tick.at - stoppedAt);
+                break;
+            }
+        }
+        for (size_t i = 1; i < dialog->busyTicks.size(); ++i) {
+            const auto& [at, state] = dialog->busyTicks[i];
+            if (dialog->busyTicks[i - 1].state != state)
+                continue;
+            (state == 4 ? searching : stopping).push_back(at - dialog->busyTicks[i - 1].at);
+        }
+        EXPECT_EQ(searching, std::vector<ULONGLONG>(searching.size(), 100));
+        EXPECT_GE(searching.size(), 2u);
+        // A worker that sees the stop flag before the first 200 ms tick
+        // leaves no stopping tick to measure.
+        EXPECT_EQ(stopping, std::vector<ULONGLONG>(stopping.size(), 200));
+        dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    });
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    EXPECT_EQ(ProcessThreadCount(), threads);
+}
+
 TEST_F(SearchDialog, TheObjectReleasesItsPicturesFontsBrushAndMutexes)
 {
     auto run = [this] {
@@ -845,6 +944,31 @@ TEST_F(SearchDialog, PicturesOfModeOneWithFiveRowsAndAHoveredPanel)
                        }});
     }
     UseTestFontForAllFaces(true);
+}
+
+// A Search Now stopped at once: "Stop Searching..." beside the busy frame,
+// the Stop button disabled, the other tabs unavailable.
+TEST_F(SearchDialog, PictureOfADialogThatIsStopping)
+{
+    tessel::harness::TestNetwork network;
+    std::string why;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;  // silent: the search waits for it
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        for (int step = 0; step < 2000 && !dialog->m_bSearchBusy; ++step) {
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        ASSERT_EQ(dialog->m_nSearchState, 5);
+        dialog->m_nAnimFrame = 3;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect client;
+        dialog->GetClientRect(&client);
+        ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_stopping", client);
+        FinishSearch(*dialog);
+    }});
 }
 
 // ---------------------------------------------------------------------------
