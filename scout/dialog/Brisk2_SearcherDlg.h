@@ -269,6 +269,9 @@ public:
     CString RememberedKeyPath() const;
     // The width array of the dialog mode and its length (null: none).
     int* RememberedWidths(int* count);
+    // On closing: the list's column widths into the mode's array, saved and
+    // read back.
+    void KeepColumnWidths();
     static DWORD WINAPI ThreadSearchIPRange_UI(LPVOID dialog);
     // The control's address as "a.b.c.d" when all four fields are filled,
     // else empty.
@@ -447,6 +450,10 @@ public:
     int m_nAddColumnWidths[5] = {};
     int m_nListColumnWidths[5] = {};
     int m_nUpdateColumnWidths[6] = {};
+    // The last column shows its remembered width less the scroll bar's room
+    // (AdjustListLayout).
+    static constexpr int kLastColumnScrollRoom = 17;
+    bool m_bLastColumnNarrowed = false;
     IPAddressParts m_localAddress;
 
     // The controls of template 5000.

@@ -1,5 +1,8 @@
 #include "scout/dialog/CheckHeadCtrl.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "scout/dialog/CheckListCtrl.h"
 #include "scout/dialog/DialogResources.h"
 
@@ -22,6 +25,57 @@ void Line(CDC* dc, COLORREF color, int x0, int y0, int x1, int y1)
     dc->MoveTo(x0, y0);
     dc->LineTo(x1, y1);
     dc->SelectObject(previous);
+}
+
+// Sorting: texts compare unit by unit with a to z upper-cased; an address
+// column compares zero-padded parts, an address ranking above a text that
+// is none.
+CString SortText(const CString& text)
+{
+    CString upper = text;
+    for (int i = 0; i < upper.GetLength(); ++i) {
+        const wchar_t c = upper[i];
+        if (c >= L'a' && c <= L'z')
+            upper.SetAt(i, static_cast<wchar_t>(c - L'a' + L'A'));
+    }
+    return upper;
+}
+
+int CompareUnits(const CString& a, const CString& b)
+{
+    return std::wstring_view(a.GetString(), a.GetLength()).compare(std::wstring_view(b.GetString(), b.GetLength()));
+}
+
+const CString& SortKey(const PrinterInfo& record, int column)
+{
+    switch (column) {
+    case 1:
+        return record.column1;
+    case 2:
+        return record.column2;
+    case 3:
+        return record.column3;
+    case 4:
+        return record.column4;
+    default:
+        return record.column5;
+    }
+}
+
+int CompareForSort(const PrinterInfo& x, const PrinterInfo& y, int column)
+{
+    const CString& a = SortKey(x, column);
+    const CString& b = SortKey(y, column);
+    if (x.basiccolumn == column) {
+        const IPAddressParts pa = SplitIPAddress(a, 1);
+        const IPAddressParts pb = SplitIPAddress(b, 1);
+        if (pa.valid && pb.valid)
+            return CompareUnits(pa.octet1 + pa.octet2 + pa.octet3 + pa.octet4,
+                                pb.octet1 + pb.octet2 + pb.octet3 + pb.octet4);
+        if (pa.valid || pb.valid)
+            return pa.valid ? 1 : -1;
+    }
+    return CompareUnits(SortText(a), SortText(b));
 }
 
 }  // namespace
@@ -269,9 +323,76 @@ void CCheckHeadCtrl::OnItemClick(NMHDR* header, LRESULT* result)
             }
         }
     }
-    // Columns 1 to 5 sort with the list's sorting; until then a click only
-    // redraws, as while sorting is off.
+    // Columns 1 to 5: the first click ascending, the same column again the
+    // other way. While sorting is off a click only redraws.
+    if (item >= 1 && item < kColumns && m_bSortEnabled == 1) {
+        if (item != m_nSortColumn)
+            m_nSortOrder[item] = 1;
+        else
+            m_nSortOrder[item] = m_nSortOrder[item] == 1 ? 0 : 1;
+        m_nSortColumn = item;
+        ApplySort();
+        Invalidate();
+    }
     list->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void CCheckHeadCtrl::ApplySort()
+{
+    CCheckListCtrl* list = List();
+    if (!list || !m_pRows)
+        return;
+    PrinterInfoList& records = *m_pRows;
+    const int count = std::min(static_cast<int>(records.size()), list->GetItemCount());
+    std::vector<int> selected;
+    GetSelectedRows(selected);
+    const int current = list->GetCurSel();
+    for (int i = 0; i < count; ++i) {
+        PrinterInfo& record = records[static_cast<size_t>(i)];
+        record.focused = i == current ? 1 : 0;
+        record.checked = ((list->GetItemState(i, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0;
+        record.selected = std::find(selected.begin(), selected.end(), i) != selected.end() ? 1 : 0;
+    }
+    if (m_nSortColumn < 1 || m_nSortColumn >= kColumns)
+        return;
+    const int column = m_nSortColumn;
+    const int order = m_nSortOrder[column];
+    if (order == 1 || order == 0) {
+        // Stable: records with equal keys keep their order.
+        std::stable_sort(records.begin(), records.begin() + count,
+                         [column, order](const PrinterInfo& x, const PrinterInfo& y) {
+                             const int compared = CompareForSort(x, y, column);
+                             return order == 1 ? compared < 0 : compared > 0;
+                         });
+    }
+    constexpr UINT kRowStates = LVIS_FOCUSED | LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED;
+    int last = 0;
+    for (int i = 0; i < count; ++i) {
+        const PrinterInfo& record = records[static_cast<size_t>(i)];
+        for (int sub = 1; sub <= 4; ++sub)
+            list->SetItemText(i, sub, SortKey(record, sub));
+        // A record without a fifth text keeps the row's.
+        if (!record.column5.IsEmpty())
+            list->SetItemText(i, 5, record.column5);
+        if (record.focused)
+            list->SetCurSel(i);
+        list->SetItemState(i, INDEXTOSTATEIMAGEMASK(record.checked == 1 ? 2 : 1), LVIS_STATEIMAGEMASK);
+        if (record.selected == 1) {
+            list->SetItemState(i, LVIS_SELECTED | LVIS_FOCUSED, kRowStates);
+            last = i;
+        } else {
+            list->SetItemState(i, 0, kRowStates);
+        }
+    }
+    if (m_nDialogMode == 5) {
+        for (int i = 0; i < count; ++i) {
+            list->SetSelectedAddress(list->GetItemText(i, 3), i);
+            list->SetSelectedName(list->GetItemText(i, 2), i);
+        }
+    }
+    list->m_nLastSelectedRow = last;
+    if (count > 0)
+        list->EnsureVisible(last, FALSE);
 }
 
 void CCheckHeadCtrl::OnMouseMove(UINT, CPoint point)

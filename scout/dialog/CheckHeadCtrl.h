@@ -39,9 +39,10 @@ public:
     // Appends the parent list's selected rows, lowest first; true when it
     // appended one.
     bool GetSelectedRows(std::vector<int>& rows);
-    // Sorting by the header's order comes with the list's sorting; until
-    // then the order stays as it is.
-    void ApplySort() {}
+    // Notes the parent list's check, selection and current row on their
+    // records, then, with a sort column, puts the records in its order and
+    // rewrites the rows from them.
+    void ApplySort();
 
     // The check-all box's pictures: 0 unchecked, 1 unchecked hot, 2 checked,
     // 3 checked hot.

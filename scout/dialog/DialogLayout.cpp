@@ -307,7 +307,8 @@ void CBrisk2_SearcherDlg::AdjustListLayout()
     const int needed = sum + (overflow ? 21 : 4);
     if (m_nDialogMode == 1 || m_nDialogMode == 5) {
         const int remembered = m_nDialogMode == 5 ? m_nListColumnWidths[4] : m_nAddColumnWidths[4];
-        m_listCtrl.SetColumnWidth(4, overflow ? remembered - 17 : remembered);
+        m_listCtrl.SetColumnWidth(4, overflow ? remembered - kLastColumnScrollRoom : remembered);
+        m_bLastColumnNarrowed = overflow;
     }
     CRect window;
     m_listCtrl.GetWindowRect(&window);

@@ -8,9 +8,10 @@
 
 namespace {
 
-// A value's room: 260 bytes of UTF-16 text with its terminator.
-constexpr DWORD kRememberedBytes = 260;
-constexpr DWORD kRememberedUnits = kRememberedBytes / sizeof(WCHAR);
+// A value's room: 130 text units with the terminator (260 bytes where a unit
+// takes two).
+constexpr DWORD kRememberedUnits = 130;
+constexpr DWORD kRememberedBytes = kRememberedUnits * sizeof(WCHAR);
 
 // The value's text; false when it is missing or does not fit the room with
 // its terminator (the writers store none, so 130 characters do not fit).
@@ -147,4 +148,25 @@ void CBrisk2_SearcherDlg::SaveColumnWidths()
         WriteRememberedText(key, WidthValueName(stem, column), text);
     }
     RegCloseKey(key);
+}
+
+void CBrisk2_SearcherDlg::KeepColumnWidths()
+{
+    int count = 0;
+    int* widths = RememberedWidths(&count);
+    if (!widths) {
+        // Other modes take the first kind's array, which is not saved.
+        widths = m_nAddColumnWidths;
+        count = 5;
+    }
+    if (m_listCtrl.m_hWnd) {
+        for (int column = 0; column < count; ++column)
+            widths[column] = m_listCtrl.GetColumnWidth(column);
+        // The room the scroll bar took is not the user's choice: stored, it
+        // would narrow the column once more with every full list.
+        if (m_bLastColumnNarrowed && (m_nDialogMode == 1 || m_nDialogMode == 5) && widths[4] > 0)
+            widths[4] += kLastColumnScrollRoom;
+    }
+    SaveColumnWidths();
+    LoadColumnWidths();
 }

@@ -291,11 +291,13 @@ void CBrisk2_SearcherDlg::OnBnClickedSelDelete()
 void CBrisk2_SearcherDlg::OnBnClickedCancel()
 {
     UpdateData(TRUE);
+    KeepColumnWidths();
     OnCancel();
 }
 
 void CBrisk2_SearcherDlg::OnOK()
 {
+    KeepColumnWidths();
     if (m_nDialogMode == 5 && !m_bOkConfirmed)
         return;
     CDialog::OnOK();
@@ -319,5 +321,7 @@ void CBrisk2_SearcherDlg::OnSysCommand(UINT id, LPARAM lParam)
     // No closing while a search runs.
     if ((id & 0xFFF0) == SC_CLOSE && !m_bIdle)
         return;
+    if ((id & 0xFFF0) == SC_CLOSE)
+        KeepColumnWidths();
     Default();
 }

@@ -3,6 +3,7 @@
 // refuses (double clicks, column 0's divider).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,9 @@ TEST_F(ListHeader, HoverPressedAndSortArrowLooks)
                   [&] {
                       CCheckHeadCtrl& head = dialog.m_listCtrl.m_header;
                       EXPECT_EQ(head.m_nPressedColumn, -1);
-                      EXPECT_EQ(head.m_nSortColumn, -1) << "sorting comes with the list's sorting";
+                      // The click sorted by column 2, upwards.
+                      EXPECT_EQ(head.m_nSortColumn, 2);
+                      EXPECT_EQ(head.m_nSortOrder[2], 1);
                       // An arrow up for ascending, down for descending, at (right - 13, 4).
                       CRect item;
                       head.GetItemRect(3, &item);
@@ -209,4 +212,174 @@ TEST_F(ListHeader, DoubleClicksAndColumnZerosDividerAreRefused)
                      InjectMouseButton(MouseButton::Left, false);
                  },
                  [&] { EXPECT_EQ(dialog.m_listCtrl.GetColumnWidth(0), 50); }});
+}
+
+namespace {
+
+// Rows whose column 2 holds texts that differ in case only and whose column
+// 3 (the address column) holds addresses and one text that is none.
+PrinterInfo SortRecord(const wchar_t* name, const wchar_t* address)
+{
+    PrinterInfo record = Record(0);
+    record.column2 = record.devicename = name;
+    record.column3 = record.ipaddress = address;
+    record.column5.Empty();
+    return record;
+}
+
+void AddSortRows(CListDialog& dialog)
+{
+    dialog.AddRow(SortRecord(L"b", L"192.168.0.10"));
+    dialog.AddRow(SortRecord(L"abc", L"USB001"));
+    dialog.AddRow(SortRecord(L"A", L"192.168.1.1"));
+    dialog.AddRow(SortRecord(L"ABC", L"192.168.0.9"));
+}
+
+std::vector<std::wstring> ColumnTexts(CCheckListCtrl& list, int column)
+{
+    std::vector<std::wstring> texts;
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        texts.emplace_back(list.GetItemText(row, column).GetString());
+    return texts;
+}
+
+std::vector<std::wstring> RecordTexts(CCheckListCtrl& list, int column)
+{
+    std::vector<std::wstring> texts;
+    for (const PrinterInfo& record : list.m_rows)
+        texts.emplace_back((column == 2 ? record.column2 : record.column3).GetString());
+    return texts;
+}
+
+// A click in the middle of a column's header item.
+POINT ItemMiddle(CCheckHeadCtrl& header, int item)
+{
+    CRect rect;
+    header.GetItemRect(item, &rect);
+    return POINT{rect.CenterPoint().x, 9};
+}
+
+}  // namespace
+
+TEST_F(ListHeader, ClicksSortByTextOrAddressStablyAndTurnTheOrderOnTheSameColumn)
+{
+    using Texts = std::vector<std::wstring>;
+    struct Case {
+        const char* name;
+        std::vector<int> clicks;
+        int column;  // the column compared
+        int order;
+        Texts texts;
+    };
+    const Texts up2{L"A", L"abc", L"ABC", L"b"};
+    const Texts down2{L"b", L"abc", L"ABC", L"A"};
+    const Case cases[] = {
+        {"first click ascending", {2}, 2, 1, up2},
+        {"second click descending", {2, 2}, 2, 0, down2},
+        {"third click ascending again", {2, 2, 2}, 2, 1, up2},
+        {"another column starts ascending", {2, 3, 2}, 2, 1, up2},
+        {"addresses by value, a text first", {3}, 3, 1, {L"USB001", L"192.168.0.9", L"192.168.0.10", L"192.168.1.1"}},
+        {"addresses descending, a text last",
+         {3, 3},
+         3,
+         0,
+         {L"192.168.1.1", L"192.168.0.10", L"192.168.0.9", L"USB001"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CListDialog dialog(1, true);
+        std::vector<std::function<void()>> steps{[&] { AddSortRows(dialog); }};
+        for (int column : c.clicks) {
+            steps.push_back([&, column] {
+                Click(dialog.m_listCtrl.m_header.m_hWnd, ItemMiddle(dialog.m_listCtrl.m_header, column));
+            });
+        }
+        steps.push_back([&] {
+            CCheckListCtrl& list = dialog.m_listCtrl;
+            EXPECT_EQ(list.m_header.m_nSortColumn, c.column);
+            EXPECT_EQ(list.m_header.m_nSortOrder[c.column], c.order);
+            EXPECT_EQ(ColumnTexts(list, c.column), c.texts);
+            EXPECT_EQ(RecordTexts(list, c.column), c.texts);
+        });
+        Run(dialog, steps);
+    }
+}
+
+TEST_F(ListHeader, CheckSelectionAndTheCurrentRowTravelWithTheirDevice)
+{
+    CListDialog dialog(1, true);
+    Run(dialog, {[&] {
+                     AddSortRows(dialog);
+                     CCheckListCtrl& list = dialog.m_listCtrl;
+                     // "ABC" (row 3) is checked, selected and current; row 0 was current before.
+                     list.SetItemCheck(3, true);
+                     list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                     list.SetCurSel(3);
+                     // The fifth texts stay with the rows: the records have none.
+                     for (int row = 0; row < 4; ++row)
+                         list.m_rows[static_cast<size_t>(row)].column5.Empty();
+                     Click(list.m_header.m_hWnd, ItemMiddle(list.m_header, 2));
+                 },
+                 [&] {
+                     CCheckListCtrl& list = dialog.m_listCtrl;
+                     ASSERT_EQ(ColumnTexts(list, 2), (std::vector<std::wstring>{L"A", L"abc", L"ABC", L"b"}));
+                     for (int row = 0; row < 4; ++row) {
+                         SCOPED_TRACE(row);
+                         EXPECT_EQ(list.GetCheck(row) != FALSE, row == 2);
+                         EXPECT_EQ(list.IsItemSelected(row), row == 2);
+                     }
+                     EXPECT_EQ(list.GetCurSel(), 2);
+                     EXPECT_EQ(list.m_nLastSelectedRow, 2);
+                 }});
+}
+
+TEST_F(ListHeader, AnEmptyFifthTextKeepsTheRowsAndModeFiveRewritesTheChosenTexts)
+{
+    CListDialog dialog(3, true);
+    CListDialog update(5, true);
+    Run(dialog, {[&] {
+            AddSortRows(dialog);
+            CCheckListCtrl& list = dialog.m_listCtrl;
+            list.m_rows[0].column5 = L"own";
+            for (int row = 0; row < 4; ++row)
+                list.SetItemText(row, 5, CString(L"row") + CString(std::to_wstring(row).c_str()));
+            list.m_header.m_nSortColumn = 2;
+            list.m_header.m_nSortOrder[2] = 1;
+            list.m_header.ApplySort();
+            // "b" (with its own text) moved from row 0 to row 3.
+            EXPECT_EQ(ColumnTexts(list, 5), (std::vector<std::wstring>{L"row0", L"row1", L"row2", L"own"}));
+        }});
+    Run(update, {[&] {
+            AddSortRows(update);
+            CCheckListCtrl& list = update.m_listCtrl;
+            list.m_header.m_nSortColumn = 3;
+            list.m_header.m_nSortOrder[3] = 0;
+            list.m_header.ApplySort();
+            EXPECT_EQ(list.GetSelectedAddress(0), L"192.168.1.1");
+            EXPECT_EQ(list.GetSelectedName(0), L"A");
+            EXPECT_EQ(list.GetSelectedAddress(3), L"USB001");
+            EXPECT_EQ(list.GetSelectedName(3), L"abc");
+        }});
+}
+
+TEST_F(ListHeader, WhileSortingIsOffClicksOnlyRedrawAndNewRowsTakeTheLastOrder)
+{
+    CListDialog dialog(1, true);
+    Run(dialog, {[&] {
+                     AddSortRows(dialog);
+                     Click(dialog.m_listCtrl.m_header.m_hWnd, ItemMiddle(dialog.m_listCtrl.m_header, 2));
+                 },
+                 [&] {
+                     dialog.m_listCtrl.EnableHeaderCheck(false);
+                     Click(dialog.m_listCtrl.m_header.m_hWnd, ItemMiddle(dialog.m_listCtrl.m_header, 3));
+                 },
+                 [&] {
+                     CCheckListCtrl& list = dialog.m_listCtrl;
+                     EXPECT_EQ(list.m_header.m_nSortColumn, 2);
+                     EXPECT_EQ(ColumnTexts(list, 2), (std::vector<std::wstring>{L"A", L"abc", L"ABC", L"b"}));
+                     // A device arriving during the search falls into place.
+                     dialog.AddRow(SortRecord(L"aa", L"192.168.0.20"));
+                     list.m_header.ApplySort();
+                     EXPECT_EQ(ColumnTexts(list, 2), (std::vector<std::wstring>{L"A", L"aa", L"abc", L"ABC", L"b"}));
+                 }});
 }

@@ -1246,4 +1246,120 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
     }});
 }
 
+// What the dialog remembers with no iprangepath of the options.
+constexpr wchar_t kRememberedKey[] = L"Software\\Halvern\\NOLT\\";
+
+std::wstring RememberedValue(const wchar_t* name)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRememberedKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return L"<no key>";
+    WCHAR text[300] = {};
+    DWORD bytes = sizeof(text) - sizeof(WCHAR);
+    const LONG read = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &bytes);
+    RegCloseKey(key);
+    return read == ERROR_SUCCESS ? std::wstring(text) : L"<none>";
+}
+
+std::vector<int> ColumnWidths(CBrisk2_SearcherDlg& dialog)
+{
+    std::vector<int> widths;
+    for (int column = 0; column < 5; ++column)
+        widths.push_back(dialog.m_listCtrl.GetColumnWidth(column));
+    return widths;
+}
+
+TEST_F(SearchDialog, RememberedColumnWidthsReplaceTheDefaultsWhenTheyReadAsWidths)
+{
+    using tessel::harness::TempRegistry;
+    // Column 0 "abc", column 1 a width, column 2 the longest text read (129
+    // characters), column 3 one character more, column 4 nothing stored.
+    ASSERT_TRUE(TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"Add_ColumnWidth", L"abc"));
+    ASSERT_TRUE(TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"Add_ColumnWidth0", L"120"));
+    ASSERT_TRUE(
+        TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"Add_ColumnWidth1", L"77" + std::wstring(127, L' ')));
+    ASSERT_TRUE(
+        TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"Add_ColumnWidth2", L"88" + std::wstring(128, L' ')));
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        EXPECT_EQ(ColumnWidths(*dialog), (std::vector<int>{50, 120, 77, 126, 146}));
+        EXPECT_EQ(dialog->m_nAddColumnWidths[0], 0);
+        EXPECT_EQ(dialog->m_nAddColumnWidths[3], 0);
+        // The last column's default becomes its remembered width.
+        EXPECT_EQ(dialog->m_nAddColumnWidths[4], 146);
+    }});
+    // Closed as it is: nothing written.
+    EXPECT_EQ(RememberedValue(L"Add_ColumnWidth"), L"abc");
+    EXPECT_EQ(RememberedValue(L"Add_ColumnWidth3"), L"<none>");
+}
+
+TEST_F(SearchDialog, CancelOkAndTheSystemMenusCloseSaveTheWidthsTheNextDialogUses)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CBrisk2_SearcherDlg&)> close;
+        INT_PTR result;
+    };
+    const Case cases[] = {
+        {"Cancel", [](CBrisk2_SearcherDlg& d) { d.SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0); },
+         IDCANCEL},
+        {"OK", [](CBrisk2_SearcherDlg& d) { d.OnOK(); }, IDOK},
+        {"the system menu's Close", [](CBrisk2_SearcherDlg& d) { d.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0); },
+         IDCANCEL},
+    };
+    // Column 3 was stored before and is narrowed to nothing below.
+    ASSERT_TRUE(tessel::harness::TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"Add_ColumnWidth2", L"99"));
+    int width = 160;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++width;
+        auto dialog = Make();
+        RunWhenIdle([&] { FinishSearch(*dialog); });
+        RunWhenIdle([&] {
+            EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(3), 99);
+            dialog->m_listCtrl.SetColumnWidth(1, width);
+            dialog->m_listCtrl.SetColumnWidth(3, 0);
+            // A full list: the last column gives the scroll bar its room.
+            AddRows(*dialog, 7);
+            dialog->AdjustListLayout();
+            EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 129);
+            c.close(*dialog);
+            if (dialog->ContinueModal())
+                ProcessPendingMessages();  // the command a close posts
+            if (dialog->ContinueModal()) {
+                ADD_FAILURE() << "still open";
+                dialog->EndDialog(IDABORT);
+            }
+            dialog->PostMessage(WM_NULL);  // wakes the loop to see its end
+        });
+        EXPECT_EQ(dialog->DoModal(), c.result);
+        EXPECT_EQ(RememberedValue(L"Add_ColumnWidth0"), std::to_wstring(width));
+        EXPECT_EQ(RememberedValue(L"Add_ColumnWidth2"), L"99");
+        EXPECT_EQ(RememberedValue(L"Add_ColumnWidth3"), L"146");
+        if (out) {
+            GlobalFree(out);
+            out = nullptr;
+        }
+        auto next = Make();
+        Show(*next, {[&] { EXPECT_EQ(ColumnWidths(*next), (std::vector<int>{50, width, 150, 99, 146})); }});
+    }
+}
+
+TEST_F(SearchDialog, ModeTwoNeitherReadsNorWritesColumnWidths)
+{
+    ASSERT_TRUE(tessel::harness::TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"Add_ColumnWidth0", L"120"));
+    auto dialog = Make(L"<option><dialogmode>2</dialogmode><appname>ScoutDialogTests</appname></option>");
+    RunWhenIdle([&] {
+        EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(1), 190);
+        dialog->m_listCtrl.SetColumnWidth(1, 170);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+        if (dialog->ContinueModal()) {
+            ADD_FAILURE() << "still open";
+            dialog->EndDialog(IDABORT);
+        }
+    });
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    EXPECT_EQ(RememberedValue(L"Add_ColumnWidth0"), L"120");
+}
+
 }  // namespace
