@@ -488,6 +488,9 @@ TEST_F(SearchDialog, KeysAndButtonsThatTheDialogSwallowsOrTurnsIntoSearch)
                    },
                    [&] {
                        EXPECT_TRUE(IsWindowVisible(dialog->m_hWnd)) << "Esc never closes the dialog";
+                       // The Enter keys above started searches: they end first, as
+                       // a running search keeps clicks off the list.
+                       FinishSearch(*dialog);
                        // A click released on a row: its check box, the buttons and the
                        // counters through the marker the dialog posts itself.
                        AddRows(*dialog, 3);
@@ -1061,6 +1064,7 @@ TEST_F(SearchDialog, GetDeviceList3AsksItsCallbackBeforeTheDialogCloses)
     RunWhenIdle([&] {
         CBrisk2_SearcherDlg* dialog = ShownDialog();
         ASSERT_NE(dialog, nullptr);
+        FinishSearch(*dialog);  // its end re-lists the rows
         AddRows(*dialog, 2);
         dialog->m_listCtrl.SetItemCheck(1, true);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
