@@ -784,6 +784,7 @@ TEST_F(SearchDialog, TheCloseCommandWaitsWhileASearchRuns)
 {
     auto dialog = Make();
     RunWhenIdle([&] {
+        FinishSearch(*dialog);  // the first search's end makes the dialog idle
         dialog->m_bIdle = 0;
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     });
