@@ -285,7 +285,7 @@ private:
     void LayoutRow(const std::wstring& text, const RECT& inner, TableLayout& layout, int row);
     void LayoutCell(const std::wstring& text, const RECT& rect, TableLayout& layout, int row, int column);
     GridSize ReadTableAttributes(const std::wstring& attributeText, MarkupStyle& style, bool isTable);
-    void PaintTableBackImage(HDC dc, const RECT& rect, const std::wstring& spec);
+    void PaintTableBackImage(HDC dc, const RECT& rect, const std::wstring& background);
     void PaintFill(const RECT& rect);
 
     std::vector<TableLayout> tableLayouts_;

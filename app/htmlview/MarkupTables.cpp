@@ -225,19 +225,19 @@ void CMarkupDrawer::PaintFill(const RECT& rect)
                          0);
 }
 
-void CMarkupDrawer::PaintTableBackImage(HDC dc, const RECT& rect, const std::wstring& spec)
+void CMarkupDrawer::PaintTableBackImage(HDC dc, const RECT& rect, const std::wstring& background)
 {
-    if (!enabled_ || spec.size() <= 5)
+    if (!enabled_ || background.size() <= 5)
         return;
-    const size_t colon = spec.find(L':');
+    const size_t colon = background.find(L':');
     if (colon == std::wstring::npos)
         return;
-    std::wstring name = markup::Lower(spec.substr(0, colon));
+    std::wstring name = markup::Lower(background.substr(0, colon));
     while (!name.empty() && name.back() == L' ')
         name.pop_back();
     while (!name.empty() && name.front() == L' ')
         name.erase(0, 1);
-    std::wstring value = spec.substr(colon + 1);
+    std::wstring value = background.substr(colon + 1);
     while (!value.empty() && (value.front() == L' ' || value.front() == L'"'))
         value.erase(0, 1);
     while (!value.empty() && (value.back() == L' ' || value.back() == L';' || value.back() == L'"'))
