@@ -1,0 +1,114 @@
+// The default skin's control pictures, in the set "skin_default" beside the
+// frame's and scroll bar's (art_skin_default.cpp): push buttons, check
+// boxes and radio buttons in the same flat light look, the calm blue accent
+// for hot, pressed and defaulted looks and for the check marks.
+#include <vector>
+
+#include "skinart.h"
+
+namespace {
+
+constexpr COLORREF kControlKey = RGB(255, 0, 255);
+constexpr COLORREF kControlAccent = RGB(47, 111, 179);
+constexpr COLORREF kControlHotFill = RGB(229, 239, 250);
+constexpr COLORREF kControlPressedFill = RGB(204, 224, 245);
+constexpr COLORREF kControlFill = RGB(251, 251, 251);
+constexpr COLORREF kControlBorder = RGB(173, 173, 173);
+constexpr COLORREF kControlDisabledFill = RGB(244, 244, 244);
+constexpr COLORREF kControlDisabledBorder = RGB(214, 214, 214);
+constexpr COLORREF kControlMark = RGB(32, 32, 32);
+constexpr COLORREF kControlMarkDisabled = RGB(170, 170, 170);
+
+constexpr int kPushSide = 24;
+constexpr int kGlyphBox = 13;
+
+// Fill and border of the looks normal, hot, pressed, disabled.
+struct ControlLook {
+    COLORREF fill;
+    COLORREF border;
+};
+constexpr ControlLook kControlLooks[4] = {
+    {kControlFill, kControlBorder},
+    {kControlHotFill, kControlAccent},
+    {kControlPressedFill, kControlAccent},
+    {kControlDisabledFill, kControlDisabledBorder},
+};
+
+// Five frames of 24 x 24 stacked: normal, hot, pressed, disabled, and
+// defaulted (the normal face inside a 2-pixel accent border).
+void DrawControlPushButton(skinart::Canvas& canvas)
+{
+    canvas.Fill(RECT{0, 0, canvas.width(), canvas.height()}, kControlKey);
+    for (int frame = 0; frame < 5; ++frame) {
+        const RECT box{0, frame * kPushSide, kPushSide, (frame + 1) * kPushSide};
+        const ControlLook look = frame < 4 ? kControlLooks[frame] : ControlLook{kControlFill, kControlAccent};
+        canvas.RoundRect(box, 6, look.fill);
+        canvas.Frame(box, 6, look.border);
+        if (frame == 4)
+            canvas.Frame(RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, 4, kControlAccent);
+    }
+    canvas.KeyToTransparent(kControlKey);
+}
+
+// A check mark two pixels thick in the 13 x 13 box at top.
+void DrawControlCheckMark(skinart::Canvas& canvas, int top, COLORREF color)
+{
+    for (int thickness = 0; thickness < 2; ++thickness) {
+        const int y = top + thickness;
+        canvas.Line(POINT{3, y + 6}, POINT{5, y + 8}, color);
+        canvas.Line(POINT{5, y + 8}, POINT{10, y + 3}, color);
+    }
+}
+
+// Twelve frames of 13 x 13 stacked: unchecked, checked and mixed, each
+// normal, hot, pressed and disabled.
+void DrawControlCheckBox(skinart::Canvas& canvas)
+{
+    for (int frame = 0; frame < 12; ++frame) {
+        const int top = frame * kGlyphBox;
+        const ControlLook& look = kControlLooks[frame % 4];
+        const RECT box{0, top, kGlyphBox, top + kGlyphBox};
+        canvas.Fill(box, look.fill);
+        canvas.Frame(box, 0, look.border);
+        const COLORREF mark = frame % 4 == 3 ? kControlMarkDisabled : frame % 4 == 0 ? kControlMark : kControlAccent;
+        if (frame / 4 == 1)
+            DrawControlCheckMark(canvas, top, mark);
+        else if (frame / 4 == 2)
+            canvas.Fill(RECT{3, top + 3, kGlyphBox - 3, top + kGlyphBox - 3}, mark);
+    }
+    canvas.MakeOpaque();
+}
+
+// Eight frames of 13 x 13 stacked: unchecked and checked, each normal,
+// hot, pressed and disabled; round on transparent corners.
+void DrawControlRadioButton(skinart::Canvas& canvas)
+{
+    canvas.Fill(RECT{0, 0, canvas.width(), canvas.height()}, kControlKey);
+    for (int frame = 0; frame < 8; ++frame) {
+        const int top = frame * kGlyphBox;
+        const ControlLook& look = kControlLooks[frame % 4];
+        canvas.Ellipse(RECT{0, top, kGlyphBox, top + kGlyphBox}, look.border);
+        canvas.Ellipse(RECT{1, top + 1, kGlyphBox - 1, top + kGlyphBox - 1}, look.fill);
+        if (frame >= 4) {
+            const COLORREF dot = frame % 4 == 3 ? kControlMarkDisabled : frame % 4 == 0 ? kControlMark : kControlAccent;
+            canvas.Ellipse(RECT{4, top + 4, kGlyphBox - 4, top + kGlyphBox - 4}, dot);
+        }
+    }
+    canvas.KeyToTransparent(kControlKey);
+}
+
+const skinart::Registrar kControlSkinArt({
+    {.set = "skin_default",
+     .name = "pushbutton.png",
+     .size = {kPushSide, 5 * kPushSide},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawControlPushButton},
+    {.set = "skin_default", .name = "checkbox.png", .size = {kGlyphBox, 12 * kGlyphBox}, .draw = DrawControlCheckBox},
+    {.set = "skin_default",
+     .name = "radiobutton.png",
+     .size = {kGlyphBox, 8 * kGlyphBox},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawControlRadioButton},
+});
+
+}  // namespace
