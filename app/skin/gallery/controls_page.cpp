@@ -1,0 +1,279 @@
+// ui-gallery's skin-controls page: the standard controls in the default
+// skin, each in the looks a person meets, on a dialog-face desk:
+//   - push buttons: normal, hot, pressed, defaulted, disabled, focused;
+//   - check boxes: unchecked, checked, mixed, hot, disabled;
+//   - a group box of radio buttons (normal, checked, hot, disabled) and a
+//     disabled group box with a pressed check box and one whose text
+//     stands left of its box.
+// The looks are set as the mouse and keyboard would set them (a move over
+// the control, BM_SETSTATE, the focus); the controls stay live, but the
+// hot ones keep their look under any pointer.
+//
+//   ui-gallery --page skin-controls [--test-font] [--skin FILE] [--snapshot file.png [--stay]]
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/skin/controls/SKSkinObjectButton.h"
+#include "app/skin/core/SKSkinManager.h"
+#include "gallery_page.h"
+#include "tessel/gdi.h"
+#include "tessel/ui.h"
+#include "win/controls.h"
+#include "win/font.h"
+#include "win/module.h"
+#include "win/sysmetrics.h"
+#include "win/userdraw.h"
+#include "win/window.h"
+#include "win/winmsg.h"
+#include "win/wtext.h"
+
+namespace gallery {
+
+namespace {
+
+constexpr wchar_t kControlsDeskClass[] = L"TesselSkinControlsDesk";
+constexpr int kControlsDeskWidth = 560;
+constexpr int kControlsDeskHeight = 220;
+
+LRESULT CALLBACK ControlsPageSystemDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK ControlsPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+        PostQuitMessage(0);
+    LRESULT result = 0;
+    if (SKSkinRouteDefaultProc(window, reinterpret_cast<void*>(&ControlsPageSystemDefault), 2, nullptr, message, wParam,
+                               lParam, result))
+        return result;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// How a control is put in its look once skinned.
+enum class ControlsLook { Plain, Hot, Pressed, Disabled, Focused };
+
+struct ControlsItem {
+    const wchar_t* className;
+    const wchar_t* text;
+    DWORD style;
+    RECT place;
+    WPARAM check;
+    ControlsLook look;
+};
+
+const ControlsItem kControlsItems[] = {
+    {L"Static", L"Push buttons", 0, {12, 8, 300, 24}, 0, ControlsLook::Plain},
+    {L"Button", L"Normal", BS_PUSHBUTTON, {12, 26, 92, 50}, 0, ControlsLook::Plain},
+    {L"Button", L"Hot", BS_PUSHBUTTON, {100, 26, 180, 50}, 0, ControlsLook::Hot},
+    {L"Button", L"Pressed", BS_PUSHBUTTON, {188, 26, 268, 50}, 0, ControlsLook::Pressed},
+    {L"Button", L"Default", BS_DEFPUSHBUTTON, {276, 26, 356, 50}, 0, ControlsLook::Plain},
+    {L"Button", L"Disabled", BS_PUSHBUTTON, {364, 26, 444, 50}, 0, ControlsLook::Disabled},
+    {L"Button", L"Focused", BS_PUSHBUTTON, {452, 26, 532, 50}, 0, ControlsLook::Focused},
+    {L"Static", L"Check boxes", 0, {12, 62, 300, 78}, 0, ControlsLook::Plain},
+    {L"Button", L"Unchecked", BS_AUTOCHECKBOX, {12, 80, 112, 100}, BST_UNCHECKED, ControlsLook::Plain},
+    {L"Button", L"Checked", BS_AUTOCHECKBOX, {116, 80, 216, 100}, BST_CHECKED, ControlsLook::Plain},
+    {L"Button", L"Mixed", BS_AUTO3STATE, {220, 80, 320, 100}, BST_INDETERMINATE, ControlsLook::Plain},
+    {L"Button", L"Hot", BS_AUTOCHECKBOX, {324, 80, 424, 100}, BST_CHECKED, ControlsLook::Hot},
+    {L"Button", L"Disabled", BS_AUTOCHECKBOX, {428, 80, 528, 100}, BST_CHECKED, ControlsLook::Disabled},
+    {L"Button", L"Radio buttons", BS_GROUPBOX, {12, 112, 300, 200}, 0, ControlsLook::Plain},
+    {L"Button", L"Normal", BS_AUTORADIOBUTTON, {24, 136, 140, 156}, BST_UNCHECKED, ControlsLook::Plain},
+    {L"Button", L"Checked", BS_AUTORADIOBUTTON, {24, 164, 140, 184}, BST_CHECKED, ControlsLook::Plain},
+    {L"Button", L"Hot", BS_AUTORADIOBUTTON, {160, 136, 290, 156}, BST_UNCHECKED, ControlsLook::Hot},
+    {L"Button", L"Disabled", BS_AUTORADIOBUTTON, {160, 164, 290, 184}, BST_CHECKED, ControlsLook::Disabled},
+    {L"Button", L"Disabled group", BS_GROUPBOX, {316, 112, 540, 200}, 0, ControlsLook::Disabled},
+    {L"Button", L"Pressed", BS_AUTOCHECKBOX, {328, 136, 528, 156}, BST_UNCHECKED, ControlsLook::Pressed},
+    {L"Button",
+     L"Text on the left",
+     BS_AUTOCHECKBOX | BS_LEFTTEXT,
+     {328, 164, 528, 184},
+     BST_CHECKED,
+     ControlsLook::Plain},
+};
+
+// The controls in the order of kControlsItems.
+HWND MakeControlsPage(HFONT font, std::vector<HWND>& controls)
+{
+    WNDCLASSW desk{};
+    desk.lpfnWndProc = &ControlsPageProc;
+    desk.hInstance = GetModuleHandleW(nullptr);
+    desk.lpszClassName = kControlsDeskClass;
+    desk.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    RegisterClassW(&desk);
+    HWND window = CreateWindowExW(0, kControlsDeskClass, L"Tessel gallery: skin-controls", WS_POPUP, 40, 40,
+                                  kControlsDeskWidth, kControlsDeskHeight, nullptr, nullptr, nullptr, nullptr);
+    if (!window)
+        return nullptr;
+    int id = 100;
+    for (const ControlsItem& item : kControlsItems) {
+        HWND control =
+            CreateWindowExW(0, item.className, item.text, WS_CHILD | WS_VISIBLE | item.style, item.place.left,
+                            item.place.top, item.place.right - item.place.left, item.place.bottom - item.place.top,
+                            window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), nullptr, nullptr);
+        if (control)
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        controls.push_back(control);
+    }
+    return window;
+}
+
+// A control shown hot keeps that look on a display whatever the pointer
+// does: its mouse moves and leaves stop here, above the skin.
+// The page runs on one thread: the procedures below it, by window.
+std::map<HWND, WNDPROC> g_controlsPinnedHot;
+
+LRESULT CALLBACK ControlsPinnedHotProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto found = g_controlsPinnedHot.find(window);
+    const WNDPROC previous = found == g_controlsPinnedHot.end() ? nullptr : found->second;
+    if (message == WM_MOUSEMOVE || message == WM_MOUSELEAVE)
+        return 0;
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        g_controlsPinnedHot.erase(window);
+    }
+    return previous ? CallWindowProcW(previous, window, message, wParam, lParam) : 0;
+}
+
+// The looks, once the controls are skinned.
+void SetControlsLooks(const std::vector<HWND>& controls)
+{
+    HWND focus = nullptr;
+    for (size_t index = 0; index < controls.size(); ++index) {
+        HWND control = controls[index];
+        const ControlsItem& item = kControlsItems[index];
+        if (!control)
+            continue;
+        if (item.check)
+            SendMessageW(control, BM_SETCHECK, item.check, 0);
+        switch (item.look) {
+        case ControlsLook::Hot: {
+            SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
+            const LONG_PTR previous =
+                SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlsPinnedHotProc));
+            g_controlsPinnedHot[control] = reinterpret_cast<WNDPROC>(previous);
+            break;
+        }
+        case ControlsLook::Pressed:
+            SendMessageW(control, BM_SETSTATE, TRUE, 0);
+            break;
+        case ControlsLook::Disabled:
+            EnableWindow(control, FALSE);
+            break;
+        case ControlsLook::Focused:
+            focus = control;
+            break;
+        case ControlsLook::Plain:
+            break;
+        }
+    }
+    if (focus)
+        SetFocus(focus);
+}
+
+struct ControlsPageOptions {
+    bool valid = true;
+    bool testFont = false;
+    std::wstring skin;
+};
+
+ControlsPageOptions ParseControlsPageOptions(const std::vector<std::string>& options)
+{
+    ControlsPageOptions parsed;
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (options[i] == "--test-font")
+            parsed.testFont = true;
+        else if (options[i] == "--skin" && i + 1 < options.size())
+            parsed.skin = tessel::platform::Utf8ToWide(options[++i]);
+        else
+            parsed.valid = false;
+    }
+    return parsed;
+}
+
+int RunControlsPage(const PageContext& context)
+{
+    const ControlsPageOptions options = ParseControlsPageOptions(context.options);
+    if (!options.valid || (context.stay && context.snapshot.empty()))
+        return kPageUsage;
+    if (!context.snapshot.empty() && !context.stay)
+        tessel::platform::UseHeadlessScreen();
+    if (options.testFont)
+        tessel::platform::UseTestFontForAllFaces(true);
+    const std::wstring path =
+        options.skin.empty() ? tessel::platform::ProgramFolder() + L"Application.hskin" : options.skin;
+    CSKSkinManager* manager = SKGetSkinManager();
+    if (!manager || !manager->LoadSkinFile(path.c_str(), L"ZIZ_popupwindow.ini")) {
+        std::fprintf(stderr, "ui-gallery: the skin %s does not load\n", tessel::platform::WideToUtf8(path).c_str());
+        return 1;
+    }
+    manager->SetApplyFlags(SK_APPLY_METRICS | SK_APPLY_FRAME | SK_APPLY_COLORS);
+    LOGFONTW face{};
+    face.lfHeight = -12;
+    face.lfWeight = FW_NORMAL;
+    wcscpy(face.lfFaceName, L"Segoe UI");
+    HFONT font = CreateFontIndirectW(&face);
+    // The skin objects of the page's controls come with the page: the
+    // window-class table finds them by name.
+    for (const CRuntimeClass* skinClass : {RUNTIME_CLASS(CSKSkinObjectButton)}) {
+        if (!skinClass->IsDerivedFrom(RUNTIME_CLASS(CSKSkinObjectFrame))) {
+            std::fprintf(stderr, "ui-gallery: %s is no skin object\n", skinClass->m_lpszClassName);
+            return 1;
+        }
+    }
+    std::vector<HWND> controls;
+    HWND desk = MakeControlsPage(font, controls);
+    if (!desk) {
+        std::fprintf(stderr, "ui-gallery: the page's windows cannot be made\n");
+        DeleteObject(font);
+        return 1;
+    }
+    manager->SkinWindowTree(desk);
+    ShowWindow(desk, SW_SHOW);
+    SetControlsLooks(controls);
+    UpdateWindow(desk);
+    RedrawWindow(desk, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    tessel::platform::FlushPresenter();
+    int result = 0;
+    bool show = true;
+    if (!context.snapshot.empty()) {
+        if (!tessel::platform::SaveWindowPng(desk, context.snapshot)) {
+            std::fprintf(stderr, "ui-gallery: cannot write %s\n",
+                         tessel::platform::WideToUtf8(context.snapshot).c_str());
+            result = 1;
+            show = false;
+        }
+        show = show && context.stay;
+    }
+    if (show) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        MSG msg;
+        while (IsWindow(desk) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (IsWindow(desk))
+        DestroyWindow(desk);
+    DeleteObject(font);
+    manager->LoadSkinFile(L"", L"");
+    return result;
+}
+
+const PageRegistrar kSkinControlsPage({
+    .name = "skin-controls",
+    .about = "the standard controls in the default skin: push buttons, check boxes, radio buttons and group boxes "
+             "in their normal, hot, pressed, defaulted, disabled and focused looks",
+    .snapshot = {kControlsDeskWidth, kControlsDeskHeight},
+    .run = RunControlsPage,
+    .usage = "[--test-font] [--skin FILE]",
+});
+
+}  // namespace
+
+}  // namespace gallery
