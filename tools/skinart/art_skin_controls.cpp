@@ -1,7 +1,8 @@
 // The default skin's control pictures, in the set "skin_default" beside the
 // frame's and scroll bar's (art_skin_default.cpp): push buttons, check
 // boxes and radio buttons in the same flat light look, the calm blue accent
-// for hot, pressed and defaulted looks and for the check marks.
+// for hot, pressed and defaulted looks and for the check marks; the
+// progress bar's track and its accent bar.
 #include <vector>
 
 #include "skinart.h"
@@ -97,6 +98,28 @@ void DrawControlRadioButton(skinart::Canvas& canvas)
     canvas.KeyToTransparent(kControlKey);
 }
 
+// The progress track: a light inside within a 1-pixel border, 8 x 8.
+void DrawControlProgressBar(skinart::Canvas& canvas)
+{
+    canvas.Fill(RECT{0, 0, canvas.width(), canvas.height()}, kControlBorder);
+    canvas.Fill(RECT{1, 1, canvas.width() - 1, canvas.height() - 1}, RGB(230, 230, 230));
+    canvas.MakeOpaque();
+}
+
+// The accent, lighter towards one edge: towards the top across a lying bar
+// (across = rows), towards the left across a standing one.
+void DrawControlProgressChunk(skinart::Canvas& canvas, bool rows)
+{
+    const int steps = rows ? canvas.height() : canvas.width();
+    for (int i = 0; i < steps; ++i) {
+        const int light = (steps - 1 - i) * 60 / (steps - 1);
+        const COLORREF color =
+            RGB(47 + (255 - 47) * light / 255, 111 + (255 - 111) * light / 255, 179 + (255 - 179) * light / 255);
+        canvas.Fill(rows ? RECT{0, i, canvas.width(), i + 1} : RECT{i, 0, i + 1, canvas.height()}, color);
+    }
+    canvas.MakeOpaque();
+}
+
 const skinart::Registrar kControlSkinArt({
     {.set = "skin_default",
      .name = "pushbutton.png",
@@ -109,6 +132,15 @@ const skinart::Registrar kControlSkinArt({
      .size = {kGlyphBox, 8 * kGlyphBox},
      .alpha = skinart::Alpha::Straight,
      .draw = DrawControlRadioButton},
+    {.set = "skin_default", .name = "progressbar.png", .size = {8, 8}, .draw = DrawControlProgressBar},
+    {.set = "skin_default",
+     .name = "progresschunk.png",
+     .size = {8, 8},
+     .draw = [](skinart::Canvas& canvas) { DrawControlProgressChunk(canvas, true); }},
+    {.set = "skin_default",
+     .name = "progresschunkvert.png",
+     .size = {8, 8},
+     .draw = [](skinart::Canvas& canvas) { DrawControlProgressChunk(canvas, false); }},
 });
 
 }  // namespace

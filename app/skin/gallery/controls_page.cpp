@@ -4,7 +4,8 @@
 //   - check boxes: unchecked, checked, mixed, hot, disabled;
 //   - a group box of radio buttons (normal, checked, hot, disabled) and a
 //     disabled group box with a pressed check box and one whose text
-//     stands left of its box.
+//     stands left of its box;
+//   - progress bars: lying at 60 %, a marquee held still, standing at 35 %.
 // The looks are set as the mouse and keyboard would set them (a move over
 // the control, BM_SETSTATE, the focus); the controls stay live, but the
 // hot ones keep their look under any pointer.
@@ -17,10 +18,12 @@
 #include <vector>
 
 #include "app/skin/controls/SKSkinObjectButton.h"
+#include "app/skin/controls/SKSkinObjectProgress.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "gallery_page.h"
 #include "tessel/gdi.h"
 #include "tessel/ui.h"
+#include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/font.h"
 #include "win/module.h"
@@ -36,7 +39,7 @@ namespace {
 
 constexpr wchar_t kControlsDeskClass[] = L"TesselSkinControlsDesk";
 constexpr int kControlsDeskWidth = 560;
-constexpr int kControlsDeskHeight = 220;
+constexpr int kControlsDeskHeight = 300;
 
 LRESULT CALLBACK ControlsPageSystemDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -55,14 +58,16 @@ LRESULT CALLBACK ControlsPageProc(HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 // How a control is put in its look once skinned.
-enum class ControlsLook { Plain, Hot, Pressed, Disabled, Focused };
+// Position: PBM_SETPOS to the item's value; Stepped: the item's value of
+// PBM_STEPIT (a marquee shown still).
+enum class ControlsLook { Plain, Hot, Pressed, Disabled, Focused, Position, Stepped };
 
 struct ControlsItem {
     const wchar_t* className;
     const wchar_t* text;
     DWORD style;
     RECT place;
-    WPARAM check;
+    WPARAM check;  // BM_SETCHECK's value, or the look's
     ControlsLook look;
 };
 
@@ -93,6 +98,10 @@ const ControlsItem kControlsItems[] = {
      {328, 164, 528, 184},
      BST_CHECKED,
      ControlsLook::Plain},
+    {L"Static", L"Progress bars", 0, {12, 212, 300, 228}, 0, ControlsLook::Plain},
+    {PROGRESS_CLASSW, L"", 0, {12, 232, 252, 250}, 60, ControlsLook::Position},
+    {PROGRESS_CLASSW, L"", PBS_MARQUEE, {12, 262, 252, 280}, 12, ControlsLook::Stepped},
+    {PROGRESS_CLASSW, L"", PBS_VERTICAL, {272, 212, 290, 290}, 35, ControlsLook::Position},
 };
 
 // The controls in the order of kControlsItems.
@@ -148,9 +157,16 @@ void SetControlsLooks(const std::vector<HWND>& controls)
         const ControlsItem& item = kControlsItems[index];
         if (!control)
             continue;
-        if (item.check)
+        if (item.check && std::wstring(item.className) == L"Button")
             SendMessageW(control, BM_SETCHECK, item.check, 0);
         switch (item.look) {
+        case ControlsLook::Position:
+            SendMessageW(control, PBM_SETPOS, item.check, 0);
+            break;
+        case ControlsLook::Stepped:
+            for (WPARAM step = 0; step < item.check; ++step)
+                SendMessageW(control, PBM_STEPIT, 0, 0);
+            break;
         case ControlsLook::Hot: {
             SendMessageW(control, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
             const LONG_PTR previous =
@@ -219,7 +235,7 @@ int RunControlsPage(const PageContext& context)
     HFONT font = CreateFontIndirectW(&face);
     // The skin objects of the page's controls come with the page: the
     // window-class table finds them by name.
-    for (const CRuntimeClass* skinClass : {RUNTIME_CLASS(CSKSkinObjectButton)}) {
+    for (const CRuntimeClass* skinClass : {RUNTIME_CLASS(CSKSkinObjectButton), RUNTIME_CLASS(CSKSkinObjectProgress)}) {
         if (!skinClass->IsDerivedFrom(RUNTIME_CLASS(CSKSkinObjectFrame))) {
             std::fprintf(stderr, "ui-gallery: %s is no skin object\n", skinClass->m_lpszClassName);
             return 1;
@@ -268,7 +284,7 @@ int RunControlsPage(const PageContext& context)
 const PageRegistrar kSkinControlsPage({
     .name = "skin-controls",
     .about = "the standard controls in the default skin: push buttons, check boxes, radio buttons and group boxes "
-             "in their normal, hot, pressed, defaulted, disabled and focused looks",
+             "in their normal, hot, pressed, defaulted, disabled and focused looks; progress bars",
     .snapshot = {kControlsDeskWidth, kControlsDeskHeight},
     .run = RunControlsPage,
     .usage = "[--test-font] [--skin FILE]",
