@@ -2,7 +2,7 @@
 // frame's and scroll bar's (art_skin_default.cpp): push buttons, check
 // boxes and radio buttons in the same flat light look, the calm blue accent
 // for hot, pressed and defaulted looks and for the check marks; the
-// progress bar's track and its accent bar.
+// progress bar's track and its accent bar; the header's strip and items.
 #include <vector>
 
 #include "skinart.h"
@@ -120,6 +120,31 @@ void DrawControlProgressChunk(skinart::Canvas& canvas, bool rows)
     canvas.MakeOpaque();
 }
 
+constexpr COLORREF kControlHeaderFace = RGB(250, 250, 250);
+constexpr COLORREF kControlHeaderLine = RGB(213, 213, 213);
+
+// The header's strip: its face over a bottom line, 8 x 8.
+void DrawControlHeaderBack(skinart::Canvas& canvas)
+{
+    canvas.Fill(RECT{0, 0, 8, 7}, kControlHeaderFace);
+    canvas.Fill(RECT{0, 7, 8, 8}, kControlHeaderLine);
+    canvas.MakeOpaque();
+}
+
+// Three header items of 8 x 8 stacked (normal, hot, pressed): the face,
+// a divider at the right and the bottom line.
+void DrawControlHeaderItem(skinart::Canvas& canvas)
+{
+    const COLORREF faces[3] = {kControlHeaderFace, kControlHotFill, kControlPressedFill};
+    for (int frame = 0; frame < 3; ++frame) {
+        const int top = frame * 8;
+        canvas.Fill(RECT{0, top, 8, top + 8}, faces[frame]);
+        canvas.Fill(RECT{7, top + 1, 8, top + 7}, kControlHeaderLine);
+        canvas.Fill(RECT{0, top + 7, 8, top + 8}, frame ? kControlAccent : kControlHeaderLine);
+    }
+    canvas.MakeOpaque();
+}
+
 const skinart::Registrar kControlSkinArt({
     {.set = "skin_default",
      .name = "pushbutton.png",
@@ -141,6 +166,8 @@ const skinart::Registrar kControlSkinArt({
      .name = "progresschunkvert.png",
      .size = {8, 8},
      .draw = [](skinart::Canvas& canvas) { DrawControlProgressChunk(canvas, false); }},
+    {.set = "skin_default", .name = "headerback.png", .size = {8, 8}, .draw = DrawControlHeaderBack},
+    {.set = "skin_default", .name = "headeritem.png", .size = {8, 24}, .draw = DrawControlHeaderItem},
 });
 
 }  // namespace

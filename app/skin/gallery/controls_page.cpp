@@ -5,7 +5,8 @@
 //   - a group box of radio buttons (normal, checked, hot, disabled) and a
 //     disabled group box with a pressed check box and one whose text
 //     stands left of its box;
-//   - progress bars: lying at 60 %, a marquee held still, standing at 35 %.
+//   - progress bars: lying at 60 %, a marquee held still, standing at 35 %;
+//   - a header of three columns, the first hot and sorted up.
 // The looks are set as the mouse and keyboard would set them (a move over
 // the control, BM_SETSTATE, the focus); the controls stay live, but the
 // hot ones keep their look under any pointer.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app/skin/controls/SKSkinObjectButton.h"
+#include "app/skin/controls/SKSkinObjectHeader.h"
 #include "app/skin/controls/SKSkinObjectProgress.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "gallery_page.h"
@@ -26,6 +28,7 @@
 #include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/font.h"
+#include "win/header.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"
@@ -102,6 +105,8 @@ const ControlsItem kControlsItems[] = {
     {PROGRESS_CLASSW, L"", 0, {12, 232, 252, 250}, 60, ControlsLook::Position},
     {PROGRESS_CLASSW, L"", PBS_MARQUEE, {12, 262, 252, 280}, 12, ControlsLook::Stepped},
     {PROGRESS_CLASSW, L"", PBS_VERTICAL, {272, 212, 290, 290}, 35, ControlsLook::Position},
+    {L"Static", L"Header", 0, {316, 212, 540, 228}, 0, ControlsLook::Plain},
+    {WC_HEADERW, L"", HDS_BUTTONS, {316, 232, 540, 256}, 0, ControlsLook::Hot},
 };
 
 // The controls in the order of kControlsItems.
@@ -159,6 +164,22 @@ void SetControlsLooks(const std::vector<HWND>& controls)
             continue;
         if (item.check && std::wstring(item.className) == L"Button")
             SendMessageW(control, BM_SETCHECK, item.check, 0);
+        if (std::wstring(item.className) == WC_HEADERW) {
+            // Three columns, the first hot and sorted up, the last right aligned.
+            const struct {
+                const wchar_t* text;
+                int width;
+                int format;
+            } columns[] = {{L"Name", 90, HDF_LEFT | HDF_SORTUP}, {L"Size", 60, HDF_RIGHT}, {L"Type", 60, HDF_LEFT}};
+            for (const auto& column : columns) {
+                HDITEMW headerItem{};
+                headerItem.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+                headerItem.cxy = column.width;
+                headerItem.pszText = const_cast<wchar_t*>(column.text);
+                headerItem.fmt = column.format | HDF_STRING;
+                SendMessageW(control, HDM_INSERTITEMW, 99, reinterpret_cast<LPARAM>(&headerItem));
+            }
+        }
         switch (item.look) {
         case ControlsLook::Position:
             SendMessageW(control, PBM_SETPOS, item.check, 0);
@@ -235,7 +256,8 @@ int RunControlsPage(const PageContext& context)
     HFONT font = CreateFontIndirectW(&face);
     // The skin objects of the page's controls come with the page: the
     // window-class table finds them by name.
-    for (const CRuntimeClass* skinClass : {RUNTIME_CLASS(CSKSkinObjectButton), RUNTIME_CLASS(CSKSkinObjectProgress)}) {
+    for (const CRuntimeClass* skinClass : {RUNTIME_CLASS(CSKSkinObjectButton), RUNTIME_CLASS(CSKSkinObjectProgress),
+                                           RUNTIME_CLASS(CSKSkinObjectHeader)}) {
         if (!skinClass->IsDerivedFrom(RUNTIME_CLASS(CSKSkinObjectFrame))) {
             std::fprintf(stderr, "ui-gallery: %s is no skin object\n", skinClass->m_lpszClassName);
             return 1;
@@ -284,7 +306,7 @@ int RunControlsPage(const PageContext& context)
 const PageRegistrar kSkinControlsPage({
     .name = "skin-controls",
     .about = "the standard controls in the default skin: push buttons, check boxes, radio buttons and group boxes "
-             "in their normal, hot, pressed, defaulted, disabled and focused looks; progress bars",
+             "in their normal, hot, pressed, defaulted, disabled and focused looks; progress bars; a header",
     .snapshot = {kControlsDeskWidth, kControlsDeskHeight},
     .run = RunControlsPage,
     .usage = "[--test-font] [--skin FILE]",
