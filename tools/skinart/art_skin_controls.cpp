@@ -2,7 +2,8 @@
 // frame's and scroll bar's (art_skin_default.cpp): push buttons, check
 // boxes and radio buttons in the same flat light look, the calm blue accent
 // for hot, pressed and defaulted looks and for the check marks; the
-// progress bar's track and its accent bar; the header's strip and items.
+// progress bar's track and its accent bar; the header's strip and items;
+// the combo box's drop-down button.
 #include <vector>
 
 #include "skinart.h"
@@ -145,6 +146,30 @@ void DrawControlHeaderItem(skinart::Canvas& canvas)
     canvas.MakeOpaque();
 }
 
+constexpr int kDropDownWidth = 17;
+constexpr int kDropDownHeight = 22;
+
+// Four combo-box buttons of 17 x 22 stacked (normal, hot, pressed,
+// disabled): the face with a divider at its left and a chevron.
+void DrawControlDropDown(skinart::Canvas& canvas)
+{
+    const COLORREF faces[4] = {kControlFill, kControlHotFill, kControlPressedFill, kControlDisabledFill};
+    for (int frame = 0; frame < 4; ++frame) {
+        const int top = frame * kDropDownHeight;
+        canvas.Fill(RECT{0, top, kDropDownWidth, top + kDropDownHeight}, faces[frame]);
+        canvas.Fill(RECT{0, top + 3, 1, top + kDropDownHeight - 3},
+                    frame == 3 ? kControlDisabledBorder : kControlBorder);
+        const COLORREF glyph = frame == 3 ? kControlMarkDisabled : kControlMark;
+        const int cx = kDropDownWidth / 2;
+        const int cy = top + kDropDownHeight / 2 - 1;
+        for (int thickness = 0; thickness < 2; ++thickness) {
+            canvas.Line(POINT{cx - 4, cy - 2 + thickness}, POINT{cx, cy + 2 + thickness}, glyph);
+            canvas.Line(POINT{cx, cy + 2 + thickness}, POINT{cx + 5, cy - 3 + thickness}, glyph);
+        }
+    }
+    canvas.MakeOpaque();
+}
+
 const skinart::Registrar kControlSkinArt({
     {.set = "skin_default",
      .name = "pushbutton.png",
@@ -168,6 +193,10 @@ const skinart::Registrar kControlSkinArt({
      .draw = [](skinart::Canvas& canvas) { DrawControlProgressChunk(canvas, false); }},
     {.set = "skin_default", .name = "headerback.png", .size = {8, 8}, .draw = DrawControlHeaderBack},
     {.set = "skin_default", .name = "headeritem.png", .size = {8, 24}, .draw = DrawControlHeaderItem},
+    {.set = "skin_default",
+     .name = "dropdownbutton.png",
+     .size = {kDropDownWidth, 4 * kDropDownHeight},
+     .draw = DrawControlDropDown},
 });
 
 }  // namespace

@@ -92,6 +92,10 @@ public:
     // The creation hook on the calling thread (at most one per thread).
     void InstallThreadHook();
     HHOOK GetThreadHook() const;
+    // The common controls' version the manager found (major << 16 | minor);
+    // tests put another in place.
+    DWORD GetCommonControlsVersion() const { return m_commonControlsVersion; }
+    void SetCommonControlsVersion(DWORD version) { m_commonControlsVersion = version; }
     BOOL GetSkinNewWindows() const { return m_skinNewWindows; }
     void SetSkinNewWindows(BOOL value) { m_skinNewWindows = value; }
     BOOL GetHookNewThreads() const { return m_hookNewThreads; }

@@ -6,7 +6,9 @@
 //     disabled group box with a pressed check box and one whose text
 //     stands left of its box;
 //   - progress bars: lying at 60 %, a marquee held still, standing at 35 %;
-//   - a header of three columns, the first hot and sorted up.
+//   - a header of three columns, the first hot and sorted up;
+//   - an edit and a read-only edit, combo boxes (normal, hot, disabled) and
+//     a list box with a selected item.
 // The looks are set as the mouse and keyboard would set them (a move over
 // the control, BM_SETSTATE, the focus); the controls stay live, but the
 // hot ones keep their look under any pointer.
@@ -19,8 +21,10 @@
 #include <vector>
 
 #include "app/skin/controls/SKSkinObjectButton.h"
+#include "app/skin/controls/SKSkinObjectComboBox.h"
 #include "app/skin/controls/SKSkinObjectHeader.h"
 #include "app/skin/controls/SKSkinObjectProgress.h"
+#include "app/skin/controls/SKSkinObjectUser32Control.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "gallery_page.h"
 #include "tessel/gdi.h"
@@ -29,6 +33,7 @@
 #include "win/controls.h"
 #include "win/font.h"
 #include "win/header.h"
+#include "win/listbox.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"
@@ -42,7 +47,7 @@ namespace {
 
 constexpr wchar_t kControlsDeskClass[] = L"TesselSkinControlsDesk";
 constexpr int kControlsDeskWidth = 560;
-constexpr int kControlsDeskHeight = 300;
+constexpr int kControlsDeskHeight = 384;
 
 LRESULT CALLBACK ControlsPageSystemDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -107,6 +112,13 @@ const ControlsItem kControlsItems[] = {
     {PROGRESS_CLASSW, L"", PBS_VERTICAL, {272, 212, 290, 290}, 35, ControlsLook::Position},
     {L"Static", L"Header", 0, {316, 212, 540, 228}, 0, ControlsLook::Plain},
     {WC_HEADERW, L"", HDS_BUTTONS, {316, 232, 540, 256}, 0, ControlsLook::Hot},
+    {L"Static", L"Edits, combo boxes and a list box", 0, {12, 298, 300, 314}, 0, ControlsLook::Plain},
+    {WC_EDITW, L"Some text", 0, {12, 318, 132, 340}, 0, ControlsLook::Plain},
+    {WC_EDITW, L"Read-only", ES_READONLY, {140, 318, 260, 340}, 0, ControlsLook::Plain},
+    {WC_COMBOBOXW, L"", CBS_DROPDOWNLIST, {12, 348, 132, 372}, 0, ControlsLook::Plain},
+    {WC_COMBOBOXW, L"", CBS_DROPDOWNLIST, {140, 348, 260, 372}, 0, ControlsLook::Hot},
+    {WC_COMBOBOXW, L"", CBS_DROPDOWNLIST, {268, 348, 388, 372}, 0, ControlsLook::Disabled},
+    {WC_LISTBOXW, L"", 0, {400, 270, 540, 372}, 0, ControlsLook::Plain},
 };
 
 // The controls in the order of kControlsItems.
@@ -124,10 +136,12 @@ HWND MakeControlsPage(HFONT font, std::vector<HWND>& controls)
         return nullptr;
     int id = 100;
     for (const ControlsItem& item : kControlsItems) {
-        HWND control =
-            CreateWindowExW(0, item.className, item.text, WS_CHILD | WS_VISIBLE | item.style, item.place.left,
-                            item.place.top, item.place.right - item.place.left, item.place.bottom - item.place.top,
-                            window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), nullptr, nullptr);
+        // Edits and list boxes take the sunken client edge, which the skin draws its way.
+        const bool bordered = std::wstring(item.className) == WC_EDITW || std::wstring(item.className) == WC_LISTBOXW;
+        HWND control = CreateWindowExW(bordered ? WS_EX_CLIENTEDGE : 0, item.className, item.text,
+                                       WS_CHILD | WS_VISIBLE | item.style, item.place.left, item.place.top,
+                                       item.place.right - item.place.left, item.place.bottom - item.place.top, window,
+                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), nullptr, nullptr);
         if (control)
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         controls.push_back(control);
@@ -164,6 +178,12 @@ void SetControlsLooks(const std::vector<HWND>& controls)
             continue;
         if (item.check && std::wstring(item.className) == L"Button")
             SendMessageW(control, BM_SETCHECK, item.check, 0);
+        if (std::wstring(item.className) == WC_COMBOBOXW || std::wstring(item.className) == WC_LISTBOXW) {
+            const bool combo = std::wstring(item.className) == WC_COMBOBOXW;
+            for (const wchar_t* text : {L"First choice", L"Second choice", L"Third choice", L"Fourth choice"})
+                SendMessageW(control, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+            SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, 1, 0);
+        }
         if (std::wstring(item.className) == WC_HEADERW) {
             // Three columns, the first hot and sorted up, the last right aligned.
             const struct {
@@ -257,7 +277,8 @@ int RunControlsPage(const PageContext& context)
     // The skin objects of the page's controls come with the page: the
     // window-class table finds them by name.
     for (const CRuntimeClass* skinClass : {RUNTIME_CLASS(CSKSkinObjectButton), RUNTIME_CLASS(CSKSkinObjectProgress),
-                                           RUNTIME_CLASS(CSKSkinObjectHeader)}) {
+                                           RUNTIME_CLASS(CSKSkinObjectHeader), RUNTIME_CLASS(CSKSkinObjectEdit),
+                                           RUNTIME_CLASS(CSKSkinObjectListBox), RUNTIME_CLASS(CSKSkinObjectComboBox)}) {
         if (!skinClass->IsDerivedFrom(RUNTIME_CLASS(CSKSkinObjectFrame))) {
             std::fprintf(stderr, "ui-gallery: %s is no skin object\n", skinClass->m_lpszClassName);
             return 1;
@@ -306,7 +327,8 @@ int RunControlsPage(const PageContext& context)
 const PageRegistrar kSkinControlsPage({
     .name = "skin-controls",
     .about = "the standard controls in the default skin: push buttons, check boxes, radio buttons and group boxes "
-             "in their normal, hot, pressed, defaulted, disabled and focused looks; progress bars; a header",
+             "in their normal, hot, pressed, defaulted, disabled and focused looks; progress bars; a header; edits, "
+             "combo boxes and a list box",
     .snapshot = {kControlsDeskWidth, kControlsDeskHeight},
     .run = RunControlsPage,
     .usage = "[--test-font] [--skin FILE]",
