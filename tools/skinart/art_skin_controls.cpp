@@ -3,7 +3,7 @@
 // boxes and radio buttons in the same flat light look, the calm blue accent
 // for hot, pressed and defaulted looks and for the check marks; the
 // progress bar's track and its accent bar; the header's strip and items;
-// the combo box's drop-down button.
+// the combo box's drop-down button; the tab control's pane and tabs.
 #include <vector>
 
 #include "skinart.h"
@@ -170,6 +170,31 @@ void DrawControlDropDown(skinart::Canvas& canvas)
     canvas.MakeOpaque();
 }
 
+// The tab pane: white inside a 1-pixel grey border, 8 x 8.
+void DrawControlTabPane(skinart::Canvas& canvas)
+{
+    canvas.Fill(RECT{0, 0, 8, 8}, kControlBorder);
+    canvas.Fill(RECT{1, 1, 7, 7}, RGB(255, 255, 255));
+    canvas.MakeOpaque();
+}
+
+// Five tabs of 12 x 12 stacked (normal, hot, selected, disabled, focused):
+// a border on three sides, open at the bottom; the selected and focused
+// ones white with a 2-pixel accent line on top.
+void DrawControlTabItem(skinart::Canvas& canvas)
+{
+    const COLORREF faces[5] = {RGB(236, 236, 236), kControlHotFill, RGB(255, 255, 255), kControlDisabledFill,
+                               RGB(255, 255, 255)};
+    for (int frame = 0; frame < 5; ++frame) {
+        const int top = frame * 12;
+        canvas.Fill(RECT{0, top, 12, top + 12}, kControlBorder);
+        canvas.Fill(RECT{1, top + 1, 11, top + 12}, faces[frame]);
+        if (frame == 2 || frame == 4)
+            canvas.Fill(RECT{0, top, 12, top + 2}, kControlAccent);
+    }
+    canvas.MakeOpaque();
+}
+
 const skinart::Registrar kControlSkinArt({
     {.set = "skin_default",
      .name = "pushbutton.png",
@@ -197,6 +222,8 @@ const skinart::Registrar kControlSkinArt({
      .name = "dropdownbutton.png",
      .size = {kDropDownWidth, 4 * kDropDownHeight},
      .draw = DrawControlDropDown},
+    {.set = "skin_default", .name = "tabpane.png", .size = {8, 8}, .draw = DrawControlTabPane},
+    {.set = "skin_default", .name = "tabitem.png", .size = {12, 60}, .draw = DrawControlTabItem},
 });
 
 }  // namespace

@@ -8,7 +8,9 @@
 //   - progress bars: lying at 60 %, a marquee held still, standing at 35 %;
 //   - a header of three columns, the first hot and sorted up;
 //   - an edit and a read-only edit, combo boxes (normal, hot, disabled) and
-//     a list box with a selected item.
+//     a list box with a selected item;
+//   - tab controls: the second tab selected and the first hot, and tabs as
+//     buttons.
 // The looks are set as the mouse and keyboard would set them (a move over
 // the control, BM_SETSTATE, the focus); the controls stay live, but the
 // hot ones keep their look under any pointer.
@@ -24,6 +26,7 @@
 #include "app/skin/controls/SKSkinObjectComboBox.h"
 #include "app/skin/controls/SKSkinObjectHeader.h"
 #include "app/skin/controls/SKSkinObjectProgress.h"
+#include "app/skin/controls/SKSkinObjectTab.h"
 #include "app/skin/controls/SKSkinObjectUser32Control.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "gallery_page.h"
@@ -36,6 +39,7 @@
 #include "win/listbox.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"
+#include "win/tabctrl.h"
 #include "win/userdraw.h"
 #include "win/window.h"
 #include "win/winmsg.h"
@@ -47,7 +51,7 @@ namespace {
 
 constexpr wchar_t kControlsDeskClass[] = L"TesselSkinControlsDesk";
 constexpr int kControlsDeskWidth = 560;
-constexpr int kControlsDeskHeight = 384;
+constexpr int kControlsDeskHeight = 480;
 
 LRESULT CALLBACK ControlsPageSystemDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -119,6 +123,9 @@ const ControlsItem kControlsItems[] = {
     {WC_COMBOBOXW, L"", CBS_DROPDOWNLIST, {140, 348, 260, 372}, 0, ControlsLook::Hot},
     {WC_COMBOBOXW, L"", CBS_DROPDOWNLIST, {268, 348, 388, 372}, 0, ControlsLook::Disabled},
     {WC_LISTBOXW, L"", 0, {400, 270, 540, 372}, 0, ControlsLook::Plain},
+    {L"Static", L"Tab controls", 0, {12, 384, 300, 400}, 0, ControlsLook::Plain},
+    {WC_TABCONTROLW, L"", 0, {12, 404, 300, 470}, 1, ControlsLook::Hot},
+    {WC_TABCONTROLW, L"", TCS_BUTTONS, {316, 404, 540, 470}, 0, ControlsLook::Plain},
 };
 
 // The controls in the order of kControlsItems.
@@ -183,6 +190,16 @@ void SetControlsLooks(const std::vector<HWND>& controls)
             for (const wchar_t* text : {L"First choice", L"Second choice", L"Third choice", L"Fourth choice"})
                 SendMessageW(control, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
             SendMessageW(control, combo ? CB_SETCURSEL : LB_SETCURSEL, 1, 0);
+        }
+        if (std::wstring(item.className) == WC_TABCONTROLW) {
+            // Three tabs; the item's value selects one, the first is hot.
+            for (const wchar_t* text : {L"General", L"Details", L"Advanced"}) {
+                TCITEMW tab{};
+                tab.mask = TCIF_TEXT;
+                tab.pszText = const_cast<wchar_t*>(text);
+                SendMessageW(control, TCM_INSERTITEMW, 99, reinterpret_cast<LPARAM>(&tab));
+            }
+            SendMessageW(control, TCM_SETCURSEL, item.check, 0);
         }
         if (std::wstring(item.className) == WC_HEADERW) {
             // Three columns, the first hot and sorted up, the last right aligned.
