@@ -12,16 +12,21 @@
 #include <vector>
 
 #include "app/skin/controls/SKSkinObjectComboBox.h"
+#include "app/skin/controls/SKSkinObjectListView.h"
 #include "app/skin/controls/SKSkinObjectUser32Control.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "support/SkinSynthetic.h"
+#include "support/SkinTestSupport.h"
 #include "tessel/ui.h"
 #include "testing/canvas.h"
 #include "testing/temp_folder.h"
 #include "testing/window_log.h"
 #include "win/controls.h"
 #include "win/listbox.h"
+#include "win/listview.h"
 #include "win/module.h"
+#include "win/scrollbar.h"
+#include "win/sysmetrics.h"
 
 namespace {
 
@@ -36,7 +41,8 @@ constexpr uint32_t kEntryParentFill = 0x224466;  // the parent's brush for every
 skintest::SyntheticSkin EntrySkin()
 {
     skintest::SyntheticSkin skin;
-    skin.ini = "[SysMetrics]\nBtnFace = 15 11 10\nWindow = 5 11 10\nScrollbarWidth = 17\nScrollbarHeight = 17\n";
+    skin.ini = "[SysMetrics]\nBtnFace = 15 11 10\nWindow = 5 11 10\nWindowText = 7 11 10\nScrollbarWidth = "
+               "17\nScrollbarHeight = 17\n";
     skin.images.push_back(skintest::FlatFrames(
         "DROPDOWN.PNG", 8, 8, {EntryButtonColour(1), EntryButtonColour(2), EntryButtonColour(3), EntryButtonColour(4)},
         false));
@@ -268,6 +274,50 @@ TEST_F(SkinEntries, EditBorderLeavesAnAttachedStrip)
         if (neighbour)
             DestroyWindow(neighbour);
     }
+}
+
+// The view's colours: the skin's while skinned, the system's without.
+TEST_F(SkinEntries, ListViewTakesTheSkinsWindowColours)
+{
+    HWND view = Control(WC_LISTVIEWW, LVS_REPORT, RECT{10, 10, 210, 110}, WS_EX_CLIENTEDGE);
+    ASSERT_NE(Object<CSKSkinObjectListView>(view), nullptr);
+    auto colours = [&] {
+        return std::vector<COLORREF>{COLORREF(SendMessageW(view, LVM_GETBKCOLOR, 0, 0)),
+                                     COLORREF(SendMessageW(view, LVM_GETTEXTBKCOLOR, 0, 0)),
+                                     COLORREF(SendMessageW(view, LVM_GETTEXTCOLOR, 0, 0))};
+    };
+    const std::vector<COLORREF> skin{RGB(5, 11, 10), RGB(5, 11, 10), RGB(7, 11, 10)};
+    EXPECT_EQ(colours(), skin) << "at creation";
+    SKGetSkinManager()->LoadSkinFile(L"", L"");
+    EXPECT_EQ(colours(), (std::vector<COLORREF>{GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOW),
+                                                GetSysColor(COLOR_WINDOWTEXT)}));
+    TempFolder again;
+    ASSERT_TRUE(SKGetSkinManager()->LoadSkinFile(EntrySkin().WriteFolder(again).c_str(), L"SYNTH.INI"));
+    EXPECT_EQ(colours(), skin) << "on the skin's change";
+}
+
+// A thumb drag on the 9x family scrolls through LVM_SCROLL by whole rows.
+TEST_F(SkinEntries, ListViewThumbOnTheOldFamilyScrollsByRows)
+{
+    skintest::ScopedSystemVersion old(skintest::VersionRecord(1, 4, 10));
+    HWND view = Control(WC_LISTVIEWW, LVS_REPORT | WS_VSCROLL, RECT{10, 10, 210, 110});
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 150;
+    column.pszText = const_cast<wchar_t*>(L"Name");
+    SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    for (int i = 0; i < 40; ++i) {
+        const std::wstring text = std::to_wstring(i);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = i;
+        item.pszText = const_cast<wchar_t*>(text.c_str());
+        SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageW(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 7), 0);
+    EXPECT_EQ(SendMessageW(view, LVM_GETTOPINDEX, 0, 0), 7);
+    SendMessageW(view, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 3), 0);
+    EXPECT_EQ(SendMessageW(view, LVM_GETTOPINDEX, 0, 0), 3);
 }
 
 }  // namespace
