@@ -22,6 +22,7 @@
 #include "win/prsht.h"
 #include "win/tabctrl.h"
 #include "win/tooltip.h"
+#include "win/updown.h"
 
 #define WC_STATICW L"Static"
 #define WC_BUTTONW L"Button"

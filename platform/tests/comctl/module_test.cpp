@@ -63,3 +63,17 @@ TEST(ComctlModule, HasAnImportTableOfItsOwn)
     EXPECT_EQ(slots[0].u1.Function,
               reinterpret_cast<ULONGLONG>(GetProcAddress(GetModuleHandleW(L"user32"), "GetSysColor")));
 }
+
+// The controls the module leaves out have names for the code that draws or
+// stands in for them, with their documented values, and no window class.
+TEST(ComctlModule, AbsentControlsAreNamesOnly)
+{
+    static_assert(UDM_GETBUDDY == 0x046A && UDM_GETRANGE32 == 0x0470 && UDM_SETRANGE32 == 0x046F);
+    static_assert(UDS_ALIGNRIGHT == 0x04 && UDS_ALIGNLEFT == 0x08 && UDS_HORZ == 0x40);
+    HMODULE comctl = LoadLibraryW(L"COMCTL32.DLL");
+    ASSERT_NE(comctl, nullptr);
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    EXPECT_FALSE(GetClassInfoExW(nullptr, UPDOWN_CLASSW, &info));
+    FreeLibrary(comctl);
+}
