@@ -20,6 +20,7 @@
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/module.h"
+#include "win/resource.h"
 
 namespace {
 
@@ -311,6 +312,32 @@ TEST_F(SkinButtons, CaptionAndFocusRectangle)
             EXPECT_GE(box.left, 13 + 3 - 1) << "around the text, right of the glyph";
         DestroyWindow(button);
     }
+}
+
+// A bitmap button draws its picture as it is, disabled too; only the face
+// shows the state. A hidden focus draws no rectangle.
+TEST_F(SkinButtons, ImagesAndHiddenFocus)
+{
+    std::vector<uint32_t> pixels(64, 0xFF00FF00u);
+    HBITMAP picture = CreateBitmap(8, 8, 1, 32, pixels.data());
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        HWND button = Button(BS_PUSHBUTTON | BS_BITMAP, L"", SIZE{40, 24});
+        SendMessageW(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+        EnableWindow(button, enabled);
+        auto canvas = Print(button);
+        EXPECT_EQ(canvas->at(20, 12) & 0xFFFFFF, 0x00FF00u) << "centred, unchanged";
+        EXPECT_EQ(canvas->at(2, 2) & 0xFFFFFF, ButtonColour(1, enabled ? 1 : 4));
+        DestroyWindow(button);
+    }
+    DeleteObject(picture);
+
+    HWND push = Button(BS_PUSHBUTTON, L"Go");
+    SetFocus(push);
+    SendMessageW(push, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+    EXPECT_EQ(InvertedBox(*Print(push), ButtonColour(1, 1)).right, 0);
+    SendMessageW(push, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    EXPECT_GT(InvertedBox(*Print(push), ButtonColour(1, 1)).right, 0);
 }
 
 // BM_SETSTATE and WM_SETTEXT run with the window hidden from the control's

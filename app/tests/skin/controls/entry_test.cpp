@@ -196,6 +196,22 @@ TEST_F(SkinEntries, ComboBoxBorderAndButton)
     }
 }
 
+// A simple combo box: only the edit part's border, in the edit's colour,
+// as high as the selection field; no button.
+TEST_F(SkinEntries, SimpleComboBoxDrawsTheEditBorderOnly)
+{
+    HWND combo = Control(WC_COMBOBOXW, CBS_SIMPLE, RECT{10, 10, 150, 90});
+    const int fieldHeight =
+        int(SendMessageW(combo, CB_GETITEMHEIGHT, WPARAM(-1), 0)) + 2 * GetSystemMetrics(SM_CYDLGFRAME);
+    auto canvas = Print(combo);
+    EXPECT_EQ(canvas->at(0, 3) & 0xFFFFFF, kEntryEditBorder);
+    EXPECT_EQ(canvas->at(139, 3) & 0xFFFFFF, kEntryEditBorder);
+    EXPECT_EQ(canvas->at(70, fieldHeight - 1) & 0xFFFFFF, kEntryEditBorder);
+    EXPECT_EQ(canvas->at(1, 3) & 0xFFFFFF, kEntryParentFill);
+    for (int x = 0; x < 140; ++x)
+        ASSERT_NE(canvas->at(x, 3) & 0xFFFFFF, EntryButtonColour(1)) << x;
+}
+
 // Dropped with the button held: PRESSED; released: HOT under the mouse.
 TEST_F(SkinEntries, ComboBoxPressedWhileDroppedAndHeld)
 {
