@@ -455,7 +455,7 @@ TEST_F(SkinFrame, ClientEdgesFromTheMetricsOrABorderFill)
     EXPECT_EQ(rect.left, 2);
     EXPECT_EQ(canvas.at(0, 5) & 0xFFFFFF, 0x010203u);
     EXPECT_EQ(canvas.at(9, 5) & 0xFFFFFF, 0x010203u);
-    EXPECT_EQ(canvas.at(1, 5) & 0xFFFFFF, kFrameFace) << "the parent's dialog brush";
+    EXPECT_EQ(canvas.at(1, 5) & 0xFFFFFF, 0x050B0Au) << "the list box's brush: the skin's window colour";
 }
 
 TEST_F(SkinFrame, HitTestingReportsOnlyTheSkinsButtons)
