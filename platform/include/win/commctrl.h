@@ -14,6 +14,7 @@
 
 #include "win/controls.h"
 #include "win/customdraw.h"
+#include "win/datetime.h"
 #include "win/header.h"
 #include "win/imagelist.h"
 #include "win/ipaddress.h"
@@ -22,6 +23,7 @@
 #include "win/prsht.h"
 #include "win/tabctrl.h"
 #include "win/tooltip.h"
+#include "win/treeview.h"
 #include "win/updown.h"
 
 #define WC_STATICW L"Static"

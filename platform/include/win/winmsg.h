@@ -43,6 +43,7 @@ typedef struct tagMSG {
 #define WM_ERASEBKGND 0x0014
 #define WM_SYSCOLORCHANGE 0x0015
 #define WM_SHOWWINDOW 0x0018
+#define WM_WININICHANGE 0x001A  // a setting changed: controls read their fonts and sizes again
 #define WM_SETCURSOR 0x0020
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_GETMINMAXINFO 0x0024
@@ -124,6 +125,9 @@ typedef struct tagMSG {
 #define WM_ENTERMENULOOP 0x0211
 #define WM_EXITMENULOOP 0x0212
 // Sent to an MDI client (none in this layer).
+#define WM_MDICASCADE 0x0227
+#define WM_MDITILE 0x0226
+#define WM_MDIICONARRANGE 0x0228
 #define WM_MDIGETACTIVE 0x0229
 #define WM_ENTERSIZEMOVE 0x0231
 #define WM_EXITSIZEMOVE 0x0232

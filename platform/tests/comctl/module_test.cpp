@@ -70,10 +70,16 @@ TEST(ComctlModule, AbsentControlsAreNamesOnly)
 {
     static_assert(UDM_GETBUDDY == 0x046A && UDM_GETRANGE32 == 0x0470 && UDM_SETRANGE32 == 0x046F);
     static_assert(UDS_ALIGNRIGHT == 0x04 && UDS_ALIGNLEFT == 0x08 && UDS_HORZ == 0x40);
+    static_assert(TVM_SETBKCOLOR == 0x111D && TVM_SETTEXTCOLOR == 0x111E && TVM_SETLINECOLOR == 0x1128);
+    static_assert(DTM_GETSYSTEMTIME == 0x1001 && DTM_SETMCCOLOR == 0x1006 && MCM_SETCOLOR == 0x100A);
+    static_assert(DTS_UPDOWN == 1 && DTS_SHOWNONE == 2 && GDT_NONE == 1 && MCSC_TRAILINGTEXT == 5);
+    static_assert(WM_WININICHANGE == 0x001A && WM_MDITILE == 0x0226 && WM_MDICASCADE == 0x0227 &&
+                  WM_MDIICONARRANGE == 0x0228);
     HMODULE comctl = LoadLibraryW(L"COMCTL32.DLL");
     ASSERT_NE(comctl, nullptr);
     WNDCLASSEXW info{};
     info.cbSize = sizeof(info);
-    EXPECT_FALSE(GetClassInfoExW(nullptr, UPDOWN_CLASSW, &info));
+    for (const wchar_t* name : {UPDOWN_CLASSW, WC_TREEVIEWW, DATETIMEPICK_CLASSW, MONTHCAL_CLASSW})
+        EXPECT_FALSE(GetClassInfoExW(nullptr, name, &info));
     FreeLibrary(comctl);
 }

@@ -1,5 +1,8 @@
 #include "support/SkinFakeControls.h"
 
+#include <set>
+#include <string>
+
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/core/SKSkinObject.h"
 #include "win/module.h"
@@ -25,9 +28,15 @@ LRESULT FakeDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK FakeUpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK FakeControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* data = reinterpret_cast<FakeUpDown*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* data = reinterpret_cast<FakeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (data && (message >= WM_USER || message == WM_WININICHANGE))
+        data->told.push_back(FakeMessage{message, wParam, lParam});
     switch (message) {
     case UDM_GETBUDDY:
         return reinterpret_cast<LRESULT>(data ? data->buddy : nullptr);
@@ -44,26 +53,38 @@ LRESULT CALLBACK FakeUpDownProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 }  // namespace
 
+std::vector<FakeMessage> FakeControl::Told(UINT message) const
+{
+    std::vector<FakeMessage> found;
+    for (const FakeMessage& entry : told)
+        if (entry.message == message)
+            found.push_back(entry);
+    return found;
+}
+
+HWND CreateFakeControl(const wchar_t* className, FakeControl* data, DWORD style, const RECT& place, HWND parent)
+{
+    // The tests run on one thread: the classes registered so far.
+    static std::set<std::wstring> registered;
+    if (!registered.count(className)) {
+        WNDCLASSW fake{};
+        fake.lpfnWndProc = &FakeControlProc;
+        fake.hInstance = GetModuleHandleW(nullptr);
+        fake.lpszClassName = className;
+        if (!RegisterClassW(&fake))
+            return nullptr;
+        registered.insert(className);
+    }
+    HWND window = CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, place.left, place.top,
+                                  place.right - place.left, place.bottom - place.top, parent, nullptr, nullptr, data);
+    if (window && !SKGetSkinManager()->FindSkinObject(window))
+        SKGetSkinManager()->AttachSkinObject(window, className, nullptr, FALSE);
+    return window;
+}
+
 HWND CreateFakeUpDown(FakeUpDown* data, DWORD style, const RECT& place, HWND parent)
 {
-    static const bool registered = [] {
-        WNDCLASSW fake{};
-        fake.lpfnWndProc = &FakeUpDownProc;
-        fake.hInstance = GetModuleHandleW(nullptr);
-        fake.lpszClassName = UPDOWN_CLASSW;
-        return RegisterClassW(&fake) != 0;
-    }();
-    if (!registered)
-        return nullptr;
-    HWND window =
-        CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | style, place.left, place.top,
-                        place.right - place.left, place.bottom - place.top, parent, nullptr, nullptr, nullptr);
-    if (!window)
-        return nullptr;
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(data));
-    if (!SKGetSkinManager()->FindSkinObject(window))
-        SKGetSkinManager()->AttachSkinObject(window, UPDOWN_CLASSW, nullptr, FALSE);
-    return window;
+    return CreateFakeControl(UPDOWN_CLASSW, data, style, place, parent);
 }
 
 }  // namespace skintest

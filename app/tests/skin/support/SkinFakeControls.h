@@ -1,24 +1,41 @@
 // Stand-ins for the controls the windowing layer leaves out, registered
 // under the controls' own class names: each answers the messages the skins
-// send from its fixture data and passes the rest through the toolkit's
-// routing of the default procedure (as an application window's would go),
-// then to DefWindowProcW.
+// send from its fixture data, records what the skins tell it, and passes
+// the rest through the toolkit's routing of the default procedure (as an
+// application window's would go), then to DefWindowProcW.
 #pragma once
+
+#include <vector>
 
 #include "win/rect.h"
 #include "win/types.h"
 
 namespace skintest {
 
-// "msctls_updown32": its buddy and range.
-struct FakeUpDown {
-    HWND buddy = nullptr;
-    int low = 0;
-    int high = 100;
+struct FakeMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const FakeMessage&) const = default;
 };
 
-// A fake up-down of the data (which outlives the window), with its skin
-// object attached.
+// What a stand-in answers and what it was told (control messages from
+// WM_USER up, and WM_WININICHANGE).
+struct FakeControl {
+    HWND buddy = nullptr;  // UDM_GETBUDDY
+    int low = 0;           // UDM_GETRANGE32
+    int high = 100;
+    std::vector<FakeMessage> told;
+
+    // The recorded messages of that number, in order.
+    std::vector<FakeMessage> Told(UINT message) const;
+};
+using FakeUpDown = FakeControl;
+
+// A stand-in of the class name (registered on first use) over the data,
+// which must outlive the window; its skin object is attached from its
+// creation on.
+HWND CreateFakeControl(const wchar_t* className, FakeControl* data, DWORD style, const RECT& place, HWND parent);
 HWND CreateFakeUpDown(FakeUpDown* data, DWORD style, const RECT& place, HWND parent);
 
 }  // namespace skintest
