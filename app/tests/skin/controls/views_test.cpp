@@ -4,6 +4,7 @@
 // height again, the month calendar's six colours.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -13,20 +14,35 @@
 #include "support/SkinFakeControls.h"
 #include "support/SkinSynthetic.h"
 #include "tessel/ui.h"
+#include "testing/canvas.h"
 #include "testing/temp_folder.h"
 #include "testing/window_log.h"
 #include "win/commctrl.h"
 #include "win/imagelist.h"
+#include "win/input.h"
 
 namespace {
 
 using skintest::FakeMessage;
 
+// The "no date" box of state s is 0x7003ss.
+constexpr uint32_t ViewsCheckColour(int state)
+{
+    return 0x700300u + uint32_t(state);
+}
+
 skintest::SyntheticSkin ViewsSkin()
 {
     skintest::SyntheticSkin skin;
     skin.ini = "[SysMetrics]\nWindow = 5 11 10\nWindowText = 7 11 10\nGrayText = 17 11 10\n"
-               "ActiveCaption = 2 11 10\nCaptionText = 9 11 10\n";
+               "ActiveCaption = 2 11 10\nCaptionText = 9 11 10\nBtnFace = 15 11 10\n"
+               "[ComboBox]\nBgType = BorderFill\nBorderColor = 160 0 16\n";
+    std::vector<uint32_t> boxes;
+    for (int state = 1; state <= 12; ++state)
+        boxes.push_back(ViewsCheckColour(state));
+    skin.images.push_back(skintest::FlatFrames("CHECK.PNG", 13, 13, boxes, false));
+    skin.ini += "[Button.CheckBox]\nImageFile = CHECK.PNG\nImageCount = 12\nImageLayout = Vertical\n"
+                "SizingType = TrueSize\n";
     return skin;
 }
 
@@ -48,10 +64,10 @@ protected:
         ASSERT_TRUE(
             SKGetSkinManager()->LoadSkinFile(ViewsSkin().WriteFolder(folders_.emplace_back()).c_str(), L"SYNTH.INI"));
     }
-    HWND Fake(const wchar_t* className)
+    HWND Fake(const wchar_t* className, DWORD style = 0, const skintest::FakeControl& fixture = {})
     {
-        skintest::FakeControl* data = &fakes_.emplace_back();
-        HWND window = skintest::CreateFakeControl(className, data, 0, RECT{10, 10, 200, 100}, parent_);
+        skintest::FakeControl* data = &fakes_.emplace_back(fixture);
+        HWND window = skintest::CreateFakeControl(className, data, style, RECT{10, 10, 200, 34}, parent_);
         EXPECT_NE(window, nullptr);
         return window;
     }
@@ -111,6 +127,80 @@ TEST_F(SkinViews, MonthCalendarTakesTheSkinsColours)
     const std::vector<FakeMessage> told = data.Told(MCM_SETCOLOR);
     ASSERT_GE(told.size(), expected.size());
     EXPECT_EQ(std::vector<FakeMessage>(told.end() - 6, told.end()), expected);
+}
+
+// The "no date" box by the control's answer and state; the skin's border
+// (the control draws its own button from common controls 6.10 on).
+TEST_F(SkinViews, DateTimeBoxAndBorder)
+{
+    struct Case {
+        const char* name;
+        int systemTime;
+        bool enabled;
+        uint32_t box;
+    };
+    const Case cases[] = {
+        {"no date", GDT_NONE, true, ViewsCheckColour(1)},
+        {"a date", GDT_VALID, true, ViewsCheckColour(5)},
+        {"no date, disabled", GDT_NONE, false, ViewsCheckColour(4)},
+        {"a date, disabled", GDT_VALID, false, ViewsCheckColour(8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        skintest::FakeControl fixture;
+        fixture.systemTime = c.systemTime;
+        HWND picker = Fake(DATETIMEPICK_CLASSW, DTS_SHOWNONE, fixture);
+        EnableWindow(picker, c.enabled);
+        Canvas canvas(190, 24, 0x5A5A5A);
+        SendMessageW(picker, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+        EXPECT_EQ(canvas.at(12, 12) & 0xFFFFFF, c.box);
+        EXPECT_EQ(canvas.at(0, 12) & 0xFFFFFF, 0xA00010u);
+        EXPECT_EQ(canvas.at(1, 12) & 0xFFFFFF, c.enabled ? 0x050B0Au : 0x0F0B0Au) << "the window or face colour";
+        DestroyWindow(picker);
+    }
+}
+
+// A click on the button strip opens the calendar as Alt+Down would; not
+// with an up-down, not elsewhere.
+TEST_F(SkinViews, DateTimeButtonStripOpensTheCalendar)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        int x;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"button strip", 0, 190 - 3, true},
+        {"the text", 0, 40, false},
+        {"up-down style", DTS_UPDOWN, 190 - 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND picker = Fake(DATETIMEPICK_CLASSW, c.style);
+        skintest::FakeControl& data = Data(picker);
+        data.told.clear();
+        SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, 12));
+        const std::vector<FakeMessage> keys = data.Told(WM_SYSKEYDOWN);
+        EXPECT_EQ(keys.size(), c.opens ? 1u : 0u);
+        if (c.opens) {
+            EXPECT_EQ(keys[0].wParam, WPARAM(VK_DOWN));
+            EXPECT_EQ(GetFocus(), picker);
+        }
+        DestroyWindow(picker);
+    }
+}
+
+TEST_F(SkinViews, DateTimeCalendarColours)
+{
+    HWND picker = Fake(DATETIMEPICK_CLASSW);
+    skintest::FakeControl& data = Data(picker);
+    data.told.clear();
+    SKGetSkinManager()->RefreshSkin();
+    const std::vector<FakeMessage> told = data.Told(DTM_SETMCCOLOR);
+    ASSERT_GE(told.size(), 6u);
+    EXPECT_EQ(told.back(), (FakeMessage{DTM_SETMCCOLOR, MCSC_TRAILINGTEXT, LPARAM(RGB(17, 11, 10))}));
+    EXPECT_EQ(told[told.size() - 6], (FakeMessage{DTM_SETMCCOLOR, MCSC_BACKGROUND, LPARAM(RGB(5, 11, 10))}));
 }
 
 }  // namespace

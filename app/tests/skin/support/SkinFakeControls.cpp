@@ -5,6 +5,7 @@
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/core/SKSkinObject.h"
+#include "win/datetime.h"
 #include "win/module.h"
 #include "win/updown.h"
 #include "win/window.h"
@@ -35,7 +36,7 @@ LRESULT CALLBACK FakeControlProc(HWND window, UINT message, WPARAM wParam, LPARA
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* data = reinterpret_cast<FakeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (data && (message >= WM_USER || message == WM_WININICHANGE))
+    if (data && (message >= WM_USER || message == WM_WININICHANGE || message == WM_SYSKEYDOWN))
         data->told.push_back(FakeMessage{message, wParam, lParam});
     switch (message) {
     case UDM_GETBUDDY:
@@ -46,6 +47,8 @@ LRESULT CALLBACK FakeControlProc(HWND window, UINT message, WPARAM wParam, LPARA
         if (data && lParam)
             *reinterpret_cast<int*>(lParam) = data->high;
         return 0;
+    case DTM_GETSYSTEMTIME:
+        return data ? data->systemTime : 0;
     default:
         return FakeDefault(window, message, wParam, lParam);
     }
