@@ -118,6 +118,8 @@ public:
     SkinScrollBarInfo& GetHorzBar() { return m_horzBar; }
     SkinScrollBarInfo& GetVertBar() { return m_vertBar; }
     BOOL IsRegionApplied() const { return m_regionApplied; }
+    // While raised, the window's own procedure computes its frame.
+    void RaiseRecalcNesting(int delta) { m_recalcNesting += delta; }
     void SetMDIClient(CSKSkinObjectMDIClient* client, HWND clientWindow)
     {
         m_mdiClient = client;

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/skin/controls/SKSkinObjectMDIClient.h"
 #include "app/skin/controls/SKSkinObjectTreeView.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "support/SkinFakeControls.h"
@@ -201,6 +203,62 @@ TEST_F(SkinViews, DateTimeCalendarColours)
     ASSERT_GE(told.size(), 6u);
     EXPECT_EQ(told.back(), (FakeMessage{DTM_SETMCCOLOR, MCSC_TRAILINGTEXT, LPARAM(RGB(17, 11, 10))}));
     EXPECT_EQ(told[told.size() - 6], (FakeMessage{DTM_SETMCCOLOR, MCSC_BACKGROUND, LPARAM(RGB(5, 11, 10))}));
+}
+
+LRESULT CALLBACK ViewsSystemDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// MDI children with an application procedure: their frames through the
+// routing of the default procedure.
+std::optional<LRESULT> ViewsRoutedDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (SKSkinRouteDefaultProc(window, reinterpret_cast<void*>(&ViewsSystemDefault), 2, nullptr, message, wParam,
+                               lParam, result))
+        return result;
+    return std::nullopt;
+}
+
+// A maximised skinned child keeps its borders just outside the client when
+// the client is resized; a nested arrange goes straight to the client.
+TEST_F(SkinViews, MDIClientKeepsItsChildrenInOrder)
+{
+    log.answer = &ViewsRoutedDefault;
+    skintest::FakeControl fixture;
+    HWND client = Fake(L"MDIClient", 0, fixture);
+    auto* object = dynamic_cast<CSKSkinObjectMDIClient*>(SKGetSkinManager()->FindSkinObject(client));
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->IsSubclassed()) << "always subclassed";
+    HWND child = log.Create(WS_CHILD | WS_OVERLAPPEDWINDOW | WS_MAXIMIZE | WS_VISIBLE, RECT{0, 0, 100, 60}, client);
+    if (!SKGetSkinManager()->FindSkinObject(child))
+        SKGetSkinManager()->AttachSkinObject(child, WindowLog::kClass, nullptr, FALSE);
+    CSKSkinObjectFrame* frame = SKAcquireFrameObject(child);
+    ASSERT_NE(frame, nullptr);
+    frame->InternalRelease();
+    const RECT borders = frame->GetBorders();
+    ASSERT_GT(borders.top, 0);
+    Data(client).active = child;
+    Data(client).told.clear();
+
+    SetWindowPos(client, nullptr, 0, 0, 150, 80, SWP_NOMOVE | SWP_NOZORDER);
+    RECT placed{};
+    GetWindowRect(child, &placed);
+    RECT origin{};
+    GetWindowRect(client, &origin);
+    EXPECT_EQ(placed.left - origin.left, -borders.left);
+    EXPECT_EQ(placed.top - origin.top, -borders.top);
+    EXPECT_EQ(placed.right - placed.left, 150 + borders.left + borders.right);
+    EXPECT_EQ(placed.bottom - placed.top, 80 + borders.top + borders.bottom);
+    EXPECT_TRUE(Data(client).Told(WM_SIZE).empty()) << "not passed on";
+
+    Data(client).nestArrange = true;
+    log.Clear();
+    SendMessageW(client, WM_MDITILE, 0, 0);
+    EXPECT_EQ(Data(client).Told(WM_MDITILE).size(), 2u) << "both reach the client";
+    EXPECT_EQ(log.Only(child, {WM_NCCALCSIZE}).size(), 1u) << "the children once, for the outer arrange";
+    EXPECT_FALSE(object->IsArranging());
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ LRESULT CALLBACK FakeControlProc(HWND window, UINT message, WPARAM wParam, LPARA
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* data = reinterpret_cast<FakeControl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (data && (message >= WM_USER || message == WM_WININICHANGE || message == WM_SYSKEYDOWN))
+    if (data && (message >= WM_USER || message == WM_WININICHANGE || message == WM_SYSKEYDOWN || message == WM_SIZE ||
+                 message == WM_MDITILE || message == WM_MDICASCADE || message == WM_MDIICONARRANGE))
         data->told.push_back(FakeMessage{message, wParam, lParam});
     switch (message) {
     case UDM_GETBUDDY:
@@ -47,6 +48,16 @@ LRESULT CALLBACK FakeControlProc(HWND window, UINT message, WPARAM wParam, LPARA
         if (data && lParam)
             *reinterpret_cast<int*>(lParam) = data->high;
         return 0;
+    case WM_MDIGETACTIVE:
+        return reinterpret_cast<LRESULT>(data ? data->active : nullptr);
+    case WM_MDITILE:
+    case WM_MDICASCADE:
+    case WM_MDIICONARRANGE:
+        if (data && data->nestArrange) {
+            data->nestArrange = false;
+            SendMessageW(window, message, wParam, lParam);
+        }
+        return TRUE;
     case DTM_GETSYSTEMTIME:
         return data ? data->systemTime : 0;
     default:

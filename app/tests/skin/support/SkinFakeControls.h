@@ -20,12 +20,14 @@ struct FakeMessage {
 };
 
 // What a stand-in answers and what it was told (control messages from
-// WM_USER up, WM_WININICHANGE and WM_SYSKEYDOWN).
+// WM_USER up, WM_WININICHANGE, WM_SYSKEYDOWN, WM_SIZE and the MDI arranges).
 struct FakeControl {
     HWND buddy = nullptr;  // UDM_GETBUDDY
     int low = 0;           // UDM_GETRANGE32
     int high = 100;
-    int systemTime = 0;  // DTM_GETSYSTEMTIME's answer: GDT_VALID (0) or GDT_NONE (1)
+    int systemTime = 0;        // DTM_GETSYSTEMTIME's answer: GDT_VALID (0) or GDT_NONE (1)
+    HWND active = nullptr;     // WM_MDIGETACTIVE
+    bool nestArrange = false;  // the next arrange asks for another one inside it
     std::vector<FakeMessage> told;
 
     // The recorded messages of that number, in order.
