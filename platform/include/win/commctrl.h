@@ -23,6 +23,7 @@
 #include "win/prsht.h"
 #include "win/tabctrl.h"
 #include "win/tooltip.h"
+#include "win/trackbar.h"
 #include "win/treeview.h"
 #include "win/updown.h"
 

@@ -73,13 +73,16 @@ TEST(ComctlModule, AbsentControlsAreNamesOnly)
     static_assert(TVM_SETBKCOLOR == 0x111D && TVM_SETTEXTCOLOR == 0x111E && TVM_SETLINECOLOR == 0x1128);
     static_assert(DTM_GETSYSTEMTIME == 0x1001 && DTM_SETMCCOLOR == 0x1006 && MCM_SETCOLOR == 0x100A);
     static_assert(DTS_UPDOWN == 1 && DTS_SHOWNONE == 2 && GDT_NONE == 1 && MCSC_TRAILINGTEXT == 5);
+    static_assert(TBM_GETPTICS == 0x040E && TBM_SETTICFREQ == 0x0414 && TBM_GETTHUMBRECT == 0x0419 &&
+                  TBM_GETCHANNELRECT == 0x041A && TBM_GETTHUMBLENGTH == 0x041C && TBCD_CHANNEL == 3);
+    static_assert(TBS_VERT == 0x02 && TBS_BOTH == 0x08 && TBS_NOTICKS == 0x10 && TBS_NOTHUMB == 0x80);
     static_assert(WM_WININICHANGE == 0x001A && WM_MDITILE == 0x0226 && WM_MDICASCADE == 0x0227 &&
                   WM_MDIICONARRANGE == 0x0228);
     HMODULE comctl = LoadLibraryW(L"COMCTL32.DLL");
     ASSERT_NE(comctl, nullptr);
     WNDCLASSEXW info{};
     info.cbSize = sizeof(info);
-    for (const wchar_t* name : {UPDOWN_CLASSW, WC_TREEVIEWW, DATETIMEPICK_CLASSW, MONTHCAL_CLASSW})
+    for (const wchar_t* name : {UPDOWN_CLASSW, WC_TREEVIEWW, DATETIMEPICK_CLASSW, MONTHCAL_CLASSW, TRACKBAR_CLASSW})
         EXPECT_FALSE(GetClassInfoExW(nullptr, name, &info));
     FreeLibrary(comctl);
 }

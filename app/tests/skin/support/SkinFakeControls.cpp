@@ -7,6 +7,7 @@
 #include "app/skin/core/SKSkinObject.h"
 #include "win/datetime.h"
 #include "win/module.h"
+#include "win/trackbar.h"
 #include "win/updown.h"
 #include "win/window.h"
 #include "win/winmsg.h"
@@ -58,6 +59,23 @@ LRESULT CALLBACK FakeControlProc(HWND window, UINT message, WPARAM wParam, LPARA
             SendMessageW(window, message, wParam, lParam);
         }
         return TRUE;
+    case TBM_GETRANGEMIN:
+        return data ? data->rangeMin : 0;
+    case TBM_GETRANGEMAX:
+        return data ? data->rangeMax : 0;
+    case TBM_GETPTICS:
+        return reinterpret_cast<LRESULT>(data ? data->tics : nullptr);
+    case TBM_GETSELSTART:
+        return data ? data->selStart : 0;
+    case TBM_GETSELEND:
+        return data ? data->selEnd : 0;
+    case TBM_GETTHUMBLENGTH:
+        return data ? data->thumbLength : 0;
+    case TBM_GETTHUMBRECT:
+    case TBM_GETCHANNELRECT:
+        if (data && lParam)
+            *reinterpret_cast<RECT*>(lParam) = message == TBM_GETTHUMBRECT ? data->thumb : data->channel;
+        return 0;
     case DTM_GETSYSTEMTIME:
         return data ? data->systemTime : 0;
     default:

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "win/globalmem.h"
 #include "win/rect.h"
 #include "win/types.h"
 
@@ -28,6 +29,16 @@ struct FakeControl {
     int systemTime = 0;        // DTM_GETSYSTEMTIME's answer: GDT_VALID (0) or GDT_NONE (1)
     HWND active = nullptr;     // WM_MDIGETACTIVE
     bool nestArrange = false;  // the next arrange asks for another one inside it
+    // The track bar's range, ticks (a local-memory block of DWORDs, the
+    // test's), selection, thumb and channel (lying coordinates).
+    int rangeMin = 0;
+    int rangeMax = 100;
+    HLOCAL tics = nullptr;
+    int selStart = 0;
+    int selEnd = 0;
+    RECT thumb{};
+    RECT channel{};
+    int thumbLength = 20;
     std::vector<FakeMessage> told;
 
     // The recorded messages of that number, in order.
