@@ -396,6 +396,13 @@ TEST_F(SkinWindowHalf, TheStartSequenceSkinsADialog)
     HWND ok = GetDlgItem(dialog, 1001);
     ASSERT_NE(ok, nullptr);
 
+    // The system's face differs from the skin's, so that the button shows
+    // whose it is.
+    const int faceIndex = COLOR_BTNFACE;
+    const COLORREF systemFace = GetSysColor(COLOR_BTNFACE);
+    const COLORREF oddFace = RGB(1, 2, 3);
+    SetSysColors(1, &faceIndex, &oddFace);
+
     CSKSkinManager* skin = SKGetSkinManager();
     skin->SetApplyFlags(7);
     const std::wstring path = tessel::platform::ProgramFolder() + L"Application.hskin";
@@ -422,7 +429,10 @@ TEST_F(SkinWindowHalf, TheStartSequenceSkinsADialog)
     Canvas picture(client.right, client.bottom, 0xFF00FF);
     SendMessageW(ok, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture.dc()), PRF_CLIENT);
     EXPECT_EQ(picture.at(client.right / 2, 3) & 0xFFFFFF, Rgb(face));
+    EXPECT_NE(face, oddFace);
     DestroyWindow(dialog);
+    skin->LoadSkinFile(L"", L"");
+    SetSysColors(1, &faceIndex, &systemFace);
 }
 
 // The factory's page test in the layer's own sheets: a tabbed sheet's
