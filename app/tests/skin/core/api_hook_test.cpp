@@ -396,3 +396,53 @@ TEST_F(SkinApiHook, MetricsAndFontsComeFromTheSkinUnderBitsOneAndFour)
         }
     }
 }
+
+// A theme wrapper given the skin's theme functions answers from the skin
+// classes: a theme handle is a skin class, a clip narrows the drawing and
+// is put back.
+TEST_F(SkinApiHook, ThemeReplacementsAnswerFromTheSkin)
+{
+    manager()->SetApplyFlags(7);
+    SyntheticSkin skin;
+    skin.ini = "[SysMetrics]\nBtnFace = 10 20 30\n[Button.Pushbutton]\n"
+               "ImageFile = PAIR.PNG\nImageCount = 2\nImageLayout = Horizontal\n";
+    skin.images.push_back(skintest::FlatFrames("PAIR.PNG", 6, 6, {0x204060, 0x604020}, true));
+    const std::wstring path = skin.WriteFolder(folder_);
+    ASSERT_TRUE(manager()->LoadSkinFile(path.c_str(), L"SYNTH.INI"));
+    {
+        CSKWinThemeWrapper wrapper;
+        SKSkinInstallThemeReplacements(&wrapper);
+        wrapper.OpenThemeData(nullptr, L"Button");
+        ASSERT_TRUE(wrapper.IsThemeDataOpen());
+        EXPECT_EQ(manager()->FindSkinClassByHandle(wrapper.GetThemeHandle()),
+                  reinterpret_cast<CSKSkinManagerClass*>(wrapper.GetThemeHandle()));
+        EXPECT_TRUE(wrapper.IsThemeActive());
+        EXPECT_TRUE(wrapper.IsAppThemed());
+        int count = 0;
+        EXPECT_EQ(wrapper.GetThemeInt(1, 0, kSKPropImageCount, &count), S_OK);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(wrapper.GetThemeInt(1, 0, kSKPropBorderSize, &count), E_FAIL) << "missing";
+        EXPECT_EQ(wrapper.GetThemeSysColor(kSKPropSysColorFirst + COLOR_BTNFACE), kApiHookFace);
+        SIZE size{};
+        EXPECT_EQ(wrapper.GetThemePartSize(nullptr, 1, 1, nullptr, TS_TRUE, &size), S_OK);
+        EXPECT_EQ(size.cx, 6);
+        EXPECT_EQ(size.cy, 6);
+
+        // Drawn inside the clip only; the device context's clip is back after.
+        Canvas canvas(6, 6, 0xFFFFFF);
+        const RECT rect{0, 0, 6, 6};
+        const RECT clip{0, 0, 3, 6};
+        EXPECT_EQ(wrapper.DrawThemeBackground(canvas.dc(), 1, 1, &rect, &clip), S_OK);
+        EXPECT_EQ(canvas.at(1, 2) & 0xFFFFFF, 0x204060u);
+        EXPECT_EQ(canvas.at(4, 2) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(wrapper.DrawThemeBackground(canvas.dc(), 1, 2, &rect, nullptr), S_OK);
+        EXPECT_EQ(canvas.at(4, 2) & 0xFFFFFF, 0x604020u) << "the whole rectangle again";
+        wrapper.CloseThemeData();
+    }
+    // Skinning off: no theme data.
+    manager()->LoadSkinFile(L"", L"");
+    CSKWinThemeWrapper wrapper;
+    SKSkinInstallThemeReplacements(&wrapper);
+    wrapper.OpenThemeData(nullptr, L"Button");
+    EXPECT_FALSE(wrapper.IsThemeDataOpen());
+}

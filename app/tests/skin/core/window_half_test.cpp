@@ -498,4 +498,32 @@ TEST_F(SkinWindowHalf, SkinChangesPostColourChangesToTopLevelWindows)
     DestroyWindow(top);
 }
 
+// An application window that leaves its messages to DefWindowProcW reaches
+// its skin object through the redirected default procedure, while a skin
+// is loaded only.
+LRESULT CALLBACK WindowHalfPlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(SkinWindowHalf, RedirectedDefaultProceduresReachTheSkinObject)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &WindowHalfPlainProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"WindowHalfPlain";
+    RegisterClassW(&windowClass);
+    manager()->SetSkinNewWindows(TRUE);
+    HWND window =
+        CreateWindowExW(0, L"WindowHalfPlain", L"", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(manager()->FindSkinObject(window), nullptr);
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 0) << "no skin: the system's default";
+    TempFolder folder;
+    LoadSkin(folder);
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 1000) << "the object's handler, then the real default";
+    manager()->LoadSkinFile(L"", L"");
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 0);
+    DestroyWindow(window);
+}
+
 }  // namespace
