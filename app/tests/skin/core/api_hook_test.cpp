@@ -23,6 +23,7 @@
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 #include "win/uxtheme.h"
+#include "win/virtualmem.h"
 #include "win/wait.h"
 
 namespace {
@@ -136,6 +137,14 @@ TEST_F(SkinApiHook, EveryModuleIsRewrittenAndRestored)
     EXPECT_EQ(hook->FindFunction("user32.dll", "getsyscolor"), hook->GetFunction(kSKApiGetSysColor));
     EXPECT_TRUE(hook->GetFunction(kSKApiGetSysColor)->IsRedirected());
     EXPECT_EQ(hook->GetFunction(kSKApiSlotCount), nullptr);
+    // Each write is framed by VirtualProtect: the slots are read-only again.
+    auto* directory = static_cast<IMAGE_IMPORT_DESCRIPTOR*>(
+        ImageDirectoryEntryToData(before, TRUE, IMAGE_DIRECTORY_ENTRY_IMPORT, nullptr));
+    ASSERT_NE(directory, nullptr);
+    MEMORY_BASIC_INFORMATION memory{};
+    ASSERT_EQ(VirtualQuery(reinterpret_cast<BYTE*>(before) + directory->FirstThunk, &memory, sizeof(memory)),
+              sizeof(memory));
+    EXPECT_EQ(memory.Protect, DWORD(PAGE_READONLY));
     auto sysColorOf = ApiHookBind<DWORD (*)(int)>(GetProcAddress(before, "SkinPatchSysColor"));
     EXPECT_EQ(sysColorOf(COLOR_BTNFACE), kApiHookFace);
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), kApiHookFace);
