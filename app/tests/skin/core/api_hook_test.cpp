@@ -165,7 +165,7 @@ TEST_F(SkinApiHook, EveryModuleIsRewrittenAndRestored)
     // A failed load takes every patch out.
     SetLastError(0);
     EXPECT_EQ(LoadLibraryW(L"SkinPatchModuleMissing.dll"), nullptr);
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND)) << "the loader's error survives the rewriting";
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND)) << "a failed load answers as the system's";
     EXPECT_FALSE(manager()->LoadSkinFile(folder_.Path(L"missing").c_str(), L"SYNTH.INI"));
     EXPECT_FALSE(hook->IsInstalled());
     for (const auto& c : cases) {
