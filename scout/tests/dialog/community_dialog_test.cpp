@@ -14,6 +14,8 @@
 #include "scout/dialog/Brisk2_OptionDlg.h"
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/DialogResources.h"
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
 #include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
 #include "support/ListDialog.h"
@@ -30,6 +32,16 @@ namespace {
 constexpr wchar_t kCommunityKey[] = L"Software\\Halvern\\SNMPCommunityName";
 constexpr wchar_t kCommunityModeOne[] =
     L"<option><dialogmode>1</dialogmode><appname>ScoutDialogTests</appname></option>";
+
+// TesselApp's option document of its "Add Printer" button: vendor
+// "Halvern", the community under the value name "public".
+constexpr wchar_t kCommunityTesselApp[] =
+    L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><option><basiccolumn>3</basiccolumn><dialogmode>1</dialogmode>"
+    L"<snmp_community_key>public</snmp_community_key><appname>TESSELAPP</appname><iotype>Network</iotype>"
+    L"<updateonselect>0</updateonselect><searchusbscanner>1</searchusbscanner>"
+    L"<dialogcaption>TESSELAPP</dialogcaption><mui_filename>vorMUIdll.dll</mui_filename>"
+    L"<showstatusicon>0</showstatusicon><vendor>Halvern</vendor><xmldevicepath>TESSELAPP</xmldevicepath>"
+    L"<iprangepath>TESSELAPP</iprangepath></option>";
 
 // A stored value as another program may leave it: its units as given, with
 // no terminator.
@@ -474,6 +486,94 @@ TEST_F(CommunityDialog, PicturesInEnglishAndRightToLeft)
                      }});
     }
     UseTestFontForAllFaces(true);
+}
+
+// A printer that answers only the community "private": TesselApp's dialog
+// finds it once its SNMP settings store that community.
+TEST_F(CommunityDialog, TheStoredCommunityIsTheOneEverySearchUses)
+{
+    tessel::harness::TestNetwork network;
+    std::string why;
+    tessel::harness::TestHost* printerHost = network.AddHost(&why);
+    ASSERT_NE(printerHost, nullptr) << why;
+    tessel::harness::ChildProcess sim;
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(
+        sim, {"--snmp", "--community", "private", "--mac", "02:ab:cd:00:45:21", "--sys-name", "Upstairs"},
+        printerHost));
+    const std::wstring address(printerHost->IPv4().begin(), printerHost->IPv4().end());
+    // The listed devices by MAC address (Search Now may list the printer
+    // by its IPv6 address).
+    const std::wstring printer = L"02ABCD004521";
+    auto listed = [](CBrisk2_SearcherDlg& dialog) {
+        std::vector<std::wstring> macs;
+        for (const PrinterInfo& row : *dialog.m_pListItems)
+            macs.emplace_back(row.macaddress.GetString());
+        return macs;
+    };
+    // Moves the virtual clock on in small steps, so that the printer's
+    // answers come within their time-outs, until the search has ended.
+    auto searchToItsEnd = [&](CBrisk2_SearcherDlg& dialog) {
+        for (int step = 0; step < 6000 && (dialog.m_bSearchBusy || dialog.m_nSearchState >= 4); ++step) {
+            clock.Advance(10);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(dialog.m_bSearchBusy, 0);
+    };
+
+    CommunityHost host;
+    CBrisk2_SearcherDlg first(nullptr, "EN", &out, nullptr, kCommunityTesselApp, nullptr, &host);
+    RunWhenIdle([&] {
+        searchToItsEnd(first);
+        EXPECT_TRUE(listed(first).empty()) << "the search asked with \"public\"";
+        RunWhenIdle([&] {
+            CBrisk2_OptionDlg* community = ShownCommunityDialog();
+            ASSERT_NE(community, nullptr);
+            EXPECT_EQ(community->m_strValueName, L"public");
+            EXPECT_EQ(CommunityWindowText(&community->m_editCommunity), L"public");
+            community->m_editCommunity.SetWindowText(L"");
+            InjectText(L"private");
+            InjectKeyPress(VK_RETURN);
+        });
+        first.SendMessage(WM_COMMAND, MAKEWPARAM(9006, BN_CLICKED), 0);
+        EXPECT_EQ(host.events.back(), L"settings.onok");
+        first.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(first.DoModal(), IDCANCEL);
+    EXPECT_EQ(StoredCommunityValue(L""), L"private");
+    EXPECT_EQ(StoredCommunityValue(L"public"), L"private");
+    if (out) {
+        GlobalFree(out);
+        out = nullptr;
+    }
+
+    // The next dialog: Search Now as it opens, a range search and an
+    // address search all find the printer.
+    ClearMessageBoxes();
+    SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
+    CBrisk2_SearcherDlg next(nullptr, "EN", &out, nullptr, kCommunityTesselApp, nullptr, &host);
+    RunWhenIdle([&] {
+        searchToItsEnd(next);
+        EXPECT_EQ(listed(next), std::vector<std::wstring>{printer}) << "Search Now";
+        next.m_nSearchMode = next.m_nSearchState = 3;
+        next.ShowIpRangePanel();
+        next.m_ipRangeStart.SetWindowText(L"10.77.0.1");
+        next.m_ipRangeEnd.SetWindowText(L"10.77.0.6");
+        next.SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        EXPECT_EQ(next.m_nSearchState, 4);
+        searchToItsEnd(next);
+        EXPECT_EQ(listed(next), std::vector<std::wstring>{printer}) << "the range search";
+        next.m_nSearchMode = next.m_nSearchState = 2;
+        next.ShowIpAddressPanel();
+        next.m_editAddress.SetWindowText(address.c_str());
+        next.SendMessage(WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+        searchToItsEnd(next);
+        EXPECT_EQ(listed(next), std::vector<std::wstring>{printer}) << "the address search";
+        EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes().front().text;
+        next.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(next.DoModal(), IDCANCEL);
+    SetMessageBoxResponder({});
 }
 
 }  // namespace
