@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -1180,19 +1181,56 @@ TEST_F(SearchDialog, TheRangeSearchChecksItsEndsBeforeItStartsOrStops)
     }
 }
 
+// The host's filter: every printer but the model it cannot take.
+class RangeFilterHost : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL deviceXml, HGLOBAL*) override
+    {
+        const auto* text = static_cast<const wchar_t*>(GlobalLock(deviceXml));
+        const bool refused = text && std::wcsstr(text, L"TQ-5100");
+        GlobalUnlock(deviceXml);
+        return refused ? 0 : 1;
+    }
+};
+
+// Printers at 10.77.0.2 to 10.77.0.4: the first answers its status query
+// (the one information query per printer that the listing makes) 400 ms
+// late, so the other reports come while it is being read; the third is a
+// model the host's filter refuses. Every printer traces its requests.
 TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedForTheNextDialog)
 {
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
     std::vector<std::wstring> printers;
     std::string why;
-    for (const char* mac : {"02:ab:cd:00:45:01", "02:ab:cd:00:45:02"}) {
+    const std::string status = "1.3.6.1.4.1.32473.11.5.1.1.9.15.0";
+    const std::vector<std::vector<std::string>> arguments = {
+        {"--mac", "02:ab:cd:00:45:01", "--snmp-delay", "400", "--snmp-delay-object", status},
+        {"--mac", "02:ab:cd:00:45:02"},
+        {"--mac", "02:ab:cd:00:45:03", "--model", "Halvern TQ-5100"},
+    };
+    for (const auto& extra : arguments) {
         tessel::harness::TestHost* host = network.AddHost(&why);
         ASSERT_NE(host, nullptr) << why;
         sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
-        ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), {"--snmp", "--mac", mac}, host));
-        printers.emplace_back(host->IPv4().begin(), host->IPv4().end());
+        std::vector<std::string> all = {"--snmp", "--snmp-trace"};
+        all.insert(all.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), all, host));
+        if (extra.size() < 4 || extra[3] != "Halvern TQ-5100")
+            printers.emplace_back(host->IPv4().begin(), host->IPv4().end());
     }
+    // The status queries each printer took since the last look.
+    auto statusQueries = [&] {
+        std::vector<int> counts;
+        for (auto& sim : sims) {
+            int count = 0;
+            std::string line;
+            while (sim->ReadLine(line, 50))
+                count += line == "snmp get " + status ? 1 : 0;
+            counts.push_back(count);
+        }
+        return counts;
+    };
     // The range's search, its virtual time moved on in small steps so that
     // the printers' answers come within their time-outs.
     auto searchRange = [&](CBrisk2_SearcherDlg& dialog) {
@@ -1209,20 +1247,29 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         }
         EXPECT_EQ(dialog.m_nSearchState, 3);
     };
-    auto listed = [](CBrisk2_SearcherDlg& dialog) {
+    // The listed addresses in list order, and sorted.
+    auto rows = [](CBrisk2_SearcherDlg& dialog) {
         std::vector<std::wstring> addresses;
         for (const PrinterInfo& row : *dialog.m_pListItems)
             addresses.emplace_back(row.ipaddress.GetString());
+        return addresses;
+    };
+    auto listed = [&](CBrisk2_SearcherDlg& dialog) {
+        std::vector<std::wstring> addresses = rows(dialog);
         std::sort(addresses.begin(), addresses.end());
         return addresses;
     };
-    auto dialog = Make();
+    RangeFilterHost filter;
+    auto dialog = Make(kModeOne, "EN", &filter);
     Show(*dialog, {[&] {
+        statusQueries();  // what the first Search Now asked
         searchRange(*dialog);
         EXPECT_EQ(listed(*dialog), printers);
-        // A second search lists the same printers once again.
+        EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1}));
+        // A second search lists the same printers once again, each asked once.
         searchRange(*dialog);
         EXPECT_EQ(listed(*dialog), printers);
+        EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1}));
         // Stop: the status text goes, the rows listed so far stay.
         dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
         dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
@@ -1233,14 +1280,19 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
             ProcessPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        const size_t before = dialog->m_pListItems->size();
-        ASSERT_GE(before, 1u);
+        const std::vector<std::wstring> before = rows(*dialog);
+        ASSERT_GE(before.size(), 1u);
         EXPECT_FALSE(dialog->m_strStatusText.IsEmpty());
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
         EXPECT_EQ(dialog->m_nSearchState, 5);
         EXPECT_TRUE(dialog->m_strStatusText.IsEmpty());
         FinishSearch(*dialog);
-        EXPECT_GE(dialog->m_pListItems->size(), before);
+        const std::vector<std::wstring> after = rows(*dialog);
+        ASSERT_GE(after.size(), before.size());
+        // New rows come at the top: the earlier ones keep their order below them.
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), after.end() - static_cast<long>(before.size())));
+        for (int asked : statusQueries())
+            EXPECT_LE(asked, 1);
     }});
     // The next dialog offers the range last searched.
     auto next = Make();
