@@ -1181,6 +1181,44 @@ TEST_F(SearchDialog, TheRangeSearchChecksItsEndsBeforeItStartsOrStops)
     }
 }
 
+// Where the status line and the busy indicator go: the range panel moves
+// them for German and French, every other search keeps one place.
+TEST_F(SearchDialog, TheStatusLineAndBusyIndicatorMoveForTheRangeInGermanAndFrench)
+{
+    struct Case {
+        const char* code;
+        int mode;
+        CRect status;
+        CPoint busy;
+    };
+    const Case cases[] = {
+        {"GR", 3, {42, 131, 300, 155}, {10, 122}}, {"FN", 3, {60, 131, 300, 155}, {22, 122}},
+        {"EN", 3, {93, 131, 285, 155}, {52, 122}}, {"HB", 3, {93, 131, 285, 155}, {52, 122}},
+        {"GR", 1, {93, 131, 350, 155}, {52, 122}}, {"FN", 2, {93, 131, 350, 155}, {52, 122}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " mode " << c.mode);
+        SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
+        auto dialog = Make(kModeOne, c.code);
+        Show(*dialog, {[&] {
+            dialog->m_nSearchMode = dialog->m_nSearchState = c.mode;
+            if (c.mode == 3) {
+                // The range button places them first, also when its range is refused.
+                dialog->ShowIpRangePanel();
+                dialog->m_ipRangeStart.SetWindowText(L"10.77.0.9");
+                dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.9");
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+                EXPECT_EQ(dialog->m_nSearchState, 3) << "no search";
+            } else {
+                dialog->PlaceStatusLine();
+            }
+            EXPECT_EQ(dialog->m_rcStatusText, c.status);
+            EXPECT_EQ(dialog->m_ptBusyIcon, c.busy);
+            EXPECT_EQ(dialog->m_rcBusy, CRect(c.busy, CSize(32, 32)));
+        }});
+    }
+}
+
 // The host's filter: every printer but the model it cannot take.
 class RangeFilterHost : public IAppHandler {
 public:
@@ -1324,6 +1362,50 @@ std::vector<int> ColumnWidths(CBrisk2_SearcherDlg& dialog)
     for (int column = 0; column < 5; ++column)
         widths.push_back(dialog.m_listCtrl.GetColumnWidth(column));
     return widths;
+}
+
+// The range a dialog starts with: the remembered one when both ends read,
+// else both ends from the computer's address.
+TEST_F(SearchDialog, TheRememberedRangeIsShownOnlyWhenBothEndsRead)
+{
+    tessel::harness::TestNetwork network;
+    std::string why;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;  // the computer is 10.77.0.1
+    struct Case {
+        const char* name;
+        const wchar_t* start;  // null: not stored
+        std::wstring end;
+        const wchar_t* shownStart;
+        const wchar_t* shownEnd;
+    };
+    const Case cases[] = {
+        {"nothing stored", nullptr, L"", L"10.77.0.1", L"10.77.0.255"},
+        {"both ends", L"10.77.0.20", L"10.77.0.40", L"10.77.0.20", L"10.77.0.40"},
+        {"an empty end", L"10.77.0.20", L"", L"10.77.0.1", L"10.77.0.255"},
+        {"an end too long to read", L"10.77.0.20", L"10.77.0.40" + std::wstring(120, L' '), L"10.77.0.1",
+         L"10.77.0.255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Halvern");
+        if (c.start) {
+            ASSERT_TRUE(
+                tessel::harness::TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"IPRangeStart", c.start));
+            ASSERT_TRUE(
+                tessel::harness::TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"IPRangeEnd", c.end));
+        }
+        auto dialog = Make();
+        Show(*dialog, {[&] {
+            EXPECT_EQ(dialog->m_strRangeStart, c.shownStart);
+            EXPECT_EQ(dialog->m_strRangeEnd, c.shownEnd);
+            EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(dialog->m_ipRangeStart), c.shownStart);
+            EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(dialog->m_ipRangeEnd), c.shownEnd);
+        }});
+        if (out) {
+            GlobalFree(out);
+            out = nullptr;
+        }
+    }
 }
 
 TEST_F(SearchDialog, RememberedColumnWidthsReplaceTheDefaultsWhenTheyReadAsWidths)
