@@ -1234,7 +1234,8 @@ public:
 // Printers at 10.77.0.2 to 10.77.0.4: the first answers its status query
 // (the one information query per printer that the listing makes) 400 ms
 // late, so the other reports come while it is being read; the third is a
-// model the host's filter refuses. Every printer traces its requests.
+// model the host's filter refuses. Every printer traces its requests. The
+// list is sorted by its address column while the rows come in.
 TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedForTheNextDialog)
 {
     tessel::harness::TestNetwork network;
@@ -1297,16 +1298,30 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         std::sort(addresses.begin(), addresses.end());
         return addresses;
     };
+    // A click on a column's title, as a person makes it.
+    auto clickColumn = [&](CBrisk2_SearcherDlg& dialog, int column) {
+        CRect title;
+        dialog.m_listCtrl.m_header.GetItemRect(column, &title);
+        Click(dialog.m_listCtrl.m_header.m_hWnd, POINT{title.CenterPoint().x, 9});
+        ProcessPendingMessages();
+    };
+    std::vector<std::wstring> descending = printers;
+    std::reverse(descending.begin(), descending.end());
     RangeFilterHost filter;
     auto dialog = Make(kModeOne, "EN", &filter);
     Show(*dialog, {[&] {
         statusQueries();  // what the first Search Now asked
+        // Sorted by the address column: each row the search lists takes its
+        // place in that order.
+        clickColumn(*dialog, 3);
         searchRange(*dialog);
-        EXPECT_EQ(listed(*dialog), printers);
+        EXPECT_EQ(rows(*dialog), printers);
         EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1}));
-        // A second search lists the same printers once again, each asked once.
+        // A second search lists the same printers once again, each asked
+        // once, now the other way round.
+        clickColumn(*dialog, 3);
         searchRange(*dialog);
-        EXPECT_EQ(listed(*dialog), printers);
+        EXPECT_EQ(rows(*dialog), descending);
         EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1}));
         // Stop: the status text goes, the rows listed so far stay.
         dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
@@ -1318,17 +1333,20 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
             ProcessPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        const std::vector<std::wstring> before = rows(*dialog);
-        ASSERT_GE(before.size(), 1u);
+        const size_t before = dialog->m_pListItems->size();
+        ASSERT_GE(before, 1u);
         EXPECT_FALSE(dialog->m_strStatusText.IsEmpty());
+        // A click on another title while searching only redraws.
+        clickColumn(*dialog, 1);
+        EXPECT_EQ(dialog->m_listCtrl.m_header.m_nSortColumn, 3);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
         EXPECT_EQ(dialog->m_nSearchState, 5);
         EXPECT_TRUE(dialog->m_strStatusText.IsEmpty());
         FinishSearch(*dialog);
         const std::vector<std::wstring> after = rows(*dialog);
-        ASSERT_GE(after.size(), before.size());
-        // New rows come at the top: the earlier ones keep their order below them.
-        EXPECT_TRUE(std::equal(before.begin(), before.end(), after.end() - static_cast<long>(before.size())));
+        ASSERT_GE(after.size(), before);
+        EXPECT_TRUE(std::is_sorted(after.begin(), after.end(), std::greater<>())) << "still by address, descending";
+        EXPECT_EQ(dialog->m_listCtrl.m_header.m_nSortColumn, 3);
         for (int asked : statusQueries())
             EXPECT_LE(asked, 1);
     }});
