@@ -976,6 +976,71 @@ TEST_F(SearchDialog, PictureOfADialogThatIsStopping)
     }});
 }
 
+// The list sorted by its address column (the arrow on its title), and the
+// range panel while its search waits for a silent host, the status line
+// naming the address it reads.
+TEST_F(SearchDialog, PicturesOfTheListSortedByAddressAndOfTheRangePanelWhileSearching)
+{
+    auto sorted = Make();
+    Show(*sorted,
+         {[&] {
+              FinishSearch(*sorted);
+              const wchar_t* addresses[] = {L"192.168.0.10", L"USB001", L"192.168.1.1", L"192.168.0.9"};
+              for (int i = 0; i < 4; ++i) {
+                  PrinterInfo record = Record(i);
+                  record.ipaddress = record.column3 = addresses[i];
+                  int index = sorted->ChackOverlap(&record);
+                  sorted->InputPrinterInfo(&record, &index, 1, 0, 1);
+              }
+              CRect title;
+              sorted->m_listCtrl.m_header.GetItemRect(3, &title);
+              Click(sorted->m_listCtrl.m_header.m_hWnd, POINT{title.CenterPoint().x, 9});
+          },
+          [&] {
+              std::vector<std::wstring> order;
+              for (const PrinterInfo& row : *sorted->m_pListItems)
+                  order.emplace_back(row.column3.GetString());
+              EXPECT_EQ(order, (std::vector<std::wstring>{L"USB001", L"192.168.0.9", L"192.168.0.10", L"192.168.1.1"}));
+              MoveTo(sorted->m_hWnd, POINT{700, 500});  // away from the header
+          },
+          [&] {
+              sorted->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+              CRect client;
+              sorted->GetClientRect(&client);
+              ExpectGolden(sorted->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_sorted", client);
+          }});
+    sorted.reset();
+    if (out) {
+        GlobalFree(out);
+        out = nullptr;
+    }
+
+    tessel::harness::TestNetwork network;
+    std::string why;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;  // silent: the search waits for it
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        dialog->m_nSearchMode = dialog->m_nSearchState = 3;
+        dialog->ShowIpRangePanel();
+        dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
+        dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        for (int step = 0; step < 2000 && !dialog->m_bSearchBusy; ++step) {
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(dialog->m_nSearchState, 4);
+        dialog->SetStatusText(L"10.77.0.5");
+        dialog->m_nAnimFrame = 5;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect client;
+        dialog->GetClientRect(&client);
+        ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_range_searching", client);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        FinishSearch(*dialog);
+    }});
+}
+
 // ---------------------------------------------------------------------------
 // The exports with rows in the list (the exports linked into the test)
 
