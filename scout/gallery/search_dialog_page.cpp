@@ -4,12 +4,14 @@
 // with TesselApp's option document (or one read from a file) and a host
 // handler that answers as TesselApp's does:
 //   ui-gallery --page search-dialog [--options FILE] [--lang CODE]
-//              [--snmp-settings] [--snapshot file.png [--stay]]
+//              [--sort COLUMN] [--snmp-settings] [--snapshot file.png [--stay]]
 // The language code defaults to "EN". The modal result and the document the
 // dialog wrote are printed, and the document is freed. With --snapshot the
 // dialog is saved with its frame once it shows and then cancelled (with
 // --stay it stays until it is closed); the dialog searches as it opens, and
-// the picture is taken once that search has ended. With --snmp-settings its
+// the picture is taken once that search has ended. With --sort the title of
+// the list's column (1 to 5) is clicked then, as a person clicks it, which
+// sorts the list by it. With --snmp-settings its
 // "SNMP settings" button is pressed then: the picture is the SNMP community
 // dialog's, which is cancelled or stays like the search dialog, and the
 // search dialog is cancelled once it has closed. Run it in a network of its
@@ -25,7 +27,9 @@
 #include "tessel/ui.h"
 #include "win/clock.h"
 #include "win/controls.h"
+#include "win/header.h"
 #include "win/input.h"
+#include "win/listview.h"
 #include "win/module.h"
 #include "win/paint.h"
 #include "win/window.h"
@@ -65,6 +69,7 @@ int RunSearchDialogPage(const PageContext& context)
     std::string language = "EN";
     std::string optionsFile;
     bool snmpSettings = false;
+    int sortColumn = 0;
     for (size_t i = 0; i < context.options.size(); ++i) {
         const std::string& option = context.options[i];
         if (option == "--snmp-settings") {
@@ -78,6 +83,8 @@ int RunSearchDialogPage(const PageContext& context)
             language = value;
         else if (option == "--options")
             optionsFile = value;
+        else if (option == "--sort" && value.size() == 1 && value[0] >= '1' && value[0] <= '5')
+            sortColumn = value[0] - '0';
         else
             return kPageUsage;
     }
@@ -113,6 +120,22 @@ int RunSearchDialogPage(const PageContext& context)
         HWND cancel = GetDlgItem(dialog, 1012);
         if (cancel && !IsWindowEnabled(cancel) && ++searchSteps < 1200) {
             Sleep(50);
+            tessel::platform::RunWhenIdle(takePicture);
+            return;
+        }
+        if (sortColumn > 0) {
+            // A click on the column's title; the picture follows once it is
+            // handled, the mouse moved away.
+            HWND header = reinterpret_cast<HWND>(SendMessageW(GetDlgItem(dialog, 1111), LVM_GETHEADER, 0, 0));
+            RECT title{};
+            if (header && SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(sortColumn),
+                                       reinterpret_cast<LPARAM>(&title))) {
+                POINT middle{(title.left + title.right) / 2, (title.top + title.bottom) / 2};
+                ClientToScreen(header, &middle);
+                tessel::platform::InjectClick(middle.x, middle.y);
+                tessel::platform::InjectMouseMove(0, 0);
+            }
+            sortColumn = 0;
             tessel::platform::RunWhenIdle(takePicture);
             return;
         }
@@ -164,7 +187,7 @@ const PageRegistrar kSearchDialogPage({
     .about = "ScoutDlg's device search dialog, as TesselApp's Add Printer opens it",
     .run = RunSearchDialogPage,
     .library = L"ScoutDlg.dll",
-    .usage = "[--options FILE] [--lang CODE] [--snmp-settings]",
+    .usage = "[--options FILE] [--lang CODE] [--sort COLUMN] [--snmp-settings]",
 });
 
 }  // namespace
