@@ -386,6 +386,27 @@ TEST_F(CommunityDialog, LaysItselfOutInPixelsWithItsTextsFontsAndColoursInEachLa
     }
 }
 
+// The brush of the last colour request it answered goes with the dialog,
+// as do its fonts: a second dialog leaves no more drawing objects behind.
+TEST_F(CommunityDialog, ReleasesItsFontsAndItsLastBrush)
+{
+    auto run = [] {
+        CBrisk2_OptionDlg dialog(nullptr, ScoutResourceModule(), 1033, L"Halvern", L"public");
+        dialog.Create(IDD_COMMUNITY_DIALOG);
+        dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        HDC dc = GetDC(dialog.m_staticTitle.m_hWnd);
+        dialog.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                           reinterpret_cast<LPARAM>(dialog.m_staticTitle.m_hWnd));
+        ReleaseDC(dialog.m_staticTitle.m_hWnd, dc);
+        EXPECT_NE(dialog.m_hCtlBrush, nullptr);
+        dialog.DestroyWindow();
+    };
+    run();  // what the layer keeps once made
+    const size_t objects = GdiObjectCount();
+    run();
+    EXPECT_EQ(GdiObjectCount(), objects);
+}
+
 TEST_F(CommunityDialog, AHostThatThickensTheFrameLeavesTheClientAreaItsSize)
 {
     CRect plainClient;
