@@ -307,6 +307,8 @@ protected:
     afx_msg void OnBnClickedButtonAutomaticSearch();
     afx_msg void OnBnClickedSearchIpAddress();
     afx_msg void OnBnClickedSearchIpRange();
+    // The SNMP community dialog (SnmpCommunity.cpp), then "settings.onok".
+    afx_msg void OnBnClickedOption();
     afx_msg LRESULT OnSearchMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSearchCall(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();

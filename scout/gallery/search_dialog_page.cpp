@@ -4,13 +4,18 @@
 // with TesselApp's option document (or one read from a file) and a host
 // handler that answers as TesselApp's does:
 //   ui-gallery --page search-dialog [--options FILE] [--lang CODE]
-//              [--snapshot file.png [--stay]]
+//              [--sort COLUMN] [--snmp-settings] [--snapshot file.png [--stay]]
 // The language code defaults to "EN". The modal result and the document the
 // dialog wrote are printed, and the document is freed. With --snapshot the
 // dialog is saved with its frame once it shows and then cancelled (with
 // --stay it stays until it is closed); the dialog searches as it opens, and
-// the picture is taken once that search has ended. Run it in a network of
-// its own (tools/ui-demo does): the search broadcasts.
+// the picture is taken once that search has ended. With --sort the title of
+// the list's column (1 to 5) is clicked then, as a person clicks it, which
+// sorts the list by it. With --snmp-settings its
+// "SNMP settings" button is pressed then: the picture is the SNMP community
+// dialog's, which is cancelled or stays like the search dialog, and the
+// search dialog is cancelled once it has closed. Run it in a network of its
+// own (tools/ui-demo does): the search broadcasts.
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -22,7 +27,9 @@
 #include "tessel/ui.h"
 #include "win/clock.h"
 #include "win/controls.h"
+#include "win/header.h"
 #include "win/input.h"
+#include "win/listview.h"
 #include "win/module.h"
 #include "win/paint.h"
 #include "win/window.h"
@@ -61,8 +68,14 @@ int RunSearchDialogPage(const PageContext& context)
 {
     std::string language = "EN";
     std::string optionsFile;
+    bool snmpSettings = false;
+    int sortColumn = 0;
     for (size_t i = 0; i < context.options.size(); ++i) {
         const std::string& option = context.options[i];
+        if (option == "--snmp-settings") {
+            snmpSettings = true;
+            continue;
+        }
         if (i + 1 == context.options.size())
             return kPageUsage;
         const std::string& value = context.options[++i];
@@ -70,6 +83,8 @@ int RunSearchDialogPage(const PageContext& context)
             language = value;
         else if (option == "--options")
             optionsFile = value;
+        else if (option == "--sort" && value.size() == 1 && value[0] >= '1' && value[0] <= '5')
+            sortColumn = value[0] - '0';
         else
             return kPageUsage;
     }
@@ -108,12 +123,41 @@ int RunSearchDialogPage(const PageContext& context)
             tessel::platform::RunWhenIdle(takePicture);
             return;
         }
+        if (sortColumn > 0) {
+            // A click on the column's title; the picture follows once it is
+            // handled, the mouse moved away.
+            HWND header = reinterpret_cast<HWND>(SendMessageW(GetDlgItem(dialog, 1111), LVM_GETHEADER, 0, 0));
+            RECT title{};
+            if (header && SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(sortColumn),
+                                       reinterpret_cast<LPARAM>(&title))) {
+                POINT middle{(title.left + title.right) / 2, (title.top + title.bottom) / 2};
+                ClientToScreen(header, &middle);
+                tessel::platform::InjectClick(middle.x, middle.y);
+                tessel::platform::InjectMouseMove(0, 0);
+            }
+            sortColumn = 0;
+            tessel::platform::RunWhenIdle(takePicture);
+            return;
+        }
+        if (snmpSettings) {
+            // The community dialog's own loop takes the picture.
+            snmpSettings = false;
+            searchSteps = 0;
+            tessel::platform::RunWhenIdle(takePicture);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(9006, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, 9006)));
+            // The page ends with the community dialog.
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+            return;
+        }
         UpdateWindow(dialog);
         tessel::platform::FlushPresenter();
         if (!context.snapshot.empty()) {
             saved = tessel::platform::SaveWindowPng(dialog, context.snapshot);
             if (!saved || !context.stay) {
-                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+                // The search dialog's Cancel, or the community dialog's.
+                const bool community = GetDlgItem(dialog, 1012) == nullptr;
+                PostMessageW(dialog, WM_COMMAND, community ? IDCANCEL : MAKEWPARAM(1012, BN_CLICKED), 0);
                 return;
             }
         }
@@ -143,7 +187,7 @@ const PageRegistrar kSearchDialogPage({
     .about = "ScoutDlg's device search dialog, as TesselApp's Add Printer opens it",
     .run = RunSearchDialogPage,
     .library = L"ScoutDlg.dll",
-    .usage = "[--options FILE] [--lang CODE]",
+    .usage = "[--options FILE] [--lang CODE] [--sort COLUMN] [--snmp-settings]",
 });
 
 }  // namespace
