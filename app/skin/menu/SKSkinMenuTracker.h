@@ -43,8 +43,7 @@ public:
     CSKSkinPopupMenu* GetAlternateRoot() const { return m_alternate; }
     // Places a popup of size (cx, cy) wanted at (x, y) on the monitor there.
     void FitPopup(CSKSkinPopupMenu* level, POINT& position, int cx, int cy, UINT flags, const RECT* exclude);
-    void PlaceSubMenu(CSKSkinPopupMenu* child, CSKSkinPopupMenu* parent, const RECT& item, SIZE size,
-                      POINT& position);
+    void PlaceSubMenu(CSKSkinPopupMenu* child, CSKSkinPopupMenu* parent, const RECT& item, SIZE size, POINT& position);
     int NextItem(CSKSkinPopupMenu* level, int start, BOOL forward, BOOL noWrap);
     int FindMnemonic(CSKSkinPopupMenu* level, UINT character, int start);
     UINT GetShowDelay() const { return m_showDelay; }

@@ -508,8 +508,9 @@ void CSKSkinPopupMenu::DrawItem(HDC dc, CSKSkinPopupMenuItem* item, BOOL themed,
         if (m_owner)
             ::SendMessageW(m_owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
         if (hasSubMenu) {
-            const COLORREF arrow =
-                !enabled ? GetColor(COLOR_GRAYTEXT) : selected ? GetColor(COLOR_HIGHLIGHTTEXT) : GetColor(COLOR_MENUTEXT);
+            const COLORREF arrow = !enabled   ? GetColor(COLOR_GRAYTEXT)
+                                   : selected ? GetColor(COLOR_HIGHLIGHTTEXT)
+                                              : GetColor(COLOR_MENUTEXT);
             DrawArrow(dc, rect, themed, arrow);
         }
         return;
@@ -536,8 +537,9 @@ void CSKSkinPopupMenu::DrawItem(HDC dc, CSKSkinPopupMenuItem* item, BOOL themed,
     } else {
         if (selected)
             FillMenuRect(dc, rect, GetColor(COLOR_HIGHLIGHT));
-        textColor =
-            !enabled ? GetColor(COLOR_GRAYTEXT) : selected ? GetColor(COLOR_HIGHLIGHTTEXT) : GetColor(COLOR_MENUTEXT);
+        textColor = !enabled   ? GetColor(COLOR_GRAYTEXT)
+                    : selected ? GetColor(COLOR_HIGHLIGHTTEXT)
+                               : GetColor(COLOR_MENUTEXT);
     }
     ::SetTextColor(dc, textColor);
     HGDIOBJ previous = (info.fState & MFS_DEFAULT) ? ::SelectObject(dc, bold) : nullptr;
@@ -574,8 +576,8 @@ void CSKSkinPopupMenu::DrawItem(HDC dc, CSKSkinPopupMenuItem* item, BOOL themed,
             menuClass->DrawThemeBackground(dc, kSKMenuPopupCheck, enabled ? 1 : 2, &check);
         } else {
             const int x = rect.left;
-            const POINT points[6] = {{x + 5, middle},      {x + 7, middle + 2}, {x + 11, middle - 2},
-                                     {x + 11, middle},     {x + 7, middle + 4}, {x + 5, middle + 2}};
+            const POINT points[6] = {{x + 5, middle},  {x + 7, middle + 2}, {x + 11, middle - 2},
+                                     {x + 11, middle}, {x + 7, middle + 4}, {x + 5, middle + 2}};
             FillMenuPolygon(dc, points, 6, textColor);
         }
     } else if (HBITMAP bitmap = item->GetItemBitmap()) {

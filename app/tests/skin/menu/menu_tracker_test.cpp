@@ -141,7 +141,11 @@ TEST_F(SkinMenuTracking, CommandsAndResults)
         {"separators are passed over", TPM_RETURNCMD, {VK_DOWN, VK_DOWN, VK_RETURN}, 11, {}},
         {"Up wraps", TPM_RETURNCMD, {VK_UP, VK_RETURN}, 13, {}},
         {"Enter on a greyed item ends the menu", TPM_RETURNCMD, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}, 0, {}},
-        {"Right opens a submenu on its first item", TPM_RETURNCMD, {VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN}, 32, {}},
+        {"Right opens a submenu on its first item",
+         TPM_RETURNCMD,
+         {VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN},
+         32,
+         {}},
         {"Left closes it again", TPM_RETURNCMD, {VK_UP, VK_UP, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN}, 13, {}},
         {"Escape in a submenu closes one level", TPM_RETURNCMD, {VK_UP, VK_UP, VK_RETURN, VK_ESCAPE, VK_ESCAPE}, 0, {}},
         {"Escape at the root", 0, {VK_ESCAPE}, 1, {}},
@@ -191,7 +195,7 @@ TEST_F(SkinMenuTracking, CommandsAndResults)
 
 TEST_F(SkinMenuTracking, TheOwnerIsToldInOrder)
 {
-    const std::vector<UINT> kinds = {WM_ENTERMENULOOP, WM_INITMENU,   WM_INITMENUPOPUP, WM_MENUSELECT,
+    const std::vector<UINT> kinds = {WM_ENTERMENULOOP,   WM_INITMENU,     WM_INITMENUPOPUP, WM_MENUSELECT,
                                      WM_UNINITMENUPOPUP, WM_EXITMENULOOP, WM_COMMAND};
     struct Note {
         UINT message;
@@ -204,13 +208,13 @@ TEST_F(SkinMenuTracking, TheOwnerIsToldInOrder)
         {WM_ENTERMENULOOP, 0, 0},
         {WM_INITMENU, root, 0},
         {WM_INITMENUPOPUP, root, MAKELPARAM(0, 0)},
-        {WM_MENUSELECT, MAKEWPARAM(13, MF_DEFAULT), LPARAM(root)},      // Up: Properties
-        {WM_MENUSELECT, MAKEWPARAM(4, MF_POPUP), LPARAM(root)},         // Up: More, by position
-        {WM_INITMENUPOPUP, sub, MAKELPARAM(4, 0)},                      // Right
-        {WM_MENUSELECT, MAKEWPARAM(31, 0), LPARAM(sub)},                // its first item
-        {WM_MENUSELECT, MAKEWPARAM(32, MF_DEFAULT), LPARAM(sub)},       // Down
-        {WM_UNINITMENUPOPUP, sub, 0},                                   // Enter: the submenu closes
-        {WM_MENUSELECT, MAKEWPARAM(4, MF_POPUP), LPARAM(root)},         // its parent's selection again
+        {WM_MENUSELECT, MAKEWPARAM(13, MF_DEFAULT), LPARAM(root)},  // Up: Properties
+        {WM_MENUSELECT, MAKEWPARAM(4, MF_POPUP), LPARAM(root)},     // Up: More, by position
+        {WM_INITMENUPOPUP, sub, MAKELPARAM(4, 0)},                  // Right
+        {WM_MENUSELECT, MAKEWPARAM(31, 0), LPARAM(sub)},            // its first item
+        {WM_MENUSELECT, MAKEWPARAM(32, MF_DEFAULT), LPARAM(sub)},   // Down
+        {WM_UNINITMENUPOPUP, sub, 0},                               // Enter: the submenu closes
+        {WM_MENUSELECT, MAKEWPARAM(4, MF_POPUP), LPARAM(root)},     // its parent's selection again
         {WM_EXITMENULOOP, 0, 0},
         {WM_COMMAND, 32, 0},
         {WM_UNINITMENUPOPUP, root, 0},
@@ -275,8 +279,7 @@ TEST_F(SkinMenuTracking, TheMouseChoosesAndAClickOutsideReachesTheWindowThere)
             const POINT p = TrackerItemCentre(TrackerLevels().at(0), item);
             InjectClick(p.x, p.y, MouseButton::Right);
         });
-        EXPECT_EQ(SKSkinTrackPopupMenu(menu_, TPM_RETURNCMD | TPM_RIGHTBUTTON, 100, 100, 0, owner_, nullptr),
-                  c.result);
+        EXPECT_EQ(SKSkinTrackPopupMenu(menu_, TPM_RETURNCMD | TPM_RIGHTBUTTON, 100, 100, 0, owner_, nullptr), c.result);
         ProcessPendingMessages();
     }
     // Without it a right press inside changes nothing.

@@ -117,11 +117,11 @@ HMENU PopupSampleMenu(HMENU* submenu)
     *submenu = CreatePopupMenu();
     AppendMenuW(*submenu, MF_STRING, 31, L"Inner");
     HMENU menu = CreatePopupMenu();
-    AppendMenuW(menu, MF_STRING, 10, L"&Open\tCtrl+O");          // 0
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);                  // 1
-    AppendMenuW(menu, MF_STRING | MF_CHECKED, 11, L"&Wrap");      // 2
-    AppendMenuW(menu, MF_STRING | MF_GRAYED, 12, L"&Gone");       // 3
-    AppendMenuW(menu, MF_POPUP, UINT_PTR(*submenu), L"&More");    // 4
+    AppendMenuW(menu, MF_STRING, 10, L"&Open\tCtrl+O");             // 0
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);                    // 1
+    AppendMenuW(menu, MF_STRING | MF_CHECKED, 11, L"&Wrap");        // 2
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 12, L"&Gone");         // 3
+    AppendMenuW(menu, MF_POPUP, UINT_PTR(*submenu), L"&More");      // 4
     AppendMenuW(menu, MF_STRING | MF_DEFAULT, 13, L"&Properties");  // 5
     return menu;
 }
@@ -289,12 +289,13 @@ TEST_F(SkinPopupMenu, CheckBitmapsTakeThePlaceOfTheCheck)
     const int middle = (withBitmap.top + withBitmap.bottom) / 2;
     // Centred at x 11: columns 9 to 12.
     EXPECT_EQ(PopupColumnsOf(canvas, middle, 0x000000), (std::vector<int>{withBitmap.left + 9, withBitmap.left + 10,
-                                                                         withBitmap.left + 11, withBitmap.left + 12}));
+                                                                          withBitmap.left + 11, withBitmap.left + 12}));
     EXPECT_EQ(PopupRightmost(canvas, CRect(withBitmap.left, withBitmap.top, withBitmap.left + 17, withBitmap.bottom),
                              kPopupMenuText),
               -1)
         << "no polygon beside the bitmap";
-    EXPECT_GT(PopupRightmost(canvas, CRect(withPolygon.left, withPolygon.top, withPolygon.left + 17, withPolygon.bottom),
+    EXPECT_GT(PopupRightmost(canvas,
+                             CRect(withPolygon.left, withPolygon.top, withPolygon.left + 17, withPolygon.bottom),
                              kPopupMenuText),
               withPolygon.left);
     level->InternalRelease();
