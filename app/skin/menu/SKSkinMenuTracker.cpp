@@ -160,7 +160,18 @@ int SkinMenuTracker::TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner
                        SWP_NOOWNERZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
 
     m_buttonDown = buttonHeld;
-    RunLoop(0);
+    try {
+        RunLoop(0);
+    } catch (...) {
+        // A fault of a window procedure the loop dispatched ends the menu;
+        // the levels go as after any end.
+        m_active = FALSE;
+        EndMenu(0, 0, 0);
+        if (m_captureWindow && ::GetCapture() == m_captureWindow)
+            ::ReleaseCapture();
+        m_captureWindow = nullptr;
+        m_result = 0;
+    }
 
     CloseSubMenus(level);
     UninitPopup(level, menu);

@@ -126,6 +126,50 @@ HMENU PopupSampleMenu(HMENU* submenu)
     return menu;
 }
 
+TEST_F(SkinPopupMenu, TheLevelWindowAndItsClass)
+{
+    LoadSkin(false);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 1, L"One");
+    struct Case {
+        const char* what;
+        DWORD ownerExStyle;
+        DWORD exStyle;
+    } cases[] = {
+        {"a tool window", 0, WS_EX_TOOLWINDOW},
+        {"right-to-left like its owner", WS_EX_LAYOUTRTL, WS_EX_TOOLWINDOW | WS_EX_LAYOUTRTL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND owner = log.Create(WS_OVERLAPPEDWINDOW, RECT{0, 0, 200, 100}, nullptr, c.ownerExStyle);
+        CSKSkinPopupMenu* level = new CSKSkinPopupMenu;
+        level->m_owner = owner;
+        level->m_menu = menu;
+        ASSERT_TRUE(level->Create(owner));
+        WCHAR name[32];
+        GetClassNameW(level->m_hWnd, name, 32);
+        EXPECT_EQ(std::wstring(name), L"SKSkinManagerMenu");
+        EXPECT_EQ(GetClassLongPtrW(level->m_hWnd, GCL_STYLE), ULONG_PTR(CS_DBLCLKS | CS_SAVEBITS))
+            << "no drop shadow while the system has none";
+        EXPECT_EQ(DWORD(GetWindowLongW(level->m_hWnd, GWL_STYLE)) & (WS_POPUP | WS_CHILD | WS_CAPTION), WS_POPUP);
+        EXPECT_EQ(DWORD(GetWindowLongW(level->m_hWnd, GWL_EXSTYLE)) & (WS_EX_TOOLWINDOW | WS_EX_LAYOUTRTL), c.exStyle);
+        EXPECT_EQ(GetWindow(level->m_hWnd, GW_OWNER), owner);
+        EXPECT_FALSE(IsWindowVisible(level->m_hWnd));
+        // A right-to-left level mirrors its items on the screen.
+        level->CalcSize(nullptr);
+        RECT place;
+        GetWindowRect(level->m_hWnd, &place);
+        const CRect item = level->GetItem(0)->GetScreenRect();
+        if (c.ownerExStyle & WS_EX_LAYOUTRTL)
+            EXPECT_EQ(item.right, place.right - 3);
+        else
+            EXPECT_EQ(item.left, place.left + 3);
+        level->InternalRelease();
+        DestroyWindow(owner);
+    }
+    DestroyMenu(menu);
+}
+
 TEST_F(SkinPopupMenu, ItemsAreLaidOutInRowsOfTheirKind)
 {
     struct Case {
