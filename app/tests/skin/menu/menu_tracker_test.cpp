@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -431,6 +432,26 @@ TEST_F(SkinMenuTracking, AnOwnerDestroyedWhileTrackingEndsTheLoop)
     EXPECT_EQ(SKSkinTrackPopupMenu(menu_, TPM_RETURNCMD, 100, 100, 0, owner_, nullptr), 0);
     EXPECT_TRUE(TrackerLevels().empty());
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(SkinMenuTracking, AFaultInsideTheLoopEndsTheMenu)
+{
+    bool thrown = false;
+    log.answer = [&thrown](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_ENTERIDLE && !thrown) {
+            thrown = true;
+            throw std::runtime_error("owner fault");
+        }
+        return std::nullopt;
+    };
+    RunWhenIdle([] { InjectKeyPress(VK_ESCAPE); });  // not reached while the fault ends the menu
+    EXPECT_EQ(SKSkinTrackPopupMenu(menu_, TPM_RETURNCMD, 100, 100, 0, owner_, nullptr), 0);
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(TrackerLevels().empty());
+    EXPECT_EQ(GetCapture(), nullptr);
+    log.answer = nullptr;
+    WaitMessage();  // the Escape step runs here, on an owner without a menu
+    ProcessPendingMessages();
 }
 
 TEST_F(SkinMenuTracking, FittingToTheScreen)
