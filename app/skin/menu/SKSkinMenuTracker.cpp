@@ -32,6 +32,33 @@ void PlayMenuSound(CSKMenuSoundPlayer::Sound sound)
         player->Play(sound);
 }
 
+// A press the menus did not take, which the capture gave to the menu's
+// owner, goes to the window under the point instead when it is in that
+// window's client area: removed from the queue and posted there in that
+// window's terms. A press on another window's frame only ends the menu (a
+// frame press starts a move or size loop that wants the button held).
+void ForwardOutsidePress(const MSG* msg)
+{
+    HWND target = ::WindowFromPoint(msg->pt);
+    if (!target || target == msg->hwnd)
+        return;
+    MSG next;
+    if (!::PeekMessageW(&next, nullptr, msg->message, msg->message, PM_NOREMOVE) || next.hwnd != msg->hwnd ||
+        next.time != msg->time || next.pt.x != msg->pt.x || next.pt.y != msg->pt.y)
+        return;
+    ::PeekMessageW(&next, nullptr, msg->message, msg->message, PM_REMOVE);
+    const bool left = msg->message == WM_LBUTTONDOWN || msg->message == WM_NCLBUTTONDOWN;
+    const LRESULT hit = ::SendMessageW(target, WM_NCHITTEST, 0, MAKELPARAM(msg->pt.x, msg->pt.y));
+    if (hit != HTCLIENT)
+        return;
+    POINT client = msg->pt;
+    ::ScreenToClient(target, &client);
+    const WPARAM keys = (msg->message == WM_LBUTTONDOWN || msg->message == WM_RBUTTONDOWN)
+                            ? msg->wParam
+                            : WPARAM(left ? MK_LBUTTON : MK_RBUTTON);
+    ::PostMessageW(target, left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, keys, MAKELPARAM(client.x, client.y));
+}
+
 UINT UpperMenuCharacter(UINT character)
 {
     CString text(static_cast<wchar_t>(character));
@@ -298,18 +325,23 @@ BOOL SkinMenuTracker::HandleLoopMessage(const MSG* msg)
     case WM_NCRBUTTONDOWN:
         if (!m_rightButton) {
             m_keyboardMode = FALSE;
-            if (!LevelFromPoint(msg->pt.x, msg->pt.y, &item))
+            if (!LevelFromPoint(msg->pt.x, msg->pt.y, &item)) {
                 EndMenu(0, 0, 0);
+                ForwardOutsidePress(msg);
+            }
             return TRUE;
         }
         [[fallthrough]];
     case WM_LBUTTONDBLCLK:
     case WM_NCLBUTTONDBLCLK: {
         CSKSkinPopupMenu* level = LevelFromPoint(msg->pt.x, msg->pt.y, &item);
-        if (!level)
+        if (!level) {
             EndMenu(0, 0, 0);
-        else if (item >= 0)
+            if (IsButtonDownMessage(msg->message))
+                ForwardOutsidePress(msg);
+        } else if (item >= 0) {
             ExecuteDefault(level, item);
+        }
         return TRUE;
     }
     case WM_LBUTTONDOWN:
@@ -318,6 +350,7 @@ BOOL SkinMenuTracker::HandleLoopMessage(const MSG* msg)
         CSKSkinPopupMenu* level = LevelFromPoint(msg->pt.x, msg->pt.y, &item);
         if (!level) {
             EndMenu(0, 0, 0);
+            ForwardOutsidePress(msg);
             return TRUE;
         }
         if (level == m_alternate)

@@ -267,6 +267,33 @@ TEST_F(SkinMenuTracking, TheMouseChoosesAndAClickOutsideReachesTheWindowThere)
     ScreenToClient(owner_, &client);
     EXPECT_EQ(downs[0].lParam, MAKELPARAM(client.x, client.y));
 
+    // On another window's client area, that window gets it in its own
+    // terms; on its caption nobody does. The owner gets nothing.
+    HWND other = log.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{720, 300, 900, 480});
+    struct Outside {
+        const char* what;
+        POINT at;
+        UINT message;
+    } outside[] = {{"client area", {800, 420}, WM_LBUTTONDOWN}, {"caption", {800, 308}, 0}};
+    for (const Outside& o : outside) {
+        SCOPED_TRACE(o.what);
+        log.Clear();
+        const POINT at = o.at;
+        RunWhenIdle([at] { InjectClick(at.x, at.y); });
+        EXPECT_EQ(SKSkinTrackPopupMenu(menu_, TPM_RETURNCMD, 100, 100, 0, owner_, nullptr), 0);
+        ProcessPendingMessages();
+        EXPECT_TRUE(log.Entries(owner_, WM_LBUTTONDOWN).empty());
+        EXPECT_TRUE(log.Entries(other, WM_NCLBUTTONDOWN).empty());
+        const std::vector<LoggedMessage> got = log.Entries(other, WM_LBUTTONDOWN);
+        ASSERT_EQ(got.size(), o.message ? 1u : 0u);
+        if (o.message) {
+            POINT inOther = at;
+            ScreenToClient(other, &inOther);
+            EXPECT_EQ(got[0].lParam, MAKELPARAM(inOther.x, inOther.y));
+        }
+    }
+    DestroyWindow(other);
+
     // With TPM_RIGHTBUTTON a right press runs an item as a double click
     // would: a submenu's default item, or the item itself.
     struct Case {
