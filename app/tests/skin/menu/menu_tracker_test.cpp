@@ -167,6 +167,12 @@ TEST_F(SkinMenuTracking, CommandsAndResults)
             const std::vector<LoggedMessage> sys = log.Entries(owner_, WM_SYSCOMMAND);
             ASSERT_EQ(sys.size(), 1u);
             EXPECT_EQ(sys[0].wParam, 10u);
+            // Its levels say so in their notifications.
+            const std::vector<LoggedMessage> selects = log.Entries(owner_, WM_MENUSELECT);
+            ASSERT_FALSE(selects.empty());
+            EXPECT_EQ(HIWORD(selects[0].wParam), MF_SYSMENU);
+            EXPECT_EQ(log.Entries(owner_, WM_INITMENUPOPUP).at(0).lParam, MAKELPARAM(0, 1));
+            EXPECT_EQ(log.Entries(owner_, WM_UNINITMENUPOPUP).at(0).lParam, MAKELPARAM(0, MF_SYSMENU));
         }
     }
 
