@@ -1,6 +1,7 @@
 // The toolkit's replacements of the redirected system functions. Each one
 // calls the system function through its slot's system entry point, never
 // through the calling module's import table (which may point back here).
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,6 +11,7 @@
 #include "app/skin/core/SKSkinObject.h"
 #include "app/skin/draw/SKWinThemeWrapper.h"
 #include "app/skin/frame/SKSkinSystemDraw.h"
+#include "app/skin/menu/SKSkinMenuHooks.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -443,19 +445,36 @@ BOOL WINAPI SkinApiEnableScrollBar(HWND window, UINT bars, UINT arrows)
     return SKIN_API_SYSTEM(kSKApiEnableScrollBar, EnableScrollBar)(window, bars, arrows);
 }
 
+// The menus: the skinned tracking and menu bar, which fall back on the
+// system's entry points (never on the imports, which lead back here).
+void SkinApiWireMenus()
+{
+    static std::once_flag wired;
+    std::call_once(wired, [] {
+        SKMenuSystemFunctions system;
+        system.trackPopupMenu = SKIN_API_SYSTEM(kSKApiTrackPopupMenu, TrackPopupMenu);
+        system.trackPopupMenuEx = SKIN_API_SYSTEM(kSKApiTrackPopupMenuEx, TrackPopupMenuEx);
+        system.drawMenuBar = SKIN_API_SYSTEM(kSKApiDrawMenuBar, DrawMenuBar);
+        SKSetMenuSystemFunctions(system);
+    });
+}
+
 BOOL WINAPI SkinApiTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND window, const RECT* rect)
 {
-    return SKIN_API_SYSTEM(kSKApiTrackPopupMenu, TrackPopupMenu)(menu, flags, x, y, reserved, window, rect);
+    SkinApiWireMenus();
+    return SKSkinTrackPopupMenu(menu, flags, x, y, reserved, window, rect);
 }
 
 BOOL WINAPI SkinApiTrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND window, LPTPMPARAMS params)
 {
-    return SKIN_API_SYSTEM(kSKApiTrackPopupMenuEx, TrackPopupMenuEx)(menu, flags, x, y, window, params);
+    SkinApiWireMenus();
+    return SKSkinTrackPopupMenuEx(menu, flags, x, y, window, params);
 }
 
 BOOL WINAPI SkinApiDrawMenuBar(HWND window)
 {
-    return SKIN_API_SYSTEM(kSKApiDrawMenuBar, DrawMenuBar)(window);
+    SkinApiWireMenus();
+    return SKSkinDrawMenuBar(window);
 }
 
 // The theme functions: a theme handle is a skin class of the current schema.
@@ -644,7 +663,7 @@ void* const kSkinApiReplacements[kSKApiSlotCount] = {
     SKIN_API_ENTRY(SkinApiDeleteObject),
     SKIN_API_ENTRY(SkinApiAdjustWindowRectEx),
     SKIN_API_ENTRY(SkinApiGetSystemMetrics),
-    SKIN_API_ENTRY(SkinApiTrackPopupMenu),  // 43-45: pass-throughs until the menu skinning
+    SKIN_API_ENTRY(SkinApiTrackPopupMenu),
     SKIN_API_ENTRY(SkinApiTrackPopupMenuEx),
     SKIN_API_ENTRY(SkinApiDrawMenuBar),
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/menu/SKSkinMenuHooks.h"
 #include "app/skin/menu/SKSkinMenuTracker.h"
 #include "support/SkinSynthetic.h"
@@ -449,6 +450,27 @@ TEST_F(SkinMenuTracking, WithoutTheMenuFlagTheLayersPlainMenuRuns)
         });
         TPMPARAMS params{sizeof(TPMPARAMS), RECT{90, 90, 110, 110}};
         EXPECT_EQ(SKSkinTrackPopupMenuEx(menu_, TPM_RETURNCMD, 100, 100, owner_, &params), 0);
+    }
+}
+
+// The skin redirects the program's own imports: its plain TrackPopupMenu
+// runs the skinned menus, which fall back on the system's entry points.
+TEST_F(SkinMenuTracking, TheProgramsOwnCallsReachTheSkinnedMenus)
+{
+    ASSERT_EQ(reinterpret_cast<void*>(TrackPopupMenu), SKSkinApiReplacement(kSKApiTrackPopupMenu));
+    for (DWORD flags : {DWORD(SK_APPLY_ALL), DWORD(SK_APPLY_METRICS | SK_APPLY_FRAME | SK_APPLY_COLORS)}) {
+        SCOPED_TRACE(flags);
+        SKGetSkinManager()->SetApplyFlags(flags);
+        size_t skinned = 0, plain = 0;
+        RunWhenIdle([&] {
+            skinned = TrackerLevels().size();
+            plain = TrackerWindowsOfClass(L"#32768").size();
+            InjectKeyPress(VK_DOWN);
+            InjectKeyPress(VK_RETURN);
+        });
+        EXPECT_EQ(TrackPopupMenu(menu_, TPM_RETURNCMD, 100, 100, 0, owner_, nullptr), 10);
+        EXPECT_EQ(skinned, flags & SK_APPLY_MENUS ? 1u : 0u);
+        EXPECT_EQ(plain, flags & SK_APPLY_MENUS ? 0u : 1u);
     }
 }
 
