@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "skinart.h"
 
@@ -145,6 +146,178 @@ void DrawDefaultSizeBox(skinart::Canvas& canvas)
     canvas.KeyToTransparent(kDefaultKey);
 }
 
+
+// The window parts: captions with rounded top corners, solid borders and
+// the caption buttons, active then inactive.
+constexpr COLORREF kDefaultCaptionLight = RGB(66, 130, 197);
+constexpr COLORREF kDefaultInactiveLight = RGB(228, 233, 240);
+constexpr COLORREF kDefaultInactive = RGB(214, 221, 230);
+constexpr COLORREF kDefaultButtonHot = RGB(80, 142, 207);
+constexpr COLORREF kDefaultButtonPressed = RGB(33, 88, 148);
+constexpr COLORREF kDefaultInactiveHot = RGB(198, 207, 219);
+constexpr COLORREF kDefaultInactivePressed = RGB(180, 191, 205);
+constexpr COLORREF kDefaultCloseHot = RGB(224, 40, 48);
+constexpr COLORREF kDefaultClosePressed = RGB(176, 28, 36);
+constexpr COLORREF kDefaultInactiveGlyph = RGB(72, 72, 72);
+constexpr int kCaptionWidth = 24;
+constexpr int kCaptionHeight = 25;
+constexpr int kSmallCaptionHeight = 19;
+constexpr int kButtonWidth = 27;
+constexpr int kButtonHeight = 20;
+constexpr int kSmallButtonSide = 15;
+
+uint32_t DefaultPixel(COLORREF colour, uint32_t alpha = 255)
+{
+    return (alpha << 24) | (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) |
+           GetBValue(colour);
+}
+
+// Two frames: active (a light upper half over the accent) and inactive
+// (pale grey-blue in two steps); the top corners rounded by transparent
+// pixels, 3, 2 and 1 in the first three rows on either side.
+void DrawDefaultCaptionFrames(skinart::Canvas& canvas, int height)
+{
+    const COLORREF upper[2] = {kDefaultCaptionLight, kDefaultInactiveLight};
+    const COLORREF lower[2] = {kDefaultAccent, kDefaultInactive};
+    const int width = canvas.width();
+    for (int frame = 0; frame < 2; ++frame) {
+        for (int y = 0; y < height; ++y) {
+            const int cut = y < 3 ? 3 - y : 0;
+            for (int x = 0; x < width; ++x) {
+                const bool clear = x < cut || x >= width - cut;
+                canvas.at(x, frame * height + y) =
+                    clear ? 0 : DefaultPixel(y < height / 2 ? upper[frame] : lower[frame]);
+            }
+        }
+    }
+}
+
+void DrawDefaultCaption(skinart::Canvas& canvas)
+{
+    DrawDefaultCaptionFrames(canvas, kCaptionHeight);
+}
+
+void DrawDefaultSmallCaption(skinart::Canvas& canvas)
+{
+    DrawDefaultCaptionFrames(canvas, kSmallCaptionHeight);
+}
+
+// Two solid frames of 4 x 4: the accent, then the inactive tone.
+void DrawDefaultBorder(skinart::Canvas& canvas)
+{
+    canvas.Fill(RECT{0, 0, 4, 4}, kDefaultAccent);
+    canvas.Fill(RECT{0, 4, 4, 8}, kDefaultInactive);
+}
+
+// A glyph of segments (in a 27 x 20 frame's units, scaled to the frame),
+// anti-aliased by 8 x 8 samples a pixel, blended over what the frame holds.
+struct DefaultSegment {
+    double ax, ay, bx, by;
+};
+
+void DrawDefaultGlyph(skinart::Canvas& canvas, const RECT& frame, const std::vector<DefaultSegment>& segments,
+                      COLORREF colour, double opacity)
+{
+    const double scale = double(frame.bottom - frame.top) / kButtonHeight;
+    const double offsetX = (frame.right - frame.left - kButtonWidth * scale) / 2;
+    const double half = 0.6;
+    constexpr int kSamples = 8;
+    for (int y = frame.top; y < frame.bottom; ++y) {
+        for (int x = frame.left; x < frame.right; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const double fx = (x - frame.left - offsetX + (sx + 0.5) / kSamples) / scale;
+                    const double fy = (y - frame.top + (sy + 0.5) / kSamples) / scale;
+                    double d = 1e9;
+                    for (const DefaultSegment& s : segments)
+                        d = std::min(d, DefaultSegmentDistance(fx, fy, s.ax, s.ay, s.bx, s.by));
+                    if (d <= half)
+                        ++inside;
+                }
+            }
+            if (!inside)
+                continue;
+            const double cover = opacity * inside / (kSamples * kSamples);
+            uint32_t& pixel = canvas.at(x, y);
+            const double below = double(pixel >> 24) / 255.0;
+            const double alpha = cover + below * (1 - cover);
+            auto mix = [&](int shift, int glyph) {
+                const double under = double((pixel >> shift) & 0xFF);
+                const double value = alpha > 0 ? (glyph * cover + under * below * (1 - cover)) / alpha : 0;
+                return uint32_t(std::lround(value)) << shift;
+            };
+            pixel = (uint32_t(std::lround(alpha * 255)) << 24) | mix(16, GetRValue(colour)) |
+                    mix(8, GetGValue(colour)) | mix(0, GetBValue(colour));
+        }
+    }
+}
+
+const std::vector<DefaultSegment> kDefaultCloseGlyph = {{9, 5, 18, 14}, {18, 5, 9, 14}};
+const std::vector<DefaultSegment> kDefaultMaxGlyph = {{9, 5, 18, 5}, {9, 6, 18, 6}, {18, 5, 18, 14},
+                                                      {18, 14, 9, 14}, {9, 14, 9, 5}};
+const std::vector<DefaultSegment> kDefaultMinGlyph = {{9, 13, 18, 13}};
+const std::vector<DefaultSegment> kDefaultRestoreGlyph = {
+    {11, 4, 19, 4}, {19, 4, 19, 11}, {19, 11, 17, 11}, {11, 4, 11, 7},
+    {8, 7, 16, 7},  {16, 7, 16, 15}, {16, 15, 8, 15},  {8, 15, 8, 7}};
+const std::vector<DefaultSegment> kDefaultHelpGlyph = {{10, 7, 12, 5},  {12, 5, 15, 5},   {15, 5, 17, 7},
+                                                       {17, 7, 17, 9},  {17, 9, 13.5, 11}, {13.5, 11, 13.5, 12.5},
+                                                       {13.5, 15, 13.5, 15.2}};
+
+// Eight frames stacked: normal, hot, pushed and disabled on an active
+// caption, then the same on an inactive one; white glyphs on the accent, a
+// red hot and pushed close.
+void DrawDefaultCaptionButton(skinart::Canvas& canvas, const std::vector<DefaultSegment>& glyph, bool close)
+{
+    const int width = canvas.width();
+    const int height = canvas.height() / 8;
+    const COLORREF fills[8] = {0,
+                               close ? kDefaultCloseHot : kDefaultButtonHot,
+                               close ? kDefaultClosePressed : kDefaultButtonPressed,
+                               0,
+                               0,
+                               close ? kDefaultCloseHot : kDefaultInactiveHot,
+                               close ? kDefaultClosePressed : kDefaultInactivePressed,
+                               0};
+    for (int frame = 0; frame < 8; ++frame) {
+        const RECT box{0, frame * height, width, (frame + 1) * height};
+        if (fills[frame]) {
+            for (int y = box.top; y < box.bottom; ++y)
+                for (int x = box.left; x < box.right; ++x)
+                    canvas.at(x, y) = DefaultPixel(fills[frame]);
+        }
+        const bool active = frame < 4;
+        const bool redHot = close && (frame % 4 == 1 || frame % 4 == 2);
+        const COLORREF colour = active || redHot ? RGB(255, 255, 255) : kDefaultInactiveGlyph;
+        DrawDefaultGlyph(canvas, box, glyph, colour, frame % 4 == 3 ? 0.45 : 1.0);
+    }
+}
+
+void DrawDefaultCloseButton(skinart::Canvas& canvas)
+{
+    DrawDefaultCaptionButton(canvas, kDefaultCloseGlyph, true);
+}
+
+void DrawDefaultMaxButton(skinart::Canvas& canvas)
+{
+    DrawDefaultCaptionButton(canvas, kDefaultMaxGlyph, false);
+}
+
+void DrawDefaultMinButton(skinart::Canvas& canvas)
+{
+    DrawDefaultCaptionButton(canvas, kDefaultMinGlyph, false);
+}
+
+void DrawDefaultRestoreButton(skinart::Canvas& canvas)
+{
+    DrawDefaultCaptionButton(canvas, kDefaultRestoreGlyph, false);
+}
+
+void DrawDefaultHelpButton(skinart::Canvas& canvas)
+{
+    DrawDefaultCaptionButton(canvas, kDefaultHelpGlyph, false);
+}
+
 const skinart::Registrar kDefaultSkinArt({
     {.set = "skin_default",
      .name = "scrollarrows.png",
@@ -161,6 +334,47 @@ const skinart::Registrar kDefaultSkinArt({
      .size = {kArrowSide, 2 * kArrowSide},
      .alpha = skinart::Alpha::Straight,
      .draw = DrawDefaultSizeBox},
+    {.set = "skin_default",
+     .name = "caption.png",
+     .size = {kCaptionWidth, 2 * kCaptionHeight},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawDefaultCaption},
+    {.set = "skin_default",
+     .name = "smallcaption.png",
+     .size = {kCaptionWidth, 2 * kSmallCaptionHeight},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawDefaultSmallCaption},
+    {.set = "skin_default", .name = "frameborder.png", .size = {4, 8}, .draw = DrawDefaultBorder},
+    {.set = "skin_default",
+     .name = "closebutton.png",
+     .size = {kButtonWidth, 8 * kButtonHeight},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawDefaultCloseButton},
+    {.set = "skin_default",
+     .name = "maxbutton.png",
+     .size = {kButtonWidth, 8 * kButtonHeight},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawDefaultMaxButton},
+    {.set = "skin_default",
+     .name = "minbutton.png",
+     .size = {kButtonWidth, 8 * kButtonHeight},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawDefaultMinButton},
+    {.set = "skin_default",
+     .name = "restorebutton.png",
+     .size = {kButtonWidth, 8 * kButtonHeight},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawDefaultRestoreButton},
+    {.set = "skin_default",
+     .name = "helpbutton.png",
+     .size = {kButtonWidth, 8 * kButtonHeight},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawDefaultHelpButton},
+    {.set = "skin_default",
+     .name = "smallclosebutton.png",
+     .size = {kSmallButtonSide, 8 * kSmallButtonSide},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawDefaultCloseButton},
 });
 
 }  // namespace
