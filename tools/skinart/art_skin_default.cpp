@@ -49,14 +49,19 @@ void DrawDefaultButton(skinart::Canvas& canvas, const RECT& box, const DefaultLo
     canvas.Frame(box, 6, look.border);
 }
 
-// 16 frames of 17 x 17 stacked: up, down, left and right, each normal, hot,
-// pressed and disabled (the scroll bar's arrow-button states).
+// 20 frames of 17 x 17 stacked: up, down, left and right, each normal, hot,
+// pressed and disabled (the scroll bar's arrow-button states), then the four
+// hover looks (the mouse over the bar, not over the arrow).
+constexpr int kArrowFrames = 20;
+constexpr DefaultLook kDefaultHoverLook = {RGB(246, 248, 251), RGB(184, 198, 216)};
+
 void DrawDefaultScrollArrows(skinart::Canvas& canvas)
 {
     canvas.Fill(RECT{0, 0, canvas.width(), canvas.height()}, kDefaultKey);
-    for (int frame = 0; frame < 16; ++frame) {
+    for (int frame = 0; frame < kArrowFrames; ++frame) {
         const int top = frame * kArrowSide;
-        DrawDefaultButton(canvas, RECT{0, top, kArrowSide, top + kArrowSide}, kDefaultLooks[frame % 4]);
+        DrawDefaultButton(canvas, RECT{0, top, kArrowSide, top + kArrowSide},
+                          frame < 16 ? kDefaultLooks[frame % 4] : kDefaultHoverLook);
     }
     canvas.KeyToTransparent(kDefaultKey);
 }
@@ -119,12 +124,66 @@ void DrawDefaultChevron(skinart::Canvas& canvas, int top, int direction, COLORRE
     }
 }
 
-// 16 chevrons of 9 x 9 stacked, in the arrow buttons' state order.
+// 20 chevrons of 9 x 9 stacked, in the arrow buttons' state order.
 void DrawDefaultScrollGlyphs(skinart::Canvas& canvas)
 {
     const COLORREF colours[4] = {kDefaultGlyph, kDefaultGlyphHot, kDefaultGlyphPressed, kDefaultGlyphDisabled};
     for (int frame = 0; frame < 16; ++frame)
         DrawDefaultChevron(canvas, frame * kGlyphSide, frame / 4, colours[frame % 4]);
+    for (int direction = 0; direction < 4; ++direction)
+        DrawDefaultChevron(canvas, (16 + direction) * kGlyphSide, direction, kDefaultGlyphHot);
+}
+
+// The scroll bar's track: four solid frames of 4 x 4 (normal, hot, pressed,
+// disabled).
+constexpr COLORREF kDefaultTrack = RGB(232, 232, 232);
+
+void DrawDefaultScrollTrack(skinart::Canvas& canvas)
+{
+    const COLORREF tones[4] = {kDefaultTrack, RGB(224, 226, 230), RGB(212, 215, 221), RGB(240, 240, 240)};
+    for (int frame = 0; frame < 4; ++frame)
+        canvas.Fill(RECT{0, frame * 4, 4, frame * 4 + 4}, tones[frame]);
+}
+
+// Thumbs: four frames of 17 x 17 on the track's tone, a rounded box inset by
+// two pixels that darkens when hot and pressed (normal, hot, pressed,
+// disabled); the margins keep its corners.
+void DrawDefaultThumb(skinart::Canvas& canvas)
+{
+    const COLORREF fills[4] = {RGB(196, 196, 196), RGB(166, 172, 182), RGB(138, 146, 160), RGB(224, 224, 224)};
+    for (int frame = 0; frame < 4; ++frame) {
+        const int top = frame * kArrowSide;
+        canvas.Fill(RECT{0, top, kArrowSide, top + kArrowSide}, kDefaultTrack);
+        canvas.RoundRect(RECT{2, top + 2, kArrowSide - 2, top + kArrowSide - 2}, 6, fills[frame]);
+    }
+}
+
+// Grippers: four frames of 8 x 8, three lines across the thumb's axis
+// (vertical thumbs get horizontal lines), on transparent pixels.
+void DrawDefaultGripper(skinart::Canvas& canvas, bool vertical)
+{
+    const COLORREF lines[4] = {RGB(250, 250, 250), RGB(236, 240, 246), RGB(226, 232, 240), RGB(236, 236, 236)};
+    for (int frame = 0; frame < 4; ++frame) {
+        const int top = frame * 8;
+        for (int line = 0; line < 3; ++line) {
+            const int at = 1 + line * 3;
+            const RECT stroke = vertical ? RECT{1, top + at, 7, top + at + 1} : RECT{at, top + 1, at + 1, top + 7};
+            for (int y = stroke.top; y < stroke.bottom; ++y)
+                for (int x = stroke.left; x < stroke.right; ++x)
+                    canvas.at(x, y) = 0xFF000000u | (uint32_t(GetRValue(lines[frame])) << 16) |
+                                      (uint32_t(GetGValue(lines[frame])) << 8) | GetBValue(lines[frame]);
+        }
+    }
+}
+
+void DrawDefaultGripperVert(skinart::Canvas& canvas)
+{
+    DrawDefaultGripper(canvas, true);
+}
+
+void DrawDefaultGripperHorz(skinart::Canvas& canvas)
+{
+    DrawDefaultGripper(canvas, false);
 }
 
 // Two frames of 17 x 17: six grip dots of 2 x 2 in the bottom right corner
@@ -321,12 +380,12 @@ void DrawDefaultHelpButton(skinart::Canvas& canvas)
 const skinart::Registrar kDefaultSkinArt({
     {.set = "skin_default",
      .name = "scrollarrows.png",
-     .size = {kArrowSide, 16 * kArrowSide},
+     .size = {kArrowSide, kArrowFrames* kArrowSide},
      .alpha = skinart::Alpha::Straight,
      .draw = DrawDefaultScrollArrows},
     {.set = "skin_default",
      .name = "scrollglyphs.png",
-     .size = {kGlyphSide, 16 * kGlyphSide},
+     .size = {kGlyphSide, kArrowFrames* kGlyphSide},
      .alpha = skinart::Alpha::Straight,
      .draw = DrawDefaultScrollGlyphs},
     {.set = "skin_default",
@@ -334,6 +393,18 @@ const skinart::Registrar kDefaultSkinArt({
      .size = {kArrowSide, 2 * kArrowSide},
      .alpha = skinart::Alpha::Straight,
      .draw = DrawDefaultSizeBox},
+    {.set = "skin_default", .name = "scrolltrack.png", .size = {4, 16}, .draw = DrawDefaultScrollTrack},
+    {.set = "skin_default", .name = "scrollthumb.png", .size = {kArrowSide, 4 * kArrowSide}, .draw = DrawDefaultThumb},
+    {.set = "skin_default",
+     .name = "grippervert.png",
+     .size = {8, 32},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawDefaultGripperVert},
+    {.set = "skin_default",
+     .name = "gripperhorz.png",
+     .size = {8, 32},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawDefaultGripperHorz},
     {.set = "skin_default",
      .name = "caption.png",
      .size = {kCaptionWidth, 2 * kCaptionHeight},
