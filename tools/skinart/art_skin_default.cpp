@@ -205,7 +205,6 @@ void DrawDefaultSizeBox(skinart::Canvas& canvas)
     canvas.KeyToTransparent(kDefaultKey);
 }
 
-
 // The window parts: captions with rounded top corners, solid borders and
 // the caption buttons, active then inactive.
 constexpr COLORREF kDefaultCaptionLight = RGB(66, 130, 197);
@@ -227,8 +226,7 @@ constexpr int kSmallButtonSide = 15;
 
 uint32_t DefaultPixel(COLORREF colour, uint32_t alpha = 255)
 {
-    return (alpha << 24) | (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) |
-           GetBValue(colour);
+    return (alpha << 24) | (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) | GetBValue(colour);
 }
 
 // Two frames: active (a light upper half over the accent) and inactive
@@ -313,14 +311,14 @@ void DrawDefaultGlyph(skinart::Canvas& canvas, const RECT& frame, const std::vec
 }
 
 const std::vector<DefaultSegment> kDefaultCloseGlyph = {{9, 5, 18, 14}, {18, 5, 9, 14}};
-const std::vector<DefaultSegment> kDefaultMaxGlyph = {{9, 5, 18, 5}, {9, 6, 18, 6}, {18, 5, 18, 14},
-                                                      {18, 14, 9, 14}, {9, 14, 9, 5}};
+const std::vector<DefaultSegment> kDefaultMaxGlyph = {
+    {9, 5, 18, 5}, {9, 6, 18, 6}, {18, 5, 18, 14}, {18, 14, 9, 14}, {9, 14, 9, 5}};
 const std::vector<DefaultSegment> kDefaultMinGlyph = {{9, 13, 18, 13}};
-const std::vector<DefaultSegment> kDefaultRestoreGlyph = {
-    {11, 4, 19, 4}, {19, 4, 19, 11}, {19, 11, 17, 11}, {11, 4, 11, 7},
-    {8, 7, 16, 7},  {16, 7, 16, 15}, {16, 15, 8, 15},  {8, 15, 8, 7}};
-const std::vector<DefaultSegment> kDefaultHelpGlyph = {{10, 7, 12, 5},  {12, 5, 15, 5},   {15, 5, 17, 7},
-                                                       {17, 7, 17, 9},  {17, 9, 13.5, 11}, {13.5, 11, 13.5, 12.5},
+const std::vector<DefaultSegment> kDefaultRestoreGlyph = {{11, 4, 19, 4},  {19, 4, 19, 11}, {19, 11, 17, 11},
+                                                          {11, 4, 11, 7},  {8, 7, 16, 7},   {16, 7, 16, 15},
+                                                          {16, 15, 8, 15}, {8, 15, 8, 7}};
+const std::vector<DefaultSegment> kDefaultHelpGlyph = {{10, 7, 12, 5},        {12, 5, 15, 5},    {15, 5, 17, 7},
+                                                       {17, 7, 17, 9},        {17, 9, 13.5, 11}, {13.5, 11, 13.5, 12.5},
                                                        {13.5, 15, 13.5, 15.2}};
 
 // Eight frames stacked: normal, hot, pushed and disabled on an active
@@ -330,14 +328,9 @@ void DrawDefaultCaptionButton(skinart::Canvas& canvas, const std::vector<Default
 {
     const int width = canvas.width();
     const int height = canvas.height() / 8;
-    const COLORREF fills[8] = {0,
-                               close ? kDefaultCloseHot : kDefaultButtonHot,
-                               close ? kDefaultClosePressed : kDefaultButtonPressed,
-                               0,
-                               0,
-                               close ? kDefaultCloseHot : kDefaultInactiveHot,
-                               close ? kDefaultClosePressed : kDefaultInactivePressed,
-                               0};
+    const COLORREF fills[8] = {
+        0, close ? kDefaultCloseHot : kDefaultButtonHot,   close ? kDefaultClosePressed : kDefaultButtonPressed,   0,
+        0, close ? kDefaultCloseHot : kDefaultInactiveHot, close ? kDefaultClosePressed : kDefaultInactivePressed, 0};
     for (int frame = 0; frame < 8; ++frame) {
         const RECT box{0, frame * height, width, (frame + 1) * height};
         if (fills[frame]) {

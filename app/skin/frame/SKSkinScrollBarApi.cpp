@@ -33,7 +33,7 @@ CSKSkinObject* ScrollApiObject(HWND window)
 CSKSkinObjectFrame* ScrollApiFrame(CSKSkinObject* object)
 {
     return object && object->IsKindOf(RUNTIME_CLASS(CSKSkinObjectFrame)) ? static_cast<CSKSkinObjectFrame*>(object)
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 }  // namespace

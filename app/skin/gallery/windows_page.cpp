@@ -20,9 +20,9 @@
 #include "tessel/gdi.h"
 #include "tessel/ui.h"
 #include "win/module.h"
+#include "win/scrollbar.h"
 #include "win/sysmetrics.h"
 #include "win/userdraw.h"
-#include "win/scrollbar.h"
 #include "win/window.h"
 #include "win/winmsg.h"
 #include "win/wtext.h"
@@ -46,8 +46,8 @@ LRESULT CALLBACK WindowsPageSystemDefault(HWND window, UINT message, WPARAM wPar
 LRESULT WindowsPageDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
-    if (SKSkinRouteDefaultProc(window, reinterpret_cast<void*>(&WindowsPageSystemDefault), 2, nullptr, message,
-                               wParam, lParam, result))
+    if (SKSkinRouteDefaultProc(window, reinterpret_cast<void*>(&WindowsPageSystemDefault), 2, nullptr, message, wParam,
+                               lParam, result))
         return result;
     return DefWindowProcW(window, message, wParam, lParam);
 }

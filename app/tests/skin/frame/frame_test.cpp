@@ -27,6 +27,7 @@
 #include "win/region.h"
 #include "win/resource.h"
 #include "win/sysmetrics.h"
+#include "win/thread.h"
 
 namespace {
 
@@ -588,13 +589,18 @@ TEST_F(SkinFrame, EraseWithTheSkinsClassBrushAndAltAlone)
     EXPECT_TRUE(log.Entries(window, WM_SYSCOMMAND).empty());
 }
 
-// A dialog procedure that records WM_NCACTIVATE.
+// A dialog procedure that records WM_NCACTIVATE and the commands.
 std::vector<WPARAM> g_frameDialogActivations;
+std::vector<WPARAM> g_frameDialogCommands;
 
 INT_PTR CALLBACK FrameDialogProc(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_NCACTIVATE)
         g_frameDialogActivations.push_back(wParam);
+    if (message == WM_COMMAND) {
+        g_frameDialogCommands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
     return message == WM_INITDIALOG;
 }
 
@@ -704,6 +710,61 @@ TEST_F(SkinFrame, ThePageBrushOfATabbedSheet)
     // The control's (0, 0) is the page's (7, 5).
     EXPECT_EQ(controlCanvas.at(0, 0) & 0xFFFFFF, 0x070540u);
     EXPECT_EQ(controlCanvas.at(9, 11) & 0xFFFFFF, 0x000040u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinFrame, AWindowDestroyedDuringAButtonPressEndsTheLoop)
+{
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 300, 200});
+    CSKSkinObjectFrame* frame = Frame(window);
+    PrintFrame(window);
+    const POINT close = FrameToScreen(window, Centre(frame->GetCaptionButtons()[0]->m_rect));
+    tessel::platform::RunWhenIdle([window] { DestroyWindow(window); });
+    tessel::platform::RunWhenIdle([] { PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0); });
+    tessel::platform::InjectMouseMove(close.x, close.y);
+    tessel::platform::InjectMouseButton(tessel::platform::MouseButton::Left, true);
+    tessel::platform::ProcessPendingMessages();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(SKGetSkinManager()->FindSkinObject(window), nullptr);
+    tessel::platform::InjectMouseButton(tessel::platform::MouseButton::Left, false);
+    tessel::platform::ProcessPendingMessages();
+}
+
+TEST_F(SkinFrame, TheWizardsSequenceSkinsADialog)
+{
+    // As the wizard starts the toolkit on its dialog: the tree skinned and
+    // the schema bound, after the dialog exists.
+    SKGetSkinManager()->SetSkinNewWindows(FALSE);
+    HWND dialog = FrameMakeDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE);
+    SKGetSkinManager()->SetSkinNewWindows(TRUE);
+    ASSERT_NE(dialog, nullptr);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    SKGetSkinManager()->SkinWindowTree(dialog);
+    SKGetSkinManager()->SetWindowSchema(dialog, Schema());
+    CSKSkinObjectFrame* frame = Frame(dialog);
+    ASSERT_NE(frame, nullptr);
+    RECT after{};
+    GetClientRect(dialog, &after);
+    EXPECT_EQ(after.right, client.right);
+    EXPECT_EQ(after.bottom, client.bottom);
+    EXPECT_TRUE(frame->IsRegionApplied());
+    // The caption in the skin's colours.
+    SendMessageW(dialog, WM_NCACTIVATE, TRUE, 0);
+    auto canvas = PrintFrame(dialog);
+    EXPECT_EQ(canvas->at(canvas->width() / 2, 3) & 0xFFFFFF, kFrameCaptionActive);
+    // Its close box closes it: the dialog hears IDCANCEL.
+    g_frameDialogCommands.clear();
+    const POINT close = FrameToScreen(dialog, Centre(frame->GetCaptionButtons()[0]->m_rect));
+    tessel::platform::InjectClick(close.x, close.y);
+    tessel::platform::ProcessPendingMessages();
+    EXPECT_EQ(g_frameDialogCommands, std::vector<WPARAM>{IDCANCEL});
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
 }
 
 }  // namespace

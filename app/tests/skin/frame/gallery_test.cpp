@@ -34,8 +34,8 @@ TEST(SkinWindowsPage, MatchesItsPictures)
         ASSERT_EQ(tessel::harness::RunToEnd(command), 0);
         HBITMAP drawn = tessel::platform::ReadPngFile(tessel::platform::Utf8ToWide(snapshot));
         ASSERT_NE(drawn, nullptr);
-        EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/" + c.golden + ".png",
-                               RECT{0, 0, 640, 420}, c.golden, c.tolerance, c.mismatches));
+        EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/" + c.golden + ".png", RECT{0, 0, 640, 420},
+                               c.golden, c.tolerance, c.mismatches));
         DeleteObject(drawn);
     }
 }

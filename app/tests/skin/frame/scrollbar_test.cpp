@@ -25,6 +25,7 @@
 #include "win/bitmap.h"
 #include "win/controls.h"
 #include "win/scrollbar.h"
+#include "win/thread.h"
 
 namespace {
 
@@ -46,11 +47,10 @@ skintest::SyntheticSkin ScrollSkin()
         int count;
         bool trueSize;
     };
-    const Part parts[] = {{1, "ArrowBtn", 20, false},      {2, "ThumbBtnHorz", 4, false},
-                          {3, "ThumbBtnVert", 4, false},   {4, "LowerTrackHorz", 4, false},
-                          {5, "UpperTrackHorz", 4, false}, {6, "LowerTrackVert", 4, false},
-                          {7, "UpperTrackVert", 4, false}, {8, "GripperHorz", 4, true},
-                          {9, "GripperVert", 4, true}};
+    const Part parts[] = {
+        {1, "ArrowBtn", 20, false},      {2, "ThumbBtnHorz", 4, false},   {3, "ThumbBtnVert", 4, false},
+        {4, "LowerTrackHorz", 4, false}, {5, "UpperTrackHorz", 4, false}, {6, "LowerTrackVert", 4, false},
+        {7, "UpperTrackVert", 4, false}, {8, "GripperHorz", 4, true},     {9, "GripperVert", 4, true}};
     for (const Part& p : parts) {
         std::vector<uint32_t> colours;
         for (int state = 1; state <= p.count; ++state)
@@ -188,7 +188,7 @@ TEST_F(SkinScrollBars, GeometryAndHitCodes)
     record.visible = 1;
     const SCROLLINFO info{sizeof(info), SIF_ALL, 0, 99, 20, 40, 0};
     frame_->ComputeBarGeometry(RECT{0, 0, 17, 200}, &record, info);
-    const std::pair<int, int> hits[] = {{5, 60}, {16, 60}, {17, 62}, {83, 62}, {84, 64},
+    const std::pair<int, int> hits[] = {{5, 60},   {16, 60},  {17, 62},  {83, 62},  {84, 64},
                                         {116, 64}, {117, 63}, {182, 63}, {183, 61}, {199, 61}};
     for (const auto& [y, hit] : hits)
         EXPECT_EQ(CSKSkinObjectFrame::HitTestBar(&record, POINT{8, y}), hit) << y;
@@ -282,8 +282,8 @@ TEST_F(SkinScrollBars, ThumbDragsJumpBackFarAwayAndEndWithThePosition)
     tp::ProcessPendingMessages();
     ASSERT_GE(record_.messages.size(), 5u);
     const std::vector<std::pair<int, int>> expected = {
-        {SB_THUMBTRACK, 40},     {SB_THUMBTRACK, moved},    {SB_THUMBTRACK, 40},
-        {SB_THUMBTRACK, moved},  {SB_THUMBPOSITION, moved}, {SB_ENDSCROLL, 0},
+        {SB_THUMBTRACK, 40},    {SB_THUMBTRACK, moved},    {SB_THUMBTRACK, 40},
+        {SB_THUMBTRACK, moved}, {SB_THUMBPOSITION, moved}, {SB_ENDSCROLL, 0},
     };
     EXPECT_EQ(record_.messages, expected);
     EXPECT_EQ(trackDuring, std::vector<int>{moved});
@@ -311,7 +311,8 @@ TEST_F(SkinScrollBars, ShiftClickCentresTheThumbAndAFullThumbTracksNothing)
     // A thumb as long as the track: a press on it starts nothing.
     record_.messages.clear();
     window = ScrollWindow(0, 100);
-    const POINT middle = BarPoint(window, (frame_->GetVertBar().pxUpArrowEnd + frame_->GetVertBar().pxDownArrowStart) / 2);
+    const POINT middle =
+        BarPoint(window, (frame_->GetVertBar().pxUpArrowEnd + frame_->GetVertBar().pxDownArrowStart) / 2);
     tp::InjectMouseMove(middle.x, middle.y);
     tp::InjectMouseButton(tp::MouseButton::Left, true);
     tp::InjectMouseButton(tp::MouseButton::Left, false);
@@ -340,8 +341,8 @@ TEST_F(SkinScrollBars, TheSchemaDrawsEachPieceInItsState)
          ScrollColour(3, 1), ScrollColour(9, 1), ScrollColour(7, 1)},
         {"hover over the track: hover arrows", 14, 62, false, ScrollColour(1, 17), ScrollColour(1, 18),
          ScrollColour(6, 2), ScrollColour(3, 1), ScrollColour(9, 1), ScrollColour(7, 1)},
-        {"hot thumb", 14, 64, false, ScrollColour(1, 17), ScrollColour(1, 18), ScrollColour(6, 1),
-         ScrollColour(3, 2), ScrollColour(9, 2), ScrollColour(7, 1)},
+        {"hot thumb", 14, 64, false, ScrollColour(1, 17), ScrollColour(1, 18), ScrollColour(6, 1), ScrollColour(3, 2),
+         ScrollColour(9, 2), ScrollColour(7, 1)},
         {"hot down arrow", 14, 61, false, ScrollColour(1, 17), ScrollColour(1, 6), ScrollColour(6, 1),
          ScrollColour(3, 1), ScrollColour(9, 1), ScrollColour(7, 1)},
     };
@@ -458,6 +459,27 @@ TEST_F(SkinScrollBars, TheControlsMessagesAndTheReplacedFunctions)
     EXPECT_EQ(windowPixel(x, vertical.pxUpArrowEnd + 2), ScrollColour(6, 1)) << "the skin's track";
     SKSkinEnableScrollBar(window, SB_VERT, ESB_DISABLE_BOTH);
     EXPECT_EQ(windowPixel(x, vertical.pxUpArrowEnd + 2), ScrollColour(6, 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinScrollBars, AWindowDestroyedWhileTrackingEndsTheLoop)
+{
+    HWND window = ScrollWindow();
+    const SkinScrollBarInfo& bar = frame_->GetVertBar();
+    const POINT arrow = BarPoint(window, bar.pxEnd - 5);
+    tp::RunWhenIdle([window] { DestroyWindow(window); });
+    tp::RunWhenIdle([] { PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0); });
+    tp::InjectMouseMove(arrow.x, arrow.y);
+    tp::InjectMouseButton(tp::MouseButton::Left, true);
+    tp::ProcessPendingMessages();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(Codes(), std::vector<int>{SB_LINEDOWN});
+    tp::InjectMouseButton(tp::MouseButton::Left, false);
+    tp::ProcessPendingMessages();
 }
 
 }  // namespace
