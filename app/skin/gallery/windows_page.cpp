@@ -9,7 +9,10 @@
 // (the page's windows scroll their bars), the caption buttons light up and
 // the close boxes close.
 //
-//   ui-gallery --page skin-windows [--test-font] [--skin FILE] [--snapshot file.png [--stay]]
+// With --top-level a captioned window of its own stands beside the desk, so
+// that a display shows its rounded corners cut out of the window itself.
+//
+//   ui-gallery --page skin-windows [--test-font] [--top-level] [--skin FILE] [--snapshot file.png [--stay]]
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -95,7 +98,7 @@ LRESULT CALLBACK WindowsPageProc(HWND window, UINT message, WPARAM wParam, LPARA
         WindowsPageScroll(window, SB_HORZ, wParam);
         return 0;
     case WM_DESTROY:
-        if (!(GetWindowLongW(window, GWL_STYLE) & WS_CHILD))
+        if (!(GetWindowLongW(window, GWL_STYLE) & WS_CHILD) && !GetWindow(window, GW_OWNER))
             PostQuitMessage(0);
         break;
     default:
@@ -179,6 +182,7 @@ void SkinWindowsPage(HWND desk)
 struct WindowsPageOptions {
     bool valid = true;
     bool testFont = false;
+    bool topLevel = false;
     std::wstring skin;
 };
 
@@ -188,6 +192,8 @@ WindowsPageOptions ParseWindowsPageOptions(const std::vector<std::string>& optio
     for (size_t i = 0; i < options.size(); ++i) {
         if (options[i] == "--test-font")
             parsed.testFont = true;
+        else if (options[i] == "--top-level")
+            parsed.topLevel = true;
         else if (options[i] == "--skin" && i + 1 < options.size())
             parsed.skin = tessel::platform::Utf8ToWide(options[++i]);
         else
@@ -219,6 +225,15 @@ int RunWindowsPage(const PageContext& context)
         return 1;
     }
     SkinWindowsPage(desk);
+    if (options.topLevel) {
+        // Skinned at its creation by the thread's creation hook.
+        HWND top = CreateWindowExW(0, kWindowsChildClass, L"Skinned top-level window", WS_OVERLAPPEDWINDOW, 720, 480,
+                                   240, 160, desk, nullptr, nullptr, nullptr);
+        if (top) {
+            ShowWindow(top, SW_SHOWNA);
+            SendMessageW(top, WM_NCACTIVATE, TRUE, 0);
+        }
+    }
     ShowWindow(desk, SW_SHOW);
     UpdateWindow(desk);
     RedrawWindow(desk, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -255,7 +270,7 @@ const PageRegistrar kSkinWindowsPage({
              "tool window",
     .snapshot = {kWindowsDeskWidth, kWindowsDeskHeight},
     .run = RunWindowsPage,
-    .usage = "[--test-font] [--skin FILE]",
+    .usage = "[--test-font] [--top-level] [--skin FILE]",
 });
 
 }  // namespace
