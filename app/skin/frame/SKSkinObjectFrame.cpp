@@ -533,7 +533,7 @@ HWND CSKSkinObjectFrame::GetTopLevelParent() const
 
 HWND CSKSkinObjectFrame::GetMDIClientWindow() const
 {
-    return m_mdiClient ? m_mdiClientWindow : nullptr;
+    return m_mdiClientWindow;
 }
 
 int CSKSkinObjectFrame::HitTestFrame(int x, int y)

@@ -118,6 +118,7 @@ public:
     SkinScrollBarInfo& GetHorzBar() { return m_horzBar; }
     SkinScrollBarInfo& GetVertBar() { return m_vertBar; }
     BOOL IsRegionApplied() const { return m_regionApplied; }
+    // Set by the MDI client's skin object (null, null when it goes).
     void SetMDIClient(CSKSkinObjectMDIClient* client, HWND clientWindow)
     {
         m_mdiClient = client;

@@ -768,3 +768,47 @@ TEST_F(SkinFrame, TheWizardsSequenceSkinsADialog)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
+{
+    HWND frameWindow = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 400, 300});
+    HWND client = log.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, frameWindow);
+    HWND child = Skinned(WS_CHILD | WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 150, 100}, WS_EX_MDICHILD, client);
+    // A fake MDI client: its active child is the one child.
+    log.answer = [client, child](HWND window, UINT message, WPARAM wParam,
+                                 LPARAM lParam) -> std::optional<LRESULT> {
+        if (window == client && message == WM_MDIGETACTIVE)
+            return reinterpret_cast<LRESULT>(child);
+        return FrameRoutedDefault(window, message, wParam, lParam);
+    };
+    CSKSkinObjectFrame* frame = Frame(frameWindow);
+    frame->SetMDIClient(nullptr, client);
+    log.Clear();
+    SendMessageW(frameWindow, WM_NCACTIVATE, FALSE, 0);
+    const std::vector<UINT> childGot = log.Only(child, {WM_NCACTIVATE, WM_NCPAINT});
+    EXPECT_EQ(childGot, (std::vector<UINT>{WM_NCACTIVATE, WM_NCPAINT}));
+    ASSERT_FALSE(log.Entries(child, WM_NCACTIVATE).empty());
+    EXPECT_EQ(log.Entries(child, WM_NCACTIVATE)[0].wParam, WPARAM(FALSE));
+
+    // Maximised, the child's skinned frame lies outside the client.
+    CSKSkinObjectFrame* childFrame = Frame(child);
+    const RECT borders = childFrame->GetBorders();
+    MINMAXINFO info{};
+    info.ptMaxPosition = POINT{0, 0};
+    info.ptMaxSize = POINT{300, 200};
+    SendMessageW(child, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxPosition.y, -borders.top);
+    SendMessageW(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    RECT placed{};
+    GetWindowRect(child, &placed);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, -borders.left);
+    EXPECT_EQ(placed.top, -borders.top);
+    EXPECT_EQ(placed.right - placed.left, 300 + borders.left + borders.right);
+    EXPECT_EQ(placed.bottom - placed.top, 200 + borders.top + borders.bottom);
+    frame->SetMDIClient(nullptr, nullptr);
+}
+
+}  // namespace
