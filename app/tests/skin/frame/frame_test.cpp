@@ -318,6 +318,7 @@ TEST_F(SkinFrame, IconAndTextOfTheCaption)
         {"a long text ends before the buttons", 0,
          L"A caption far too long for the window it is the caption of, cut with an ellipsis", true},
         {"right-aligned text", WS_EX_RIGHT, L"Caption", true},
+        {"a right-to-left caption", WS_EX_RIGHT | WS_EX_RTLREADING, L"Caption", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -494,7 +495,14 @@ TEST_F(SkinFrame, APressCountsOnlyWhenReleasedOverTheButton)
         PrintFrame(window);
         const POINT close = FrameToScreen(window, Centre(frame->GetCaptionButtons()[0]->m_rect));
         const POINT away{close.x - 100, close.y + 60};
-        tessel::platform::RunWhenIdle([away] { tessel::platform::InjectMouseMove(away.x, away.y); });
+        const POINT closeInFrame = Centre(frame->GetCaptionButtons()[0]->m_rect);
+        std::vector<uint32_t> looks;  // the close button while pressed, then off it
+        auto look = [&] { looks.push_back(PrintFrame(window)->at(closeInFrame.x, closeInFrame.y) & 0xFFFFFF); };
+        tessel::platform::RunWhenIdle([&] {
+            look();
+            tessel::platform::InjectMouseMove(away.x, away.y);
+        });
+        tessel::platform::RunWhenIdle([&] { look(); });
         if (comeBack)
             tessel::platform::RunWhenIdle([close] { tessel::platform::InjectMouseMove(close.x, close.y); });
         tessel::platform::RunWhenIdle(
@@ -507,6 +515,12 @@ TEST_F(SkinFrame, APressCountsOnlyWhenReleasedOverTheButton)
         for (const LoggedMessage& entry : log.Entries(window, WM_SYSCOMMAND))
             commands.push_back(entry.wParam);
         EXPECT_EQ(commands, comeBack ? std::vector<WPARAM>{SC_CLOSE} : std::vector<WPARAM>{});
+        // Pushed (3) while the cursor is over it; off it, hot (2): the press
+        // keeps it the hot button until the loop ends.
+        const bool active = looks.size() == 2 && looks[0] == kFrameClose + 3;
+        EXPECT_TRUE(active || (looks.size() == 2 && looks[0] == kFrameClose + 7)) << std::hex << looks[0];
+        if (looks.size() == 2)
+            EXPECT_EQ(looks[1], looks[0] - 1);
         EXPECT_EQ(GetCapture(), nullptr);
         if (IsWindow(window))
             DestroyWindow(window);
