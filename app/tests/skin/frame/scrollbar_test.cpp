@@ -47,10 +47,11 @@ skintest::SyntheticSkin ScrollSkin()
         int count;
         bool trueSize;
     };
-    const Part parts[] = {
-        {1, "ArrowBtn", 20, false},      {2, "ThumbBtnHorz", 4, false},   {3, "ThumbBtnVert", 4, false},
-        {4, "LowerTrackHorz", 4, false}, {5, "UpperTrackHorz", 4, false}, {6, "LowerTrackVert", 4, false},
-        {7, "UpperTrackVert", 4, false}, {8, "GripperHorz", 4, true},     {9, "GripperVert", 4, true}};
+    const Part parts[] = {{1, "ArrowBtn", 20, false},      {2, "ThumbBtnHorz", 4, false},
+                          {3, "ThumbBtnVert", 4, false},   {4, "LowerTrackHorz", 4, false},
+                          {5, "UpperTrackHorz", 4, false}, {6, "LowerTrackVert", 4, false},
+                          {7, "UpperTrackVert", 4, false}, {8, "GripperHorz", 4, true},
+                          {9, "GripperVert", 4, true},     {10, "SizeBox", 2, false}};
     for (const Part& p : parts) {
         std::vector<uint32_t> colours;
         for (int state = 1; state <= p.count; ++state)
@@ -380,6 +381,16 @@ TEST_F(SkinScrollBars, TheSchemaDrawsEachPieceInItsState)
     EXPECT_EQ(canvas.at(8, 191) & 0xFFFFFF, ScrollColour(1, 8));
     for (int y = 17; y < 183; y += 11)
         EXPECT_EQ(canvas.at(8, y) & 0xFFFFFF, ScrollColour(7, 4)) << y;
+
+    // Size boxes: the parent's static brush, and the skin's size box for a grip.
+    for (const DWORD style : {DWORD(SBS_SIZEBOX), DWORD(SBS_SIZEGRIP)}) {
+        HWND box = CreateWindowExW(0, L"ScrollBar", L"", WS_CHILD | WS_VISIBLE | style, 40, 10, 17, 17, window, nullptr,
+                                   nullptr, nullptr);
+        Canvas boxCanvas(17, 17);
+        SendMessageW(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(boxCanvas.dc()), PRF_CLIENT);
+        EXPECT_EQ(boxCanvas.at(8, 8) & 0xFFFFFF, style == SBS_SIZEGRIP ? ScrollColour(10, 1) : 0x0F0B0Au) << style;
+        DestroyWindow(box);
+    }
 }
 
 TEST_F(SkinScrollBars, TheControlsMessagesAndTheReplacedFunctions)
