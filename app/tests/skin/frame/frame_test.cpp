@@ -791,8 +791,7 @@ TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
     HWND client = log.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, frameWindow);
     HWND child = Skinned(WS_CHILD | WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 150, 100}, WS_EX_MDICHILD, client);
     // A fake MDI client: its active child is the one child.
-    log.answer = [client, child](HWND window, UINT message, WPARAM wParam,
-                                 LPARAM lParam) -> std::optional<LRESULT> {
+    log.answer = [client, child](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
         if (window == client && message == WM_MDIGETACTIVE)
             return reinterpret_cast<LRESULT>(child);
         return FrameRoutedDefault(window, message, wParam, lParam);
