@@ -201,9 +201,13 @@ int RunMenusPage(const PageContext& context)
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kMenusPageClass;
     RegisterClassW(&wc);
+    // The page's window is not skinned: the skinned frame draws no menu bar,
+    // so the window keeps the system's frame with its menu bar.
+    SKGetSkinManager()->SetSkinNewWindows(FALSE);
     HWND window =
         CreateWindowExW(0, kMenusPageClass, L"Tessel gallery: skin-menus", WS_OVERLAPPEDWINDOW, 20, 20, kMenusPageWidth,
                         kMenusPageHeight, nullptr, MenusPageMenuBar(), wc.hInstance, nullptr);
+    SKGetSkinManager()->SetSkinNewWindows(TRUE);
     if (!window) {
         std::fprintf(stderr, "ui-gallery: the page's window cannot be made\n");
         SKGetSkinManager()->LoadSkinFile(L"", L"");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -472,10 +473,15 @@ TEST_F(SkinFrame, HitTestingReportsOnlyTheSkinsButtons)
     // With the skin's close disabled, the system's own close position is caption.
     EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     frame->RefreshFrame();
+    // The system's own answer: the program's DefWindowProcW leads to the skin
+    // while its imports are redirected.
+    using DefaultProcedure = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+    auto redirected = reinterpret_cast<DefaultProcedure>(SKSkinApiHook()->GetSystemEntry(kSKApiDefWindowProcW));
+    DefaultProcedure systemDefault = redirected ? redirected : ::DefWindowProcW;
     int systemButtons = 0;
     for (int x = rect.left; x < rect.right; ++x) {
         const int y = rect.top + frame->GetBorders().top / 2;
-        const LRESULT standard = DefWindowProcW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        const LRESULT standard = systemDefault(window, WM_NCHITTEST, 0, MAKELPARAM(x, y));
         if (standard != HTCLOSE && standard != HTMAXBUTTON && standard != HTMINBUTTON)
             continue;
         if (frame->HitTestFrame(x, y))
