@@ -201,9 +201,11 @@ void CBrisk2_SearcherDlg::InitDialogTexts()
 
 void CBrisk2_SearcherDlg::LayoutByMode()
 {
-    // The layouts of the other modes come with those modes.
-    if (m_nDialogMode != 1)
+    // Modes 2 to 4 (ProfileMode.cpp); update mode's layout comes with that mode.
+    if (m_nDialogMode != 1) {
+        LayoutOptionModes();
         return;
+    }
     CRect desktop;
     ::GetClientRect(::GetDesktopWindow(), &desktop);
     MoveWindow(desktop.Width() / 2 - 359, desktop.Height() / 2 - 269, 719, 538);
