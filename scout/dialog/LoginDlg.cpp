@@ -157,7 +157,9 @@ HBRUSH CBrisk2_LoginDlg::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
         m_hCtlBrush = nullptr;
     }
     const int id = window ? window->GetDlgCtrlID() : 0;
-    const bool saveBox = ctlColor == CTLCOLOR_BTN && id == 1120;
+    // A check box asks for its colours as a static does: the Save ID box is
+    // white either way.
+    const bool saveBox = (ctlColor == CTLCOLOR_BTN || ctlColor == CTLCOLOR_STATIC) && id == 1120;
     const bool message = ctlColor == CTLCOLOR_STATIC && id == 1127;
     const bool label = ctlColor == CTLCOLOR_STATIC && (id == 1122 || id == 1121);
     if (!saveBox && !message && !label)

@@ -20,6 +20,7 @@
 #include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
 #include "support/ListDialog.h"
+#include "tessel/gdi.h"
 #include "tessel/ui.h"
 #include "testing/temp_folder.h"
 #include "win/globalmem.h"
@@ -329,6 +330,144 @@ TEST_F(LoginModes, WithoutALoginOrWithoutDevicesModeThreeOpensAtOnce)
         }});
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_EQ(dialog->GetResultCode(), 0);
+    }
+}
+
+// The login dialog on its own: what it shows, its keys, and what it writes
+// back (on OK only).
+class LoginDialog : public ListDialogTest {
+protected:
+    void TearDown() override
+    {
+        UseTestFontForAllFaces(true);
+        ListDialogTest::TearDown();
+    }
+    INT_PTR Run(CBrisk2_LoginDlg& login, std::vector<std::function<void()>> steps)
+    {
+        for (auto& step : steps)
+            RunWhenIdle(std::move(step));
+        return login.DoModal();
+    }
+    CString id = L"admin";
+    CString password = L"s3cret";
+    int saveId = 1;
+};
+
+TEST_F(LoginDialog, ItLaysItselfOutInPixelsCentredOnTheDesktopWithItsTexts)
+{
+    CBrisk2_LoginDlg login(&id, &password, &saveId, 1033);
+    Run(login, {[&] {
+            CRect desktop;
+            ::GetClientRect(::GetDesktopWindow(), &desktop);
+            CRect window;
+            login.GetWindowRect(&window);
+            EXPECT_EQ(window, CRect(desktop.Width() / 2 - 192, desktop.Height() / 2 - 139, desktop.Width() / 2 + 193,
+                                    desktop.Height() / 2 + 140));
+            struct Place {
+                int id;
+                CRect rect;
+                const wchar_t* text;
+            } places[] = {
+                {1127,
+                 {63, 24, 297, 88},
+                 L"In order to apply the new color profile, admin confirmation is required. "
+                 L"Please input log-in ID and password for certification."},
+                {1122, {57, 90, 140, 111}, L"ID"},
+                {1121, {57, 127, 140, 148}, L"Password"},
+                {1047, {151, 90, 297, 111}, L"admin"},
+                {1119, {151, 127, 297, 148}, L"s3cret"},
+                {1120, {151, 164, 385, 185}, L"Save ID"},
+                {1006, {193, 217, 275, 244}, L"OK"},
+                {1011, {280, 217, 362, 244}, L"Cancel"},
+            };
+            for (const Place& place : places) {
+                SCOPED_TRACE(place.id);
+                CRect rect;
+                login.GetDlgItem(place.id)->GetWindowRect(&rect);
+                login.ScreenToClient(&rect);
+                EXPECT_EQ(rect, place.rect);
+                EXPECT_EQ(LoginText(&login, place.id), place.text);
+            }
+            EXPECT_EQ(login.m_checkSaveId.GetCheck(), 1);
+            EXPECT_TRUE(login.m_editPassword.GetStyle() & ES_PASSWORD);
+            EXPECT_FALSE(login.m_editId.GetStyle() & ES_PASSWORD);
+            EXPECT_EQ(login.m_editId.m_bOwnerText, 1);
+            EXPECT_EQ(login.m_editPassword.m_bOwnerText, 1);
+            login.EndDialog(IDCANCEL);
+        }});
+}
+
+TEST_F(LoginDialog, EnterAndCtrlCloseNothingEscCancelsAndOkWritesTheThreeVariables)
+{
+    // Enter, F1 and Ctrl+V: the dialog stays, the fields as they were.
+    {
+        CBrisk2_LoginDlg login(&id, &password, &saveId, 1033);
+        const INT_PTR result = Run(login, {[&] {
+                                               login.m_editPassword.SetFocus();
+                                               InjectKeyPress(VK_RETURN);
+                                               InjectKeyPress(VK_F1);
+                                               InjectKey(VK_CONTROL, true);
+                                               InjectKeyPress('V');
+                                               InjectKeyPress('X');
+                                               InjectKey(VK_CONTROL, false);
+                                           },
+                                           [&] {
+                                               EXPECT_TRUE(login.IsWindowVisible());
+                                               EXPECT_EQ(LoginText(&login, 1119), L"s3cret");
+                                               MSG enter{login.m_editId.m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+                                               login.PreTranslateMessage(&enter);
+                                               EXPECT_EQ(enter.wParam, 1u) << "Enter becomes a key of no button";
+                                               // Typed characters, each drawn as one password character.
+                                               login.m_editPassword.SetWindowText(L"");
+                                               InjectText(L"abc");
+                                           },
+                                           [&] {
+                                               login.m_editPassword.UpdateWindow();
+                                               EXPECT_EQ(LoginText(&login, 1119), L"abc");
+                                               login.m_editPassword.Invalidate();
+                                               login.m_editPassword.UpdateWindow();
+                                               EXPECT_EQ(login.m_editPassword.m_strText,
+                                                         CString(login.m_editPassword.GetPasswordChar(), 3));
+                                               login.m_checkSaveId.SetCheck(0);
+                                               InjectKeyPress(VK_ESCAPE);
+                                           }});
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(password, L"s3cret") << "Esc writes nothing back";
+        EXPECT_EQ(saveId, 1);
+    }
+    // OK: the texts as typed (empty allowed) and the box's state.
+    {
+        saveId = 0;
+        CBrisk2_LoginDlg login(&id, &password, &saveId, 1033);
+        const INT_PTR result = Run(login, {[&] {
+                                       EXPECT_EQ(LoginText(&login, 1047), L"") << "not saved: the fields start empty";
+                                       login.SetDlgItemText(1047, L" root ");
+                                       login.m_checkSaveId.SetCheck(1);
+                                       login.m_btnOk.SendMessage(BM_CLICK);
+                                   }});
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(id, L" root ");
+        EXPECT_EQ(password, L"");
+        EXPECT_EQ(saveId, 1);
+    }
+}
+
+TEST_F(LoginDialog, Pictures)
+{
+    for (bool testFont : {true, false}) {
+        UseTestFontForAllFaces(testFont);
+        CBrisk2_LoginDlg login(&id, &password, &saveId, 1033);
+        Run(login, {[&] {
+                login.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                CRect client;
+                login.GetClientRect(&client);
+                if (testFont)
+                    ExpectGolden(login.m_hWnd, TESSEL_GOLDEN_DIR, "login_dialog", client);
+                else
+                    ExpectGolden(login.m_hWnd, TESSEL_GOLDEN_DIR, "login_dialog_dejavu", client, 48,
+                                 client.Width() * client.Height() / 100);
+                login.EndDialog(IDCANCEL);
+            }});
     }
 }
 
