@@ -428,7 +428,8 @@ HBRUSH CBrisk2_SearcherDlg::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
     if (id == 9016) {
         fill = RGB(245, 245, 245);
         dc->SetBkMode(TRANSPARENT);
-    } else if (ctlColor == CTLCOLOR_BTN && (id == 1109 || id == 1110)) {
+    } else if ((ctlColor == CTLCOLOR_BTN || ctlColor == CTLCOLOR_STATIC) && (id == 1109 || id == 1110)) {
+        // Radio buttons ask for their colours as statics do: white either way.
         fill = RGB(255, 255, 255);
         dc->SetBkMode(TRANSPARENT);
         dc->SetBkColor(fill);

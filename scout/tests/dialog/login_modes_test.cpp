@@ -56,8 +56,8 @@ std::wstring LoginOptions(int mode, const std::wstring& devices, const std::wstr
 std::wstring NetworkDevice(const std::wstring& name, const std::wstring& address, const std::wstring& model)
 {
     return L"<device><devicename>" + name + L"</devicename><modelname>" + model + L"</modelname><ipaddress>" + address +
-           L"</ipaddress><iotype>Network</iotype><column1>" + name + L"</column1><column2>" + address +
-           L"</column2></device>";
+           L"</ipaddress><iotype>Network</iotype><column1>" + model + L"</column1><column2>" + name +
+           L"</column2><column3>" + address + L"</column3><column4>Floor 2</column4></device>";
 }
 
 class LoginModes : public ListDialogTest {
@@ -331,6 +331,266 @@ TEST_F(LoginModes, WithoutALoginOrWithoutDevicesModeThreeOpensAtOnce)
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_EQ(dialog->GetResultCode(), 0);
     }
+}
+
+CRect LoginClientRect(CWnd& dialog, int id)
+{
+    CRect rect;
+    dialog.GetDlgItem(id)->GetWindowRect(&rect);
+    dialog.ScreenToClient(&rect);
+    return rect;
+}
+
+TEST_F(LoginModes, ModeTwoListsTheOptionDevicesWithTheirStatus)
+{
+    // A: the printer the document names; B: a printer of another model
+    // than the document says; C: an address where nothing answers.
+    network = std::make_unique<tessel::harness::TestNetwork>();
+    std::string why;
+    std::vector<std::wstring> addresses;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    for (const char* model : std::initializer_list<const char*>{"LX-4200", "LX-9000", nullptr}) {
+        tessel::harness::TestHost* host = network->AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        addresses.emplace_back(host->IPv4().begin(), host->IPv4().end());
+        if (!model)
+            continue;
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(
+            *sims.back(),
+            {"--snmp", "--community", "public", "--device-id", std::string("MFG:Halvern;MDL:") + model + ";CMD:PJL;"},
+            host));
+    }
+    auto dialog = Make(LoginOptions(2, NetworkDevice(L"A", addresses[0], L"LX-4200") +
+                                           NetworkDevice(L"B", addresses[1], L"LX-4200") +
+                                           NetworkDevice(L"C", addresses[2], L"LX-4200")));
+    RunTicking(*dialog, {[&] {
+        CString caption;
+        dialog->GetWindowText(caption);
+        EXPECT_EQ(caption, L"Delete Device");
+        ASSERT_EQ(dialog->m_pListItems->size(), 3u);
+        struct Row {
+            const wchar_t* name;
+            int statuscode;
+            const wchar_t* message;
+        } rows[] = {
+            {L"C", 1, L"Printer is not operating \r\nCheck printer connection status."},
+            {L"B", 2, L"Printer value was changed \r\nCheck printer connection status."},
+            {L"A", 0, L""},
+        };
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const PrinterInfo& record = (*dialog->m_pListItems)[i];
+            EXPECT_EQ(record.devicename, rows[i].name);
+            EXPECT_EQ(record.statuscode, rows[i].statuscode);
+            EXPECT_EQ(record.statusmessage, rows[i].message);
+            EXPECT_EQ(dialog->m_listCtrl.GetItemText(static_cast<int>(i), 2), rows[i].name);
+            EXPECT_FALSE(dialog->m_listCtrl.GetCheck(static_cast<int>(i)));
+        }
+        ASSERT_EQ(dialog->m_printerList.size(), 3u);
+        EXPECT_EQ(dialog->m_printerList[0].devicename, L"A");
+        EXPECT_EQ(dialog->m_printerList[2].devicename, L"C");
+
+        // The layout: window, buttons, what is shown.
+        CRect window;
+        dialog->GetWindowRect(&window);
+        EXPECT_EQ(window.Size(), CSize(709, 446));
+        EXPECT_EQ(LoginClientRect(*dialog, 9002), CRect(515, 381, 597, 408));
+        EXPECT_EQ(LoginClientRect(*dialog, 1012), CRect(602, 381, 684, 408));
+        for (int id : {9002, 1012, 9006})
+            EXPECT_TRUE(dialog->GetDlgItem(id)->IsWindowVisible()) << id;
+        for (int id : {9005, 1109, 1110, 1113, 1114, 1006, 1112, 1027, 1014, 1011, 1013, 1007, 9001})
+            EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowVisible()) << id;
+        // The default columns are wider than the list: the taller list;
+        // narrower columns give the other place.
+        EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 24, 683, 344));
+        dialog->m_listCtrl.SetColumnWidth(1, 100);
+        dialog->AdjustListLayout();
+        EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 32, 683, 335));
+        dialog->m_listCtrl.SetColumnWidth(1, 190);
+        dialog->AdjustListLayout();
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect client;
+        dialog->GetClientRect(&client);
+        ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode2", client);
+        dialog->EndDialog(IDCANCEL);
+    }});
+    for (auto& child : sims)
+        child.reset();
+}
+
+TEST_F(LoginModes, TheProfilePanelItsOptionsAdvanceAndEnter)
+{
+    struct Case {
+        int mode;
+        int openedCts;
+        int option;
+        bool initEnabled;
+        bool updateEnabled;
+    } cases[] = {
+        {3, 0, 1, true, true},
+        {3, 1, 1, false, true},
+        {4, 0, 0, true, false},
+        {4, 1, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.openedCts);
+        auto dialog =
+            Make(LoginOptions(c.mode, L"", L"<isopenedcts>" + std::to_wstring(c.openedCts) + L"</isopenedcts>"));
+        Run(*dialog, {[&] {
+            CString caption;
+            dialog->GetWindowText(caption);
+            EXPECT_EQ(caption, L"Save profile to printer");
+            CRect window;
+            dialog->GetWindowRect(&window);
+            EXPECT_EQ(window.Size(), CSize(386, 238));
+            EXPECT_EQ(dialog->m_nProfileOption, c.option);
+            EXPECT_EQ(dialog->m_btnProfileInit.GetCheck(), c.option == 0 ? 1 : 0);
+            EXPECT_EQ(dialog->m_btnProfileUpdate.GetCheck(), c.option == 1 ? 1 : 0);
+            EXPECT_EQ(dialog->m_btnProfileInit.IsWindowEnabled() != 0, c.initEnabled);
+            EXPECT_EQ(dialog->m_staticProfileInit.IsWindowEnabled() != 0, c.initEnabled);
+            EXPECT_EQ(dialog->m_btnProfileUpdate.IsWindowEnabled() != 0, c.updateEnabled);
+            EXPECT_EQ(dialog->m_staticProfileUpdate.IsWindowEnabled() != 0, c.updateEnabled);
+            EXPECT_EQ(LoginClientRect(*dialog, 1109), CRect(24, 18, 362, 40));
+            EXPECT_EQ(LoginClientRect(*dialog, 1114), CRect(41, 121, 355, 141));
+            EXPECT_EQ(LoginClientRect(*dialog, 1006), CRect(24, 174, 106, 201));
+            EXPECT_EQ(LoginClientRect(*dialog, 1112), CRect(193, 174, 275, 201));
+            EXPECT_EQ(LoginClientRect(*dialog, 1027), CRect(280, 174, 362, 201));
+            EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 416, 691, 633));
+            EXPECT_EQ(LoginClientRect(*dialog, 9001), CRect(179, 682, 261, 709));
+            EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+            for (int id : {9005, 9002, 1007})
+                EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowVisible()) << id;
+
+            // Enter is swallowed while the search area is closed and
+            // presses nothing.
+            MSG enter{dialog->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+            EXPECT_TRUE(dialog->PreTranslateMessage(&enter));
+            EXPECT_EQ(enter.wParam, static_cast<WPARAM>(VK_RETURN));
+            EXPECT_EQ(dialog->m_nSearchState, dialog->m_nSearchMode);
+
+            // Advance opens the search area and closes it again.
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+            CRect open;
+            dialog->GetWindowRect(&open);
+            EXPECT_EQ(open, CRect(window.left, window.top, window.right + 333, window.bottom + 508));
+            EXPECT_EQ(dialog->m_bSearchAreaOpen, 1);
+            EXPECT_EQ(LoginText(dialog.get(), 1006), L"Close");
+            EXPECT_FALSE(dialog->m_btnSave2.IsWindowVisible());
+            EXPECT_FALSE(dialog->m_btnCancel2.IsWindowVisible());
+            if (c.mode == 3 && c.openedCts == 0) {
+                dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                CRect client;
+                dialog->GetClientRect(&client);
+                ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode3_advanced", client);
+            }
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+            CRect closed;
+            dialog->GetWindowRect(&closed);
+            EXPECT_EQ(closed, window);
+            EXPECT_EQ(LoginText(dialog.get(), 1006), L"Advance");
+            EXPECT_TRUE(dialog->m_btnSave2.IsWindowVisible());
+            EXPECT_TRUE(dialog->m_btnCancel2.IsWindowVisible());
+            if (c.mode == 3 && c.openedCts == 0) {
+                dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                CRect client;
+                dialog->GetClientRect(&client);
+                ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode3", client);
+            }
+            // The second Cancel closes with an empty document.
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1027, BN_CLICKED), 0);
+        }});
+        EXPECT_EQ(dialog->GetResultCode(), 0);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(out))).find(L"<device>"), std::wstring::npos);
+        GlobalUnlock(out);
+        GlobalFree(out);
+        out = nullptr;
+    }
+}
+
+TEST_F(LoginModes, TheLoginButtonLogsTheFirstSelectedRowIn)
+{
+    const std::wstring printer = StartWebLoginPrinter();
+    ASSERT_FALSE(printer.empty());
+    SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
+    // Opened without a login step (no device), the rows come as a search
+    // lists them.
+    auto dialog = Make(LoginOptions(3, L""));
+    auto addRow = [&](const wchar_t* name, const std::wstring& address, int loggedin) {
+        PrinterInfo record;
+        record.devicename = name;
+        record.ipaddress = address.c_str();
+        record.iotype = L"Network";
+        record.column1 = name;
+        record.loggedin = loggedin;
+        int index = -1;
+        dialog->InputPrinterInfo(&record, &index, 0, 0, 1);
+    };
+    int typed = 0;
+    const wchar_t* password = L"wrong";
+    auto answerLogin = [&] {
+        RunWhenIdle([&] {
+            CBrisk2_LoginDlg* login = OpenLogin();
+            ASSERT_NE(login, nullptr);
+            ++typed;
+            EXPECT_EQ(LoginText(login, 1047), L"") << "always fresh fields";
+            login->SetDlgItemText(1047, L"admin");
+            login->SetDlgItemText(1119, password);
+            login->SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+        });
+    };
+    RunTicking(*dialog, {[&] {
+        // Nothing selected: the message, no login.
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, L"Please check device.");
+        ClearMessageBoxes();
+
+        addRow(L"Web", printer, 0);
+        dialog->m_listCtrl.SelectItem(0, true);
+        dialog->UpdateSelButtonState(-1);
+        EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
+        // While a search runs the button stays as it is.
+        dialog->m_bIdle = 0;
+        dialog->m_btnLogin.EnableWindow(FALSE);
+        dialog->UpdateSelButtonState(-1);
+        EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+        dialog->m_bIdle = 1;
+        dialog->UpdateSelButtonState(-1);
+
+        // A wrong login: the failure box, still not logged in.
+        answerLogin();
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
+        EXPECT_EQ(typed, 1);
+        EXPECT_EQ((*dialog->m_pListItems)[0].loggedin, 0);
+        EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
+        ASSERT_EQ(MessageBoxes().size(), 1u);
+        EXPECT_EQ(MessageBoxes()[0].text, L"Authentication failed.");
+        ClearMessageBoxes();
+        // The right one: logged in, the button disabled.
+        password = L"s3cret";
+        answerLogin();
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
+        EXPECT_EQ(typed, 2);
+        EXPECT_EQ((*dialog->m_pListItems)[0].loggedin, 1);
+        EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+        EXPECT_TRUE(MessageBoxes().empty());
+        dialog->UpdateSelButtonState(-1);
+        EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+
+        // Nothing answers at this address: it counts as logged in, no dialog.
+        addRow(L"Silent", L"10.255.255.1", 0);
+        dialog->m_listCtrl.SelectItem(1, false);
+        dialog->m_listCtrl.SelectItem(0, true);
+        dialog->UpdateSelButtonState(-1);
+        EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
+        EXPECT_EQ(typed, 2);
+        EXPECT_EQ((*dialog->m_pListItems)[0].loggedin, 1);
+        EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+        dialog->EndDialog(IDCANCEL);
+    }});
 }
 
 // The login dialog on its own: what it shows, its keys, and what it writes
