@@ -215,6 +215,9 @@ public:
     void UpdateSelButtonState(int row);
     // The layouts of modes 2, 3 and 4 (none for other modes).
     void LayoutOptionModes();
+    // The window's place on the desktop in modes 2, 3 and 4 (false in the
+    // other modes).
+    bool OptionModeWindow(CRect* place) const;
     // The computer's own first IPv4 address; empty when it has none.
     CString GetLocalIPAddress();
 

@@ -27,14 +27,28 @@ void ProfileShow(CWnd& dialog, std::initializer_list<int> ids, int show)
 
 }  // namespace
 
-void CBrisk2_SearcherDlg::LayoutOptionModes()
+bool CBrisk2_SearcherDlg::OptionModeWindow(CRect* place) const
 {
     CRect desktop;
     ::GetClientRect(::GetDesktopWindow(), &desktop);
     const int w = desktop.Width() / 2;
     const int h = desktop.Height() / 2;
+    if (m_nDialogMode == 2)
+        *place = CRect(CPoint(w - 354, h - 223), CSize(709, 446));
+    else if (m_nDialogMode == 3 || m_nDialogMode == 4)
+        *place = CRect(CPoint(w - 359, h - 373), CSize(386, 238));
+    else
+        return false;
+    return true;
+}
+
+void CBrisk2_SearcherDlg::LayoutOptionModes()
+{
+    CRect place;
+    if (!OptionModeWindow(&place))
+        return;
+    MoveWindow(&place);
     if (m_nDialogMode == 2) {
-        MoveWindow(w - 354, h - 223, 709, 446);
         ProfileShow(*this, {9005, 1109, 1110, 1113, 1114, 1006, 1112, 1027, 1061, 1062, 1063, 1014, 1011, 1013},
                     SW_HIDE);
         ProfileShow(*this, {9002, 1012, 9006}, SW_SHOW);
@@ -43,10 +57,7 @@ void CBrisk2_SearcherDlg::LayoutOptionModes()
         m_btnSelDelete.MoveWindow(515, 381, kProfileButtonWidth, kProfileButtonHeight);
         return;
     }
-    if (m_nDialogMode != 3 && m_nDialogMode != 4)
-        return;
     const int y0 = kProfileAreaTop;
-    MoveWindow(w - 359, h - 373, 386, 238);
     ProfileShow(*this, {9005, 9002, 1007}, SW_HIDE);
     ProfileShow(*this, {1109, 1110, 1113, 1114, 1006, 1112, 1027, 9001, 1008, 1012, 9006}, SW_SHOW);
     m_btnLogin.EnableWindow(FALSE);

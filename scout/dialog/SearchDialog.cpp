@@ -130,9 +130,12 @@ BOOL CBrisk2_SearcherDlg::OnInitDialog()
         CRect after;
         GetClientRect(&after);
         const int growth = before.Height() - after.Height();
+        CRect place;
         if (m_nDialogMode == 5)
             MoveWindow(desktop.Width() / 2 - kUpdateHalfWidth, desktop.Height() / 2 - kUpdateHalfHeight, kUpdateWidth,
                        kUpdateHeight + growth);
+        else if (OptionModeWindow(&place))
+            MoveWindow(place.left, place.top, place.Width(), place.Height() + growth);
         else
             MoveWindow(desktop.Width() / 2 - kStartHalfWidth, desktop.Height() / 2 - kStartHalfHeight, kStartWidth,
                        kStartHeight + growth);

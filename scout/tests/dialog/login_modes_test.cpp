@@ -593,6 +593,31 @@ TEST_F(LoginModes, TheLoginButtonLogsTheFirstSelectedRowIn)
     }});
 }
 
+// A host's handler that tells the dialog nothing back.
+class QuietHost : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL, HGLOBAL*) override { return 1; }
+    int OnControlEvent(const wchar_t*, HGLOBAL, const wchar_t*, int*) override { return 2; }
+};
+
+TEST_F(LoginModes, WithAHostHandlerTheWindowKeepsItsModesSize)
+{
+    // The host is told the window and may restyle it: the window is placed
+    // again, at its mode's size (not mode 1's).
+    QuietHost host;
+    for (int mode : {2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        optionText = LoginOptions(mode, L"");
+        CBrisk2_SearcherDlg dialog(nullptr, "EN", &out, nullptr, optionText.c_str(), nullptr, &host);
+        Run(dialog, {[&] {
+                CRect window;
+                dialog.GetWindowRect(&window);
+                EXPECT_EQ(window.Size(), mode == 2 ? CSize(709, 446) : CSize(386, 238));
+                dialog.EndDialog(IDCANCEL);
+            }});
+    }
+}
+
 // The login dialog on its own: what it shows, its keys, and what it writes
 // back (on OK only).
 class LoginDialog : public ListDialogTest {
