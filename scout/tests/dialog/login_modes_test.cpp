@@ -15,6 +15,7 @@
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/LoginDlg.h"
+#include "scout/dialog/NoticePopup.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/TempRegistry.h"
@@ -616,6 +617,140 @@ TEST_F(LoginModes, WithAHostHandlerTheWindowKeepsItsModesSize)
                 dialog.EndDialog(IDCANCEL);
             }});
     }
+}
+
+TEST_F(LoginModes, ModeTwoShowsTheNoticeUnderAHoveredRowWithAProblem)
+{
+    auto dialog = Make(LoginOptions(2, L""));
+    // Rows as the option list puts them in: 16 records, every third with an
+    // error, the one after it with a warning.
+    auto fill = [&] {
+        for (int i = 15; i >= 0; --i) {
+            PrinterInfo record = Record(i, L"Ready", i % 3 == 0 ? 1 : i % 3 == 1 ? 2 : 0);
+            record.statusmessage = i % 3 == 0 ? L"Printer is not operating" : L"Printer value was changed";
+            int index = -1;
+            dialog->InputPrinterInfo(&record, &index, 1, 0, 1);
+        }
+    };
+    CBrisk2_ToolTipDlg* notice = nullptr;
+    CRect list;
+    // The middle of row `row` in the list's client area.
+    auto rowPoint = [&](int row, int x = 300) {
+        CRect bounds;
+        dialog->m_listCtrl.GetItemRect(row, &bounds, LVIR_BOUNDS);
+        return POINT{x, bounds.top + bounds.Height() / 2};
+    };
+    auto hover = [&](int row, int x = 300) {
+        MoveTo(dialog->m_listCtrl.m_hWnd, rowPoint(row, x));
+        ProcessPendingMessages();
+        Wait(5);
+        ProcessPendingMessages();
+    };
+    auto shown = [&] { return notice->IsWindowVisible() != FALSE; };
+    RunTicking(*dialog,
+               {[&] {
+                    fill();
+                    notice = dialog->m_listCtrl.m_pToolTip;
+                    ASSERT_NE(notice, nullptr) << "made with the list's window";
+                    EXPECT_FALSE(shown());
+                    dialog->m_listCtrl.GetWindowRect(&list);
+                    hover(0);
+                },
+                [&] {
+                    // The 150 ms have passed (the clock ticks on): under row 0.
+                    Wait(200);
+                    ProcessPendingMessages();
+                    ASSERT_TRUE(shown());
+                    CRect rect;
+                    notice->GetWindowRect(&rect);
+                    EXPECT_EQ(rect, CRect(list.left + 24, list.top + 38, list.left + 24 + 342, list.top + 38 + 90));
+                    EXPECT_EQ(notice->m_nState, 1);
+                    EXPECT_EQ(notice->m_nKind, 3);
+                    EXPECT_NE(::GetActiveWindow(), notice->m_hWnd) << "shown without activation";
+                    CString text;
+                    notice->m_staticText.GetWindowText(text);
+                    EXPECT_EQ(text, L"Printer is not operating");
+                    // A move within the row leaves it shown.
+                    hover(0, 200);
+                    EXPECT_TRUE(shown());
+                    // Its close button.
+                    notice->SendMessage(WM_COMMAND, MAKEWPARAM(5000, BN_CLICKED), 0);
+                    EXPECT_FALSE(shown());
+                    // Row 1 (a warning, an odd row).
+                    hover(1);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    EXPECT_TRUE(shown());
+                    EXPECT_EQ(notice->m_nState, 2);
+                    EXPECT_EQ(notice->m_nKind, 4);
+                    // Up hides it.
+                    MSG up{dialog->m_listCtrl.m_hWnd, WM_KEYDOWN, VK_UP, 0, 0, {0, 0}};
+                    dialog->PreTranslateMessage(&up);
+                    EXPECT_FALSE(shown());
+                    // A row without a problem: none.
+                    hover(2);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    EXPECT_FALSE(shown());
+                    // The wheel hides it.
+                    hover(3);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    EXPECT_TRUE(shown());
+                    dialog->m_listCtrl.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+                    EXPECT_FALSE(shown());
+                    dialog->m_listCtrl.EnsureVisible(0, FALSE);
+                    ProcessPendingMessages();
+                    // Moving the dialog hides it.
+                    hover(0);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    EXPECT_TRUE(shown());
+                    CRect window;
+                    dialog->GetWindowRect(&window);
+                    dialog->SetWindowPos(nullptr, window.left + 1, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                    EXPECT_FALSE(shown());
+                    dialog->SetWindowPos(nullptr, window.left, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                    dialog->m_listCtrl.GetWindowRect(&list);
+                },
+                [&] {
+                    // Scrolled by five rows: the notice of the sixth visible row.
+                    dialog->m_listCtrl.Scroll(CSize(0, 5 * 28));
+                    ProcessPendingMessages();
+                    const int top = dialog->m_listCtrl.GetTopIndex();
+                    EXPECT_EQ(top, 5);
+                    hover(top + 5);  // the sixth visible row
+                    Wait(200);
+                    ProcessPendingMessages();
+                    ASSERT_TRUE(shown());
+                    CRect rect;
+                    notice->GetWindowRect(&rect);
+                    EXPECT_EQ(rect.top, list.top + 38 + 28 * 5);
+                    dialog->m_listCtrl.Scroll(CSize(0, -5 * 28));
+                    hover(0);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    ASSERT_TRUE(shown());
+                    notice->UpdateWindow();
+                    CRect client;
+                    notice->GetClientRect(&client);
+                    ExpectGolden(notice->m_hWnd, TESSEL_GOLDEN_DIR, "notice_error", client);
+                    // A move below the notch hides it.
+                    notice->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 40));
+                    EXPECT_FALSE(shown());
+                    // The close button's frames: normal, pressed, hover, disabled.
+                    CBrisk2_HoverButton& close = notice->m_btnClose;
+                    EXPECT_EQ(close.m_sizeFrame, CSize(10, 10));
+                    EXPECT_EQ(close.FrameFor(0), 0);
+                    EXPECT_EQ(close.FrameFor(ODS_SELECTED), 1);
+                    close.m_bHover = 1;
+                    EXPECT_EQ(close.FrameFor(0), 2);
+                    close.EnableWindow(FALSE);
+                    EXPECT_EQ(close.FrameFor(ODS_SELECTED), 3);
+                    close.EnableWindow(TRUE);
+                    close.m_bHover = 0;
+                },
+                [&] { dialog->EndDialog(IDCANCEL); }});
 }
 
 // The login dialog on its own: what it shows, its keys, and what it writes
