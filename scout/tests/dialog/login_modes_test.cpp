@@ -549,6 +549,9 @@ TEST_F(LoginModes, TheLoginButtonLogsTheFirstSelectedRowIn)
         ClearMessageBoxes();
 
         addRow(L"Web", printer, 0);
+        // Not logged in: its check does not stay.
+        dialog->m_listCtrl.SetItemCheck(0, true);
+        EXPECT_FALSE(dialog->m_listCtrl.GetCheck(0));
         dialog->m_listCtrl.SelectItem(0, true);
         dialog->UpdateSelButtonState(-1);
         EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
@@ -749,6 +752,33 @@ TEST_F(LoginModes, ModeTwoShowsTheNoticeUnderAHoveredRowWithAProblem)
                     EXPECT_EQ(close.FrameFor(ODS_SELECTED), 3);
                     close.EnableWindow(TRUE);
                     close.m_bHover = 0;
+                    // The balloon by the row's parity and selection, the icon by
+                    // the state (none but for errors and warnings).
+                    struct Look {
+                        int kind;
+                        int selected;
+                        int state;
+                        COLORREF outside;
+                        bool icon;
+                    } looks[] = {
+                        {3, 0, 1, RGB(255, 255, 255), true},  {4, 0, 2, RGB(245, 245, 245), true},
+                        {3, 1, 2, RGB(214, 227, 235), true},  {4, 1, 1, RGB(214, 227, 235), true},
+                        {3, 0, 0, RGB(255, 255, 255), false}, {4, 0, 4, RGB(245, 245, 245), false},
+                    };
+                    for (const Look& look : looks) {
+                        SCOPED_TRACE(testing::Message() << look.kind << look.selected << look.state);
+                        notice->SetKind(look.kind);
+                        notice->SetState(look.state);
+                        notice->LoadBitmaps(look.selected);
+                        ASSERT_NE(notice->m_hBackground, nullptr);
+                        HDC dc = CreateCompatibleDC(nullptr);
+                        HGDIOBJ previous = SelectObject(dc, notice->m_hBackground);
+                        EXPECT_EQ(GetPixel(dc, 0, 0), look.outside);
+                        EXPECT_EQ(GetPixel(dc, 100, 40), RGB(249, 249, 249)) << "the balloon's inside";
+                        SelectObject(dc, previous);
+                        DeleteDC(dc);
+                        EXPECT_EQ(notice->m_hIcon != nullptr, look.icon);
+                    }
                 },
                 [&] { dialog->EndDialog(IDCANCEL); }});
 }
