@@ -728,8 +728,10 @@ void CCheckListCtrl::OnTimer(UINT_PTR id)
         m_pToolTip->SetTopIndex(GetScrollPos(SB_VERT));
         m_pToolTip->Relayout(row);
         if (m_nTipRow == row && m_bHover == 1) {
-            // Shown without taking the activation: the dialog stays active.
-            m_pToolTip->ShowWindow(SW_SHOWNOACTIVATE);
+            // Shown without taking the activation (the dialog stays active),
+            // above the dialog it belongs to.
+            ::SetWindowPos(m_pToolTip->m_hWnd, HWND_TOP, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
             if (CWnd* parent = GetParent())
                 parent->SetActiveWindow();
         }

@@ -738,6 +738,29 @@ TEST_F(LoginModes, ModeTwoShowsTheNoticeUnderAHoveredRowWithAProblem)
                     CRect client;
                     notice->GetClientRect(&client);
                     ExpectGolden(notice->m_hWnd, TESSEL_GOLDEN_DIR, "notice_error", client);
+                    // The dialog as the screen shows it, with the notice over its list.
+                    dialog->RedrawWindow(nullptr, nullptr,
+                                         RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    notice->RedrawWindow(nullptr, nullptr,
+                                         RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    CRect window;
+                    dialog->GetWindowRect(&window);
+                    HBITMAP screen = SnapshotScreen();
+                    HDC screenDc = CreateCompatibleDC(nullptr);
+                    HDC pictureDc = CreateCompatibleDC(nullptr);
+                    HGDIOBJ oldScreen = SelectObject(screenDc, screen);
+                    HBITMAP picture = CreateCompatibleBitmap(screenDc, window.Width(), window.Height());
+                    HGDIOBJ oldPicture = SelectObject(pictureDc, picture);
+                    BitBlt(pictureDc, 0, 0, window.Width(), window.Height(), screenDc, window.left, window.top,
+                           SRCCOPY);
+                    SelectObject(pictureDc, oldPicture);
+                    SelectObject(screenDc, oldScreen);
+                    DeleteDC(pictureDc);
+                    DeleteDC(screenDc);
+                    ExpectGoldenPicture(picture, TESSEL_GOLDEN_DIR, "dialog_mode2_notice",
+                                        CRect(0, 0, window.Width(), window.Height()));
+                    DeleteObject(picture);
+                    DeleteObject(screen);
                     // A move below the notch hides it.
                     notice->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 40));
                     EXPECT_FALSE(shown());
