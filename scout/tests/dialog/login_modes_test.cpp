@@ -16,6 +16,7 @@
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/LoginDlg.h"
 #include "scout/dialog/NoticePopup.h"
+#include "scout/service/ScoutDlg.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/TempRegistry.h"
@@ -247,6 +248,25 @@ TEST_F(LoginModes, ModeThreeLogsTheTopDeviceInAsItStartsOrClosesWithTheRefusal)
         GlobalUnlock(out);
         GlobalFree(out);
         out = nullptr;
+        ClearMessageBoxes();
+    }
+    // The same through the export: its result is the code, the document empty.
+    {
+        optionText = LoginOptions(3, devices, saved + L"<login_issavedid>1</login_issavedid>");
+        RunWhenIdle([] {
+            CBrisk2_LoginDlg* login = OpenLogin();
+            ASSERT_NE(login, nullptr);
+            login->SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+        });
+        int modal = 0;
+        EXPECT_EQ(GetDeviceList_LCode(nullptr, "EN", optionText.c_str(), &modal, &out, nullptr), 1323);
+        EXPECT_EQ(modal, IDCANCEL);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(GlobalLock(out))).find(L"<device>"), std::wstring::npos);
+        GlobalUnlock(out);
+        GlobalFree(out);
+        out = nullptr;
+        EXPECT_EQ(LoginThreadCount(), threads);
         ClearMessageBoxes();
     }
     // Cancel: closed, no code.
