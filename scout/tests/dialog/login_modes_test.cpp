@@ -562,59 +562,70 @@ TEST_F(LoginModes, TheLoginButtonLogsTheFirstSelectedRowIn)
         });
     };
     RunTicking(*dialog, {[&] {
-        // Nothing selected: the message, no login.
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
-        ASSERT_EQ(MessageBoxes().size(), 1u);
-        EXPECT_EQ(MessageBoxes()[0].text, L"Please check device.");
-        ClearMessageBoxes();
+                             // Nothing selected: the message, no login.
+                             dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
+                             ASSERT_EQ(MessageBoxes().size(), 1u);
+                             EXPECT_EQ(MessageBoxes()[0].text, L"Please check device.");
+                             ClearMessageBoxes();
 
-        addRow(L"Web", printer, 0);
-        // Not logged in: its check does not stay.
-        dialog->m_listCtrl.SetItemCheck(0, true);
-        EXPECT_FALSE(dialog->m_listCtrl.GetCheck(0));
-        dialog->m_listCtrl.SelectItem(0, true);
-        dialog->UpdateSelButtonState(-1);
-        EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
-        // While a search runs the button stays as it is.
-        dialog->m_bIdle = 0;
-        dialog->m_btnLogin.EnableWindow(FALSE);
-        dialog->UpdateSelButtonState(-1);
-        EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
-        dialog->m_bIdle = 1;
-        dialog->UpdateSelButtonState(-1);
+                             addRow(L"Web", printer, 0);
+                             // Not logged in: its check does not stay.
+                             dialog->m_listCtrl.SetItemCheck(0, true);
+                             EXPECT_FALSE(dialog->m_listCtrl.GetCheck(0));
+                             // A click on the row (the list shows once the search area is open)
+                             // selects it and sets the button from its record.
+                             dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+                             dialog->UpdateWindow();
+                             CRect bounds;
+                             dialog->m_listCtrl.GetItemRect(0, &bounds, LVIR_BOUNDS);
+                             Click(dialog->m_listCtrl.m_hWnd, POINT{300, bounds.top + 5});
+                         },
+                         [&] {
+                             EXPECT_TRUE(dialog->m_listCtrl.IsItemSelected(0));
+                             EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
+                             dialog->m_listCtrl.SelectItem(0, true);
+                             dialog->UpdateSelButtonState(-1);
+                             EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
+                             // While a search runs the button stays as it is.
+                             dialog->m_bIdle = 0;
+                             dialog->m_btnLogin.EnableWindow(FALSE);
+                             dialog->UpdateSelButtonState(-1);
+                             EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+                             dialog->m_bIdle = 1;
+                             dialog->UpdateSelButtonState(-1);
 
-        // A wrong login: the failure box, still not logged in.
-        answerLogin();
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
-        EXPECT_EQ(typed, 1);
-        EXPECT_EQ((*dialog->m_pListItems)[0].loggedin, 0);
-        EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
-        ASSERT_EQ(MessageBoxes().size(), 1u);
-        EXPECT_EQ(MessageBoxes()[0].text, L"Authentication failed.");
-        ClearMessageBoxes();
-        // The right one: logged in, the button disabled.
-        password = L"s3cret";
-        answerLogin();
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
-        EXPECT_EQ(typed, 2);
-        EXPECT_EQ((*dialog->m_pListItems)[0].loggedin, 1);
-        EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
-        EXPECT_TRUE(MessageBoxes().empty());
-        dialog->UpdateSelButtonState(-1);
-        EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+                             // A wrong login: the failure box, still not logged in.
+                             answerLogin();
+                             dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
+                             EXPECT_EQ(typed, 1);
+                             EXPECT_EQ((*dialog->m_pListItems)[0].loggedin, 0);
+                             EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
+                             ASSERT_EQ(MessageBoxes().size(), 1u);
+                             EXPECT_EQ(MessageBoxes()[0].text, L"Authentication failed.");
+                             ClearMessageBoxes();
+                             // The right one: logged in, the button disabled.
+                             password = L"s3cret";
+                             answerLogin();
+                             dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
+                             EXPECT_EQ(typed, 2);
+                             EXPECT_EQ((*dialog->m_pListItems)[0].loggedin, 1);
+                             EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+                             EXPECT_TRUE(MessageBoxes().empty());
+                             dialog->UpdateSelButtonState(-1);
+                             EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
 
-        // Nothing answers at this address: it counts as logged in, no dialog.
-        addRow(L"Silent", L"10.255.255.1", 0);
-        dialog->m_listCtrl.SelectItem(1, false);
-        dialog->m_listCtrl.SelectItem(0, true);
-        dialog->UpdateSelButtonState(-1);
-        EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
-        EXPECT_EQ(typed, 2);
-        EXPECT_EQ((*dialog->m_pListItems)[0].loggedin, 1);
-        EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
-        dialog->EndDialog(IDCANCEL);
-    }});
+                             // Nothing answers at this address: it counts as logged in, no dialog.
+                             addRow(L"Silent", L"10.255.255.1", 0);
+                             dialog->m_listCtrl.SelectItem(1, false);
+                             dialog->m_listCtrl.SelectItem(0, true);
+                             dialog->UpdateSelButtonState(-1);
+                             EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled());
+                             dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9001, BN_CLICKED), 0);
+                             EXPECT_EQ(typed, 2);
+                             EXPECT_EQ((*dialog->m_pListItems)[0].loggedin, 1);
+                             EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+                             dialog->EndDialog(IDCANCEL);
+                         }});
 }
 
 // A host's handler that tells the dialog nothing back.
