@@ -133,15 +133,16 @@ protected:
         return result;
     }
 
-    // Run with the virtual clock moving on beside the dialog, so that the
-    // queries of a printer that never answers time out while the dialog
-    // starts.
+    // Run with the virtual clock moving on beside the dialog (ten times as
+    // fast as real time: an answering printer-sim stays well inside its
+    // time-outs), so that the queries of a printer that never answers time
+    // out while the dialog starts.
     INT_PTR RunTicking(CBrisk2_SearcherDlg& dialog, std::vector<std::function<void()>> steps)
     {
         std::atomic<bool> stop{false};
         std::thread ticker([&] {
             while (!stop) {
-                clock.Advance(50);
+                clock.Advance(10);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
