@@ -791,12 +791,29 @@ TEST_F(LoginModes, ModeTwoShowsTheNoticeUnderAHoveredRowWithAProblem)
                                  CRect(0, 0, window.Width(), window.Height()));
              DeleteObject(picture);
              DeleteObject(screen);
+             // The mouse on the close button: its hover cross.
+             MoveTo(notice->m_btnClose.m_hWnd, POINT{5, 5});
+         },
+         [&] {
+             Wait(5);
+             ProcessPendingMessages();
+             EXPECT_TRUE(shown()) << "moves over the close button keep it";
+             EXPECT_EQ(notice->m_btnClose.m_bHover, 1);
+             notice->m_btnClose.UpdateWindow();
+             HBITMAP button = SnapshotWindow(notice->m_btnClose.m_hWnd, false);
+             HDC dc = CreateCompatibleDC(nullptr);
+             HGDIOBJ previous = SelectObject(dc, button);
+             EXPECT_EQ(GetPixel(dc, 2, 2), RGB(51, 153, 255)) << "frame 2, light blue";
+             SelectObject(dc, previous);
+             DeleteDC(dc);
+             DeleteObject(button);
              // A move below the notch hides it.
              notice->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 40));
              EXPECT_FALSE(shown());
              // The close button's frames: normal, pressed, hover, disabled.
              CBrisk2_HoverButton& close = notice->m_btnClose;
              EXPECT_EQ(close.m_sizeFrame, CSize(10, 10));
+             close.m_bHover = 0;
              EXPECT_EQ(close.FrameFor(0), 0);
              EXPECT_EQ(close.FrameFor(ODS_SELECTED), 1);
              close.m_bHover = 1;
