@@ -201,6 +201,10 @@ void CBrisk2_SearcherDlg::InitDialogTexts()
 
 void CBrisk2_SearcherDlg::LayoutByMode()
 {
+    if (m_nDialogMode == 5) {
+        LayoutUpdateMode();
+        return;
+    }
     // The layouts of the other modes come with those modes.
     if (m_nDialogMode != 1)
         return;
@@ -339,8 +343,12 @@ void CBrisk2_SearcherDlg::CheckbtnEnableState()
 {
     if (!m_hWnd)
         return;
-    // Update mode's buttons follow its chosen device; they come with it.
-    if (m_bSearchRunning || m_nSearchState == 5 || m_nDialogMode == 5)
+    // Update mode's buttons follow its chosen device.
+    if (m_nDialogMode == 5) {
+        CheckUpdateButtons();
+        return;
+    }
+    if (m_bSearchRunning || m_nSearchState == 5)
         return;
     bool anyChecked = false;
     for (int row = 0; row < m_listCtrl.GetItemCount() && !anyChecked; ++row)

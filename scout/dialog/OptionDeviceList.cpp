@@ -14,6 +14,8 @@ int CBrisk2_SearcherDlg::InitDeviceList()
     // start empty until then.
     if (m_nDialogMode == 1)
         LoadListedDevices();
+    else if (m_nDialogMode == 5)
+        InitUpdateMode();
     AdjustListLayout();
     return 1;
 }

@@ -461,6 +461,10 @@ void CBrisk2_SearcherDlg::OnDestroy()
     KillTimer(kSearchBusyTimer);
     JoinSearchThread();
     m_hSearchWindow = nullptr;
+    // Nor a status refresh.
+    m_bStopStatusThreads = true;
+    JoinStatusThread();
+    m_hStatusWindow = nullptr;
     CDialog::OnDestroy();
 }
 
