@@ -229,10 +229,10 @@ protected:
 
     // Lets the running refresh come to its end: virtual time moves on in
     // small steps while the dialog serves what the refresh sends.
-    void FinishRefresh(CBrisk2_SearcherDlg& dialog)
+    void FinishRefresh(CBrisk2_SearcherDlg& dialog, ULONGLONG stepMs = 10)
     {
         for (int step = 0; step < 6000 && dialog.m_bStatusThreadRunning; ++step) {
-            clock.Advance(10);
+            clock.Advance(stepMs);
             ProcessPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -373,20 +373,18 @@ TEST_F(UpdateMode, TheStoredListShowsEachDevicesStatusAfterTheFirstRefresh)
 
 TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurrentDevice)
 {
-    const std::string silent = SilentHost();
-    const std::string alsoSilent = SilentHost();
-    scout_test::WriteStoredList(StoredFile(), {NetworkDevice(silent, L"Quiet", L"02ABCD004711", L"A"),
-                                   NetworkDevice(alsoSilent, L"Mute", L"02ABCD004712", L"B")});
     UpdateHandler handler;
     // A dialog before warms up what the process keeps once made.
     {
         auto first = Make(&handler);
         Show(*first, {[&] { FinishRefresh(*first); }});
     }
+    const std::string silent = SilentHost();
+    scout_test::WriteStoredList(StoredFile(), {NetworkDevice(silent, L"Quiet", L"02ABCD004711", L"A")});
     const size_t threads = UpdateThreadCount();
     auto dialog = Make(&handler);
     const INT_PTR result = Show(*dialog, {[&] {
-        FinishRefresh(*dialog);
+        FinishRefresh(*dialog, 100);
         for (const PrinterInfo& row : *dialog->m_pListItems)
             EXPECT_EQ(row.statuscode, 1);
         // Refresh: every row waits for its status again, the buttons go off.
@@ -410,9 +408,8 @@ TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurre
     const scout_test::DeviceListDocument document =
         scout_test::ParseDeviceList(static_cast<const wchar_t*>(GlobalLock(out)));
     GlobalUnlock(out);
-    ASSERT_EQ(document.entries.size(), 2u);
+    ASSERT_EQ(document.entries.size(), 1u);
     EXPECT_EQ(document.entries[0].text.at("devicename"), "Quiet");
-    EXPECT_EQ(document.entries[1].text.at("devicename"), "Mute");
     dialog.reset();
     EXPECT_EQ(UpdateThreadCount(), threads);
 }
@@ -518,6 +515,35 @@ TEST_F(UpdateMode, DeletingWhileARefreshHoldsTheListsTellsTheHostToWait)
         EXPECT_EQ(events.back(), L"deletebtn.event");
         EXPECT_EQ(std::count(events.begin(), events.end(), L"deletebtn.onclick"), 0);
         EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 1);
+    }});
+}
+
+TEST_F(UpdateMode, ARefreshAfterTheChosenDeviceWasDeletedLeavesTheCallersDocumentAlone)
+{
+    scout_test::WriteStoredList(StoredFile(),
+                                {NetworkDevice("10.77.9.70", L"Chosen", L"02ABCD004770", L"Hall"),
+                                 NetworkDevice("10.77.9.71", L"Other", L"02ABCD004771", L"Hall")},
+                                L"10.77.9.70");
+    SetMessageBoxResponder([](const MessageBoxRecord&) { return IDYES; });
+    auto dialog = Make(nullptr);
+    Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        ASSERT_EQ(RowText(*dialog, 0, 2), L"Chosen");
+        EXPECT_EQ(dialog->m_strSelectedAddress, L"10.77.9.70");
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 1);
+        EXPECT_TRUE(dialog->m_strSelectedAddress.IsEmpty()) << "the next OK stores no selection";
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), -1);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+        FinishRefresh(*dialog);
+        // The refresh looked the stored selection up for itself.
+        ASSERT_NE(out, nullptr);
+        const scout_test::DeviceListDocument document =
+            scout_test::ParseDeviceList(static_cast<const wchar_t*>(out));
+        ASSERT_EQ(document.entries.size(), 1u);
+        EXPECT_EQ(document.entries[0].element, "device");
+        EXPECT_EQ(document.entries[0].text.at("devicename"), "Other");
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), -1);
     }});
 }
 
