@@ -26,6 +26,7 @@
 #include "support/ListDialog.h"
 #include "support/ScoutDlgHost.h"
 #include "support/StoredListFile.h"
+#include "tessel/gdi.h"
 #include "tessel/usbbus.h"
 #include "testing/temp_folder.h"
 #include "win/globalmem.h"
@@ -769,6 +770,51 @@ TEST_F(UpdateMode, LayoutCaptionColumnsAndTheNarrowingAtTenRows)
             EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), rows == 10 ? 143 - 17 : 143) << rows;
         }
     }});
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+// While the status is checked (the banner's text and a frame of its
+// animation), and after the refresh with the chosen row and an offline mark.
+TEST_F(UpdateMode, PicturesWhileCheckingAndAfterTheRefresh)
+{
+    const std::string printer = StartPrinter("02:ab:cd:00:47:81", "Front desk", "Room 4");
+    struct Look {
+        bool testFont;
+        const char* checking;
+        const char* refreshed;
+    };
+    for (const Look& look : {Look{true, "update_mode_checking", "update_mode_refreshed"},
+                             Look{false, "update_mode_checking_dejavu", "update_mode_refreshed_dejavu"}}) {
+        SCOPED_TRACE(look.checking);
+        UseTestFontForAllFaces(look.testFont);
+        scout_test::WriteStoredList(StoredFile(),
+                                    {NetworkDevice(printer, L"Front desk", L"02ABCD004781", L"Room 4"),
+                                     NetworkDevice("10.77.9.81", L"Back office", L"02ABCD004782", L"Room 9")},
+                                    CString(printer.c_str()).GetString());
+        UpdateHandler handler;
+        auto dialog = Make(&handler, L"<option><dialogmode>5</dialogmode><appname>ORRIN</appname></option>");
+        auto picture = [&](const char* name) {
+            dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            CRect client;
+            dialog->GetClientRect(&client);
+            if (look.testFont)
+                ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, name, client);
+            else
+                ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, name, client, 48,
+                             client.Width() * client.Height() / 100);
+        };
+        Show(*dialog, {[&] {
+            ASSERT_EQ(dialog->m_bStatusThreadRunning, 1);
+            dialog->m_nAnimFrame = 3;
+            picture(look.checking);
+            FinishRefresh(*dialog);
+            ASSERT_EQ((*dialog->m_pListItems)[1].statuscode, 1);
+            picture(look.refreshed);
+        }});
+    }
+    UseTestFontForAllFaces(true);
 }
 
 }  // namespace
