@@ -138,8 +138,8 @@ void CBrisk2_SearcherDlg::LayoutUpdateMode()
     CRect desktop;
     ::GetClientRect(::GetDesktopWindow(), &desktop);
     MoveWindow(desktop.Width() / 2 - 354, desktop.Height() / 2 - 223, 709, 493);
-    for (int id : {9005, 1109, 1110, 1113, 1114, 1006, 1112, 1027, 1061, 1062, 1063, 1014, 1011, 1013, 1007, 1008,
-                   9001, 9006, 1047, 1117, 9003, 9004, 1118, 1131, 1132, 1133}) {
+    for (int id : {9005, 1109, 1110, 1113, 1114, 1006, 1112, 1027, 1061, 1062, 1063, 1014, 1011,
+                   1013, 1007, 1008, 9001, 9006, 1047, 1117, 9003, 9004, 1118, 1131, 1132, 1133}) {
         if (CWnd* control = GetDlgItem(id))
             control->ShowWindow(SW_HIDE);
     }
@@ -149,8 +149,11 @@ void CBrisk2_SearcherDlg::LayoutUpdateMode()
         int y;
         bool enabled;
     };
-    const Place places[] = {{1010, 519, 403, false}, {1012, 606, 403, true}, {1015, 519, 27, true},
-                            {9002, 606, 27, false},  {9015, 432, 27, false}};
+    const Place places[] = {{1010, 519, 403, false},
+                            {1012, 606, 403, true},
+                            {1015, 519, 27, true},
+                            {9002, 606, 27, false},
+                            {9015, 432, 27, false}};
     for (const Place& place : places) {
         if (CWnd* control = GetDlgItem(place.id)) {
             control->MoveWindow(place.x, place.y, kUpdateButtonWidth, kUpdateButtonHeight);

@@ -4,13 +4,17 @@
 // with TesselApp's option document (or one read from a file) and a host
 // handler that answers as TesselApp's does:
 //   ui-gallery --page search-dialog [--options FILE] [--lang CODE]
-//              [--snapshot file.png [--stay]]
+//              [--mode 5 --app NAME] [--snapshot file.png [--stay]]
 // The language code defaults to "EN". The modal result and the document the
 // dialog wrote are printed, and the document is freed. With --snapshot the
 // dialog is saved with its frame once it shows and then cancelled (with
 // --stay it stays until it is closed); the dialog searches as it opens, and
 // the picture is taken once that search has ended. Run it in a network of
 // its own (tools/ui-demo does): the search broadcasts.
+// With --mode 5 the dialog opens in update mode on the stored device list of
+// the application NAME (below the data folder, XDG_DATA_HOME); the picture is
+// taken once the first status refresh has ended, and the document printed is
+// the chosen device (OK) or every listed one (Cancel).
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -22,6 +26,7 @@
 #include "tessel/ui.h"
 #include "win/clock.h"
 #include "win/controls.h"
+#include "win/dialog.h"
 #include "win/input.h"
 #include "win/module.h"
 #include "win/paint.h"
@@ -42,6 +47,16 @@ constexpr wchar_t kTesselAppOptions[] =
     L"<showstatusicon>0</showstatusicon><vendor>Halvern</vendor><xmldevicepath>TESSELAPP</xmldevicepath>"
     L"<iprangepath>TESSELAPP</iprangepath></option>";
 
+// Update mode's options for an application's stored list.
+std::wstring UpdateModeOptions(const std::string& app)
+{
+    return L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><option><basiccolumn>3</basiccolumn>"
+           L"<dialogmode>5</dialogmode><snmp_community_key>public</snmp_community_key><appname>" +
+           tessel::platform::Utf8ToWide(app) +
+           L"</appname><iotype>Network</iotype><mui_filename>vorMUIdll.dll</mui_filename>"
+           L"<vendor>Halvern</vendor></option>";
+}
+
 // TesselApp's answers: every device may be offered, Add is confirmed, the
 // other events are the dialog's to show.
 class GalleryHost : public IAppHandler {
@@ -53,6 +68,11 @@ public:
             *handled = 1;
             return IDYES;
         }
+        // Update mode tells of the chosen device; the page prints it.
+        if (std::wstring(eventName) == L"selectbtn.event") {
+            *handled = 1;
+            return 0;
+        }
         return IDCANCEL;
     }
 };
@@ -61,6 +81,8 @@ int RunSearchDialogPage(const PageContext& context)
 {
     std::string language = "EN";
     std::string optionsFile;
+    std::string mode = "1";
+    std::string app;
     for (size_t i = 0; i < context.options.size(); ++i) {
         const std::string& option = context.options[i];
         if (i + 1 == context.options.size())
@@ -70,9 +92,16 @@ int RunSearchDialogPage(const PageContext& context)
             language = value;
         else if (option == "--options")
             optionsFile = value;
+        else if (option == "--mode")
+            mode = value;
+        else if (option == "--app")
+            app = value;
         else
             return kPageUsage;
     }
+    const bool update = mode == "5";
+    if ((mode != "1" && !update) || (update && (app.empty() || !optionsFile.empty())) || (!update && !app.empty()))
+        return kPageUsage;
     if (context.stay && context.snapshot.empty())
         return kPageUsage;
     auto bind = [&](const char* name) { return reinterpret_cast<void (*)()>(GetProcAddress(context.library, name)); };
@@ -82,7 +111,7 @@ int RunSearchDialogPage(const PageContext& context)
         std::fprintf(stderr, "ui-gallery: ScoutDlg has no GetDeviceList_LCode or FreeDeviceList\n");
         return 1;
     }
-    std::wstring options = kTesselAppOptions;
+    std::wstring options = update ? UpdateModeOptions(app) : kTesselAppOptions;
     if (!optionsFile.empty()) {
         std::ifstream file(optionsFile, std::ios::binary);
         if (!file) {
@@ -100,10 +129,19 @@ int RunSearchDialogPage(const PageContext& context)
     // The picture is taken once the automatic search has ended: Cancel is
     // enabled again (at most about 60 s).
     int searchSteps = 0;
+    // In update mode, once the banner no longer tells of the status check.
+    auto busy = [update](HWND dialog) {
+        if (update) {
+            wchar_t text[64] = {};
+            GetDlgItemTextW(dialog, 9016, text, 64);
+            return std::wstring(text).empty() || std::wstring(text) == L"Checking device status...";
+        }
+        HWND cancel = GetDlgItem(dialog, 1012);
+        return cancel && !IsWindowEnabled(cancel);
+    };
     std::function<void()> takePicture = [&] {
         HWND dialog = GetActiveWindow();
-        HWND cancel = GetDlgItem(dialog, 1012);
-        if (cancel && !IsWindowEnabled(cancel) && ++searchSteps < 1200) {
+        if (busy(dialog) && ++searchSteps < 1200) {
             Sleep(50);
             tessel::platform::RunWhenIdle(takePicture);
             return;
@@ -143,7 +181,7 @@ const PageRegistrar kSearchDialogPage({
     .about = "ScoutDlg's device search dialog, as TesselApp's Add Printer opens it",
     .run = RunSearchDialogPage,
     .library = L"ScoutDlg.dll",
-    .usage = "[--options FILE] [--lang CODE]",
+    .usage = "[--options FILE] [--lang CODE] [--mode 5 --app NAME]",
 });
 
 }  // namespace

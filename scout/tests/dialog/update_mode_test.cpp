@@ -206,8 +206,8 @@ protected:
         tessel::sim::PrinterModel::Identity identity;
         identity.model = model;
         identity.deviceId = "MFG:Halvern;MDL:" + model + ";CMD:PJL;";
-        auto face = std::make_shared<tessel::sim::PrinterUsbFace>(
-            std::make_shared<tessel::sim::PrinterModel>(identity), tessel::sim::PrinterUsbFace::Options{});
+        auto face = std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>(identity),
+                                                                  tessel::sim::PrinterUsbFace::Options{});
         EXPECT_NE(bus->Plug(hub, port, face), 0u);
         HFWrapper wrapper;
         std::vector<HalvernFramework::Common::USB::SUSBDeviceInfo> usb;
@@ -311,10 +311,10 @@ TEST_F(UpdateMode, TheStoredListShowsEachDevicesStatusAfterTheFirstRefresh)
     // test moves the clock on.
     const std::string silent = SilentHost();
     scout_test::WriteStoredList(StoredFile(),
-                    {NetworkDevice(same, L"Same", L"02ABCD004701", L"Old room"),
-                     NetworkDevice(other, L"Before", L"02ABCD0047FF", L"Kept"), replaced, switchedOff,
-                     NetworkDevice(silent, L"Quiet", L"02ABCD004703", L"Cellar")},
-                    CString(same.c_str()).GetString());
+                                {NetworkDevice(same, L"Same", L"02ABCD004701", L"Old room"),
+                                 NetworkDevice(other, L"Before", L"02ABCD0047FF", L"Kept"), replaced, switchedOff,
+                                 NetworkDevice(silent, L"Quiet", L"02ABCD004703", L"Cellar")},
+                                CString(same.c_str()).GetString());
 
     UpdateHandler handler;
     auto dialog = Make(&handler);
@@ -359,8 +359,7 @@ TEST_F(UpdateMode, TheStoredListShowsEachDevicesStatusAfterTheFirstRefresh)
         }
         // The two-line banner, the buttons back, the stored selection kept.
         dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        EXPECT_EQ(dialog->m_strBannerText,
-                  L"Select the device you want to use.\nDevices can be added or deleted.");
+        EXPECT_EQ(dialog->m_strBannerText, L"Select the device you want to use.\nDevices can be added or deleted.");
         EXPECT_FALSE(dialog->m_bShowRefreshIndicator);
         EXPECT_TRUE(dialog->GetDlgItem(9015)->IsWindowEnabled());
         EXPECT_TRUE(dialog->GetDlgItem(9002)->IsWindowEnabled());
@@ -539,8 +538,7 @@ TEST_F(UpdateMode, ARefreshAfterTheChosenDeviceWasDeletedLeavesTheCallersDocumen
         FinishRefresh(*dialog);
         // The refresh looked the stored selection up for itself.
         ASSERT_NE(out, nullptr);
-        const scout_test::DeviceListDocument document =
-            scout_test::ParseDeviceList(static_cast<const wchar_t*>(out));
+        const scout_test::DeviceListDocument document = scout_test::ParseDeviceList(static_cast<const wchar_t*>(out));
         ASSERT_EQ(document.entries.size(), 1u);
         EXPECT_EQ(document.entries[0].element, "device");
         EXPECT_EQ(document.entries[0].text.at("devicename"), "Other");
@@ -556,7 +554,7 @@ TEST_F(UpdateMode, OkStoresTheListWithTheChosenDeviceAndTellsTheHostWhileTheDial
     const std::string first = StartPrinter("02:ab:cd:00:47:41", "First", "Room 1");
     const std::string second = StartPrinter("02:ab:cd:00:47:42", "Second", "Room 2");
     scout_test::WriteStoredList(StoredFile(), {NetworkDevice(first, L"First", L"02ABCD004741", L"Room 1"),
-                                   NetworkDevice(second, L"Second", L"02ABCD004742", L"Room 2")});
+                                               NetworkDevice(second, L"Second", L"02ABCD004742", L"Room 2")});
     UpdateHandler handler;
     UpdateDialog* shown = nullptr;
     int ticksDuringNotice = 0;
@@ -620,15 +618,14 @@ TEST_F(UpdateMode, OkStoresTheListWithTheChosenDeviceAndTellsTheHostWhileTheDial
 TEST_F(UpdateMode, OkWithNoRowChosenStoresEveryRowAndReturnsAnEmptyList)
 {
     scout_test::WriteStoredList(StoredFile(), {NetworkDevice("10.77.9.50", L"A", L"02ABCD004751", L"Hall"),
-                                   NetworkDevice("10.77.9.51", L"B", L"02ABCD004752", L"Hall")});
+                                               NetworkDevice("10.77.9.51", L"B", L"02ABCD004752", L"Hall")});
     UpdateHandler handler;
     auto dialog = Make(&handler);
-    const INT_PTR result = Show(*dialog,
-                                {[&] {
-                                     FinishRefresh(*dialog);
-                                     EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), -1);
-                                     dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);
-                                 }},
+    const INT_PTR result = Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), -1);
+        dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);
+    }},
                                 false);
     EXPECT_EQ(result, IDOK);
     ASSERT_NE(out, nullptr);
@@ -704,9 +701,9 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersAndSelectsTheUsbPrinter)
     std::vector<std::string> settings;
     for (const scout_test::DeviceEntry& entry : option.entries)
         settings.push_back(entry.element);
-    EXPECT_EQ(settings, (std::vector<std::string>{"basiccolumn", "dialogmode", "snmp_community_key", "iotype",
-                                                  "searchusbscanner", "mui_filename", "vendor", "xmldevicepath",
-                                                  "iprangepath", "devicelist"}));
+    EXPECT_EQ(settings,
+              (std::vector<std::string>{"basiccolumn", "dialogmode", "snmp_community_key", "iotype", "searchusbscanner",
+                                        "mui_filename", "vendor", "xmldevicepath", "iprangepath", "devicelist"}));
     ASSERT_EQ(option.entries.size(), 10u);
     EXPECT_EQ(option.entries[0].content, "3");
     EXPECT_EQ(option.entries[1].content, "1");
@@ -720,9 +717,9 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersAndSelectsTheUsbPrinter)
     EXPECT_EQ(devices.attributes.at("version"), "1.0.1");
     ASSERT_EQ(devices.entries.size(), 1u);
     const std::vector<std::string> children = {
-        "devicename", "modelname", "location", "ipaddress", "status",  "macaddress",
-        "deviceid",   "ext",       "ipv6address", "systemdescription", "serialnumber",
-        "column1",    "column2",   "column3",  "column4",   "column5", "iotype"};
+        "devicename", "modelname", "location",    "ipaddress",         "status",       "macaddress",
+        "deviceid",   "ext",       "ipv6address", "systemdescription", "serialnumber", "column1",
+        "column2",    "column3",   "column4",     "column5",           "iotype"};
     EXPECT_EQ(devices.entries[0].children, children);
     EXPECT_EQ(devices.entries[0].text.at("devicename"), "Stored");
     EXPECT_EQ(scout_test::Narrow(nestedOption).find("appname"), std::string::npos);
@@ -747,9 +744,9 @@ TEST_F(UpdateMode, LayoutCaptionColumnsAndTheNarrowingAtTenRows)
             int id;
             CRect rect;
         };
-        for (const Place& place : {Place{1010, {519, 403, 601, 430}}, Place{1012, {606, 403, 688, 430}},
-                                   Place{1015, {519, 27, 601, 54}}, Place{9002, {606, 27, 688, 54}},
-                                   Place{9015, {432, 27, 514, 54}}, Place{1111, {15, 92, 688, 384}}}) {
+        for (const Place& place :
+             {Place{1010, {519, 403, 601, 430}}, Place{1012, {606, 403, 688, 430}}, Place{1015, {519, 27, 601, 54}},
+              Place{9002, {606, 27, 688, 54}}, Place{9015, {432, 27, 514, 54}}, Place{1111, {15, 92, 688, 384}}}) {
             SCOPED_TRACE(place.id);
             EXPECT_EQ(ControlRect(*dialog, place.id), place.rect);
             EXPECT_TRUE(dialog->GetDlgItem(place.id)->IsWindowVisible());
