@@ -38,6 +38,13 @@ check "" "$g skin --snapshot $build/skin.png --image art.png" --page skin --imag
 check "" "$g skin --snapshot /tmp/s.png --image art.png" --page skin --image art.png --picture /tmp/s.png
 check "" "$g skin --snapshot /tmp/s.png" --picture /tmp/s.png --page skin
 check "" "ui-gallery --list" --list
+# --printers: the namespace's printers and a stored list for the page's
+# application (UIDEMO, handed on in update mode, unless --app names one).
+check "" "[printers UIDEMO] $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app UIDEMO" \
+    --printers --page search-dialog --mode 5
+check "" "[printers ORRIN] $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app ORRIN" \
+    --page search-dialog --printers --mode 5 --app ORRIN
+check "" usage --printers --list
 check "" usage --mode basic
 check "" usage --page
 check "" usage --page a --page b
