@@ -2,7 +2,10 @@
 // window shows what the headless run saves, left to right and right to left.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "sim/harness/TestNetwork.h"
+#include "testing/temp_folder.h"
 #include "testing/x11_screen.h"
 
 namespace {
@@ -16,6 +19,13 @@ TEST(SearchDialogOnX11, TheDialogShowsAsHeadless)
         GTEST_SKIP() << why;
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .title = "Add Device"}));
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .options = {"--lang", "HB"}, .title = "Add Device"}));
+    // Update mode on an application's stored list, kept in a data folder of
+    // the test's own.
+    TempFolder data;
+    setenv("XDG_DATA_HOME", data.Native().c_str(), 1);
+    EXPECT_TRUE(ShowsOnX11AsHeadless(
+        {.page = "search-dialog", .options = {"--mode", "5", "--app", "ORRIN"}, .title = "Select Printer - ORRIN"}));
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
