@@ -518,7 +518,7 @@ TEST_F(UpdateMode, DeletingWhileARefreshHoldsTheListsTellsTheHostToWait)
     }});
 }
 
-TEST_F(UpdateMode, ARefreshAfterTheChosenDeviceWasDeletedLeavesTheCallersDocumentAlone)
+TEST_F(UpdateMode, ARefreshChoosesTheStoredSelectionAgainAndNeverWritesTheCallersDocument)
 {
     scout_test::WriteStoredList(StoredFile(),
                                 {NetworkDevice("10.77.9.70", L"Chosen", L"02ABCD004770", L"Hall"),
@@ -530,6 +530,15 @@ TEST_F(UpdateMode, ARefreshAfterTheChosenDeviceWasDeletedLeavesTheCallersDocumen
         FinishRefresh(*dialog);
         ASSERT_EQ(RowText(*dialog, 0, 2), L"Chosen");
         EXPECT_EQ(dialog->m_strSelectedAddress, L"10.77.9.70");
+        // With no row chosen, a refresh chooses the stored selected device
+        // again, and the caller's document stays as it is.
+        dialog->m_listCtrl.SetFocusItem(-1);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+        FinishRefresh(*dialog);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedAddress(-1), L"10.77.9.70");
+        EXPECT_EQ(out, nullptr);
+        // Deleting it.
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
         ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 1);
         EXPECT_TRUE(dialog->m_strSelectedAddress.IsEmpty()) << "the next OK stores no selection";
