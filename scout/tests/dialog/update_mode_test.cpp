@@ -371,6 +371,39 @@ TEST_F(UpdateMode, TheStoredListShowsEachDevicesStatusAfterTheFirstRefresh)
     }});
 }
 
+TEST_F(UpdateMode, TheOptionDocumentsDevicesJoinTheStoredOnesAndTheTopRowIsChosen)
+{
+    scout_test::WriteStoredList(StoredFile(), {NetworkDevice("10.77.9.90", L"Old", L"02ABCD004790", L"Hall"),
+                                               NetworkDevice("10.77.9.91", L"Kept", L"02ABCD004791", L"Hall")});
+    auto device = [](const wchar_t* address, const wchar_t* name, const wchar_t* mac) {
+        return std::wstring(L"<device><devicename>") + name + L"</devicename><ipaddress>" + address +
+               L"</ipaddress><macaddress>" + mac +
+               L"</macaddress><productname>LX</productname><location>Lab</location><Column5>five</Column5></device>";
+    };
+    const std::wstring options = L"<option><dialogmode>5</dialogmode><appname>ORRIN</appname><devicelist>" +
+                                 device(L"10.77.9.90", L"Renamed", L"02ABCD004790") +
+                                 device(L"10.77.9.92", L"New", L"02ABCD004792") + L"</devicelist></option>";
+    UpdateHandler handler;
+    auto dialog = Make(&handler, options.c_str());
+    Show(*dialog, {[&] {
+        // The device stored already replaces its row; the new one comes on top.
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 3);
+        const wchar_t* names[] = {L"New", L"Renamed", L"Kept"};
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(RowText(*dialog, row, 2), names[row]) << row;
+        EXPECT_EQ(RowText(*dialog, 0, 1), L"LX");
+        EXPECT_EQ(RowText(*dialog, 0, 4), L"Lab");
+        EXPECT_EQ(dialog->m_pListItems->front().column5, L"five");
+        EXPECT_EQ(dialog->m_pListItems->front().iotype, L"Network");
+        EXPECT_EQ(dialog->m_printerList.size(), 3u);
+        // The top row chosen and current.
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
+        EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), 0);
+        EXPECT_EQ(dialog->m_listCtrl.m_nCheckedCount, 1);
+        EXPECT_FALSE(CBrisk2_SearcherDlg::s_bFirstStatusRefresh);
+    }});
+}
+
 TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurrentDevice)
 {
     UpdateHandler handler;
