@@ -767,6 +767,33 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersAndSelectsTheUsbPrinter)
     EXPECT_EQ(scout_test::Narrow(nestedOption).find("appname"), std::string::npos);
 }
 
+TEST_F(UpdateMode, AddDuringARefreshStopsItFirstAndACancelledSearchChangesNothing)
+{
+    scout_test::WriteStoredList(StoredFile(), {NetworkDevice(SilentHost(), L"Quiet", L"02ABCD004765", L"Hall")});
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    Show(*dialog, {[&] {
+                       ASSERT_EQ(dialog->m_bStatusThreadRunning, 1);
+                       dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
+                   },
+                   [&] {
+                       // The refresh ended before the nested dialog opened.
+                       EXPECT_EQ(dialog->m_hStatusThread, nullptr);
+                       EXPECT_EQ(dialog->m_bStatusThreadRunning, 0);
+                       EXPECT_FALSE(dialog->m_bStopStatusThreads);
+                       EXPECT_FALSE(dialog->m_bShowRefreshIndicator);
+                       CWnd* nested = CWnd::FromHandlePermanent(GetActiveWindow());
+                       ASSERT_NE(nested, nullptr);
+                       ASSERT_NE(nested, dialog.get());
+                       nested->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+                   },
+                   [&] {
+                       EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 1);
+                       EXPECT_EQ(out, nullptr) << "the caller's document is not written";
+                       EXPECT_EQ(handler.parents.size(), 2u) << "this dialog, the nested one";
+                   }});
+}
+
 // ---------------------------------------------------------------------------
 // The look
 
