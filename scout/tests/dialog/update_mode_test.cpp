@@ -109,7 +109,7 @@ public:
     std::atomic<int> paints{0};
 };
 
-PrinterInfo NetworkDevice(const std::string& address, const wchar_t* name, const wchar_t* mac, const wchar_t* location)
+PrinterInfo UpdateStoredDevice(const std::string& address, const wchar_t* name, const wchar_t* mac, const wchar_t* location)
 {
     PrinterInfo record;
     record.ipaddress = CString(address.c_str());
@@ -123,7 +123,7 @@ PrinterInfo NetworkDevice(const std::string& address, const wchar_t* name, const
     return record;
 }
 
-std::wstring WindowTextOf(CWnd* window)
+std::wstring UpdateWindowText(CWnd* window)
 {
     CString text;
     if (window)
@@ -131,7 +131,7 @@ std::wstring WindowTextOf(CWnd* window)
     return std::wstring(text.GetString());
 }
 
-CRect ControlRect(CWnd& dialog, int id)
+CRect UpdateControlRect(CWnd& dialog, int id)
 {
     CRect rect;
     CWnd* control = dialog.GetDlgItem(id);
@@ -311,9 +311,9 @@ TEST_F(UpdateMode, TheStoredListShowsEachDevicesStatusAfterTheFirstRefresh)
     // test moves the clock on.
     const std::string silent = SilentHost();
     scout_test::WriteStoredList(StoredFile(),
-                                {NetworkDevice(same, L"Same", L"02ABCD004701", L"Old room"),
-                                 NetworkDevice(other, L"Before", L"02ABCD0047FF", L"Kept"), replaced, switchedOff,
-                                 NetworkDevice(silent, L"Quiet", L"02ABCD004703", L"Cellar")},
+                                {UpdateStoredDevice(same, L"Same", L"02ABCD004701", L"Old room"),
+                                 UpdateStoredDevice(other, L"Before", L"02ABCD0047FF", L"Kept"), replaced, switchedOff,
+                                 UpdateStoredDevice(silent, L"Quiet", L"02ABCD004703", L"Cellar")},
                                 CString(same.c_str()).GetString());
 
     UpdateHandler handler;
@@ -373,8 +373,8 @@ TEST_F(UpdateMode, TheStoredListShowsEachDevicesStatusAfterTheFirstRefresh)
 
 TEST_F(UpdateMode, TheOptionDocumentsDevicesJoinTheStoredOnesAndTheTopRowIsChosen)
 {
-    scout_test::WriteStoredList(StoredFile(), {NetworkDevice("10.77.9.90", L"Old", L"02ABCD004790", L"Hall"),
-                                               NetworkDevice("10.77.9.91", L"Kept", L"02ABCD004791", L"Hall")});
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.90", L"Old", L"02ABCD004790", L"Hall"),
+                                               UpdateStoredDevice("10.77.9.91", L"Kept", L"02ABCD004791", L"Hall")});
     auto device = [](const wchar_t* address, const wchar_t* name, const wchar_t* mac) {
         return std::wstring(L"<device><devicename>") + name + L"</devicename><ipaddress>" + address +
                L"</ipaddress><macaddress>" + mac +
@@ -413,7 +413,7 @@ TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurre
         Show(*first, {[&] { FinishRefresh(*first); }});
     }
     const std::string silent = SilentHost();
-    scout_test::WriteStoredList(StoredFile(), {NetworkDevice(silent, L"Quiet", L"02ABCD004711", L"A")});
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(silent, L"Quiet", L"02ABCD004711", L"A")});
     const size_t threads = UpdateThreadCount();
     auto dialog = Make(&handler);
     const INT_PTR result = Show(*dialog, {[&] {
@@ -458,7 +458,7 @@ TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFi
         swprintf(name, 16, L"Dev %d", i);
         wchar_t mac[16];
         swprintf(mac, 16, L"02ABCD0047%02d", 20 + i);
-        stored.push_back(NetworkDevice("10.77.9." + std::to_string(10 + i), name, mac, L"Hall"));
+        stored.push_back(UpdateStoredDevice("10.77.9." + std::to_string(10 + i), name, mac, L"Hall"));
     }
     scout_test::WriteStoredList(StoredFile(), stored);
     const auto before = std::filesystem::last_write_time(StoredFile());
@@ -511,7 +511,7 @@ TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFi
 
 TEST_F(UpdateMode, DeletingWhileARefreshHoldsTheListsTellsTheHostToWait)
 {
-    scout_test::WriteStoredList(StoredFile(), {NetworkDevice(SilentHost(), L"Quiet", L"02ABCD004731", L"A")});
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(SilentHost(), L"Quiet", L"02ABCD004731", L"A")});
     UpdateHandler handler;
     auto dialog = Make(&handler);
     Show(*dialog, {[&] {
@@ -554,8 +554,8 @@ TEST_F(UpdateMode, DeletingWhileARefreshHoldsTheListsTellsTheHostToWait)
 TEST_F(UpdateMode, ARefreshChoosesTheStoredSelectionAgainAndNeverWritesTheCallersDocument)
 {
     scout_test::WriteStoredList(StoredFile(),
-                                {NetworkDevice("10.77.9.70", L"Chosen", L"02ABCD004770", L"Hall"),
-                                 NetworkDevice("10.77.9.71", L"Other", L"02ABCD004771", L"Hall")},
+                                {UpdateStoredDevice("10.77.9.70", L"Chosen", L"02ABCD004770", L"Hall"),
+                                 UpdateStoredDevice("10.77.9.71", L"Other", L"02ABCD004771", L"Hall")},
                                 L"10.77.9.70");
     SetMessageBoxResponder([](const MessageBoxRecord&) { return IDYES; });
     auto dialog = Make(nullptr);
@@ -595,8 +595,8 @@ TEST_F(UpdateMode, OkStoresTheListWithTheChosenDeviceAndTellsTheHostWhileTheDial
 {
     const std::string first = StartPrinter("02:ab:cd:00:47:41", "First", "Room 1");
     const std::string second = StartPrinter("02:ab:cd:00:47:42", "Second", "Room 2");
-    scout_test::WriteStoredList(StoredFile(), {NetworkDevice(first, L"First", L"02ABCD004741", L"Room 1"),
-                                               NetworkDevice(second, L"Second", L"02ABCD004742", L"Room 2")});
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(first, L"First", L"02ABCD004741", L"Room 1"),
+                                               UpdateStoredDevice(second, L"Second", L"02ABCD004742", L"Room 2")});
     UpdateHandler handler;
     UpdateDialog* shown = nullptr;
     int ticksDuringNotice = 0;
@@ -659,8 +659,8 @@ TEST_F(UpdateMode, OkStoresTheListWithTheChosenDeviceAndTellsTheHostWhileTheDial
 
 TEST_F(UpdateMode, OkWithNoRowChosenStoresEveryRowAndReturnsAnEmptyList)
 {
-    scout_test::WriteStoredList(StoredFile(), {NetworkDevice("10.77.9.50", L"A", L"02ABCD004751", L"Hall"),
-                                               NetworkDevice("10.77.9.51", L"B", L"02ABCD004752", L"Hall")});
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.50", L"A", L"02ABCD004751", L"Hall"),
+                                               UpdateStoredDevice("10.77.9.51", L"B", L"02ABCD004752", L"Hall")});
     UpdateHandler handler;
     auto dialog = Make(&handler);
     const INT_PTR result = Show(*dialog, {[&] {
@@ -682,7 +682,7 @@ TEST_F(UpdateMode, OkWithNoRowChosenStoresEveryRowAndReturnsAnEmptyList)
 
 TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersAndSelectsTheUsbPrinter)
 {
-    scout_test::WriteStoredList(StoredFile(), {NetworkDevice("10.77.9.60", L"Stored", L"02ABCD004760", L"Hall")});
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.60", L"Stored", L"02ABCD004760", L"Hall")});
     UpdateHandler handler;
     auto dialog = Make(&handler);
     std::wstring nestedOption;
@@ -705,7 +705,7 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersAndSelectsTheUsbPrinter)
                            ProcessPendingMessages();
                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
                        }
-                       PrinterInfo network = NetworkDevice("10.77.9.61", L"Found", L"02ABCD004761", L"Lab");
+                       PrinterInfo network = UpdateStoredDevice("10.77.9.61", L"Found", L"02ABCD004761", L"Lab");
                        network.column1 = network.productname;
                        network.column2 = network.devicename;
                        network.column3 = network.ipaddress;
@@ -769,7 +769,7 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersAndSelectsTheUsbPrinter)
 
 TEST_F(UpdateMode, AddDuringARefreshStopsItFirstAndACancelledSearchChangesNothing)
 {
-    scout_test::WriteStoredList(StoredFile(), {NetworkDevice(SilentHost(), L"Quiet", L"02ABCD004765", L"Hall")});
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(SilentHost(), L"Quiet", L"02ABCD004765", L"Hall")});
     UpdateHandler handler;
     auto dialog = Make(&handler);
     Show(*dialog, {[&] {
@@ -808,7 +808,7 @@ TEST_F(UpdateMode, LayoutCaptionColumnsAndTheNarrowingAtTenRows)
         EXPECT_EQ(window.left, 1024 / 2 - 354);
         EXPECT_EQ(window.top, 768 / 2 - 223);
         EXPECT_EQ(window.Width(), 709);
-        EXPECT_EQ(WindowTextOf(dialog.get()), L"Available Scanner - ORRIN");
+        EXPECT_EQ(UpdateWindowText(dialog.get()), L"Available Scanner - ORRIN");
         struct Place {
             int id;
             CRect rect;
@@ -817,7 +817,7 @@ TEST_F(UpdateMode, LayoutCaptionColumnsAndTheNarrowingAtTenRows)
              {Place{1010, {519, 403, 601, 430}}, Place{1012, {606, 403, 688, 430}}, Place{1015, {519, 27, 601, 54}},
               Place{9002, {606, 27, 688, 54}}, Place{9015, {432, 27, 514, 54}}, Place{1111, {15, 92, 688, 384}}}) {
             SCOPED_TRACE(place.id);
-            EXPECT_EQ(ControlRect(*dialog, place.id), place.rect);
+            EXPECT_EQ(UpdateControlRect(*dialog, place.id), place.rect);
             EXPECT_TRUE(dialog->GetDlgItem(place.id)->IsWindowVisible());
         }
         for (int id : {1007, 9006, 9005, 1014, 1008, 9001})
@@ -856,8 +856,8 @@ TEST_F(UpdateMode, PicturesWhileCheckingAndAfterTheRefresh)
         SCOPED_TRACE(look.checking);
         UseTestFontForAllFaces(look.testFont);
         scout_test::WriteStoredList(StoredFile(),
-                                    {NetworkDevice(printer, L"Front desk", L"02ABCD004781", L"Room 4"),
-                                     NetworkDevice("10.77.9.81", L"Back office", L"02ABCD004782", L"Room 9")},
+                                    {UpdateStoredDevice(printer, L"Front desk", L"02ABCD004781", L"Room 4"),
+                                     UpdateStoredDevice("10.77.9.81", L"Back office", L"02ABCD004782", L"Room 9")},
                                     CString(printer.c_str()).GetString());
         UpdateHandler handler;
         auto dialog = Make(&handler, L"<option><dialogmode>5</dialogmode><appname>ORRIN</appname></option>");
