@@ -808,6 +808,7 @@ TEST_F(UpdateMode, LayoutCaptionColumnsAndTheNarrowingAtTenRows)
         EXPECT_EQ(window.left, 1024 / 2 - 354);
         EXPECT_EQ(window.top, 768 / 2 - 223);
         EXPECT_EQ(window.Width(), 709);
+        EXPECT_EQ(window.Height(), 473) << "the host's window style adds nothing here";
         EXPECT_EQ(UpdateWindowText(dialog.get()), L"Available Scanner - ORRIN");
         struct Place {
             int id;
