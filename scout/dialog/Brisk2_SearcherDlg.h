@@ -323,6 +323,7 @@ public:
     void MakeSearchOptionXML(const PrinterInfoList& list, HGLOBAL* out);
     void AppendDeviceElements(IXMLDOMDocumentPtr document, IXMLDOMElementPtr list, const PrinterInfoList& records);
     void PaintUpdateBanner(CDC* dc);
+    void PaintUpdateBannerParts(CDC* dc);
     // Mode 5's part of CheckbtnEnableState.
     void CheckUpdateButtons();
 

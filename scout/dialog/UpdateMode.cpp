@@ -712,6 +712,26 @@ void CBrisk2_SearcherDlg::OnBnClickedButtonListPrinterAdd()
 
 void CBrisk2_SearcherDlg::PaintUpdateBanner(CDC* dc)
 {
+    // The banner is painted around the controls on it (the buttons and the
+    // status line), which paint themselves: whenever the banner is painted
+    // they stay as they are, whatever order the paints come in.
+    const int saved = dc->SaveDC();
+    const CRect banner(0, 0, 750, 82);
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        CRect place;
+        if (!::IsWindowVisible(child) || !::GetWindowRect(child, &place))
+            continue;
+        ScreenToClient(&place);
+        CRect overlap;
+        if (overlap.IntersectRect(&place, &banner))
+            dc->ExcludeClipRect(&place);
+    }
+    PaintUpdateBannerParts(dc);
+    dc->RestoreDC(saved);
+}
+
+void CBrisk2_SearcherDlg::PaintUpdateBannerParts(CDC* dc)
+{
     dc->FillSolidRect(CRect(0, 0, 709, 81), kUpdateBanner);
     dc->FillSolidRect(CRect(0, 81, 750, 82), kUpdateBannerLine);
     if (!m_staticStatus.m_hWnd)

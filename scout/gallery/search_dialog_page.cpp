@@ -129,12 +129,13 @@ int RunSearchDialogPage(const PageContext& context)
     // The picture is taken once the automatic search has ended: Cancel is
     // enabled again (at most about 60 s).
     int searchSteps = 0;
-    // In update mode, once the banner no longer tells of the status check.
+    // In update mode, once the banner shows its two lines (the status check
+    // has ended).
     auto busy = [update](HWND dialog) {
         if (update) {
-            wchar_t text[64] = {};
-            GetDlgItemTextW(dialog, 9016, text, 64);
-            return std::wstring(text).empty() || std::wstring(text) == L"Checking device status...";
+            wchar_t text[256] = {};
+            GetDlgItemTextW(dialog, 9016, text, 256);
+            return std::wstring(text).find(L'\n') == std::wstring::npos;
         }
         HWND cancel = GetDlgItem(dialog, 1012);
         return cancel && !IsWindowEnabled(cancel);
@@ -146,7 +147,11 @@ int RunSearchDialogPage(const PageContext& context)
             tessel::platform::RunWhenIdle(takePicture);
             return;
         }
-        UpdateWindow(dialog);
+        if (update)
+            // Its banner's buttons and status line may still owe a paint.
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        else
+            UpdateWindow(dialog);
         tessel::platform::FlushPresenter();
         if (!context.snapshot.empty()) {
             saved = tessel::platform::SaveWindowPng(dialog, context.snapshot);
