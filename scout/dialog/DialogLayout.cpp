@@ -201,7 +201,11 @@ void CBrisk2_SearcherDlg::InitDialogTexts()
 
 void CBrisk2_SearcherDlg::LayoutByMode()
 {
-    // Modes 2 to 4 (ProfileMode.cpp); update mode's layout comes with that mode.
+    if (m_nDialogMode == 5) {
+        LayoutUpdateMode();
+        return;
+    }
+    // Modes 2 to 4 (ProfileMode.cpp).
     if (m_nDialogMode != 1) {
         LayoutOptionModes();
         return;
@@ -341,8 +345,12 @@ void CBrisk2_SearcherDlg::CheckbtnEnableState()
 {
     if (!m_hWnd)
         return;
-    // Update mode's buttons follow its chosen device; they come with it.
-    if (m_bSearchRunning || m_nSearchState == 5 || m_nDialogMode == 5)
+    // Update mode's buttons follow its chosen device.
+    if (m_nDialogMode == 5) {
+        CheckUpdateButtons();
+        return;
+    }
+    if (m_bSearchRunning || m_nSearchState == 5)
         return;
     bool anyChecked = false;
     for (int row = 0; row < m_listCtrl.GetItemCount() && !anyChecked; ++row)

@@ -26,8 +26,10 @@ int CBrisk2_SearcherDlg::InitDeviceList()
         LoadDeviceListFromOption(0, 0);
         result = LoginTopDevice();
         break;
+    case 5:
+        InitUpdateMode();
+        break;
     default:
-        // Update mode's start comes with that mode.
         break;
     }
     AdjustListLayout();

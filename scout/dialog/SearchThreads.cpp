@@ -462,6 +462,10 @@ void CBrisk2_SearcherDlg::OnDestroy()
     KillTimer(kSearchBusyTimer);
     JoinSearchThread();
     m_hSearchWindow = nullptr;
+    // Nor a status refresh.
+    m_bStopStatusThreads = true;
+    JoinStatusThread();
+    m_hStatusWindow = nullptr;
     CDialog::OnDestroy();
 }
 

@@ -5,7 +5,8 @@
 // handler that answers as TesselApp's does:
 //   ui-gallery --page search-dialog [--options FILE] [--lang CODE]
 //              [--sort COLUMN] [--snmp-settings]
-//              [--mode 2|3|4 [--address A]...] [--snapshot file.png [--stay]]
+//              [--mode 2|3|4 [--address A]...] [--mode 5 --app NAME]
+//              [--snapshot file.png [--stay]]
 // --mode opens the dialog in that mode with an option document whose device
 // list holds one network printer per --address (modes 3 and 4 log in to the
 // last one first: a printer behind a web login shows the login dialog,
@@ -21,6 +22,10 @@
 // dialog's, which is cancelled or stays like the search dialog, and the
 // search dialog is cancelled once it has closed. Run it in a network of its
 // own (tools/ui-demo does): the search broadcasts.
+// With --mode 5 the dialog opens in update mode on the stored device list of
+// the application NAME (below the data folder, XDG_DATA_HOME); the picture is
+// taken once the first status refresh has ended, and the document printed is
+// the chosen device (OK) or every listed one (Cancel).
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -33,6 +38,7 @@
 #include "tessel/ui.h"
 #include "win/clock.h"
 #include "win/controls.h"
+#include "win/dialog.h"
 #include "win/header.h"
 #include "win/input.h"
 #include "win/listview.h"
@@ -55,6 +61,16 @@ constexpr wchar_t kTesselAppOptions[] =
     L"<showstatusicon>0</showstatusicon><vendor>Halvern</vendor><xmldevicepath>TESSELAPP</xmldevicepath>"
     L"<iprangepath>TESSELAPP</iprangepath></option>";
 
+// Update mode's options for an application's stored list.
+std::wstring UpdateModeOptions(const std::string& app)
+{
+    return L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><option><basiccolumn>3</basiccolumn>"
+           L"<dialogmode>5</dialogmode><snmp_community_key>public</snmp_community_key><appname>" +
+           tessel::platform::Utf8ToWide(app) +
+           L"</appname><iotype>Network</iotype><mui_filename>vorMUIdll.dll</mui_filename>"
+           L"<vendor>Halvern</vendor></option>";
+}
+
 // TesselApp's answers: every device may be offered, Add is confirmed, the
 // other events are the dialog's to show.
 class GalleryHost : public IAppHandler {
@@ -65,6 +81,11 @@ public:
         if (std::wstring(eventName) == L"addbtn.onclick") {
             *handled = 1;
             return IDYES;
+        }
+        // Update mode tells of the chosen device; the page prints it.
+        if (std::wstring(eventName) == L"selectbtn.event") {
+            *handled = 1;
+            return 0;
         }
         return IDCANCEL;
     }
@@ -105,6 +126,7 @@ int RunSearchDialogPage(const PageContext& context)
     int sortColumn = 0;
     int mode = 1;
     std::vector<std::string> addresses;
+    std::string app;
     for (size_t i = 0; i < context.options.size(); ++i) {
         const std::string& option = context.options[i];
         if (option == "--snmp-settings") {
@@ -120,14 +142,18 @@ int RunSearchDialogPage(const PageContext& context)
             optionsFile = value;
         else if (option == "--sort" && value.size() == 1 && value[0] >= '1' && value[0] <= '5')
             sortColumn = value[0] - '0';
-        else if (option == "--mode" && (value == "2" || value == "3" || value == "4"))
+        else if (option == "--mode" && value.size() == 1 && value[0] >= '2' && value[0] <= '5')
             mode = value[0] - '0';
         else if (option == "--address")
             addresses.push_back(value);
+        else if (option == "--app")
+            app = value;
         else
             return kPageUsage;
     }
-    if ((mode == 1 && !addresses.empty()) || (mode != 1 && !optionsFile.empty()))
+    const bool update = mode == 5;
+    if ((mode == 1 && !addresses.empty()) || (mode != 1 && !optionsFile.empty()) ||
+        (update && (app.empty() || !addresses.empty())) || (!update && !app.empty()))
         return kPageUsage;
     if (context.stay && context.snapshot.empty())
         return kPageUsage;
@@ -138,7 +164,9 @@ int RunSearchDialogPage(const PageContext& context)
         std::fprintf(stderr, "ui-gallery: ScoutDlg has no GetDeviceList_LCode or FreeDeviceList\n");
         return 1;
     }
-    std::wstring options = mode == 1 ? std::wstring(kTesselAppOptions) : ModeOptions(mode, addresses);
+    std::wstring options = update       ? UpdateModeOptions(app)
+                           : mode == 1 ? std::wstring(kTesselAppOptions)
+                                       : ModeOptions(mode, addresses);
     if (!optionsFile.empty()) {
         std::ifstream file(optionsFile, std::ios::binary);
         if (!file) {
@@ -156,12 +184,23 @@ int RunSearchDialogPage(const PageContext& context)
     // The picture is taken once the automatic search has ended: Cancel is
     // enabled again (at most about 60 s).
     int searchSteps = 0;
+    // In update mode, once the banner shows its two lines (the status check
+    // has ended).
+    auto busy = [update](HWND dialog) {
+        if (update) {
+            wchar_t text[256] = {};
+            GetDlgItemTextW(dialog, 9016, text, 256);
+            return std::wstring(text).find(L'\n') == std::wstring::npos;
+        }
+        HWND cancel = GetDlgItem(dialog, 1012);
+        return cancel && !IsWindowEnabled(cancel);
+    };
     std::function<void()> takePicture = [&] {
         HWND dialog = GetActiveWindow();
         HWND cancel = GetDlgItem(dialog, 1012);
         // The login dialog of modes 3 and 4 (its Cancel is 1011).
         const bool login = !cancel && GetDlgItem(dialog, 1011) && GetDlgItem(dialog, 1119);
-        if (cancel && !IsWindowEnabled(cancel) && ++searchSteps < 1200) {
+        if (busy(dialog) && ++searchSteps < 1200) {
             Sleep(50);
             tessel::platform::RunWhenIdle(takePicture);
             return;
@@ -193,7 +232,11 @@ int RunSearchDialogPage(const PageContext& context)
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
             return;
         }
-        UpdateWindow(dialog);
+        if (update)
+            // Its banner's buttons and status line may still owe a paint.
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        else
+            UpdateWindow(dialog);
         tessel::platform::FlushPresenter();
         if (!context.snapshot.empty()) {
             saved = tessel::platform::SaveWindowPng(dialog, context.snapshot);
@@ -234,7 +277,8 @@ const PageRegistrar kSearchDialogPage({
     .about = "ScoutDlg's device search dialog, as TesselApp's Add Printer opens it",
     .run = RunSearchDialogPage,
     .library = L"ScoutDlg.dll",
-    .usage = "[--options FILE] [--lang CODE] [--sort COLUMN] [--snmp-settings] [--mode 2|3|4 [--address A]...]",
+    .usage = "[--options FILE] [--lang CODE] [--sort COLUMN] [--snmp-settings] [--mode 2|3|4 [--address A]...] "
+             "[--mode 5 --app NAME]",
 });
 
 }  // namespace

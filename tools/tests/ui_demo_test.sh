@@ -38,9 +38,15 @@ check "" "$g skin --snapshot $build/skin.png --image art.png" --page skin --imag
 check "" "$g skin --snapshot /tmp/s.png --image art.png" --page skin --image art.png --picture /tmp/s.png
 check "" "$g skin --snapshot /tmp/s.png" --picture /tmp/s.png --page skin
 check "" "ui-gallery --list" --list
-# Printers beside the page, never beside the list.
-check "" "with two printers: $g search-dialog --snapshot $build/search-dialog.png --sort 3" \
+# Printers beside the page, never beside the list; a stored list of them for
+# the page's application (UIDEMO, handed on in update mode, unless --app
+# names one).
+check "" "with two printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --sort 3" \
     --printers --page search-dialog --sort 3
+check "" "with two printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app UIDEMO" \
+    --printers --page search-dialog --mode 5
+check "" "with two printers (ORRIN): $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app ORRIN" \
+    --page search-dialog --printers --mode 5 --app ORRIN
 check "" usage --printers --list
 check "" usage --mode basic
 check "" usage --page
