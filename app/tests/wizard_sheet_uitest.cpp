@@ -24,11 +24,15 @@
 #include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardResult.h"
 #include "app/wizard/WizardUi.h"
+#include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
 #include "tessel/clock.h"
 #include "tessel/gdi.h"
+#include "tessel/registry.h"
 #include "tessel/shell.h"
 #include "tessel/ui.h"
 #include "testing/image_compare.h"
+#include "testing/temp_folder.h"
 #include "win/listview.h"
 #include "win/mutex.h"
 #include "win/path.h"
@@ -51,11 +55,13 @@ void WriteBesideProgram(const std::string& name, const std::string& text)
     std::ofstream(SheetProgramFolder() / name, std::ios::binary) << text;
 }
 
-// TesselApp.ini and the English language file beside the program, with the
-// default skin or without it.
+// TesselApp.ini, the English language file and the engine (a link to the
+// package's) beside the program, with the default skin or without it.
 void PrepareProgramFolder(bool skin, const std::string& ini)
 {
     WriteBesideProgram("TesselApp.ini", ini);
+    fs::remove(SheetProgramFolder() / "libTesselDLL.so");
+    fs::create_symlink(fs::path(TESSEL_PACKAGE) / "libTesselDLL.so", SheetProgramFolder() / "libTesselDLL.so");
     fs::copy_file(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
                   SheetProgramFolder() / "TesselApp_STR_EN.DAT", fs::copy_options::overwrite_existing);
     fs::remove_all(SheetProgramFolder() / "Application.hskin");
@@ -65,7 +71,7 @@ void PrepareProgramFolder(bool skin, const std::string& ini)
 
 void ClearProgramFolder()
 {
-    for (const char* name : {"TesselApp.ini", "TesselApp_STR_EN.DAT", "Application.hskin"})
+    for (const char* name : {"TesselApp.ini", "TesselApp_STR_EN.DAT", "Application.hskin", "libTesselDLL.so"})
         fs::remove_all(SheetProgramFolder() / name);
 }
 
@@ -141,6 +147,7 @@ protected:
     {
         tp::UseHeadlessScreen();
         tp::UseTestFontForAllFaces(true);
+        tp::SetRegistryDatabase((registry_.Native() + "/registry.db").c_str());
         PrepareProgramFolder(true, kSheetIni);
         gAppSettings = AppSettings();
         gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
@@ -161,9 +168,11 @@ protected:
         SetWizardResultCode(0);
         gWelcomePageSeen = gLicensePageSeen = 0;
         ClearProgramFolder();
+        tp::SetRegistryDatabase(nullptr);
     }
 
     tp::VirtualClock clock;
+    TempFolder registry_;
 };
 
 }  // namespace
@@ -645,4 +654,195 @@ TEST_F(WizardSheet, Pictures)
                 EXPECT_TRUE(SheetLooksLike(window, c.golden));
         });
     }
+}
+
+// "/nowelcome" alone: the wizard opens on the device list with Back hidden.
+TEST_F(WizardSheet, NoWelcomeOpensOnTheDeviceList)
+{
+    gAppSettings.skipWelcome = true;
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    QueueSheetSteps({[&] {
+        EXPECT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
+        EXPECT_FALSE(LookOf(sheet.m_hWnd, ID_WIZBACK).visible);
+        EXPECT_TRUE(LookOf(sheet.m_hWnd, ID_WIZNEXT).enabled);
+        sheet.EndDialog(IDCANCEL);
+    }});
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+namespace {
+
+const char kTargetIni[] = "[TesselApp]\nModelID=LX-4200\nModelCode=HLX4200\nFW_VERSION=HLX4200_V1.00.01.21\n";
+
+// Command-line targets: printer-sim as the printers, USB over its socket
+// (TESSEL_USB_SIM), network printers in hosts of the test's own network;
+// the shipped English texts and TesselApp.ini of the package's model beside
+// the program.
+class WizardTargets : public tessel::harness::NetnsTest {
+protected:
+    void SetUp() override
+    {
+        NetnsTest::SetUp();
+        if (IsSkipped())
+            return;
+        tp::UseHeadlessScreen();
+        tp::UseTestFontForAllFaces(true);
+        PrepareProgramFolder(false, kTargetIni);
+        gAppSettings = AppSettings();
+        gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
+        gAppSettings.iniPath = GetModuleDirectory() + L"TesselApp.ini";
+        tp::SetRegistryDatabase((folder_.Native() + "/registry.db").c_str());
+        usbSocket_ = folder_.Native() + "/usb.sock";
+        setenv("TESSEL_USB_SIM", usbSocket_.c_str(), 1);
+        tp::ClearMessageBoxes();
+    }
+    void TearDown() override
+    {
+        unsetenv("TESSEL_USB_SIM");
+        tp::SetRegistryDatabase(nullptr);
+        gAppSettings = AppSettings();
+        tp::UseTestFontForAllFaces(false);
+        SetWizardResultCode(0);
+        ClearProgramFolder();
+    }
+
+    void Target(int connectionType, const std::string& port)
+    {
+        gAppSettings.noWelcomeTarget = true;
+        gAppSettings.connectionType = connectionType;
+        gAppSettings.targetPort = tp::Utf8ToWide(port).c_str();
+    }
+
+    // A network printer of the package's model in a new host asking for the
+    // web login admin / secret; its address.
+    std::string StartLoginPrinter(tessel::harness::ChildProcess& printer)
+    {
+        tessel::harness::TestHost* host = AddHost();
+        if (!host || !tessel::harness::StartPrinterSim(printer,
+                                                       {"--snmp", "--probe", "--bind-any", "--http-port", "80",
+                                                        "--web-user", "admin", "--web-password", "secret", "--firmware",
+                                                        "HLX4200_V1.00.01.10"},
+                                                       host))
+            return std::string();
+        return host->IPv4();
+    }
+
+    TempFolder folder_;
+    std::string usbSocket_;
+};
+
+}  // namespace
+
+// "usb001 /nowelcome" with the printer there: the wizard opens on the update
+// page with the printer as the one chosen record.
+TEST_F(WizardTargets, UsbTargetPresentOpensTheUpdatePage)
+{
+    tessel::harness::ChildProcess printer;
+    ASSERT_TRUE(
+        tessel::harness::StartPrinterSim(printer, {"--usb-socket", usbSocket_, "--firmware", "HLX4200_V1.00.01.10"}));
+    Target(0, "usb001");
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    QueueSheetSteps({[&] {
+        EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
+        ASSERT_EQ(sheet.selection.size(), 1u);
+        EXPECT_EQ(sheet.selection.begin()->first, L"USB001");
+        EXPECT_EQ(sheet.selection.begin()->second, &sheet.currentDevice);
+        EXPECT_EQ(sheet.currentDevice.modelName, L"Halvern LX-4200");
+        sheet.EndDialog(IDCANCEL);
+    }});
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+// The same with no printer: prompt 4; its Cancel ends the wizard at once and
+// the program with 1.
+TEST_F(WizardTargets, UsbTargetAbsentEndsOnTheRetryPromptsCancel)
+{
+    HANDLE probe = CreateMutexW(nullptr, FALSE, L"TESSELAPP");
+    const bool taken = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(probe);
+    if (taken)
+        GTEST_SKIP() << "the start sequence runs once a process (ctest runs each test alone)";
+    std::vector<std::wstring> prompts;
+    std::function<void()> answer = [&] {
+        HWND prompt = GetActiveWindow();
+        if (prompt && GetDlgItem(prompt, kIdcMessageText)) {
+            prompts.push_back(SheetItemText(prompt, kIdcMessageText));
+            ClickSheetItem(prompt, kIdcMessageCancel);
+        } else if (prompts.empty()) {
+            tp::RunWhenIdle(answer);
+        }
+    };
+    tp::RunWhenIdle(answer);
+    CZELClientMainApp app;
+    std::wstring commandLine = L"usb001 /nowelcome";
+    app.m_lpCmdLine = commandLine.data();
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.ExitInstance(), 1);
+    EXPECT_EQ(prompts,
+              std::vector<std::wstring>{L"The printer cannot be reached over USB.\r\nDo you want to try again?"});
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) {
+    }
+}
+
+// A network target whose printer asks for a web login: the login dialog; a
+// wrong password shows the red line and the dialog stays; the right one is
+// remembered by the sheet and goes into the record (the password as the
+// engine's Encrypt gives it, Base64), and the update page shows. A second
+// printer that takes the remembered login needs no dialog.
+TEST_F(WizardTargets, NetworkTargetAsksForTheWebLogin)
+{
+    tessel::harness::ChildProcess first, second;
+    const std::string address = StartLoginPrinter(first);
+    const std::string other = StartLoginPrinter(second);
+    ASSERT_FALSE(address.empty());
+    ASSERT_FALSE(other.empty());
+    Target(1, address);
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    HWND login = nullptr;
+    std::function<void()> findLogin = [&] {
+        HWND active = GetActiveWindow();
+        if (active && GetDlgItem(active, 1093)) {
+            login = active;
+            EXPECT_EQ(SheetItemText(login, 1135), L": " + tp::Utf8ToWide(address));
+            EXPECT_EQ(SheetItemText(login, 1133), L": LX-4200");
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(login, 1090)));
+            SetDlgItemTextW(login, 1094, L"admin");
+            SetDlgItemTextW(login, 1093, L"wrong");
+            ClickSheetItem(login, 1087);
+            QueueSheetSteps({
+                [&] {
+                    EXPECT_TRUE(IsWindowVisible(login)) << "the dialog stays";
+                    EXPECT_TRUE(IsWindowVisible(GetDlgItem(login, 1090)));
+                    EXPECT_EQ(SheetItemText(login, 1090), L"The user name or password is not correct.");
+                    EXPECT_TRUE(SheetLooksLike(login, "wizard_login_refused"));
+                    SetDlgItemTextW(login, 1093, L"secret");
+                    ClickSheetItem(login, 1087);
+                },
+                [&] {
+                    EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
+                    EXPECT_EQ(sheet.RememberedUser(), L"admin");
+                    EXPECT_EQ(sheet.RememberedPassword(), L"secret");
+                    EXPECT_EQ(sheet.currentDevice.login.userName, L"admin");
+                    EXPECT_EQ(sheet.currentDevice.login.password, L"c2VjcmV0");
+                    AppDeviceInfoRecord record;
+                    record.ipAddress = record.portName = tp::Utf8ToWide(other).c_str();
+                    sheet.selection[record.portName] = &record;
+                    EXPECT_TRUE(sheet.NetworkLoginCheck(record.portName)) << "no dialog: the remembered login";
+                    EXPECT_EQ(record.login.userName, L"admin");
+                    EXPECT_EQ(record.login.password, L"c2VjcmV0");
+                    sheet.selection.erase(record.portName);
+                    sheet.EndDialog(IDCANCEL);
+                },
+            });
+        } else {
+            tp::RunWhenIdle(findLogin);
+        }
+    };
+    tp::RunWhenIdle(findLogin);
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_NE(login, nullptr);
 }
