@@ -6,17 +6,20 @@
 // are compared with tests/goldens.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CDlgError.h"
 #include "app/wizard/CDlgLicense.h"
+#include "app/wizard/CDlgNetworkPrinterAuthentication.h"
 #include "app/wizard/CZELClientMainApp.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "app/wizard/LanguageFiles.h"
@@ -33,6 +36,7 @@
 #include "tessel/ui.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
+#include "testing/x11_screen.h"
 #include "win/listview.h"
 #include "win/mutex.h"
 #include "win/path.h"
@@ -148,6 +152,9 @@ protected:
         tp::UseHeadlessScreen();
         tp::UseTestFontForAllFaces(true);
         tp::SetRegistryDatabase((registry_.Native() + "/registry.db").c_str());
+        const char* data = getenv("XDG_DATA_HOME");
+        savedDataHome_ = data ? data : "";
+        setenv("XDG_DATA_HOME", (registry_.Native() + "/data").c_str(), 1);
         PrepareProgramFolder(true, kSheetIni);
         gAppSettings = AppSettings();
         gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
@@ -169,10 +176,12 @@ protected:
         gWelcomePageSeen = gLicensePageSeen = 0;
         ClearProgramFolder();
         tp::SetRegistryDatabase(nullptr);
+        savedDataHome_.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
     }
 
     tp::VirtualClock clock;
-    TempFolder registry_;
+    TempFolder registry_;  // the registry and the data folder
+    std::string savedDataHome_;
 };
 
 }  // namespace
@@ -845,4 +854,169 @@ TEST_F(WizardTargets, NetworkTargetAsksForTheWebLogin)
     tp::RunWhenIdle(findLogin);
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_NE(login, nullptr);
+}
+
+// The packaged TesselApp on a private X server shows the welcome page: its X
+// window equals the page as this process draws it headless with the same
+// files (the package's TesselApp.ini and English texts, the default skin),
+// within the tolerance of DejaVu Sans. The test ends the program.
+TEST_F(WizardSheet, PackagedProgramShowsTheWelcomePageOnX11)
+{
+    tp::UseTestFontForAllFaces(false);
+    std::ifstream iniFile(fs::path(TESSEL_PACKAGE) / "TesselApp.ini", std::ios::binary);
+    const std::string ini((std::istreambuf_iterator<char>(iniFile)), std::istreambuf_iterator<char>());
+    PrepareProgramFolder(true, ini);
+    const std::string headlessPath = registry_.Native() + "/welcome_headless.png";
+    SIZE size{};
+    {
+        CZELPropertySheet sheet;
+        OnPage(sheet, kWelcomePage, [&](HWND window, HWND) {
+            ASSERT_TRUE(tp::SaveWindowPng(window, tp::Utf8ToWide(headlessPath), true));
+            RECT frame{};
+            GetWindowRect(window, &frame);
+            size = SIZE{frame.right - frame.left, frame.bottom - frame.top};
+        });
+    }
+    ASSERT_GT(size.cx, 0);
+
+    PrivateXServer x;
+    ASSERT_TRUE(x.Started()) << "Xvfb gives no display";
+    std::vector<std::string> environment = x.Environment();
+    for (const std::string& entry :
+         {"XDG_RUNTIME_DIR=" + registry_.Native(), "TESSEL_REGISTRY=" + registry_.Native() + "/program.db",
+          "XDG_DATA_HOME=" + registry_.Native() + "/data", std::string("LANG=C.UTF-8"), std::string("LANGUAGE="),
+          std::string("LC_ALL="), std::string("LC_MESSAGES=")})
+        environment.push_back(entry);
+    tessel::harness::ChildProcess program;
+    ASSERT_TRUE(program.Start({std::string(TESSEL_PACKAGE) + "/TesselApp"}, environment));
+    PrivateXServer::Window window = 0;
+    // Real time: the fixture's clock is virtual.
+    for (int attempt = 0; attempt < 300 && !window && program.Running(); ++attempt) {
+        window = x.FindWindow("Halvern Printer Firmware Update");
+        if (!window)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(window, 0u) << "no X window of the wizard";
+    RECT place{};
+    ASSERT_TRUE(x.Place(window, &place));
+    EXPECT_EQ(place.right - place.left, size.cx);
+    EXPECT_EQ(place.bottom - place.top, size.cy);
+    // The page may still be drawing: a few looks until it is the same.
+    ::testing::AssertionResult same = ::testing::AssertionFailure() << "not captured";
+    for (int attempt = 0; attempt < 50 && !same; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        HBITMAP onX = x.Capture(window, RECT{0, 0, size.cx, size.cy});
+        if (!onX)
+            continue;
+        same = MatchesPng(onX, headlessPath, RECT{0, 0, size.cx, size.cy}, "wizard_welcome_x11", 48, 1500);
+        DeleteObject(onX);
+    }
+    EXPECT_TRUE(same);
+    program.Stop();
+}
+
+namespace {
+
+// The wizard buttons' rectangles in the sheet's client area.
+std::vector<RECT> WizardButtonRects(HWND sheet)
+{
+    std::vector<RECT> rects;
+    for (int id : {ID_WIZBACK, ID_WIZNEXT, IDCANCEL}) {
+        RECT rect{};
+        GetWindowRect(GetDlgItem(sheet, id), &rect);
+        MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&rect), 2);
+        rects.push_back(rect);
+    }
+    return rects;
+}
+
+}  // namespace
+
+// Against a plain wizard of the same pages: Back, Next and Cancel moved 85,
+// 45 and 10 pixels left and grown 10 left and 5 up, Next (and Finish) 10
+// wider again by the welcome page; Next and Finish drawn from the bitmaps;
+// the program's icon on the sheet.
+TEST_F(WizardSheet, ButtonsMovedAndSkinned)
+{
+    std::vector<RECT> plainRects;
+    {
+        CPropertySheet plain(L"plain");
+        CPropertyPage pages[] = {CPropertyPage(kIddWelcome), CPropertyPage(kIddAgreement),
+                                 CPropertyPage(kIddDeviceList), CPropertyPage(kIddUpdate)};
+        for (CPropertyPage& page : pages)
+            plain.AddPage(&page);
+        plain.SetWizardMode();
+        QueueSheetSteps({[&] {
+            plainRects = WizardButtonRects(plain.m_hWnd);
+            plain.EndDialog(IDCANCEL);
+        }});
+        plain.DoModal();
+    }
+    ASSERT_EQ(plainRects.size(), 3u);
+    CZELPropertySheet sheet;
+    OnPage(sheet, kWelcomePage, [&](HWND window, HWND) {
+        const std::vector<RECT> rects = WizardButtonRects(window);
+        const int shifts[] = {85, 45, 10};
+        const int widened[] = {0, 10, 0};
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rects[i].left, plainRects[i].left - shifts[i] - 10);
+            EXPECT_EQ(rects[i].right, plainRects[i].right - shifts[i] + widened[i]);
+            EXPECT_EQ(rects[i].top, plainRects[i].top - 5);
+            EXPECT_EQ(rects[i].bottom, plainRects[i].bottom);
+        }
+        for (int id : {ID_WIZNEXT, ID_WIZFINISH})
+            EXPECT_EQ(GetWindowLongW(GetDlgItem(window, id), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << id;
+        EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    });
+}
+
+// The login dialog: Esc does nothing; OK without the engine does nothing;
+// right to left it is 420 x 390 pixels in the middle of the desktop,
+// mirrored, its controls at their places; Cancel ends it with IDCANCEL.
+TEST_F(WizardSheet, LoginDialogKeysAndRightToLeft)
+{
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        gAppSettings.rightToLeft = rightToLeft;
+        CZELPropertySheet sheet;  // no engine loaded
+        CDlgNetworkPrinterAuthentication dialog(L"10.77.0.2", &sheet);
+        HWND window = nullptr;
+        QueueSheetSteps({
+            [&] {
+                window = dialog.GetSafeHwnd();
+                EXPECT_EQ(SendDlgItemMessageW(window, 1094, EM_GETLIMITTEXT, 0, 0), 18);
+                EXPECT_EQ(SendDlgItemMessageW(window, 1093, EM_GETLIMITTEXT, 0, 0), 18);
+                EXPECT_EQ(SheetCaption(window), L"Printer Login");
+                EXPECT_EQ(SheetItemText(window, 1135), L": 10.77.0.2");
+                EXPECT_EQ(IsMirrored(window), rightToLeft);
+                if (rightToLeft) {
+                    RECT frame{};
+                    GetWindowRect(window, &frame);
+                    EXPECT_EQ(frame.left, 1024 / 2 - 210);
+                    EXPECT_EQ(frame.top, 768 / 2 - 195);
+                    EXPECT_EQ(frame.right - frame.left, 420);
+                    EXPECT_EQ(frame.bottom - frame.top, 390);
+                    RECT edit{};
+                    GetWindowRect(GetDlgItem(window, 1093), &edit);
+                    EXPECT_EQ(edit.right - edit.left, 230);
+                    EXPECT_EQ(edit.bottom - edit.top, 25);
+                    EXPECT_TRUE(IsMirrored(GetDlgItem(window, 1093)));
+                }
+                SetFocus(GetDlgItem(window, 1094));
+                tp::InjectKeyPress(VK_ESCAPE);
+            },
+            [&] {
+                EXPECT_TRUE(IsWindowVisible(window)) << "Esc does nothing";
+                ClickSheetItem(window, 1087);
+            },
+            [&] {
+                EXPECT_TRUE(IsWindowVisible(window)) << "OK without the engine does nothing";
+                EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, 1090)));
+                ClickSheetItem(window, 1088);
+            },
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
 }
