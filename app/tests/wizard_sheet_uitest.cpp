@@ -638,8 +638,8 @@ TEST_F(WizardSheet, ResultPageMessages)
     }
 }
 
-// The welcome and agreement pages in the sheet, in the test font (exact)
-// and in DejaVu Sans (within a tolerance).
+// The welcome and agreement pages in the sheet with the shipped texts, in
+// the test font (exact) and in DejaVu Sans (within a tolerance).
 TEST_F(WizardSheet, Pictures)
 {
     const struct {
@@ -652,6 +652,10 @@ TEST_F(WizardSheet, Pictures)
         {kWelcomePage, true, "wizard_welcome_dejavu"},
         {kAgreementPage, true, "wizard_agreement_dejavu"},
     };
+    // The shipped TesselApp.ini, as ui-gallery's page wizard-sheet shows it.
+    std::ifstream iniFile(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp.ini", std::ios::binary);
+    PrepareProgramFolder(true,
+                         std::string((std::istreambuf_iterator<char>(iniFile)), std::istreambuf_iterator<char>()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
         tp::UseTestFontForAllFaces(!c.realFont);
