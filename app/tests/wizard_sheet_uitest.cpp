@@ -591,6 +591,7 @@ TEST_F(WizardSheet, TheSkinBesideTheProgram)
             EXPECT_EQ(manager->GetCurrentSchema() != nullptr, skin);
             if (skin) {
                 EXPECT_NE(manager->FindSkinObject(window), nullptr);
+                EXPECT_NE(manager->FindSkinObject(page), nullptr);
                 EXPECT_NE(manager->FindSkinObject(sheet.welcomePage.m_hWnd), nullptr);
                 EXPECT_NE(manager->FindSkinObject(GetDlgItem(window, IDCANCEL)), nullptr);
             }
@@ -1023,4 +1024,36 @@ TEST_F(WizardSheet, LoginDialogKeysAndRightToLeft)
         });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     }
+}
+
+// Without the engine a chosen network printer's login check answers true
+// with an empty login (its update then fails on its own); a USB printer or a
+// key that is not chosen answers false. A login handed to the sheet is
+// remembered, and written into the chosen record only when its address is
+// the key.
+TEST_F(WizardSheet, LoginCheckWithoutTheEngineAndStoredLogins)
+{
+    CZELPropertySheet sheet;  // the engine is never loaded: no window
+    AppDeviceInfoRecord network, usb, moved;
+    network.ipAddress = network.portName = L"10.77.0.2";
+    network.login.userName = L"old";
+    network.login.password = L"b2xk";
+    usb.portName = L"USB001";
+    usb.connectionKind = 1;
+    moved.ipAddress = L"10.77.0.9";
+    moved.portName = L"10.77.0.3";
+    sheet.selection = {{network.portName, &network}, {usb.portName, &usb}, {moved.portName, &moved}};
+    EXPECT_TRUE(sheet.NetworkLoginCheck(L"10.77.0.2"));
+    EXPECT_EQ(network.login.userName, L"");
+    EXPECT_EQ(network.login.password, L"");
+    EXPECT_FALSE(sheet.NetworkLoginCheck(L"USB001"));
+    EXPECT_FALSE(sheet.NetworkLoginCheck(L"10.77.0.4"));
+
+    sheet.StoreNetworkCredentials(L"10.77.0.3", L"admin", L"secret");
+    EXPECT_EQ(sheet.RememberedUser(), L"admin");
+    EXPECT_EQ(sheet.RememberedPassword(), L"secret");
+    EXPECT_EQ(moved.login.userName, L"") << "its address is not the key";
+    sheet.StoreNetworkCredentials(L"10.77.0.2", L"admin", L"secret");
+    EXPECT_EQ(network.login.userName, L"admin");
+    EXPECT_EQ(network.login.password, L"") << "no engine to encrypt it";
 }
