@@ -429,7 +429,7 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
 }
 
 // Cancel on the welcome page asks with the message dialog's code 0: its
-// No keeps the wizard, its Yes ends it with IDCANCEL.
+// No keeps the wizard; Alt+F4 asks the same, and Yes ends it with IDCANCEL.
 TEST_F(WizardSheet, CancelAsksFirst)
 {
     CZELPropertySheet sheet;
@@ -449,9 +449,17 @@ TEST_F(WizardSheet, CancelAsksFirst)
         [&] {
             EXPECT_TRUE(IsWindowVisible(window)) << "No keeps the wizard";
             EXPECT_TRUE(sheet.IsClosing()) << "the closing flag stays set";
-            ClickSheetItem(window, IDCANCEL);
+            // Alt+F4 away from the update page asks the same.
+            tp::InjectKey(VK_MENU, true);
+            tp::InjectKeyPress(VK_F4);
+            tp::InjectKey(VK_MENU, false);
         },
-        [&] { ClickSheetItem(GetActiveWindow(), kIdcMessageOk); },
+        [&] {
+            HWND question = GetActiveWindow();
+            ASSERT_NE(question, window);
+            EXPECT_EQ(SheetItemText(question, kIdcMessageText), L"\n\nDo you want to cancel the firmware update?");
+            ClickSheetItem(question, kIdcMessageOk);
+        },
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
@@ -1026,7 +1034,7 @@ TEST_F(WizardSheet, LoginDialogKeysAndRightToLeft)
     }
 }
 
-// Without the engine a chosen network printer's login check answers true
+// The sheet's pages. Without the engine a chosen network printer's login check answers true
 // with an empty login (its update then fails on its own); a USB printer or a
 // key that is not chosen answers false. A login handed to the sheet is
 // remembered, and written into the chosen record only when its address is
@@ -1034,6 +1042,14 @@ TEST_F(WizardSheet, LoginDialogKeysAndRightToLeft)
 TEST_F(WizardSheet, LoginCheckWithoutTheEngineAndStoredLogins)
 {
     CZELPropertySheet sheet;  // the engine is never loaded: no window
+    // The four pages in order; the result page is never added.
+    ASSERT_EQ(sheet.GetPageCount(), 4);
+    EXPECT_EQ(sheet.GetPage(kWelcomePage), &sheet.welcomePage);
+    EXPECT_EQ(sheet.GetPage(kAgreementPage), &sheet.agreementPage);
+    EXPECT_EQ(sheet.GetPage(kDeviceListPage), &sheet.deviceListPage);
+    EXPECT_EQ(sheet.GetPage(kUpdatePage), &sheet.firmwarePage);
+    EXPECT_EQ(sheet.GetPageIndex(&sheet.resultPage), -1);
+    EXPECT_EQ(sheet.m_psh.dwFlags & PSH_HASHELP, 0u);
     AppDeviceInfoRecord network, usb, moved;
     network.ipAddress = network.portName = L"10.77.0.2";
     network.login.userName = L"old";
