@@ -74,6 +74,7 @@ TEST(WizardSheetPage, MatchesTheGoldens)
     const WizardPageVariant variants[] = {
         {{"--test-font"}, "wizard_welcome", 0, 0, ""},
         {{"--show", "agreement", "--test-font"}, "wizard_agreement", 0, 0, ""},
+        {{}, "wizard_welcome_dejavu", 48, 1500, ""},
         {{"--show", "agreement"}, "wizard_agreement_dejavu", 48, 1500, ""},
     };
     TempFolder temp;
