@@ -94,6 +94,22 @@ DWORD WINAPI ThreadGetAdditionalInfo(LPVOID argument)
     return 0;
 }
 
+// A printer answers the IPv4 broadcast and the IPv6 multicast alike, so a
+// Search Now finds it once per family. It is listed once, under its IPv4
+// address (the address the other searches and the host take): true for a
+// record of another family whose MAC address an IPv4 record of the same
+// search has.
+bool SearchNowIPv4Twin(const PrinterInfo& record, const std::vector<const PrinterInfo*>& ipv4)
+{
+    if (record.macaddress.IsEmpty() || IsValidIPv4Address(record.ipaddress))
+        return false;
+    for (const PrinterInfo* other : ipv4) {
+        if (other->macaddress == record.macaddress)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -494,6 +510,13 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
     dialog->CallDialog(kSearchLayout, 0);
 
     if (dialog->m_bSearchRunning) {
+        // The IPv4 records whose MAC address the discovery gave, and then
+        // those listed: their other family's records are not listed.
+        std::vector<const PrinterInfo*> ipv4;
+        for (const PrinterInfo* record : records) {
+            if (!record->deviceid.IsEmpty() && !record->macaddress.IsEmpty() && IsValidIPv4Address(record->ipaddress))
+                ipv4.push_back(record);
+        }
         // Which records wait for a thread of their own.
         std::vector<bool> pending(records.size(), false);
         int outstanding = 0;
@@ -505,7 +528,7 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
                 usb.push_back(record);
                 continue;
             }
-            if (SearchRecordReady(record) || !reported)
+            if (SearchRecordReady(record) || !reported || SearchNowIPv4Twin(record, ipv4))
                 continue;
             auto job = std::make_unique<AdditionalInfoJob>();
             job->record = &record;
@@ -529,7 +552,11 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
                     --outstanding;
                 }
                 // A network device without a MAC address is never listed.
-                if (!record.macaddress.IsEmpty() && dialog->Filter(record)) {
+                if (record.macaddress.IsEmpty() || SearchNowIPv4Twin(record, ipv4))
+                    continue;
+                if (IsValidIPv4Address(record.ipaddress))
+                    ipv4.push_back(&record);
+                if (dialog->Filter(record)) {
                     dialog->SetContent(record);
                     dialog->IntakeFromWorker(record, 0);
                 }

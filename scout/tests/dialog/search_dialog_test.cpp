@@ -1251,6 +1251,49 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
     }});
 }
 
+// Two printers of two models, each answering the IPv4 broadcast and the IPv6
+// multicast: each is listed once, under its IPv4 address, and the Model Name
+// column names the maker once whether or not the model's name begins with it.
+TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesTheMakerOnce)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    std::string why;
+    struct Printer {
+        const char* model;
+        const char* mac;
+        const wchar_t* column1;
+    };
+    const Printer printers[] = {{"Halvern LX-4200", "02:ab:cd:00:44:01", L"Halvern LX-4200"},
+                                {"MF-7", "02:ab:cd:00:44:02", L"Halvern MF-7"}};
+    std::vector<std::wstring> expected;
+    for (const Printer& printer : printers) {
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(
+            *sims.back(), {"--snmp", "--mac", printer.mac, "--model", printer.model, "--sys-name", printer.model},
+            host));
+        expected.push_back(std::wstring(host->IPv4().begin(), host->IPv4().end()) + L" " + printer.column1);
+    }
+    auto dialog = Make();
+    auto rows = [&] {
+        std::vector<std::wstring> listed;
+        for (const PrinterInfo& row : *dialog->m_pListItems)
+            listed.push_back(std::wstring(row.ipaddress.GetString()) + L" " + row.column1.GetString());
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    };
+    // The search that the dialog starts as it opens, then one more.
+    Show(*dialog, {[&] {
+        EXPECT_EQ(rows(), expected);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        FinishSearch(*dialog);
+        EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+    }});
+}
+
 // What the dialog remembers with no iprangepath of the options.
 constexpr wchar_t kRememberedKey[] = L"Software\\Halvern\\NOLT\\";
 
