@@ -1251,47 +1251,102 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
     }});
 }
 
-// Two printers of two models, each answering the IPv4 broadcast and the IPv6
-// multicast: each is listed once, under its IPv4 address, and the Model Name
-// column names the maker once whether or not the model's name begins with it.
+// Two printer-sim printers of two models in test hosts of the network, the
+// first with a model name that begins with the maker's; each row as
+// "<address> <Model Name column>", in address order.
+std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
+                                         std::vector<std::unique_ptr<tessel::harness::ChildProcess>>& sims)
+{
+    struct Printer {
+        const char* model;
+        const char* mac;
+        const char* name;
+        const wchar_t* column1;
+    };
+    const Printer printers[] = {{"Halvern LX-4200", "02:ab:cd:00:44:01", "Front desk", L"Halvern LX-4200"},
+                                {"MF-7", "02:ab:cd:00:44:02", "Print room", L"Halvern MF-7"}};
+    std::vector<std::wstring> rows;
+    std::string why;
+    for (const Printer& printer : printers) {
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        EXPECT_NE(host, nullptr) << why;
+        if (!host)
+            return {};
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(*sims.back(),
+                                                     {"--snmp", "--mac", printer.mac, "--model", printer.model,
+                                                      "--sys-name", printer.name, "--location", "Floor 2"},
+                                                     host));
+        rows.push_back(std::wstring(host->IPv4().begin(), host->IPv4().end()) + L" " + printer.column1);
+    }
+    return rows;
+}
+
+std::vector<std::wstring> ListedRows(CBrisk2_SearcherDlg& dialog)
+{
+    std::vector<std::wstring> listed;
+    for (const PrinterInfo& row : *dialog.m_pListItems)
+        listed.push_back(std::wstring(row.ipaddress.GetString()) + L" " + row.column1.GetString());
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
+// Each printer answers the IPv4 broadcast and the IPv6 multicast: it is
+// listed once, under its IPv4 address, and the Model Name column names the
+// maker once whether or not the model's name begins with it.
 TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesTheMakerOnce)
 {
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
-    std::string why;
-    struct Printer {
-        const char* model;
-        const char* mac;
-        const wchar_t* column1;
-    };
-    const Printer printers[] = {{"Halvern LX-4200", "02:ab:cd:00:44:01", L"Halvern LX-4200"},
-                                {"MF-7", "02:ab:cd:00:44:02", L"Halvern MF-7"}};
-    std::vector<std::wstring> expected;
-    for (const Printer& printer : printers) {
-        tessel::harness::TestHost* host = network.AddHost(&why);
-        ASSERT_NE(host, nullptr) << why;
-        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
-        ASSERT_TRUE(tessel::harness::StartPrinterSim(
-            *sims.back(), {"--snmp", "--mac", printer.mac, "--model", printer.model, "--sys-name", printer.model},
-            host));
-        expected.push_back(std::wstring(host->IPv4().begin(), host->IPv4().end()) + L" " + printer.column1);
-    }
+    const std::vector<std::wstring> expected = StartTwoModels(network, sims);
+    ASSERT_EQ(expected.size(), 2u);
     auto dialog = Make();
-    auto rows = [&] {
-        std::vector<std::wstring> listed;
-        for (const PrinterInfo& row : *dialog->m_pListItems)
-            listed.push_back(std::wstring(row.ipaddress.GetString()) + L" " + row.column1.GetString());
-        std::sort(listed.begin(), listed.end());
-        return listed;
-    };
     // The search that the dialog starts as it opens, then one more.
     Show(*dialog, {[&] {
-        EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(ListedRows(*dialog), expected);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
         FinishSearch(*dialog);
-        EXPECT_EQ(rows(), expected);
+        EXPECT_EQ(ListedRows(*dialog), expected);
         EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
     }});
+}
+
+// The dialog once its opening search has listed the two printers, put in
+// address order by a click on that column's header (the order in which the
+// printers answer varies).
+TEST_F(SearchDialog, PicturesOfTheSearchedDialog)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    const std::vector<std::wstring> expected = StartTwoModels(network, sims);
+    ASSERT_EQ(expected.size(), 2u);
+    for (const bool testFont : {true, false}) {
+        const char* golden = testFont ? "dialog_mode1_searched" : "dialog_mode1_searched_dejavu";
+        SCOPED_TRACE(golden);
+        UseTestFontForAllFaces(testFont);
+        auto dialog = Make();
+        Show(*dialog, {[&] {
+                           ASSERT_EQ(ListedRows(*dialog), expected);
+                           CHeaderCtrl& header = dialog->m_listCtrl.m_header;
+                           CRect address;
+                           header.GetItemRect(3, &address);
+                           Click(header.m_hWnd, address.CenterPoint());
+                           MoveTo(dialog->m_hWnd, POINT{5, 5});
+                       },
+                       [&] {
+                           EXPECT_EQ(dialog->m_listCtrl.GetItemText(0, 3), L"10.77.0.2");
+                           dialog->RedrawWindow(nullptr, nullptr,
+                                                RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                           CRect client;
+                           dialog->GetClientRect(&client);
+                           if (testFont)
+                               ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, golden, client);
+                           else
+                               ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, golden, client, 48,
+                                            client.Width() * client.Height() / 100);
+                       }});
+    }
+    UseTestFontForAllFaces(true);
 }
 
 // What the dialog remembers with no iprangepath of the options.
