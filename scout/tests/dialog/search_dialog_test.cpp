@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -51,6 +52,8 @@ public:
             buttonUps.push_back(wParam);
         if (message == WM_TIMER && wParam == 1002)
             busyTicks.push_back({GetTickCount64(), m_nSearchState});
+        if (message == WM_SEARCH_CALL && onSearchCall)
+            onSearchCall();
         return CBrisk2_SearcherDlg::WindowProc(message, wParam, lParam);
     }
     std::vector<int> commands;
@@ -61,6 +64,8 @@ public:
         int state;
     };
     std::vector<Tick> busyTicks;
+    // Called as each request of a search worker comes, before it is served.
+    std::function<void()> onSearchCall;
 };
 
 size_t ProcessThreadCount()
@@ -1282,6 +1287,24 @@ std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
     return rows;
 }
 
+// Moves the virtual clock on slowly enough that printers in test hosts
+// answer within the discovery's time-outs, serving the dialog meanwhile,
+// until done (at most 60 s of virtual time).
+template <class Done> bool AdvanceUntil(tessel::platform::VirtualClock& clock, Done done)
+{
+    for (int step = 0; step < 12000 && !done(); ++step) {
+        clock.Advance(5);
+        ProcessPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+bool SearchEnded(CBrisk2_SearcherDlg& dialog)
+{
+    return !dialog.m_bSearchBusy && dialog.m_nSearchState < 4;
+}
+
 std::vector<std::wstring> ListedRows(CBrisk2_SearcherDlg& dialog)
 {
     std::vector<std::wstring> listed;
@@ -1303,12 +1326,94 @@ TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesThe
     auto dialog = Make();
     // The search that the dialog starts as it opens, then one more.
     Show(*dialog, {[&] {
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
         EXPECT_EQ(ListedRows(*dialog), expected);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
-        FinishSearch(*dialog);
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
         EXPECT_EQ(ListedRows(*dialog), expected);
         EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+    }},
+         false);
+}
+
+// Stop while the additional-info threads wait for printers that went silent
+// once the discovery had found them: the search ends within the collection's
+// wait for a report (250 ms) while their queries still run, and the dialog,
+// closed at once, returns only once the worker and its threads have ended.
+TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    // The printers stopped by the test go on before they are ended.
+    bool paused = false;
+    auto pause = [&](bool stop) {
+        for (auto& sim : sims)
+            kill(sim->Pid(), stop ? SIGSTOP : SIGCONT);
+        paused = stop;
+    };
+    struct Resume {
+        std::function<void()> go;
+        ~Resume() { go(); }
+    } resume{[&] {
+        if (paused)
+            pause(false);
+    }};
+    tessel::harness::ChildProcess waker;
+    const size_t threads = ProcessThreadCount();
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        // The worker's first request after BeginSearch's comes once the
+        // discovery has returned, before any additional-info thread starts.
+        int calls = 0;
+        dialog->onSearchCall = [&] {
+            if (++calls == 2)
+                pause(true);
+        };
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return paused; }));
+        dialog->onSearchCall = nullptr;
+        // The worker waiting for a report and the additional-info threads in
+        // their queries (now and then a printer still answers the one query
+        // it got as it was stopped; one thread in its query is enough).
+        for (int step = 0; step < 2000 && ProcessThreadCount() < threads + 3; ++step) {
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(ProcessThreadCount(), threads + 2);
+        ASSERT_TRUE(clock.AwaitTimedWaiters(2));
+        const ULONGLONG stoppedAt = GetTickCount64();
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_nSearchState, 5);
+        for (int step = 0; step < 100 && dialog->m_bSearchBusy; ++step) {
+            clock.Advance(10);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(dialog->m_bSearchBusy, 0);
+        // The collection's wait for a report (250 ms), with room for the
+        // worker's turn to come while the test's clock moves on.
+        EXPECT_LE(GetTickCount64() - stoppedAt, 500u);
+        EXPECT_EQ(dialog->m_nSearchState, 1);
+        EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Search");
+        EXPECT_TRUE(dialog->m_btnCancel.IsWindowEnabled());
+        EXPECT_LE(dialog->m_listCtrl.GetItemCount(), 1) << "the silent printer is not listed";
+        EXPECT_GE(ProcessThreadCount(), threads + 2) << "an additional-info thread still asks";
+        // The dialog closes at once; the printers answer again half a second
+        // later (a process of their own wakes them), and the dialog returns
+        // once the worker and its threads have ended.
+        std::string command = "sleep 0.5; kill -CONT";
+        for (auto& sim : sims)
+            command += " " + std::to_string(sim->Pid());
+        ASSERT_TRUE(waker.Start({"/bin/sh", "-c", command}));
     }});
+    // A thread whose handle was signalled may take a moment to leave the
+    // process's list; the printers are still silent for a while yet.
+    for (int step = 0; step < 100 && ProcessThreadCount() > threads; ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ProcessThreadCount(), threads);
+    waker.Wait(5000);
+    paused = false;
 }
 
 // The dialog once its opening search has listed the two printers, put in
@@ -1325,26 +1430,28 @@ TEST_F(SearchDialog, PicturesOfTheSearchedDialog)
         SCOPED_TRACE(golden);
         UseTestFontForAllFaces(testFont);
         auto dialog = Make();
-        Show(*dialog, {[&] {
-                           ASSERT_EQ(ListedRows(*dialog), expected);
-                           CHeaderCtrl& header = dialog->m_listCtrl.m_header;
-                           CRect address;
-                           header.GetItemRect(3, &address);
-                           Click(header.m_hWnd, address.CenterPoint());
-                           MoveTo(dialog->m_hWnd, POINT{5, 5});
-                       },
-                       [&] {
-                           EXPECT_EQ(dialog->m_listCtrl.GetItemText(0, 3), L"10.77.0.2");
-                           dialog->RedrawWindow(nullptr, nullptr,
-                                                RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-                           CRect client;
-                           dialog->GetClientRect(&client);
-                           if (testFont)
-                               ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, golden, client);
-                           else
-                               ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, golden, client, 48,
-                                            client.Width() * client.Height() / 100);
-                       }});
+        Show(*dialog,
+             {[&] {
+                  ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+                  ASSERT_EQ(ListedRows(*dialog), expected);
+                  CHeaderCtrl& header = dialog->m_listCtrl.m_header;
+                  CRect address;
+                  header.GetItemRect(3, &address);
+                  Click(header.m_hWnd, address.CenterPoint());
+                  MoveTo(dialog->m_hWnd, POINT{5, 5});
+              },
+              [&] {
+                  EXPECT_EQ(dialog->m_listCtrl.GetItemText(0, 3), L"10.77.0.2");
+                  dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                  CRect client;
+                  dialog->GetClientRect(&client);
+                  if (testFont)
+                      ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, golden, client);
+                  else
+                      ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, golden, client, 48,
+                                   client.Width() * client.Height() / 100);
+              }},
+             false);
     }
     UseTestFontForAllFaces(true);
 }
