@@ -4,21 +4,30 @@
 // with TesselApp's option document (or one read from a file) and a host
 // handler that answers as TesselApp's does:
 //   ui-gallery --page search-dialog [--options FILE] [--lang CODE]
-//              [--snapshot file.png [--stay]]
+//              [--printers N] [--snapshot file.png [--stay]]
 // The language code defaults to "EN". The modal result and the document the
 // dialog wrote are printed, and the document is freed. With --snapshot the
 // dialog is saved with its frame once it shows and then cancelled (with
 // --stay it stays until it is closed); the dialog searches as it opens, and
 // the picture is taken once that search has ended. Run it in a network of
-// its own (tools/ui-demo does): the search broadcasts.
+// its own (tools/ui-demo does): the search broadcasts. With --printers N
+// (1 to 8) the page first moves into a network namespace of its own and
+// starts N printer-sim printers there, each in a test host of that network
+// (10.77.0.2, 10.77.0.3, ...; two models in turn), which the search finds;
+// it refuses to start them anywhere else.
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gallery_page.h"
 #include "scout/service/ScoutDlg.h"
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TestNetwork.h"
 #include "tessel/ui.h"
 #include "win/clock.h"
 #include "win/controls.h"
@@ -57,8 +66,50 @@ public:
     }
 };
 
+// The page's printers: each a printer-sim in a test host of a network that
+// the process made for itself.
+class PagePrinters {
+public:
+    bool Start(int count)
+    {
+        std::string why;
+        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why)) {
+            std::fprintf(stderr, "ui-gallery: no network of its own for the printers: %s\n", why.c_str());
+            return false;
+        }
+        for (int n = 1; n <= count; ++n) {
+            tessel::harness::TestHost* host = m_network.AddHost(&why);
+            if (!host) {
+                std::fprintf(stderr, "ui-gallery: no test host: %s\n", why.c_str());
+                return false;
+            }
+            char mac[32];
+            std::snprintf(mac, sizeof mac, "02:ab:cd:00:47:%02x", n);
+            const std::string name = "Printer " + std::to_string(n);
+            m_sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+            if (!tessel::harness::StartPrinterSim(*m_sims.back(),
+                                                  {"--snmp", "--mac", mac, "--model",
+                                                   n % 2 ? "Halvern LX-4200" : "MF-7", "--sys-name", name, "--location",
+                                                   "Floor " + std::to_string((n + 1) / 2)},
+                                                  host)) {
+                std::fprintf(stderr, "ui-gallery: printer-sim did not start in %s\n", host->IPv4().c_str());
+                return false;
+            }
+            std::printf("printer %s\n", host->IPv4().c_str());
+        }
+        std::fflush(stdout);
+        return true;
+    }
+
+private:
+    // The printers go before their hosts and the network.
+    tessel::harness::TestNetwork m_network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> m_sims;
+};
+
 int RunSearchDialogPage(const PageContext& context)
 {
+    int printers = 0;
     std::string language = "EN";
     std::string optionsFile;
     for (size_t i = 0; i < context.options.size(); ++i) {
@@ -70,6 +121,8 @@ int RunSearchDialogPage(const PageContext& context)
             language = value;
         else if (option == "--options")
             optionsFile = value;
+        else if (option == "--printers" && value.size() == 1 && value[0] >= '1' && value[0] <= '8')
+            printers = value[0] - '0';
         else
             return kPageUsage;
     }
@@ -82,6 +135,11 @@ int RunSearchDialogPage(const PageContext& context)
         std::fprintf(stderr, "ui-gallery: ScoutDlg has no GetDeviceList_LCode or FreeDeviceList\n");
         return 1;
     }
+    // Before any thread of the page's: the dialog's workers search the
+    // network the printers are in.
+    PagePrinters started;
+    if (printers && !started.Start(printers))
+        return 1;
     std::wstring options = kTesselAppOptions;
     if (!optionsFile.empty()) {
         std::ifstream file(optionsFile, std::ios::binary);
@@ -143,7 +201,7 @@ const PageRegistrar kSearchDialogPage({
     .about = "ScoutDlg's device search dialog, as TesselApp's Add Printer opens it",
     .run = RunSearchDialogPage,
     .library = L"ScoutDlg.dll",
-    .usage = "[--options FILE] [--lang CODE]",
+    .usage = "[--options FILE] [--lang CODE] [--printers N]",
 });
 
 }  // namespace
