@@ -18,11 +18,14 @@
 #include "scout/service/ScoutDlg.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
+#include "sim/harness/SnmpdAgent.h"
 #include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
+#include "sim/model/PrinterUsbFace.h"
 #include "support/ListDialog.h"
 #include "tessel/gdi.h"
 #include "tessel/handle.h"
+#include "tessel/usbbus.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
 #include "win/globalmem.h"
@@ -1454,6 +1457,106 @@ TEST_F(SearchDialog, PicturesOfTheSearchedDialog)
              false);
     }
     UseTestFontForAllFaces(true);
+}
+
+// TesselApp's option document of its "Add Printer" button.
+constexpr wchar_t kTesselAppOptions[] =
+    L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><option><basiccolumn>3</basiccolumn><dialogmode>1</dialogmode>"
+    L"<snmp_community_key>public</snmp_community_key><appname>TESSELAPP</appname><iotype>Network</iotype>"
+    L"<updateonselect>0</updateonselect><searchusbscanner>1</searchusbscanner>"
+    L"<dialogcaption>TESSELAPP</dialogcaption><mui_filename>vorMUIdll.dll</mui_filename>"
+    L"<showstatusicon>0</showstatusicon><vendor>Halvern</vendor><xmldevicepath>TESSELAPP</xmldevicepath>"
+    L"<iprangepath>TESSELAPP</iprangepath></option>";
+
+// TesselApp's handler as a test's: refuses the devices whose document names
+// a refused model, confirms Add, records what it was asked.
+class RoadHandler : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL device, HGLOBAL*) override
+    {
+        const std::wstring text = static_cast<const wchar_t*>(device);
+        offered.push_back(text);
+        return text.find(refused) == std::wstring::npos ? 1 : 0;
+    }
+    int OnControlEvent(const wchar_t* eventName, HGLOBAL, const wchar_t*, int* handled) override
+    {
+        events.push_back(eventName);
+        if (std::wstring(eventName) != L"addbtn.onclick")
+            return 2;
+        *handled = 1;
+        return IDYES;
+    }
+    std::wstring refused;
+    std::vector<std::wstring> offered;
+    std::vector<std::wstring> events;
+};
+
+// The mode-1 road as TesselApp takes it, with printers of two models (one
+// refused by the handler), an SNMP agent without a Printer MIB and a USB
+// printer (TesselApp searches the network only): the dialog opens centred
+// and searches at once, lists the accepted printer once under its IPv4
+// address, and Add returns it; no thread is left.
+TEST_F(SearchDialog, TesselAppsAddPrinterRoad)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    tessel::harness::SnmpdAgent snmpd;
+    if (tessel::harness::SnmpdAgent::Installed()) {
+        std::string why;
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        ASSERT_TRUE(snmpd.Start(host, tessel::harness::SnmpdOptions{}, &why)) << why;
+    }
+    auto bus = std::make_shared<tessel::platform::usb::Bus>();
+    ASSERT_NE(bus->Plug(bus->AddRootHub(2), 1,
+                        std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>())),
+              0u);
+    tessel::platform::usb::InstallBus(bus);
+    RoadHandler handler;
+    handler.refused = L"MF-7";
+    const size_t threads = ProcessThreadCount();
+    RunWhenIdle([&] {
+        CBrisk2_SearcherDlg* dialog = ShownDialog();
+        ASSERT_NE(dialog, nullptr);
+        CRect window;
+        dialog->GetWindowRect(&window);
+        EXPECT_EQ(window.Width(), 719);
+        EXPECT_EQ(window.Height(), 538);
+        CRect desktop;
+        ::GetClientRect(::GetDesktopWindow(), &desktop);
+        EXPECT_LE(std::abs(window.CenterPoint().x - desktop.CenterPoint().x), 1);
+        EXPECT_LE(std::abs(window.CenterPoint().y - desktop.CenterPoint().y), 1);
+        EXPECT_GE(dialog->m_nSearchState, 4) << "searching as it opens";
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        EXPECT_EQ(ListedRows(*dialog), std::vector<std::wstring>{L"10.77.0.2 Halvern LX-4200"});
+        dialog->m_listCtrl.SetItemCheck(0, true);
+        dialog->CheckbtnEnableState();
+        ASSERT_TRUE(dialog->m_btnAdd.IsWindowEnabled());
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+    });
+    HGLOBAL document = nullptr;
+    int modal = 0;
+    EXPECT_EQ(GetDeviceList_LCode(nullptr, "EN", kTesselAppOptions, &modal, &document, &handler), 0);
+    tessel::platform::usb::InstallBus(nullptr);
+    EXPECT_EQ(modal, IDOK);
+    EXPECT_EQ(handler.events, std::vector<std::wstring>{L"addbtn.onclick"});
+    EXPECT_TRUE(MessageBoxes().empty()) << "no box of the dialog's own";
+    // Each printer offered once, over IPv4; neither the agent nor the USB
+    // printer.
+    ASSERT_EQ(handler.offered.size(), 2u);
+    for (const std::wstring& offered : handler.offered)
+        EXPECT_NE(offered.find(L"<ipaddress>10.77.0."), std::wstring::npos);
+    ASSERT_NE(document, nullptr);
+    const std::wstring written = static_cast<const wchar_t*>(document);
+    GlobalFree(document);
+    size_t devices = 0;
+    for (size_t at = written.find(L"<device>"); at != std::wstring::npos; at = written.find(L"<device>", at + 1))
+        ++devices;
+    EXPECT_EQ(devices, 1u);
+    EXPECT_NE(written.find(L"<ipaddress>10.77.0.2</ipaddress>"), std::wstring::npos);
+    EXPECT_NE(written.find(L"<macaddress>02ABCD004401</macaddress>"), std::wstring::npos);
+    EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
 // What the dialog remembers with no iprangepath of the options.
