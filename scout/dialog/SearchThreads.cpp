@@ -50,7 +50,6 @@ constexpr DWORD kSearchReportWait = 250;
 // SNMP query of theirs is bounded by the framework's time-outs).
 constexpr DWORD kSearchHelperWait = 60000;
 constexpr DWORD kSearchJoinWait = 90000;
-constexpr DWORD kSearchJoinStep = 10;
 constexpr const wchar_t* kSearchMacColumn = L"1.3.6.1.2.1.2.2.1.6";
 constexpr int kSearchStatusKind = 5;
 // The range listing looks at the stop flag at least this often while the
@@ -92,6 +91,22 @@ DWORD WINAPI ThreadGetAdditionalInfo(LPVOID argument)
     SetSearchRecordReady(record, true);
     SetEvent(job->reported);
     return 0;
+}
+
+// A printer answers the IPv4 broadcast and the IPv6 multicast alike, so a
+// Search Now finds it once per family. It is listed once, under its IPv4
+// address (the address the other searches and the host take): true for a
+// record of another family whose MAC address an IPv4 record of the same
+// search has.
+bool SearchNowIPv4Twin(const PrinterInfo& record, const std::vector<const PrinterInfo*>& ipv4)
+{
+    if (record.macaddress.IsEmpty() || IsValidIPv4Address(record.ipaddress))
+        return false;
+    for (const PrinterInfo* other : ipv4) {
+        if (other->macaddress == record.macaddress)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -439,13 +454,10 @@ void CBrisk2_SearcherDlg::JoinSearchThread()
 {
     if (!m_hSearchThread)
         return;
-    // Short steps of the process clock: the worker's requests are served
-    // between them, and each step lets its time-outs come due.
-    for (DWORD waited = 0; waited < kSearchJoinWait; waited += kSearchJoinStep) {
-        if (MsgWaitForMultipleObjects(1, &m_hSearchThread, FALSE, 0, QS_SENDMESSAGE) == WAIT_OBJECT_0)
-            break;
-        Sleep(kSearchJoinStep);
-    }
+    // The worker's requests are served while the dialog's thread waits for
+    // its end (a wait that polls with sleeps would let a clock that moves
+    // only with the sleeps reach the bound before the worker has ended).
+    MsgWaitForMultipleObjects(1, &m_hSearchThread, FALSE, kSearchJoinWait, QS_SENDMESSAGE);
     // Past the bound the worker runs on detached; it holds nothing of the
     // window's.
     CloseHandle(m_hSearchThread);
@@ -499,6 +511,13 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
     dialog->CallDialog(kSearchLayout, 0);
 
     if (dialog->m_bSearchRunning) {
+        // The IPv4 records whose MAC address the discovery gave, and then
+        // those listed: their other family's records are not listed.
+        std::vector<const PrinterInfo*> ipv4;
+        for (const PrinterInfo* record : records) {
+            if (!record->deviceid.IsEmpty() && !record->macaddress.IsEmpty() && IsValidIPv4Address(record->ipaddress))
+                ipv4.push_back(record);
+        }
         // Which records wait for a thread of their own.
         std::vector<bool> pending(records.size(), false);
         int outstanding = 0;
@@ -510,7 +529,7 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
                 usb.push_back(record);
                 continue;
             }
-            if (SearchRecordReady(record) || !reported)
+            if (SearchRecordReady(record) || !reported || SearchNowIPv4Twin(record, ipv4))
                 continue;
             auto job = std::make_unique<AdditionalInfoJob>();
             job->record = &record;
@@ -534,7 +553,11 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
                     --outstanding;
                 }
                 // A network device without a MAC address is never listed.
-                if (!record.macaddress.IsEmpty() && dialog->Filter(record)) {
+                if (record.macaddress.IsEmpty() || SearchNowIPv4Twin(record, ipv4))
+                    continue;
+                if (IsValidIPv4Address(record.ipaddress))
+                    ipv4.push_back(&record);
+                if (dialog->Filter(record)) {
                     dialog->SetContent(record);
                     dialog->IntakeFromWorker(record, 0);
                 }

@@ -6,7 +6,7 @@
 //   ui-gallery --page search-dialog [--options FILE] [--lang CODE]
 //              [--sort COLUMN] [--snmp-settings]
 //              [--mode 2|3|4 [--address A]...] [--mode 5 --app NAME]
-//              [--snapshot file.png [--stay]]
+//              [--sim-printers N] [--snapshot file.png [--stay]]
 // --mode opens the dialog in that mode with an option document whose device
 // list holds one network printer per --address (modes 3 and 4 log in to the
 // last one first: a printer behind a web login shows the login dialog,
@@ -26,15 +26,23 @@
 // the application NAME (below the data folder, XDG_DATA_HOME); the picture is
 // taken once the first status refresh has ended, and the document printed is
 // the chosen device (OK) or every listed one (Cancel).
+// With --sim-printers N (1 to 8) the page first moves into a network
+// namespace of its own and starts N printer-sim printers there, each in a
+// test host of that network (10.77.0.2, 10.77.0.3, ...; two models in turn),
+// which the search finds; it refuses to start them anywhere else.
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gallery_page.h"
 #include "scout/service/ScoutDlg.h"
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TestNetwork.h"
 #include "tessel/ui.h"
 #include "win/clock.h"
 #include "win/controls.h"
@@ -118,8 +126,50 @@ std::wstring ModeOptions(int mode, const std::vector<std::string>& addresses)
            devices + L"</devicelist></option>";
 }
 
+// The page's printers: each a printer-sim in a test host of a network that
+// the process made for itself.
+class PagePrinters {
+public:
+    bool Start(int count)
+    {
+        std::string why;
+        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why)) {
+            std::fprintf(stderr, "ui-gallery: no network of its own for the printers: %s\n", why.c_str());
+            return false;
+        }
+        for (int n = 1; n <= count; ++n) {
+            tessel::harness::TestHost* host = m_network.AddHost(&why);
+            if (!host) {
+                std::fprintf(stderr, "ui-gallery: no test host: %s\n", why.c_str());
+                return false;
+            }
+            char mac[32];
+            std::snprintf(mac, sizeof mac, "02:ab:cd:00:47:%02x", n);
+            const std::string name = "Printer " + std::to_string(n);
+            m_sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+            if (!tessel::harness::StartPrinterSim(*m_sims.back(),
+                                                  {"--snmp", "--mac", mac, "--model",
+                                                   n % 2 ? "Halvern LX-4200" : "MF-7", "--sys-name", name, "--location",
+                                                   "Floor " + std::to_string((n + 1) / 2)},
+                                                  host)) {
+                std::fprintf(stderr, "ui-gallery: printer-sim did not start in %s\n", host->IPv4().c_str());
+                return false;
+            }
+            std::printf("printer %s\n", host->IPv4().c_str());
+        }
+        std::fflush(stdout);
+        return true;
+    }
+
+private:
+    // The printers go before their hosts and the network.
+    tessel::harness::TestNetwork m_network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> m_sims;
+};
+
 int RunSearchDialogPage(const PageContext& context)
 {
+    int printers = 0;
     std::string language = "EN";
     std::string optionsFile;
     bool snmpSettings = false;
@@ -148,6 +198,8 @@ int RunSearchDialogPage(const PageContext& context)
             addresses.push_back(value);
         else if (option == "--app")
             app = value;
+        else if (option == "--sim-printers" && value.size() == 1 && value[0] >= '1' && value[0] <= '8')
+            printers = value[0] - '0';
         else
             return kPageUsage;
     }
@@ -164,6 +216,11 @@ int RunSearchDialogPage(const PageContext& context)
         std::fprintf(stderr, "ui-gallery: ScoutDlg has no GetDeviceList_LCode or FreeDeviceList\n");
         return 1;
     }
+    // Before any thread of the page's: the dialog's workers search the
+    // network the printers are in.
+    PagePrinters started;
+    if (printers && !started.Start(printers))
+        return 1;
     std::wstring options = update       ? UpdateModeOptions(app)
                            : mode == 1 ? std::wstring(kTesselAppOptions)
                                        : ModeOptions(mode, addresses);
@@ -278,7 +335,7 @@ const PageRegistrar kSearchDialogPage({
     .run = RunSearchDialogPage,
     .library = L"ScoutDlg.dll",
     .usage = "[--options FILE] [--lang CODE] [--sort COLUMN] [--snmp-settings] [--mode 2|3|4 [--address A]...] "
-             "[--mode 5 --app NAME]",
+             "[--mode 5 --app NAME] [--sim-printers N]",
 });
 
 }  // namespace

@@ -33,6 +33,7 @@ check "" "$g configdeck --snapshot $build/configdeck.png --mode basic --language
 check ":9" "$g configdeck --snapshot $build/configdeck.png --stay --mode basic" --page configdeck --mode basic
 check "" "$g skin --snapshot $PWD/shot.png --skin my.hskin --ini my.ini" \
     --page skin --skin my.hskin --ini my.ini shot.png
+check "" "$g search-dialog --snapshot $build/search-dialog.png --sim-printers 2" --page search-dialog --sim-printers 2
 # A ".png" after an option word is the option's value; --picture is plain.
 check "" "$g skin --snapshot $build/skin.png --image art.png" --page skin --image art.png
 check "" "$g skin --snapshot /tmp/s.png --image art.png" --page skin --image art.png --picture /tmp/s.png

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cwchar>
 #include <filesystem>
 #include <memory>
@@ -18,11 +19,14 @@
 #include "scout/service/ScoutDlg.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
+#include "sim/harness/SnmpdAgent.h"
 #include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
+#include "sim/model/PrinterUsbFace.h"
 #include "support/ListDialog.h"
 #include "tessel/gdi.h"
 #include "tessel/handle.h"
+#include "tessel/usbbus.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
 #include "win/globalmem.h"
@@ -52,6 +56,8 @@ public:
             buttonUps.push_back(wParam);
         if (message == WM_TIMER && wParam == 1002)
             busyTicks.push_back({GetTickCount64(), m_nSearchState});
+        if (message == WM_SEARCH_CALL && onSearchCall)
+            onSearchCall();
         return CBrisk2_SearcherDlg::WindowProc(message, wParam, lParam);
     }
     std::vector<int> commands;
@@ -62,6 +68,8 @@ public:
         int state;
     };
     std::vector<Tick> busyTicks;
+    // Called as each request of a search worker comes, before it is served.
+    std::function<void()> onSearchCall;
 };
 
 size_t ProcessThreadCount()
@@ -1422,6 +1430,306 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         EXPECT_EQ(next->m_strRangeEnd, L"10.77.0.6");
         EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(next->m_ipRangeEnd), L"10.77.0.6");
     }});
+}
+
+// Two printer-sim printers of two models in test hosts of the network, the
+// first with a model name that begins with the maker's; each row as
+// "<address> <Model Name column>", in address order.
+std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
+                                         std::vector<std::unique_ptr<tessel::harness::ChildProcess>>& sims)
+{
+    struct Printer {
+        const char* model;
+        const char* mac;
+        const char* name;
+        const wchar_t* column1;
+    };
+    const Printer printers[] = {{"Halvern LX-4200", "02:ab:cd:00:44:01", "Front desk", L"Halvern LX-4200"},
+                                {"MF-7", "02:ab:cd:00:44:02", "Print room", L"Halvern MF-7"}};
+    std::vector<std::wstring> rows;
+    std::string why;
+    for (const Printer& printer : printers) {
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        EXPECT_NE(host, nullptr) << why;
+        if (!host)
+            return {};
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(*sims.back(),
+                                                     {"--snmp", "--mac", printer.mac, "--model", printer.model,
+                                                      "--sys-name", printer.name, "--location", "Floor 2"},
+                                                     host));
+        rows.push_back(std::wstring(host->IPv4().begin(), host->IPv4().end()) + L" " + printer.column1);
+    }
+    return rows;
+}
+
+// Moves the virtual clock on slowly enough that printers in test hosts
+// answer within the discovery's time-outs, serving the dialog meanwhile,
+// until done (at most 60 s of virtual time).
+template <class Done> bool AdvanceUntil(tessel::platform::VirtualClock& clock, Done done)
+{
+    for (int step = 0; step < 12000 && !done(); ++step) {
+        clock.Advance(5);
+        ProcessPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+bool SearchEnded(CBrisk2_SearcherDlg& dialog)
+{
+    return !dialog.m_bSearchBusy && dialog.m_nSearchState < 4;
+}
+
+std::vector<std::wstring> ListedRows(CBrisk2_SearcherDlg& dialog)
+{
+    std::vector<std::wstring> listed;
+    for (const PrinterInfo& row : *dialog.m_pListItems)
+        listed.push_back(std::wstring(row.ipaddress.GetString()) + L" " + row.column1.GetString());
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
+// Each printer answers the IPv4 broadcast and the IPv6 multicast: it is
+// listed once, under its IPv4 address, and the Model Name column names the
+// maker once whether or not the model's name begins with it.
+TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesTheMakerOnce)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    const std::vector<std::wstring> expected = StartTwoModels(network, sims);
+    ASSERT_EQ(expected.size(), 2u);
+    auto dialog = Make();
+    // The search that the dialog starts as it opens, then one more.
+    Show(*dialog, {[&] {
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        EXPECT_EQ(ListedRows(*dialog), expected);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        EXPECT_EQ(ListedRows(*dialog), expected);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+    }},
+         false);
+}
+
+// Stop while the additional-info threads wait for printers that went silent
+// once the discovery had found them: the search ends within the collection's
+// wait for a report (250 ms) while their queries still run, and the dialog,
+// closed at once, returns only once the worker and its threads have ended.
+TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    // The printers stopped by the test go on before they are ended.
+    bool paused = false;
+    auto pause = [&](bool stop) {
+        for (auto& sim : sims)
+            kill(sim->Pid(), stop ? SIGSTOP : SIGCONT);
+        paused = stop;
+    };
+    struct Resume {
+        std::function<void()> go;
+        ~Resume() { go(); }
+    } resume{[&] {
+        if (paused)
+            pause(false);
+    }};
+    tessel::harness::ChildProcess waker;
+    const size_t threads = ProcessThreadCount();
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        // The worker's first request after BeginSearch's comes once the
+        // discovery has returned, before any additional-info thread starts.
+        int calls = 0;
+        dialog->onSearchCall = [&] {
+            if (++calls == 2)
+                pause(true);
+        };
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return paused; }));
+        dialog->onSearchCall = nullptr;
+        // The worker waiting for a report and the additional-info threads in
+        // their queries (now and then a printer still answers the one query
+        // it got as it was stopped; one thread in its query is enough).
+        for (int step = 0; step < 2000 && ProcessThreadCount() < threads + 3; ++step) {
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(ProcessThreadCount(), threads + 2);
+        ASSERT_TRUE(clock.AwaitTimedWaiters(2));
+        const ULONGLONG stoppedAt = GetTickCount64();
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_nSearchState, 5);
+        for (int step = 0; step < 100 && dialog->m_bSearchBusy; ++step) {
+            clock.Advance(10);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(dialog->m_bSearchBusy, 0);
+        // The collection's wait for a report (250 ms), with room for the
+        // worker's turn to come while the test's clock moves on.
+        EXPECT_LE(GetTickCount64() - stoppedAt, 500u);
+        EXPECT_EQ(dialog->m_nSearchState, 1);
+        EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Search");
+        EXPECT_TRUE(dialog->m_btnCancel.IsWindowEnabled());
+        EXPECT_LE(dialog->m_listCtrl.GetItemCount(), 1) << "the silent printer is not listed";
+        EXPECT_GE(ProcessThreadCount(), threads + 2) << "an additional-info thread still asks";
+        // The dialog closes at once; the printers answer again half a second
+        // later (a process of their own wakes them), and the dialog returns
+        // once the worker and its threads have ended.
+        std::string command = "sleep 0.5; kill -CONT";
+        for (auto& sim : sims)
+            command += " " + std::to_string(sim->Pid());
+        ASSERT_TRUE(waker.Start({"/bin/sh", "-c", command}));
+    }});
+    // A thread whose handle was signalled may take a moment to leave the
+    // process's list; the printers are still silent for a while yet.
+    for (int step = 0; step < 100 && ProcessThreadCount() > threads; ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ProcessThreadCount(), threads);
+    waker.Wait(5000);
+    paused = false;
+}
+
+// The dialog once its opening search has listed the two printers, put in
+// address order by a click on that column's header (the order in which the
+// printers answer varies).
+TEST_F(SearchDialog, PicturesOfTheSearchedDialog)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    const std::vector<std::wstring> expected = StartTwoModels(network, sims);
+    ASSERT_EQ(expected.size(), 2u);
+    for (const bool testFont : {true, false}) {
+        const char* golden = testFont ? "dialog_mode1_searched" : "dialog_mode1_searched_dejavu";
+        SCOPED_TRACE(golden);
+        UseTestFontForAllFaces(testFont);
+        auto dialog = Make();
+        Show(*dialog,
+             {[&] {
+                  ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+                  ASSERT_EQ(ListedRows(*dialog), expected);
+                  CHeaderCtrl& header = dialog->m_listCtrl.m_header;
+                  CRect address;
+                  header.GetItemRect(3, &address);
+                  Click(header.m_hWnd, address.CenterPoint());
+                  MoveTo(dialog->m_hWnd, POINT{5, 5});
+              },
+              [&] {
+                  EXPECT_EQ(dialog->m_listCtrl.GetItemText(0, 3), L"10.77.0.2");
+                  dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                  CRect client;
+                  dialog->GetClientRect(&client);
+                  if (testFont)
+                      ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, golden, client);
+                  else
+                      ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, golden, client, 48,
+                                   client.Width() * client.Height() / 100);
+              }},
+             false);
+    }
+    UseTestFontForAllFaces(true);
+}
+
+// TesselApp's option document of its "Add Printer" button.
+constexpr wchar_t kTesselAppOptions[] =
+    L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><option><basiccolumn>3</basiccolumn><dialogmode>1</dialogmode>"
+    L"<snmp_community_key>public</snmp_community_key><appname>TESSELAPP</appname><iotype>Network</iotype>"
+    L"<updateonselect>0</updateonselect><searchusbscanner>1</searchusbscanner>"
+    L"<dialogcaption>TESSELAPP</dialogcaption><mui_filename>vorMUIdll.dll</mui_filename>"
+    L"<showstatusicon>0</showstatusicon><vendor>Halvern</vendor><xmldevicepath>TESSELAPP</xmldevicepath>"
+    L"<iprangepath>TESSELAPP</iprangepath></option>";
+
+// TesselApp's handler as a test's: refuses the devices whose document names
+// a refused model, confirms Add, records what it was asked.
+class RoadHandler : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL device, HGLOBAL*) override
+    {
+        const std::wstring text = static_cast<const wchar_t*>(device);
+        offered.push_back(text);
+        return text.find(refused) == std::wstring::npos ? 1 : 0;
+    }
+    int OnControlEvent(const wchar_t* eventName, HGLOBAL, const wchar_t*, int* handled) override
+    {
+        events.push_back(eventName);
+        if (std::wstring(eventName) != L"addbtn.onclick")
+            return 2;
+        *handled = 1;
+        return IDYES;
+    }
+    std::wstring refused;
+    std::vector<std::wstring> offered;
+    std::vector<std::wstring> events;
+};
+
+// The mode-1 road as TesselApp takes it, with printers of two models (one
+// refused by the handler), an SNMP agent without a Printer MIB and a USB
+// printer (TesselApp searches the network only): the dialog opens centred
+// and searches at once, lists the accepted printer once under its IPv4
+// address, and Add returns it; no thread is left.
+TEST_F(SearchDialog, TesselAppsAddPrinterRoad)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    tessel::harness::SnmpdAgent snmpd;
+    if (tessel::harness::SnmpdAgent::Installed()) {
+        std::string why;
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        ASSERT_TRUE(snmpd.Start(host, tessel::harness::SnmpdOptions{}, &why)) << why;
+    }
+    auto bus = std::make_shared<tessel::platform::usb::Bus>();
+    ASSERT_NE(bus->Plug(bus->AddRootHub(2), 1,
+                        std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>())),
+              0u);
+    tessel::platform::usb::InstallBus(bus);
+    RoadHandler handler;
+    handler.refused = L"MF-7";
+    const size_t threads = ProcessThreadCount();
+    RunWhenIdle([&] {
+        CBrisk2_SearcherDlg* dialog = ShownDialog();
+        ASSERT_NE(dialog, nullptr);
+        CRect window;
+        dialog->GetWindowRect(&window);
+        EXPECT_EQ(window.Width(), 719);
+        EXPECT_EQ(window.Height(), 538);
+        CRect desktop;
+        ::GetClientRect(::GetDesktopWindow(), &desktop);
+        EXPECT_LE(std::abs(window.CenterPoint().x - desktop.CenterPoint().x), 1);
+        EXPECT_LE(std::abs(window.CenterPoint().y - desktop.CenterPoint().y), 1);
+        EXPECT_GE(dialog->m_nSearchState, 4) << "searching as it opens";
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        EXPECT_EQ(ListedRows(*dialog), std::vector<std::wstring>{L"10.77.0.2 Halvern LX-4200"});
+        dialog->m_listCtrl.SetItemCheck(0, true);
+        dialog->CheckbtnEnableState();
+        ASSERT_TRUE(dialog->m_btnAdd.IsWindowEnabled());
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+    });
+    HGLOBAL document = nullptr;
+    int modal = 0;
+    EXPECT_EQ(GetDeviceList_LCode(nullptr, "EN", kTesselAppOptions, &modal, &document, &handler), 0);
+    tessel::platform::usb::InstallBus(nullptr);
+    EXPECT_EQ(modal, IDOK);
+    EXPECT_EQ(handler.events, std::vector<std::wstring>{L"addbtn.onclick"});
+    EXPECT_TRUE(MessageBoxes().empty()) << "no box of the dialog's own";
+    // Each printer offered once, over IPv4; neither the agent nor the USB
+    // printer.
+    ASSERT_EQ(handler.offered.size(), 2u);
+    for (const std::wstring& offered : handler.offered)
+        EXPECT_NE(offered.find(L"<ipaddress>10.77.0."), std::wstring::npos);
+    ASSERT_NE(document, nullptr);
+    const std::wstring written = static_cast<const wchar_t*>(document);
+    GlobalFree(document);
+    size_t devices = 0;
+    for (size_t at = written.find(L"<device>"); at != std::wstring::npos; at = written.find(L"<device>", at + 1))
+        ++devices;
+    EXPECT_EQ(devices, 1u);
+    EXPECT_NE(written.find(L"<ipaddress>10.77.0.2</ipaddress>"), std::wstring::npos);
+    EXPECT_NE(written.find(L"<macaddress>02ABCD004401</macaddress>"), std::wstring::npos);
+    EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
 // What the dialog remembers with no iprangepath of the options.
