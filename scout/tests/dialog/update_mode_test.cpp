@@ -785,6 +785,15 @@ TEST_F(UpdateMode, AddDuringARefreshStopsItFirstAndACancelledSearchChangesNothin
                        CWnd* nested = CWnd::FromHandlePermanent(GetActiveWindow());
                        ASSERT_NE(nested, nullptr);
                        ASSERT_NE(nested, dialog.get());
+                       // The nested dialog's own search ends first: its worker waits on
+                       // the test's clock, which nobody moves while the dialog closes.
+                       auto* searcher = dynamic_cast<CBrisk2_SearcherDlg*>(nested);
+                       ASSERT_NE(searcher, nullptr);
+                       for (int step = 0; step < 6000 && searcher->m_bSearchRunning; ++step) {
+                           clock.Advance(10);
+                           ProcessPendingMessages();
+                           std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       }
                        nested->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
                    },
                    [&] {
