@@ -3,8 +3,10 @@
 // printers installed in the print spooler, then asks ScoutDlg for the
 // maker's USB printers and its network printers; the merge keeps one record
 // per port or address and shows those whose firmware carries the package's
-// model code. The page's windows (list, buttons, timers, the wait dialog)
-// come with the windowing layer and take this part over as it stands.
+// model code. The page is a property page of the wizard sheet on template
+// 165 that sets the sheet's buttons when it shows; its windows (list
+// columns, buttons, timers, the wait dialog) come with the page's contents
+// and take the search part over as it stands.
 #pragma once
 
 #include <atomic>
@@ -14,6 +16,7 @@
 
 #include "app/discovery/AppDeviceInfoRecord.h"
 #include "engine/core/PowerSaveLibrary.h"
+#include "win/classlib/classlib.h"
 #include "win/cstring.h"
 #include "win/globalmem.h"
 #include "win/types.h"
@@ -34,13 +37,19 @@ int MatchModelCodeInListedVersion(const CString& version, const CString& modelCo
 typedef std::map<CString, AppDeviceInfoRecord> DeviceRecordMap;
 typedef std::vector<std::pair<CString, AppDeviceInfoRecord>> DeviceRecordList;
 
-class CDlgDeviceList {
+class CDlgDeviceList : public CPropertyPage {
 public:
+    // The list control of the printers.
+    static constexpr int kListId = 1046;
+
     CDlgDeviceList();
     // Waits for a search still running: it writes this object's lists.
     ~CDlgDeviceList();
     CDlgDeviceList(const CDlgDeviceList&) = delete;
     CDlgDeviceList& operator=(const CDlgDeviceList&) = delete;
+
+    // The sheet's buttons for this page; the page-seen flags cleared.
+    BOOL OnSetActive() override;
 
     // Sets SearchInProgress and starts the search worker unless one runs.
     void StartSearch();

@@ -1,0 +1,648 @@
+// TesselApp's wizard sheet and its first pages run from the test's thread
+// (driven through idle steps and injected input), the start sequence
+// included, with the program's own resources and the shipped English texts.
+// The program's folder is this test's own: the test puts TesselApp.ini, the
+// language file and, for the skinned runs, the default skin there. Pictures
+// are compared with tests/goldens.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/skin/core/SKSkinManager.h"
+#include "app/wizard/AppSettings.h"
+#include "app/wizard/CDlgError.h"
+#include "app/wizard/CDlgLicense.h"
+#include "app/wizard/CZELClientMainApp.h"
+#include "app/wizard/CZELPropertySheet.h"
+#include "app/wizard/LanguageFiles.h"
+#include "app/wizard/ModuleDirectory.h"
+#include "app/wizard/WizardResources.h"
+#include "app/wizard/WizardResult.h"
+#include "app/wizard/WizardUi.h"
+#include "tessel/clock.h"
+#include "tessel/gdi.h"
+#include "tessel/shell.h"
+#include "tessel/ui.h"
+#include "testing/image_compare.h"
+#include "win/listview.h"
+#include "win/mutex.h"
+#include "win/path.h"
+#include "win/wtext.h"
+
+namespace {
+
+namespace tp = tessel::platform;
+namespace fs = std::filesystem;
+
+const std::wstring kSheetPackage = tp::Utf8ToWide(TESSEL_APP_PACKAGE_SOURCE);
+
+fs::path SheetProgramFolder()
+{
+    return fs::path(tp::NativePathUtf8(GetModuleDirectory().GetString()));
+}
+
+void WriteBesideProgram(const std::string& name, const std::string& text)
+{
+    std::ofstream(SheetProgramFolder() / name, std::ios::binary) << text;
+}
+
+// TesselApp.ini and the English language file beside the program, with the
+// default skin or without it.
+void PrepareProgramFolder(bool skin, const std::string& ini)
+{
+    WriteBesideProgram("TesselApp.ini", ini);
+    fs::copy_file(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
+                  SheetProgramFolder() / "TesselApp_STR_EN.DAT", fs::copy_options::overwrite_existing);
+    fs::remove_all(SheetProgramFolder() / "Application.hskin");
+    if (skin)
+        fs::copy_file(TESSEL_TESTS_SKIN, SheetProgramFolder() / "Application.hskin");
+}
+
+void ClearProgramFolder()
+{
+    for (const char* name : {"TesselApp.ini", "TesselApp_STR_EN.DAT", "Application.hskin"})
+        fs::remove_all(SheetProgramFolder() / name);
+}
+
+const char kSheetIni[] =
+    "[TesselApp]\nAllowSameVersionFlag=0\nModelID=ABC\nModelCode=ABC\nFW_VERSION=V1.00.01\nUtil_Version=1.0.0.1\n";
+
+std::wstring SheetItemText(HWND window, int id)
+{
+    wchar_t text[2048] = {};
+    GetDlgItemTextW(window, id, text, 2048);
+    return text;
+}
+
+std::wstring SheetCaption(HWND window)
+{
+    wchar_t text[2048] = {};
+    GetWindowTextW(window, text, 2048);
+    return text;
+}
+
+void ClickSheetItem(HWND window, int id)
+{
+    RECT rect{};
+    GetWindowRect(GetDlgItem(window, id), &rect);
+    tp::InjectClick((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+void QueueSheetSteps(std::vector<std::function<void()>> steps)
+{
+    for (auto& step : steps)
+        tp::RunWhenIdle(std::move(step));
+}
+
+// What a person sees of a wizard button: shown, and whether it can be pressed.
+struct ButtonLook {
+    bool visible;
+    bool enabled;
+    bool operator==(const ButtonLook&) const = default;
+};
+
+ButtonLook LookOf(HWND sheet, int id)
+{
+    HWND button = GetDlgItem(sheet, id);
+    return ButtonLook{IsWindowVisible(button) != FALSE, IsWindowEnabled(button) != FALSE};
+}
+
+std::string SheetGoldenPath(const std::string& name)
+{
+    return std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
+}
+
+::testing::AssertionResult SheetLooksLike(HWND window, const std::string& name, int tolerance = 0, int mismatches = 0)
+{
+    if (const char* write = getenv("TESSEL_WRITE_GOLDENS"); write && std::string(write) == "1")
+        tp::SaveWindowPng(window, tp::Utf8ToWide(SheetGoldenPath(name)), true);
+    HBITMAP shot = tp::SnapshotWindow(window, true);
+    if (!shot)
+        return ::testing::AssertionFailure() << "no snapshot of " << name;
+    BITMAP info{};
+    GetObjectW(shot, sizeof info, &info);
+    auto result =
+        MatchesPng(shot, SheetGoldenPath(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance, mismatches);
+    DeleteObject(shot);
+    return result;
+}
+
+// The shipped English texts, the test's TesselApp.ini, the test font for
+// every face, a headless screen and a virtual clock; message boxes recorded
+// and answered OK.
+class WizardSheet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tp::UseHeadlessScreen();
+        tp::UseTestFontForAllFaces(true);
+        PrepareProgramFolder(true, kSheetIni);
+        gAppSettings = AppSettings();
+        gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
+        gAppSettings.iniPath = GetModuleDirectory() + L"TesselApp.ini";
+        clock.Install();
+        tp::ClearMessageBoxes();
+        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+        tp::SetShellOpenProgram("/bin/true");
+        tp::ClearShellOpenLaunches();
+    }
+    void TearDown() override
+    {
+        tp::SetShellOpenProgram(std::string());
+        tp::SetMessageBoxResponder({});
+        clock.Uninstall();
+        gAppSettings = AppSettings();
+        tp::UseTestFontForAllFaces(false);
+        SetWizardResultCode(0);
+        gWelcomePageSeen = gLicensePageSeen = 0;
+        ClearProgramFolder();
+    }
+
+    tp::VirtualClock clock;
+};
+
+}  // namespace
+
+// UI mode: the start sequence builds the sheet, makes it the main window and
+// runs it on the welcome page; the font check finds no "Segoe UI.ttf" in the
+// system folder and no installer beside the program, so nothing is started.
+// Cancel and OK in the question end the wizard, and the program with 1.
+// (The first run of the start sequence in this process: it keeps its
+// single-instance mutex, as the program does.)
+TEST_F(WizardSheet, UiModeRunsTheWizardAndEndsWithOne)
+{
+    CZELClientMainApp app;
+    std::wstring commandLine;
+    app.m_lpCmdLine = commandLine.data();
+    HWND shown = nullptr;
+    int page = -1;
+    QueueSheetSteps({
+        [&] {
+            CWnd* main = AfxGetMainWnd();
+            ASSERT_NE(main, nullptr);
+            shown = main->m_hWnd;
+            page = static_cast<CPropertySheet*>(main)->GetActiveIndex();
+            ClickSheetItem(shown, IDCANCEL);
+        },
+        [&] { ClickSheetItem(GetActiveWindow(), kIdcMessageOk); },
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.ExitInstance(), 1);
+    // The main window's end asked the (never entered) message loop to quit.
+    MSG msg{};
+    bool quit = false;
+    while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        quit = msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(page, kWelcomePage);
+    EXPECT_FALSE(IsWindow(shown));
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_TRUE(tp::ShellOpenLaunches().empty()) << "no font installer";
+    EXPECT_FALSE(CheckDialogFont());
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(system, MAX_PATH), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(tp::NativePathUtf8(system)) / "Fonts" / "Segoe UI.ttf"));
+}
+
+// A second instance (the mutex is held) shows the table's message with a
+// stop icon and no owner, read right to left for Arabic; nothing else runs
+// and the exit code is 1.
+TEST_F(WizardSheet, ASecondInstanceShowsTheMessageBox)
+{
+    HANDLE first = CreateMutexW(nullptr, TRUE, L"TESSELAPP");
+    ASSERT_NE(first, nullptr);
+    const struct {
+        const char* locale;
+        const wchar_t* message;
+        const wchar_t* caption;
+        UINT type;
+    } cases[] = {
+        {"de_DE.UTF-8",
+         L"Das Programm für Firmware-Update für Drucker von Halvern wird bereits auf dem System ausgeführt.",
+         L"Upgrade-Dienstprogramm für Firmware für Drucker von Halvern", 0x10},
+        {"ar_EG.UTF-8", L"تحديث البرنامج الثابت لطابعة Halvern قيد التشغيل في النظام.",
+         L"أداة ترقية البرنامج الثابت في طابعة Halvern", 0x100010},
+    };
+    const char* previous = getenv("LANG");
+    const std::string saved = previous ? previous : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LANG", c.locale, 1);
+        unsetenv("LANGUAGE");
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        tp::ClearMessageBoxes();
+        CZELClientMainApp app;
+        std::wstring commandLine = L"usb001 /noui";
+        app.m_lpCmdLine = commandLine.data();
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(app.ExitInstance(), 1);
+        const auto boxes = tp::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, nullptr);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(boxes[0].type, c.type);
+        EXPECT_FALSE(gAppSettings.noUi) << "the command line is not read";
+    }
+    saved.empty() ? unsetenv("LANG") : setenv("LANG", saved.c_str(), 1);
+    CloseHandle(first);
+}
+
+namespace {
+
+// Rows for list 1046 of the device-list page: checked and selected ones,
+// one only selected and one only checked; each row's port text in column 2
+// (lower case: the records' ports are upper case).
+void PutRows(HWND list, int chosen, bool extras)
+{
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) & ~LVS_SINGLESEL);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0) == 0) {
+        for (int column = 0; column < 3; ++column) {
+            LVCOLUMNW record{};
+            record.mask = LVCF_WIDTH;
+            record.cx = 60;
+            SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&record));
+        }
+    }
+    const int rows = chosen + (extras ? 2 : 0);
+    for (int row = 0; row < rows; ++row) {
+        std::wstring port = L"usb" + std::to_wstring(100 + row);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row;
+        item.pszText = const_cast<wchar_t*>(L"");
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        LVITEMW text{};
+        text.iSubItem = 2;
+        text.pszText = port.data();
+        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&text));
+        const bool checked = row < chosen || row == chosen + 1;
+        const bool selected = row < chosen || row == chosen;
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_STATEIMAGEMASK;
+        state.state = (selected ? LVIS_SELECTED : 0) | INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+    }
+}
+
+void ShowUsbRecords(CDlgDeviceList& page, int count)
+{
+    page.ShownDevices.clear();
+    for (int i = 0; i < count; ++i) {
+        AppDeviceInfoRecord record;
+        record.portName = (L"USB" + std::to_wstring(100 + i)).c_str();
+        record.connectionKind = 1;
+        page.ShownDevices.emplace_back(record.portName, record);
+    }
+}
+
+}  // namespace
+
+// The sheet's buttons on each page; Esc does nothing; Next on the device
+// list takes the rows both selected and checked (1 to 10 go on to the update
+// page, none or 11 stay with the list focused); on the update page
+// everything is disabled and Alt+F4 shows the "can not be closed" box while
+// the sheet stays.
+TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
+{
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    HWND window = nullptr;
+    const ButtonLook shownOff{true, false}, on{true, true};
+    QueueSheetSteps({
+        [&] {
+            window = sheet.m_hWnd;
+            EXPECT_EQ(sheet.GetActiveIndex(), kWelcomePage);
+            EXPECT_EQ(SheetCaption(window), L"Halvern Printer Firmware Update");
+            EXPECT_FALSE(LookOf(window, ID_WIZBACK).visible);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
+            EXPECT_EQ(SheetItemText(window, ID_WIZNEXT), L"Next >");
+            EXPECT_EQ(SheetItemText(window, ID_WIZBACK), L"< Back");
+            EXPECT_EQ(SheetItemText(window, IDCANCEL), L"Cancel");
+            EXPECT_EQ(gWelcomePageSeen, 1);
+            SetFocus(GetDlgItem(window, ID_WIZNEXT));
+            tp::InjectKeyPress(VK_ESCAPE);
+        },
+        [&] {
+            EXPECT_TRUE(IsWindowVisible(window)) << "Esc does nothing";
+            EXPECT_EQ(sheet.GetActiveIndex(), kWelcomePage);
+            ClickSheetItem(window, ID_WIZNEXT);
+        },
+        [&] {
+            EXPECT_EQ(sheet.GetActiveIndex(), kAgreementPage);
+            EXPECT_EQ(LookOf(window, ID_WIZBACK), on);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
+            EXPECT_EQ(gLicensePageSeen, 1);
+            ClickSheetItem(window, ID_WIZNEXT);
+        },
+        [&] {
+            ASSERT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
+            EXPECT_EQ(LookOf(window, ID_WIZBACK), on);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
+            HWND list = GetDlgItem(sheet.deviceListPage.m_hWnd, CDlgDeviceList::kListId);
+            ASSERT_NE(list, nullptr);
+            const struct {
+                int chosen;
+                bool extras;
+                int page;
+                size_t entries;
+            } cases[] = {
+                {0, true, kDeviceListPage, 0},   {1, true, kUpdatePage, 1},      {10, true, kUpdatePage, 10},
+                {11, true, kDeviceListPage, 11}, {0, false, kDeviceListPage, 0},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::to_string(c.chosen) + (c.extras ? " with extras" : " alone"));
+                ShowUsbRecords(sheet.deviceListPage, c.chosen + 2);
+                PutRows(list, c.chosen, c.extras);
+                SendMessageW(window, WM_COMMAND, MAKEWPARAM(ID_WIZNEXT, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(window, ID_WIZNEXT)));
+                EXPECT_EQ(sheet.GetActiveIndex(), c.page);
+                EXPECT_EQ(sheet.selection.size(), c.entries);
+                for (const auto& [key, record] : sheet.selection)
+                    EXPECT_EQ(record->portName.CompareNoCase(key), 0) << "the page's own record";
+                if (c.page == kDeviceListPage)
+                    EXPECT_EQ(GetFocus(), list) << "the list gets the focus";
+                else
+                    sheet.SetActivePage(kDeviceListPage);
+            }
+            sheet.SetActivePage(kUpdatePage);
+        },
+        [&] {
+            EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), shownOff);
+            EXPECT_FALSE(LookOf(window, ID_WIZBACK).enabled);
+            EXPECT_FALSE(LookOf(window, ID_WIZFINISH).enabled);
+            EXPECT_EQ(LookOf(window, IDCANCEL), on);
+            tp::ClearMessageBoxes();
+            tp::InjectKey(VK_MENU, true);
+            tp::InjectKeyPress(VK_F4);
+            tp::InjectKey(VK_MENU, false);
+        },
+        [&] {
+            EXPECT_TRUE(IsWindowVisible(window)) << "the sheet stays";
+            const auto boxes = tp::MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text,
+                      L"Halvern Printer Firmware Update can not be closed while Firmware Update is in progress.");
+            EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
+            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+            EXPECT_EQ(boxes[0].owner, window);
+            tp::ClearMessageBoxes();
+            tp::InjectKey(VK_MENU, true);
+            tp::InjectKeyPress('X');
+            tp::InjectKey(VK_MENU, false);
+        },
+        [&] {
+            EXPECT_TRUE(tp::MessageBoxes().empty()) << "other Alt combinations do nothing";
+            EXPECT_TRUE(IsWindowVisible(window));
+            sheet.EndDialog(IDCANCEL);
+        },
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+// Cancel on the welcome page asks with the message dialog's code 0: its
+// No keeps the wizard, its Yes ends it with IDCANCEL.
+TEST_F(WizardSheet, CancelAsksFirst)
+{
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    HWND window = nullptr;
+    QueueSheetSteps({
+        [&] {
+            window = sheet.m_hWnd;
+            ClickSheetItem(window, IDCANCEL);
+        },
+        [&] {
+            HWND question = GetActiveWindow();
+            ASSERT_NE(question, window);
+            EXPECT_EQ(SheetItemText(question, kIdcMessageText), L"\n\nDo you want to cancel the firmware update?");
+            ClickSheetItem(question, kIdcMessageCancel);
+        },
+        [&] {
+            EXPECT_TRUE(IsWindowVisible(window)) << "No keeps the wizard";
+            EXPECT_TRUE(sheet.IsClosing()) << "the closing flag stays set";
+            ClickSheetItem(window, IDCANCEL);
+        },
+        [&] { ClickSheetItem(GetActiveWindow(), kIdcMessageOk); },
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+namespace {
+
+// Runs the sheet on the page and hands its windows to check, then ends it.
+void OnPage(CZELPropertySheet& sheet, int page, const std::function<void(HWND sheetWindow, HWND pageWindow)>& check)
+{
+    sheet.SetWizardMode();
+    QueueSheetSteps({
+        [&sheet, page] { sheet.SetActivePage(page); },
+        [&sheet, check] {
+            check(sheet.m_hWnd, sheet.GetActivePage()->m_hWnd);
+            sheet.EndDialog(IDCANCEL);
+        },
+    });
+    sheet.DoModal();
+}
+
+bool IsMirrored(HWND window)
+{
+    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+}
+
+}  // namespace
+
+// The welcome page's lines from the language file and TesselApp.ini; the
+// firmware block hidden with AllowSameVersionFlag 1; a key missing from the
+// language file leaves its control empty.
+TEST_F(WizardSheet, WelcomeLines)
+{
+    const struct {
+        bool sameVersion;
+        bool dropWelcome;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sameVersion ? "same version" : "") + (c.dropWelcome ? "no FWAPP_WELCOME" : ""));
+        gAppSettings.allowSameVersionFlag = c.sameVersion;
+        if (c.dropWelcome) {
+            std::ifstream in(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT", std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t at = text.find("FWAPP_WELCOME=");
+            text.erase(at, text.find('\n', at) + 1 - at);
+            WriteBesideProgram("TesselApp_STR_EN.DAT", text);
+        }
+        CZELPropertySheet sheet;
+        OnPage(sheet, kWelcomePage, [&](HWND, HWND page) {
+            EXPECT_EQ(SheetItemText(page, 1104), L"Halvern Printer Firmware Update");
+            EXPECT_EQ(SheetItemText(page, 1101), c.dropWelcome ? L"" : L"Welcome to Halvern Printer Firmware Update");
+            EXPECT_EQ(SheetItemText(page, 1128), L": ABC");
+            EXPECT_EQ(SheetItemText(page, 1130), L": ABC_V1.00.01");
+            EXPECT_EQ(SheetItemText(page, 1139), L"Make sure that the printers are turned on and connected.");
+            for (int id : {1103, 1127, 1128, 1129, 1130, 1138})
+                EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != FALSE, !c.sameVersion) << id;
+            for (int id : {1101, 1104, 1139})
+                EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, id))) << id;
+        });
+    }
+}
+
+// The agreement's notice: the agreement text, then the warning inside the
+// red font tag; its pixels are red on the grey panel.
+TEST_F(WizardSheet, AgreementWarningIsRed)
+{
+    EXPECT_EQ(CDlgLicense::NoticeText(),
+              L"I accept the terms of the agreement\r\n\n<font color=0x0000FF>Do not turn off "
+              L"the printer or the computer until the update is complete.</font>\r\n");
+    CZELPropertySheet sheet;
+    OnPage(sheet, kAgreementPage, [&](HWND, HWND page) {
+        EXPECT_EQ(SheetItemText(page, 1105), L"License Agreement");
+        HBITMAP shot = tp::SnapshotWindow(GetDlgItem(page, 1113), false);
+        ASSERT_NE(shot, nullptr);
+        BITMAP info{};
+        GetObjectW(shot, sizeof info, &info);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, shot);
+        int red = 0, panel = 0;
+        for (int y = 0; y < info.bmHeight; ++y)
+            for (int x = 0; x < info.bmWidth; ++x) {
+                const COLORREF pixel = GetPixel(dc, x, y);
+                red += pixel == RGB(255, 0, 0);
+                panel += pixel == RGB(0xF7, 0xF7, 0xF7);
+            }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(shot);
+        EXPECT_GT(red, 100) << "the warning's pixels";
+        EXPECT_GT(panel, info.bmWidth * info.bmHeight / 2) << "the grey panel";
+    });
+}
+
+// Right to left: the sheet, its buttons and the pages mirrored, Cancel at
+// the left; the welcome page's model and firmware lines at their places.
+TEST_F(WizardSheet, RightToLeftMirrorsSheetAndPages)
+{
+    gAppSettings.rightToLeft = true;
+    CZELPropertySheet sheet;
+    OnPage(sheet, kAgreementPage, [&](HWND window, HWND page) {
+        EXPECT_TRUE(IsMirrored(window));
+        for (int id : {ID_WIZBACK, ID_WIZNEXT, IDCANCEL})
+            EXPECT_TRUE(IsMirrored(GetDlgItem(window, id))) << id;
+        RECT cancel{}, next{};
+        GetWindowRect(GetDlgItem(window, IDCANCEL), &cancel);
+        GetWindowRect(GetDlgItem(window, ID_WIZNEXT), &next);
+        EXPECT_LT(cancel.right, next.left) << "Cancel at the left";
+        EXPECT_TRUE(IsMirrored(page));
+        HWND welcome = sheet.welcomePage.m_hWnd;
+        EXPECT_TRUE(IsMirrored(welcome));
+        RECT model{}, frame{};
+        GetWindowRect(GetDlgItem(welcome, 1127), &model);
+        EXPECT_EQ(model.right - model.left, 100);
+        EXPECT_EQ(model.bottom - model.top, 20);
+        GetClientRect(welcome, &frame);
+        POINT origin{0, 0};
+        ClientToScreen(welcome, &origin);
+        EXPECT_EQ(model.top - origin.y, 255);
+    });
+}
+
+// With the default skin beside the program the sheet, its pages and its
+// buttons get skin objects and the skin is current; without it no skin is
+// current (skin objects that a creation hook of an earlier skinned run
+// attaches draw the standard look) and the wizard runs all the same.
+TEST_F(WizardSheet, TheSkinBesideTheProgram)
+{
+    for (const bool skin : {true, false}) {
+        SCOPED_TRACE(skin ? "skinned" : "no skin file");
+        PrepareProgramFolder(skin, kSheetIni);
+        CZELPropertySheet sheet;
+        bool ran = false;
+        OnPage(sheet, kAgreementPage, [&](HWND window, HWND page) {
+            ran = true;
+            CSKSkinManager* manager = SKGetSkinManager();
+            ASSERT_NE(manager, nullptr);
+            EXPECT_EQ(manager->IsEnabled() != FALSE, skin);
+            EXPECT_EQ(manager->GetCurrentSchema() != nullptr, skin);
+            if (skin) {
+                EXPECT_NE(manager->FindSkinObject(window), nullptr);
+                EXPECT_NE(manager->FindSkinObject(sheet.welcomePage.m_hWnd), nullptr);
+                EXPECT_NE(manager->FindSkinObject(GetDlgItem(window, IDCANCEL)), nullptr);
+            }
+            EXPECT_TRUE(IsWindowVisible(page));
+        });
+        EXPECT_TRUE(ran);
+    }
+}
+
+// The result page's messages by code, from language-file keys that name
+// themselves; a code outside the table changes nothing.
+TEST_F(WizardSheet, ResultPageMessages)
+{
+    WriteBesideProgram("TesselApp_STR_EN.DAT", "[UISTRINGS]\nFWAPP_SUCCESSHEADING=S\nFWAPP_WARNINGHEADING=W\n"
+                                               "FWAPP_ERRORHEADING=E\nFWAPP_ERR_UPGRADED_SUCCESSFULLY=ok\n"
+                                               "FWAPP_ERR_INSTALLATION=inst\nFWAPP_ERR_REINSTALL=again\n"
+                                               "FWAPP_FW_UPGRADE_FAILED=failed\nFWAPP_ERR_COMMON_REASON=why\n"
+                                               "FWAPP_ERR_CONTACT_SUPPORT=call\nFWAPP_ERR_UPGRADE_NOT_REQUIRED=same\n"
+                                               "FWAPP_ERR_UPGRADE_NOT_REQUIRED2=same2\n"
+                                               "FWAPP_FW_UPGRADE_FAILED_TIMEOUT=late\n");
+    const struct {
+        int code;
+        const wchar_t* heading;
+        const wchar_t* message;
+        int icon;
+    } cases[] = {
+        {5, L"S", L"ok\r\n", 0},
+        {6, L"E", L"inst\r\nagain", 2},
+        {10, L"E", L"failed\r\n\ncall", 2},
+        {12, L"W", L"same\r\nsame2\r\n\ncall", 1},
+        {14, L"S", L"ok\r\n", 0},
+        {19, L"E", L"failed\r\nwhy\r\n\nlate\r\n\ncall", 2},
+        {23, L"E", L"failed\r\nwhy\r\n\n\r\n\ncall", 2},
+        {7, L"E", L"failed\r\nwhy\r\n\n\r\n\ncall", 2},  // not in the table: the last one stays
+    };
+    CDlgError page;
+    EXPECT_EQ(page.IconKindShown(), CDlgError::kNoIcon);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetWizardResultCode(c.code);
+        page.SetErrorMessage();
+        EXPECT_EQ(page.Heading(), c.heading);
+        EXPECT_EQ(page.Message(), c.message);
+        EXPECT_EQ(page.IconKindShown(), c.icon);
+    }
+}
+
+// The welcome and agreement pages in the sheet, in the test font (exact)
+// and in DejaVu Sans (within a tolerance).
+TEST_F(WizardSheet, Pictures)
+{
+    const struct {
+        int page;
+        bool realFont;
+        const char* golden;
+    } cases[] = {
+        {kWelcomePage, false, "wizard_welcome"},
+        {kAgreementPage, false, "wizard_agreement"},
+        {kWelcomePage, true, "wizard_welcome_dejavu"},
+        {kAgreementPage, true, "wizard_agreement_dejavu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        tp::UseTestFontForAllFaces(!c.realFont);
+        CZELPropertySheet sheet;
+        OnPage(sheet, c.page, [&](HWND window, HWND) {
+            if (c.realFont)
+                EXPECT_TRUE(SheetLooksLike(window, c.golden, 48, 1500));
+            else
+                EXPECT_TRUE(SheetLooksLike(window, c.golden));
+        });
+    }
+}
