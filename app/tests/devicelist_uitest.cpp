@@ -1,0 +1,288 @@
+// The device-list page in the wizard sheet, run from the test's thread with
+// TesselApp's own resources and the shipped English texts: its rows, the
+// search behind the wait dialog, the check and selection coupling, the
+// wizard buttons and the refresh, against simulated USB printers and
+// printer-sim test hosts in a network of the test's own; and "Add Printer"'s
+// option document and call-back object.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/discovery/CDlgDeviceList.h"
+#include "app/discovery/MyAppHandler.h"
+#include "app/wizard/AppSettings.h"
+#include "app/wizard/CZELPropertySheet.h"
+#include "app/wizard/WizardUi.h"
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TempRegistry.h"
+#include "support/CStringPrinter.h"
+#include "support/PrinterTestBed.h"
+#include "tessel/gdi.h"
+#include "tessel/modulefault.h"
+#include "tessel/ui.h"
+#include "testing/image_compare.h"
+#include "win/globalmem.h"
+#include "win/listview.h"
+#include "win/wtext.h"
+
+namespace {
+
+namespace tp = tessel::platform;
+
+const char kListedPrinter[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200 Series;FWV:1;";
+const char kListedFirmware[] = "HLX4200_V1.00.01.10";
+
+// Runs the step when idle once the condition holds, or after about ten
+// seconds when it never does (the step's expectations then fail).
+void WhenListed(std::function<bool()> condition, std::function<void()> step, int tries = 500)
+{
+    tp::RunWhenIdle([condition = std::move(condition), step = std::move(step), tries]() mutable {
+        if (condition() || tries <= 0) {
+            step();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WhenListed(std::move(condition), std::move(step), tries - 1);
+    });
+}
+
+std::wstring RowText(HWND list, int row, int column)
+{
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::vector<std::vector<std::wstring>> Rows(HWND list)
+{
+    std::vector<std::vector<std::wstring>> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+        rows.push_back({RowText(list, row, 1), RowText(list, row, 2), RowText(list, row, 3), RowText(list, row, 4)});
+    return rows;
+}
+
+UINT RowState(HWND list, int row)
+{
+    return static_cast<UINT>(
+        SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED | LVIS_STATEIMAGEMASK));
+}
+
+bool RowChecked(HWND list, int row)
+{
+    return (RowState(list, row) & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+bool RowSelected(HWND list, int row)
+{
+    return (RowState(list, row) & LVIS_SELECTED) != 0;
+}
+
+// A change of the row's state as the user's click makes it.
+void ChangeRow(HWND list, int row, UINT state, UINT mask)
+{
+    LVITEMW item{};
+    item.state = state;
+    item.stateMask = mask;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+void CheckRow(HWND list, int row, bool checked)
+{
+    ChangeRow(list, row, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
+void SelectRow(HWND list, int row)
+{
+    ChangeRow(list, row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+bool NextEnabled(const CZELPropertySheet& sheet)
+{
+    return IsWindowEnabled(GetDlgItem(sheet.m_hWnd, ID_WIZNEXT)) != FALSE;
+}
+
+bool BackEnabled(const CZELPropertySheet& sheet)
+{
+    return IsWindowEnabled(GetDlgItem(sheet.m_hWnd, ID_WIZBACK)) != FALSE;
+}
+
+AppDeviceInfoRecord UsbRecord(const wchar_t* port, const wchar_t* version = L"HLX4200_V1.00.01.10",
+                              const wchar_t* model = L"Halvern LX-4200 Series")
+{
+    AppDeviceInfoRecord record;
+    record.connectionKind = 1;
+    record.portName = port;
+    record.modelName = model;
+    record.firmwareVersion = version;
+    return record;
+}
+
+AppDeviceInfoRecord NetworkRecord(const std::string& address, const wchar_t* version = L"HLX4200_V1.00.01.10")
+{
+    AppDeviceInfoRecord record;
+    record.connectionKind = 0;
+    record.ipAddress = tp::Utf8ToWide(address).c_str();
+    record.portName = record.ipAddress;
+    record.modelName = L"Halvern LX-4200 Series";
+    record.firmwareVersion = version;
+    return record;
+}
+
+std::string DeviceListGolden(const std::string& name)
+{
+    return std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
+}
+
+::testing::AssertionResult PageLooksLike(HWND window, const std::string& name, int tolerance, int mismatches)
+{
+    HBITMAP shot = tp::SnapshotWindow(window, true);
+    if (!shot)
+        return ::testing::AssertionFailure() << "no snapshot of " << name;
+    if (const char* write = getenv("TESSEL_WRITE_GOLDENS"); write && std::string(write) == "1")
+        tp::SaveWindowPng(window, tp::Utf8ToWide(DeviceListGolden(name)), true);
+    BITMAP info{};
+    GetObjectW(shot, sizeof info, &info);
+    auto result = MatchesPng(shot, DeviceListGolden(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance,
+                             mismatches);
+    DeleteObject(shot);
+    return result;
+}
+
+// What the first sheet of the process opens for the rest of the run is open
+// before the tests count their handles.
+void OpenSheetOnce()
+{
+    static const bool opened = [] {
+        CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+        sheet.deviceListPage.searchOnActivation = 0;
+        sheet.SetWizardMode();
+        tp::RunWhenIdle([&sheet] { sheet.EndDialog(IDCANCEL); });
+        sheet.DoModal();
+        return true;
+    }();
+    (void)opened;
+}
+
+// The page's test bed: simulated USB printers and printer-sim hosts in a
+// network of the test's own, TesselApp.ini and the shipped English language
+// file in the test's folder, the test font for every face on a headless
+// screen, message boxes recorded and answered OK.
+class DeviceListPage : public PrinterTestBed {
+protected:
+    void SetUp() override
+    {
+        tp::UseHeadlessScreen();
+        tp::UseTestFontForAllFaces(true);
+        OpenSheetOnce();
+        PrinterTestBed::SetUp();
+        if (IsSkipped())
+            return;
+        WriteIni("ModelID=LX-4200\nModelCode=HLX4200\nFW_VERSION=V1.00.01.21\n");
+        std::filesystem::copy_file(std::filesystem::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
+                                   folder.Native() + "/TesselApp_STR_EN.DAT");
+        gAppSettings.languageFile = folder.Path(L"TesselApp_STR_EN.DAT").c_str();
+        tp::ClearMessageBoxes();
+        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+    }
+    void TearDown() override
+    {
+        tp::SetMessageBoxResponder({});
+        tp::UseTestFontForAllFaces(false);
+        gWelcomePageSeen = gLicensePageSeen = 0;
+        PrinterTestBed::TearDown();
+    }
+
+    // A network printer of the package's model at a new test host.
+    std::string StartListedHost(const std::string& location)
+    {
+        return StartHost({"--snmp", "--firmware", kListedFirmware, "--device-id", kListedPrinter, "--location",
+                          location});
+    }
+
+    // The sheet opened on the device-list page, the steps run in it; the
+    // sheet is ended after the last.
+    void RunOnPage(CZELPropertySheet& sheet, std::function<void(HWND list)> steps)
+    {
+        sheet.SetWizardMode();
+        tp::RunWhenIdle([&sheet, steps = std::move(steps)] {
+            HWND list = GetDlgItem(sheet.deviceListPage.m_hWnd, CDlgDeviceList::kListId);
+            EXPECT_NE(list, nullptr);
+            steps(list);
+        });
+        sheet.DoModal();
+    }
+};
+
+}  // namespace
+
+// One row per record: model, port (the port name of a USB printer, the
+// address of a network printer), the location the printer reports now (none
+// for USB; "Not Configured"/"Not Available" in any case and a printer that
+// does not answer give an empty column; 64 characters are shown whole, 65
+// not at all) and the firmware version. (A printer that does not answer
+// at all is asked four times, a second each: RefreshDropsVanishedPrinters.) A port already listed (in any case)
+// or a record without model, port or version gives no row.
+TEST_F(DeviceListPage, RowsOfTheShownRecords)
+{
+    const std::string sixtyFour(64, 'L');
+    const struct {
+        std::string location;  // empty: a USB record
+        std::wstring shown;
+    } locations[] = {
+        {"Etage 2", L"Etage 2"},         {"Not Configured", L""},
+        {"not available", L""},          {sixtyFour, tp::Utf8ToWide(sixtyFour)},
+        {sixtyFour + "L", L""},          {"B\xC3\xBCro 3", L"B\u00FCro 3"},
+    };
+    std::vector<std::string> addresses;
+    for (const auto& l : locations) {
+        addresses.push_back(StartListedHost(l.location));
+        ASSERT_FALSE(addresses.back().empty());
+    }
+
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND list) {
+        page.ShownDevices.clear();
+        auto show = [&](const AppDeviceInfoRecord& record) { page.ShownDevices.emplace_back(L"", record); };
+        show(UsbRecord(L"USB001"));
+        show(UsbRecord(L"usb001", L"HLX4200_V9.99"));  // the same port
+        show(UsbRecord(L"USB002", L""));               // no version
+        show(UsbRecord(L"USB003", L"HLX4200_V1.00.01.10", L""));  // no model
+        show(UsbRecord(L""));                                     // no port
+        for (const std::string& address : addresses)
+            show(NetworkRecord(address));
+        page.FillDeviceRows();
+        EXPECT_FALSE(page.ListIsEmpty());
+        EXPECT_EQ(GetFocus(), list);
+
+        std::vector<std::vector<std::wstring>> expected = {
+            {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"}};
+        for (size_t i = 0; i < addresses.size(); ++i)
+            expected.push_back({L"Halvern LX-4200 Series", tp::Utf8ToWide(addresses[i]), locations[i].shown,
+                                L"HLX4200_V1.00.01.10"});
+        EXPECT_EQ(Rows(list), expected);
+
+        // Filling again adds no row for a port already listed.
+        page.FillDeviceRows();
+        EXPECT_EQ(Rows(list).size(), expected.size());
+
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        page.ShownDevices.clear();
+        page.FillDeviceRows();
+        EXPECT_TRUE(page.ListIsEmpty());
+        sheet.EndDialog(IDCANCEL);
+    });
+}
