@@ -286,3 +286,76 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         sheet.EndDialog(IDCANCEL);
     });
 }
+
+// The first activation searches: the wait dialog opens on the first tick of
+// the search timer and the tick that sees the search finished ends it; the
+// rows are those of the USB and the network printer of the package's model
+// (the network printer's location from the printer, none for USB), and the
+// next activation does not search again.
+TEST_F(DeviceListPage, FirstActivationSearchesBehindTheWaitDialog)
+{
+    const std::string address = StartListedHost("Lab 4");
+    ASSERT_FALSE(address.empty());
+    Plug("USB0000001", kListedPrinter, {0x01}, kListedFirmware);
+
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    int waitsSeen = 0;
+    RunOnPage(sheet, [&](HWND list) {
+        EXPECT_EQ(SearchInProgress.load(), 1);
+        EXPECT_FALSE(NextEnabled(sheet));
+        WhenListed([&] { return page.WaitDialogRuns(); },
+                   [&, list] {
+                       waitsSeen = page.WaitDialogsShown();
+                       WhenListed([&] { return !page.WaitDialogRuns() && page.searchOnActivation == 0; },
+                                  [&, list] {
+                                      const std::vector<std::vector<std::wstring>> expected = {
+                                          {L"LX-4200 Series", tp::Utf8ToWide(address), L"Lab 4",
+                                           tp::Utf8ToWide(kListedFirmware)},
+                                          {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"},
+                                      };
+                                      EXPECT_EQ(Rows(list), expected);
+                                      EXPECT_EQ(page.WaitDialogsShown(), 1);
+                                      EXPECT_FALSE(page.ListIsEmpty());
+                                      EXPECT_TRUE(BackEnabled(sheet));
+                                      EXPECT_FALSE(NextEnabled(sheet)) << "no row checked";
+                                      CheckRow(list, 1, true);
+                                      EXPECT_TRUE(NextEnabled(sheet));
+                                      sheet.SetActivePage(kAgreementPage);
+                                      sheet.SetActivePage(kDeviceListPage);
+                                      EXPECT_EQ(SearchInProgress.load(), 0) << "no second search";
+                                      EXPECT_EQ(Rows(list).size(), 2u);
+                                      sheet.EndDialog(IDCANCEL);
+                                  });
+                   });
+    });
+    EXPECT_EQ(waitsSeen, 1);
+}
+
+// The page with a network and a USB row, the USB row checked and selected:
+// in the test font (exact) and in DejaVu Sans (within a tolerance).
+TEST_F(DeviceListPage, Pictures)
+{
+    const std::string address = StartListedHost("Lab 4");
+    ASSERT_FALSE(address.empty());
+    for (const bool realFont : {false, true}) {
+        SCOPED_TRACE(realFont ? "DejaVu" : "test font");
+        tp::UseTestFontForAllFaces(!realFont);
+        CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+        CDlgDeviceList& page = sheet.deviceListPage;
+        page.searchOnActivation = 0;
+        RunOnPage(sheet, [&](HWND list) {
+            page.ShownDevices = {{L"", NetworkRecord(address)}, {L"", UsbRecord(L"USB001")}};
+            page.FillDeviceRows();
+            CheckRow(list, 1, true);
+            EXPECT_TRUE(RowSelected(list, 1));
+            EXPECT_TRUE(NextEnabled(sheet));
+            UpdateWindow(sheet.m_hWnd);
+            if (realFont)
+                EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
+            else
+                EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list", 0, 0));
+            sheet.EndDialog(IDCANCEL);
+        });
+    }
+}
