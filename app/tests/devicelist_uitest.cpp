@@ -359,3 +359,168 @@ TEST_F(DeviceListPage, Pictures)
         });
     }
 }
+
+// The check and selection coupling, one notification after the other: a
+// checked row takes the selection, a selected unchecked row is checked, an
+// unchecked row gives the selection up, and selecting another row leaves
+// the checks alone; Next is enabled while 1 to 10 rows are checked. The
+// per-row state grows with the list (300 rows).
+TEST_F(DeviceListPage, ChecksAndSelectionGoTogether)
+{
+    enum Action { kCheck, kUncheck, kSelect };
+    const struct {
+        Action action;
+        int row;
+        std::vector<int> checked;
+        int selected;  // -1: none
+        bool next;
+    } steps[] = {
+        {kCheck, 0, {0}, 0, true},
+        {kSelect, 1, {0, 1}, 1, true},
+        {kSelect, 0, {0, 1}, 0, true},  // a checked row selected: nothing more
+        {kUncheck, 0, {1}, -1, true},
+        {kUncheck, 1, {}, -1, false},
+        {kCheck, 299, {299}, 299, true},
+        {kSelect, 298, {298, 299}, 298, true},
+        {kCheck, 2, {2, 298, 299}, 2, true},
+        {kCheck, 3, {2, 3, 298, 299}, 3, true},
+        {kCheck, 4, {2, 3, 4, 298, 299}, 4, true},
+        {kCheck, 5, {2, 3, 4, 5, 298, 299}, 5, true},
+        {kCheck, 6, {2, 3, 4, 5, 6, 298, 299}, 6, true},
+        {kCheck, 7, {2, 3, 4, 5, 6, 7, 298, 299}, 7, true},
+        {kCheck, 8, {2, 3, 4, 5, 6, 7, 8, 298, 299}, 8, true},
+        {kCheck, 9, {2, 3, 4, 5, 6, 7, 8, 9, 298, 299}, 9, true},
+        {kCheck, 10, {2, 3, 4, 5, 6, 7, 8, 9, 10, 298, 299}, 10, false},
+        {kUncheck, 299, {2, 3, 4, 5, 6, 7, 8, 9, 10, 298}, 10, true},
+    };
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND list) {
+        page.ShownDevices.clear();
+        for (int i = 0; i < 300; ++i)
+            page.ShownDevices.emplace_back(L"", UsbRecord((L"USB" + std::to_wstring(100 + i)).c_str()));
+        page.FillDeviceRows();
+        ASSERT_EQ(Rows(list).size(), 300u);
+        EXPECT_FALSE(NextEnabled(sheet));
+        for (const auto& s : steps) {
+            SCOPED_TRACE("row " + std::to_string(s.row) + " action " + std::to_string(s.action));
+            const bool wasChecked = RowChecked(list, s.row);
+            if (s.action == kSelect)
+                SelectRow(list, s.row);
+            else
+                CheckRow(list, s.row, s.action == kCheck);
+            std::vector<int> checked;
+            int selected = -1, selectedCount = 0;
+            for (int row = 0; row < 300; ++row) {
+                if (RowChecked(list, row))
+                    checked.push_back(row);
+                if (RowSelected(list, row)) {
+                    selected = row;
+                    ++selectedCount;
+                }
+            }
+            EXPECT_EQ(checked, s.checked);
+            EXPECT_EQ(selected, s.selected);
+            EXPECT_LE(selectedCount, 1) << "one selected row";
+            // The page moves the selection mark to a row it selects.
+            if (s.selected == s.row && !(s.action == kSelect && wasChecked))
+                EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), s.selected);
+            EXPECT_EQ(NextEnabled(sheet), s.next);
+            EXPECT_TRUE(BackEnabled(sheet));
+        }
+        // The page-seen flags decide first: the welcome page's Next only,
+        // the agreement page's Back and Next.
+        gWelcomePageSeen = 1;
+        CheckRow(list, 11, true);
+        EXPECT_TRUE(NextEnabled(sheet));
+        EXPECT_FALSE(BackEnabled(sheet));
+        gWelcomePageSeen = 0;
+        gLicensePageSeen = 1;
+        page.SetPageWizardButtons();
+        EXPECT_TRUE(NextEnabled(sheet));
+        EXPECT_TRUE(BackEnabled(sheet));
+        gLicensePageSeen = 0;
+        page.SetPageWizardButtons();
+        EXPECT_FALSE(NextEnabled(sheet)) << "eleven checked";
+        sheet.EndDialog(IDCANCEL);
+    });
+}
+
+// A search that finds nothing leaves Back only. The wait dialog opens on
+// the first tick also when the search has ended before it, and the next
+// tick ends it.
+TEST_F(DeviceListPage, AnEmptyListLeavesBackOnly)
+{
+    tp::ModuleFault noScoutDlg("ScoutDlg.dll");
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND) {
+        // Activated with a search while nothing else runs; the search ends
+        // before the page's thread sees a tick.
+        page.searchOnActivation = 1;
+        page.OnSetActive();
+        for (int i = 0; i < 500 && SearchInProgress.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(SearchInProgress.load(), 0);
+        EXPECT_EQ(page.WaitDialogsShown(), 0);
+        WhenListed([&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); },
+                   [&] {
+                       EXPECT_EQ(page.WaitDialogsShown(), 1);
+                       EXPECT_TRUE(page.ListIsEmpty());
+                       EXPECT_TRUE(BackEnabled(sheet));
+                       EXPECT_FALSE(NextEnabled(sheet));
+                       sheet.EndDialog(IDCANCEL);
+                   });
+    });
+}
+
+// Message 0x500 refreshes: rows whose printers are gone are removed, also
+// several in a row (an unplugged USB printer and the two network printers
+// listed after it, switched off), and the search that follows, behind the
+// wait dialog, adds no row for a printer still listed.
+TEST_F(DeviceListPage, RefreshDropsVanishedPrinters)
+{
+    const std::string first = StartListedHost("A");
+    const std::string second = StartListedHost("B");
+    ASSERT_FALSE(first.empty() || second.empty());
+    Plug("USB0000001", kListedPrinter, {0x01}, kListedFirmware);
+    Plug("USB0000002", kListedPrinter, {0x01}, kListedFirmware);
+
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND list) {
+        page.ShownDevices = {{L"", UsbRecord(L"USB002")},
+                             {L"", NetworkRecord(first)},
+                             {L"", NetworkRecord(second)},
+                             {L"", UsbRecord(L"USB001")}};
+        page.FillDeviceRows();
+        ASSERT_EQ(Rows(list).size(), 4u);
+        CheckRow(list, 3, true);
+        ASSERT_TRUE(bus->Unplug(nodes[1]));
+        sims[0]->Stop();
+        sims[1]->Stop();
+        EXPECT_EQ(SendMessageW(page.m_hWnd, CDlgDeviceList::kRefreshMessage, 0, 0), 0);
+        const std::vector<std::vector<std::wstring>> left = {
+            {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"}};
+        EXPECT_EQ(Rows(list), left);
+        EXPECT_TRUE(RowChecked(list, 0)) << "the remaining row keeps its check";
+        EXPECT_EQ(SearchInProgress.load(), 1);
+        EXPECT_FALSE(NextEnabled(sheet));
+        EXPECT_FALSE(BackEnabled(sheet));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
+        WhenListed([&] { return page.WaitDialogsShown() == 1 && !page.WaitDialogRuns() && !SearchInProgress.load(); },
+                   [&, list] {
+                       EXPECT_EQ(page.WaitDialogsShown(), 1);
+                       const std::vector<std::vector<std::wstring>> after = {
+                           {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"}};
+                       EXPECT_EQ(Rows(list), after);
+                       EXPECT_TRUE(NextEnabled(sheet));
+                       EXPECT_TRUE(BackEnabled(sheet));
+                       EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
+                       sheet.EndDialog(IDCANCEL);
+                   });
+    });
+}
