@@ -82,6 +82,9 @@ public:
     // "Not Configured"/"Not Available" (any case).
     static CString ReadPrinterLocation(const CString& address);
     bool ListIsEmpty() const { return m_listEmpty != 0; }
+    // A change of a row's state that the page makes itself: not coupled as
+    // the user's change would be.
+    void SetRowStateQuietly(int row, UINT state, UINT mask);
     // How many wait dialogs the page has opened, and whether one runs.
     int WaitDialogsShown() const { return m_waitDialogsShown; }
     bool WaitDialogRuns() const { return m_wait != nullptr; }
@@ -170,8 +173,6 @@ private:
     // The search's end seen by a tick: rows shown, buttons set.
     void CompleteSearch(UINT_PTR id);
     int CountCheckedRows();
-    // Changes the page makes to the list itself, not taken as the user's.
-    void SetRowState(int row, UINT state, UINT mask);
 
     // The records of the list source's list.
     std::vector<AppDeviceInfoRecord>& SourceList();

@@ -174,7 +174,7 @@ void CDlgDeviceList::SetPageWizardButtons()
     sheet->SetWizardButtons(next ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK);
 }
 
-void CDlgDeviceList::SetRowState(int row, UINT state, UINT mask)
+void CDlgDeviceList::SetRowStateQuietly(int row, UINT state, UINT mask)
 {
     m_changingList = true;
     m_list.SetItemState(row, state, mask);
@@ -206,18 +206,21 @@ void CDlgDeviceList::OnListItemChanged(NMHDR* header, LRESULT* result)
         } else if (checked && !lastSeen && !selectedAfter) {
             // Checked: the row takes the selection.
             lastSeen = 1;
-            SetRowState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            SetRowStateQuietly(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
             m_list.SetSelectionMark(row);
         } else if (!checked && lastSeen) {
             // Unchecked: the row gives the selection up.
             lastSeen = 0;
-            SetRowState(row, INDEXTOSTATEIMAGEMASK(1), LVIS_SELECTED | LVIS_STATEIMAGEMASK);
+            SetRowStateQuietly(row, INDEXTOSTATEIMAGEMASK(1), LVIS_SELECTED | LVIS_STATEIMAGEMASK);
         } else if (!checked && !lastSeen && selectedAfter) {
             // An unchecked row selected: it is checked.
             lastSeen = 1;
             m_nowChecked[row] = 1;
-            SetRowState(row, INDEXTOSTATEIMAGEMASK(2) | LVIS_SELECTED, LVIS_STATEIMAGEMASK | LVIS_SELECTED);
+            SetRowStateQuietly(row, INDEXTOSTATEIMAGEMASK(2) | LVIS_SELECTED, LVIS_STATEIMAGEMASK | LVIS_SELECTED);
             m_list.SetSelectionMark(row);
+        } else {
+            // Checked and selected in one change (or neither): seen as it is.
+            lastSeen = checked ? 1 : 0;
         }
         SetPageWizardButtons();
     }

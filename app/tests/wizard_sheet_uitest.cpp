@@ -260,7 +260,7 @@ namespace {
 // Rows for list 1046 of the device-list page: checked and selected ones,
 // one only selected and one only checked; each row's port text in column 2
 // (lower case: the records' ports are upper case).
-void PutRows(HWND list, int chosen, bool extras)
+void PutRows(CDlgDeviceList& page, HWND list, int chosen, bool extras)
 {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) & ~LVS_SINGLESEL);
@@ -290,7 +290,8 @@ void PutRows(HWND list, int chosen, bool extras)
         LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_STATEIMAGEMASK;
         state.state = (selected ? LVIS_SELECTED : 0) | INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
-        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+        // Set as the page sets them, not coupled as a user's change.
+        page.SetRowStateQuietly(row, state.state, state.stateMask);
     }
 }
 
@@ -316,6 +317,8 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
 {
     CZELPropertySheet sheet;
     sheet.SetWizardMode();
+    // The rows are the test's own: the page does not search.
+    sheet.deviceListPage.searchOnActivation = 0;
     HWND window = nullptr;
     const ButtonLook shownOff{true, false}, on{true, true};
     QueueSheetSteps({
@@ -347,7 +350,7 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
         [&] {
             ASSERT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
             EXPECT_EQ(LookOf(window, ID_WIZBACK), on);
-            EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), shownOff) << "no row checked";
             HWND list = GetDlgItem(sheet.deviceListPage.m_hWnd, CDlgDeviceList::kListId);
             ASSERT_NE(list, nullptr);
             const struct {
@@ -362,7 +365,7 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
             for (const auto& c : cases) {
                 SCOPED_TRACE(std::to_string(c.chosen) + (c.extras ? " with extras" : " alone"));
                 ShowUsbRecords(sheet.deviceListPage, c.chosen + 2);
-                PutRows(list, c.chosen, c.extras);
+                PutRows(sheet.deviceListPage, list, c.chosen, c.extras);
                 SendMessageW(window, WM_COMMAND, MAKEWPARAM(ID_WIZNEXT, BN_CLICKED),
                              reinterpret_cast<LPARAM>(GetDlgItem(window, ID_WIZNEXT)));
                 EXPECT_EQ(sheet.GetActiveIndex(), c.page);
