@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "app/discovery/MyAppHandler.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELPropertySheet.h"
+#include "app/wizard/ModuleDirectory.h"
 #include "app/wizard/WizardUi.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
@@ -146,13 +149,18 @@ std::string DeviceListGolden(const std::string& name)
     return std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
 }
 
+// The window's picture (the whole screen for none) against the golden.
 ::testing::AssertionResult PageLooksLike(HWND window, const std::string& name, int tolerance, int mismatches)
 {
-    HBITMAP shot = tp::SnapshotWindow(window, true);
+    HBITMAP shot = window ? tp::SnapshotWindow(window, true) : tp::SnapshotScreen();
     if (!shot)
         return ::testing::AssertionFailure() << "no snapshot of " << name;
-    if (const char* write = getenv("TESSEL_WRITE_GOLDENS"); write && std::string(write) == "1")
-        tp::SaveWindowPng(window, tp::Utf8ToWide(DeviceListGolden(name)), true);
+    if (const char* write = getenv("TESSEL_WRITE_GOLDENS"); write && std::string(write) == "1") {
+        if (window)
+            tp::SaveWindowPng(window, tp::Utf8ToWide(DeviceListGolden(name)), true);
+        else
+            tp::SaveScreenPng(tp::Utf8ToWide(DeviceListGolden(name)));
+    }
     BITMAP info{};
     GetObjectW(shot, sizeof info, &info);
     auto result = MatchesPng(shot, DeviceListGolden(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance,
@@ -205,11 +213,14 @@ protected:
         PrinterTestBed::TearDown();
     }
 
-    // A network printer of the package's model at a new test host.
+    // A network printer of the package's model at a new test host, with a
+    // MAC address of its own, answering SNMP over IPv4.
     std::string StartListedHost(const std::string& location)
     {
-        return StartHost({"--snmp", "--firmware", kListedFirmware, "--device-id", kListedPrinter, "--location",
-                          location});
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "02:00:00:00:59:%02X", static_cast<unsigned>(sims.size() + 1));
+        return StartHost({"--snmp", "--snmp-listen", "udp:161", "--firmware", kListedFirmware, "--device-id",
+                          kListedPrinter, "--location", location, "--mac", mac});
     }
 
     // The sheet opened on the device-list page, the steps run in it; the
@@ -703,4 +714,170 @@ TEST_F(AddPrinterParts, HandlerAnswersTheDialogsEvents)
         EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
     }
     DestroyWindow(owner);
+}
+
+namespace {
+
+// ScoutDlg's dialog: the top-level window that holds its device list 1111.
+HWND FindSearchDialog()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM result) -> BOOL {
+            if (!GetDlgItem(window, 1111))
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring ItemText(HWND window, int id)
+{
+    wchar_t text[256] = {};
+    GetDlgItemTextW(window, id, text, 256);
+    return text;
+}
+
+int ListCount(HWND list)
+{
+    return list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+}
+
+void SaveSnapshot(const std::string& name)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(tp::WideToUtf8(std::wstring(GetModuleDirectory().GetString()))) / "ui-snapshots";
+    std::filesystem::create_directories(folder);
+    tp::SaveScreenPng(tp::Utf8ToWide((folder / (name + ".png")).string()));
+}
+
+}  // namespace
+
+// "Add Printer": ScoutDlg's search dialog over the sheet finds a printer
+// started after the page's search and offers only that one (the handler
+// refuses the listed printer); an empty address search shows TesselApp's
+// own box and none of the dialog's; Add closes the dialog without asking,
+// and the next tick of timer 1011 shows the new row with the search flag
+// down again.
+TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
+{
+    setenv("XDG_RUNTIME_DIR", folder.Native().c_str(), 1);
+    const std::string listed = StartListedHost("A");
+    ASSERT_FALSE(listed.empty());
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    std::string added;
+    bool dialogSeen = false;
+    RunOnPage(sheet, [&](HWND list) {
+        WhenListed([&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); }, [&, list] {
+            ASSERT_EQ(Rows(list).size(), 1u);
+            added = StartListedHost("B");
+            ASSERT_FALSE(added.empty());
+            tp::RunWhenIdle([&, list] {
+                // Inside the dialog's own loop from here on.
+                WhenListed(
+                    [&] {
+                        HWND dialog = FindSearchDialog();
+                        return dialog && ListCount(GetDlgItem(dialog, 1111)) >= 1 &&
+                               IsWindowEnabled(GetDlgItem(dialog, 1062));
+                    },
+                    [&, list] {
+                        HWND dialog = FindSearchDialog();
+                        ASSERT_NE(dialog, nullptr);
+                        dialogSeen = true;
+                        HWND found = GetDlgItem(dialog, 1111);
+                        ASSERT_EQ(ListCount(found), 1) << "the listed printer is not offered";
+                        EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added)) << "the new printer only";
+                        tp::FlushPresenter();
+                        SaveSnapshot("add_printer_search_now");
+                        EXPECT_TRUE(PageLooksLike(nullptr, "add_printer_search", 0, 0));
+                        // An empty address: TesselApp's box, none of the dialog's.
+                        tp::ClearMessageBoxes();
+                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1062, BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1062)));
+                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1011)));
+                        const auto boxes = tp::MessageBoxes();
+                        ASSERT_EQ(boxes.size(), 1u);
+                        EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
+                        EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
+                        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION));
+                        EXPECT_EQ(boxes[0].owner, dialog);
+                        // The found printer checked, then Add: no question.
+                        tp::ClearMessageBoxes();
+                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1061, BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1061)));
+                        CheckRow(found, 0, true);
+                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1007)));
+                        EXPECT_TRUE(tp::MessageBoxes().empty());
+                        tp::RunWhenIdle([&, list] {
+                            EXPECT_EQ(FindSearchDialog(), nullptr) << "Add closed the dialog";
+                            WhenListed([&, list] { return Rows(list).size() == 2; },
+                                       [&, list] {
+                                           const std::vector<std::vector<std::wstring>> expected = {
+                                               {L"LX-4200 Series", tp::Utf8ToWide(listed), L"A",
+                                                tp::Utf8ToWide(kListedFirmware)},
+                                               {L"LX-4200 Series", tp::Utf8ToWide(added), L"B",
+                                                tp::Utf8ToWide(kListedFirmware)},
+                                           };
+                                           EXPECT_EQ(Rows(list), expected);
+                                           EXPECT_EQ(page.AddedPrinters.size(), 1u);
+                                           EXPECT_EQ(SearchInProgress.load(), 0);
+                                           tp::FlushPresenter();
+                                           SaveSnapshot("add_printer_added");
+                                           sheet.EndDialog(IDCANCEL);
+                                       });
+                        });
+                    },
+                    1000);
+            });
+            SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgDeviceList::kAddPrinterButtonId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
+        });
+    });
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(SearchInProgress.load(), 0);
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Without ScoutDlg (or without its dialog export) "Add Printer" does
+// nothing: no window, no box, the rows and the search flag as they were.
+TEST_F(DeviceListPage, AddPrinterWithoutScoutDlgDoesNothing)
+{
+    const struct {
+        const char* library;
+        const char* missingExport;
+    } cases[] = {{"ScoutDlg.dll", ""}, {"", "GetDeviceList_LCode"}, {"", "FreeDeviceList"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.library) + c.missingExport);
+        tp::ModuleFault missing(c.library, c.missingExport);
+        CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+        CDlgDeviceList& page = sheet.deviceListPage;
+        page.searchOnActivation = 0;
+        RunOnPage(sheet, [&](HWND list) {
+            page.ShownDevices = {{L"", UsbRecord(L"USB001")}};
+            page.FillDeviceRows();
+            tp::ClearMessageBoxes();
+            // A dialog that ran after all is closed again (no hang).
+            auto clicking = std::make_shared<bool>(true);
+            tp::RunWhenIdle([clicking] {
+                if (!*clicking)
+                    return;
+                ADD_FAILURE() << "a dialog ran";
+                if (HWND dialog = FindSearchDialog())
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+            });
+            SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgDeviceList::kAddPrinterButtonId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
+            *clicking = false;
+            EXPECT_TRUE(tp::MessageBoxes().empty());
+            EXPECT_EQ(Rows(list).size(), 1u);
+            EXPECT_EQ(SearchInProgress.load(), 0);
+            EXPECT_EQ(GetFocus(), list);
+            sheet.EndDialog(IDCANCEL);
+        });
+    }
 }
