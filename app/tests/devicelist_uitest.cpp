@@ -163,8 +163,8 @@ std::string DeviceListGolden(const std::string& name)
     }
     BITMAP info{};
     GetObjectW(shot, sizeof info, &info);
-    auto result = MatchesPng(shot, DeviceListGolden(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance,
-                             mismatches);
+    auto result =
+        MatchesPng(shot, DeviceListGolden(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance, mismatches);
     DeleteObject(shot);
     return result;
 }
@@ -253,9 +253,9 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         std::string location;  // empty: a USB record
         std::wstring shown;
     } locations[] = {
-        {"Etage 2", L"Etage 2"},         {"Not Configured", L""},
-        {"not available", L""},          {sixtyFour, tp::Utf8ToWide(sixtyFour)},
-        {sixtyFour + "L", L""},          {"B\xC3\xBCro 3", L"B\u00FCro 3"},
+        {"Etage 2", L"Etage 2"}, {"Not Configured", L""},
+        {"not available", L""},  {sixtyFour, tp::Utf8ToWide(sixtyFour)},
+        {sixtyFour + "L", L""},  {"B\xC3\xBCro 3", L"B\u00FCro 3"},
     };
     std::vector<std::string> addresses;
     for (const auto& l : locations) {
@@ -270,8 +270,8 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         page.ShownDevices.clear();
         auto show = [&](const AppDeviceInfoRecord& record) { page.ShownDevices.emplace_back(L"", record); };
         show(UsbRecord(L"USB001"));
-        show(UsbRecord(L"usb001", L"HLX4200_V9.99"));  // the same port
-        show(UsbRecord(L"USB002", L""));               // no version
+        show(UsbRecord(L"usb001", L"HLX4200_V9.99"));             // the same port
+        show(UsbRecord(L"USB002", L""));                          // no version
         show(UsbRecord(L"USB003", L"HLX4200_V1.00.01.10", L""));  // no model
         show(UsbRecord(L""));                                     // no port
         for (const std::string& address : addresses)
@@ -283,8 +283,8 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         std::vector<std::vector<std::wstring>> expected = {
             {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"}};
         for (size_t i = 0; i < addresses.size(); ++i)
-            expected.push_back({L"Halvern LX-4200 Series", tp::Utf8ToWide(addresses[i]), locations[i].shown,
-                                L"HLX4200_V1.00.01.10"});
+            expected.push_back(
+                {L"Halvern LX-4200 Series", tp::Utf8ToWide(addresses[i]), locations[i].shown, L"HLX4200_V1.00.01.10"});
         EXPECT_EQ(Rows(list), expected);
 
         // Filling again adds no row for a port already listed.
@@ -771,72 +771,74 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
     std::string added;
     bool dialogSeen = false;
     RunOnPage(sheet, [&](HWND list) {
-        WhenListed([&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); }, [&, list] {
-            ASSERT_EQ(Rows(list).size(), 1u);
-            added = StartListedHost("B");
-            ASSERT_FALSE(added.empty());
-            tp::RunWhenIdle([&, list] {
-                // Inside the dialog's own loop from here on.
-                WhenListed(
-                    [&] {
-                        HWND dialog = FindSearchDialog();
-                        return dialog && ListCount(GetDlgItem(dialog, 1111)) >= 1 &&
-                               IsWindowEnabled(GetDlgItem(dialog, 1062));
-                    },
-                    [&, list] {
-                        HWND dialog = FindSearchDialog();
-                        ASSERT_NE(dialog, nullptr);
-                        dialogSeen = true;
-                        HWND found = GetDlgItem(dialog, 1111);
-                        ASSERT_EQ(ListCount(found), 1) << "the listed printer is not offered";
-                        EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added)) << "the new printer only";
-                        tp::FlushPresenter();
-                        SaveSnapshot("add_printer_search_now");
-                        EXPECT_TRUE(PageLooksLike(nullptr, "add_printer_search", 0, 0));
-                        // An empty address: TesselApp's box, none of the dialog's.
-                        tp::ClearMessageBoxes();
-                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1062, BN_CLICKED),
-                                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1062)));
-                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED),
-                                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1011)));
-                        const auto boxes = tp::MessageBoxes();
-                        ASSERT_EQ(boxes.size(), 1u);
-                        EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
-                        EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
-                        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION));
-                        EXPECT_EQ(boxes[0].owner, dialog);
-                        // The found printer checked, then Add: no question.
-                        tp::ClearMessageBoxes();
-                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1061, BN_CLICKED),
-                                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1061)));
-                        CheckRow(found, 0, true);
-                        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED),
-                                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1007)));
-                        EXPECT_TRUE(tp::MessageBoxes().empty());
-                        tp::RunWhenIdle([&, list] {
-                            EXPECT_EQ(FindSearchDialog(), nullptr) << "Add closed the dialog";
-                            WhenListed([&, list] { return Rows(list).size() == 2; },
-                                       [&, list] {
-                                           const std::vector<std::vector<std::wstring>> expected = {
-                                               {L"LX-4200 Series", tp::Utf8ToWide(listed), L"A",
-                                                tp::Utf8ToWide(kListedFirmware)},
-                                               {L"LX-4200 Series", tp::Utf8ToWide(added), L"B",
-                                                tp::Utf8ToWide(kListedFirmware)},
-                                           };
-                                           EXPECT_EQ(Rows(list), expected);
-                                           EXPECT_EQ(page.AddedPrinters.size(), 1u);
-                                           EXPECT_EQ(SearchInProgress.load(), 0);
-                                           tp::FlushPresenter();
-                                           SaveSnapshot("add_printer_added");
-                                           sheet.EndDialog(IDCANCEL);
-                                       });
-                        });
-                    },
-                    1000);
-            });
-            SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgDeviceList::kAddPrinterButtonId, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
-        });
+        WhenListed([&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); },
+                   [&, list] {
+                       ASSERT_EQ(Rows(list).size(), 1u);
+                       added = StartListedHost("B");
+                       ASSERT_FALSE(added.empty());
+                       tp::RunWhenIdle([&, list] {
+                           // Inside the dialog's own loop from here on.
+                           WhenListed(
+                               [&] {
+                                   HWND dialog = FindSearchDialog();
+                                   return dialog && ListCount(GetDlgItem(dialog, 1111)) >= 1 &&
+                                          IsWindowEnabled(GetDlgItem(dialog, 1062));
+                               },
+                               [&, list] {
+                                   HWND dialog = FindSearchDialog();
+                                   ASSERT_NE(dialog, nullptr);
+                                   dialogSeen = true;
+                                   HWND found = GetDlgItem(dialog, 1111);
+                                   ASSERT_EQ(ListCount(found), 1) << "the listed printer is not offered";
+                                   EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added)) << "the new printer only";
+                                   tp::FlushPresenter();
+                                   SaveSnapshot("add_printer_search_now");
+                                   EXPECT_TRUE(PageLooksLike(nullptr, "add_printer_search", 0, 0));
+                                   // An empty address: TesselApp's box, none of the dialog's.
+                                   tp::ClearMessageBoxes();
+                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1062, BN_CLICKED),
+                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1062)));
+                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED),
+                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1011)));
+                                   const auto boxes = tp::MessageBoxes();
+                                   ASSERT_EQ(boxes.size(), 1u);
+                                   EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
+                                   EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
+                                   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION));
+                                   EXPECT_EQ(boxes[0].owner, dialog);
+                                   // The found printer checked, then Add: no question.
+                                   tp::ClearMessageBoxes();
+                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1061, BN_CLICKED),
+                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1061)));
+                                   CheckRow(found, 0, true);
+                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED),
+                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1007)));
+                                   EXPECT_TRUE(tp::MessageBoxes().empty());
+                                   tp::RunWhenIdle([&, list] {
+                                       EXPECT_EQ(FindSearchDialog(), nullptr) << "Add closed the dialog";
+                                       WhenListed([&, list] { return Rows(list).size() == 2; },
+                                                  [&, list] {
+                                                      const std::vector<std::vector<std::wstring>> expected = {
+                                                          {L"LX-4200 Series", tp::Utf8ToWide(listed), L"A",
+                                                           tp::Utf8ToWide(kListedFirmware)},
+                                                          {L"LX-4200 Series", tp::Utf8ToWide(added), L"B",
+                                                           tp::Utf8ToWide(kListedFirmware)},
+                                                      };
+                                                      EXPECT_EQ(Rows(list), expected);
+                                                      EXPECT_EQ(page.AddedPrinters.size(), 1u);
+                                                      EXPECT_EQ(SearchInProgress.load(), 0);
+                                                      tp::FlushPresenter();
+                                                      SaveSnapshot("add_printer_added");
+                                                      sheet.EndDialog(IDCANCEL);
+                                                  });
+                                   });
+                               },
+                               1000);
+                       });
+                       SendMessageW(
+                           page.m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgDeviceList::kAddPrinterButtonId, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
+                   });
     });
     EXPECT_TRUE(dialogSeen);
     EXPECT_EQ(SearchInProgress.load(), 0);

@@ -217,9 +217,8 @@ const skinart::Registrar kAppArt({
     {.set = "app",
      .name = "refresh_pressed.png",
      .size = kAppRefreshButton,
-     .draw = [](skinart::Canvas& canvas) {
-         DrawRefreshButton(canvas, kAppPressedFill, kAppAccentDark, kAppAccentDark);
-     }},
+     .draw =
+         [](skinart::Canvas& canvas) { DrawRefreshButton(canvas, kAppPressedFill, kAppAccentDark, kAppAccentDark); }},
     {.set = "app",
      .name = "refresh_disabled.png",
      .size = kAppRefreshButton,
