@@ -79,6 +79,11 @@ PrivateXServer::Window PrivateXServer::FindWindow(const std::string& title) cons
     return found;
 }
 
+PrivateXServer::Window PrivateXServer::Root() const
+{
+    return connection_ ? DefaultRootWindow(connection_) : 0;
+}
+
 bool PrivateXServer::Place(Window window, RECT* place) const
 {
     XWindowAttributes attributes;
@@ -188,7 +193,9 @@ void PrivateXServer::RequestClose(Window window) const
                                                  << ", the headless picture " << size.bmWidth << "x" << size.bmHeight;
         OffsetRect(&area, -frame.left, -frame.top);
     }
-    HBITMAP onX = x.Capture(window, area);
+    if (page.withWindowsOver)
+        OffsetRect(&area, place.left, place.top);
+    HBITMAP onX = x.Capture(page.withWindowsOver ? x.Root() : window, area);
     if (!onX)
         return ::testing::AssertionFailure() << "the X window cannot be read";
     ::testing::AssertionResult same =

@@ -204,6 +204,20 @@ public:
     // start-of-dialog fill by mode (1: go on, 0: close at once).
     void LoadListedDevices();
     int InitDeviceList();
+    // Each option device as a record and a row on top (keepList 0: the list
+    // starts empty and the rows show the column1 to column5 elements).
+    void LoadDeviceListFromOption(int checkLogin, int keepList);
+    // Modes 3 and 4: the web login of the top row's device as the dialog
+    // starts (0: close at once, m_nResultCode telling why).
+    int LoginTopDevice();
+    // The Login button's state from the record at row (-1: the first
+    // selected row), only while no search runs.
+    void UpdateSelButtonState(int row);
+    // The layouts of modes 2, 3 and 4 (none for other modes).
+    void LayoutOptionModes();
+    // The window's place on the desktop in modes 2, 3 and 4 (false in the
+    // other modes).
+    bool OptionModeWindow(CRect* place) const;
     // The computer's own first IPv4 address; empty when it has none.
     CString GetLocalIPAddress();
 
@@ -307,9 +321,17 @@ protected:
     afx_msg void OnBnClickedButtonAutomaticSearch();
     afx_msg void OnBnClickedSearchIpAddress();
     afx_msg void OnBnClickedSearchIpRange();
+    // The SNMP community dialog (SnmpCommunity.cpp), then "settings.onok".
+    afx_msg void OnBnClickedOption();
     afx_msg LRESULT OnSearchMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSearchCall(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();
+    // Modes 3 and 4 (ProfileMode.cpp): Login, Advance, the second Cancel
+    // and a click in the list.
+    afx_msg void OnBnClickedLogin();
+    afx_msg void OnBnClickedAdvance();
+    afx_msg void OnBnClickedCancel2();
+    afx_msg void OnNMClickList(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -201,9 +201,11 @@ void CBrisk2_SearcherDlg::InitDialogTexts()
 
 void CBrisk2_SearcherDlg::LayoutByMode()
 {
-    // The layouts of the other modes come with those modes.
-    if (m_nDialogMode != 1)
+    // Modes 2 to 4 (ProfileMode.cpp); update mode's layout comes with that mode.
+    if (m_nDialogMode != 1) {
+        LayoutOptionModes();
         return;
+    }
     CRect desktop;
     ::GetClientRect(::GetDesktopWindow(), &desktop);
     MoveWindow(desktop.Width() / 2 - 359, desktop.Height() / 2 - 269, 719, 538);
@@ -426,7 +428,8 @@ HBRUSH CBrisk2_SearcherDlg::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
     if (id == 9016) {
         fill = RGB(245, 245, 245);
         dc->SetBkMode(TRANSPARENT);
-    } else if (ctlColor == CTLCOLOR_BTN && (id == 1109 || id == 1110)) {
+    } else if ((ctlColor == CTLCOLOR_BTN || ctlColor == CTLCOLOR_STATIC) && (id == 1109 || id == 1110)) {
+        // Radio buttons ask for their colours as statics do: white either way.
         fill = RGB(255, 255, 255);
         dc->SetBkMode(TRANSPARENT);
         dc->SetBkColor(fill);

@@ -47,9 +47,14 @@ ON_BN_CLICKED(1008, &CBrisk2_SearcherDlg::OnBnClickedSave)
 ON_BN_CLICKED(1014, &CBrisk2_SearcherDlg::OnBnClickedButtonAutomaticSearch)
 ON_BN_CLICKED(1011, &CBrisk2_SearcherDlg::OnBnClickedSearchIpAddress)
 ON_BN_CLICKED(1013, &CBrisk2_SearcherDlg::OnBnClickedSearchIpRange)
+ON_BN_CLICKED(9006, &CBrisk2_SearcherDlg::OnBnClickedOption)
 ON_MESSAGE(WM_SEARCH_MESSAGE, &CBrisk2_SearcherDlg::OnSearchMessage)
 ON_MESSAGE(WM_SEARCH_CALL, &CBrisk2_SearcherDlg::OnSearchCall)
 ON_WM_DESTROY()
+ON_BN_CLICKED(9001, &CBrisk2_SearcherDlg::OnBnClickedLogin)
+ON_BN_CLICKED(1006, &CBrisk2_SearcherDlg::OnBnClickedAdvance)
+ON_BN_CLICKED(1027, &CBrisk2_SearcherDlg::OnBnClickedCancel2)
+ON_NOTIFY(NM_CLICK, 1111, &CBrisk2_SearcherDlg::OnNMClickList)
 END_MESSAGE_MAP()
 
 void CBrisk2_SearcherDlg::DoDataExchange(CDataExchange* dx)
@@ -126,9 +131,12 @@ BOOL CBrisk2_SearcherDlg::OnInitDialog()
         CRect after;
         GetClientRect(&after);
         const int growth = before.Height() - after.Height();
+        CRect place;
         if (m_nDialogMode == 5)
             MoveWindow(desktop.Width() / 2 - kUpdateHalfWidth, desktop.Height() / 2 - kUpdateHalfHeight, kUpdateWidth,
                        kUpdateHeight + growth);
+        else if (OptionModeWindow(&place))
+            MoveWindow(place.left, place.top, place.Width(), place.Height() + growth);
         else
             MoveWindow(desktop.Width() / 2 - kStartHalfWidth, desktop.Height() / 2 - kStartHalfHeight, kStartWidth,
                        kStartHeight + growth);

@@ -365,6 +365,7 @@ void CBrisk2_SearcherDlg::EndSearch()
           static_cast<CWnd*>(&m_btnOption), static_cast<CWnd*>(&m_btnAdvance)})
         control->EnableWindow(TRUE);
     m_listCtrl.SetSearching(0);
+    UpdateSelButtonState(-1);
 }
 
 LRESULT CBrisk2_SearcherDlg::OnSearchCall(WPARAM wParam, LPARAM lParam)

@@ -38,6 +38,10 @@ check "" "$g skin --snapshot $build/skin.png --image art.png" --page skin --imag
 check "" "$g skin --snapshot /tmp/s.png --image art.png" --page skin --image art.png --picture /tmp/s.png
 check "" "$g skin --snapshot /tmp/s.png" --picture /tmp/s.png --page skin
 check "" "ui-gallery --list" --list
+# Printers beside the page, never beside the list.
+check "" "with two printers: $g search-dialog --snapshot $build/search-dialog.png --sort 3" \
+    --printers --page search-dialog --sort 3
+check "" usage --printers --list
 check "" usage --mode basic
 check "" usage --page
 check "" usage --page a --page b

@@ -92,6 +92,8 @@ CSKSkinManager::CSKSkinManager()
     m_classMap->AddBuiltInRows();
     m_defaultClass = CRuntimeClass::FromName("CSKSkinObjectApplicationFrame");
     if (!m_defaultClass)
+        m_defaultClass = CRuntimeClass::FromName("CSKSkinObjectFrame");
+    if (!m_defaultClass)
         m_defaultClass = RUNTIME_CLASS(CSKSkinObject);
     m_windows.InitHashTable(kSkinWindowTableBuckets);
     m_commonControlsVersion = SKCommonControlsVersion();

@@ -390,6 +390,7 @@ CSKSkinManagerSchema::CSKSkinManagerSchema(CSKSkinManagerResourceFile* reader) :
 
 CSKSkinManagerSchema::~CSKSkinManagerSchema()
 {
+    FreeFrameRegions();
     DeleteAllProperties();
     for (POSITION p = m_skinClasses.GetStartPosition(); p;) {
         CString name;
@@ -710,6 +711,7 @@ COLORREF CSKSkinManagerSchema::GetColor(int index) const
 
 void CSKSkinManagerSchema::RecomputeMetrics()
 {
+    FreeFrameRegions();
     if (m_metrics)
         m_metrics->RefreshMetrics();
 }

@@ -12,6 +12,8 @@ class CSKSkinManager;
 class CSKSkinManagerResourceFile;
 class CSKSkinManagerMetrics;
 class CSKSkinManagerClass;
+class CSKSkinObjectFrame;
+struct SkinScrollBarInfo;
 
 // The value types of properties.
 enum SKPropertyType {
@@ -153,6 +155,36 @@ public:
     virtual RECT FrameBordersForStyle(DWORD style, DWORD exStyle) const;
     virtual RECT FrameBordersForWindow(HWND window) const;
 
+    // Frame drawing (SKSkinFrameDraw.cpp): the non-client area of a frame
+    // in window coordinates, and the window region its images describe.
+    struct FRAMEREGIONEDGE {
+        HRGN start = nullptr;  // cut-outs at the edge's start and end
+        HRGN end = nullptr;
+        RECT margins{};  // the image's sizing margins
+        int lines = 0;   // fully transparent lines at the outer edge
+    };
+    struct FRAMEREGION {
+        int captionHeight = 0;
+        int borderWidth = 0;
+        int toolWindow = 0;
+        int temporary = 0;
+        FRAMEREGIONEDGE edges[4];  // left, caption, right, bottom
+        FRAMEREGION() = default;
+        ~FRAMEREGION();
+        FRAMEREGION(const FRAMEREGION&) = delete;
+        FRAMEREGION& operator=(const FRAMEREGION&) = delete;
+    };
+    void PaintFrame(HDC dc, CSKSkinObjectFrame* frame);
+    void PaintPlainFrame(HDC dc, RECT* rect, CSKSkinObjectFrame* frame);
+    void PaintClientEdge(HDC dc, RECT* rect, CSKSkinObjectFrame* frame);
+    int LayoutCaptionButtons(HDC dc, CSKSkinObjectFrame* frame);
+    HICON GetWindowIcon(HWND window, BOOL onlyWithSysMenu);
+    HRGN MakeFrameRegion(CSKSkinObjectFrame* frame, int cx, int cy);
+    FRAMEREGION* GetFrameRegion(CSKSkinObjectFrame* frame, int cx, int cy);
+    void FreeFrameRegions();
+    INT_PTR GetFrameRegionCount() const { return m_frameRegions.GetSize(); }
+    BOOL PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, SkinScrollBarInfo* record);
+
     BOOL GetPremultiply() const { return m_premultiply; }
     CSKSkinManager* GetManager() const { return m_manager; }
     CSKSkinManagerResourceFile* GetReader() const { return m_reader; }
@@ -184,4 +216,5 @@ private:
     CMapStringToPtr m_skinClasses;
     int m_ignoredSections = 0;
     int m_ignoredLines = 0;
+    CArray<FRAMEREGION*, FRAMEREGION*> m_frameRegions;
 };

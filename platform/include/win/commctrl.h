@@ -86,6 +86,9 @@ typedef struct {
     int iHigh;
 } PBRANGE, *PPBRANGE;
 
+// FlatSB_GetScrollProp's properties.
+#define WSB_PROP_VSTYLE 0x00000100L
+
 extern "C" {
 
 // Registers nothing more (the classes are there from the start); TRUE for a
@@ -94,5 +97,8 @@ PLATFORM_API BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 PLATFORM_API void InitCommonControls();
 // 6.10: S_OK, or E_INVALIDARG for a record of another size.
 PLATFORM_API HRESULT DllGetVersion(DLLVERSIONINFO* info);
+// Flat scroll bars are never initialised here: FALSE for every window and
+// property, *value untouched.
+PLATFORM_API BOOL FlatSB_GetScrollProp(HWND window, int property, int* value);
 
 }  // extern "C"

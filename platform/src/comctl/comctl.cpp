@@ -66,3 +66,8 @@ HRESULT DllGetVersion(DLLVERSIONINFO* info)
     info->dwPlatformID = DLLVER_PLATFORM_NT;
     return S_OK;
 }
+
+BOOL FlatSB_GetScrollProp(HWND, int, int*)
+{
+    return FALSE;
+}

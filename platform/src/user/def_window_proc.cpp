@@ -397,6 +397,11 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         RedrawFrame(handle);
         return TRUE;
     }
+    case WM_ISACTIVEICON: {
+        WmGuard guard(WmLock());
+        std::shared_ptr<Window> window = FindWindowLocked(handle);
+        return window && window->active ? 1 : 0;
+    }
     case WM_ERASEBKGND: {
         HBRUSH brush;
         {

@@ -1,7 +1,8 @@
 // The system's icons (IDI_), drawn by the layer at the system's icon size:
 // stop (a red disc with a white cross), question and information (a blue
 // disc with a white sign), exclamation (a yellow triangle with a black
-// sign) and the application's (a window). Shared: DestroyIcon leaves them.
+// sign), the application's (a window) and the system's own (four panes
+// in the system's colours). Shared: DestroyIcon leaves them.
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -82,6 +83,17 @@ uint32_t Application(double x, double y)
     return y < 9 ? kBlue : kWhite;
 }
 
+uint32_t WindowsLogo(double x, double y)
+{
+    const bool left = InBox(x, y, 4, 4, 15, 15) || InBox(x, y, 4, 17, 15, 28);
+    const bool right = InBox(x, y, 17, 4, 28, 15) || InBox(x, y, 17, 17, 28, 28);
+    if (!left && !right)
+        return kClear;
+    if (y < 16)
+        return x < 16 ? kRed : 0xFF3FA535;
+    return x < 16 ? kBlue : kYellow;
+}
+
 HICON Draw(const Shape& shape)
 {
     const int size = GetSystemMetrics(SM_CXICON);
@@ -122,7 +134,7 @@ HICON SystemIcon(LPCWSTR name)
     static Known known[] = {
         {IDI_APPLICATION, Application, nullptr}, {IDI_HAND, Stop, nullptr},
         {IDI_QUESTION, Question, nullptr},       {IDI_EXCLAMATION, Exclamation, nullptr},
-        {IDI_ASTERISK, Information, nullptr},
+        {IDI_ASTERISK, Information, nullptr},    {IDI_WINLOGO, WindowsLogo, nullptr},
     };
     std::lock_guard<std::mutex> guard(lock);
     for (Known& k : known) {

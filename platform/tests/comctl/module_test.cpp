@@ -35,6 +35,10 @@ TEST(ComctlModule, InitialisationTakesARecordOfItsOwnSize)
     EXPECT_FALSE(InitCommonControlsEx(&init));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_FALSE(InitCommonControlsEx(nullptr));
+    // Flat scroll bars are never initialised.
+    int value = 7;
+    EXPECT_FALSE(FlatSB_GetScrollProp(nullptr, WSB_PROP_VSTYLE, &value));
+    EXPECT_EQ(value, 7);
 }
 
 TEST(ComctlModule, HasAnImportTableOfItsOwn)

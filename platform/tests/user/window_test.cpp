@@ -7,10 +7,12 @@
 #include "tessel/ui.h"
 #include "testing/window_log.h"
 #include "win/error.h"
+#include "win/icon.h"
 #include "win/module.h"
 #include "win/monitor.h"
 #include "win/process.h"
 #include "win/psapi.h"
+#include "win/resource.h"
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 
@@ -571,6 +573,21 @@ TEST_F(Windows, DefaultAnswersForIconsColoursAndUiState)
     EXPECT_EQ(DefFrameProcW(top, nullptr, WM_GETTEXT, 8, reinterpret_cast<LPARAM>(text)), 5);
     EXPECT_STREQ(text, L"frame");
     EXPECT_EQ(DefMDIChildProcW(top, WM_GETTEXTLENGTH, 0, 0), 5);
+
+    // The window's query of its own active state answers what WM_NCACTIVATE
+    // last said.
+    SendMessageW(top, WM_NCACTIVATE, TRUE, 0);
+    EXPECT_EQ(SendMessageW(top, WM_ISACTIVEICON, 0, 0), 1);
+    SendMessageW(top, WM_NCACTIVATE, FALSE, 0);
+    EXPECT_EQ(SendMessageW(top, WM_ISACTIVEICON, 0, 0), 0);
+
+    // The system's own icon is one shared icon drawn by the layer.
+    HICON logo = LoadIconW(nullptr, IDI_WINLOGO);
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, IDI_WINLOGO), logo);
+    EXPECT_NE(logo, LoadIconW(nullptr, IDI_APPLICATION));
+    DestroyIcon(logo);
+    EXPECT_EQ(LoadIconW(nullptr, IDI_WINLOGO), logo) << "shared: DestroyIcon leaves it";
 
     // Beeps are recorded, not sounded.
     ClearMessageBeeps();

@@ -1,5 +1,6 @@
 // The search-dialog page of ui-gallery on a private X server: the dialog's X
-// window shows what the headless run saves, left to right and right to left.
+// window shows what the headless run saves, left to right and right to left, and the
+// SNMP community dialog it opens.
 #include <gtest/gtest.h>
 
 #include "sim/harness/TestNetwork.h"
@@ -16,6 +17,9 @@ TEST(SearchDialogOnX11, TheDialogShowsAsHeadless)
         GTEST_SKIP() << why;
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .title = "Add Device"}));
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .options = {"--lang", "HB"}, .title = "Add Device"}));
+    // The SNMP community dialog over it, once the first search has ended.
+    EXPECT_TRUE(
+        ShowsOnX11AsHeadless({.page = "search-dialog", .options = {"--snmp-settings"}, .title = "SNMP settings"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -975,6 +976,71 @@ TEST_F(SearchDialog, PictureOfADialogThatIsStopping)
     }});
 }
 
+// The list sorted by its address column (the arrow on its title), and the
+// range panel while its search waits for a silent host, the status line
+// naming the address it reads.
+TEST_F(SearchDialog, PicturesOfTheListSortedByAddressAndOfTheRangePanelWhileSearching)
+{
+    auto sorted = Make();
+    Show(*sorted,
+         {[&] {
+              FinishSearch(*sorted);
+              const wchar_t* addresses[] = {L"192.168.0.10", L"USB001", L"192.168.1.1", L"192.168.0.9"};
+              for (int i = 0; i < 4; ++i) {
+                  PrinterInfo record = Record(i);
+                  record.ipaddress = record.column3 = addresses[i];
+                  int index = sorted->ChackOverlap(&record);
+                  sorted->InputPrinterInfo(&record, &index, 1, 0, 1);
+              }
+              CRect title;
+              sorted->m_listCtrl.m_header.GetItemRect(3, &title);
+              Click(sorted->m_listCtrl.m_header.m_hWnd, POINT{title.CenterPoint().x, 9});
+          },
+          [&] {
+              std::vector<std::wstring> order;
+              for (const PrinterInfo& row : *sorted->m_pListItems)
+                  order.emplace_back(row.column3.GetString());
+              EXPECT_EQ(order, (std::vector<std::wstring>{L"USB001", L"192.168.0.9", L"192.168.0.10", L"192.168.1.1"}));
+              MoveTo(sorted->m_hWnd, POINT{700, 500});  // away from the header
+          },
+          [&] {
+              sorted->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+              CRect client;
+              sorted->GetClientRect(&client);
+              ExpectGolden(sorted->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_sorted", client);
+          }});
+    sorted.reset();
+    if (out) {
+        GlobalFree(out);
+        out = nullptr;
+    }
+
+    tessel::harness::TestNetwork network;
+    std::string why;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;  // silent: the search waits for it
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        dialog->m_nSearchMode = dialog->m_nSearchState = 3;
+        dialog->ShowIpRangePanel();
+        dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
+        dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        for (int step = 0; step < 2000 && !dialog->m_bSearchBusy; ++step) {
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(dialog->m_nSearchState, 4);
+        dialog->SetStatusText(L"10.77.0.5");
+        dialog->m_nAnimFrame = 5;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect client;
+        dialog->GetClientRect(&client);
+        ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_range_searching", client);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        FinishSearch(*dialog);
+    }});
+}
+
 // ---------------------------------------------------------------------------
 // The exports with rows in the list (the exports linked into the test)
 
@@ -1180,19 +1246,95 @@ TEST_F(SearchDialog, TheRangeSearchChecksItsEndsBeforeItStartsOrStops)
     }
 }
 
+// Where the status line and the busy indicator go: the range panel moves
+// them for German and French, every other search keeps one place.
+TEST_F(SearchDialog, TheStatusLineAndBusyIndicatorMoveForTheRangeInGermanAndFrench)
+{
+    struct Case {
+        const char* code;
+        int mode;
+        CRect status;
+        CPoint busy;
+    };
+    const Case cases[] = {
+        {"GR", 3, {42, 131, 300, 155}, {10, 122}}, {"FN", 3, {60, 131, 300, 155}, {22, 122}},
+        {"EN", 3, {93, 131, 285, 155}, {52, 122}}, {"HB", 3, {93, 131, 285, 155}, {52, 122}},
+        {"GR", 1, {93, 131, 350, 155}, {52, 122}}, {"FN", 2, {93, 131, 350, 155}, {52, 122}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " mode " << c.mode);
+        SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
+        auto dialog = Make(kModeOne, c.code);
+        Show(*dialog, {[&] {
+            dialog->m_nSearchMode = dialog->m_nSearchState = c.mode;
+            if (c.mode == 3) {
+                // The range button places them first, also when its range is refused.
+                dialog->ShowIpRangePanel();
+                dialog->m_ipRangeStart.SetWindowText(L"10.77.0.9");
+                dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.9");
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+                EXPECT_EQ(dialog->m_nSearchState, 3) << "no search";
+            } else {
+                dialog->PlaceStatusLine();
+            }
+            EXPECT_EQ(dialog->m_rcStatusText, c.status);
+            EXPECT_EQ(dialog->m_ptBusyIcon, c.busy);
+            EXPECT_EQ(dialog->m_rcBusy, CRect(c.busy, CSize(32, 32)));
+        }});
+    }
+}
+
+// The host's filter: every printer but the model it cannot take.
+class RangeFilterHost : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL deviceXml, HGLOBAL*) override
+    {
+        const auto* text = static_cast<const wchar_t*>(GlobalLock(deviceXml));
+        const bool refused = text && std::wcsstr(text, L"TQ-5100");
+        GlobalUnlock(deviceXml);
+        return refused ? 0 : 1;
+    }
+};
+
+// Printers at 10.77.0.2 to 10.77.0.4: the first answers its status query
+// (the one information query per printer that the listing makes) 400 ms
+// late, so the other reports come while it is being read; the third is a
+// model the host's filter refuses. Every printer traces its requests. The
+// list is sorted by its address column while the rows come in.
 TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedForTheNextDialog)
 {
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
     std::vector<std::wstring> printers;
     std::string why;
-    for (const char* mac : {"02:ab:cd:00:45:01", "02:ab:cd:00:45:02"}) {
+    const std::string status = "1.3.6.1.4.1.32473.11.5.1.1.9.15.0";
+    const std::vector<std::vector<std::string>> arguments = {
+        {"--mac", "02:ab:cd:00:45:01", "--snmp-delay", "400", "--snmp-delay-object", status},
+        {"--mac", "02:ab:cd:00:45:02"},
+        {"--mac", "02:ab:cd:00:45:03", "--model", "Halvern TQ-5100"},
+    };
+    for (const auto& extra : arguments) {
         tessel::harness::TestHost* host = network.AddHost(&why);
         ASSERT_NE(host, nullptr) << why;
         sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
-        ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), {"--snmp", "--mac", mac}, host));
-        printers.emplace_back(host->IPv4().begin(), host->IPv4().end());
+        std::vector<std::string> all = {"--snmp", "--snmp-trace"};
+        all.insert(all.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), all, host));
+        if (extra.size() < 4 || extra[3] != "Halvern TQ-5100")
+            printers.emplace_back(host->IPv4().begin(), host->IPv4().end());
     }
+    // The status queries each printer took since the last look.
+    auto statusQueries = [&] {
+        std::vector<int> counts;
+        for (auto& sim : sims) {
+            int count = 0;
+            std::string line;
+            while (sim->ReadLine(line, 50))
+                count += line == "snmp get " + status ? 1 : 0;
+            counts.push_back(count);
+        }
+        return counts;
+    };
     // The range's search, its virtual time moved on in small steps so that
     // the printers' answers come within their time-outs.
     auto searchRange = [&](CBrisk2_SearcherDlg& dialog) {
@@ -1209,20 +1351,43 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         }
         EXPECT_EQ(dialog.m_nSearchState, 3);
     };
-    auto listed = [](CBrisk2_SearcherDlg& dialog) {
+    // The listed addresses in list order, and sorted.
+    auto rows = [](CBrisk2_SearcherDlg& dialog) {
         std::vector<std::wstring> addresses;
         for (const PrinterInfo& row : *dialog.m_pListItems)
             addresses.emplace_back(row.ipaddress.GetString());
+        return addresses;
+    };
+    auto listed = [&](CBrisk2_SearcherDlg& dialog) {
+        std::vector<std::wstring> addresses = rows(dialog);
         std::sort(addresses.begin(), addresses.end());
         return addresses;
     };
-    auto dialog = Make();
+    // A click on a column's title, as a person makes it.
+    auto clickColumn = [&](CBrisk2_SearcherDlg& dialog, int column) {
+        CRect title;
+        dialog.m_listCtrl.m_header.GetItemRect(column, &title);
+        Click(dialog.m_listCtrl.m_header.m_hWnd, POINT{title.CenterPoint().x, 9});
+        ProcessPendingMessages();
+    };
+    std::vector<std::wstring> descending = printers;
+    std::reverse(descending.begin(), descending.end());
+    RangeFilterHost filter;
+    auto dialog = Make(kModeOne, "EN", &filter);
     Show(*dialog, {[&] {
+        statusQueries();  // what the first Search Now asked
+        // Sorted by the address column: each row the search lists takes its
+        // place in that order.
+        clickColumn(*dialog, 3);
         searchRange(*dialog);
-        EXPECT_EQ(listed(*dialog), printers);
-        // A second search lists the same printers once again.
+        EXPECT_EQ(rows(*dialog), printers);
+        EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1}));
+        // A second search lists the same printers once again, each asked
+        // once, now the other way round.
+        clickColumn(*dialog, 3);
         searchRange(*dialog);
-        EXPECT_EQ(listed(*dialog), printers);
+        EXPECT_EQ(rows(*dialog), descending);
+        EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1}));
         // Stop: the status text goes, the rows listed so far stay.
         dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
         dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
@@ -1236,11 +1401,19 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         const size_t before = dialog->m_pListItems->size();
         ASSERT_GE(before, 1u);
         EXPECT_FALSE(dialog->m_strStatusText.IsEmpty());
+        // A click on another title while searching only redraws.
+        clickColumn(*dialog, 1);
+        EXPECT_EQ(dialog->m_listCtrl.m_header.m_nSortColumn, 3);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
         EXPECT_EQ(dialog->m_nSearchState, 5);
         EXPECT_TRUE(dialog->m_strStatusText.IsEmpty());
         FinishSearch(*dialog);
-        EXPECT_GE(dialog->m_pListItems->size(), before);
+        const std::vector<std::wstring> after = rows(*dialog);
+        ASSERT_GE(after.size(), before);
+        EXPECT_TRUE(std::is_sorted(after.begin(), after.end(), std::greater<>())) << "still by address, descending";
+        EXPECT_EQ(dialog->m_listCtrl.m_header.m_nSortColumn, 3);
+        for (int asked : statusQueries())
+            EXPECT_LE(asked, 1);
     }});
     // The next dialog offers the range last searched.
     auto next = Make();
@@ -1272,6 +1445,50 @@ std::vector<int> ColumnWidths(CBrisk2_SearcherDlg& dialog)
     for (int column = 0; column < 5; ++column)
         widths.push_back(dialog.m_listCtrl.GetColumnWidth(column));
     return widths;
+}
+
+// The range a dialog starts with: the remembered one when both ends read,
+// else both ends from the computer's address.
+TEST_F(SearchDialog, TheRememberedRangeIsShownOnlyWhenBothEndsRead)
+{
+    tessel::harness::TestNetwork network;
+    std::string why;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;  // the computer is 10.77.0.1
+    struct Case {
+        const char* name;
+        const wchar_t* start;  // null: not stored
+        std::wstring end;
+        const wchar_t* shownStart;
+        const wchar_t* shownEnd;
+    };
+    const Case cases[] = {
+        {"nothing stored", nullptr, L"", L"10.77.0.1", L"10.77.0.255"},
+        {"both ends", L"10.77.0.20", L"10.77.0.40", L"10.77.0.20", L"10.77.0.40"},
+        {"an empty end", L"10.77.0.20", L"", L"10.77.0.1", L"10.77.0.255"},
+        {"an end too long to read", L"10.77.0.20", L"10.77.0.40" + std::wstring(120, L' '), L"10.77.0.1",
+         L"10.77.0.255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Halvern");
+        if (c.start) {
+            ASSERT_TRUE(
+                tessel::harness::TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"IPRangeStart", c.start));
+            ASSERT_TRUE(
+                tessel::harness::TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"IPRangeEnd", c.end));
+        }
+        auto dialog = Make();
+        Show(*dialog, {[&] {
+            EXPECT_EQ(dialog->m_strRangeStart, c.shownStart);
+            EXPECT_EQ(dialog->m_strRangeEnd, c.shownEnd);
+            EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(dialog->m_ipRangeStart), c.shownStart);
+            EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(dialog->m_ipRangeEnd), c.shownEnd);
+        }});
+        if (out) {
+            GlobalFree(out);
+            out = nullptr;
+        }
+    }
 }
 
 TEST_F(SearchDialog, RememberedColumnWidthsReplaceTheDefaultsWhenTheyReadAsWidths)

@@ -54,7 +54,6 @@ struct AFX_CTLCOLOR {
 // Sent to a window whose modal loop goes idle (wParam MSGF_DIALOGBOX, lParam
 // the idle count); an answer of 0 ends the idle work.
 #define WM_KICKIDLE 0x036A
-#define WM_ENTERIDLE 0x0121
 #define MSGF_DIALOGBOX 0
 
 class CWnd : public CCmdTarget {

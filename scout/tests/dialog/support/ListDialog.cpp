@@ -139,6 +139,13 @@ void ExpectGolden(HWND window, const std::string& folder, const std::string& nam
                   int mismatches)
 {
     HBITMAP picture = SnapshotWindow(window, false);
+    ExpectGoldenPicture(picture, folder, name, area, tolerance, mismatches);
+    DeleteObject(picture);
+}
+
+void ExpectGoldenPicture(HBITMAP picture, const std::string& folder, const std::string& name, const RECT& area,
+                         int tolerance, int mismatches)
+{
     const std::string golden = folder + "/" + name + ".png";
     if (!std::filesystem::exists(golden)) {
         const std::wstring failures = ProgramFolder() + L"image-failures/";
@@ -148,7 +155,6 @@ void ExpectGolden(HWND window, const std::string& folder, const std::string& nam
     } else {
         EXPECT_TRUE(MatchesPng(picture, golden, area, name, tolerance, mismatches));
     }
-    DeleteObject(picture);
 }
 
 void ListDialogTest::SetUp()

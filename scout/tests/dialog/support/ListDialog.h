@@ -86,5 +86,8 @@ protected:
 // would be.
 void ExpectGolden(HWND window, const std::string& folder, const std::string& name, const RECT& area, int tolerance = 0,
                   int mismatches = 0);
+// The same for a picture of the test's own (kept by the caller).
+void ExpectGoldenPicture(HBITMAP picture, const std::string& folder, const std::string& name, const RECT& area,
+                         int tolerance = 0, int mismatches = 0);
 
 }  // namespace scout_dialog_test
