@@ -67,6 +67,33 @@ TEST(WizardDialogsPage, MatchesTheGoldens)
     }
 }
 
+// The page wizard-sheet saved headless matches the goldens of the sheet's
+// own test.
+TEST(WizardSheetPage, MatchesTheGoldens)
+{
+    const WizardPageVariant variants[] = {
+        {{"--test-font"}, "wizard_welcome", 0, 0, ""},
+        {{"--show", "agreement", "--test-font"}, "wizard_agreement", 0, 0, ""},
+        {{"--show", "agreement"}, "wizard_agreement_dejavu", 48, 1500, ""},
+    };
+    TempFolder temp;
+    for (const WizardPageVariant& variant : variants) {
+        SCOPED_TRACE(variant.golden);
+        const std::string snapshot = temp.Native() + "/" + variant.golden + ".png";
+        std::vector<std::string> args{WizardGalleryProgram(), "--page", "wizard-sheet", "--snapshot", snapshot};
+        args.insert(args.end(), variant.options.begin(), variant.options.end());
+        ASSERT_EQ(tessel::harness::RunToEnd(args), 0);
+        HBITMAP drawn = tp::ReadPngFile(tp::Utf8ToWide(snapshot));
+        ASSERT_NE(drawn, nullptr);
+        BITMAP info{};
+        GetObjectW(drawn, sizeof info, &info);
+        EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/" + variant.golden + ".png",
+                               RECT{0, 0, info.bmWidth, info.bmHeight}, variant.golden, variant.tolerance,
+                               variant.mismatches));
+        DeleteObject(drawn);
+    }
+}
+
 // Options the page does not take end it with its usage.
 TEST(WizardDialogsPage, RefusesOptionsItDoesNotTake)
 {

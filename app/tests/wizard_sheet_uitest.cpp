@@ -6,17 +6,20 @@
 // are compared with tests/goldens.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CDlgError.h"
 #include "app/wizard/CDlgLicense.h"
+#include "app/wizard/CDlgNetworkPrinterAuthentication.h"
 #include "app/wizard/CZELClientMainApp.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "app/wizard/LanguageFiles.h"
@@ -24,11 +27,16 @@
 #include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardResult.h"
 #include "app/wizard/WizardUi.h"
+#include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
 #include "tessel/clock.h"
 #include "tessel/gdi.h"
+#include "tessel/registry.h"
 #include "tessel/shell.h"
 #include "tessel/ui.h"
 #include "testing/image_compare.h"
+#include "testing/temp_folder.h"
+#include "testing/x11_screen.h"
 #include "win/listview.h"
 #include "win/mutex.h"
 #include "win/path.h"
@@ -51,11 +59,13 @@ void WriteBesideProgram(const std::string& name, const std::string& text)
     std::ofstream(SheetProgramFolder() / name, std::ios::binary) << text;
 }
 
-// TesselApp.ini and the English language file beside the program, with the
-// default skin or without it.
+// TesselApp.ini, the English language file and the engine (a link to the
+// package's) beside the program, with the default skin or without it.
 void PrepareProgramFolder(bool skin, const std::string& ini)
 {
     WriteBesideProgram("TesselApp.ini", ini);
+    fs::remove(SheetProgramFolder() / "libTesselDLL.so");
+    fs::create_symlink(fs::path(TESSEL_PACKAGE) / "libTesselDLL.so", SheetProgramFolder() / "libTesselDLL.so");
     fs::copy_file(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
                   SheetProgramFolder() / "TesselApp_STR_EN.DAT", fs::copy_options::overwrite_existing);
     fs::remove_all(SheetProgramFolder() / "Application.hskin");
@@ -65,7 +75,7 @@ void PrepareProgramFolder(bool skin, const std::string& ini)
 
 void ClearProgramFolder()
 {
-    for (const char* name : {"TesselApp.ini", "TesselApp_STR_EN.DAT", "Application.hskin"})
+    for (const char* name : {"TesselApp.ini", "TesselApp_STR_EN.DAT", "Application.hskin", "libTesselDLL.so"})
         fs::remove_all(SheetProgramFolder() / name);
 }
 
@@ -141,6 +151,10 @@ protected:
     {
         tp::UseHeadlessScreen();
         tp::UseTestFontForAllFaces(true);
+        tp::SetRegistryDatabase((registry_.Native() + "/registry.db").c_str());
+        const char* data = getenv("XDG_DATA_HOME");
+        savedDataHome_ = data ? data : "";
+        setenv("XDG_DATA_HOME", (registry_.Native() + "/data").c_str(), 1);
         PrepareProgramFolder(true, kSheetIni);
         gAppSettings = AppSettings();
         gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
@@ -161,9 +175,13 @@ protected:
         SetWizardResultCode(0);
         gWelcomePageSeen = gLicensePageSeen = 0;
         ClearProgramFolder();
+        tp::SetRegistryDatabase(nullptr);
+        savedDataHome_.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
     }
 
     tp::VirtualClock clock;
+    TempFolder registry_;  // the registry and the data folder
+    std::string savedDataHome_;
 };
 
 }  // namespace
@@ -414,7 +432,7 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
 }
 
 // Cancel on the welcome page asks with the message dialog's code 0: its
-// No keeps the wizard, its Yes ends it with IDCANCEL.
+// No keeps the wizard; Alt+F4 asks the same, and Yes ends it with IDCANCEL.
 TEST_F(WizardSheet, CancelAsksFirst)
 {
     CZELPropertySheet sheet;
@@ -434,9 +452,17 @@ TEST_F(WizardSheet, CancelAsksFirst)
         [&] {
             EXPECT_TRUE(IsWindowVisible(window)) << "No keeps the wizard";
             EXPECT_TRUE(sheet.IsClosing()) << "the closing flag stays set";
-            ClickSheetItem(window, IDCANCEL);
+            // Alt+F4 away from the update page asks the same.
+            tp::InjectKey(VK_MENU, true);
+            tp::InjectKeyPress(VK_F4);
+            tp::InjectKey(VK_MENU, false);
         },
-        [&] { ClickSheetItem(GetActiveWindow(), kIdcMessageOk); },
+        [&] {
+            HWND question = GetActiveWindow();
+            ASSERT_NE(question, window);
+            EXPECT_EQ(SheetItemText(question, kIdcMessageText), L"\n\nDo you want to cancel the firmware update?");
+            ClickSheetItem(question, kIdcMessageOk);
+        },
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
@@ -576,6 +602,7 @@ TEST_F(WizardSheet, TheSkinBesideTheProgram)
             EXPECT_EQ(manager->GetCurrentSchema() != nullptr, skin);
             if (skin) {
                 EXPECT_NE(manager->FindSkinObject(window), nullptr);
+                EXPECT_NE(manager->FindSkinObject(page), nullptr);
                 EXPECT_NE(manager->FindSkinObject(sheet.welcomePage.m_hWnd), nullptr);
                 EXPECT_NE(manager->FindSkinObject(GetDlgItem(window, IDCANCEL)), nullptr);
             }
@@ -623,8 +650,8 @@ TEST_F(WizardSheet, ResultPageMessages)
     }
 }
 
-// The welcome and agreement pages in the sheet, in the test font (exact)
-// and in DejaVu Sans (within a tolerance).
+// The welcome and agreement pages in the sheet with the shipped texts, in
+// the test font (exact) and in DejaVu Sans (within a tolerance).
 TEST_F(WizardSheet, Pictures)
 {
     const struct {
@@ -637,6 +664,10 @@ TEST_F(WizardSheet, Pictures)
         {kWelcomePage, true, "wizard_welcome_dejavu"},
         {kAgreementPage, true, "wizard_agreement_dejavu"},
     };
+    // The shipped TesselApp.ini, as ui-gallery's page wizard-sheet shows it.
+    std::ifstream iniFile(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp.ini", std::ios::binary);
+    PrepareProgramFolder(true,
+                         std::string((std::istreambuf_iterator<char>(iniFile)), std::istreambuf_iterator<char>()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
         tp::UseTestFontForAllFaces(!c.realFont);
@@ -648,4 +679,400 @@ TEST_F(WizardSheet, Pictures)
                 EXPECT_TRUE(SheetLooksLike(window, c.golden));
         });
     }
+}
+
+// "/nowelcome" alone: the wizard opens on the device list with Back hidden.
+TEST_F(WizardSheet, NoWelcomeOpensOnTheDeviceList)
+{
+    gAppSettings.skipWelcome = true;
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    QueueSheetSteps({[&] {
+        EXPECT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
+        EXPECT_FALSE(LookOf(sheet.m_hWnd, ID_WIZBACK).visible);
+        EXPECT_TRUE(LookOf(sheet.m_hWnd, ID_WIZNEXT).enabled);
+        sheet.EndDialog(IDCANCEL);
+    }});
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+namespace {
+
+const char kTargetIni[] = "[TesselApp]\nModelID=LX-4200\nModelCode=HLX4200\nFW_VERSION=HLX4200_V1.00.01.21\n";
+
+// Command-line targets: printer-sim as the printers, USB over its socket
+// (TESSEL_USB_SIM), network printers in hosts of the test's own network;
+// the shipped English texts and TesselApp.ini of the package's model beside
+// the program.
+class WizardTargets : public tessel::harness::NetnsTest {
+protected:
+    void SetUp() override
+    {
+        NetnsTest::SetUp();
+        if (IsSkipped())
+            return;
+        tp::UseHeadlessScreen();
+        tp::UseTestFontForAllFaces(true);
+        PrepareProgramFolder(false, kTargetIni);
+        gAppSettings = AppSettings();
+        gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
+        gAppSettings.iniPath = GetModuleDirectory() + L"TesselApp.ini";
+        tp::SetRegistryDatabase((folder_.Native() + "/registry.db").c_str());
+        usbSocket_ = folder_.Native() + "/usb.sock";
+        setenv("TESSEL_USB_SIM", usbSocket_.c_str(), 1);
+        tp::ClearMessageBoxes();
+    }
+    void TearDown() override
+    {
+        unsetenv("TESSEL_USB_SIM");
+        tp::SetRegistryDatabase(nullptr);
+        gAppSettings = AppSettings();
+        tp::UseTestFontForAllFaces(false);
+        SetWizardResultCode(0);
+        ClearProgramFolder();
+    }
+
+    void Target(int connectionType, const std::string& port)
+    {
+        gAppSettings.noWelcomeTarget = true;
+        gAppSettings.connectionType = connectionType;
+        gAppSettings.targetPort = tp::Utf8ToWide(port).c_str();
+    }
+
+    // A network printer of the package's model in a new host asking for the
+    // web login admin / secret; its address.
+    std::string StartLoginPrinter(tessel::harness::ChildProcess& printer)
+    {
+        tessel::harness::TestHost* host = AddHost();
+        if (!host || !tessel::harness::StartPrinterSim(printer,
+                                                       {"--snmp", "--probe", "--bind-any", "--http-port", "80",
+                                                        "--web-user", "admin", "--web-password", "secret", "--firmware",
+                                                        "HLX4200_V1.00.01.10"},
+                                                       host))
+            return std::string();
+        return host->IPv4();
+    }
+
+    TempFolder folder_;
+    std::string usbSocket_;
+};
+
+}  // namespace
+
+// "usb001 /nowelcome" with the printer there: the wizard opens on the update
+// page with the printer as the one chosen record.
+TEST_F(WizardTargets, UsbTargetPresentOpensTheUpdatePage)
+{
+    tessel::harness::ChildProcess printer;
+    ASSERT_TRUE(
+        tessel::harness::StartPrinterSim(printer, {"--usb-socket", usbSocket_, "--firmware", "HLX4200_V1.00.01.10"}));
+    Target(0, "usb001");
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    QueueSheetSteps({[&] {
+        EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
+        ASSERT_EQ(sheet.selection.size(), 1u);
+        EXPECT_EQ(sheet.selection.begin()->first, L"USB001");
+        EXPECT_EQ(sheet.selection.begin()->second, &sheet.currentDevice);
+        EXPECT_EQ(sheet.currentDevice.modelName, L"Halvern LX-4200");
+        sheet.EndDialog(IDCANCEL);
+    }});
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+// The same with no printer: prompt 4; its Cancel ends the wizard at once and
+// the program with 1.
+TEST_F(WizardTargets, UsbTargetAbsentEndsOnTheRetryPromptsCancel)
+{
+    HANDLE probe = CreateMutexW(nullptr, FALSE, L"TESSELAPP");
+    const bool taken = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(probe);
+    if (taken)
+        GTEST_SKIP() << "the start sequence runs once a process (ctest runs each test alone)";
+    std::vector<std::wstring> prompts;
+    std::function<void()> answer = [&] {
+        HWND prompt = GetActiveWindow();
+        if (prompt && GetDlgItem(prompt, kIdcMessageText)) {
+            prompts.push_back(SheetItemText(prompt, kIdcMessageText));
+            ClickSheetItem(prompt, kIdcMessageCancel);
+        } else if (prompts.empty()) {
+            tp::RunWhenIdle(answer);
+        }
+    };
+    tp::RunWhenIdle(answer);
+    CZELClientMainApp app;
+    std::wstring commandLine = L"usb001 /nowelcome";
+    app.m_lpCmdLine = commandLine.data();
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.ExitInstance(), 1);
+    EXPECT_EQ(prompts,
+              std::vector<std::wstring>{L"The printer cannot be reached over USB.\r\nDo you want to try again?"});
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) {
+    }
+}
+
+// A network target whose printer asks for a web login: the login dialog; a
+// wrong password shows the red line and the dialog stays; the right one is
+// remembered by the sheet and goes into the record (the password as the
+// engine's Encrypt gives it, Base64), and the update page shows. A second
+// printer that takes the remembered login needs no dialog.
+TEST_F(WizardTargets, NetworkTargetAsksForTheWebLogin)
+{
+    tessel::harness::ChildProcess first, second;
+    const std::string address = StartLoginPrinter(first);
+    const std::string other = StartLoginPrinter(second);
+    ASSERT_FALSE(address.empty());
+    ASSERT_FALSE(other.empty());
+    Target(1, address);
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    HWND login = nullptr;
+    std::function<void()> findLogin = [&] {
+        HWND active = GetActiveWindow();
+        if (active && GetDlgItem(active, 1093)) {
+            login = active;
+            EXPECT_EQ(SheetItemText(login, 1135), L": " + tp::Utf8ToWide(address));
+            EXPECT_EQ(SheetItemText(login, 1133), L": LX-4200");
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(login, 1090)));
+            SetDlgItemTextW(login, 1094, L"admin");
+            SetDlgItemTextW(login, 1093, L"wrong");
+            ClickSheetItem(login, 1087);
+            QueueSheetSteps({
+                [&] {
+                    EXPECT_TRUE(IsWindowVisible(login)) << "the dialog stays";
+                    EXPECT_TRUE(IsWindowVisible(GetDlgItem(login, 1090)));
+                    EXPECT_EQ(SheetItemText(login, 1090), L"The user name or password is not correct.");
+                    EXPECT_TRUE(SheetLooksLike(login, "wizard_login_refused"));
+                    SetDlgItemTextW(login, 1093, L"secret");
+                    ClickSheetItem(login, 1087);
+                },
+                [&] {
+                    EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
+                    EXPECT_EQ(sheet.RememberedUser(), L"admin");
+                    EXPECT_EQ(sheet.RememberedPassword(), L"secret");
+                    EXPECT_EQ(sheet.currentDevice.login.userName, L"admin");
+                    EXPECT_EQ(sheet.currentDevice.login.password, L"c2VjcmV0");
+                    AppDeviceInfoRecord record;
+                    record.ipAddress = record.portName = tp::Utf8ToWide(other).c_str();
+                    sheet.selection[record.portName] = &record;
+                    EXPECT_TRUE(sheet.NetworkLoginCheck(record.portName)) << "no dialog: the remembered login";
+                    EXPECT_EQ(record.login.userName, L"admin");
+                    EXPECT_EQ(record.login.password, L"c2VjcmV0");
+                    sheet.selection.erase(record.portName);
+                    sheet.EndDialog(IDCANCEL);
+                },
+            });
+        } else {
+            tp::RunWhenIdle(findLogin);
+        }
+    };
+    tp::RunWhenIdle(findLogin);
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_NE(login, nullptr);
+}
+
+// The packaged TesselApp on a private X server shows the welcome page: its X
+// window equals the page as this process draws it headless with the same
+// files (the package's TesselApp.ini and English texts, the default skin),
+// within the tolerance of DejaVu Sans. The test ends the program.
+TEST_F(WizardSheet, PackagedProgramShowsTheWelcomePageOnX11)
+{
+    tp::UseTestFontForAllFaces(false);
+    std::ifstream iniFile(fs::path(TESSEL_PACKAGE) / "TesselApp.ini", std::ios::binary);
+    const std::string ini((std::istreambuf_iterator<char>(iniFile)), std::istreambuf_iterator<char>());
+    PrepareProgramFolder(true, ini);
+    const std::string headlessPath = registry_.Native() + "/welcome_headless.png";
+    SIZE size{};
+    {
+        CZELPropertySheet sheet;
+        OnPage(sheet, kWelcomePage, [&](HWND window, HWND) {
+            ASSERT_TRUE(tp::SaveWindowPng(window, tp::Utf8ToWide(headlessPath), true));
+            RECT frame{};
+            GetWindowRect(window, &frame);
+            size = SIZE{frame.right - frame.left, frame.bottom - frame.top};
+        });
+    }
+    ASSERT_GT(size.cx, 0);
+
+    PrivateXServer x;
+    ASSERT_TRUE(x.Started()) << "Xvfb gives no display";
+    std::vector<std::string> environment = x.Environment();
+    for (const std::string& entry :
+         {"XDG_RUNTIME_DIR=" + registry_.Native(), "TESSEL_REGISTRY=" + registry_.Native() + "/program.db",
+          "XDG_DATA_HOME=" + registry_.Native() + "/data", std::string("LANG=C.UTF-8"), std::string("LANGUAGE="),
+          std::string("LC_ALL="), std::string("LC_MESSAGES=")})
+        environment.push_back(entry);
+    tessel::harness::ChildProcess program;
+    ASSERT_TRUE(program.Start({std::string(TESSEL_PACKAGE) + "/TesselApp"}, environment));
+    PrivateXServer::Window window = 0;
+    // Real time: the fixture's clock is virtual.
+    for (int attempt = 0; attempt < 300 && !window && program.Running(); ++attempt) {
+        window = x.FindWindow("Halvern Printer Firmware Update");
+        if (!window)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(window, 0u) << "no X window of the wizard";
+    RECT place{};
+    ASSERT_TRUE(x.Place(window, &place));
+    EXPECT_EQ(place.right - place.left, size.cx);
+    EXPECT_EQ(place.bottom - place.top, size.cy);
+    // The page may still be drawing: a few looks until it is the same.
+    ::testing::AssertionResult same = ::testing::AssertionFailure() << "not captured";
+    for (int attempt = 0; attempt < 50 && !same; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        HBITMAP onX = x.Capture(window, RECT{0, 0, size.cx, size.cy});
+        if (!onX)
+            continue;
+        same = MatchesPng(onX, headlessPath, RECT{0, 0, size.cx, size.cy}, "wizard_welcome_x11", 48, 1500);
+        DeleteObject(onX);
+    }
+    EXPECT_TRUE(same);
+    program.Stop();
+}
+
+namespace {
+
+// The wizard buttons' rectangles in the sheet's client area.
+std::vector<RECT> WizardButtonRects(HWND sheet)
+{
+    std::vector<RECT> rects;
+    for (int id : {ID_WIZBACK, ID_WIZNEXT, IDCANCEL}) {
+        RECT rect{};
+        GetWindowRect(GetDlgItem(sheet, id), &rect);
+        MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&rect), 2);
+        rects.push_back(rect);
+    }
+    return rects;
+}
+
+}  // namespace
+
+// Against a plain wizard of the same pages: Back, Next and Cancel moved 85,
+// 45 and 10 pixels left and grown 10 left and 5 up, Next (and Finish) 10
+// wider again by the welcome page; Next and Finish drawn from the bitmaps;
+// the program's icon on the sheet.
+TEST_F(WizardSheet, ButtonsMovedAndSkinned)
+{
+    std::vector<RECT> plainRects;
+    {
+        CPropertySheet plain(L"plain");
+        CPropertyPage pages[] = {CPropertyPage(kIddWelcome), CPropertyPage(kIddAgreement),
+                                 CPropertyPage(kIddDeviceList), CPropertyPage(kIddUpdate)};
+        for (CPropertyPage& page : pages)
+            plain.AddPage(&page);
+        plain.SetWizardMode();
+        QueueSheetSteps({[&] {
+            plainRects = WizardButtonRects(plain.m_hWnd);
+            plain.EndDialog(IDCANCEL);
+        }});
+        plain.DoModal();
+    }
+    ASSERT_EQ(plainRects.size(), 3u);
+    CZELPropertySheet sheet;
+    OnPage(sheet, kWelcomePage, [&](HWND window, HWND) {
+        const std::vector<RECT> rects = WizardButtonRects(window);
+        const int shifts[] = {85, 45, 10};
+        const int widened[] = {0, 10, 0};
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rects[i].left, plainRects[i].left - shifts[i] - 10);
+            EXPECT_EQ(rects[i].right, plainRects[i].right - shifts[i] + widened[i]);
+            EXPECT_EQ(rects[i].top, plainRects[i].top - 5);
+            EXPECT_EQ(rects[i].bottom, plainRects[i].bottom);
+        }
+        for (int id : {ID_WIZNEXT, ID_WIZFINISH})
+            EXPECT_EQ(GetWindowLongW(GetDlgItem(window, id), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << id;
+        EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    });
+}
+
+// The login dialog: Esc does nothing; OK without the engine does nothing;
+// right to left it is 420 x 390 pixels in the middle of the desktop,
+// mirrored, its controls at their places; Cancel ends it with IDCANCEL.
+TEST_F(WizardSheet, LoginDialogKeysAndRightToLeft)
+{
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        gAppSettings.rightToLeft = rightToLeft;
+        CZELPropertySheet sheet;  // no engine loaded
+        CDlgNetworkPrinterAuthentication dialog(L"10.77.0.2", &sheet);
+        HWND window = nullptr;
+        QueueSheetSteps({
+            [&] {
+                window = dialog.GetSafeHwnd();
+                EXPECT_EQ(SendDlgItemMessageW(window, 1094, EM_GETLIMITTEXT, 0, 0), 18);
+                EXPECT_EQ(SendDlgItemMessageW(window, 1093, EM_GETLIMITTEXT, 0, 0), 18);
+                EXPECT_EQ(SheetCaption(window), L"Printer Login");
+                EXPECT_EQ(SheetItemText(window, 1135), L": 10.77.0.2");
+                EXPECT_EQ(IsMirrored(window), rightToLeft);
+                if (rightToLeft) {
+                    RECT frame{};
+                    GetWindowRect(window, &frame);
+                    EXPECT_EQ(frame.left, 1024 / 2 - 210);
+                    EXPECT_EQ(frame.top, 768 / 2 - 195);
+                    EXPECT_EQ(frame.right - frame.left, 420);
+                    EXPECT_EQ(frame.bottom - frame.top, 390);
+                    RECT edit{};
+                    GetWindowRect(GetDlgItem(window, 1093), &edit);
+                    EXPECT_EQ(edit.right - edit.left, 230);
+                    EXPECT_EQ(edit.bottom - edit.top, 25);
+                    EXPECT_TRUE(IsMirrored(GetDlgItem(window, 1093)));
+                }
+                SetFocus(GetDlgItem(window, 1094));
+                tp::InjectKeyPress(VK_ESCAPE);
+            },
+            [&] {
+                EXPECT_TRUE(IsWindowVisible(window)) << "Esc does nothing";
+                ClickSheetItem(window, 1087);
+            },
+            [&] {
+                EXPECT_TRUE(IsWindowVisible(window)) << "OK without the engine does nothing";
+                EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, 1090)));
+                ClickSheetItem(window, 1088);
+            },
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+}
+
+// The sheet's pages. Without the engine a chosen network printer's login check answers true
+// with an empty login (its update then fails on its own); a USB printer or a
+// key that is not chosen answers false. A login handed to the sheet is
+// remembered, and written into the chosen record only when its address is
+// the key.
+TEST_F(WizardSheet, LoginCheckWithoutTheEngineAndStoredLogins)
+{
+    CZELPropertySheet sheet;  // the engine is never loaded: no window
+    // The four pages in order; the result page is never added.
+    ASSERT_EQ(sheet.GetPageCount(), 4);
+    EXPECT_EQ(sheet.GetPage(kWelcomePage), &sheet.welcomePage);
+    EXPECT_EQ(sheet.GetPage(kAgreementPage), &sheet.agreementPage);
+    EXPECT_EQ(sheet.GetPage(kDeviceListPage), &sheet.deviceListPage);
+    EXPECT_EQ(sheet.GetPage(kUpdatePage), &sheet.firmwarePage);
+    EXPECT_EQ(sheet.GetPageIndex(&sheet.resultPage), -1);
+    EXPECT_EQ(sheet.m_psh.dwFlags & PSH_HASHELP, 0u);
+    AppDeviceInfoRecord network, usb, moved;
+    network.ipAddress = network.portName = L"10.77.0.2";
+    network.login.userName = L"old";
+    network.login.password = L"b2xk";
+    usb.portName = L"USB001";
+    usb.connectionKind = 1;
+    moved.ipAddress = L"10.77.0.9";
+    moved.portName = L"10.77.0.3";
+    sheet.selection = {{network.portName, &network}, {usb.portName, &usb}, {moved.portName, &moved}};
+    EXPECT_TRUE(sheet.NetworkLoginCheck(L"10.77.0.2"));
+    EXPECT_EQ(network.login.userName, L"");
+    EXPECT_EQ(network.login.password, L"");
+    EXPECT_FALSE(sheet.NetworkLoginCheck(L"USB001"));
+    EXPECT_FALSE(sheet.NetworkLoginCheck(L"10.77.0.4"));
+
+    sheet.StoreNetworkCredentials(L"10.77.0.3", L"admin", L"secret");
+    EXPECT_EQ(sheet.RememberedUser(), L"admin");
+    EXPECT_EQ(sheet.RememberedPassword(), L"secret");
+    EXPECT_EQ(moved.login.userName, L"") << "its address is not the key";
+    sheet.StoreNetworkCredentials(L"10.77.0.2", L"admin", L"secret");
+    EXPECT_EQ(network.login.userName, L"admin");
+    EXPECT_EQ(network.login.password, L"") << "no engine to encrypt it";
 }

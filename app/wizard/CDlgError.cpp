@@ -84,6 +84,7 @@ CString ResultPart(const wchar_t* part)
 
 BEGIN_MESSAGE_MAP(CDlgError, CPropertyPage)
 ON_WM_CTLCOLOR()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CDlgError::CDlgError() : CPropertyPage(kIddResultPage)
@@ -145,4 +146,16 @@ BOOL CDlgError::OnSetActive()
 HBRUSH CDlgError::OnCtlColor(CDC*, CWnd*, UINT)
 {
     return m_background;
+}
+
+BOOL CDlgError::OnEraseBkgnd(CDC* dc)
+{
+    Default();
+    DrawWizardPng(dc->GetSafeHdc(), L"IDB_PNG_WELCOME_BG_LOGO", 0, 0, 0, -11);
+    static const wchar_t* const icons[] = {L"IDB_PNG_FINISH_ICON", L"IDB_PNG_WARNING_L_ICON", L"IDB_PNG_ERROR_ICON"};
+    if (m_iconKind >= kSuccessIcon && m_iconKind <= kErrorIcon) {
+        const POINT marker = WizardMarker(this, 1124);
+        DrawWizardPng(dc->GetSafeHdc(), icons[m_iconKind], marker.x, marker.y);
+    }
+    return TRUE;
 }

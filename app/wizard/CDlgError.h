@@ -25,6 +25,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
+    // The banner and the icon of the result at the hidden marker 1124.
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
     DECLARE_MESSAGE_MAP()
 
 private:
