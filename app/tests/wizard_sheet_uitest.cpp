@@ -687,10 +687,13 @@ TEST_F(WizardSheet, NoWelcomeOpensOnTheDeviceList)
     gAppSettings.skipWelcome = true;
     CZELPropertySheet sheet;
     sheet.SetWizardMode();
+    sheet.deviceListPage.searchOnActivation = 0;
     QueueSheetSteps({[&] {
         EXPECT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
         EXPECT_FALSE(LookOf(sheet.m_hWnd, ID_WIZBACK).visible);
-        EXPECT_TRUE(LookOf(sheet.m_hWnd, ID_WIZNEXT).enabled);
+        // Next waits for a checked row.
+        EXPECT_TRUE(LookOf(sheet.m_hWnd, ID_WIZNEXT).visible);
+        EXPECT_FALSE(LookOf(sheet.m_hWnd, ID_WIZNEXT).enabled);
         sheet.EndDialog(IDCANCEL);
     }});
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
