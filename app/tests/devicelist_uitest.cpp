@@ -883,3 +883,23 @@ TEST_F(DeviceListPage, AddPrinterWithoutScoutDlgDoesNothing)
         });
     }
 }
+
+// In a right-to-left language the page and its list, refresh and "Add
+// Printer" buttons, heading and title are mirrored; the hints are not.
+TEST_F(DeviceListPage, RightToLeftMirrorsThePage)
+{
+    gAppSettings.rightToLeft = true;
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND) {
+        auto mirrored = [](HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0; };
+        EXPECT_TRUE(mirrored(page.m_hWnd));
+        for (int id : {CDlgDeviceList::kListId, CDlgDeviceList::kRefreshButtonId, CDlgDeviceList::kAddPrinterButtonId,
+                       1107, 1106})
+            EXPECT_TRUE(mirrored(GetDlgItem(page.m_hWnd, id))) << id;
+        for (int id : {1142, 1143})
+            EXPECT_FALSE(mirrored(GetDlgItem(page.m_hWnd, id))) << id;
+        sheet.EndDialog(IDCANCEL);
+    });
+}
