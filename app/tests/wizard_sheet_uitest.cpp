@@ -316,7 +316,7 @@ namespace {
 // Rows for list 1046 of the device-list page: checked and selected ones,
 // one only selected and one only checked; each row's port text in column 2
 // (lower case: the records' ports are upper case).
-void PutRows(HWND list, int chosen, bool extras)
+void PutRows(CDlgDeviceList& page, HWND list, int chosen, bool extras)
 {
     SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
     SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) & ~LVS_SINGLESEL);
@@ -346,7 +346,8 @@ void PutRows(HWND list, int chosen, bool extras)
         LVITEMW state{};
         state.stateMask = LVIS_SELECTED | LVIS_STATEIMAGEMASK;
         state.state = (selected ? LVIS_SELECTED : 0) | INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
-        SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
+        // Set as the page sets them, not coupled as a user's change.
+        page.SetRowStateQuietly(row, state.state, state.stateMask);
     }
 }
 
@@ -372,6 +373,8 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
 {
     CZELPropertySheet sheet;
     sheet.SetWizardMode();
+    // The rows are the test's own: the page does not search.
+    sheet.deviceListPage.searchOnActivation = 0;
     HWND window = nullptr;
     const ButtonLook shownOff{true, false}, on{true, true};
     QueueSheetSteps({
@@ -403,7 +406,7 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
         [&] {
             ASSERT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
             EXPECT_EQ(LookOf(window, ID_WIZBACK), on);
-            EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), shownOff) << "no row checked";
             HWND list = GetDlgItem(sheet.deviceListPage.m_hWnd, CDlgDeviceList::kListId);
             ASSERT_NE(list, nullptr);
             const struct {
@@ -418,7 +421,7 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
             for (const auto& c : cases) {
                 SCOPED_TRACE(std::to_string(c.chosen) + (c.extras ? " with extras" : " alone"));
                 ShowUsbRecords(sheet.deviceListPage, c.chosen + 2);
-                PutRows(list, c.chosen, c.extras);
+                PutRows(sheet.deviceListPage, list, c.chosen, c.extras);
                 SendMessageW(window, WM_COMMAND, MAKEWPARAM(ID_WIZNEXT, BN_CLICKED),
                              reinterpret_cast<LPARAM>(GetDlgItem(window, ID_WIZNEXT)));
                 EXPECT_EQ(sheet.GetActiveIndex(), c.page);
@@ -723,10 +726,13 @@ TEST_F(WizardSheet, NoWelcomeOpensOnTheDeviceList)
     gAppSettings.skipWelcome = true;
     CZELPropertySheet sheet;
     sheet.SetWizardMode();
+    sheet.deviceListPage.searchOnActivation = 0;
     QueueSheetSteps({[&] {
         EXPECT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
         EXPECT_FALSE(LookOf(sheet.m_hWnd, ID_WIZBACK).visible);
-        EXPECT_TRUE(LookOf(sheet.m_hWnd, ID_WIZNEXT).enabled);
+        // Next waits for a checked row.
+        EXPECT_TRUE(LookOf(sheet.m_hWnd, ID_WIZNEXT).visible);
+        EXPECT_FALSE(LookOf(sheet.m_hWnd, ID_WIZNEXT).enabled);
         sheet.EndDialog(IDCANCEL);
     }});
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);

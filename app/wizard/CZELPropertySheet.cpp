@@ -8,6 +8,7 @@
 #include "app/wizard/ModuleDirectory.h"
 #include "app/wizard/WizardResult.h"
 #include "app/wizard/WizardUi.h"
+#include "win/clock.h"
 #include "win/debug.h"
 #include "win/dialog.h"
 #include "win/gdiplus.h"

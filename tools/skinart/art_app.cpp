@@ -185,7 +185,44 @@ void DrawRoundIcon(skinart::Canvas& canvas, COLORREF fill, bool tick)
     canvas.KeyToTransparent(kAppKey);
 }
 
+// The device-list page's refresh button (20 x 15 dialog units): a circular
+// arrow on a rounded face.
+constexpr SIZE kAppRefreshButton = {25, 24};
+
+void DrawRefreshButton(skinart::Canvas& canvas, COLORREF face, COLORREF border, COLORREF arrow)
+{
+    const int w = canvas.width();
+    const int h = canvas.height();
+    canvas.Fill(RECT{0, 0, w, h}, kAppPaper);
+    canvas.RoundRect(RECT{0, 0, w, h}, 5, face);
+    canvas.Frame(RECT{0, 0, w, h}, 5, border);
+    // The ring: a disc of the arrow's colour with the face inside.
+    const int cx = w / 2, cy = h / 2, outer = 8, inner = 5;
+    canvas.Ellipse(RECT{cx - outer, cy - outer, cx + outer + 1, cy + outer + 1}, arrow);
+    canvas.Ellipse(RECT{cx - inner, cy - inner, cx + inner + 1, cy + inner + 1}, face);
+    // The gap at the upper right, where the arrow's head points into it.
+    canvas.Polygon({{cx, cy}, {cx + outer + 1, cy - outer - 1}, {cx + outer + 1, cy}}, face);
+    canvas.Polygon({{cx + 2, cy - outer - 3}, {cx + outer + 2, cy - 2}, {cx + 2, cy - 2}}, arrow);
+}
+
 const skinart::Registrar kAppArt({
+    {.set = "app",
+     .name = "refresh_normal.png",
+     .size = kAppRefreshButton,
+     .draw = [](skinart::Canvas& canvas) { DrawRefreshButton(canvas, kAppFace, kAppFaceBorder, kAppAccent); }},
+    {.set = "app",
+     .name = "refresh_hover.png",
+     .size = kAppRefreshButton,
+     .draw = [](skinart::Canvas& canvas) { DrawRefreshButton(canvas, kAppHotFill, kAppAccent, kAppAccent); }},
+    {.set = "app",
+     .name = "refresh_pressed.png",
+     .size = kAppRefreshButton,
+     .draw =
+         [](skinart::Canvas& canvas) { DrawRefreshButton(canvas, kAppPressedFill, kAppAccentDark, kAppAccentDark); }},
+    {.set = "app",
+     .name = "refresh_disabled.png",
+     .size = kAppRefreshButton,
+     .draw = [](skinart::Canvas& canvas) { DrawRefreshButton(canvas, kAppFace, kAppFaceBorder, kAppFaceBorder); }},
     {.set = "app",
      .name = "wizard_button_normal.png",
      .size = kAppButton,
