@@ -221,7 +221,7 @@ int RunSearchDialogPage(const PageContext& context)
     PagePrinters started;
     if (printers && !started.Start(printers))
         return 1;
-    std::wstring options = update       ? UpdateModeOptions(app)
+    std::wstring options = update      ? UpdateModeOptions(app)
                            : mode == 1 ? std::wstring(kTesselAppOptions)
                                        : ModeOptions(mode, addresses);
     if (!optionsFile.empty()) {

@@ -135,8 +135,8 @@ typedef const MENUTEMPLATEW* LPCMENUTEMPLATEW;
 #define TPM_TOPALIGN 0x0000u
 #define TPM_VCENTERALIGN 0x0010u
 #define TPM_BOTTOMALIGN 0x0020u
-#define TPM_NONOTIFY 0x0080u   // no WM_INITMENUPOPUP, WM_MENUSELECT and menu-loop messages
-#define TPM_RETURNCMD 0x0100u  // the chosen id is returned instead of sent as WM_COMMAND
+#define TPM_NONOTIFY 0x0080u    // no WM_INITMENUPOPUP, WM_MENUSELECT and menu-loop messages
+#define TPM_RETURNCMD 0x0100u   // the chosen id is returned instead of sent as WM_COMMAND
 #define TPM_SYSTEMMENU 0x0200u  // the menu is a window's system menu (choices go out as WM_SYSCOMMAND)
 #define TPM_RECURSE 0x0001u
 #define TPM_LAYOUTRTL 0x8000u

@@ -109,7 +109,8 @@ public:
     std::atomic<int> paints{0};
 };
 
-PrinterInfo UpdateStoredDevice(const std::string& address, const wchar_t* name, const wchar_t* mac, const wchar_t* location)
+PrinterInfo UpdateStoredDevice(const std::string& address, const wchar_t* name, const wchar_t* mac,
+                               const wchar_t* location)
 {
     PrinterInfo record;
     record.ipaddress = CString(address.c_str());
@@ -869,10 +870,9 @@ TEST_F(UpdateMode, PicturesWhileCheckingAndAfterTheRefresh)
         // checking is the same before and after its answer.
         PrinterInfo front = UpdateStoredDevice(printer, L"Front desk", L"02ABCD004781", L"Room 4");
         front.productname = L"Halvern Halvern LX-4200";
-        scout_test::WriteStoredList(StoredFile(),
-                                    {front,
-                                     UpdateStoredDevice("10.77.9.81", L"Back office", L"02ABCD004782", L"Room 9")},
-                                    CString(printer.c_str()).GetString());
+        scout_test::WriteStoredList(
+            StoredFile(), {front, UpdateStoredDevice("10.77.9.81", L"Back office", L"02ABCD004782", L"Room 9")},
+            CString(printer.c_str()).GetString());
         UpdateHandler handler;
         auto dialog = Make(&handler, L"<option><dialogmode>5</dialogmode><appname>ORRIN</appname></option>");
         auto picture = [&](const char* name) {
