@@ -120,32 +120,10 @@ CBrisk2_OptionDlg* ShownCommunityDialog()
     return dynamic_cast<CBrisk2_OptionDlg*>(CWnd::FromHandlePermanent(GetActiveWindow()));
 }
 
-class CommunityDialog : public ListDialogTest {
+// The search dialog in mode 1 searches as it opens: these tests run in a
+// network of their own, with a registry and runtime folder of their own.
+class CommunityDialog : public OwnNetworkDialogTest {
 protected:
-    // The search dialog in mode 1 searches as it opens: these tests run in
-    // a network of their own, with a registry and runtime folder of their own.
-    void SetUp() override
-    {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        setenv("XDG_RUNTIME_DIR", runtime.Native().c_str(), 1);
-        registry = std::make_unique<tessel::harness::TempRegistry>();
-        ListDialogTest::SetUp();
-        setUp = true;
-    }
-
-    void TearDown() override
-    {
-        if (!setUp)
-            return;
-        if (out)
-            GlobalFree(out);
-        ListDialogTest::TearDown();
-        registry.reset();
-        unsetenv("XDG_RUNTIME_DIR");
-    }
-
     // The community dialog of vendor Halvern, run with the steps and then
     // cancelled unless a step closed it; its modal result.
     INT_PTR RunCommunity(CBrisk2_OptionDlg& dialog, std::vector<std::function<void()>> steps)
@@ -162,22 +140,6 @@ protected:
         *open = false;
         return result;
     }
-
-    // Lets the search dialog's search come to its end on the virtual clock.
-    void SettleSearch(CBrisk2_SearcherDlg& dialog)
-    {
-        for (int step = 0; step < 1200 && (dialog.m_bSearchBusy || dialog.m_nSearchState >= 4); ++step) {
-            clock.Advance(50);
-            ProcessPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(dialog.m_bSearchBusy, 0);
-    }
-
-    TempFolder runtime;
-    std::unique_ptr<tessel::harness::TempRegistry> registry;
-    HGLOBAL out = nullptr;
-    bool setUp = false;
 };
 
 TEST_F(CommunityDialog, ShowsTheStoredCommunityAndOkStoresTheFieldUnderBothNames)
@@ -448,7 +410,7 @@ TEST_F(CommunityDialog, TheSearchDialogsOptionButtonOpensItThenRaisesSettingsOnO
         CBrisk2_SearcherDlg dialog(nullptr, "EN", &out, nullptr, c.options, nullptr, &host);
         bool opened = false;
         RunWhenIdle([&] {
-            SettleSearch(dialog);
+            FinishSearch(dialog);
             host.events.clear();
             // The community dialog's own loop runs this.
             if (c.close) {

@@ -32,14 +32,6 @@ using namespace scout_dialog_test;
 
 namespace {
 
-size_t LoginThreadCount()
-{
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
 std::wstring LoginText(CWnd* window, int id)
 {
     CString text;
@@ -62,32 +54,18 @@ std::wstring NetworkDevice(const std::wstring& name, const std::wstring& address
            L"</column2><column3>" + address + L"</column3><column4>Floor 2</column4></device>";
 }
 
-class LoginModes : public ListDialogTest {
+class LoginModes : public OwnNetworkDialogTest {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        setenv("XDG_RUNTIME_DIR", runtime.Native().c_str(), 1);
-        registry = std::make_unique<tessel::harness::TempRegistry>();
-        ListDialogTest::SetUp();
-        threads = LoginThreadCount();
-        setUp = true;
+        OwnNetworkDialogTest::SetUp();
+        if (setUp)
+            threads = ProcessThreadCount();
     }
-    void TearDown() override
+    void TearDownOwnParts() override
     {
-        if (!setUp)
-            return;
-        if (out)
-            GlobalFree(out);
-        SetMessageBoxResponder({});
-        ClearMessageBoxes();
-        ListDialogTest::TearDown();
         sim.reset();
         network.reset();
-        registry.reset();
-        unsetenv("XDG_RUNTIME_DIR");
     }
 
     // printer-sim on a host of the test's network, its web face behind the
@@ -129,7 +107,7 @@ protected:
         for (auto& step : steps)
             RunWhenIdle(std::move(step));
         const INT_PTR result = dialog.DoModal();
-        EXPECT_EQ(LoginThreadCount(), threads);
+        EXPECT_EQ(ProcessThreadCount(), threads);
         return result;
     }
 
@@ -154,14 +132,10 @@ protected:
         return result;
     }
 
-    TempFolder runtime;
-    std::unique_ptr<tessel::harness::TempRegistry> registry;
     std::unique_ptr<tessel::harness::TestNetwork> network;
     std::unique_ptr<tessel::harness::ChildProcess> sim;
     std::wstring optionText;
-    HGLOBAL out = nullptr;
     size_t threads = 0;
-    bool setUp = false;
 };
 
 TEST_F(LoginModes, OptionDevicesBecomeRecordsByTheMappingTableAndTheIoTypeRule)
@@ -267,7 +241,7 @@ TEST_F(LoginModes, ModeThreeLogsTheTopDeviceInAsItStartsOrClosesWithTheRefusal)
         GlobalUnlock(out);
         GlobalFree(out);
         out = nullptr;
-        EXPECT_EQ(LoginThreadCount(), threads);
+        EXPECT_EQ(ProcessThreadCount(), threads);
         ClearMessageBoxes();
     }
     // Cancel: closed, no code.

@@ -72,14 +72,6 @@ public:
     std::function<void()> onSearchCall;
 };
 
-size_t ProcessThreadCount()
-{
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
 // A host's handler: answers the events it is told to, records every event.
 class Handler : public IAppHandler {
 public:
@@ -127,53 +119,10 @@ int BitmapPixelGrey(HBITMAP bitmap, int x, int y)
     return GetRValue(color);
 }
 
-class SearchDialog : public ListDialogTest {
+// Mode 1 searches as it opens: the searches stay inside a network of the
+// test's own.
+class SearchDialog : public OwnNetworkDialogTest {
 protected:
-    // Mode 1 searches as it opens: the searches stay inside a network of
-    // the test's own.
-    void SetUp() override
-    {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        // The dialog's modal guard is a named mutex: named objects of this
-        // test stay in a runtime folder of its own, away from tests that run
-        // beside it.
-        setenv("XDG_RUNTIME_DIR", runtime.Native().c_str(), 1);
-        // What the dialog remembers stays in a registry of the test's own.
-        registry = std::make_unique<tessel::harness::TempRegistry>();
-        ListDialogTest::SetUp();
-        setUp = true;
-    }
-
-    // Lets the dialog's search come to its end: the virtual clock moves on
-    // while the dialog serves its worker (at most 60 s of virtual time).
-    void FinishSearch(CBrisk2_SearcherDlg& dialog)
-    {
-        for (int step = 0; step < 1200 && (dialog.m_bSearchBusy || dialog.m_nSearchState >= 4); ++step) {
-            clock.Advance(50);
-            ProcessPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(dialog.m_bSearchBusy, 0);
-    }
-
-    void TearDown() override
-    {
-        if (!setUp)
-            return;
-        if (out)
-            GlobalFree(out);
-        SetMessageBoxResponder({});
-        ClearMessageBoxes();
-        ListDialogTest::TearDown();
-        registry.reset();
-        unsetenv("XDG_RUNTIME_DIR");
-    }
-
-    TempFolder runtime;
-    std::unique_ptr<tessel::harness::TempRegistry> registry;
-
     std::unique_ptr<RecordingDialog> Make(const wchar_t* options = kModeOne, const char* code = "EN",
                                           IAppHandler* handler = nullptr)
     {
@@ -202,9 +151,6 @@ protected:
             dialog.InputPrinterInfo(&record, &index, 1, 0, 1);
         }
     }
-
-    HGLOBAL out = nullptr;
-    bool setUp = false;
 };
 
 TEST_F(SearchDialog, ModeOneLaysItsControlsOutInPixels)

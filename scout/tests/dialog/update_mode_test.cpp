@@ -40,14 +40,6 @@ namespace {
 constexpr wchar_t kUpdateOption[] =
     L"<option><dialogmode>5</dialogmode><appname>ORRIN</appname><dialogcaption>Available Scan</dialogcaption></option>";
 
-size_t UpdateThreadCount()
-{
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
 // The host's handler: answers the events it is told to, records every
 // event and every window it is given; the chosen-device event may take its time.
 class UpdateHandler : public IAppHandler {
@@ -143,39 +135,29 @@ CRect UpdateControlRect(CWnd& dialog, int id)
     return rect;
 }
 
-class UpdateMode : public ListDialogTest {
+class UpdateMode : public OwnNetworkDialogTest {
 protected:
-    void SetUp() override
+    UpdateMode() : OwnNetworkDialogTest(true) {}
+
+    void SetUpOwnParts() override
     {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        setenv("XDG_RUNTIME_DIR", runtime.Native().c_str(), 1);
-        setenv("XDG_DATA_HOME", data.Native().c_str(), 1);
-        registry = std::make_unique<tessel::harness::TempRegistry>();
         network = std::make_unique<tessel::harness::TestNetwork>();
         hub = bus->AddRootHub(4);
         tessel::platform::usb::InstallBus(bus);
-        ListDialogTest::SetUp();
-        setUp = true;
     }
 
     void TearDown() override
     {
-        if (!setUp)
-            return;
-        StopClock();
-        if (out)
-            GlobalFree(out);
-        SetMessageBoxResponder({});
-        ClearMessageBoxes();
-        ListDialogTest::TearDown();
+        if (setUp)
+            StopClock();
+        OwnNetworkDialogTest::TearDown();
+    }
+
+    void TearDownOwnParts() override
+    {
         tessel::platform::usb::InstallBus(nullptr);
         sims.clear();
         network.reset();
-        registry.reset();
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("XDG_RUNTIME_DIR");
     }
 
     std::string StartPrinter(const std::string& mac, const std::string& name, const std::string& location)
@@ -276,15 +258,10 @@ protected:
         return std::wstring(dialog.m_listCtrl.GetItemText(row, column).GetString());
     }
 
-    TempFolder runtime;
-    TempFolder data;
-    std::unique_ptr<tessel::harness::TempRegistry> registry;
     std::unique_ptr<tessel::harness::TestNetwork> network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
     std::shared_ptr<tessel::platform::usb::Bus> bus = std::make_shared<tessel::platform::usb::Bus>();
     tessel::platform::usb::NodeId hub = 0;
-    HGLOBAL out = nullptr;
-    bool setUp = false;
     std::atomic<bool> clockRuns{false};
     std::thread clockRunner;
 };
@@ -415,7 +392,7 @@ TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurre
     }
     const std::string silent = SilentHost();
     scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(silent, L"Quiet", L"02ABCD004711", L"A")});
-    const size_t threads = UpdateThreadCount();
+    const size_t threads = ProcessThreadCount();
     auto dialog = Make(&handler);
     const INT_PTR result = Show(*dialog, {[&] {
         FinishRefresh(*dialog, 100);
@@ -445,7 +422,7 @@ TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurre
     ASSERT_EQ(document.entries.size(), 1u);
     EXPECT_EQ(document.entries[0].text.at("devicename"), "Quiet");
     dialog.reset();
-    EXPECT_EQ(UpdateThreadCount(), threads);
+    EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
 // ---------------------------------------------------------------------------
