@@ -34,6 +34,7 @@
 #include "app/wizard/WizardUi.h"
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/PrinterSim.h"
+#include "support/WindowGolden.h"
 #include "tessel/clock.h"
 #include "tessel/gdi.h"
 #include "tessel/registry.h"
@@ -157,24 +158,9 @@ ButtonLook LookOf(HWND sheet, int id)
     return ButtonLook{IsWindowVisible(button) != FALSE, IsWindowEnabled(button) != FALSE};
 }
 
-std::string SheetGoldenPath(const std::string& name)
-{
-    return std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
-}
-
 ::testing::AssertionResult SheetLooksLike(HWND window, const std::string& name, int tolerance = 0, int mismatches = 0)
 {
-    if (const char* write = getenv("TESSEL_WRITE_GOLDENS"); write && std::string(write) == "1")
-        tp::SaveWindowPng(window, tp::Utf8ToWide(SheetGoldenPath(name)), true);
-    HBITMAP shot = tp::SnapshotWindow(window, true);
-    if (!shot)
-        return ::testing::AssertionFailure() << "no snapshot of " << name;
-    BITMAP info{};
-    GetObjectW(shot, sizeof info, &info);
-    auto result =
-        MatchesPng(shot, SheetGoldenPath(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance, mismatches);
-    DeleteObject(shot);
-    return result;
+    return WindowLooksLike(window, TESSEL_GOLDEN_DIR, name, tolerance, mismatches);
 }
 
 // The shipped English texts, the test's TesselApp.ini, the test font for
