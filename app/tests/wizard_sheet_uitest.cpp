@@ -945,10 +945,16 @@ TEST_F(WizardSheet, PackagedProgramShowsTheWelcomePageOnX11)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ASSERT_NE(window, 0u) << "no X window of the wizard";
+    // The skin sizes the sheet once it is shown: its X window follows.
     RECT place{};
-    ASSERT_TRUE(x.Place(window, &place));
-    EXPECT_EQ(place.right - place.left, size.cx);
-    EXPECT_EQ(place.bottom - place.top, size.cy);
+    bool sized = false;
+    for (int attempt = 0; attempt < 50 && !sized; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sized = x.Place(window, &place) && place.right - place.left == size.cx && place.bottom - place.top == size.cy;
+    }
+    ASSERT_TRUE(sized) << "the X window is " << place.right - place.left << " x " << place.bottom - place.top
+                       << ", the page " << size.cx << " x " << size.cy;
     // The page may still be drawing: a few looks until it is the same.
     ::testing::AssertionResult same = ::testing::AssertionFailure() << "not captured";
     for (int attempt = 0; attempt < 50 && !same; ++attempt) {

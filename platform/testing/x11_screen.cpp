@@ -31,10 +31,19 @@ void SendButton(Display* display, ::Window window, int type, int x, int y)
     XFlush(display);
 }
 
+// An X error (a window gone or unmapped while it is read, say) fails the
+// request that met it; Xlib's own handler would end the whole test process
+// and leave the X server and the program under test behind.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 }  // namespace
 
 PrivateXServer::PrivateXServer()
 {
+    XSetErrorHandler(IgnoreXError);
     if (!xvfb_.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}))
         return;
     std::string number;

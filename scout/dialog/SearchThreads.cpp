@@ -10,7 +10,9 @@
 // meanwhile; the Search Now worker waits for its additional-info threads
 // before it frees the records they fill.
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
@@ -50,6 +52,7 @@ constexpr DWORD kSearchReportWait = 250;
 // SNMP query of theirs is bounded by the framework's time-outs).
 constexpr DWORD kSearchHelperWait = 60000;
 constexpr DWORD kSearchJoinWait = 90000;
+constexpr DWORD kSearchJoinStep = 10;
 constexpr const wchar_t* kSearchMacColumn = L"1.3.6.1.2.1.2.2.1.6";
 constexpr int kSearchStatusKind = 5;
 // The range listing looks at the stop flag at least this often while the
@@ -454,10 +457,17 @@ void CBrisk2_SearcherDlg::JoinSearchThread()
 {
     if (!m_hSearchThread)
         return;
-    // The worker's requests are served while the dialog's thread waits for
-    // its end (a wait that polls with sleeps would let a clock that moves
-    // only with the sleeps reach the bound before the worker has ended).
-    MsgWaitForMultipleObjects(1, &m_hSearchThread, FALSE, kSearchJoinWait, QS_SENDMESSAGE);
+    // Short steps of the process clock: the worker's requests are served
+    // between them, and each step lets its time-outs come due. Each step
+    // also lets a moment of real time pass: under a clock that moves only
+    // with the steps, the worker's waits that end in real time (answers of
+    // the network) still come before the bound.
+    for (DWORD waited = 0; waited < kSearchJoinWait; waited += kSearchJoinStep) {
+        if (MsgWaitForMultipleObjects(1, &m_hSearchThread, FALSE, 0, QS_SENDMESSAGE) == WAIT_OBJECT_0)
+            break;
+        Sleep(kSearchJoinStep);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     // Past the bound the worker runs on detached; it holds nothing of the
     // window's.
     CloseHandle(m_hSearchThread);
