@@ -846,7 +846,7 @@ TEST_F(UpdateMode, PicturesWhileCheckingAndAfterTheRefresh)
         // The stored texts are those the printer reports: the picture while
         // checking is the same before and after its answer.
         PrinterInfo front = UpdateStoredDevice(printer, L"Front desk", L"02ABCD004781", L"Room 4");
-        front.productname = L"Halvern Halvern LX-4200";
+        front.productname = L"Halvern LX-4200";
         scout_test::WriteStoredList(
             StoredFile(), {front, UpdateStoredDevice("10.77.9.81", L"Back office", L"02ABCD004782", L"Room 9")},
             CString(printer.c_str()).GetString());
