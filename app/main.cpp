@@ -1,6 +1,9 @@
-// TesselApp's entry point: the application object's start sequence, then its
-// exit code.
+// TesselApp's entry point: the class library's start with the one
+// application object, whose start sequence does the work; its exit code.
+#include <string>
+
 #include "app/wizard/CZELClientMainApp.h"
+#include "win/module.h"
 
 // The program's one application object; its construction installs the
 // crash-dump filter before anything else runs.
@@ -15,7 +18,6 @@ int main(int argc, char** argv)
             commandLine += L" ";
         commandLine += CString(argv[i]);
     }
-    theApp.m_lpCmdLine = commandLine;
-    theApp.InitInstance();
-    return theApp.ExitInstance();
+    std::wstring text(commandLine.GetString());
+    return AfxWinMain(GetModuleHandleW(nullptr), text.data(), SW_SHOWNORMAL);
 }

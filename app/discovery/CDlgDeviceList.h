@@ -3,8 +3,10 @@
 // printers installed in the print spooler, then asks ScoutDlg for the
 // maker's USB printers and its network printers; the merge keeps one record
 // per port or address and shows those whose firmware carries the package's
-// model code. The page's windows (list, buttons, timers, the wait dialog)
-// come with the windowing layer and take this part over as it stands.
+// model code. The page is a property page of the wizard sheet on template
+// 165 that sets the sheet's buttons when it shows; its windows (list
+// columns, buttons, timers, the wait dialog) come with the page's contents
+// and take the search part over as it stands.
 #pragma once
 
 #include <atomic>
@@ -13,11 +15,15 @@
 #include <vector>
 
 #include "app/discovery/AppDeviceInfoRecord.h"
+#include "app/htmlview/BitmapSkinButton.h"
+#include "app/htmlview/MarkupStatic.h"
 #include "engine/core/PowerSaveLibrary.h"
+#include "win/classlib/classlib.h"
 #include "win/cstring.h"
 #include "win/globalmem.h"
 #include "win/types.h"
 
+class CDlgWait;
 // 1 while a search or an add-printer parse runs. Its fall to 0 (with
 // release order) publishes the lists the search filled; the page reads them
 // only after it has seen the 0.
@@ -34,13 +40,67 @@ int MatchModelCodeInListedVersion(const CString& version, const CString& modelCo
 typedef std::map<CString, AppDeviceInfoRecord> DeviceRecordMap;
 typedef std::vector<std::pair<CString, AppDeviceInfoRecord>> DeviceRecordList;
 
-class CDlgDeviceList {
+class CDlgDeviceList : public CPropertyPage {
 public:
+    // The list control of the printers.
+    static constexpr int kListId = 1046;
+    static constexpr int kRefreshButtonId = 1039;
+    static constexpr int kAddPrinterButtonId = 1017;
+    // Posted (or sent) to the page: a refresh as by the refresh button.
+    static constexpr UINT kRefreshMessage = WM_USER + 0x100;
+    // The search's timer, and the one that ends an add-printer parse.
+    static constexpr UINT_PTR kSearchTimer = 1001;
+    static constexpr UINT_PTR kAddPrinterTimer = 1011;
+    // The most checked rows one update takes.
+    static constexpr int kMostCheckedRows = 10;
+
     CDlgDeviceList();
     // Waits for a search still running: it writes this object's lists.
     ~CDlgDeviceList();
     CDlgDeviceList(const CDlgDeviceList&) = delete;
     CDlgDeviceList& operator=(const CDlgDeviceList&) = delete;
+
+    // The page-seen flags cleared; on the first activation the search
+    // started behind the wait dialog; the sheet's buttons for this page.
+    BOOL OnSetActive() override;
+
+    // Timers 1001 and 1011 killed, the installed and added lists emptied.
+    void StopSearchAndClear();
+    // Back and Next by the page-seen flags, else by the checked rows (1 to
+    // 10: Back and Next; else, or with an empty list, Back only).
+    void SetPageWizardButtons();
+    // One row per ShownDevices entry (AddDeviceRow), then the list-empty flag.
+    void FillDeviceRows();
+    // A row of the record: model, port (USB: the port name; network: the
+    // address), location (network: sysLocation read now; USB: empty) and
+    // firmware version. No row for a port already listed (ignoring case) or
+    // without model, port or version.
+    void AddDeviceRow(AppDeviceInfoRecord record);
+    // The location a network printer reports (sysLocation), asked up to four
+    // times with the community of the engine's settings; empty when it does
+    // not answer, reports none, one that does not fit 64 characters, or
+    // "Not Configured"/"Not Available" (any case).
+    static CString ReadPrinterLocation(const CString& address);
+    bool ListIsEmpty() const { return m_listEmpty != 0; }
+    // A change of a row's state that the page makes itself: not coupled as
+    // the user's change would be.
+    void SetRowStateQuietly(int row, UINT state, UINT mask);
+    // How many wait dialogs the page has opened, and whether one runs.
+    int WaitDialogsShown() const { return m_waitDialogsShown; }
+    bool WaitDialogRuns() const { return m_wait != nullptr; }
+
+    // "Add Printer": ScoutDlg's search dialog with the option document and
+    // the call-back object; its confirmed printers parsed into AddedPrinters
+    // and shown on the next tick of timer 1011. Nothing happens without
+    // ScoutDlg or its two exports. Returns 0.
+    int ShowAddPrinterDialog();
+    // The option document of ScoutDlg's dialog for the mode, as a fixed,
+    // zero-filled global block of UTF-16 text with its terminator (the
+    // caller frees it); null when no document could be made.
+    static void BuildOptionXml(HGLOBAL* block, int mode);
+
+    // Set at construction: the next activation searches.
+    BYTE searchOnActivation = 1;
 
     // Sets SearchInProgress and starts the search worker unless one runs.
     void StartSearch();
@@ -94,7 +154,26 @@ public:
     DeviceRecordMap DeviceMap;
     DeviceRecordList ShownDevices;
 
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    void InitListColumns();
+    void InitCaptions();
+
+    afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnAddPrinter();
+    afx_msg void OnRefresh();
+    afx_msg LRESULT OnRefreshMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnListItemChanged(NMHDR* header, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
+
 private:
+    // The search's end seen by a tick: rows shown, buttons set.
+    void CompleteSearch(UINT_PTR id);
+    int CountCheckedRows();
+
     // The records of the list source's list.
     std::vector<AppDeviceInfoRecord>& SourceList();
     // The power-save library asked up to four times, 100 ms apart: whether
@@ -103,6 +182,26 @@ private:
     void AskNetworkPowerSave(const CString& address);
     void WakeUsbPrinter(const CString& model, const CString& port);
     void WaitForSearch();
+
+    // The wait dialog while it runs (owned; freed after its DoModal).
+    CDlgWait* m_wait = nullptr;
+    BYTE m_showWait = 0;
+    int m_waitDialogsShown = 0;
+    BYTE m_listEmpty = 0;
+    int m_lastChangedRow = 0;
+    // Per row: the check state last seen and the one reported now; they
+    // grow with the list and follow its deletions.
+    std::vector<int> m_lastSeenChecked;
+    std::vector<int> m_nowChecked;
+    bool m_changingList = false;
+    // A search (or an add-printer parse) whose rows are still to be shown.
+    bool m_searchPending = false;
+    CBrush m_background;
+    CWnd* m_sheet = nullptr;
+    CFont m_listFont, m_titleFont, m_textFont;
+    CBitmapSkinButton m_refreshButton;
+    CListCtrl m_list;
+    CMarkupStatic m_title, m_heading, m_addHint, m_nextHint;
 
     std::atomic<int> m_listSource{1};
     HANDLE m_searchThread = nullptr;

@@ -140,7 +140,10 @@ bool HasFirmwareMark(const AppDeviceInfoRecord& record)
 
 }  // namespace
 
-CDlgDeviceList::CDlgDeviceList() = default;
+CDlgDeviceList::CDlgDeviceList() : CPropertyPage(165)
+{
+    m_psp.dwFlags &= ~PSP_HASHELP;
+}
 
 CDlgDeviceList::~CDlgDeviceList()
 {

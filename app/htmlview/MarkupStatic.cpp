@@ -511,6 +511,9 @@ void CMarkupStatic::PaintMarkup(HDC target)
     HDC composed = CreateCompatibleDC(dc);
     HBITMAP composedBitmap = CreateCompatibleBitmap(dc, width, height);
     HGDIOBJ previousComposed = SelectObject(composed, composedBitmap);
+    // A mirrored window's DC mirrors what is copied into it; composing in the
+    // same layout keeps the glyphs readable.
+    SetLayout(composed, GetLayout(dc));
     if (background_) {
         HGDIOBJ previousBack = SelectObject(back, background_);
         BitBlt(composed, 0, 0, width, height, back, 0, 0, SRCCOPY);

@@ -23,6 +23,7 @@
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/UsbPrinters.h"
+#include "support/WindowGolden.h"
 #include "tessel/clock.h"
 #include "tessel/gdi.h"
 #include "tessel/shell.h"
@@ -106,27 +107,10 @@ void QueueSteps(std::vector<std::function<void()>> steps)
         tp::RunWhenIdle(std::move(step));
 }
 
-std::string GoldenPath(const std::string& name)
-{
-    return std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
-}
-
 // The dialog as it shows, frame included, against its golden picture.
-// With TESSEL_WRITE_GOLDENS=1 in the environment the picture is written as
-// the golden first (after an intended change; look at it before committing).
 ::testing::AssertionResult LooksLike(HWND window, const std::string& name, int tolerance = 0, int mismatches = 0)
 {
-    if (const char* write = getenv("TESSEL_WRITE_GOLDENS"); write && std::string(write) == "1")
-        tp::SaveWindowPng(window, tp::Utf8ToWide(GoldenPath(name)), true);
-    HBITMAP shot = tp::SnapshotWindow(window, true);
-    if (!shot)
-        return ::testing::AssertionFailure() << "no snapshot of " << name;
-    BITMAP info{};
-    GetObjectW(shot, sizeof info, &info);
-    auto result =
-        MatchesPng(shot, GoldenPath(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance, mismatches);
-    DeleteObject(shot);
-    return result;
+    return WindowLooksLike(window, TESSEL_GOLDEN_DIR, name, tolerance, mismatches);
 }
 
 class DialogsFixture : public ::testing::Test {

@@ -406,29 +406,5 @@ TEST_F(NoUiRun, UsbPrinterFrozenMidImageEndsWithTwo)
     EXPECT_EQ(output.find("no outcome within 20 minutes"), std::string::npos);
 }
 
-// A second start while the first runs shows the message in the user's
-// language and ends with 1; the first run is not disturbed.
-TEST_F(NoUiRun, SecondInstance)
-{
-    Remove("libvorMUIDLL.so");  // the language then comes from the locale
-    setenv("LANG", "de_DE.UTF-8", 1);
-    // Nothing answers at this address of the test network: the first run keeps trying for a while.
-    ASSERT_NE(AddHost(), nullptr);
-    ChildProcess first;
-    ASSERT_TRUE(first.Start({"/bin/sh", "-c", "exec '" + package_ + "/TesselApp' 10.77.0.200 /noui 2>&1"}));
-    ASSERT_TRUE(first.WaitForLine("TESSELAPP::TESSELAPP NoUI Mode NW Started", 30000));
-    const AppRun second = RunTesselApp("10.77.0.200 /noui");
-    EXPECT_EQ(second.exitCode, 1);
-    EXPECT_NE(second.output.find("Upgrade-Dienstprogramm für Firmware für Drucker von Halvern: Das Programm für "
-                                 "Firmware-Update für Drucker von Halvern wird bereits auf dem System ausgeführt."),
-              std::string::npos)
-        << second.output;
-    EXPECT_EQ(first.Wait(120000), 2);
-}
-
-TEST_F(NoUiRun, WizardModeEndsWithAMessage)
-{
-    const AppRun run = RunTesselApp("");
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("/noui"), std::string::npos) << run.output;
-}
+// A second start and UI mode show windows (the second-instance box, the
+// wizard): app/tests/wizard_sheet_uitest.cpp runs them in its own process.

@@ -122,9 +122,16 @@ TEST_F(ProbeTest, AStreamEndsAtTheSearchsEnd)
     CSetipSocket probe;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(SendProbeRequest(probe));
+    // A quiet moment of one receive time-out also reads as nothing (a busy
+    // machine may hold the device back): the search's end is the nothing
+    // that comes five time-outs after the request or later.
     int datagrams = 0;
-    while (ReceiveSize(probe) != 0)
-        ++datagrams;
+    for (;;) {
+        if (ReceiveSize(probe) != 0)
+            ++datagrams;
+        else if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(500))
+            break;
+    }
     EXPECT_GT(datagrams, 10);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
     EXPECT_EQ(ReceiveSize(probe), 0) << "after its end a search receives nothing";

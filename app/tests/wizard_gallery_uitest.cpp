@@ -3,6 +3,7 @@
 // shown variant on a private X server as headless.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,17 +44,14 @@ std::string WizardGalleryProgram()
     return tp::WideToUtf8(tp::ProgramFolder()) + "ui-gallery";
 }
 
-}  // namespace
-
-// Each variant saved headless matches its golden: the message box's in the
-// test font are the very pictures of the dialogs' in-process tests.
-TEST(WizardDialogsPage, MatchesTheGoldens)
+// Each variant of the page saved headless matches its golden.
+void ExpectPageMatchesGoldens(const char* page, std::span<const WizardPageVariant> variants)
 {
     TempFolder temp;
-    for (const WizardPageVariant& variant : kWizardPageVariants) {
+    for (const WizardPageVariant& variant : variants) {
         SCOPED_TRACE(variant.golden);
         const std::string snapshot = temp.Native() + "/" + variant.golden + ".png";
-        std::vector<std::string> args{WizardGalleryProgram(), "--page", "wizard-dialogs", "--snapshot", snapshot};
+        std::vector<std::string> args{WizardGalleryProgram(), "--page", page, "--snapshot", snapshot};
         args.insert(args.end(), variant.options.begin(), variant.options.end());
         ASSERT_EQ(tessel::harness::RunToEnd(args), 0);
         HBITMAP drawn = tp::ReadPngFile(tp::Utf8ToWide(snapshot));
@@ -65,6 +63,28 @@ TEST(WizardDialogsPage, MatchesTheGoldens)
                                variant.mismatches));
         DeleteObject(drawn);
     }
+}
+
+}  // namespace
+
+// Each variant saved headless matches its golden: the message box's in the
+// test font are the very pictures of the dialogs' in-process tests.
+TEST(WizardDialogsPage, MatchesTheGoldens)
+{
+    ExpectPageMatchesGoldens("wizard-dialogs", kWizardPageVariants);
+}
+
+// The page wizard-sheet saved headless matches the goldens of the sheet's
+// own test.
+TEST(WizardSheetPage, MatchesTheGoldens)
+{
+    const WizardPageVariant variants[] = {
+        {{"--test-font"}, "wizard_welcome", 0, 0, ""},
+        {{"--show", "agreement", "--test-font"}, "wizard_agreement", 0, 0, ""},
+        {{}, "wizard_welcome_dejavu", 48, 1500, ""},
+        {{"--show", "agreement"}, "wizard_agreement_dejavu", 48, 1500, ""},
+    };
+    ExpectPageMatchesGoldens("wizard-sheet", variants);
 }
 
 // Options the page does not take end it with its usage.

@@ -1,7 +1,6 @@
 #include "app/wizard/CZELClientMainApp.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include "app/discovery/DebugPrint.h"
@@ -14,10 +13,15 @@
 #include "app/wizard/SecondInstance.h"
 #include "app/wizard/UpdateWorker.h"
 #include "win/clock.h"
+#include "win/commctrl.h"
 #include "win/debug.h"
+#include "win/dialog.h"
 #include "win/error.h"
+#include "win/file.h"
 #include "win/handle.h"
 #include "win/mutex.h"
+#include "win/path.h"
+#include "win/shellapi.h"
 #include "win/thread.h"
 #include "win/wait.h"
 #include "win/wtext.h"
@@ -29,15 +33,7 @@ constexpr wchar_t kNwTrace[] = L"TESSELAPP::TESSELAPP NoUI Mode NW ";
 constexpr wchar_t kAdminUser[] = L"admin";
 constexpr wchar_t kAdminPassword[] = L"kdm47213";
 
-// A message that stops the program. The wizard's windows are not in this
-// build, so the message goes to the standard error output and the debugger
-// channel.
-void ShowStopMessage(const CString& message, const CString& caption)
-{
-    const std::string line = tessel::platform::WideToUtf8((caption + L": " + message).GetString());
-    fprintf(stderr, "%s\n", line.c_str());
-    OutputDebugStringW(caption + L": " + message + L"\n");
-}
+constexpr wchar_t kFontInstaller[] = L"VorFontInstaller.exe";
 
 void TraceOutcome(int outcome)
 {
@@ -94,9 +90,16 @@ BOOL CZELClientMainApp::InitInstance()
         return FALSE;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         GetSecondInstanceText(messageCode, &message, &caption);
-        ShowStopMessage(message, caption);
+        const bool mirrored = messageCode.CompareNoCase(L"AB") == 0 || messageCode.CompareNoCase(L"HB") == 0;
+        MessageBoxW(nullptr, message, caption, mirrored ? MB_ICONSTOP | MB_RTLREADING : MB_ICONSTOP);
         return FALSE;
     }
+
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), 0xFF};
+    InitCommonControlsEx(&controls);
+    AfxInitRichEdit2();  // absent: its answer does not matter
+    CWinApp::InitInstance();
+    AfxEnableControlContainer();
 
     gAppSettings.iniPath = folder + L"TesselApp.ini";
     if (folder.IsEmpty())
@@ -106,7 +109,7 @@ BOOL CZELClientMainApp::InitInstance()
         return FALSE;
     helper.SaveLanguageId(gAppSettings.languageCode);
 
-    gAppSettings.commandLine = m_lpCmdLine;
+    gAppSettings.commandLine = m_lpCmdLine ? m_lpCmdLine : L"";
     OutputDebugStringW(L"TESSELAPP::Command Line arguments received is ...");
     OutputDebugStringW(gAppSettings.commandLine);
     ParseCommandLine(gAppSettings);
@@ -115,10 +118,32 @@ BOOL CZELClientMainApp::InitInstance()
         m_exitCode = RunNoUi(sheet);
         return FALSE;
     }
-    ShowStopMessage(L"the wizard's windows are not part of this build; name a printer and \"/noui\" to update it "
-                    L"without them (TesselApp <address or usb port> /noui).",
-                    L"TesselApp");
+    CheckDialogFont();
+    // The modal result is not used: the exit code stays 1.
+    m_pMainWnd = &sheet;
+    sheet.SetWizardMode();
+    sheet.DoModal();
+    m_pMainWnd = nullptr;
     return FALSE;
+}
+
+bool CheckDialogFont()
+{
+    wchar_t system[MAX_PATH] = {};
+    GetWindowsDirectoryW(system, MAX_PATH);
+    const CString font = CString(system) + L"\\Fonts\\" + L"Segoe UI.ttf";
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(font, &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        FindClose(search);
+        return false;
+    }
+    const CString installer = GetModuleDirectory() + L"\\" + kFontInstaller;
+    if (!PathFileExistsW(installer))
+        return false;
+    ShellExecuteW(nullptr, L"open", installer, L"", nullptr, SW_SHOWNORMAL);
+    Sleep(5000);
+    return true;
 }
 
 int CZELClientMainApp::RunNoUi(CZELPropertySheet& sheet)

@@ -1,11 +1,12 @@
 // TesselApp's application object: its start sequence does all the work
 // (single instance, ini settings, language file, command line, then the
-// wizard or the no-UI run) and always reports failure, so that no message
-// loop runs; the exit code follows.
+// wizard run modally or the no-UI run) and always reports failure, so that
+// the class library's message loop never runs; the exit code follows.
 #pragma once
 
 #include "app/discovery/AppDeviceInfoRecord.h"
 #include "app/wizard/CZELPropertySheet.h"
+#include "win/classlib/classlib.h"
 #include "win/cstring.h"
 
 // The exit codes.
@@ -24,20 +25,22 @@ constexpr DWORD kNoUiPollLimitMs = 20 * 60 * 1000;
 constexpr int kNoUiDetectionTries = 5;
 constexpr int kNoUiMaxMisses = 4;
 
-class CZELClientMainApp {
+// The font check of the wizard: the dialog font "Segoe UI.ttf" in the
+// system's font folder, else the font installer beside the program, started
+// when it is there (and 5 s given to it). True when the installer was started.
+bool CheckDialogFont();
+
+class CZELClientMainApp : public CWinApp {
 public:
     // Installs the crash-dump filter; the exit code starts at 1.
     CZELClientMainApp();
     CZELClientMainApp(const CZELClientMainApp&) = delete;
     CZELClientMainApp& operator=(const CZELClientMainApp&) = delete;
 
-    // The start sequence; FALSE on every path.
-    BOOL InitInstance();
-    // The exit code.
-    int ExitInstance();
-
-    // The command line after the program's name.
-    CString m_lpCmdLine;
+    // The start sequence (the command line is m_lpCmdLine); FALSE on every path.
+    BOOL InitInstance() override;
+    // The exit code (the base is not asked).
+    int ExitInstance() override;
 
 private:
     // Detection, the update worker and the poll for the one target; the outcome.

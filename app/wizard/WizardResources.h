@@ -11,6 +11,7 @@ constexpr unsigned kIddLogin = 235;
 constexpr unsigned kIddWait = 155;
 constexpr unsigned kIddUpdate = 225;
 constexpr unsigned kIddResult = 145;
+constexpr unsigned kIddResultPage = kIddResult;
 
 // The sheet's caption and the program's icon (16 and 32 pixels).
 constexpr unsigned kIdsSheetCaption = 131;

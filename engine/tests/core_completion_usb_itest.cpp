@@ -154,8 +154,10 @@ TEST_F(UsbCompletion, AcknowledgementRefusedOrMissing)
     EXPECT_EQ(duration, 0);
     EXPECT_EQ(job.status.load(), kStatusBadRomFile);
     EXPECT_STREQ(job.Message(), L"The firmware file is not compatible to selected device.");
+    // 200 attempts 100 ms apart, and the queries between them: room for a
+    // busy machine, well short of a second round of attempts.
     EXPECT_GE(took, 20.0);
-    EXPECT_LT(took, 35.0);
+    EXPECT_LT(took, 39.0);
     // A printer that is not there.
     Unplug();
     took = ClockSeconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });

@@ -33,6 +33,50 @@ BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     return TRUE;
 }
 
+IMPLEMENT_DYNAMIC(CBitmapButton, CButton)
+
+BOOL CBitmapButton::LoadBitmaps(UINT normal, UINT selected, UINT focus, UINT disabled)
+{
+    CBitmap* bitmaps[] = {&m_bitmap, &m_bitmapSel, &m_bitmapFocus, &m_bitmapDisabled};
+    const UINT ids[] = {normal, selected, focus, disabled};
+    for (int i = 0; i < 4; ++i) {
+        bitmaps[i]->DeleteObject();
+        if (ids[i])
+            bitmaps[i]->LoadBitmap(ids[i]);
+    }
+    return m_bitmap.GetSafeHandle() != nullptr;
+}
+
+void CBitmapButton::SizeToContent()
+{
+    BITMAP info{};
+    if (!m_bitmap.GetSafeHandle() || !m_bitmap.GetBitmap(&info))
+        return;
+    SetWindowPos(nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CBitmapButton::DrawItem(LPDRAWITEMSTRUCT item)
+{
+    CBitmap* bitmap = &m_bitmap;
+    if ((item->itemState & ODS_SELECTED) && m_bitmapSel.GetSafeHandle())
+        bitmap = &m_bitmapSel;
+    else if ((item->itemState & ODS_FOCUS) && m_bitmapFocus.GetSafeHandle())
+        bitmap = &m_bitmapFocus;
+    else if ((item->itemState & ODS_DISABLED) && m_bitmapDisabled.GetSafeHandle())
+        bitmap = &m_bitmapDisabled;
+    if (!bitmap->GetSafeHandle())
+        return;
+    HDC memory = ::CreateCompatibleDC(item->hDC);
+    if (!memory)
+        return;
+    HGDIOBJ previous = ::SelectObject(memory, bitmap->GetSafeHandle());
+    BITMAP info{};
+    bitmap->GetBitmap(&info);
+    ::BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, previous);
+    ::DeleteDC(memory);
+}
+
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CWnd::Create(WC_EDITW, nullptr, style, rect, parent, id);

@@ -196,6 +196,15 @@ int AfxWinMain(HINSTANCE, LPWSTR commandLine, int show)
     return app->Run();
 }
 
+BOOL AfxInitRichEdit2()
+{
+    return FALSE;
+}
+
+void AfxEnableControlContainer()
+{
+}
+
 HICON CWinApp::LoadIcon(LPCWSTR name) const
 {
     return ::LoadIconW(AfxGetResourceHandle(), name);

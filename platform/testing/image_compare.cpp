@@ -50,9 +50,15 @@ HBITMAP Section(int width, int height, const std::vector<uint32_t>& pixels)
     DeleteObject(goldenBitmap);
     if (!read || !Pixels(bitmap, &width, &height, &actual))
         return ::testing::AssertionFailure() << "cannot read the pixels";
-    if (width != goldenWidth || height != goldenHeight)
-        return ::testing::AssertionFailure()
-               << "size " << width << "x" << height << ", " << pngPath << " is " << goldenWidth << "x" << goldenHeight;
+    if (width != goldenWidth || height != goldenHeight) {
+        // The picture is kept, so it can be looked at (and become the golden).
+        std::string folder = tessel::platform::WideToUtf8(tessel::platform::ProgramFolder()) + "image-failures/";
+        std::filesystem::create_directories(folder);
+        std::string actualPath = folder + name + "-actual.png";
+        tessel::platform::WritePng(bitmap, tessel::platform::Utf8ToWide(actualPath));
+        return ::testing::AssertionFailure() << "size " << width << "x" << height << ", " << pngPath << " is "
+                                             << goldenWidth << "x" << goldenHeight << "; see " << actualPath;
+    }
     std::vector<uint32_t> difference(actual.size());
     int mismatches = 0;
     for (int y = 0; y < height; ++y) {

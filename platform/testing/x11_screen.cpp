@@ -31,10 +31,19 @@ void SendButton(Display* display, ::Window window, int type, int x, int y)
     XFlush(display);
 }
 
+// An X error (a window gone or unmapped while it is read, say) fails the
+// request that met it; Xlib's own handler would end the whole test process
+// and leave the X server and the program under test behind.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 }  // namespace
 
 PrivateXServer::PrivateXServer()
 {
+    XSetErrorHandler(IgnoreXError);
     if (!xvfb_.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}))
         return;
     std::string number;
@@ -77,6 +86,11 @@ PrivateXServer::Window PrivateXServer::FindWindow(const std::string& title) cons
     if (children)
         XFree(children);
     return found;
+}
+
+PrivateXServer::Window PrivateXServer::Root() const
+{
+    return connection_ ? DefaultRootWindow(connection_) : 0;
 }
 
 bool PrivateXServer::Place(Window window, RECT* place) const
@@ -188,7 +202,9 @@ void PrivateXServer::RequestClose(Window window) const
                                                  << ", the headless picture " << size.bmWidth << "x" << size.bmHeight;
         OffsetRect(&area, -frame.left, -frame.top);
     }
-    HBITMAP onX = x.Capture(window, area);
+    if (page.withWindowsOver)
+        OffsetRect(&area, place.left, place.top);
+    HBITMAP onX = x.Capture(page.withWindowsOver ? x.Root() : window, area);
     if (!onX)
         return ::testing::AssertionFailure() << "the X window cannot be read";
     ::testing::AssertionResult same =

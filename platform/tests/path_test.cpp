@@ -235,6 +235,29 @@ TEST(SpecialFolders, DataFolderFollowsXdgDataHome)
     EXPECT_EQ(path, folder.Path(L".local/share"));
 }
 
+// The system folder lies below the data folder, is made on request and
+// holds no fonts; a short buffer gets the size it needs.
+TEST(SpecialFolders, SystemFolderBelowTheDataFolder)
+{
+    TempFolder folder;
+    ScopedEnvironment env;
+    env.Set("XDG_DATA_HOME", folder.Native() + "/data");
+    const std::wstring expected = folder.Path(L"data/tessel/windows");
+    wchar_t path[MAX_PATH] = L"junk";
+    EXPECT_EQ(GetWindowsDirectoryW(path, 3), expected.size() + 1);
+    EXPECT_EQ(GetWindowsDirectoryW(path, MAX_PATH), expected.size());
+    EXPECT_EQ(path, expected);
+    EXPECT_EQ(GetFileAttributesW(expected.c_str()), FILE_ATTRIBUTE_DIRECTORY);
+    WIN32_FIND_DATAW found{};
+    EXPECT_EQ(FindFirstFileW((expected + L"\\Fonts\\Segoe UI.ttf").c_str(), &found), INVALID_HANDLE_VALUE);
+
+    // A file where the data folder should be: nothing.
+    TempFolder other;
+    other.Write("data", "not a folder");
+    env.Set("XDG_DATA_HOME", other.Native() + "/data");
+    EXPECT_EQ(GetWindowsDirectoryW(path, MAX_PATH), 0u);
+}
+
 TEST(SpecialFolders, TempPathAndTempFileNames)
 {
     TempFolder folder;

@@ -187,6 +187,9 @@ CBrisk2_SearcherDlg::CBrisk2_SearcherDlg(HGLOBAL* outXml, int flag)
 
 CBrisk2_SearcherDlg::~CBrisk2_SearcherDlg()
 {
+    // No status refresh outlives the object (its window joins it as it goes).
+    m_bStopStatusThreads = true;
+    JoinStatusThread();
     // The documents of the last filter call are the object's to free.
     if (m_hDeviceXml)
         GlobalFree(m_hDeviceXml);

@@ -44,6 +44,19 @@ constexpr UINT WM_SEARCH_MESSAGE = WM_USER + 8978;
 // lParam its argument): the list, the controls and the timers are the
 // dialog thread's alone.
 constexpr UINT WM_SEARCH_CALL = WM_USER + 8979;
+// The status refresh's request to the dialog's thread (wParam the request,
+// lParam its argument), as the search workers make theirs.
+constexpr UINT WM_STATUS_CALL = WM_USER + 8980;
+enum StatusRefreshRequest : WPARAM {
+    kStatusRefreshBegin = 1,  // lParam: the list to fill with the held devices
+    kStatusRefreshRow,        // lParam: a StatusRefreshResult
+    kStatusRefreshFinish,     // lParam: 1 when the refresh was stopped
+};
+// One device's result: the held record it was made from, and the new one.
+struct StatusRefreshResult {
+    const PrinterInfo* before;
+    const PrinterInfo* after;
+};
 
 class CBrisk2_SearcherDlg : public CDialog {
     DECLARE_DYNAMIC(CBrisk2_SearcherDlg)
@@ -169,6 +182,8 @@ public:
     PrinterInfo AddPrintersToPrinterList(CString source, bool fromFile, bool firstOnly, bool clearStoredFirst,
                                          bool* usbAdded);
     void GeneratePrinterInfo(bool selectedOnly, bool store);
+    // The dialog's start of the stored selection (m_strSelectedAddress).
+    void RestoreStoredSelection();
     void GetPrinterListText();
     void GetSelectedDeviceText();
     void RemoveStoredList();
@@ -189,6 +204,7 @@ public:
     bool CheckNetworkDevice(PrinterInfo& record);
     int CheckDeviceIdentity(const PrinterInfo& record);
     void RefreshScannerEntries();
+    void RefreshScannerEntries(PrinterInfoList& held);
     void AppendRefreshedRecords();
 
     // Headless queries.
@@ -204,6 +220,20 @@ public:
     // start-of-dialog fill by mode (1: go on, 0: close at once).
     void LoadListedDevices();
     int InitDeviceList();
+    // Each option device as a record and a row on top (keepList 0: the list
+    // starts empty and the rows show the column1 to column5 elements).
+    void LoadDeviceListFromOption(int checkLogin, int keepList);
+    // Modes 3 and 4: the web login of the top row's device as the dialog
+    // starts (0: close at once, m_nResultCode telling why).
+    int LoginTopDevice();
+    // The Login button's state from the record at row (-1: the first
+    // selected row), only while no search runs.
+    void UpdateSelButtonState(int row);
+    // The layouts of modes 2, 3 and 4 (none for other modes).
+    void LayoutOptionModes();
+    // The window's place on the desktop in modes 2, 3 and 4 (false in the
+    // other modes).
+    bool OptionModeWindow(CRect* place) const;
     // The computer's own first IPv4 address; empty when it has none.
     CString GetLocalIPAddress();
 
@@ -281,6 +311,36 @@ public:
     void JoinSearchThread();
     INT_PTR DoModal() override;
 
+    // Update mode (UpdateMode.cpp): the stored selection list with the live
+    // status of its devices, adding through a nested search dialog,
+    // deleting, and confirming one device.
+    void InitUpdateMode();
+    void LayoutUpdateMode();
+    // The option document's devices after the stored ones (mode 5 only).
+    void AppendOptionDevicesToUpdateList();
+    // Starts a refresh of every held device unless one still runs; false
+    // when none was started.
+    bool StartStatusRefresh();
+    // Stops a running refresh and waits for its thread, serving what it
+    // sends meanwhile.
+    void WaitForStatusThreads();
+    void EnableListEditButtons(bool enable);
+    void SetStatusCodeOfAllPrinters(int code);
+    void SyncListRow(const PrinterInfo& record);
+    void SyncListWithPrinterList();
+    // The row of the stored list's selected device, -1 for none.
+    int GetStoredSelectionIndex();
+    void DeleteSelectedPrinters();
+    void WaitForNotice();
+    static DWORD WINAPI NoticeThread(LPVOID dialog);
+    // The option document of the nested search dialog in a new block.
+    void MakeSearchOptionXML(const PrinterInfoList& list, HGLOBAL* out);
+    void AppendDeviceElements(IXMLDOMDocumentPtr document, IXMLDOMElementPtr list, const PrinterInfoList& records);
+    void PaintUpdateBanner(CDC* dc);
+    void PaintUpdateBannerParts(CDC* dc);
+    // Mode 5's part of CheckbtnEnableState.
+    void CheckUpdateButtons();
+
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
@@ -307,9 +367,21 @@ protected:
     afx_msg void OnBnClickedButtonAutomaticSearch();
     afx_msg void OnBnClickedSearchIpAddress();
     afx_msg void OnBnClickedSearchIpRange();
+    // The SNMP community dialog (SnmpCommunity.cpp), then "settings.onok".
+    afx_msg void OnBnClickedOption();
     afx_msg LRESULT OnSearchMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSearchCall(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();
+    // Modes 3 and 4 (ProfileMode.cpp): Login, Advance, the second Cancel
+    // and a click in the list.
+    afx_msg void OnBnClickedLogin();
+    afx_msg void OnBnClickedAdvance();
+    afx_msg void OnBnClickedCancel2();
+    afx_msg void OnNMClickList(NMHDR* header, LRESULT* result);
+    afx_msg void OnBnClickedButtonListPrinterAdd();
+    afx_msg void OnBnClickedSelOk();
+    afx_msg void OnBnClickedSelRefresh();
+    afx_msg LRESULT OnStatusCall(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -355,6 +427,10 @@ private:
     // A filtered device of a worker into the list: the login state on the
     // worker, the rows on the dialog's thread.
     void IntakeFromWorker(PrinterInfo& record, int select);
+    // A request of the status refresh, handled on the dialog's thread (0
+    // when the window is gone).
+    LRESULT CallStatus(WPARAM request, LPARAM argument);
+    void JoinStatusThread();
 
 public:
     // The object's state: the dialog's worker threads (and tests) read it.
@@ -443,7 +519,18 @@ public:
     // No search runs: the close command and the range fields' keys work.
     int m_bIdle = 1;
     bool m_bOkConfirmed = false;
-    bool m_bNoticePending = false;
+    std::atomic<bool> m_bNoticePending{false};
+    // Set by WaitForNotice until the dialog closes: the caller is told of
+    // the chosen device.
+    bool m_bWaitingForCaller = false;
+    // The status refresh's thread (joined before the next starts and before
+    // the window goes), the window it sends to, the busy timer's id.
+    HANDLE m_hStatusThread = nullptr;
+    HWND m_hStatusWindow = nullptr;
+    UINT_PTR m_nBusyTimerId = 0;
+    // Module-wide: the first refresh of the process makes the stored
+    // selected device the current row.
+    static bool s_bFirstStatusRefresh;
     CString m_strStatusText;
     CString m_strRangeStart;
     CString m_strRangeEnd;

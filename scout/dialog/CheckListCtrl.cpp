@@ -1,4 +1,5 @@
 #include "scout/dialog/CheckListCtrl.h"
+#include "scout/dialog/NoticePopup.h"
 
 #include <algorithm>
 
@@ -17,6 +18,9 @@ constexpr int kCheckBoxX = 6;
 constexpr int kCheckBoxY = 7;
 constexpr int kStandardBoxLeft = 7;
 constexpr int kStandardBoxRight = 21;
+// The notice shows after the mouse has rested this long on a row.
+constexpr UINT_PTR kNoticeTimer = 1002;
+constexpr UINT kNoticeDelayMs = 150;
 
 bool KeyDown(int key)
 {
@@ -41,6 +45,7 @@ ON_WM_RBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONDBLCLK()
 ON_WM_KEYDOWN()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CCheckListCtrl::CCheckListCtrl()
@@ -64,10 +69,16 @@ CCheckListCtrl::~CCheckListCtrl()
     }
     if (m_hBoldFont)
         ::DeleteObject(m_hBoldFont);
+    if (m_pToolTip) {
+        if (m_pToolTip->m_hWnd)
+            m_pToolTip->DestroyWindow();
+        delete m_pToolTip;
+    }
 }
 
 void CCheckListCtrl::PreSubclassWindow()
 {
+    CreateNotice();
     HWND header = reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER));
     if (header) {
         ::SetParent(header, m_hWnd);
@@ -641,7 +652,38 @@ LRESULT CCheckListCtrl::OnMouseLeaveMsg(WPARAM, LPARAM)
 
 void CCheckListCtrl::OnMouseMove(UINT, CPoint point)
 {
+    // The row of the previous mouse move, one for the module.
+    static int s_nNoticeLastRow = -1;
+    if (!m_pToolTip)
+        CreateNotice();
     m_ptMouse = point;
+    LVHITTESTINFO hit{};
+    hit.pt = point;
+    SubItemHitTest(&hit);
+    const int row = hit.iItem;
+    if (m_nDialogMode == 2 && !m_bSearching && m_pToolTip) {
+        const PrinterInfo* record =
+            row >= 0 && static_cast<size_t>(row) < m_rows.size() ? &m_rows[static_cast<size_t>(row)] : nullptr;
+        if (record)
+            m_pToolTip->SetText(record->statusmessage);
+        if (record && (record->statuscode == 1 || record->statuscode == 2)) {
+            const bool shown = m_pToolTip->m_hWnd && m_pToolTip->IsWindowVisible();
+            if (row != s_nNoticeLastRow || (!shown && !m_bButtonDown)) {
+                m_bButtonDown = 0;
+                HideNotice();
+                CRect anchor;
+                GetWindowRect(&anchor);
+                m_pToolTip->SetAnchorRect(anchor.left, anchor.top, anchor.right, anchor.bottom);
+                m_pToolTip->SetKind(row % 2 == 0 ? 3 : 4);
+                m_pToolTip->SetState(record->statuscode);
+                m_nTipRow = row;
+                SetTimer(kNoticeTimer, kNoticeDelayMs, nullptr);
+            }
+        } else if (record) {
+            HideNotice();
+        }
+    }
+    s_nNoticeLastRow = row;
     if (!m_bTracking) {
         TRACKMOUSEEVENT track{};
         track.cbSize = sizeof(track);
@@ -657,6 +699,45 @@ BOOL CCheckListCtrl::OnMouseWheel(UINT, short, CPoint)
 {
     HideNotice();
     return static_cast<BOOL>(Default());
+}
+
+void CCheckListCtrl::CreateNotice()
+{
+    if (m_pToolTip)
+        return;
+    m_pToolTip = new CBrisk2_ToolTipDlg(3, nullptr);
+    if (m_pToolTip->Create(IDD_NOTICE_POPUP, this))
+        m_pToolTip->ShowWindow(SW_HIDE);
+}
+
+void CCheckListCtrl::HideNotice()
+{
+    if (m_pToolTip && m_pToolTip->m_hWnd && m_pToolTip->IsWindowEnabled())
+        m_pToolTip->ShowWindow(SW_HIDE);
+}
+
+void CCheckListCtrl::OnTimer(UINT_PTR id)
+{
+    if (id == kNoticeTimer && m_pToolTip && m_pToolTip->m_hWnd) {
+        LVHITTESTINFO hit{};
+        hit.pt = m_ptMouse;
+        SubItemHitTest(&hit);
+        const int row = hit.iItem;
+        m_pToolTip->ApplyText();
+        m_pToolTip->LoadBitmaps(IsItemSelected(row) ? 1 : 0);
+        m_pToolTip->SetTopIndex(GetScrollPos(SB_VERT));
+        m_pToolTip->Relayout(row);
+        if (m_nTipRow == row && m_bHover == 1) {
+            // Shown without taking the activation (the dialog stays active),
+            // above the dialog it belongs to.
+            ::SetWindowPos(m_pToolTip->m_hWnd, HWND_TOP, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            if (CWnd* parent = GetParent())
+                parent->SetActiveWindow();
+        }
+        KillTimer(kNoticeTimer);
+    }
+    Default();
 }
 
 void CCheckListCtrl::OnHScroll(UINT, UINT, CScrollBar*)

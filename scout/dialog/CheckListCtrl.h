@@ -11,6 +11,8 @@
 #include "scout/service/PrinterInfo.h"
 #include "win/classlib/classlib.h"
 
+class CBrisk2_ToolTipDlg;
+
 class CCheckListCtrl : public CListCtrl {
 public:
     CCheckListCtrl();
@@ -55,9 +57,11 @@ public:
     bool GetStatusRequested() const { return m_bStatusRequested; }
     void SetStatusRequested(bool requested) { m_bStatusRequested = requested; }
 
-    // The notice pop-up of the rows with an error or warning comes with its
-    // window; until then there is none to hide.
-    void HideNotice() {}
+    // The notice pop-up of the rows with an error or warning (mode 2): made
+    // once (hidden), hidden when it is enabled.
+    void CreateNotice();
+    void HideNotice();
+    CBrisk2_ToolTipDlg* m_pToolTip = nullptr;
 
     CCheckHeadCtrl m_header;
     int m_bHover = 0;
@@ -117,6 +121,7 @@ protected:
     afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
     afx_msg void OnRButtonDblClk(UINT flags, CPoint point);
     afx_msg void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    afx_msg void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -201,9 +201,15 @@ void CBrisk2_SearcherDlg::InitDialogTexts()
 
 void CBrisk2_SearcherDlg::LayoutByMode()
 {
-    // The layouts of the other modes come with those modes.
-    if (m_nDialogMode != 1)
+    if (m_nDialogMode == 5) {
+        LayoutUpdateMode();
         return;
+    }
+    // Modes 2 to 4 (ProfileMode.cpp).
+    if (m_nDialogMode != 1) {
+        LayoutOptionModes();
+        return;
+    }
     CRect desktop;
     ::GetClientRect(::GetDesktopWindow(), &desktop);
     MoveWindow(desktop.Width() / 2 - 359, desktop.Height() / 2 - 269, 719, 538);
@@ -339,8 +345,12 @@ void CBrisk2_SearcherDlg::CheckbtnEnableState()
 {
     if (!m_hWnd)
         return;
-    // Update mode's buttons follow its chosen device; they come with it.
-    if (m_bSearchRunning || m_nSearchState == 5 || m_nDialogMode == 5)
+    // Update mode's buttons follow its chosen device.
+    if (m_nDialogMode == 5) {
+        CheckUpdateButtons();
+        return;
+    }
+    if (m_bSearchRunning || m_nSearchState == 5)
         return;
     bool anyChecked = false;
     for (int row = 0; row < m_listCtrl.GetItemCount() && !anyChecked; ++row)
@@ -426,7 +436,8 @@ HBRUSH CBrisk2_SearcherDlg::OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor)
     if (id == 9016) {
         fill = RGB(245, 245, 245);
         dc->SetBkMode(TRANSPARENT);
-    } else if (ctlColor == CTLCOLOR_BTN && (id == 1109 || id == 1110)) {
+    } else if ((ctlColor == CTLCOLOR_BTN || ctlColor == CTLCOLOR_STATIC) && (id == 1109 || id == 1110)) {
+        // Radio buttons ask for their colours as statics do: white either way.
         fill = RGB(255, 255, 255);
         dc->SetBkMode(TRANSPARENT);
         dc->SetBkColor(fill);

@@ -103,8 +103,9 @@ void CBrisk2_SearcherDlg::OnPaint()
 {
     CPaintDC dc(this);
     PaintSearchArea(&dc);
-    // The update banner of mode 5 comes with update mode.
-    if (m_nDialogMode != 5)
+    if (m_nDialogMode == 5)
+        PaintUpdateBanner(&dc);
+    else
         PaintCounters(&dc);
 }
 

@@ -29,6 +29,18 @@ enum ScoutBitmap : unsigned {
     IDB_STATUS_OFFLINE = 9104,  // 21 x 21 on white
 };
 
+// The notice pop-up of the device list: the balloon behind it on an odd
+// row, under the selection and on an even row (333 x 81), the close
+// button's four 10 x 10 frames, and its warning and error icons.
+enum ScoutNoticeBitmap : unsigned {
+    IDB_NOTICE_ODD = 5015,
+    IDB_NOTICE_SELECTED = 5016,
+    IDB_NOTICE_EVEN = 5017,
+    IDB_NOTICE_CLOSE = 5019,
+    IDB_NOTICE_WARNING = 5020,  // 40 x 40
+    IDB_NOTICE_ERROR = 5021,    // 48 x 48
+};
+
 // The search dialog's search-mode panels.
 enum ScoutPanelBitmap : unsigned {
     IDB_PANEL_SELECTED_RIGHT = 9069,  // the panels' pieces, 102 high

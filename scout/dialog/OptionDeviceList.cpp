@@ -1,7 +1,10 @@
 // The devices the option document lists, as the dialog starts: mode 1's
-// listed devices (which its search does not offer again); and the
-// computer's own address, which the address hints are made of.
+// listed devices (which its search does not offer again), the list of
+// modes 2 to 4 with mode 2's status and the login of modes 3 and 4; and
+// the computer's own address, which the address hints are made of.
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/dialog/LoginDlg.h"
+#include "scout/service/DeviceListXml.h"
 #include "scout/service/XmlDocument.h"
 #include "win/winsock.h"
 
@@ -10,12 +13,90 @@ int CBrisk2_SearcherDlg::InitDeviceList()
     if (m_listCtrl.m_hWnd)
         m_listCtrl.DeleteAllItems();
     m_pListItems->clear();
-    // The option lists of modes 2 to 5 come with those modes: their lists
-    // start empty until then.
-    if (m_nDialogMode == 1)
+    int result = 1;
+    switch (m_nDialogMode) {
+    case 1:
         LoadListedDevices();
+        break;
+    case 2:
+        LoadDeviceListFromOption(1, 0);
+        break;
+    case 3:
+    case 4:
+        LoadDeviceListFromOption(0, 0);
+        result = LoginTopDevice();
+        break;
+    case 5:
+        InitUpdateMode();
+        break;
+    default:
+        break;
+    }
     AdjustListLayout();
+    return result;
+}
+
+int CBrisk2_SearcherDlg::LoginTopDevice()
+{
+    // Without an option device there is nothing to log in to: the dialog
+    // opens with its empty list.
+    if (m_pListItems->empty())
+        return 1;
+    PrinterInfo& top = m_pListItems->front();
+    const int useSolutionPath = GetPrinterDeviceID(top).Find(L"CM3E00") >= 0 ? 1 : 0;
+    if (IsLoginRequired(top.ipaddress, useSolutionPath) == 1) {
+        CBrisk2_LoginDlg login(&m_strLoginId, &m_strLoginPassword, &m_nLoginIsSavedId, m_wLangId);
+        if (login.DoModal() != IDOK)
+            return 0;
+        if (CheckLoginState(&top) != 1) {
+            m_nResultCode = 1323;
+            return 0;
+        }
+    }
+    top.loggedin = 1;
+    if (m_listCtrl.m_hWnd && m_listCtrl.GetItemCount() > 0)
+        m_listCtrl.SetItemCheck(0, true);
     return 1;
+}
+
+void CBrisk2_SearcherDlg::LoadDeviceListFromOption(int checkLogin, int keepList)
+{
+    if (keepList == 0)
+        m_printerList.clear();
+    if (!m_pszOptionXml)
+        return;
+    for (const IXMLDOMNodePtr& node : SelectNodeList(LoadXmlText(m_pszOptionXml), L"/option/devicelist/device")) {
+        // The mapping of the device's elements; its list texts are the
+        // mode-5 ones unless the list is a new one.
+        PrinterInfo record = ReadDeviceEntry(node);
+        if (keepList == 0) {
+            CString* columns[5] = {&record.column1, &record.column2, &record.column3, &record.column4, &record.column5};
+            for (int i = 0; i < 5; ++i) {
+                CString name;
+                name.Format(L"column%d", i + 1);
+                *columns[i] = GetNodeText(node, name);
+            }
+        }
+        if (record.iotype.IsEmpty() && !record.ipaddress.IsEmpty())
+            record.iotype = record.ipaddress.Find(L"USB") >= 0 ? L"Local" : L"Network";
+        if (m_nDialogMode == 2) {
+            CString message;
+            const int answer = GetPrinterStatus(record, &message);
+            if (answer != 0 && !message.IsEmpty()) {
+                record.statuscode = answer;
+                record.statusmessage = message;
+            }
+        }
+        int index = -1;
+        if (m_nDialogMode == 5) {
+            record.statuscode = 4;
+            index = IsPrinterAlreadyInList(record);
+        }
+        const bool newRow = index == -1;
+        InputPrinterInfo(&record, &index, checkLogin, 0, 1);
+        if (newRow)
+            m_printerList.push_back(record);
+    }
 }
 
 void CBrisk2_SearcherDlg::LoadListedDevices()

@@ -79,10 +79,15 @@ void CBrisk2_SearcherDlg::InputPrinterInfo2ListItem(PrinterInfo* record, int* in
     if (position == 0 && m_listCtrl.GetCurSel() != -1)
         m_listCtrl.SetCurSel(m_listCtrl.GetCurSel() + 1);
     if (m_nDialogMode == 5) {
+        // Each row's texts; the chosen device's stay the current ones.
+        const CString address = m_listCtrl.m_strSelectedAddress;
+        const CString name = m_listCtrl.m_strSelectedName;
         for (int i = 0; i < m_listCtrl.GetItemCount(); ++i) {
             m_listCtrl.SetSelectedAddress(m_listCtrl.GetItemText(i, 3), i);
             m_listCtrl.SetSelectedName(m_listCtrl.GetItemText(i, 2), i);
         }
+        m_listCtrl.m_strSelectedAddress = address;
+        m_listCtrl.m_strSelectedName = name;
     }
     if (select == 1) {
         m_listCtrl.SelectItem(row, true);

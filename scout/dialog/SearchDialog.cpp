@@ -20,9 +20,6 @@ constexpr int kUpdateHeight = 473;
 constexpr int kUpdateHalfWidth = 354;
 constexpr int kUpdateHalfHeight = 223;
 constexpr int kAddressLimit = 256;
-// Closing waits this long at most for the status threads, in steps.
-constexpr int kStatusWaitSteps = 100;
-constexpr DWORD kStatusWaitStepMs = 100;
 
 }  // namespace
 
@@ -47,9 +44,18 @@ ON_BN_CLICKED(1008, &CBrisk2_SearcherDlg::OnBnClickedSave)
 ON_BN_CLICKED(1014, &CBrisk2_SearcherDlg::OnBnClickedButtonAutomaticSearch)
 ON_BN_CLICKED(1011, &CBrisk2_SearcherDlg::OnBnClickedSearchIpAddress)
 ON_BN_CLICKED(1013, &CBrisk2_SearcherDlg::OnBnClickedSearchIpRange)
+ON_BN_CLICKED(9006, &CBrisk2_SearcherDlg::OnBnClickedOption)
 ON_MESSAGE(WM_SEARCH_MESSAGE, &CBrisk2_SearcherDlg::OnSearchMessage)
 ON_MESSAGE(WM_SEARCH_CALL, &CBrisk2_SearcherDlg::OnSearchCall)
 ON_WM_DESTROY()
+ON_BN_CLICKED(9001, &CBrisk2_SearcherDlg::OnBnClickedLogin)
+ON_BN_CLICKED(1006, &CBrisk2_SearcherDlg::OnBnClickedAdvance)
+ON_BN_CLICKED(1027, &CBrisk2_SearcherDlg::OnBnClickedCancel2)
+ON_NOTIFY(NM_CLICK, 1111, &CBrisk2_SearcherDlg::OnNMClickList)
+ON_BN_CLICKED(1015, &CBrisk2_SearcherDlg::OnBnClickedButtonListPrinterAdd)
+ON_BN_CLICKED(1010, &CBrisk2_SearcherDlg::OnBnClickedSelOk)
+ON_BN_CLICKED(9015, &CBrisk2_SearcherDlg::OnBnClickedSelRefresh)
+ON_MESSAGE(WM_STATUS_CALL, &CBrisk2_SearcherDlg::OnStatusCall)
 END_MESSAGE_MAP()
 
 void CBrisk2_SearcherDlg::DoDataExchange(CDataExchange* dx)
@@ -126,9 +132,12 @@ BOOL CBrisk2_SearcherDlg::OnInitDialog()
         CRect after;
         GetClientRect(&after);
         const int growth = before.Height() - after.Height();
+        CRect place;
         if (m_nDialogMode == 5)
             MoveWindow(desktop.Width() / 2 - kUpdateHalfWidth, desktop.Height() / 2 - kUpdateHalfHeight, kUpdateWidth,
                        kUpdateHeight + growth);
+        else if (OptionModeWindow(&place))
+            MoveWindow(place.left, place.top, place.Width(), place.Height() + growth);
         else
             MoveWindow(desktop.Width() / 2 - kStartHalfWidth, desktop.Height() / 2 - kStartHalfHeight, kStartWidth,
                        kStartHeight + growth);
@@ -281,9 +290,13 @@ void CBrisk2_SearcherDlg::OnBnClickedSave()
 void CBrisk2_SearcherDlg::OnBnClickedSelDelete()
 {
     UpdateData(TRUE);
-    // The deletion from the selection list of update mode comes with that mode.
-    if (m_nDialogMode == 5)
+    if (m_nDialogMode == 5) {
+        DeleteSelectedPrinters();
+        m_listCtrl.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        if (m_listCtrl.GetItemCount() < 10)
+            AdjustListLayout();
         return;
+    }
     if (ConfirmDelete() == 1)
         OnOK();
 }
@@ -305,9 +318,11 @@ void CBrisk2_SearcherDlg::OnOK()
 
 void CBrisk2_SearcherDlg::OnCancel()
 {
+    // Not while the caller is told of the chosen device.
+    if (m_bNoticePending)
+        return;
     CWaitCursor wait;
-    for (int step = 0; step < kStatusWaitSteps && m_bStatusThreadRunning; ++step)
-        Sleep(kStatusWaitStepMs);
+    WaitForStatusThreads();
     if (m_nDialogMode == 5)
         GeneratePrinterInfo(false, false);
     else

@@ -10,7 +10,9 @@
 // meanwhile; the Search Now worker waits for its additional-info threads
 // before it frees the records they fill.
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
@@ -92,6 +94,22 @@ DWORD WINAPI ThreadGetAdditionalInfo(LPVOID argument)
     SetSearchRecordReady(record, true);
     SetEvent(job->reported);
     return 0;
+}
+
+// A printer answers the IPv4 broadcast and the IPv6 multicast alike, so a
+// Search Now finds it once per family. It is listed once, under its IPv4
+// address (the address the other searches and the host take): true for a
+// record of another family whose MAC address an IPv4 record of the same
+// search has.
+bool SearchNowIPv4Twin(const PrinterInfo& record, const std::vector<const PrinterInfo*>& ipv4)
+{
+    if (record.macaddress.IsEmpty() || IsValidIPv4Address(record.ipaddress))
+        return false;
+    for (const PrinterInfo* other : ipv4) {
+        if (other->macaddress == record.macaddress)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -365,6 +383,7 @@ void CBrisk2_SearcherDlg::EndSearch()
           static_cast<CWnd*>(&m_btnOption), static_cast<CWnd*>(&m_btnAdvance)})
         control->EnableWindow(TRUE);
     m_listCtrl.SetSearching(0);
+    UpdateSelButtonState(-1);
 }
 
 LRESULT CBrisk2_SearcherDlg::OnSearchCall(WPARAM wParam, LPARAM lParam)
@@ -439,11 +458,15 @@ void CBrisk2_SearcherDlg::JoinSearchThread()
     if (!m_hSearchThread)
         return;
     // Short steps of the process clock: the worker's requests are served
-    // between them, and each step lets its time-outs come due.
+    // between them, and each step lets its time-outs come due. Each step
+    // also lets a moment of real time pass: under a clock that moves only
+    // with the steps, the worker's waits that end in real time (answers of
+    // the network) still come before the bound.
     for (DWORD waited = 0; waited < kSearchJoinWait; waited += kSearchJoinStep) {
         if (MsgWaitForMultipleObjects(1, &m_hSearchThread, FALSE, 0, QS_SENDMESSAGE) == WAIT_OBJECT_0)
             break;
         Sleep(kSearchJoinStep);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Past the bound the worker runs on detached; it holds nothing of the
     // window's.
@@ -461,6 +484,10 @@ void CBrisk2_SearcherDlg::OnDestroy()
     KillTimer(kSearchBusyTimer);
     JoinSearchThread();
     m_hSearchWindow = nullptr;
+    // Nor a status refresh.
+    m_bStopStatusThreads = true;
+    JoinStatusThread();
+    m_hStatusWindow = nullptr;
     CDialog::OnDestroy();
 }
 
@@ -494,6 +521,13 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
     dialog->CallDialog(kSearchLayout, 0);
 
     if (dialog->m_bSearchRunning) {
+        // The IPv4 records whose MAC address the discovery gave, and then
+        // those listed: their other family's records are not listed.
+        std::vector<const PrinterInfo*> ipv4;
+        for (const PrinterInfo* record : records) {
+            if (!record->deviceid.IsEmpty() && !record->macaddress.IsEmpty() && IsValidIPv4Address(record->ipaddress))
+                ipv4.push_back(record);
+        }
         // Which records wait for a thread of their own.
         std::vector<bool> pending(records.size(), false);
         int outstanding = 0;
@@ -505,7 +539,7 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
                 usb.push_back(record);
                 continue;
             }
-            if (SearchRecordReady(record) || !reported)
+            if (SearchRecordReady(record) || !reported || SearchNowIPv4Twin(record, ipv4))
                 continue;
             auto job = std::make_unique<AdditionalInfoJob>();
             job->record = &record;
@@ -529,7 +563,11 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
                     --outstanding;
                 }
                 // A network device without a MAC address is never listed.
-                if (!record.macaddress.IsEmpty() && dialog->Filter(record)) {
+                if (record.macaddress.IsEmpty() || SearchNowIPv4Twin(record, ipv4))
+                    continue;
+                if (IsValidIPv4Address(record.ipaddress))
+                    ipv4.push_back(&record);
+                if (dialog->Filter(record)) {
                     dialog->SetContent(record);
                     dialog->IntakeFromWorker(record, 0);
                 }

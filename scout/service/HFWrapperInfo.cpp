@@ -146,6 +146,18 @@ CString GetUsbIdAfter(const CString& devicePath, const wchar_t* key)
     return L"0x" + devicePath.Mid(at + static_cast<int>(wcslen(key)), 4);
 }
 
+// The maker, then the model, naming the maker once: many printers give a
+// model name that begins with the maker's ("MFG:Halvern;MDL:Halvern LX-4200;"),
+// which is then the product name as it stands.
+CString ProductName(const CString& vendor, const CString& model)
+{
+    const int length = vendor.GetLength();
+    if (length > 0 && model.GetLength() >= length && model.Left(length).CompareNoCase(vendor) == 0 &&
+        (model.GetLength() == length || model[length] == L' '))
+        return model;
+    return vendor + L" " + model;
+}
+
 void SetColumns(PrinterInfo& record)
 {
     record.basiccolumn = 3;
@@ -184,7 +196,7 @@ PrinterInfo HFWrapper::GetPrinterInfo(SNetDeviceInfo device, bool fullInfo)
     record.iodetail = L"printer";
     record.listedprintername = L"[" + address + L"]" + model;
     record.vendor = Text(device.getVendorName());
-    record.productname = record.vendor + L" " + model;
+    record.productname = ProductName(record.vendor, model);
     SetColumns(record);
     if (!fullInfo)
         return record;
@@ -243,7 +255,7 @@ PrinterInfo HFWrapper::GetPrinterInfo(SUSBDeviceInfo device)
     record.printername = model;
     const int blank = vendor.Find(L' ');
     record.vendor = blank > 0 ? vendor.Left(blank) : vendor;
-    record.productname = record.vendor + L" " + model;
+    record.productname = ProductName(record.vendor, model);
     record.serialnumber = Text(device.getSerialNumber());
     SetColumns(record);
     return record;

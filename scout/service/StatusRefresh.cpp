@@ -81,11 +81,28 @@ UINT CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(LPVOID dialog)
     auto* self = static_cast<CBrisk2_SearcherDlg*>(dialog);
     // The filter's documents need COM on this thread.
     const bool comInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
-    self->UpdateInitPrinterInfoFromBuffer();
+    // With a window the held devices are the dialog thread's: this thread
+    // works on a copy and hands each result over; without one it works on
+    // them itself.
+    const bool windowed = !self->m_bHeadless;
+    PrinterInfoList copy;
+    if (windowed)
+        self->CallStatus(kStatusRefreshBegin, reinterpret_cast<LPARAM>(&copy));
+    else
+        self->UpdateInitPrinterInfoFromBuffer();
+    PrinterInfoList& work = windowed ? copy : self->m_printerList;
+    const PrinterInfoList before = windowed ? copy : PrinterInfoList();
+    auto handOver = [&](size_t i) {
+        if (!windowed || self->m_bStopStatusThreads)
+            return;
+        StatusRefreshResult result{&before[i], &work[i]};
+        self->CallStatus(kStatusRefreshRow, reinterpret_cast<LPARAM>(&result));
+    };
 
     bool scannerSeen = false;
     bool stopped = false;
-    for (PrinterInfo& record : self->m_printerList) {
+    for (size_t i = 0; i < work.size(); ++i) {
+        PrinterInfo& record = work[i];
         if (record.port.Find(L"Usbscan") >= 0) {
             scannerSeen = true;
             record.statuscode = 1;
@@ -110,13 +127,21 @@ UINT CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(LPVOID dialog)
             else if (!self->m_bStopStatusThreads && !self->RefreshPrinterInfo(record))
                 record.statuscode = 1;
         }
+        handOver(i);
         if (self->m_bStopStatusThreads) {
             stopped = true;
             break;
         }
     }
-    if (!stopped && !self->m_bStopStatusThreads && scannerSeen)
-        self->RefreshScannerEntries();
+    if (!stopped && !self->m_bStopStatusThreads && scannerSeen) {
+        self->RefreshScannerEntries(work);
+        for (size_t i = 0; i < work.size() && windowed; ++i) {
+            if (before[i].port.Find(L"Usbscan") >= 0)
+                handOver(i);
+        }
+    }
+    if (windowed)
+        self->CallStatus(kStatusRefreshFinish, stopped ? 1 : 0);
     self->m_bStatusThreadRunning = 0;
     if (comInitialized)
         CoUninitialize();
@@ -190,6 +215,11 @@ int CBrisk2_SearcherDlg::CheckDeviceIdentity(const PrinterInfo& record)
 
 void CBrisk2_SearcherDlg::RefreshScannerEntries()
 {
+    RefreshScannerEntries(m_printerList);
+}
+
+void CBrisk2_SearcherDlg::RefreshScannerEntries(PrinterInfoList& held)
+{
     std::vector<ScannerInfo> scanners;
     StillImageScanners::Enumerate(scanners);
     // First by address, then by name among the records not found yet.
@@ -199,13 +229,13 @@ void CBrisk2_SearcherDlg::RefreshScannerEntries()
             if (!Filter(found))
                 continue;
             EndFilter();
-            for (PrinterInfo& held : m_printerList) {
-                const bool match = pass == 0 ? held.ipaddress == found.ipaddress
-                                             : held.statuscode != 0 && held.devicename == found.devicename;
+            for (PrinterInfo& record : held) {
+                const bool match = pass == 0 ? record.ipaddress == found.ipaddress
+                                             : record.statuscode != 0 && record.devicename == found.devicename;
                 if (match) {
                     SetColumns(found);
-                    held = found;
-                    held.statuscode = 0;
+                    record = found;
+                    record.statuscode = 0;
                     break;
                 }
             }

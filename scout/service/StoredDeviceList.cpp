@@ -1,6 +1,7 @@
 // The stored device list of an application: "devices.xml" below the user's
 // application-data folder, in the vendor's NOLT folder, in a folder named
 // after the stored-list folder or the application.
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <string>
@@ -198,12 +199,29 @@ PrinterInfo CBrisk2_SearcherDlg::AddPrintersToPrinterList(CString source, bool f
 
     // Without the dialog's list every record goes to the held devices in
     // document order; the dialog lists network records first and puts the
-    // USB records at the top after them.
-    for (const Read& entry : read)
-        m_printerList.push_back(entry.record);
-    if (usbAdded) {
-        for (const Read& entry : read)
-            *usbAdded = *usbAdded || (!m_bHeadless && entry.usbMarker);
+    // USB records at the top after them. A device the list holds already
+    // replaces its row and is not held twice.
+    auto intake = [this](Read& entry, int atTop) {
+        int index = IsPrinterAlreadyInList(entry.record);
+        const bool known = index != -1;
+        InputPrinterInfo(&entry.record, &index, 1, entry.selected ? 1 : 0, atTop);
+        if (!known)
+            m_printerList.push_back(entry.record);
+    };
+    for (Read& entry : read) {
+        if (m_bHeadless)
+            m_printerList.push_back(entry.record);
+        else if (!entry.usbMarker)
+            intake(entry, 0);
+    }
+    if (!m_bHeadless) {
+        for (Read& entry : read) {
+            if (!entry.usbMarker)
+                continue;
+            intake(entry, 1);
+            if (usbAdded)
+                *usbAdded = true;
+        }
     }
 
     try {
@@ -212,7 +230,35 @@ PrinterInfo CBrisk2_SearcherDlg::AddPrintersToPrinterList(CString source, bool f
     } catch (const _com_error&) {
         m_strSelectedAddress.Empty();
     }
+    if (!m_bHeadless && !m_strSelectedAddress.IsEmpty())
+        RestoreStoredSelection();
     return PrinterInfo();
+}
+
+void CBrisk2_SearcherDlg::RestoreStoredSelection()
+{
+    // The stored selected device becomes the top row, selected.
+    for (const PrinterInfo& held : m_printerList) {
+        if (held.ipaddress.CompareNoCase(m_strSelectedAddress) != 0)
+            continue;
+        PrinterInfo record = held;
+        int index = IsPrinterAlreadyInList(record);
+        InputPrinterInfo(&record, &index, 0, 1, 1);
+        break;
+    }
+    if (m_nDialogMode != 5 || !m_listCtrl.m_hWnd)
+        return;
+    const int rows = std::min(m_listCtrl.GetItemCount(), static_cast<int>(m_printerList.size()));
+    for (int row = 0; row < rows; ++row) {
+        m_listCtrl.SetItemCheck(row, false);
+        m_listCtrl.SelectItem(row, false);
+    }
+    m_listCtrl.m_selectedRows.clear();
+    m_listCtrl.SetSelectedItem(0);
+    m_listCtrl.SetFocusItem(0);
+    m_listCtrl.SetCurSel(0);
+    m_listCtrl.m_nCheckedCount = 1;
+    CheckbtnEnableState();
 }
 
 void CBrisk2_SearcherDlg::GeneratePrinterInfo(bool selectedOnly, bool store)
@@ -223,9 +269,18 @@ void CBrisk2_SearcherDlg::GeneratePrinterInfo(bool selectedOnly, bool store)
             if (!record.ipaddress.IsEmpty() && !record.devicename.IsEmpty())
                 list.push_back(record);
         }
+    } else if (m_listCtrl.m_hWnd && m_listCtrl.GetSelectedIndex() != -1) {
+        // Without the dialog's list control there is no selection: the
+        // selected-only list is empty then.
+        const CString address = m_listCtrl.GetSelectedAddress(-1);
+        const CString name = m_listCtrl.GetSelectedName(-1);
+        for (const PrinterInfo& record : *m_pListItems) {
+            if (record.ipaddress == address && (record.devicename == name || record.ipaddress.Find(L"USB") >= 0)) {
+                list.push_back(record);
+                break;
+            }
+        }
     }
-    // A selection exists only in the dialog's list control: without it the
-    // selected-only list is empty.
     MakeDeviceListXML(list, store);
 }
 

@@ -2,11 +2,14 @@
 // test's own network: two printer-sim hosts and one snmpd host.
 #include <gtest/gtest.h>
 
+#include <ifaddrs.h>
 #include <net/if.h>
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPDiscovery.h"
 #include "scout/framework/Cmn/SNMPSDK2/SSNMPDiscoveryByIPRange.h"
@@ -166,6 +169,24 @@ TEST_F(FrameworkDiscoveryTest, UnknownProtocolAndClosedDiscovery)
     EXPECT_EQ(discovery.setProtocol(0), SSNMPRes::SUCCESS);  // still closed
 }
 
+namespace {
+
+// Asked of the namespace itself: /sys may still show the machine's network.
+bool LinkRuns(const char* link)
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return false;
+    bool runs = false;
+    for (const ifaddrs* item = list; item; item = item->ifa_next)
+        if (std::string(item->ifa_name) == link && (item->ifa_flags & IFF_RUNNING))
+            runs = true;
+    freeifaddrs(list);
+    return runs;
+}
+
+}  // namespace
+
 // Interfaces made for the test in its namespace, without any host: which of
 // them get a session of their own.
 TEST(FrameworkDiscoveryInterfaces, SessionsPerInterface)
@@ -188,6 +209,14 @@ TEST(FrameworkDiscoveryInterfaces, SessionsPerInterface)
         commands.push_back({"ip", "link", "set", link, "up"});
     for (const auto& command : commands)
         ASSERT_TRUE(RunCommand(command, -1, &why)) << why;
+    // A veth end reports its carrier a moment after both ends are up, and an
+    // IPv6 interface only counts once it runs.
+    for (const char* link : {"v4only", "v6global", "v6link"}) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!LinkRuns(link) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(LinkRuns(link)) << link;
+    }
 
     struct Case {
         int protocol;

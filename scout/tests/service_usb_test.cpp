@@ -124,6 +124,37 @@ TEST_F(UsbPrinters, ListsEveryPrinterInEnumerationOrder)
     EXPECT_EQ(lines[25 + 3], "ipaddress=USB002");
 }
 
+// The product name names the maker once, also for a model name that begins
+// with it (in any case); a model name that only starts with its letters
+// still gets the maker before it.
+TEST_F(UsbPrinters, TheProductNameNamesTheMakerOnce)
+{
+    const struct {
+        const char* model;
+        const char* productname;
+    } cases[] = {
+        {"Halvern LX-4200", "Halvern LX-4200"},
+        {"HALVERN LX-9", "HALVERN LX-9"},
+        {"HalvernLX", "Halvern HalvernLX"},
+        {"LX-4200", "Halvern LX-4200"},
+    };
+    BYTE port = 1;
+    for (const auto& c : cases) {
+        PrinterModel::Identity identity;
+        identity.model = c.model;
+        identity.deviceId = std::string("MFG:Halvern;MDL:") + c.model + ";CMD:PJL;";
+        Plug(port++, identity);
+    }
+    HGLOBAL out = nullptr;
+    ASSERT_EQ(Call(&Exports::GetConnectedUSBDevices, &out), 0);
+    std::vector<DeviceEntry> entries = ParseDeviceList(Take(out)).entries;
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].text["modelname"], cases[i].model);
+        EXPECT_EQ(entries[i].text["productname"], cases[i].productname) << cases[i].model;
+    }
+}
+
 TEST_F(UsbPrinters, AZorezodDeviceNamesItselfInItsDeviceId)
 {
     PrinterModel::Identity identity;

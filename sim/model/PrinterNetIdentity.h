@@ -51,6 +51,11 @@ struct PrinterNetIdentity {
     std::set<std::string> droppedObjects;
     // Fault: the agent takes requests but never answers.
     bool silent = false;
+    // A slow printer: each answer leaves this many milliseconds after its
+    // request came, or only the answers to requests that name an object
+    // under one of slowObjects (dotted OID text) when there are any.
+    unsigned replyDelayMs = 0;
+    std::set<std::string> slowObjects;
 };
 
 }  // namespace tessel::sim

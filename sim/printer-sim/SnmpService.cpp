@@ -1,5 +1,6 @@
 #include "sim/printer-sim/SnmpService.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -42,6 +43,8 @@ bool TakeSnmpFlag(const std::string& arg, SnmpOptions& options)
         options.identity.silent = true;
     else if (arg == "--no-private-serial")
         options.identity.privateSerialNumber = false;
+    else if (arg == "--snmp-trace")
+        options.trace = true;
     else
         return false;
     return true;
@@ -87,6 +90,17 @@ int TakeSnmpOption(const std::string& arg, const std::string& value, SnmpOptions
         if (bytes.compare(0, 4, "hex:") == 0 && !PrinterSnmpFace::ParseHex(bytes.substr(4), bytes))
             return -1;
         id.extraValues[value.substr(0, eq)] = bytes;
+    } else if (arg == "--snmp-delay") {
+        char* end = nullptr;
+        const unsigned long delay = std::strtoul(value.c_str(), &end, 10);
+        if (value.empty() || *end || delay > 60000)
+            return -1;
+        id.replyDelayMs = static_cast<unsigned>(delay);
+    } else if (arg == "--snmp-delay-object") {
+        SnmpOid oid;
+        if (!PrinterSnmpFace::ParseOid(value, oid))
+            return -1;
+        id.slowObjects.insert(value);
     } else if (arg == "--snmp-drop") {
         SnmpOid oid;
         if (!PrinterSnmpFace::ParseOid(value, oid))
@@ -134,6 +148,12 @@ bool SnmpService::Start(std::shared_ptr<PrinterModel> model, const SnmpOptions& 
     m_folder = folder;
     auto face = std::make_shared<PrinterSnmpFace>(std::move(model), options.identity);
     m_agent = std::make_unique<SnmpAgent>(face);
+    if (options.trace) {
+        m_agent->OnRequest([](const std::string& request) {
+            std::printf("snmp %s\n", request.c_str());
+            std::fflush(stdout);
+        });
+    }
     return m_agent->Start(m_folder, why);
 }
 

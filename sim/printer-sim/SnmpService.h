@@ -15,10 +15,13 @@ struct SnmpOptions {
     bool enabled = false;
     PrinterNetIdentity identity;
     uint8_t statusByte = 0x01;  // the printer's status byte (--status-byte)
+    // Each requested object printed on standard output as it comes
+    // (--snmp-trace): "snmp get OID" or "snmp getnext OID".
+    bool trace = false;
 };
 
 // A flag of the SNMP side without a value (--snmp, --snmp-silent,
-// --no-private-serial); false when arg is none of them.
+// --no-private-serial, --snmp-trace); false when arg is none of them.
 bool TakeSnmpFlag(const std::string& arg, SnmpOptions& options);
 // An option of the SNMP side with its value; 0 when arg is none of them,
 // -1 for a bad value, 1 when taken. Options that belong to the printer's

@@ -49,6 +49,12 @@
 //   --status-byte HEX      the maker's status byte (bit 0 ready, 1 warning, 2 error; default 01)
 //   --no-private-serial    no serial number under the maker's own arc
 //   --snmp-silent          take requests but never answer
+//   --snmp-delay MS        a slow printer: each answer leaves MS milliseconds
+//                          after its request came (the agent serves nothing meanwhile)
+//   --snmp-delay-object OID  only answers to requests for objects under OID wait;
+//                          may be repeated
+//   --snmp-trace           print "snmp get OID" (or "snmp getnext OID") for each
+//                          requested object as its request comes
 //   --ip-address A.B.C.D   the address the printer reports as its own (default:
 //                          the first IPv4 address of an interface other than loopback,
 //                          else 127.0.0.1)

@@ -1,10 +1,13 @@
 #include "sim/snmp/SnmpAgent.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <sys/select.h>
+#include <thread>
 #include <vector>
 
 #include <net-snmp/net-snmp-config.h>
@@ -26,17 +29,48 @@ bool g_agentRunning = false;
 // The face of the running agent, for the silence check (net-snmp frees the
 // client data of its call-backs, so the face cannot travel there).
 std::atomic<PrinterSnmpFace*> g_face{nullptr};
+// The running agent's request observer and reply delay, set before it
+// serves and read on its thread only.
+const std::function<void(const std::string&)>* g_observer = nullptr;
+unsigned g_replyDelayMs = 0;
+std::vector<SnmpOid> g_slowObjects;
+
+std::string DottedOid(const oid* name, size_t length)
+{
+    std::string text;
+    for (size_t i = 0; i < length; ++i)
+        text += (i ? "." : "") + std::to_string(name[i]);
+    return text;
+}
+
+// Whether the answer to a request for this object waits.
+bool IsSlowObject(const SnmpOid& name)
+{
+    if (g_replyDelayMs == 0)
+        return false;
+    if (g_slowObjects.empty())
+        return true;
+    for (const SnmpOid& slow : g_slowObjects) {
+        if (name.size() >= slow.size() && std::equal(slow.begin(), slow.end(), name.begin()))
+            return true;
+    }
+    return false;
+}
 
 int Handler(netsnmp_mib_handler* handler, netsnmp_handler_registration*, netsnmp_agent_request_info* info,
             netsnmp_request_info* requests)
 {
     auto* face = static_cast<PrinterSnmpFace*>(handler->myvoid);
     std::map<SnmpOid, SnmpValue> objects = face->Objects();
+    bool slow = false;
     for (netsnmp_request_info* request = requests; request; request = request->next) {
         if (request->processed)
             continue;
         netsnmp_variable_list* var = request->requestvb;
         SnmpOid name(var->name, var->name + var->name_length);
+        if (g_observer && (info->mode == MODE_GET || info->mode == MODE_GETNEXT))
+            (*g_observer)((info->mode == MODE_GET ? "get " : "getnext ") + DottedOid(var->name, var->name_length));
+        slow = slow || IsSlowObject(name);
         auto found = objects.end();
         if (info->mode == MODE_GET) {
             found = objects.find(name);
@@ -76,6 +110,10 @@ int Handler(netsnmp_mib_handler* handler, netsnmp_handler_registration*, netsnmp
             break;
         }
     }
+    // A slow printer: the answer leaves late (and the agent serves nothing
+    // meanwhile, as a busy printer would not).
+    if (slow)
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_replyDelayMs));
     return SNMP_ERR_NOERROR;
 }
 
@@ -143,6 +181,14 @@ void SnmpAgent::Run(const std::string& persistentDir)
 {
     PrinterNetIdentity identity = m_face->NetIdentity();
     g_face = m_face.get();
+    g_observer = m_observer ? &m_observer : nullptr;
+    g_replyDelayMs = identity.replyDelayMs;
+    g_slowObjects.clear();
+    for (const std::string& text : identity.slowObjects) {
+        SnmpOid slow;
+        if (PrinterSnmpFace::ParseOid(text, slow))
+            g_slowObjects.push_back(slow);
+    }
     // Never the machine's or the user's configuration, MIBs or saved state.
     set_persistent_directory(persistentDir.c_str());
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
@@ -196,6 +242,7 @@ void SnmpAgent::Run(const std::string& persistentDir)
         snmp_shutdown(kAppName);
         shutdown_agent();
         g_face = nullptr;
+        g_observer = nullptr;
         m_state = -1;
         return;
     }
@@ -220,6 +267,7 @@ void SnmpAgent::Run(const std::string& persistentDir)
     snmp_shutdown(kAppName);
     shutdown_agent();
     g_face = nullptr;
+    g_observer = nullptr;
 }
 
 }  // namespace tessel::sim

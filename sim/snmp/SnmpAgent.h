@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -28,6 +29,10 @@ public:
 
     const PrinterSnmpFace& Face() const { return *m_face; }
 
+    // Told each requested object on the agent's thread as the request comes,
+    // before any reply delay: "get OID" or "getnext OID". Set before Start.
+    void OnRequest(std::function<void(const std::string&)> observer) { m_observer = std::move(observer); }
+
 private:
     void Run(const std::string& persistentDir);
 
@@ -36,6 +41,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_state{0};  // 0 starting, 1 serving, -1 failed
     std::string m_failure;
+    std::function<void(const std::string&)> m_observer;
 };
 
 }  // namespace tessel::sim

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -40,12 +41,13 @@ const std::string& ClientFolder()
 }
 
 // snmpget/snmpgetnext with numeric output "OID = TYPE: value"; "" when no answer.
+// The client waits timeout seconds, once.
 std::string Query(const std::string& tool, const std::string& version, const std::string& community,
-                  const std::string& host, const std::string& oid)
+                  const std::string& host, const std::string& oid, const std::string& timeout = "0.5")
 {
     std::string output;
     int code = RunToEnd({"env", "MIBS=", "SNMPCONFPATH=/nonexistent", "SNMP_PERSISTENT_DIR=" + ClientFolder(), tool,
-                         "-v", version, "-c", community, "-On", "-t", "0.5", "-r", "0", host, oid},
+                         "-v", version, "-c", community, "-On", "-t", timeout, "-r", "0", host, oid},
                         -1, 10000, &output);
     return code == 0 ? output : "";
 }
@@ -148,6 +150,50 @@ TEST_F(SnmpAgentTest, SilentPrinterNeverAnswers)
     TestHost* host = StartSim(sim, {"--snmp", "--snmp-silent"});
     ASSERT_TRUE(host);
     EXPECT_EQ(Query("snmpget", "1", "public", host->IPv4(), "1.3.6.1.2.1.1.1.0"), "");
+}
+
+// A slow printer: the answers for its status object leave 600 ms late, the
+// others at once; every requested object is traced as it comes.
+TEST_F(SnmpAgentTest, ASlowPrinterAnswersItsSlowObjectsLateAndTracesEachRequest)
+{
+    ChildProcess sim;
+    const std::string status = "1.3.6.1.4.1.32473.11.5.1.1.9.15.0";
+    TestHost* host = StartSim(sim, {"--snmp", "--snmp-delay", "600", "--snmp-delay-object",
+                                    "1.3.6.1.4.1.32473.11.5.1.1.9", "--snmp-trace", "--status-byte", "03"});
+    ASSERT_TRUE(host);
+    const std::string name = "1.3.6.1.2.1.1.5.0";
+    const std::string nameAnswer = "." + name + " = STRING: \"HalvernLX-4200\"\n";
+    const std::string statusAnswer = "." + status + " = Hex-STRING: 03 \n";
+    struct Case {
+        const char* what;
+        std::string oid;
+        const char* timeout;
+        std::string answer;  // empty: none within the time-out
+        int atLeastMs;
+    };
+    const Case cases[] = {
+        {"another object at once", name, "0.3", nameAnswer, 0},
+        {"the slow object misses a short time-out", status, "0.3", "", 0},
+        {"the slow object within a long one", status, "3", statusAnswer, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Query("snmpget", "2c", "public", host->IPv4(), c.oid, c.timeout), c.answer);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(took, c.atLeastMs);
+        if (c.atLeastMs == 0 && !c.answer.empty())
+            EXPECT_LT(took, 600);
+        std::string line;
+        ASSERT_TRUE(sim.ReadLine(line, 5000));
+        EXPECT_EQ(line, "snmp get " + c.oid);
+    }
+    // A wrong option value is refused.
+    for (const char* delay : {"soon", "-5", "60001"}) {
+        std::string output;
+        EXPECT_EQ(RunToEnd({PrinterSimPath(), "--snmp", "--snmp-delay", delay}, -1, 10000, &output), 2) << delay;
+    }
 }
 
 TEST_F(SnmpAgentTest, PrintersInSeparateHostsKeepTheirOwnIdentity)

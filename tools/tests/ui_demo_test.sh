@@ -33,11 +33,22 @@ check "" "$g configdeck --snapshot $build/configdeck.png --mode basic --language
 check ":9" "$g configdeck --snapshot $build/configdeck.png --stay --mode basic" --page configdeck --mode basic
 check "" "$g skin --snapshot $PWD/shot.png --skin my.hskin --ini my.ini" \
     --page skin --skin my.hskin --ini my.ini shot.png
+check "" "$g search-dialog --snapshot $build/search-dialog.png --sim-printers 2" --page search-dialog --sim-printers 2
 # A ".png" after an option word is the option's value; --picture is plain.
 check "" "$g skin --snapshot $build/skin.png --image art.png" --page skin --image art.png
 check "" "$g skin --snapshot /tmp/s.png --image art.png" --page skin --image art.png --picture /tmp/s.png
 check "" "$g skin --snapshot /tmp/s.png" --picture /tmp/s.png --page skin
 check "" "ui-gallery --list" --list
+# Printers beside the page, never beside the list; a stored list of them for
+# the page's application (UIDEMO, handed on in update mode, unless --app
+# names one).
+check "" "with two printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --sort 3" \
+    --printers --page search-dialog --sort 3
+check "" "with two printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app UIDEMO" \
+    --printers --page search-dialog --mode 5
+check "" "with two printers (ORRIN): $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app ORRIN" \
+    --page search-dialog --printers --mode 5 --app ORRIN
+check "" usage --printers --list
 check "" usage --mode basic
 check "" usage --page
 check "" usage --page a --page b

@@ -1,6 +1,7 @@
 #include "app/skin/core/SKSkinManager.h"
 
 #include "app/skin/core/SKModuleList.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/core/SKSystemVersion.h"
 #include "app/skin/draw/SKMenuSoundPlayer.h"
 #include "app/skin/draw/SKModuleHandle.h"
@@ -101,6 +102,7 @@ CSKSkinManager::CSKSkinManager()
     m_oldPlatform = SKIsWindows9x();
     SKSkinUpdateStateMessage();
     SKSkinQueryStateMessage();
+    SKSkinApiHook();
     if (HMODULE user = GetModuleHandleA("USER32")) {
         m_setWinEventHook = reinterpret_cast<decltype(m_setWinEventHook)>(GetProcAddress(user, "SetWinEventHook"));
         m_unhookWinEvent = reinterpret_cast<decltype(m_unhookWinEvent)>(GetProcAddress(user, "UnhookWinEvent"));

@@ -3,8 +3,8 @@
 // filters, the skin classes by name and the system values of the skin (its
 // skin half); the table that binds every skinned window to its skin object,
 // the factory of skin objects with its window-class table, and the
-// per-thread creation hook (its window half). Patching system functions is
-// a seam here (PatchImports, RemovePatchedImports).
+// per-thread creation hook (its window half). System functions are patched
+// through the API hook (PatchImports, RemovePatchedImports).
 #pragma once
 
 #include "app/skin/core/SKSkinObject.h"
@@ -119,10 +119,10 @@ protected:
     // The schema bound to a skin object of its own (none until skin
     // objects carry one).
     virtual CSKSkinManagerSchema* SchemaOfObject(CSKSkinObject* object) const;
-    // Seams of the window half: patching system functions under the apply
-    // flags, and taking the patches out again.
-    virtual void PatchImports() {}
-    virtual void RemovePatchedImports() {}
+    // Patching system functions under the apply flags, and taking the
+    // patches out again (SKSkinManagerApiHook.h).
+    virtual void PatchImports();
+    virtual void RemovePatchedImports();
 
 private:
     void ReleaseSchema();

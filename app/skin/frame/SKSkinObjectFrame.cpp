@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -398,8 +399,12 @@ void CSKSkinObjectFrame::AdjustToSkin()
     int cy = rect.bottom - rect.top;
     if ((ApplyFlags() & SK_APPLY_METRICS) && !(style & WS_CHILD)) {
         const RECT skin = schema->FrameBordersForStyle(style, exStyle);
+        // The system's own frame, not the redirected answer, which is the skin's.
         RECT system{0, 0, 0, 0};
-        ::AdjustWindowRectEx(&system, style, FALSE, exStyle);
+        using AdjustFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD);
+        auto adjust = reinterpret_cast<AdjustFunction>(SKSkinApiHook()->GetSystemEntry(kSKApiAdjustWindowRectEx));
+        AdjustFunction systemAdjust = adjust ? adjust : ::AdjustWindowRectEx;
+        systemAdjust(&system, style, FALSE, exStyle);
         cx += (skin.left + skin.right) - (system.right - system.left);
         cy += (skin.top + skin.bottom) - (system.bottom - system.top);
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, cy,
@@ -533,7 +538,7 @@ HWND CSKSkinObjectFrame::GetTopLevelParent() const
 
 HWND CSKSkinObjectFrame::GetMDIClientWindow() const
 {
-    return m_mdiClient ? m_mdiClientWindow : nullptr;
+    return m_mdiClientWindow;
 }
 
 int CSKSkinObjectFrame::HitTestFrame(int x, int y)

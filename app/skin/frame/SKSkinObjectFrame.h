@@ -120,6 +120,7 @@ public:
     BOOL IsRegionApplied() const { return m_regionApplied; }
     // While raised, the window's own procedure computes its frame.
     void RaiseRecalcNesting(int delta) { m_recalcNesting += delta; }
+    // Set by the MDI client's skin object (null, null when it goes).
     void SetMDIClient(CSKSkinObjectMDIClient* client, HWND clientWindow)
     {
         m_mdiClient = client;

@@ -17,10 +17,14 @@ const COLORREF CSKSkinManagerMetrics::kDefaultColors[31] = {
 
 namespace {
 
+// A brush leaves its field before it is deleted: a redirected DeleteObject
+// refuses the brushes the metrics still hold.
 void MetricsRemakeBrush(HBRUSH* brush, COLORREF color)
 {
-    if (*brush)
-        DeleteObject(*brush);
+    HBRUSH old = *brush;
+    *brush = nullptr;
+    if (old)
+        DeleteObject(old);
     *brush = CreateSolidBrush(color);
 }
 
@@ -59,9 +63,9 @@ BOOL CSKSkinManagerMetrics::DeleteGdiObject(HGDIOBJ* object)
 {
     if (!object || !*object)
         return FALSE;
-    const BOOL deleted = DeleteObject(*object);
+    HGDIOBJ old = *object;
     *object = nullptr;
-    return deleted;
+    return DeleteObject(old);
 }
 
 BOOL CSKSkinManagerMetrics::IsMetricsBrush(HGDIOBJ object) const

@@ -246,3 +246,44 @@ TEST_F(MarkupStatics, TheTextIsAnsweredFromTheMarkup)
     control.SetWindowText(L"plain");
     EXPECT_FALSE(control.IsImageMode());
 }
+
+TEST_F(MarkupStatics, AMirroredWindowKeepsItsGlyphsReadable)
+{
+    // The ink columns of "ab c" read the same way on the screen whether the
+    // window is mirrored or not: two glyphs, a gap, one glyph; never the gap first.
+    auto inkColumns = [](HWND window) {
+        RECT client;
+        GetClientRect(window, &client);
+        std::string columns;
+        for (int x = 0; x < client.right; ++x) {
+            bool ink = false;
+            for (int y = 0; y < client.bottom && !ink; ++y)
+                ink = ClientPixel(window, x, y) == Rgb(RGB(255, 0, 0));
+            columns += ink ? '#' : '.';
+        }
+        const size_t first = columns.find('#'), last = columns.rfind('#');
+        return first == std::string::npos ? std::string() : columns.substr(first, last - first + 1);
+    };
+    CPaintedParent mirrored;
+    ASSERT_TRUE(
+        mirrored.CreateEx(WS_EX_LAYOUTRTL, nullptr, L"", WS_POPUP | WS_VISIBLE, CRect(420, 0, 820, 300), nullptr, 0));
+    CMarkupStatic plain, rtl;
+    Make(plain, L"ab c");
+    plain.SetTextColor(RGB(255, 0, 0));
+    ASSERT_TRUE(rtl.Create(L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 210, 60), &mirrored, 100));
+    rtl.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font));
+    rtl.SetWindowText(L"ab c");
+    rtl.SetTextColor(RGB(255, 0, 0));
+    ASSERT_TRUE(GetWindowLongW(rtl, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) << "the child takes its parent's layout";
+    for (CMarkupStatic* control : {&plain, &rtl}) {
+        control->Invalidate();
+        control->UpdateWindow();
+    }
+    const std::string reading = inkColumns(plain);
+    ASSERT_FALSE(reading.empty());
+    ASSERT_NE(reading, std::string(reading.rbegin(), reading.rend()));
+    // Client coordinates of a mirrored window run from its right edge.
+    const std::string mirroredReading = inkColumns(rtl);
+    EXPECT_EQ(std::string(mirroredReading.rbegin(), mirroredReading.rend()), reading);
+    mirrored.DestroyWindow();
+}

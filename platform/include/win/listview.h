@@ -170,6 +170,7 @@
 #define LVM_GETITEMRECT (LVM_FIRST + 14)    // lParam RECT* whose left holds the LVIR_ part
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)  // lParam TRUE: a partly visible item is left
 #define LVM_SCROLL (LVM_FIRST + 20)         // wParam dx pixels, lParam dy pixels (whole rows, rounded)
+#define LVM_REDRAWITEMS (LVM_FIRST + 21)    // rows wParam to lParam invalidated (drawn at the next painting)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
 #define LVM_SETCOLUMNWIDTH (LVM_FIRST + 30)
 #define LVM_GETHEADER (LVM_FIRST + 31)

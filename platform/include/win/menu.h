@@ -28,6 +28,10 @@
 #define MF_SEPARATOR 0x00000800u
 #define MF_DEFAULT 0x00001000u
 #define MF_RIGHTJUSTIFY 0x00004000u
+// In WM_MENUSELECT flags: the item belongs to a system menu, the
+// selection came from the mouse.
+#define MF_SYSMENU 0x00002000u
+#define MF_MOUSESELECT 0x00008000u
 // In menu templates: the last item of its level.
 #define MF_END 0x00000080u
 
@@ -84,6 +88,25 @@ typedef const MENUITEMINFOW* LPCMENUITEMINFOW;
 #define MIM_MENUDATA 0x00000008u
 #define MIM_STYLE 0x00000010u
 
+// MENUINFO.dwStyle: a choice goes out as WM_MENUCOMMAND by position.
+#define MNS_NOTIFYBYPOS 0x08000000u
+
+// The message filter code of a menu's modal loop (WM_ENTERIDLE's wParam).
+#define MSGF_MENU 2
+
+// Item bitmaps that stand for a system glyph instead of a bitmap.
+#define HBMMENU_CALLBACK ((HBITMAP)(LONG_PTR)-1)
+#define HBMMENU_SYSTEM ((HBITMAP)1)
+#define HBMMENU_MBAR_RESTORE ((HBITMAP)2)
+#define HBMMENU_MBAR_MINIMIZE ((HBITMAP)3)
+#define HBMMENU_MBAR_CLOSE ((HBITMAP)5)
+#define HBMMENU_MBAR_CLOSE_D ((HBITMAP)6)
+#define HBMMENU_MBAR_MINIMIZE_D ((HBITMAP)7)
+#define HBMMENU_POPUP_CLOSE ((HBITMAP)8)
+#define HBMMENU_POPUP_RESTORE ((HBITMAP)9)
+#define HBMMENU_POPUP_MAXIMIZE ((HBITMAP)10)
+#define HBMMENU_POPUP_MINIMIZE ((HBITMAP)11)
+
 typedef struct tagMENUINFO {
     DWORD cbSize;  // sizeof(MENUINFO)
     DWORD fMask;
@@ -112,8 +135,9 @@ typedef const MENUTEMPLATEW* LPCMENUTEMPLATEW;
 #define TPM_TOPALIGN 0x0000u
 #define TPM_VCENTERALIGN 0x0010u
 #define TPM_BOTTOMALIGN 0x0020u
-#define TPM_NONOTIFY 0x0080u   // no WM_INITMENUPOPUP, WM_MENUSELECT and menu-loop messages
-#define TPM_RETURNCMD 0x0100u  // the chosen id is returned instead of sent as WM_COMMAND
+#define TPM_NONOTIFY 0x0080u    // no WM_INITMENUPOPUP, WM_MENUSELECT and menu-loop messages
+#define TPM_RETURNCMD 0x0100u   // the chosen id is returned instead of sent as WM_COMMAND
+#define TPM_SYSTEMMENU 0x0200u  // the menu is a window's system menu (choices go out as WM_SYSCOMMAND)
 #define TPM_RECURSE 0x0001u
 #define TPM_LAYOUTRTL 0x8000u
 
@@ -150,6 +174,8 @@ PLATFORM_API BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
 // (UINT)-1 when the menu has none.
 PLATFORM_API UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
 PLATFORM_API BOOL GetMenuInfo(HMENU menu, LPMENUINFO info);
+// Sets the fields fMask names (the ones GetMenuInfo reads).
+PLATFORM_API BOOL SetMenuInfo(HMENU menu, LPCMENUINFO info);
 
 // Menu templates (classic form, see above), read with bounds checks; a bad
 // template fails with ERROR_INVALID_DATA.

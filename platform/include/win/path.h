@@ -95,6 +95,13 @@ PLATFORM_API BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, B
 // level that could not be made.
 PLATFORM_API int SHCreateDirectoryExW(HWND owner, LPCWSTR path, const SECURITY_ATTRIBUTES* security);
 
+// The system folder of this platform: "<data folder>/tessel/windows" (the
+// per-user data folder above), made on first request. It holds nothing of
+// its own, no fonts in particular. Returns the length without the null;
+// when the buffer is too small, the size it needs with the null; 0 without a
+// data folder or when the folder cannot be made (the last error says why).
+PLATFORM_API UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+
 // $TMPDIR (when absolute) or /tmp, with a trailing separator. Returns the
 // length; when the buffer is too small, the size it needs with the null.
 PLATFORM_API DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);

@@ -93,10 +93,24 @@ typedef struct tagMSG {
 #define WM_TIMER 0x0113
 #define WM_HSCROLL 0x0114
 #define WM_VSCROLL 0x0115
+#define WM_INITMENU 0x0116
 #define WM_INITMENUPOPUP 0x0117
 #define WM_MENUSELECT 0x011F
+// A character that matches no mnemonic of an open menu: the answer's high
+// word says what the menu does (MNC_), its low word the item for
+// MNC_EXECUTE and MNC_SELECT.
+#define WM_MENUCHAR 0x0120
+#define MNC_IGNORE 0
+#define MNC_CLOSE 1
+#define MNC_EXECUTE 2
+#define MNC_SELECT 3
 // wParam MSGF_DIALOGBOX, lParam the dialog.
 #define WM_ENTERIDLE 0x0121
+// A pop-up level that got WM_INITMENUPOPUP closes (wParam the menu).
+#define WM_UNINITMENUPOPUP 0x0125
+// The item chosen from a menu with MNS_NOTIFYBYPOS: wParam its position,
+// lParam the menu.
+#define WM_MENUCOMMAND 0x0126
 #define WM_CHANGEUISTATE 0x0127
 #define WM_UPDATEUISTATE 0x0128
 #define WM_QUERYUISTATE 0x0129

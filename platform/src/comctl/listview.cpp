@@ -524,6 +524,17 @@ LRESULT Handle(State& s, UINT message, WPARAM wParam, LPARAM lParam)
         ScrollTo(s, s.top + rows, s.scrollX + static_cast<int>(wParam));
         return TRUE;
     }
+    case LVM_REDRAWITEMS: {
+        // Only rows that exist; their whole width, erased at the next painting.
+        const int first = std::max(0, static_cast<int>(wParam));
+        const int last = std::min(Count(s) - 1, static_cast<int>(lParam));
+        for (int row = first; row <= last; ++row) {
+            RECT rect{};
+            if (SubItemRect(s, row, 0, LVIR_BOUNDS, &rect))
+                InvalidateRect(window, &rect, TRUE);
+        }
+        return TRUE;
+    }
     case LVM_GETTOPINDEX:
         return s.top;
     case LVM_GETCOUNTPERPAGE:

@@ -87,6 +87,25 @@ int SHCreateDirectoryExW(HWND, LPCWSTR path, const SECURITY_ATTRIBUTES*)
     return static_cast<int>(error);
 }
 
+UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size)
+{
+    const std::wstring data = DataHomeFolder();
+    if (data.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    const std::wstring folder = data + L"/tessel/windows";
+    const std::string native = WideToUtf8(folder);
+    if (!IsDirectory(native)) {
+        const DWORD error = CreateFolderLevels(native, 0777);
+        if (error != ERROR_SUCCESS) {
+            SetLastError(error);
+            return 0;
+        }
+    }
+    return StoreText(folder, buffer, size);
+}
+
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
 {
     std::optional<std::string> tmpdir = ReadEnvironment("TMPDIR");

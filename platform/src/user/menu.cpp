@@ -513,6 +513,30 @@ BOOL GetMenuInfo(HMENU handle, LPMENUINFO info)
     return TRUE;
 }
 
+BOOL SetMenuInfo(HMENU handle, LPCMENUINFO info)
+{
+    if (!info || info->cbSize != sizeof(MENUINFO)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    WmGuard guard(WmLock());
+    std::shared_ptr<Menu> menu = FindMenu(handle);
+    if (!menu)
+        return FALSE;
+    MENUINFO& own = menu->info;
+    if (info->fMask & MIM_STYLE)
+        own.dwStyle = info->dwStyle;
+    if (info->fMask & MIM_MAXHEIGHT)
+        own.cyMax = info->cyMax;
+    if (info->fMask & MIM_BACKGROUND)
+        own.hbrBack = info->hbrBack;
+    if (info->fMask & MIM_HELPID)
+        own.dwContextHelpID = info->dwContextHelpID;
+    if (info->fMask & MIM_MENUDATA)
+        own.dwMenuData = info->dwMenuData;
+    return TRUE;
+}
+
 HMENU LoadMenuIndirectW(LPCMENUTEMPLATEW menuTemplate)
 {
     const auto* data = static_cast<const BYTE*>(menuTemplate);

@@ -52,3 +52,16 @@ TEST(ModuleState, AnExportSwitchesToItsLibrarysStateForTheCall)
     EXPECT_EQ(AfxGetModuleState(), AfxGetStaticModuleState());
     FreeLibrary(library);
 }
+
+// The start-up calls of a program for parts this layer does not have: the
+// rich edit control loads nothing and says so; enabling control containment
+// changes nothing.
+TEST(ModuleState, RichEditAndControlContainersAreAbsent)
+{
+    EXPECT_FALSE(AfxInitRichEdit2());
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    EXPECT_FALSE(GetClassInfoExW(nullptr, L"RichEdit20W", &info));
+    AfxEnableControlContainer();
+    EXPECT_EQ(AfxGetApp(), &theApp);
+}

@@ -406,6 +406,56 @@ TEST_F(ClassLibraryWindows, ControlMessagesAreReflectedToTheControl)
     }
 }
 
+TEST_F(ClassLibraryWindows, ABitmapButtonDrawsTheBitmapOfItsState)
+{
+    CParentWnd parent;
+    ASSERT_TRUE(MakeTop(parent));
+    CBitmapButton button;
+    ASSERT_TRUE(button.Create(L"", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(10, 10, 70, 40), &parent, 103));
+    EXPECT_FALSE(button.LoadBitmaps(0)) << "no normal bitmap";
+    // Solid 8 x 6 bitmaps: normal red, pressed green, disabled blue; no focus one.
+    auto solid = [](CBitmap& bitmap, COLORREF color) {
+        CDC screen;
+        screen.Attach(::GetDC(nullptr));
+        bitmap.CreateCompatibleBitmap(&screen, 8, 6);
+        CDC memory;
+        memory.CreateCompatibleDC(&screen);
+        CBitmap* previous = memory.SelectObject(&bitmap);
+        memory.FillSolidRect(0, 0, 8, 6, color);
+        memory.SelectObject(previous);
+        ::ReleaseDC(nullptr, screen.Detach());
+    };
+    solid(button.m_bitmap, RGB(255, 0, 0));
+    solid(button.m_bitmapSel, RGB(0, 255, 0));
+    solid(button.m_bitmapDisabled, RGB(0, 0, 255));
+    button.SizeToContent();
+    CRect window;
+    button.GetWindowRect(&window);
+    EXPECT_EQ(window.Size(), CSize(8, 6));
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        COLORREF pixel;
+    } cases[] = {
+        {"normal", [] {}, 0xFF0000},
+        {"pressed", [&] { button.SetState(TRUE); }, 0x00FF00},
+        {"focused: no focus bitmap, the normal one",
+         [&] {
+             button.SetState(FALSE);
+             button.SetFocus();
+         },
+         0xFF0000},
+        {"disabled", [&] { button.EnableWindow(FALSE); }, 0x0000FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        button.Invalidate();
+        button.UpdateWindow();
+        EXPECT_EQ(ClientPixel(button.m_hWnd, 3, 3), static_cast<unsigned>(c.pixel));
+    }
+}
+
 TEST_F(ClassLibraryWindows, NotificationRangesAndReflectedNotificationsThatPassOn)
 {
     CRangeParent parent;

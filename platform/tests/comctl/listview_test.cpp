@@ -231,6 +231,40 @@ TEST_F(ListViews, SubItemRectanglesAndHitTestsFollowTheColumns)
     }
 }
 
+TEST_F(ListViews, RedrawItemsInvalidatesTheRowsThatExistBetweenItsBounds)
+{
+    struct Case {
+        const char* name;
+        int first;
+        int last;
+        bool any;
+        int top;
+        int bottom;
+    } cases[] = {
+        {"rows 1 and 2", 1, 2, true, kOrigin + kRow, kOrigin + 3 * kRow},
+        {"from 0 to the row count", 0, 4, true, kOrigin, kOrigin + 4 * kRow},
+        {"below the first row", -3, 0, true, kOrigin, kOrigin + kRow},
+        {"beyond the last row", 4, 9, false, 0, 0},
+        {"first after last", 2, 1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND list = MakeList(4);
+        UpdateWindow(list);
+        ValidateRect(list, nullptr);
+        EXPECT_TRUE(SendMessageW(list, LVM_REDRAWITEMS, static_cast<WPARAM>(c.first), c.last));
+        RECT update{};
+        EXPECT_EQ(GetUpdateRect(list, &update, FALSE) != 0, c.any);
+        if (c.any) {
+            EXPECT_EQ(update.left, 0);
+            EXPECT_EQ(update.right, 240);
+            EXPECT_EQ(update.top, c.top);
+            EXPECT_EQ(update.bottom, c.bottom);
+        }
+        DestroyWindow(list);
+    }
+}
+
 TEST_F(ListViews, AnItemInsertedInTheMiddleMovesTheRowsBelowIt)
 {
     HWND list = MakeList(3);

@@ -128,8 +128,33 @@ TEST_F(Menus, ItemsAndTheirStates)
     info.cbSize = sizeof(info);
     info.fMask = MIM_STYLE | MIM_MENUDATA;
     EXPECT_TRUE(GetMenuInfo(menu, &info));
+    // SetMenuInfo sets only the fields its mask names.
+    MENUINFO set{};
+    set.cbSize = sizeof(set);
+    set.fMask = MIM_STYLE;
+    set.dwStyle = MNS_NOTIFYBYPOS;
+    set.dwMenuData = 99;
+    EXPECT_TRUE(SetMenuInfo(menu, &set));
+    MENUINFO back{};
+    back.cbSize = sizeof(back);
+    back.fMask = MIM_STYLE | MIM_MENUDATA;
+    EXPECT_TRUE(GetMenuInfo(menu, &back));
+    EXPECT_EQ(back.dwStyle, MNS_NOTIFYBYPOS);
+    EXPECT_EQ(back.dwMenuData, info.dwMenuData) << "not in the mask, not set";
+    set.fMask = MIM_MENUDATA;
+    EXPECT_TRUE(SetMenuInfo(menu, &set));
+    EXPECT_TRUE(GetMenuInfo(menu, &back));
+    EXPECT_EQ(back.dwMenuData, 99u);
+    set.cbSize = 4;
+    SetLastError(0);
+    EXPECT_FALSE(SetMenuInfo(menu, &set));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 
     EXPECT_TRUE(DestroyMenu(menu));
+    set.cbSize = sizeof(set);
+    SetLastError(0);
+    EXPECT_FALSE(SetMenuInfo(menu, &set)) << "a destroyed menu";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_MENU_HANDLE);
     SetLastError(0);
     EXPECT_EQ(GetMenuItemCount(sub), -1) << "a menu's pop-ups go with it";
     EXPECT_EQ(GetLastError(), ERROR_INVALID_MENU_HANDLE);

@@ -1,8 +1,12 @@
 // The search-dialog page of ui-gallery on a private X server: the dialog's X
-// window shows what the headless run saves, left to right and right to left.
+// window shows what the headless run saves, left to right and right to left, and the
+// SNMP community dialog it opens.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "sim/harness/TestNetwork.h"
+#include "testing/temp_folder.h"
 #include "testing/x11_screen.h"
 
 namespace {
@@ -16,6 +20,16 @@ TEST(SearchDialogOnX11, TheDialogShowsAsHeadless)
         GTEST_SKIP() << why;
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .title = "Add Device"}));
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .options = {"--lang", "HB"}, .title = "Add Device"}));
+    // The SNMP community dialog over it, once the first search has ended.
+    EXPECT_TRUE(
+        ShowsOnX11AsHeadless({.page = "search-dialog", .options = {"--snmp-settings"}, .title = "SNMP settings"}));
+    // Update mode on an application's stored list, kept in a data folder of
+    // the test's own.
+    TempFolder data;
+    setenv("XDG_DATA_HOME", data.Native().c_str(), 1);
+    EXPECT_TRUE(ShowsOnX11AsHeadless(
+        {.page = "search-dialog", .options = {"--mode", "5", "--app", "ORRIN"}, .title = "Select Printer - ORRIN"}));
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

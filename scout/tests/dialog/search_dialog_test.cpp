@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cwchar>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,11 +19,14 @@
 #include "scout/service/ScoutDlg.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
+#include "sim/harness/SnmpdAgent.h"
 #include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
+#include "sim/model/PrinterUsbFace.h"
 #include "support/ListDialog.h"
 #include "tessel/gdi.h"
 #include "tessel/handle.h"
+#include "tessel/usbbus.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
 #include "win/globalmem.h"
@@ -51,6 +56,8 @@ public:
             buttonUps.push_back(wParam);
         if (message == WM_TIMER && wParam == 1002)
             busyTicks.push_back({GetTickCount64(), m_nSearchState});
+        if (message == WM_SEARCH_CALL && onSearchCall)
+            onSearchCall();
         return CBrisk2_SearcherDlg::WindowProc(message, wParam, lParam);
     }
     std::vector<int> commands;
@@ -61,15 +68,9 @@ public:
         int state;
     };
     std::vector<Tick> busyTicks;
+    // Called as each request of a search worker comes, before it is served.
+    std::function<void()> onSearchCall;
 };
-
-size_t ProcessThreadCount()
-{
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
 
 // A host's handler: answers the events it is told to, records every event.
 class Handler : public IAppHandler {
@@ -118,53 +119,10 @@ int BitmapPixelGrey(HBITMAP bitmap, int x, int y)
     return GetRValue(color);
 }
 
-class SearchDialog : public ListDialogTest {
+// Mode 1 searches as it opens: the searches stay inside a network of the
+// test's own.
+class SearchDialog : public OwnNetworkDialogTest {
 protected:
-    // Mode 1 searches as it opens: the searches stay inside a network of
-    // the test's own.
-    void SetUp() override
-    {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        // The dialog's modal guard is a named mutex: named objects of this
-        // test stay in a runtime folder of its own, away from tests that run
-        // beside it.
-        setenv("XDG_RUNTIME_DIR", runtime.Native().c_str(), 1);
-        // What the dialog remembers stays in a registry of the test's own.
-        registry = std::make_unique<tessel::harness::TempRegistry>();
-        ListDialogTest::SetUp();
-        setUp = true;
-    }
-
-    // Lets the dialog's search come to its end: the virtual clock moves on
-    // while the dialog serves its worker (at most 60 s of virtual time).
-    void FinishSearch(CBrisk2_SearcherDlg& dialog)
-    {
-        for (int step = 0; step < 1200 && (dialog.m_bSearchBusy || dialog.m_nSearchState >= 4); ++step) {
-            clock.Advance(50);
-            ProcessPendingMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_EQ(dialog.m_bSearchBusy, 0);
-    }
-
-    void TearDown() override
-    {
-        if (!setUp)
-            return;
-        if (out)
-            GlobalFree(out);
-        SetMessageBoxResponder({});
-        ClearMessageBoxes();
-        ListDialogTest::TearDown();
-        registry.reset();
-        unsetenv("XDG_RUNTIME_DIR");
-    }
-
-    TempFolder runtime;
-    std::unique_ptr<tessel::harness::TempRegistry> registry;
-
     std::unique_ptr<RecordingDialog> Make(const wchar_t* options = kModeOne, const char* code = "EN",
                                           IAppHandler* handler = nullptr)
     {
@@ -193,9 +151,6 @@ protected:
             dialog.InputPrinterInfo(&record, &index, 1, 0, 1);
         }
     }
-
-    HGLOBAL out = nullptr;
-    bool setUp = false;
 };
 
 TEST_F(SearchDialog, ModeOneLaysItsControlsOutInPixels)
@@ -975,6 +930,71 @@ TEST_F(SearchDialog, PictureOfADialogThatIsStopping)
     }});
 }
 
+// The list sorted by its address column (the arrow on its title), and the
+// range panel while its search waits for a silent host, the status line
+// naming the address it reads.
+TEST_F(SearchDialog, PicturesOfTheListSortedByAddressAndOfTheRangePanelWhileSearching)
+{
+    auto sorted = Make();
+    Show(*sorted,
+         {[&] {
+              FinishSearch(*sorted);
+              const wchar_t* addresses[] = {L"192.168.0.10", L"USB001", L"192.168.1.1", L"192.168.0.9"};
+              for (int i = 0; i < 4; ++i) {
+                  PrinterInfo record = Record(i);
+                  record.ipaddress = record.column3 = addresses[i];
+                  int index = sorted->ChackOverlap(&record);
+                  sorted->InputPrinterInfo(&record, &index, 1, 0, 1);
+              }
+              CRect title;
+              sorted->m_listCtrl.m_header.GetItemRect(3, &title);
+              Click(sorted->m_listCtrl.m_header.m_hWnd, POINT{title.CenterPoint().x, 9});
+          },
+          [&] {
+              std::vector<std::wstring> order;
+              for (const PrinterInfo& row : *sorted->m_pListItems)
+                  order.emplace_back(row.column3.GetString());
+              EXPECT_EQ(order, (std::vector<std::wstring>{L"USB001", L"192.168.0.9", L"192.168.0.10", L"192.168.1.1"}));
+              MoveTo(sorted->m_hWnd, POINT{700, 500});  // away from the header
+          },
+          [&] {
+              sorted->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+              CRect client;
+              sorted->GetClientRect(&client);
+              ExpectGolden(sorted->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_sorted", client);
+          }});
+    sorted.reset();
+    if (out) {
+        GlobalFree(out);
+        out = nullptr;
+    }
+
+    tessel::harness::TestNetwork network;
+    std::string why;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;  // silent: the search waits for it
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        dialog->m_nSearchMode = dialog->m_nSearchState = 3;
+        dialog->ShowIpRangePanel();
+        dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
+        dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        for (int step = 0; step < 2000 && !dialog->m_bSearchBusy; ++step) {
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(dialog->m_nSearchState, 4);
+        dialog->SetStatusText(L"10.77.0.5");
+        dialog->m_nAnimFrame = 5;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect client;
+        dialog->GetClientRect(&client);
+        ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_range_searching", client);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+        FinishSearch(*dialog);
+    }});
+}
+
 // ---------------------------------------------------------------------------
 // The exports with rows in the list (the exports linked into the test)
 
@@ -1180,19 +1200,95 @@ TEST_F(SearchDialog, TheRangeSearchChecksItsEndsBeforeItStartsOrStops)
     }
 }
 
+// Where the status line and the busy indicator go: the range panel moves
+// them for German and French, every other search keeps one place.
+TEST_F(SearchDialog, TheStatusLineAndBusyIndicatorMoveForTheRangeInGermanAndFrench)
+{
+    struct Case {
+        const char* code;
+        int mode;
+        CRect status;
+        CPoint busy;
+    };
+    const Case cases[] = {
+        {"GR", 3, {42, 131, 300, 155}, {10, 122}}, {"FN", 3, {60, 131, 300, 155}, {22, 122}},
+        {"EN", 3, {93, 131, 285, 155}, {52, 122}}, {"HB", 3, {93, 131, 285, 155}, {52, 122}},
+        {"GR", 1, {93, 131, 350, 155}, {52, 122}}, {"FN", 2, {93, 131, 350, 155}, {52, 122}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " mode " << c.mode);
+        SetMessageBoxResponder([](const MessageBoxRecord&) { return IDOK; });
+        auto dialog = Make(kModeOne, c.code);
+        Show(*dialog, {[&] {
+            dialog->m_nSearchMode = dialog->m_nSearchState = c.mode;
+            if (c.mode == 3) {
+                // The range button places them first, also when its range is refused.
+                dialog->ShowIpRangePanel();
+                dialog->m_ipRangeStart.SetWindowText(L"10.77.0.9");
+                dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.9");
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
+                EXPECT_EQ(dialog->m_nSearchState, 3) << "no search";
+            } else {
+                dialog->PlaceStatusLine();
+            }
+            EXPECT_EQ(dialog->m_rcStatusText, c.status);
+            EXPECT_EQ(dialog->m_ptBusyIcon, c.busy);
+            EXPECT_EQ(dialog->m_rcBusy, CRect(c.busy, CSize(32, 32)));
+        }});
+    }
+}
+
+// The host's filter: every printer but the model it cannot take.
+class RangeFilterHost : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL deviceXml, HGLOBAL*) override
+    {
+        const auto* text = static_cast<const wchar_t*>(GlobalLock(deviceXml));
+        const bool refused = text && std::wcsstr(text, L"TQ-5100");
+        GlobalUnlock(deviceXml);
+        return refused ? 0 : 1;
+    }
+};
+
+// Printers at 10.77.0.2 to 10.77.0.4: the first answers its status query
+// (the one information query per printer that the listing makes) 400 ms
+// late, so the other reports come while it is being read; the third is a
+// model the host's filter refuses. Every printer traces its requests. The
+// list is sorted by its address column while the rows come in.
 TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedForTheNextDialog)
 {
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
     std::vector<std::wstring> printers;
     std::string why;
-    for (const char* mac : {"02:ab:cd:00:45:01", "02:ab:cd:00:45:02"}) {
+    const std::string status = "1.3.6.1.4.1.32473.11.5.1.1.9.15.0";
+    const std::vector<std::vector<std::string>> arguments = {
+        {"--mac", "02:ab:cd:00:45:01", "--snmp-delay", "400", "--snmp-delay-object", status},
+        {"--mac", "02:ab:cd:00:45:02"},
+        {"--mac", "02:ab:cd:00:45:03", "--model", "Halvern TQ-5100"},
+    };
+    for (const auto& extra : arguments) {
         tessel::harness::TestHost* host = network.AddHost(&why);
         ASSERT_NE(host, nullptr) << why;
         sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
-        ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), {"--snmp", "--mac", mac}, host));
-        printers.emplace_back(host->IPv4().begin(), host->IPv4().end());
+        std::vector<std::string> all = {"--snmp", "--snmp-trace"};
+        all.insert(all.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), all, host));
+        if (extra.size() < 4 || extra[3] != "Halvern TQ-5100")
+            printers.emplace_back(host->IPv4().begin(), host->IPv4().end());
     }
+    // The status queries each printer took since the last look.
+    auto statusQueries = [&] {
+        std::vector<int> counts;
+        for (auto& sim : sims) {
+            int count = 0;
+            std::string line;
+            while (sim->ReadLine(line, 50))
+                count += line == "snmp get " + status ? 1 : 0;
+            counts.push_back(count);
+        }
+        return counts;
+    };
     // The range's search, its virtual time moved on in small steps so that
     // the printers' answers come within their time-outs.
     auto searchRange = [&](CBrisk2_SearcherDlg& dialog) {
@@ -1209,20 +1305,43 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         }
         EXPECT_EQ(dialog.m_nSearchState, 3);
     };
-    auto listed = [](CBrisk2_SearcherDlg& dialog) {
+    // The listed addresses in list order, and sorted.
+    auto rows = [](CBrisk2_SearcherDlg& dialog) {
         std::vector<std::wstring> addresses;
         for (const PrinterInfo& row : *dialog.m_pListItems)
             addresses.emplace_back(row.ipaddress.GetString());
+        return addresses;
+    };
+    auto listed = [&](CBrisk2_SearcherDlg& dialog) {
+        std::vector<std::wstring> addresses = rows(dialog);
         std::sort(addresses.begin(), addresses.end());
         return addresses;
     };
-    auto dialog = Make();
+    // A click on a column's title, as a person makes it.
+    auto clickColumn = [&](CBrisk2_SearcherDlg& dialog, int column) {
+        CRect title;
+        dialog.m_listCtrl.m_header.GetItemRect(column, &title);
+        Click(dialog.m_listCtrl.m_header.m_hWnd, POINT{title.CenterPoint().x, 9});
+        ProcessPendingMessages();
+    };
+    std::vector<std::wstring> descending = printers;
+    std::reverse(descending.begin(), descending.end());
+    RangeFilterHost filter;
+    auto dialog = Make(kModeOne, "EN", &filter);
     Show(*dialog, {[&] {
+        statusQueries();  // what the first Search Now asked
+        // Sorted by the address column: each row the search lists takes its
+        // place in that order.
+        clickColumn(*dialog, 3);
         searchRange(*dialog);
-        EXPECT_EQ(listed(*dialog), printers);
-        // A second search lists the same printers once again.
+        EXPECT_EQ(rows(*dialog), printers);
+        EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1}));
+        // A second search lists the same printers once again, each asked
+        // once, now the other way round.
+        clickColumn(*dialog, 3);
         searchRange(*dialog);
-        EXPECT_EQ(listed(*dialog), printers);
+        EXPECT_EQ(rows(*dialog), descending);
+        EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1}));
         // Stop: the status text goes, the rows listed so far stay.
         dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
         dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
@@ -1236,11 +1355,19 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         const size_t before = dialog->m_pListItems->size();
         ASSERT_GE(before, 1u);
         EXPECT_FALSE(dialog->m_strStatusText.IsEmpty());
+        // A click on another title while searching only redraws.
+        clickColumn(*dialog, 1);
+        EXPECT_EQ(dialog->m_listCtrl.m_header.m_nSortColumn, 3);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
         EXPECT_EQ(dialog->m_nSearchState, 5);
         EXPECT_TRUE(dialog->m_strStatusText.IsEmpty());
         FinishSearch(*dialog);
-        EXPECT_GE(dialog->m_pListItems->size(), before);
+        const std::vector<std::wstring> after = rows(*dialog);
+        ASSERT_GE(after.size(), before);
+        EXPECT_TRUE(std::is_sorted(after.begin(), after.end(), std::greater<>())) << "still by address, descending";
+        EXPECT_EQ(dialog->m_listCtrl.m_header.m_nSortColumn, 3);
+        for (int asked : statusQueries())
+            EXPECT_LE(asked, 1);
     }});
     // The next dialog offers the range last searched.
     auto next = Make();
@@ -1249,6 +1376,306 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         EXPECT_EQ(next->m_strRangeEnd, L"10.77.0.6");
         EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(next->m_ipRangeEnd), L"10.77.0.6");
     }});
+}
+
+// Two printer-sim printers of two models in test hosts of the network, the
+// first with a model name that begins with the maker's; each row as
+// "<address> <Model Name column>", in address order.
+std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
+                                         std::vector<std::unique_ptr<tessel::harness::ChildProcess>>& sims)
+{
+    struct Printer {
+        const char* model;
+        const char* mac;
+        const char* name;
+        const wchar_t* column1;
+    };
+    const Printer printers[] = {{"Halvern LX-4200", "02:ab:cd:00:44:01", "Front desk", L"Halvern LX-4200"},
+                                {"MF-7", "02:ab:cd:00:44:02", "Print room", L"Halvern MF-7"}};
+    std::vector<std::wstring> rows;
+    std::string why;
+    for (const Printer& printer : printers) {
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        EXPECT_NE(host, nullptr) << why;
+        if (!host)
+            return {};
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(*sims.back(),
+                                                     {"--snmp", "--mac", printer.mac, "--model", printer.model,
+                                                      "--sys-name", printer.name, "--location", "Floor 2"},
+                                                     host));
+        rows.push_back(std::wstring(host->IPv4().begin(), host->IPv4().end()) + L" " + printer.column1);
+    }
+    return rows;
+}
+
+// Moves the virtual clock on slowly enough that printers in test hosts
+// answer within the discovery's time-outs, serving the dialog meanwhile,
+// until done (at most 60 s of virtual time).
+template <class Done> bool AdvanceUntil(tessel::platform::VirtualClock& clock, Done done)
+{
+    for (int step = 0; step < 12000 && !done(); ++step) {
+        clock.Advance(5);
+        ProcessPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+bool SearchEnded(CBrisk2_SearcherDlg& dialog)
+{
+    return !dialog.m_bSearchBusy && dialog.m_nSearchState < 4;
+}
+
+std::vector<std::wstring> ListedRows(CBrisk2_SearcherDlg& dialog)
+{
+    std::vector<std::wstring> listed;
+    for (const PrinterInfo& row : *dialog.m_pListItems)
+        listed.push_back(std::wstring(row.ipaddress.GetString()) + L" " + row.column1.GetString());
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
+// Each printer answers the IPv4 broadcast and the IPv6 multicast: it is
+// listed once, under its IPv4 address, and the Model Name column names the
+// maker once whether or not the model's name begins with it.
+TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesTheMakerOnce)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    const std::vector<std::wstring> expected = StartTwoModels(network, sims);
+    ASSERT_EQ(expected.size(), 2u);
+    auto dialog = Make();
+    // The search that the dialog starts as it opens, then one more.
+    Show(*dialog, {[&] {
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        EXPECT_EQ(ListedRows(*dialog), expected);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        EXPECT_EQ(ListedRows(*dialog), expected);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+    }},
+         false);
+}
+
+// Stop while the additional-info threads wait for printers that went silent
+// once the discovery had found them: the search ends within the collection's
+// wait for a report (250 ms) while their queries still run, and the dialog,
+// closed at once, returns only once the worker and its threads have ended.
+TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    // The printers stopped by the test go on before they are ended.
+    bool paused = false;
+    auto pause = [&](bool stop) {
+        for (auto& sim : sims)
+            kill(sim->Pid(), stop ? SIGSTOP : SIGCONT);
+        paused = stop;
+    };
+    struct Resume {
+        std::function<void()> go;
+        ~Resume() { go(); }
+    } resume{[&] {
+        if (paused)
+            pause(false);
+    }};
+    tessel::harness::ChildProcess waker;
+    const size_t threads = ProcessThreadCount();
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        // The worker's first request after BeginSearch's comes once the
+        // discovery has returned, before any additional-info thread starts.
+        int calls = 0;
+        dialog->onSearchCall = [&] {
+            if (++calls == 2)
+                pause(true);
+        };
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return paused; }));
+        dialog->onSearchCall = nullptr;
+        // The worker waiting for a report and the additional-info threads in
+        // their queries (now and then a printer still answers the one query
+        // it got as it was stopped; one thread in its query is enough).
+        for (int step = 0; step < 2000 && ProcessThreadCount() < threads + 3; ++step) {
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_GE(ProcessThreadCount(), threads + 2);
+        ASSERT_TRUE(clock.AwaitTimedWaiters(2));
+        const ULONGLONG stoppedAt = GetTickCount64();
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_nSearchState, 5);
+        for (int step = 0; step < 100 && dialog->m_bSearchBusy; ++step) {
+            clock.Advance(10);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(dialog->m_bSearchBusy, 0);
+        // The collection's wait for a report (250 ms), with room for the
+        // worker's turn to come while the test's clock moves on.
+        EXPECT_LE(GetTickCount64() - stoppedAt, 500u);
+        EXPECT_EQ(dialog->m_nSearchState, 1);
+        EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Search");
+        EXPECT_TRUE(dialog->m_btnCancel.IsWindowEnabled());
+        EXPECT_LE(dialog->m_listCtrl.GetItemCount(), 1) << "the silent printer is not listed";
+        EXPECT_GE(ProcessThreadCount(), threads + 2) << "an additional-info thread still asks";
+        // The dialog closes at once; the printers answer again half a second
+        // later (a process of their own wakes them), and the dialog returns
+        // once the worker and its threads have ended.
+        std::string command = "sleep 0.5; kill -CONT";
+        for (auto& sim : sims)
+            command += " " + std::to_string(sim->Pid());
+        ASSERT_TRUE(waker.Start({"/bin/sh", "-c", command}));
+    }});
+    // A thread whose handle was signalled may take a moment to leave the
+    // process's list; the printers are still silent for a while yet.
+    for (int step = 0; step < 100 && ProcessThreadCount() > threads; ++step)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ProcessThreadCount(), threads);
+    waker.Wait(5000);
+    paused = false;
+}
+
+// The dialog once its opening search has listed the two printers, put in
+// address order by a click on that column's header (the order in which the
+// printers answer varies).
+TEST_F(SearchDialog, PicturesOfTheSearchedDialog)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    const std::vector<std::wstring> expected = StartTwoModels(network, sims);
+    ASSERT_EQ(expected.size(), 2u);
+    for (const bool testFont : {true, false}) {
+        const char* golden = testFont ? "dialog_mode1_searched" : "dialog_mode1_searched_dejavu";
+        SCOPED_TRACE(golden);
+        UseTestFontForAllFaces(testFont);
+        auto dialog = Make();
+        Show(*dialog,
+             {[&] {
+                  ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+                  ASSERT_EQ(ListedRows(*dialog), expected);
+                  CHeaderCtrl& header = dialog->m_listCtrl.m_header;
+                  CRect address;
+                  header.GetItemRect(3, &address);
+                  Click(header.m_hWnd, address.CenterPoint());
+                  MoveTo(dialog->m_hWnd, POINT{5, 5});
+              },
+              [&] {
+                  EXPECT_EQ(dialog->m_listCtrl.GetItemText(0, 3), L"10.77.0.2");
+                  dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                  CRect client;
+                  dialog->GetClientRect(&client);
+                  if (testFont)
+                      ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, golden, client);
+                  else
+                      ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, golden, client, 48,
+                                   client.Width() * client.Height() / 100);
+              }},
+             false);
+    }
+    UseTestFontForAllFaces(true);
+}
+
+// TesselApp's option document of its "Add Printer" button.
+constexpr wchar_t kTesselAppOptions[] =
+    L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><option><basiccolumn>3</basiccolumn><dialogmode>1</dialogmode>"
+    L"<snmp_community_key>public</snmp_community_key><appname>TESSELAPP</appname><iotype>Network</iotype>"
+    L"<updateonselect>0</updateonselect><searchusbscanner>1</searchusbscanner>"
+    L"<dialogcaption>TESSELAPP</dialogcaption><mui_filename>vorMUIdll.dll</mui_filename>"
+    L"<showstatusicon>0</showstatusicon><vendor>Halvern</vendor><xmldevicepath>TESSELAPP</xmldevicepath>"
+    L"<iprangepath>TESSELAPP</iprangepath></option>";
+
+// TesselApp's handler as a test's: refuses the devices whose document names
+// a refused model, confirms Add, records what it was asked.
+class RoadHandler : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL device, HGLOBAL*) override
+    {
+        const std::wstring text = static_cast<const wchar_t*>(device);
+        offered.push_back(text);
+        return text.find(refused) == std::wstring::npos ? 1 : 0;
+    }
+    int OnControlEvent(const wchar_t* eventName, HGLOBAL, const wchar_t*, int* handled) override
+    {
+        events.push_back(eventName);
+        if (std::wstring(eventName) != L"addbtn.onclick")
+            return 2;
+        *handled = 1;
+        return IDYES;
+    }
+    std::wstring refused;
+    std::vector<std::wstring> offered;
+    std::vector<std::wstring> events;
+};
+
+// The mode-1 road as TesselApp takes it, with printers of two models (one
+// refused by the handler), an SNMP agent without a Printer MIB and a USB
+// printer (TesselApp searches the network only): the dialog opens centred
+// and searches at once, lists the accepted printer once under its IPv4
+// address, and Add returns it; no thread is left.
+TEST_F(SearchDialog, TesselAppsAddPrinterRoad)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    tessel::harness::SnmpdAgent snmpd;
+    if (tessel::harness::SnmpdAgent::Installed()) {
+        std::string why;
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        ASSERT_TRUE(snmpd.Start(host, tessel::harness::SnmpdOptions{}, &why)) << why;
+    }
+    auto bus = std::make_shared<tessel::platform::usb::Bus>();
+    ASSERT_NE(bus->Plug(bus->AddRootHub(2), 1,
+                        std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>())),
+              0u);
+    tessel::platform::usb::InstallBus(bus);
+    RoadHandler handler;
+    handler.refused = L"MF-7";
+    const size_t threads = ProcessThreadCount();
+    RunWhenIdle([&] {
+        CBrisk2_SearcherDlg* dialog = ShownDialog();
+        ASSERT_NE(dialog, nullptr);
+        CRect window;
+        dialog->GetWindowRect(&window);
+        EXPECT_EQ(window.Width(), 719);
+        EXPECT_EQ(window.Height(), 538);
+        CRect desktop;
+        ::GetClientRect(::GetDesktopWindow(), &desktop);
+        EXPECT_LE(std::abs(window.CenterPoint().x - desktop.CenterPoint().x), 1);
+        EXPECT_LE(std::abs(window.CenterPoint().y - desktop.CenterPoint().y), 1);
+        EXPECT_GE(dialog->m_nSearchState, 4) << "searching as it opens";
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        EXPECT_EQ(ListedRows(*dialog), std::vector<std::wstring>{L"10.77.0.2 Halvern LX-4200"});
+        dialog->m_listCtrl.SetItemCheck(0, true);
+        dialog->CheckbtnEnableState();
+        ASSERT_TRUE(dialog->m_btnAdd.IsWindowEnabled());
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+    });
+    HGLOBAL document = nullptr;
+    int modal = 0;
+    EXPECT_EQ(GetDeviceList_LCode(nullptr, "EN", kTesselAppOptions, &modal, &document, &handler), 0);
+    tessel::platform::usb::InstallBus(nullptr);
+    EXPECT_EQ(modal, IDOK);
+    EXPECT_EQ(handler.events, std::vector<std::wstring>{L"addbtn.onclick"});
+    EXPECT_TRUE(MessageBoxes().empty()) << "no box of the dialog's own";
+    // Each printer offered once, over IPv4; neither the agent nor the USB
+    // printer.
+    ASSERT_EQ(handler.offered.size(), 2u);
+    for (const std::wstring& offered : handler.offered)
+        EXPECT_NE(offered.find(L"<ipaddress>10.77.0."), std::wstring::npos);
+    ASSERT_NE(document, nullptr);
+    const std::wstring written = static_cast<const wchar_t*>(document);
+    GlobalFree(document);
+    size_t devices = 0;
+    for (size_t at = written.find(L"<device>"); at != std::wstring::npos; at = written.find(L"<device>", at + 1))
+        ++devices;
+    EXPECT_EQ(devices, 1u);
+    EXPECT_NE(written.find(L"<ipaddress>10.77.0.2</ipaddress>"), std::wstring::npos);
+    EXPECT_NE(written.find(L"<macaddress>02ABCD004401</macaddress>"), std::wstring::npos);
+    EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
 // What the dialog remembers with no iprangepath of the options.
@@ -1272,6 +1699,50 @@ std::vector<int> ColumnWidths(CBrisk2_SearcherDlg& dialog)
     for (int column = 0; column < 5; ++column)
         widths.push_back(dialog.m_listCtrl.GetColumnWidth(column));
     return widths;
+}
+
+// The range a dialog starts with: the remembered one when both ends read,
+// else both ends from the computer's address.
+TEST_F(SearchDialog, TheRememberedRangeIsShownOnlyWhenBothEndsRead)
+{
+    tessel::harness::TestNetwork network;
+    std::string why;
+    ASSERT_NE(network.AddHost(&why), nullptr) << why;  // the computer is 10.77.0.1
+    struct Case {
+        const char* name;
+        const wchar_t* start;  // null: not stored
+        std::wstring end;
+        const wchar_t* shownStart;
+        const wchar_t* shownEnd;
+    };
+    const Case cases[] = {
+        {"nothing stored", nullptr, L"", L"10.77.0.1", L"10.77.0.255"},
+        {"both ends", L"10.77.0.20", L"10.77.0.40", L"10.77.0.20", L"10.77.0.40"},
+        {"an empty end", L"10.77.0.20", L"", L"10.77.0.1", L"10.77.0.255"},
+        {"an end too long to read", L"10.77.0.20", L"10.77.0.40" + std::wstring(120, L' '), L"10.77.0.1",
+         L"10.77.0.255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Halvern");
+        if (c.start) {
+            ASSERT_TRUE(
+                tessel::harness::TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"IPRangeStart", c.start));
+            ASSERT_TRUE(
+                tessel::harness::TempRegistry::SetText(HKEY_CURRENT_USER, kRememberedKey, L"IPRangeEnd", c.end));
+        }
+        auto dialog = Make();
+        Show(*dialog, {[&] {
+            EXPECT_EQ(dialog->m_strRangeStart, c.shownStart);
+            EXPECT_EQ(dialog->m_strRangeEnd, c.shownEnd);
+            EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(dialog->m_ipRangeStart), c.shownStart);
+            EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(dialog->m_ipRangeEnd), c.shownEnd);
+        }});
+        if (out) {
+            GlobalFree(out);
+            out = nullptr;
+        }
+    }
 }
 
 TEST_F(SearchDialog, RememberedColumnWidthsReplaceTheDefaultsWhenTheyReadAsWidths)

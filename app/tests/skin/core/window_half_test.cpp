@@ -11,10 +11,14 @@
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/core/SKSkinObject.h"
+#include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "support/SkinSynthetic.h"
+#include "testing/canvas.h"
 #include "testing/temp_folder.h"
 #include "win/dialog.h"
+#include "win/module.h"
+#include "win/prsht.h"
 #include "win/winmsg.h"
 
 namespace {
@@ -375,6 +379,164 @@ TEST_F(SkinWindowHalf, DestructionWaitsForTheLastDescriptor)
     EXPECT_EQ(object->CurrentDescriptorMessage(), kWindowHalfProbe);
     object->PopDescriptor();
     EXPECT_EQ(g_windowHalfLiving, 0);
+}
+
+// The program's start sequence on a dialog: flags 7, the default skin and
+// its schema beside the program, the dialog's tree skinned and bound to
+// the schema.
+INT_PTR CALLBACK WindowHalfDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+TEST_F(SkinWindowHalf, TheStartSequenceSkinsADialog)
+{
+    HWND dialog =
+        CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(5101), nullptr, &WindowHalfDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    HWND ok = GetDlgItem(dialog, 1001);
+    ASSERT_NE(ok, nullptr);
+
+    // The system's face differs from the skin's, so that the button shows
+    // whose it is.
+    const int faceIndex = COLOR_BTNFACE;
+    const COLORREF systemFace = GetSysColor(COLOR_BTNFACE);
+    const COLORREF oddFace = RGB(1, 2, 3);
+    SetSysColors(1, &faceIndex, &oddFace);
+
+    CSKSkinManager* skin = SKGetSkinManager();
+    skin->SetApplyFlags(7);
+    const std::wstring path = tessel::platform::ProgramFolder() + L"Application.hskin";
+    skin->LoadSkinFile(path.c_str(), L"ZIZ_popupwindow.ini");
+    CSKSkinManagerSchema* schema = skin->OpenSchema(path.c_str(), L"ZIZ_popupwindow.ini");
+    ASSERT_NE(schema, nullptr);
+    skin->SkinWindowTree(dialog);
+    skin->SetWindowSchema(dialog, schema);
+    schema->InternalRelease();
+
+    EXPECT_TRUE(skin->IsEnabled());
+    CSKSkinObject* dialogObject = skin->FindSkinObject(dialog);
+    ASSERT_NE(dialogObject, nullptr);
+    EXPECT_EQ(dialogObject->GetDialogKind(), 2);
+    EXPECT_EQ(dialogObject->GetOwnSchema(), schema);
+    ASSERT_NE(skin->FindSkinObject(ok), nullptr);
+    EXPECT_EQ(skin->FindSkinObject(ok)->GetOwnSchema(), schema);
+    EXPECT_NE(skin->FindSkinObject(GetDlgItem(dialog, 1002)), nullptr);
+    // The skin's face colour reaches the standard button's face.
+    const COLORREF face = skin->GetCurrentSchema()->GetColor(COLOR_BTNFACE);
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), face);
+    RECT client{};
+    GetClientRect(ok, &client);
+    EXPECT_NE(face, oddFace);
+    // The button itself shows the skin's push-button picture (part 1,
+    // normal or defaulted), none of the system's odd face.
+    Canvas picture(client.right, client.bottom, 0xFF00FF);
+    SendMessageW(ok, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture.dc()), PRF_CLIENT);
+    CSKSkinManagerClass* buttonClass = skin->FindSkinObject(ok)->GetSkinClass();
+    ASSERT_NE(buttonClass, nullptr);
+    std::vector<uint32_t> skinPixels;
+    for (int state : {1, 5}) {
+        Canvas part(client.right, client.bottom, 0xFF00FF);
+        EXPECT_TRUE(buttonClass->DrawThemeBackground(part.dc(), 1, state, &client));
+        skinPixels.push_back(part.at(client.right / 2, 3) & 0xFFFFFF);
+    }
+    EXPECT_NE(std::find(skinPixels.begin(), skinPixels.end(), picture.at(client.right / 2, 3) & 0xFFFFFF),
+              skinPixels.end());
+    EXPECT_NE(picture.at(client.right / 2, 3) & 0xFFFFFF, Rgb(oddFace));
+    DestroyWindow(dialog);
+    skin->LoadSkinFile(L"", L"");
+    SetSysColors(1, &faceIndex, &systemFace);
+}
+
+// The factory's page test in the layer's own sheets: a tabbed sheet's
+// pages are kind 6, a wizard's are dialogs (2), and so is each sheet.
+TEST_F(SkinWindowHalf, SheetPagesAreKindSixInTabbedSheetsOnly)
+{
+    manager()->SetSkinNewWindows(TRUE);
+    for (const DWORD flags : {DWORD(0), DWORD(PSH_WIZARD)}) {
+        SCOPED_TRACE(flags);
+        PROPSHEETPAGEW page{};
+        page.dwSize = sizeof(page);
+        page.hInstance = GetModuleHandleW(nullptr);
+        page.pszTemplate = MAKEINTRESOURCEW(5102);
+        page.pfnDlgProc = &WindowHalfDialogProc;
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof(header);
+        header.dwFlags = flags | PSH_MODELESS | PSH_PROPSHEETPAGE;
+        header.hInstance = GetModuleHandleW(nullptr);
+        header.pszCaption = L"Sheet";
+        header.nPages = 1;
+        header.ppsp = &page;
+        auto sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+        ASSERT_NE(sheet, nullptr);
+        HWND current = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        ASSERT_NE(current, nullptr);
+        ASSERT_NE(manager()->FindSkinObject(sheet), nullptr);
+        ASSERT_NE(manager()->FindSkinObject(current), nullptr);
+        EXPECT_EQ(manager()->FindSkinObject(sheet)->GetDialogKind(), 2);
+        EXPECT_EQ(manager()->FindSkinObject(current)->GetDialogKind(), flags ? 2 : 6);
+        DestroyWindow(sheet);
+        EXPECT_EQ(manager()->FindSkinObject(current), nullptr) << "gone with its window";
+    }
+}
+
+// A skin change tells every top-level window of the process, and only
+// them, that the system colours changed.
+int g_windowHalfColorChanges = 0;
+
+LRESULT CALLBACK WindowHalfColorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SYSCOLORCHANGE)
+        ++g_windowHalfColorChanges;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(SkinWindowHalf, SkinChangesPostColourChangesToTopLevelWindows)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &WindowHalfColorProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"WindowHalfColors";
+    RegisterClassW(&windowClass);
+    HWND top = CreateWindowExW(0, L"WindowHalfColors", L"", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"WindowHalfColors", L"", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top && child);
+    g_windowHalfColorChanges = 0;
+    manager()->NotifySkinChange(TRUE, TRUE);
+    EXPECT_EQ(g_windowHalfColorChanges, 0) << "posted, not sent";
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    EXPECT_EQ(g_windowHalfColorChanges, 1) << "the top-level window only";
+    DestroyWindow(top);
+}
+
+// An application window that leaves its messages to DefWindowProcW reaches
+// its skin object through the redirected default procedure, while a skin
+// is loaded only.
+LRESULT CALLBACK WindowHalfPlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(SkinWindowHalf, RedirectedDefaultProceduresReachTheSkinObject)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &WindowHalfPlainProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"WindowHalfPlain";
+    RegisterClassW(&windowClass);
+    manager()->SetSkinNewWindows(TRUE);
+    HWND window =
+        CreateWindowExW(0, L"WindowHalfPlain", L"", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(manager()->FindSkinObject(window), nullptr);
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 0) << "no skin: the system's default";
+    TempFolder folder;
+    LoadSkin(folder);
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 1000) << "the object's handler, then the real default";
+    manager()->LoadSkinFile(L"", L"");
+    EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 0);
+    DestroyWindow(window);
 }
 
 }  // namespace

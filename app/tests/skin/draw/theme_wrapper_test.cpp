@@ -3,6 +3,8 @@
 // standing in for them, private tables and module refreshes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/skin/draw/SKWinThemeWrapper.h"
@@ -143,16 +145,29 @@ TEST(SkinThemeWrapper, AppThemeReadiness)
 }
 
 // The composition functions through a stand-in: the margins in the
-// library's order (left, right, top, bottom).
+// library's order (left, right, top, bottom). The composition record is made
+// once per process, on its first use, so the check runs in a fresh process of
+// its own: an earlier test of this program may have made it without the
+// stand-in.
 TEST(SkinThemeWrapper, CompositionThroughAStandInLibrary)
 {
-    skintest::StandInTheme dwm;
-    EXPECT_EQ(CSKWinDwmWrapper::ExtendFrameIntoClientArea(nullptr, 1, 2, 3, 4), S_OK);
-    EXPECT_EQ(dwm.TakeLog(), L"DwmExtendFrameIntoClientArea 1 3 2 4;");
-    EXPECT_TRUE(CSKWinDwmWrapper::IsCompositionEnabled());
-    LRESULT result = 0;
-    EXPECT_EQ(CSKWinDwmWrapper::DefWindowProc(nullptr, 41, 0, 0, &result), S_OK);
-    EXPECT_EQ(result, 42);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto check = [] {
+        skintest::StandInTheme dwm;
+        std::string faults;
+        if (CSKWinDwmWrapper::ExtendFrameIntoClientArea(nullptr, 1, 2, 3, 4) != S_OK)
+            faults += "extend failed; ";
+        if (dwm.TakeLog() != L"DwmExtendFrameIntoClientArea 1 3 2 4;")
+            faults += "margins not in the library's order; ";
+        if (!CSKWinDwmWrapper::IsCompositionEnabled())
+            faults += "composition off; ";
+        LRESULT result = 0;
+        if (CSKWinDwmWrapper::DefWindowProc(nullptr, 41, 0, 0, &result) != S_OK || result != 42)
+            faults += "default procedure not forwarded; ";
+        std::fputs(faults.empty() ? "composition bound\n" : faults.c_str(), stderr);
+        std::_Exit(faults.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "composition bound");
 }
 
 }  // namespace

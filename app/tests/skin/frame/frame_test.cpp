@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -27,6 +28,7 @@
 #include "win/region.h"
 #include "win/resource.h"
 #include "win/sysmetrics.h"
+#include "win/thread.h"
 
 namespace {
 
@@ -317,6 +319,7 @@ TEST_F(SkinFrame, IconAndTextOfTheCaption)
         {"a long text ends before the buttons", 0,
          L"A caption far too long for the window it is the caption of, cut with an ellipsis", true},
         {"right-aligned text", WS_EX_RIGHT, L"Caption", true},
+        {"a right-to-left caption", WS_EX_RIGHT | WS_EX_RTLREADING, L"Caption", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -470,10 +473,15 @@ TEST_F(SkinFrame, HitTestingReportsOnlyTheSkinsButtons)
     // With the skin's close disabled, the system's own close position is caption.
     EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     frame->RefreshFrame();
+    // The system's own answer: the program's DefWindowProcW leads to the skin
+    // while its imports are redirected.
+    using DefaultProcedure = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+    auto redirected = reinterpret_cast<DefaultProcedure>(SKSkinApiHook()->GetSystemEntry(kSKApiDefWindowProcW));
+    DefaultProcedure systemDefault = redirected ? redirected : ::DefWindowProcW;
     int systemButtons = 0;
     for (int x = rect.left; x < rect.right; ++x) {
         const int y = rect.top + frame->GetBorders().top / 2;
-        const LRESULT standard = DefWindowProcW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y));
+        const LRESULT standard = systemDefault(window, WM_NCHITTEST, 0, MAKELPARAM(x, y));
         if (standard != HTCLOSE && standard != HTMAXBUTTON && standard != HTMINBUTTON)
             continue;
         if (frame->HitTestFrame(x, y))
@@ -493,7 +501,14 @@ TEST_F(SkinFrame, APressCountsOnlyWhenReleasedOverTheButton)
         PrintFrame(window);
         const POINT close = FrameToScreen(window, Centre(frame->GetCaptionButtons()[0]->m_rect));
         const POINT away{close.x - 100, close.y + 60};
-        tessel::platform::RunWhenIdle([away] { tessel::platform::InjectMouseMove(away.x, away.y); });
+        const POINT closeInFrame = Centre(frame->GetCaptionButtons()[0]->m_rect);
+        std::vector<uint32_t> looks;  // the close button while pressed, then off it
+        auto look = [&] { looks.push_back(PrintFrame(window)->at(closeInFrame.x, closeInFrame.y) & 0xFFFFFF); };
+        tessel::platform::RunWhenIdle([&] {
+            look();
+            tessel::platform::InjectMouseMove(away.x, away.y);
+        });
+        tessel::platform::RunWhenIdle([&] { look(); });
         if (comeBack)
             tessel::platform::RunWhenIdle([close] { tessel::platform::InjectMouseMove(close.x, close.y); });
         tessel::platform::RunWhenIdle(
@@ -506,6 +521,12 @@ TEST_F(SkinFrame, APressCountsOnlyWhenReleasedOverTheButton)
         for (const LoggedMessage& entry : log.Entries(window, WM_SYSCOMMAND))
             commands.push_back(entry.wParam);
         EXPECT_EQ(commands, comeBack ? std::vector<WPARAM>{SC_CLOSE} : std::vector<WPARAM>{});
+        // Pushed (3) while the cursor is over it; off it, hot (2): the press
+        // keeps it the hot button until the loop ends.
+        const bool active = looks.size() == 2 && looks[0] == kFrameClose + 3;
+        EXPECT_TRUE(active || (looks.size() == 2 && looks[0] == kFrameClose + 7)) << std::hex << looks[0];
+        if (looks.size() == 2)
+            EXPECT_EQ(looks[1], looks[0] - 1);
         EXPECT_EQ(GetCapture(), nullptr);
         if (IsWindow(window))
             DestroyWindow(window);
@@ -588,13 +609,18 @@ TEST_F(SkinFrame, EraseWithTheSkinsClassBrushAndAltAlone)
     EXPECT_TRUE(log.Entries(window, WM_SYSCOMMAND).empty());
 }
 
-// A dialog procedure that records WM_NCACTIVATE.
+// A dialog procedure that records WM_NCACTIVATE and the commands.
 std::vector<WPARAM> g_frameDialogActivations;
+std::vector<WPARAM> g_frameDialogCommands;
 
 INT_PTR CALLBACK FrameDialogProc(HWND, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_NCACTIVATE)
         g_frameDialogActivations.push_back(wParam);
+    if (message == WM_COMMAND) {
+        g_frameDialogCommands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
     return message == WM_INITDIALOG;
 }
 
@@ -704,6 +730,104 @@ TEST_F(SkinFrame, ThePageBrushOfATabbedSheet)
     // The control's (0, 0) is the page's (7, 5).
     EXPECT_EQ(controlCanvas.at(0, 0) & 0xFFFFFF, 0x070540u);
     EXPECT_EQ(controlCanvas.at(9, 11) & 0xFFFFFF, 0x000040u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinFrame, AWindowDestroyedDuringAButtonPressEndsTheLoop)
+{
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 300, 200});
+    CSKSkinObjectFrame* frame = Frame(window);
+    PrintFrame(window);
+    const POINT close = FrameToScreen(window, Centre(frame->GetCaptionButtons()[0]->m_rect));
+    tessel::platform::RunWhenIdle([window] { DestroyWindow(window); });
+    tessel::platform::RunWhenIdle([] { PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0); });
+    tessel::platform::InjectMouseMove(close.x, close.y);
+    tessel::platform::InjectMouseButton(tessel::platform::MouseButton::Left, true);
+    tessel::platform::ProcessPendingMessages();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(SKGetSkinManager()->FindSkinObject(window), nullptr);
+    tessel::platform::InjectMouseButton(tessel::platform::MouseButton::Left, false);
+    tessel::platform::ProcessPendingMessages();
+}
+
+TEST_F(SkinFrame, TheWizardsSequenceSkinsADialog)
+{
+    // As the wizard starts the toolkit on its dialog: the tree skinned and
+    // the schema bound, after the dialog exists.
+    SKGetSkinManager()->SetSkinNewWindows(FALSE);
+    HWND dialog = FrameMakeDialog(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE);
+    SKGetSkinManager()->SetSkinNewWindows(TRUE);
+    ASSERT_NE(dialog, nullptr);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    SKGetSkinManager()->SkinWindowTree(dialog);
+    SKGetSkinManager()->SetWindowSchema(dialog, Schema());
+    CSKSkinObjectFrame* frame = Frame(dialog);
+    ASSERT_NE(frame, nullptr);
+    RECT after{};
+    GetClientRect(dialog, &after);
+    EXPECT_EQ(after.right, client.right);
+    EXPECT_EQ(after.bottom, client.bottom);
+    EXPECT_TRUE(frame->IsRegionApplied());
+    // The caption in the skin's colours.
+    SendMessageW(dialog, WM_NCACTIVATE, TRUE, 0);
+    auto canvas = PrintFrame(dialog);
+    EXPECT_EQ(canvas->at(canvas->width() / 2, 3) & 0xFFFFFF, kFrameCaptionActive);
+    // Its close box closes it: the dialog hears IDCANCEL.
+    g_frameDialogCommands.clear();
+    const POINT close = FrameToScreen(dialog, Centre(frame->GetCaptionButtons()[0]->m_rect));
+    tessel::platform::InjectClick(close.x, close.y);
+    tessel::platform::ProcessPendingMessages();
+    EXPECT_EQ(g_frameDialogCommands, std::vector<WPARAM>{IDCANCEL});
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
+{
+    HWND frameWindow = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 400, 300});
+    HWND client = log.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, frameWindow);
+    HWND child = Skinned(WS_CHILD | WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 150, 100}, WS_EX_MDICHILD, client);
+    // A fake MDI client: its active child is the one child.
+    log.answer = [client, child](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
+        if (window == client && message == WM_MDIGETACTIVE)
+            return reinterpret_cast<LRESULT>(child);
+        return FrameRoutedDefault(window, message, wParam, lParam);
+    };
+    CSKSkinObjectFrame* frame = Frame(frameWindow);
+    frame->SetMDIClient(nullptr, client);
+    log.Clear();
+    SendMessageW(frameWindow, WM_NCACTIVATE, FALSE, 0);
+    const std::vector<UINT> childGot = log.Only(child, {WM_NCACTIVATE, WM_NCPAINT});
+    EXPECT_EQ(childGot, (std::vector<UINT>{WM_NCACTIVATE, WM_NCPAINT}));
+    ASSERT_FALSE(log.Entries(child, WM_NCACTIVATE).empty());
+    EXPECT_EQ(log.Entries(child, WM_NCACTIVATE)[0].wParam, WPARAM(FALSE));
+
+    // Maximised, the child's skinned frame lies outside the client.
+    CSKSkinObjectFrame* childFrame = Frame(child);
+    const RECT borders = childFrame->GetBorders();
+    MINMAXINFO info{};
+    info.ptMaxPosition = POINT{0, 0};
+    info.ptMaxSize = POINT{300, 200};
+    SendMessageW(child, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxPosition.y, -borders.top);
+    SendMessageW(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    RECT placed{};
+    GetWindowRect(child, &placed);
+    MapWindowPoints(nullptr, client, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.left, -borders.left);
+    EXPECT_EQ(placed.top, -borders.top);
+    EXPECT_EQ(placed.right - placed.left, 300 + borders.left + borders.right);
+    EXPECT_EQ(placed.bottom - placed.top, 200 + borders.top + borders.bottom);
+    frame->SetMDIClient(nullptr, nullptr);
 }
 
 }  // namespace

@@ -45,6 +45,28 @@ protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
+// An owner-drawn button drawn from up to four bitmaps: normal, pressed,
+// focused and disabled (the normal one wherever one is missing).
+class CBitmapButton : public CButton {
+    DECLARE_DYNAMIC(CBitmapButton)
+
+public:
+    CBitmapButton() = default;
+    // Bitmap resources of the current resource handle (0: none). FALSE when
+    // the normal one cannot be loaded.
+    BOOL LoadBitmaps(UINT normal, UINT selected = 0, UINT focus = 0, UINT disabled = 0);
+    // The window resized to the normal bitmap.
+    void SizeToContent();
+    // The bitmap of the item's state, copied to the item's rectangle at its
+    // own size.
+    void DrawItem(LPDRAWITEMSTRUCT item) override;
+
+    CBitmap m_bitmap;
+    CBitmap m_bitmapSel;
+    CBitmap m_bitmapFocus;
+    CBitmap m_bitmapDisabled;
+};
+
 class CEdit : public CWnd {
     DECLARE_DYNAMIC(CEdit)
 

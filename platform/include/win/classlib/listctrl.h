@@ -172,6 +172,11 @@ public:
     {
         return static_cast<int>(SendMessage(LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(info)));
     }
+    // Rows first to last are drawn again at the next painting.
+    BOOL RedrawItems(int first, int last)
+    {
+        return static_cast<BOOL>(SendMessage(LVM_REDRAWITEMS, static_cast<WPARAM>(first), last));
+    }
     BOOL EnsureVisible(int index, BOOL partialOk)
     {
         return static_cast<BOOL>(SendMessage(LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), partialOk));

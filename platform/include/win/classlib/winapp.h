@@ -87,6 +87,12 @@ private:
 // answered TRUE; the exit code.
 int AfxWinMain(HINSTANCE instance, LPWSTR commandLine, int show);
 
+// The rich edit control is not part of this layer: nothing is loaded and
+// the answer is FALSE.
+BOOL AfxInitRichEdit2();
+// Controls are never hosted as embedded objects here: nothing to enable.
+void AfxEnableControlContainer();
+
 // A message box owned by the main window (none without one), with the
 // application's name as its caption; what MessageBoxW answers. The id form
 // shows a string of the current resource handle (0 when it has none).

@@ -38,6 +38,8 @@ public:
 
     // The top-level window with the title; 0 when there is none.
     Window FindWindow(const std::string& title) const;
+    // The root window: the whole screen as it shows.
+    Window Root() const;
     // Its place on the screen and its size; false when it cannot be read.
     bool Place(Window window, RECT* place) const;
     // The pixels of an area of the window (window coordinates) as a 32-bit
@@ -64,6 +66,9 @@ struct GalleryPageOnX11 {
     // title of a draw page's window.
     std::string title{};
     std::string program = "ui-gallery";
+    // The screen over the window is compared, other windows over it (a
+    // page's popups) included, instead of the window's own pixels.
+    bool withWindowsOver = false;
 };
 
 // Saves the page headless (`--page NAME --snapshot FILE [options]`,

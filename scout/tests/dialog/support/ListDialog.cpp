@@ -1,12 +1,17 @@
 #include "support/ListDialog.h"
 
 #include "scout/dialog/DialogResources.h"
+#include "sim/harness/TestNetwork.h"
 #include "tessel/png.h"
 #include "testing/image_compare.h"
+#include "win/globalmem.h"
 #include "win/module.h"
 #include "win/wtext.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using namespace tessel::platform;
 
@@ -139,6 +144,13 @@ void ExpectGolden(HWND window, const std::string& folder, const std::string& nam
                   int mismatches)
 {
     HBITMAP picture = SnapshotWindow(window, false);
+    ExpectGoldenPicture(picture, folder, name, area, tolerance, mismatches);
+    DeleteObject(picture);
+}
+
+void ExpectGoldenPicture(HBITMAP picture, const std::string& folder, const std::string& name, const RECT& area,
+                         int tolerance, int mismatches)
+{
     const std::string golden = folder + "/" + name + ".png";
     if (!std::filesystem::exists(golden)) {
         const std::wstring failures = ProgramFolder() + L"image-failures/";
@@ -148,7 +160,6 @@ void ExpectGolden(HWND window, const std::string& folder, const std::string& nam
     } else {
         EXPECT_TRUE(MatchesPng(picture, golden, area, name, tolerance, mismatches));
     }
-    DeleteObject(picture);
 }
 
 void ListDialogTest::SetUp()
@@ -191,6 +202,54 @@ void ListDialogTest::Click(HWND window, POINT point, const std::vector<BYTE>& he
 void ListDialogTest::Wait(ULONGLONG milliseconds)
 {
     clock.Advance(milliseconds);
+}
+
+void OwnNetworkDialogTest::SetUp()
+{
+    std::string why;
+    if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
+        GTEST_SKIP() << why;
+    setenv("XDG_RUNTIME_DIR", runtime.Native().c_str(), 1);
+    if (ownDataFolder)
+        setenv("XDG_DATA_HOME", data.Native().c_str(), 1);
+    registry = std::make_unique<tessel::harness::TempRegistry>();
+    SetUpOwnParts();
+    ListDialogTest::SetUp();
+    setUp = true;
+}
+
+void OwnNetworkDialogTest::TearDown()
+{
+    if (!setUp)
+        return;
+    if (out)
+        GlobalFree(out);
+    SetMessageBoxResponder({});
+    ClearMessageBoxes();
+    ListDialogTest::TearDown();
+    TearDownOwnParts();
+    registry.reset();
+    if (ownDataFolder)
+        unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+void OwnNetworkDialogTest::FinishSearch(CBrisk2_SearcherDlg& dialog)
+{
+    for (int step = 0; step < 1200 && (dialog.m_bSearchBusy || dialog.m_nSearchState >= 4); ++step) {
+        clock.Advance(50);
+        ProcessPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(dialog.m_bSearchBusy, 0);
+}
+
+size_t ProcessThreadCount()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
 }
 
 }  // namespace scout_dialog_test

@@ -9,14 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/CheckListCtrl.h"
 #include "scout/dialog/CustomControls.h"
+#include "sim/harness/TempRegistry.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
+#include "testing/temp_folder.h"
 #include "testing/window_log.h"
 
 namespace scout_dialog_test {
@@ -81,10 +86,46 @@ protected:
     tessel::platform::VirtualClock clock;
 };
 
+// The search dialog searches as it opens in some modes: these tests run in
+// a network of their own (skipped where none can be made). The dialog's
+// modal guard is a named mutex: named objects stay in a runtime folder of
+// the test's own, away from tests that run beside it; what the dialog
+// remembers stays in a registry of the test's own, and, when asked, what it
+// stores in a data folder of the test's own.
+class OwnNetworkDialogTest : public ListDialogTest {
+protected:
+    explicit OwnNetworkDialogTest(bool ownDataFolder = false) : ownDataFolder(ownDataFolder) {}
+    void SetUp() override;
+    void TearDown() override;
+    // A test's own parts: made after the folders and registry, before the
+    // windows; released after the windows, before the registry.
+    virtual void SetUpOwnParts() {}
+    virtual void TearDownOwnParts() {}
+
+    // Lets the dialog's search come to its end: the virtual clock moves on
+    // while the dialog serves its worker (at most 60 s of virtual time).
+    void FinishSearch(CBrisk2_SearcherDlg& dialog);
+
+    const bool ownDataFolder;
+    TempFolder runtime;
+    TempFolder data;
+    std::unique_ptr<tessel::harness::TempRegistry> registry;
+    // The dialog's output document, freed after the test.
+    HGLOBAL out = nullptr;
+    // False when the test was skipped: nothing to tear down.
+    bool setUp = false;
+};
+
+// The threads of this process now.
+size_t ProcessThreadCount();
+
 // Compares the window's client area with the golden picture <name>.png of
 // the folder; without a golden the picture is written where a differing one
 // would be.
 void ExpectGolden(HWND window, const std::string& folder, const std::string& name, const RECT& area, int tolerance = 0,
                   int mismatches = 0);
+// The same for a picture of the test's own (kept by the caller).
+void ExpectGoldenPicture(HBITMAP picture, const std::string& folder, const std::string& name, const RECT& area,
+                         int tolerance = 0, int mismatches = 0);
 
 }  // namespace scout_dialog_test

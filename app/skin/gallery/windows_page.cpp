@@ -1,0 +1,278 @@
+// ui-gallery's skin-windows page: windows in the default skin's frames, on
+// a plain desk window of the workspace colour:
+//   - a sizable window with both scroll bars and the size grip (active);
+//   - a second window, inactive;
+//   - a dialog frame with its close button;
+//   - a tool window with the small caption.
+// Their captioned frames have the skin's rounded top corners as window
+// regions, through which the desk shows. The scroll bars track and repeat
+// (the page's windows scroll their bars), the caption buttons light up and
+// the close boxes close.
+//
+// With --top-level a captioned window of its own stands beside the desk, so
+// that a display shows its rounded corners cut out of the window itself.
+//
+//   ui-gallery --page skin-windows [--test-font] [--top-level] [--skin FILE] [--snapshot file.png [--stay]]
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/skin/core/SKSkinManager.h"
+#include "app/skin/frame/SKSkinObjectFrame.h"
+#include "gallery_page.h"
+#include "tessel/gdi.h"
+#include "tessel/ui.h"
+#include "win/module.h"
+#include "win/scrollbar.h"
+#include "win/sysmetrics.h"
+#include "win/userdraw.h"
+#include "win/window.h"
+#include "win/winmsg.h"
+#include "win/wtext.h"
+
+namespace gallery {
+
+namespace {
+
+constexpr wchar_t kWindowsDeskClass[] = L"TesselSkinWindowsDesk";
+constexpr wchar_t kWindowsChildClass[] = L"TesselSkinWindowsChild";
+constexpr int kWindowsDeskWidth = 640;
+constexpr int kWindowsDeskHeight = 420;
+
+LRESULT CALLBACK WindowsPageSystemDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The default processing as the toolkit's patched default procedure gives
+// it: the window's skin object first.
+LRESULT WindowsPageDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (SKSkinRouteDefaultProc(window, reinterpret_cast<void*>(&WindowsPageSystemDefault), 2, nullptr, message, wParam,
+                               lParam, result))
+        return result;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The page's windows scroll their own bars: a line is 1, a page 10.
+void WindowsPageScroll(HWND window, int bar, WPARAM wParam)
+{
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(window, bar, &info);
+    int pos = info.nPos;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP:
+        --pos;
+        break;
+    case SB_LINEDOWN:
+        ++pos;
+        break;
+    case SB_PAGEUP:
+        pos -= int(info.nPage);
+        break;
+    case SB_PAGEDOWN:
+        pos += int(info.nPage);
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        pos = HIWORD(wParam);
+        break;
+    default:
+        return;
+    }
+    SetScrollPos(window, bar, pos, FALSE);
+    if (CSKSkinObjectFrame* frame = SKAcquireFrameObject(window)) {
+        frame->RepaintBar(bar);
+        frame->InternalRelease();
+    }
+}
+
+LRESULT CALLBACK WindowsPageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_VSCROLL:
+        WindowsPageScroll(window, SB_VERT, wParam);
+        return 0;
+    case WM_HSCROLL:
+        WindowsPageScroll(window, SB_HORZ, wParam);
+        return 0;
+    case WM_DESTROY:
+        if (!(GetWindowLongW(window, GWL_STYLE) & WS_CHILD) && !GetWindow(window, GW_OWNER))
+            PostQuitMessage(0);
+        break;
+    default:
+        break;
+    }
+    return WindowsPageDefault(window, message, wParam, lParam);
+}
+
+void RegisterWindowsPageClasses()
+{
+    WNDCLASSW desk{};
+    desk.lpfnWndProc = &WindowsPageProc;
+    desk.hInstance = GetModuleHandleW(nullptr);
+    desk.lpszClassName = kWindowsDeskClass;
+    desk.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_APPWORKSPACE + 1));
+    RegisterClassW(&desk);
+    WNDCLASSW child = desk;
+    child.lpszClassName = kWindowsChildClass;
+    child.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    RegisterClassW(&child);
+}
+
+struct WindowsPageChild {
+    const wchar_t* title;
+    DWORD style;
+    DWORD exStyle;
+    RECT place;
+    bool active;
+    INT_PTR background;  // the class brush value of the client area
+};
+
+HWND MakeWindowsPage()
+{
+    RegisterWindowsPageClasses();
+    HWND desk = CreateWindowExW(0, kWindowsDeskClass, L"Tessel gallery: skin-windows", WS_POPUP | WS_BORDER, 40, 40,
+                                kWindowsDeskWidth, kWindowsDeskHeight, nullptr, nullptr, nullptr, nullptr);
+    if (!desk)
+        return nullptr;
+    const WindowsPageChild children[] = {
+        {L"Skinned window", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 0, RECT{16, 16, 320, 240}, true,
+         COLOR_WINDOW + 1},
+        {L"Inactive window", WS_OVERLAPPEDWINDOW, 0, RECT{340, 16, 620, 170}, false, COLOR_WINDOW + 1},
+        {L"Dialog", WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, RECT{16, 256, 320, 400}, true, COLOR_BTNFACE + 1},
+        {L"Tool window", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW, RECT{340, 190, 560, 320}, true,
+         COLOR_BTNFACE + 1},
+    };
+    for (const WindowsPageChild& c : children) {
+        HWND child = CreateWindowExW(c.exStyle, kWindowsChildClass, c.title, (c.style & ~WS_POPUP) | WS_CHILD,
+                                     c.place.left, c.place.top, c.place.right - c.place.left,
+                                     c.place.bottom - c.place.top, desk, nullptr, nullptr, nullptr);
+        if (!child)
+            continue;
+        if (c.style & WS_VSCROLL) {
+            SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 30, 0};
+            SetScrollInfo(child, SB_VERT, &info, FALSE);
+            info.nPos = 10;
+            SetScrollInfo(child, SB_HORZ, &info, FALSE);
+        }
+    }
+    return desk;
+}
+
+// Skins the desk and its windows, each drawn in its state.
+void SkinWindowsPage(HWND desk)
+{
+    SKGetSkinManager()->SkinWindowTree(desk);
+    int index = 0;
+    for (HWND child = GetWindow(desk, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++index) {
+        const bool inactive = GetWindowTextLengthW(child) > 0 && [&] {
+            wchar_t title[32] = {};
+            GetWindowTextW(child, title, 32);
+            return std::wstring(title) == L"Inactive window";
+        }();
+        SetWindowPos(child, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(child, WM_NCACTIVATE, inactive ? FALSE : TRUE, 0);
+        ShowWindow(child, SW_SHOWNA);
+    }
+}
+
+struct WindowsPageOptions {
+    bool valid = true;
+    bool testFont = false;
+    bool topLevel = false;
+    std::wstring skin;
+};
+
+WindowsPageOptions ParseWindowsPageOptions(const std::vector<std::string>& options)
+{
+    WindowsPageOptions parsed;
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (options[i] == "--test-font")
+            parsed.testFont = true;
+        else if (options[i] == "--top-level")
+            parsed.topLevel = true;
+        else if (options[i] == "--skin" && i + 1 < options.size())
+            parsed.skin = tessel::platform::Utf8ToWide(options[++i]);
+        else
+            parsed.valid = false;
+    }
+    return parsed;
+}
+
+int RunWindowsPage(const PageContext& context)
+{
+    const WindowsPageOptions options = ParseWindowsPageOptions(context.options);
+    if (!options.valid || (context.stay && context.snapshot.empty()))
+        return kPageUsage;
+    if (!context.snapshot.empty() && !context.stay)
+        tessel::platform::UseHeadlessScreen();
+    if (options.testFont)
+        tessel::platform::UseTestFontForAllFaces(true);
+    const std::wstring path =
+        options.skin.empty() ? tessel::platform::ProgramFolder() + L"Application.hskin" : options.skin;
+    CSKSkinManager* manager = SKGetSkinManager();
+    if (!manager || !manager->LoadSkinFile(path.c_str(), L"ZIZ_popupwindow.ini")) {
+        std::fprintf(stderr, "ui-gallery: the skin %s does not load\n", tessel::platform::WideToUtf8(path).c_str());
+        return 1;
+    }
+    manager->SetApplyFlags(SK_APPLY_METRICS | SK_APPLY_FRAME | SK_APPLY_COLORS);
+    HWND desk = MakeWindowsPage();
+    if (!desk) {
+        std::fprintf(stderr, "ui-gallery: the page's windows cannot be made\n");
+        return 1;
+    }
+    SkinWindowsPage(desk);
+    if (options.topLevel) {
+        // Skinned at its creation by the thread's creation hook.
+        HWND top = CreateWindowExW(0, kWindowsChildClass, L"Skinned top-level window", WS_OVERLAPPEDWINDOW, 720, 480,
+                                   240, 160, desk, nullptr, nullptr, nullptr);
+        if (top) {
+            ShowWindow(top, SW_SHOWNA);
+            SendMessageW(top, WM_NCACTIVATE, TRUE, 0);
+        }
+    }
+    ShowWindow(desk, SW_SHOW);
+    UpdateWindow(desk);
+    RedrawWindow(desk, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    tessel::platform::FlushPresenter();
+    int result = 0;
+    bool show = true;
+    if (!context.snapshot.empty()) {
+        if (!tessel::platform::SaveWindowPng(desk, context.snapshot)) {
+            std::fprintf(stderr, "ui-gallery: cannot write %s\n",
+                         tessel::platform::WideToUtf8(context.snapshot).c_str());
+            result = 1;
+            show = false;
+        }
+        show = show && context.stay;
+    }
+    if (show) {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        MSG msg;
+        while (IsWindow(desk) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (IsWindow(desk))
+        DestroyWindow(desk);
+    manager->LoadSkinFile(L"", L"");
+    return result;
+}
+
+const PageRegistrar kSkinWindowsPage({
+    .name = "skin-windows",
+    .about = "windows in the default skin's frames: scroll bars and size grip, an inactive window, a dialog and a "
+             "tool window",
+    .snapshot = {kWindowsDeskWidth, kWindowsDeskHeight},
+    .run = RunWindowsPage,
+    .usage = "[--test-font] [--top-level] [--skin FILE]",
+});
+
+}  // namespace
+
+}  // namespace gallery

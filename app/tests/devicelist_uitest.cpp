@@ -1,0 +1,905 @@
+// The device-list page in the wizard sheet, run from the test's thread with
+// TesselApp's own resources and the shipped English texts: its rows, the
+// search behind the wait dialog, the check and selection coupling, the
+// wizard buttons and the refresh, against simulated USB printers and
+// printer-sim test hosts in a network of the test's own; and "Add Printer"'s
+// option document and call-back object.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/discovery/CDlgDeviceList.h"
+#include "app/discovery/MyAppHandler.h"
+#include "app/wizard/AppSettings.h"
+#include "app/wizard/CZELPropertySheet.h"
+#include "app/wizard/ModuleDirectory.h"
+#include "app/wizard/WizardUi.h"
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TempRegistry.h"
+#include "support/CStringPrinter.h"
+#include "support/PrinterTestBed.h"
+#include "tessel/gdi.h"
+#include "tessel/modulefault.h"
+#include "tessel/ui.h"
+#include "testing/image_compare.h"
+#include "testing/temp_folder.h"
+#include "win/globalmem.h"
+#include "win/listview.h"
+#include "win/wtext.h"
+
+namespace {
+
+namespace tp = tessel::platform;
+
+const char kListedPrinter[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200 Series;FWV:1;";
+const char kListedFirmware[] = "HLX4200_V1.00.01.10";
+
+// Runs the step when idle once the condition holds, or after about ten
+// seconds when it never does (the step's expectations then fail).
+void WhenListed(std::function<bool()> condition, std::function<void()> step, int tries = 500)
+{
+    tp::RunWhenIdle([condition = std::move(condition), step = std::move(step), tries]() mutable {
+        if (condition() || tries <= 0) {
+            step();
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        WhenListed(std::move(condition), std::move(step), tries - 1);
+    });
+}
+
+std::wstring RowText(HWND list, int row, int column)
+{
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::vector<std::vector<std::wstring>> Rows(HWND list)
+{
+    std::vector<std::vector<std::wstring>> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+        rows.push_back({RowText(list, row, 1), RowText(list, row, 2), RowText(list, row, 3), RowText(list, row, 4)});
+    return rows;
+}
+
+UINT RowState(HWND list, int row)
+{
+    return static_cast<UINT>(
+        SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED | LVIS_STATEIMAGEMASK));
+}
+
+bool RowChecked(HWND list, int row)
+{
+    return (RowState(list, row) & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
+}
+
+bool RowSelected(HWND list, int row)
+{
+    return (RowState(list, row) & LVIS_SELECTED) != 0;
+}
+
+// A change of the row's state as the user's click makes it.
+void ChangeRow(HWND list, int row, UINT state, UINT mask)
+{
+    LVITEMW item{};
+    item.state = state;
+    item.stateMask = mask;
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+void CheckRow(HWND list, int row, bool checked)
+{
+    ChangeRow(list, row, INDEXTOSTATEIMAGEMASK(checked ? 2 : 1), LVIS_STATEIMAGEMASK);
+}
+
+void SelectRow(HWND list, int row)
+{
+    ChangeRow(list, row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+bool NextEnabled(const CZELPropertySheet& sheet)
+{
+    return IsWindowEnabled(GetDlgItem(sheet.m_hWnd, ID_WIZNEXT)) != FALSE;
+}
+
+bool BackEnabled(const CZELPropertySheet& sheet)
+{
+    return IsWindowEnabled(GetDlgItem(sheet.m_hWnd, ID_WIZBACK)) != FALSE;
+}
+
+AppDeviceInfoRecord UsbRecord(const wchar_t* port, const wchar_t* version = L"HLX4200_V1.00.01.10",
+                              const wchar_t* model = L"Halvern LX-4200 Series")
+{
+    AppDeviceInfoRecord record;
+    record.connectionKind = 1;
+    record.portName = port;
+    record.modelName = model;
+    record.firmwareVersion = version;
+    return record;
+}
+
+AppDeviceInfoRecord NetworkRecord(const std::string& address, const wchar_t* version = L"HLX4200_V1.00.01.10")
+{
+    AppDeviceInfoRecord record;
+    record.connectionKind = 0;
+    record.ipAddress = tp::Utf8ToWide(address).c_str();
+    record.portName = record.ipAddress;
+    record.modelName = L"Halvern LX-4200 Series";
+    record.firmwareVersion = version;
+    return record;
+}
+
+std::string DeviceListGolden(const std::string& name)
+{
+    return std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
+}
+
+// The window's picture (the whole screen for none) against the golden.
+::testing::AssertionResult PageLooksLike(HWND window, const std::string& name, int tolerance, int mismatches)
+{
+    HBITMAP shot = window ? tp::SnapshotWindow(window, true) : tp::SnapshotScreen();
+    if (!shot)
+        return ::testing::AssertionFailure() << "no snapshot of " << name;
+    if (const char* write = getenv("TESSEL_WRITE_GOLDENS"); write && std::string(write) == "1") {
+        if (window)
+            tp::SaveWindowPng(window, tp::Utf8ToWide(DeviceListGolden(name)), true);
+        else
+            tp::SaveScreenPng(tp::Utf8ToWide(DeviceListGolden(name)));
+    }
+    BITMAP info{};
+    GetObjectW(shot, sizeof info, &info);
+    auto result =
+        MatchesPng(shot, DeviceListGolden(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance, mismatches);
+    DeleteObject(shot);
+    return result;
+}
+
+// What the first sheet of the process opens for the rest of the run is open
+// before the tests count their handles.
+void OpenSheetOnce()
+{
+    static const bool opened = [] {
+        CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+        sheet.deviceListPage.searchOnActivation = 0;
+        sheet.SetWizardMode();
+        tp::RunWhenIdle([&sheet] { sheet.EndDialog(IDCANCEL); });
+        sheet.DoModal();
+        return true;
+    }();
+    (void)opened;
+}
+
+// The page's test bed: simulated USB printers and printer-sim hosts in a
+// network of the test's own, TesselApp.ini and the shipped English language
+// file in the test's folder, the test font for every face on a headless
+// screen, message boxes recorded and answered OK.
+class DeviceListPage : public PrinterTestBed {
+protected:
+    void SetUp() override
+    {
+        tp::UseHeadlessScreen();
+        tp::UseTestFontForAllFaces(true);
+        OpenSheetOnce();
+        PrinterTestBed::SetUp();
+        if (IsSkipped())
+            return;
+        WriteIni("ModelID=LX-4200\nModelCode=HLX4200\nFW_VERSION=V1.00.01.21\n");
+        std::filesystem::copy_file(std::filesystem::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
+                                   folder.Native() + "/TesselApp_STR_EN.DAT");
+        gAppSettings.languageFile = folder.Path(L"TesselApp_STR_EN.DAT").c_str();
+        tp::ClearMessageBoxes();
+        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+    }
+    void TearDown() override
+    {
+        tp::SetMessageBoxResponder({});
+        tp::UseTestFontForAllFaces(false);
+        gWelcomePageSeen = gLicensePageSeen = 0;
+        PrinterTestBed::TearDown();
+    }
+
+    // A network printer of the package's model at a new test host, with a
+    // MAC address of its own, answering SNMP over IPv4.
+    std::string StartListedHost(const std::string& location)
+    {
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "02:00:00:00:59:%02X", static_cast<unsigned>(sims.size() + 1));
+        return StartHost({"--snmp", "--snmp-listen", "udp:161", "--firmware", kListedFirmware, "--device-id",
+                          kListedPrinter, "--location", location, "--mac", mac});
+    }
+
+    // The sheet opened on the device-list page, the steps run in it; the
+    // sheet is ended after the last.
+    void RunOnPage(CZELPropertySheet& sheet, std::function<void(HWND list)> steps)
+    {
+        sheet.SetWizardMode();
+        tp::RunWhenIdle([&sheet, steps = std::move(steps)] {
+            HWND list = GetDlgItem(sheet.deviceListPage.m_hWnd, CDlgDeviceList::kListId);
+            EXPECT_NE(list, nullptr);
+            steps(list);
+        });
+        sheet.DoModal();
+    }
+};
+
+}  // namespace
+
+// One row per record: model, port (the port name of a USB printer, the
+// address of a network printer), the location the printer reports now (none
+// for USB; "Not Configured"/"Not Available" in any case and a printer that
+// does not answer give an empty column; 64 characters are shown whole, 65
+// not at all) and the firmware version. (A printer that does not answer
+// at all is asked four times, a second each: RefreshDropsVanishedPrinters.) A port already listed (in any case)
+// or a record without model, port or version gives no row.
+TEST_F(DeviceListPage, RowsOfTheShownRecords)
+{
+    const std::string sixtyFour(64, 'L');
+    const struct {
+        std::string location;  // empty: a USB record
+        std::wstring shown;
+    } locations[] = {
+        {"Etage 2", L"Etage 2"}, {"Not Configured", L""},
+        {"not available", L""},  {sixtyFour, tp::Utf8ToWide(sixtyFour)},
+        {sixtyFour + "L", L""},  {"B\xC3\xBCro 3", L"B\u00FCro 3"},
+    };
+    std::vector<std::string> addresses;
+    for (const auto& l : locations) {
+        addresses.push_back(StartListedHost(l.location));
+        ASSERT_FALSE(addresses.back().empty());
+    }
+
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND list) {
+        page.ShownDevices.clear();
+        auto show = [&](const AppDeviceInfoRecord& record) { page.ShownDevices.emplace_back(L"", record); };
+        show(UsbRecord(L"USB001"));
+        show(UsbRecord(L"usb001", L"HLX4200_V9.99"));             // the same port
+        show(UsbRecord(L"USB002", L""));                          // no version
+        show(UsbRecord(L"USB003", L"HLX4200_V1.00.01.10", L""));  // no model
+        show(UsbRecord(L""));                                     // no port
+        for (const std::string& address : addresses)
+            show(NetworkRecord(address));
+        page.FillDeviceRows();
+        EXPECT_FALSE(page.ListIsEmpty());
+        EXPECT_EQ(GetFocus(), list);
+
+        std::vector<std::vector<std::wstring>> expected = {
+            {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"}};
+        for (size_t i = 0; i < addresses.size(); ++i)
+            expected.push_back(
+                {L"Halvern LX-4200 Series", tp::Utf8ToWide(addresses[i]), locations[i].shown, L"HLX4200_V1.00.01.10"});
+        EXPECT_EQ(Rows(list), expected);
+
+        // Filling again adds no row for a port already listed.
+        page.FillDeviceRows();
+        EXPECT_EQ(Rows(list).size(), expected.size());
+
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        page.ShownDevices.clear();
+        page.FillDeviceRows();
+        EXPECT_TRUE(page.ListIsEmpty());
+        sheet.EndDialog(IDCANCEL);
+    });
+}
+
+// The first activation searches: the wait dialog opens on the first tick of
+// the search timer and the tick that sees the search finished ends it; the
+// rows are those of the USB and the network printer of the package's model
+// (the network printer's location from the printer, none for USB), and the
+// next activation does not search again.
+TEST_F(DeviceListPage, FirstActivationSearchesBehindTheWaitDialog)
+{
+    const std::string address = StartListedHost("Lab 4");
+    ASSERT_FALSE(address.empty());
+    Plug("USB0000001", kListedPrinter, {0x01}, kListedFirmware);
+
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    int waitsSeen = 0;
+    RunOnPage(sheet, [&](HWND list) {
+        EXPECT_EQ(SearchInProgress.load(), 1);
+        EXPECT_FALSE(NextEnabled(sheet));
+        WhenListed([&] { return page.WaitDialogRuns(); },
+                   [&, list] {
+                       waitsSeen = page.WaitDialogsShown();
+                       WhenListed([&] { return !page.WaitDialogRuns() && page.searchOnActivation == 0; },
+                                  [&, list] {
+                                      const std::vector<std::vector<std::wstring>> expected = {
+                                          {L"LX-4200 Series", tp::Utf8ToWide(address), L"Lab 4",
+                                           tp::Utf8ToWide(kListedFirmware)},
+                                          {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"},
+                                      };
+                                      EXPECT_EQ(Rows(list), expected);
+                                      EXPECT_EQ(page.WaitDialogsShown(), 1);
+                                      EXPECT_FALSE(page.ListIsEmpty());
+                                      EXPECT_TRUE(BackEnabled(sheet));
+                                      EXPECT_FALSE(NextEnabled(sheet)) << "no row checked";
+                                      CheckRow(list, 1, true);
+                                      EXPECT_TRUE(NextEnabled(sheet));
+                                      sheet.SetActivePage(kAgreementPage);
+                                      sheet.SetActivePage(kDeviceListPage);
+                                      EXPECT_EQ(SearchInProgress.load(), 0) << "no second search";
+                                      EXPECT_EQ(Rows(list).size(), 2u);
+                                      sheet.EndDialog(IDCANCEL);
+                                  });
+                   });
+    });
+    EXPECT_EQ(waitsSeen, 1);
+}
+
+// The page with a network and a USB row, the USB row checked and selected:
+// in the test font (exact) and in DejaVu Sans (within a tolerance).
+TEST_F(DeviceListPage, Pictures)
+{
+    const std::string address = StartListedHost("Lab 4");
+    ASSERT_FALSE(address.empty());
+    for (const bool realFont : {false, true}) {
+        SCOPED_TRACE(realFont ? "DejaVu" : "test font");
+        tp::UseTestFontForAllFaces(!realFont);
+        CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+        CDlgDeviceList& page = sheet.deviceListPage;
+        page.searchOnActivation = 0;
+        RunOnPage(sheet, [&](HWND list) {
+            page.ShownDevices = {{L"", NetworkRecord(address)}, {L"", UsbRecord(L"USB001")}};
+            page.FillDeviceRows();
+            CheckRow(list, 1, true);
+            EXPECT_TRUE(RowSelected(list, 1));
+            EXPECT_TRUE(NextEnabled(sheet));
+            UpdateWindow(sheet.m_hWnd);
+            if (realFont)
+                EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
+            else
+                EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list", 0, 0));
+            sheet.EndDialog(IDCANCEL);
+        });
+    }
+}
+
+// The check and selection coupling, one notification after the other: a
+// checked row takes the selection, a selected unchecked row is checked, an
+// unchecked row gives the selection up, and selecting another row leaves
+// the checks alone; Next is enabled while 1 to 10 rows are checked. The
+// per-row state grows with the list (300 rows).
+TEST_F(DeviceListPage, ChecksAndSelectionGoTogether)
+{
+    enum Action { kCheck, kUncheck, kSelect };
+    const struct {
+        Action action;
+        int row;
+        std::vector<int> checked;
+        int selected;  // -1: none
+        bool next;
+    } steps[] = {
+        {kCheck, 0, {0}, 0, true},
+        {kSelect, 1, {0, 1}, 1, true},
+        {kSelect, 0, {0, 1}, 0, true},  // a checked row selected: nothing more
+        {kUncheck, 0, {1}, -1, true},
+        {kUncheck, 1, {}, -1, false},
+        {kCheck, 299, {299}, 299, true},
+        {kSelect, 298, {298, 299}, 298, true},
+        {kCheck, 2, {2, 298, 299}, 2, true},
+        {kCheck, 3, {2, 3, 298, 299}, 3, true},
+        {kCheck, 4, {2, 3, 4, 298, 299}, 4, true},
+        {kCheck, 5, {2, 3, 4, 5, 298, 299}, 5, true},
+        {kCheck, 6, {2, 3, 4, 5, 6, 298, 299}, 6, true},
+        {kCheck, 7, {2, 3, 4, 5, 6, 7, 298, 299}, 7, true},
+        {kCheck, 8, {2, 3, 4, 5, 6, 7, 8, 298, 299}, 8, true},
+        {kCheck, 9, {2, 3, 4, 5, 6, 7, 8, 9, 298, 299}, 9, true},
+        {kCheck, 10, {2, 3, 4, 5, 6, 7, 8, 9, 10, 298, 299}, 10, false},
+        {kUncheck, 299, {2, 3, 4, 5, 6, 7, 8, 9, 10, 298}, 10, true},
+    };
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND list) {
+        page.ShownDevices.clear();
+        for (int i = 0; i < 300; ++i)
+            page.ShownDevices.emplace_back(L"", UsbRecord((L"USB" + std::to_wstring(100 + i)).c_str()));
+        page.FillDeviceRows();
+        ASSERT_EQ(Rows(list).size(), 300u);
+        EXPECT_FALSE(NextEnabled(sheet));
+        for (const auto& s : steps) {
+            SCOPED_TRACE("row " + std::to_string(s.row) + " action " + std::to_string(s.action));
+            const bool wasChecked = RowChecked(list, s.row);
+            if (s.action == kSelect)
+                SelectRow(list, s.row);
+            else
+                CheckRow(list, s.row, s.action == kCheck);
+            std::vector<int> checked;
+            int selected = -1, selectedCount = 0;
+            for (int row = 0; row < 300; ++row) {
+                if (RowChecked(list, row))
+                    checked.push_back(row);
+                if (RowSelected(list, row)) {
+                    selected = row;
+                    ++selectedCount;
+                }
+            }
+            EXPECT_EQ(checked, s.checked);
+            EXPECT_EQ(selected, s.selected);
+            EXPECT_LE(selectedCount, 1) << "one selected row";
+            // The page moves the selection mark to a row it selects.
+            if (s.selected == s.row && !(s.action == kSelect && wasChecked))
+                EXPECT_EQ(SendMessageW(list, LVM_GETSELECTIONMARK, 0, 0), s.selected);
+            EXPECT_EQ(NextEnabled(sheet), s.next);
+            EXPECT_TRUE(BackEnabled(sheet));
+        }
+        // The page-seen flags decide first: the welcome page's Next only,
+        // the agreement page's Back and Next.
+        gWelcomePageSeen = 1;
+        CheckRow(list, 11, true);
+        EXPECT_TRUE(NextEnabled(sheet));
+        EXPECT_FALSE(BackEnabled(sheet));
+        gWelcomePageSeen = 0;
+        gLicensePageSeen = 1;
+        page.SetPageWizardButtons();
+        EXPECT_TRUE(NextEnabled(sheet));
+        EXPECT_TRUE(BackEnabled(sheet));
+        gLicensePageSeen = 0;
+        page.SetPageWizardButtons();
+        EXPECT_FALSE(NextEnabled(sheet)) << "eleven checked";
+        sheet.EndDialog(IDCANCEL);
+    });
+}
+
+// A search that finds nothing leaves Back only. The wait dialog opens on
+// the first tick also when the search has ended before it, and the next
+// tick ends it.
+TEST_F(DeviceListPage, AnEmptyListLeavesBackOnly)
+{
+    tp::ModuleFault noScoutDlg("ScoutDlg.dll");
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND) {
+        // Activated with a search while nothing else runs; the search ends
+        // before the page's thread sees a tick.
+        page.searchOnActivation = 1;
+        page.OnSetActive();
+        for (int i = 0; i < 500 && SearchInProgress.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(SearchInProgress.load(), 0);
+        EXPECT_EQ(page.WaitDialogsShown(), 0);
+        WhenListed([&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); },
+                   [&] {
+                       EXPECT_EQ(page.WaitDialogsShown(), 1);
+                       EXPECT_TRUE(page.ListIsEmpty());
+                       EXPECT_TRUE(BackEnabled(sheet));
+                       EXPECT_FALSE(NextEnabled(sheet));
+                       sheet.EndDialog(IDCANCEL);
+                   });
+    });
+}
+
+// Message 0x500 refreshes: rows whose printers are gone are removed, also
+// several in a row (an unplugged USB printer and the two network printers
+// listed after it, switched off), and the search that follows, behind the
+// wait dialog, adds no row for a printer still listed.
+TEST_F(DeviceListPage, RefreshDropsVanishedPrinters)
+{
+    const std::string first = StartListedHost("A");
+    const std::string second = StartListedHost("B");
+    ASSERT_FALSE(first.empty() || second.empty());
+    Plug("USB0000001", kListedPrinter, {0x01}, kListedFirmware);
+    Plug("USB0000002", kListedPrinter, {0x01}, kListedFirmware);
+
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND list) {
+        page.ShownDevices = {{L"", UsbRecord(L"USB002")},
+                             {L"", NetworkRecord(first)},
+                             {L"", NetworkRecord(second)},
+                             {L"", UsbRecord(L"USB001")}};
+        page.FillDeviceRows();
+        ASSERT_EQ(Rows(list).size(), 4u);
+        CheckRow(list, 3, true);
+        ASSERT_TRUE(bus->Unplug(nodes[1]));
+        sims[0]->Stop();
+        sims[1]->Stop();
+        EXPECT_EQ(SendMessageW(page.m_hWnd, CDlgDeviceList::kRefreshMessage, 0, 0), 0);
+        const std::vector<std::vector<std::wstring>> left = {
+            {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"}};
+        EXPECT_EQ(Rows(list), left);
+        EXPECT_TRUE(RowChecked(list, 0)) << "the remaining row keeps its check";
+        EXPECT_EQ(SearchInProgress.load(), 1);
+        EXPECT_FALSE(NextEnabled(sheet));
+        EXPECT_FALSE(BackEnabled(sheet));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
+        WhenListed([&] { return page.WaitDialogsShown() == 1 && !page.WaitDialogRuns() && !SearchInProgress.load(); },
+                   [&, list] {
+                       EXPECT_EQ(page.WaitDialogsShown(), 1);
+                       const std::vector<std::vector<std::wstring>> after = {
+                           {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"}};
+                       EXPECT_EQ(Rows(list), after);
+                       EXPECT_TRUE(NextEnabled(sheet));
+                       EXPECT_TRUE(BackEnabled(sheet));
+                       EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
+                       sheet.EndDialog(IDCANCEL);
+                   });
+    });
+}
+
+namespace {
+
+std::wstring OptionText(int mode)
+{
+    HGLOBAL block = nullptr;
+    CDlgDeviceList::BuildOptionXml(&block, mode);
+    if (!block)
+        return L"(none)";
+    const size_t chars = GlobalSize(block) / sizeof(wchar_t);
+    const auto* text = static_cast<const wchar_t*>(GlobalLock(block));
+    std::wstring result(text, chars);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return result;
+}
+
+// A global block holding the text, freed with the object.
+class TextBlock {
+public:
+    explicit TextBlock(const std::wstring& text)
+    {
+        m_block = GlobalAlloc(GPTR, (text.size() + 1) * sizeof(wchar_t));
+        std::copy(text.begin(), text.end(), static_cast<wchar_t*>(m_block));
+    }
+    ~TextBlock() { GlobalFree(m_block); }
+    TextBlock(const TextBlock&) = delete;
+    TextBlock& operator=(const TextBlock&) = delete;
+    HGLOBAL get() const { return m_block; }
+
+private:
+    HGLOBAL m_block;
+};
+
+std::wstring FoundDevice(const std::wstring& address, const std::wstring& deviceId, const std::wstring& ext)
+{
+    return L"<device><devicename>P</devicename><modelname>M</modelname><ipaddress>" + address +
+           L"</ipaddress><deviceid>" + deviceId + L"</deviceid><ext>" + ext + L"</ext></device>";
+}
+
+// The option document and the call-back object need no network: a
+// registry of the test's own, the shipped English texts, message boxes
+// recorded.
+class AddPrinterParts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gAppSettings = AppSettings();
+        std::filesystem::copy_file(std::filesystem::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
+                                   folder.Native() + "/TesselApp_STR_EN.DAT");
+        gAppSettings.languageFile = folder.Path(L"TesselApp_STR_EN.DAT").c_str();
+        tp::ClearMessageBoxes();
+        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+    }
+    void TearDown() override
+    {
+        tp::SetMessageBoxResponder({});
+        gAppSettings = AppSettings();
+        currentModelId.Empty();
+    }
+
+    tessel::harness::TempRegistry registry;
+    TempFolder folder;
+};
+
+}  // namespace
+
+// The option document: the declaration, the root "option" and its thirteen
+// children in order, as UTF-16 without a byte-order mark and with its
+// terminator in a block of exactly that size; the community the engine
+// uses ("public" with none configured); the basic columns by mode.
+TEST_F(AddPrinterParts, OptionDocument)
+{
+    const auto document = [](const std::wstring& columns, const std::wstring& mode, const std::wstring& community) {
+        return L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<option><basiccolumn>" + columns +
+               L"</basiccolumn><dialogmode>" + mode + L"</dialogmode><snmp_community_key>" + community +
+               L"</snmp_community_key><appname>TESSELAPP</appname><iotype>Network</iotype>"
+               L"<updateonselect>0</updateonselect><searchusbscanner>1</searchusbscanner>"
+               L"<dialogcaption>TESSELAPP</dialogcaption><mui_filename>vorMUIdll.dll</mui_filename>"
+               L"<showstatusicon>0</showstatusicon><vendor>Halvern</vendor><xmldevicepath>TESSELAPP</xmldevicepath>"
+               L"<iprangepath>TESSELAPP</iprangepath></option>\r\n" +
+               std::wstring(1, L'\0');
+    };
+    const struct {
+        int mode;
+        const wchar_t* columns;
+        const wchar_t* modeText;
+    } modes[] = {{1, L"3", L"1"}, {2, L"3", L"2"}, {5, L"3", L"5"}, {3, L"2", L"3"}, {12, L"2", L"12"}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.mode);
+        EXPECT_EQ(OptionText(m.mode), document(m.columns, m.modeText, L"public"));
+    }
+    ASSERT_TRUE(tessel::harness::TempRegistry::SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Halvern", L"SNMP Community",
+                                                       L"private"));
+    EXPECT_EQ(OptionText(1), document(L"3", L"1", L"private"));
+}
+
+// Which found printers the handler offers: the package's model in the
+// device ID or the ext (as written: case counts; an empty model offers
+// every printer), none at an address of the page's map, none whose text
+// does not parse. An empty map leaves the handler's map as it was.
+TEST_F(AddPrinterParts, HandlerOffersNewPrintersOfTheModel)
+{
+    const struct {
+        const wchar_t* model;
+        std::wstring device;
+        int kept;
+    } cases[] = {
+        {L"LX-4200", FoundDevice(L"10.0.0.9", L"MFG:Halvern;MDL:LX-4200;", L""), 1},
+        {L"LX-4200", FoundDevice(L"10.0.0.9", L"MFG:Halvern;MDL:XP;", L"LX-4200 ext"), 1},
+        {L"LX-4200", FoundDevice(L"10.0.0.9", L"MFG:Halvern;MDL:lx-4200;", L""), 0},
+        {L"LX-4200", FoundDevice(L"10.0.0.9", L"MFG:Halvern;MDL:XP;", L""), 0},
+        {L"", FoundDevice(L"10.0.0.9", L"MFG:Other;", L""), 1},
+        {L"LX-4200", FoundDevice(L"10.0.0.7", L"MFG:Halvern;MDL:LX-4200;", L""), 0},  // already listed
+        {L"LX-4200", L"<device><deviceid>LX-4200", 0},
+        {L"", L"", 0},
+    };
+    MyAppHandler handler(20);
+    EXPECT_EQ(handler.Count(), 20);
+    AppDeviceInfoRecord listed;
+    listed.ipAddress = L"10.0.0.7";
+    handler.SetDeviceMap({{L"10.0.0.7-LX", listed}});
+    handler.SetDeviceMap({});
+    EXPECT_EQ(handler.DeviceMap().size(), 1u) << "an empty map changes nothing";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(tp::WideToUtf8(c.device));
+        currentModelId = c.model;
+        TextBlock block(c.device);
+        HGLOBAL content = nullptr;
+        EXPECT_EQ(handler.OnAddDevice(block.get(), &content), c.kept);
+        EXPECT_EQ(content, nullptr);
+    }
+}
+
+// The dialog's events: Add confirmed without a box, an empty address with
+// TesselApp's own box owned by the dialog's window (right-to-left reading
+// in such a language), anything else left to the dialog.
+TEST_F(AddPrinterParts, HandlerAnswersTheDialogsEvents)
+{
+    HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    MyAppHandler handler(20);
+    handler.SetParentWindow(owner);
+    handler.SetParentWindow(nullptr);
+    EXPECT_EQ(handler.SetOwnerWindow(nullptr), 0);
+    EXPECT_EQ(handler.Window(), owner);
+    const struct {
+        const wchar_t* event;
+        bool rightToLeft;
+        int result;
+        int handled;
+        UINT boxType;  // 0: no box
+    } cases[] = {
+        {L"addbtn.onclick", false, IDYES, 1, 0},
+        {L"ADDBTN.ONCLICK", false, IDYES, 1, 0},
+        {L"settings.onok", false, 2, 7, 0},
+        {L"iptext1.onempty", false, IDOK, 1, 0x40},
+        {L"IPText1.OnEmpty", true, IDOK, 1, 0x100040},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(tp::WideToUtf8(c.event));
+        gAppSettings.rightToLeft = c.rightToLeft;
+        tp::ClearMessageBoxes();
+        int handled = 7;
+        EXPECT_EQ(handler.OnControlEvent(c.event, nullptr, L"", &handled), c.result);
+        EXPECT_EQ(handled, c.handled);
+        const auto boxes = tp::MessageBoxes();
+        if (!c.boxType) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, owner);
+        EXPECT_EQ(boxes[0].type, c.boxType);
+        EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
+        EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
+    }
+    DestroyWindow(owner);
+}
+
+namespace {
+
+// ScoutDlg's dialog: the top-level window that holds its device list 1111.
+HWND FindSearchDialog()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM result) -> BOOL {
+            if (!GetDlgItem(window, 1111))
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring ItemText(HWND window, int id)
+{
+    wchar_t text[256] = {};
+    GetDlgItemTextW(window, id, text, 256);
+    return text;
+}
+
+int ListCount(HWND list)
+{
+    return list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
+}
+
+void SaveSnapshot(const std::string& name)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(tp::WideToUtf8(std::wstring(GetModuleDirectory().GetString()))) / "ui-snapshots";
+    std::filesystem::create_directories(folder);
+    tp::SaveScreenPng(tp::Utf8ToWide((folder / (name + ".png")).string()));
+}
+
+}  // namespace
+
+// "Add Printer": ScoutDlg's search dialog over the sheet finds a printer
+// started after the page's search and offers only that one (the handler
+// refuses the listed printer); an empty address search shows TesselApp's
+// own box and none of the dialog's; Add closes the dialog without asking,
+// and the next tick of timer 1011 shows the new row with the search flag
+// down again.
+TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
+{
+    setenv("XDG_RUNTIME_DIR", folder.Native().c_str(), 1);
+    const std::string listed = StartListedHost("A");
+    ASSERT_FALSE(listed.empty());
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    std::string added;
+    bool dialogSeen = false;
+    RunOnPage(sheet, [&](HWND list) {
+        WhenListed([&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); },
+                   [&, list] {
+                       ASSERT_EQ(Rows(list).size(), 1u);
+                       added = StartListedHost("B");
+                       ASSERT_FALSE(added.empty());
+                       tp::RunWhenIdle([&, list] {
+                           // Inside the dialog's own loop from here on.
+                           WhenListed(
+                               [&] {
+                                   HWND dialog = FindSearchDialog();
+                                   return dialog && ListCount(GetDlgItem(dialog, 1111)) >= 1 &&
+                                          IsWindowEnabled(GetDlgItem(dialog, 1062));
+                               },
+                               [&, list] {
+                                   HWND dialog = FindSearchDialog();
+                                   ASSERT_NE(dialog, nullptr);
+                                   dialogSeen = true;
+                                   HWND found = GetDlgItem(dialog, 1111);
+                                   ASSERT_EQ(ListCount(found), 1) << "the listed printer is not offered";
+                                   EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added)) << "the new printer only";
+                                   tp::FlushPresenter();
+                                   SaveSnapshot("add_printer_search_now");
+                                   EXPECT_TRUE(PageLooksLike(nullptr, "add_printer_search", 0, 0));
+                                   // An empty address: TesselApp's box, none of the dialog's.
+                                   tp::ClearMessageBoxes();
+                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1062, BN_CLICKED),
+                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1062)));
+                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED),
+                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1011)));
+                                   const auto boxes = tp::MessageBoxes();
+                                   ASSERT_EQ(boxes.size(), 1u);
+                                   EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
+                                   EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
+                                   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION));
+                                   EXPECT_EQ(boxes[0].owner, dialog);
+                                   // The found printer checked, then Add: no question.
+                                   tp::ClearMessageBoxes();
+                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1061, BN_CLICKED),
+                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1061)));
+                                   CheckRow(found, 0, true);
+                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED),
+                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1007)));
+                                   EXPECT_TRUE(tp::MessageBoxes().empty());
+                                   tp::RunWhenIdle([&, list] {
+                                       EXPECT_EQ(FindSearchDialog(), nullptr) << "Add closed the dialog";
+                                       WhenListed([&, list] { return Rows(list).size() == 2; },
+                                                  [&, list] {
+                                                      const std::vector<std::vector<std::wstring>> expected = {
+                                                          {L"LX-4200 Series", tp::Utf8ToWide(listed), L"A",
+                                                           tp::Utf8ToWide(kListedFirmware)},
+                                                          {L"LX-4200 Series", tp::Utf8ToWide(added), L"B",
+                                                           tp::Utf8ToWide(kListedFirmware)},
+                                                      };
+                                                      EXPECT_EQ(Rows(list), expected);
+                                                      EXPECT_EQ(page.AddedPrinters.size(), 1u);
+                                                      EXPECT_EQ(SearchInProgress.load(), 0);
+                                                      tp::FlushPresenter();
+                                                      SaveSnapshot("add_printer_added");
+                                                      sheet.EndDialog(IDCANCEL);
+                                                  });
+                                   });
+                               },
+                               1000);
+                       });
+                       SendMessageW(
+                           page.m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgDeviceList::kAddPrinterButtonId, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
+                   });
+    });
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(SearchInProgress.load(), 0);
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Without ScoutDlg (or without its dialog export) "Add Printer" does
+// nothing: no window, no box, the rows and the search flag as they were.
+TEST_F(DeviceListPage, AddPrinterWithoutScoutDlgDoesNothing)
+{
+    const struct {
+        const char* library;
+        const char* missingExport;
+    } cases[] = {{"ScoutDlg.dll", ""}, {"", "GetDeviceList_LCode"}, {"", "FreeDeviceList"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.library) + c.missingExport);
+        tp::ModuleFault missing(c.library, c.missingExport);
+        CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+        CDlgDeviceList& page = sheet.deviceListPage;
+        page.searchOnActivation = 0;
+        RunOnPage(sheet, [&](HWND list) {
+            page.ShownDevices = {{L"", UsbRecord(L"USB001")}};
+            page.FillDeviceRows();
+            tp::ClearMessageBoxes();
+            // A dialog that ran after all is closed again (no hang).
+            auto clicking = std::make_shared<bool>(true);
+            tp::RunWhenIdle([clicking] {
+                if (!*clicking)
+                    return;
+                ADD_FAILURE() << "a dialog ran";
+                if (HWND dialog = FindSearchDialog())
+                    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+            });
+            SendMessageW(page.m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgDeviceList::kAddPrinterButtonId, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
+            *clicking = false;
+            EXPECT_TRUE(tp::MessageBoxes().empty());
+            EXPECT_EQ(Rows(list).size(), 1u);
+            EXPECT_EQ(SearchInProgress.load(), 0);
+            EXPECT_EQ(GetFocus(), list);
+            sheet.EndDialog(IDCANCEL);
+        });
+    }
+}
+
+// In a right-to-left language the page and its list, refresh and "Add
+// Printer" buttons, heading and title are mirrored; the hints are not.
+TEST_F(DeviceListPage, RightToLeftMirrorsThePage)
+{
+    gAppSettings.rightToLeft = true;
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND) {
+        auto mirrored = [](HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0; };
+        EXPECT_TRUE(mirrored(page.m_hWnd));
+        for (int id : {CDlgDeviceList::kListId, CDlgDeviceList::kRefreshButtonId, CDlgDeviceList::kAddPrinterButtonId,
+                       1107, 1106})
+            EXPECT_TRUE(mirrored(GetDlgItem(page.m_hWnd, id))) << id;
+        for (int id : {1142, 1143})
+            EXPECT_FALSE(mirrored(GetDlgItem(page.m_hWnd, id))) << id;
+        sheet.EndDialog(IDCANCEL);
+    });
+}

@@ -1,0 +1,42 @@
+// The skin-menus page against its checked-in pictures: the File menu and
+// its open submenu in the default skin over the page's window. In the test
+// font it matches exactly; in the real font within a tolerance (the glyphs
+// depend on FreeType's version).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/harness/ChildProcess.h"
+#include "tessel/png.h"
+#include "testing/image_compare.h"
+#include "testing/temp_folder.h"
+#include "win/module.h"
+#include "win/wtext.h"
+
+TEST(SkinMenusPage, MatchesItsPictures)
+{
+    TempFolder temp;
+    const std::string program = tessel::platform::WideToUtf8(tessel::platform::ProgramFolder()) + "ui-gallery";
+    const struct {
+        const char* golden;
+        bool testFont;
+        int tolerance, mismatches;
+    } cases[] = {
+        {"skin_menus_page_test_font", true, 0, 0},
+        {"skin_menus_page", false, 8, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const std::string snapshot = temp.Native() + "/" + c.golden + ".png";
+        std::vector<std::string> args{program, "--page", "skin-menus", "--snapshot", snapshot};
+        if (c.testFont)
+            args.push_back("--test-font");
+        ASSERT_EQ(tessel::harness::RunToEnd(args), 0);
+        HBITMAP drawn = tessel::platform::ReadPngFile(tessel::platform::Utf8ToWide(snapshot));
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/" + c.golden + ".png", RECT{0, 0, 460, 300},
+                               c.golden, c.tolerance, c.mismatches));
+        DeleteObject(drawn);
+    }
+}

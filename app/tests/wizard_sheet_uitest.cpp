@@ -1,0 +1,1116 @@
+// TesselApp's wizard sheet and its first pages run from the test's thread
+// (driven through idle steps and injected input), the start sequence
+// included, with the program's own resources and the shipped English texts.
+// The program's folder is this test's own: the test puts TesselApp.ini, the
+// language file and, for the skinned runs, the default skin there. Pictures
+// are compared with tests/goldens.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/skin/core/SKSkinManager.h"
+#include "app/wizard/AppSettings.h"
+#include "app/wizard/CDlgError.h"
+#include "app/wizard/CDlgLicense.h"
+#include "app/wizard/CDlgNetworkPrinterAuthentication.h"
+#include "app/wizard/CZELClientMainApp.h"
+#include "app/wizard/CZELPropertySheet.h"
+#include "app/wizard/LanguageFiles.h"
+#include "app/wizard/ModuleDirectory.h"
+#include "app/wizard/WizardResources.h"
+#include "app/wizard/WizardResult.h"
+#include "app/wizard/WizardUi.h"
+#include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
+#include "support/WindowGolden.h"
+#include "tessel/clock.h"
+#include "tessel/gdi.h"
+#include "tessel/registry.h"
+#include "tessel/shell.h"
+#include "tessel/ui.h"
+#include "testing/image_compare.h"
+#include "testing/temp_folder.h"
+#include "testing/x11_screen.h"
+#include "win/listview.h"
+#include "win/mutex.h"
+#include "win/path.h"
+#include "win/wtext.h"
+
+namespace {
+
+namespace tp = tessel::platform;
+namespace fs = std::filesystem;
+
+const std::wstring kSheetPackage = tp::Utf8ToWide(TESSEL_APP_PACKAGE_SOURCE);
+
+fs::path SheetProgramFolder()
+{
+    return fs::path(tp::NativePathUtf8(GetModuleDirectory().GetString()));
+}
+
+void WriteBesideProgram(const std::string& name, const std::string& text)
+{
+    std::ofstream(SheetProgramFolder() / name, std::ios::binary) << text;
+}
+
+// TesselApp.ini, the English language file and the engine (a link to the
+// package's) beside the program, with the default skin or without it.
+void PrepareProgramFolder(bool skin, const std::string& ini)
+{
+    WriteBesideProgram("TesselApp.ini", ini);
+    fs::remove(SheetProgramFolder() / "libTesselDLL.so");
+    fs::create_symlink(fs::path(TESSEL_PACKAGE) / "libTesselDLL.so", SheetProgramFolder() / "libTesselDLL.so");
+    fs::copy_file(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
+                  SheetProgramFolder() / "TesselApp_STR_EN.DAT", fs::copy_options::overwrite_existing);
+    fs::remove_all(SheetProgramFolder() / "Application.hskin");
+    if (skin)
+        fs::copy_file(TESSEL_TESTS_SKIN, SheetProgramFolder() / "Application.hskin");
+}
+
+void ClearProgramFolder()
+{
+    for (const char* name : {"TesselApp.ini", "TesselApp_STR_EN.DAT", "Application.hskin", "libTesselDLL.so"})
+        fs::remove_all(SheetProgramFolder() / name);
+}
+
+// The program folder is this program's for one test at a time: ctest runs
+// the tests as processes side by side. Each test also gets a runtime folder
+// of its own, so the single-instance mutex of one test's start sequence is
+// not another's second instance.
+class SheetFolderTurn {
+public:
+    SheetFolderTurn()
+    {
+        lock_ = open((SheetProgramFolder() / ".wizard-sheet-tests.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock_ >= 0)
+            flock(lock_, LOCK_EX);
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        savedRuntime_ = runtime ? runtime : "";
+        setenv("XDG_RUNTIME_DIR", runtime_.Native().c_str(), 1);
+    }
+    ~SheetFolderTurn()
+    {
+        savedRuntime_.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+        if (lock_ >= 0)
+            close(lock_);  // releases the lock
+    }
+    SheetFolderTurn(const SheetFolderTurn&) = delete;
+    SheetFolderTurn& operator=(const SheetFolderTurn&) = delete;
+
+private:
+    int lock_ = -1;
+    TempFolder runtime_;
+    std::string savedRuntime_;
+};
+
+const char kSheetIni[] =
+    "[TesselApp]\nAllowSameVersionFlag=0\nModelID=ABC\nModelCode=ABC\nFW_VERSION=V1.00.01\nUtil_Version=1.0.0.1\n";
+
+std::wstring SheetItemText(HWND window, int id)
+{
+    wchar_t text[2048] = {};
+    GetDlgItemTextW(window, id, text, 2048);
+    return text;
+}
+
+std::wstring SheetCaption(HWND window)
+{
+    wchar_t text[2048] = {};
+    GetWindowTextW(window, text, 2048);
+    return text;
+}
+
+void ClickSheetItem(HWND window, int id)
+{
+    RECT rect{};
+    GetWindowRect(GetDlgItem(window, id), &rect);
+    tp::InjectClick((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+void QueueSheetSteps(std::vector<std::function<void()>> steps)
+{
+    for (auto& step : steps)
+        tp::RunWhenIdle(std::move(step));
+}
+
+// What a person sees of a wizard button: shown, and whether it can be pressed.
+struct ButtonLook {
+    bool visible;
+    bool enabled;
+    bool operator==(const ButtonLook&) const = default;
+};
+
+ButtonLook LookOf(HWND sheet, int id)
+{
+    HWND button = GetDlgItem(sheet, id);
+    return ButtonLook{IsWindowVisible(button) != FALSE, IsWindowEnabled(button) != FALSE};
+}
+
+::testing::AssertionResult SheetLooksLike(HWND window, const std::string& name, int tolerance = 0, int mismatches = 0)
+{
+    return WindowLooksLike(window, TESSEL_GOLDEN_DIR, name, tolerance, mismatches);
+}
+
+// The shipped English texts, the test's TesselApp.ini, the test font for
+// every face, a headless screen and a virtual clock; message boxes recorded
+// and answered OK.
+class WizardSheet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        turn_ = std::make_unique<SheetFolderTurn>();
+        tp::UseHeadlessScreen();
+        tp::UseTestFontForAllFaces(true);
+        tp::SetRegistryDatabase((registry_.Native() + "/registry.db").c_str());
+        const char* data = getenv("XDG_DATA_HOME");
+        savedDataHome_ = data ? data : "";
+        setenv("XDG_DATA_HOME", (registry_.Native() + "/data").c_str(), 1);
+        PrepareProgramFolder(true, kSheetIni);
+        gAppSettings = AppSettings();
+        gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
+        gAppSettings.iniPath = GetModuleDirectory() + L"TesselApp.ini";
+        clock.Install();
+        tp::ClearMessageBoxes();
+        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+        tp::SetShellOpenProgram("/bin/true");
+        tp::ClearShellOpenLaunches();
+    }
+    void TearDown() override
+    {
+        tp::SetShellOpenProgram(std::string());
+        tp::SetMessageBoxResponder({});
+        clock.Uninstall();
+        gAppSettings = AppSettings();
+        tp::UseTestFontForAllFaces(false);
+        SetWizardResultCode(0);
+        gWelcomePageSeen = gLicensePageSeen = 0;
+        ClearProgramFolder();
+        tp::SetRegistryDatabase(nullptr);
+        savedDataHome_.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
+        turn_.reset();
+    }
+
+    std::unique_ptr<SheetFolderTurn> turn_;
+    tp::VirtualClock clock;
+    TempFolder registry_;  // the registry and the data folder
+    std::string savedDataHome_;
+};
+
+}  // namespace
+
+// UI mode: the start sequence builds the sheet, makes it the main window and
+// runs it on the welcome page; the font check finds no "Segoe UI.ttf" in the
+// system folder and no installer beside the program, so nothing is started.
+// Cancel and OK in the question end the wizard, and the program with 1.
+// (The first run of the start sequence in this process: it keeps its
+// single-instance mutex, as the program does.)
+TEST_F(WizardSheet, UiModeRunsTheWizardAndEndsWithOne)
+{
+    CZELClientMainApp app;
+    std::wstring commandLine;
+    app.m_lpCmdLine = commandLine.data();
+    HWND shown = nullptr;
+    int page = -1;
+    QueueSheetSteps({
+        [&] {
+            CWnd* main = AfxGetMainWnd();
+            ASSERT_NE(main, nullptr);
+            shown = main->m_hWnd;
+            page = static_cast<CPropertySheet*>(main)->GetActiveIndex();
+            ClickSheetItem(shown, IDCANCEL);
+        },
+        [&] { ClickSheetItem(GetActiveWindow(), kIdcMessageOk); },
+    });
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.ExitInstance(), 1);
+    // The main window's end asked the (never entered) message loop to quit.
+    MSG msg{};
+    bool quit = false;
+    while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        quit = msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+    EXPECT_NE(shown, nullptr);
+    EXPECT_EQ(page, kWelcomePage);
+    EXPECT_FALSE(IsWindow(shown));
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_TRUE(tp::ShellOpenLaunches().empty()) << "no font installer";
+    EXPECT_FALSE(CheckDialogFont());
+    wchar_t system[MAX_PATH] = {};
+    ASSERT_GT(GetWindowsDirectoryW(system, MAX_PATH), 0u);
+    EXPECT_FALSE(fs::exists(fs::path(tp::NativePathUtf8(system)) / "Fonts" / "Segoe UI.ttf"));
+}
+
+// A second instance (the mutex is held) shows the table's message with a
+// stop icon and no owner, read right to left for Arabic; nothing else runs
+// and the exit code is 1.
+TEST_F(WizardSheet, ASecondInstanceShowsTheMessageBox)
+{
+    HANDLE first = CreateMutexW(nullptr, TRUE, L"TESSELAPP");
+    ASSERT_NE(first, nullptr);
+    const struct {
+        const char* locale;
+        const wchar_t* message;
+        const wchar_t* caption;
+        UINT type;
+    } cases[] = {
+        {"de_DE.UTF-8",
+         L"Das Programm für Firmware-Update für Drucker von Halvern wird bereits auf dem System ausgeführt.",
+         L"Upgrade-Dienstprogramm für Firmware für Drucker von Halvern", 0x10},
+        {"ar_EG.UTF-8", L"تحديث البرنامج الثابت لطابعة Halvern قيد التشغيل في النظام.",
+         L"أداة ترقية البرنامج الثابت في طابعة Halvern", 0x100010},
+    };
+    const char* previous = getenv("LANG");
+    const std::string saved = previous ? previous : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LANG", c.locale, 1);
+        unsetenv("LANGUAGE");
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        tp::ClearMessageBoxes();
+        CZELClientMainApp app;
+        std::wstring commandLine = L"usb001 /noui";
+        app.m_lpCmdLine = commandLine.data();
+        EXPECT_FALSE(app.InitInstance());
+        EXPECT_EQ(app.ExitInstance(), 1);
+        const auto boxes = tp::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, nullptr);
+        EXPECT_EQ(boxes[0].text, c.message);
+        EXPECT_EQ(boxes[0].caption, c.caption);
+        EXPECT_EQ(boxes[0].type, c.type);
+        EXPECT_FALSE(gAppSettings.noUi) << "the command line is not read";
+    }
+    saved.empty() ? unsetenv("LANG") : setenv("LANG", saved.c_str(), 1);
+    CloseHandle(first);
+}
+
+namespace {
+
+// Rows for list 1046 of the device-list page: checked and selected ones,
+// one only selected and one only checked; each row's port text in column 2
+// (lower case: the records' ports are upper case).
+void PutRows(CDlgDeviceList& page, HWND list, int chosen, bool extras)
+{
+    SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+    SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) & ~LVS_SINGLESEL);
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0) == 0) {
+        for (int column = 0; column < 3; ++column) {
+            LVCOLUMNW record{};
+            record.mask = LVCF_WIDTH;
+            record.cx = 60;
+            SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&record));
+        }
+    }
+    const int rows = chosen + (extras ? 2 : 0);
+    for (int row = 0; row < rows; ++row) {
+        std::wstring port = L"usb" + std::to_wstring(100 + row);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row;
+        item.pszText = const_cast<wchar_t*>(L"");
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        LVITEMW text{};
+        text.iSubItem = 2;
+        text.pszText = port.data();
+        SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&text));
+        const bool checked = row < chosen || row == chosen + 1;
+        const bool selected = row < chosen || row == chosen;
+        LVITEMW state{};
+        state.stateMask = LVIS_SELECTED | LVIS_STATEIMAGEMASK;
+        state.state = (selected ? LVIS_SELECTED : 0) | INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+        // Set as the page sets them, not coupled as a user's change.
+        page.SetRowStateQuietly(row, state.state, state.stateMask);
+    }
+}
+
+void ShowUsbRecords(CDlgDeviceList& page, int count)
+{
+    page.ShownDevices.clear();
+    for (int i = 0; i < count; ++i) {
+        AppDeviceInfoRecord record;
+        record.portName = (L"USB" + std::to_wstring(100 + i)).c_str();
+        record.connectionKind = 1;
+        page.ShownDevices.emplace_back(record.portName, record);
+    }
+}
+
+}  // namespace
+
+// The sheet's buttons on each page; Esc does nothing; Next on the device
+// list takes the rows both selected and checked (1 to 10 go on to the update
+// page, none or 11 stay with the list focused); on the update page
+// everything is disabled and Alt+F4 shows the "can not be closed" box while
+// the sheet stays.
+TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
+{
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    // The rows are the test's own: the page does not search.
+    sheet.deviceListPage.searchOnActivation = 0;
+    HWND window = nullptr;
+    const ButtonLook shownOff{true, false}, on{true, true};
+    QueueSheetSteps({
+        [&] {
+            window = sheet.m_hWnd;
+            EXPECT_EQ(sheet.GetActiveIndex(), kWelcomePage);
+            EXPECT_EQ(SheetCaption(window), L"Halvern Printer Firmware Update");
+            EXPECT_FALSE(LookOf(window, ID_WIZBACK).visible);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
+            EXPECT_EQ(SheetItemText(window, ID_WIZNEXT), L"Next >");
+            EXPECT_EQ(SheetItemText(window, ID_WIZBACK), L"< Back");
+            EXPECT_EQ(SheetItemText(window, IDCANCEL), L"Cancel");
+            EXPECT_EQ(gWelcomePageSeen, 1);
+            SetFocus(GetDlgItem(window, ID_WIZNEXT));
+            tp::InjectKeyPress(VK_ESCAPE);
+        },
+        [&] {
+            EXPECT_TRUE(IsWindowVisible(window)) << "Esc does nothing";
+            EXPECT_EQ(sheet.GetActiveIndex(), kWelcomePage);
+            ClickSheetItem(window, ID_WIZNEXT);
+        },
+        [&] {
+            EXPECT_EQ(sheet.GetActiveIndex(), kAgreementPage);
+            EXPECT_EQ(LookOf(window, ID_WIZBACK), on);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
+            EXPECT_EQ(gLicensePageSeen, 1);
+            ClickSheetItem(window, ID_WIZNEXT);
+        },
+        [&] {
+            ASSERT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
+            EXPECT_EQ(LookOf(window, ID_WIZBACK), on);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), shownOff) << "no row checked";
+            HWND list = GetDlgItem(sheet.deviceListPage.m_hWnd, CDlgDeviceList::kListId);
+            ASSERT_NE(list, nullptr);
+            const struct {
+                int chosen;
+                bool extras;
+                int page;
+                size_t entries;
+            } cases[] = {
+                {0, true, kDeviceListPage, 0},   {1, true, kUpdatePage, 1},      {10, true, kUpdatePage, 10},
+                {11, true, kDeviceListPage, 11}, {0, false, kDeviceListPage, 0},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::to_string(c.chosen) + (c.extras ? " with extras" : " alone"));
+                ShowUsbRecords(sheet.deviceListPage, c.chosen + 2);
+                PutRows(sheet.deviceListPage, list, c.chosen, c.extras);
+                SendMessageW(window, WM_COMMAND, MAKEWPARAM(ID_WIZNEXT, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(window, ID_WIZNEXT)));
+                EXPECT_EQ(sheet.GetActiveIndex(), c.page);
+                EXPECT_EQ(sheet.selection.size(), c.entries);
+                for (const auto& [key, record] : sheet.selection)
+                    EXPECT_EQ(record->portName.CompareNoCase(key), 0) << "the page's own record";
+                if (c.page == kDeviceListPage)
+                    EXPECT_EQ(GetFocus(), list) << "the list gets the focus";
+                else
+                    sheet.SetActivePage(kDeviceListPage);
+            }
+            sheet.SetActivePage(kUpdatePage);
+        },
+        [&] {
+            EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), shownOff);
+            EXPECT_FALSE(LookOf(window, ID_WIZBACK).enabled);
+            EXPECT_FALSE(LookOf(window, ID_WIZFINISH).enabled);
+            EXPECT_EQ(LookOf(window, IDCANCEL), on);
+            tp::ClearMessageBoxes();
+            tp::InjectKey(VK_MENU, true);
+            tp::InjectKeyPress(VK_F4);
+            tp::InjectKey(VK_MENU, false);
+        },
+        [&] {
+            EXPECT_TRUE(IsWindowVisible(window)) << "the sheet stays";
+            const auto boxes = tp::MessageBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text,
+                      L"Halvern Printer Firmware Update can not be closed while Firmware Update is in progress.");
+            EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
+            EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONWARNING));
+            EXPECT_EQ(boxes[0].owner, window);
+            tp::ClearMessageBoxes();
+            tp::InjectKey(VK_MENU, true);
+            tp::InjectKeyPress('X');
+            tp::InjectKey(VK_MENU, false);
+        },
+        [&] {
+            EXPECT_TRUE(tp::MessageBoxes().empty()) << "other Alt combinations do nothing";
+            EXPECT_TRUE(IsWindowVisible(window));
+            sheet.EndDialog(IDCANCEL);
+        },
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+// Cancel on the welcome page asks with the message dialog's code 0: its
+// No keeps the wizard; Alt+F4 asks the same, and Yes ends it with IDCANCEL.
+TEST_F(WizardSheet, CancelAsksFirst)
+{
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    HWND window = nullptr;
+    QueueSheetSteps({
+        [&] {
+            window = sheet.m_hWnd;
+            ClickSheetItem(window, IDCANCEL);
+        },
+        [&] {
+            HWND question = GetActiveWindow();
+            ASSERT_NE(question, window);
+            EXPECT_EQ(SheetItemText(question, kIdcMessageText), L"\n\nDo you want to cancel the firmware update?");
+            ClickSheetItem(question, kIdcMessageCancel);
+        },
+        [&] {
+            EXPECT_TRUE(IsWindowVisible(window)) << "No keeps the wizard";
+            EXPECT_TRUE(sheet.IsClosing()) << "the closing flag stays set";
+            // Alt+F4 away from the update page asks the same.
+            tp::InjectKey(VK_MENU, true);
+            tp::InjectKeyPress(VK_F4);
+            tp::InjectKey(VK_MENU, false);
+        },
+        [&] {
+            HWND question = GetActiveWindow();
+            ASSERT_NE(question, window);
+            EXPECT_EQ(SheetItemText(question, kIdcMessageText), L"\n\nDo you want to cancel the firmware update?");
+            ClickSheetItem(question, kIdcMessageOk);
+        },
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+namespace {
+
+// Runs the sheet on the page and hands its windows to check, then ends it.
+void OnPage(CZELPropertySheet& sheet, int page, const std::function<void(HWND sheetWindow, HWND pageWindow)>& check)
+{
+    sheet.SetWizardMode();
+    QueueSheetSteps({
+        [&sheet, page] { sheet.SetActivePage(page); },
+        [&sheet, check] {
+            check(sheet.m_hWnd, sheet.GetActivePage()->m_hWnd);
+            sheet.EndDialog(IDCANCEL);
+        },
+    });
+    sheet.DoModal();
+}
+
+bool IsMirrored(HWND window)
+{
+    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+}
+
+}  // namespace
+
+// The welcome page's lines from the language file and TesselApp.ini; the
+// firmware block hidden with AllowSameVersionFlag 1; a key missing from the
+// language file leaves its control empty.
+TEST_F(WizardSheet, WelcomeLines)
+{
+    const struct {
+        bool sameVersion;
+        bool dropWelcome;
+    } cases[] = {{false, false}, {true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sameVersion ? "same version" : "") + (c.dropWelcome ? "no FWAPP_WELCOME" : ""));
+        gAppSettings.allowSameVersionFlag = c.sameVersion;
+        if (c.dropWelcome) {
+            std::ifstream in(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT", std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const size_t at = text.find("FWAPP_WELCOME=");
+            text.erase(at, text.find('\n', at) + 1 - at);
+            WriteBesideProgram("TesselApp_STR_EN.DAT", text);
+        }
+        CZELPropertySheet sheet;
+        OnPage(sheet, kWelcomePage, [&](HWND, HWND page) {
+            EXPECT_EQ(SheetItemText(page, 1104), L"Halvern Printer Firmware Update");
+            EXPECT_EQ(SheetItemText(page, 1101), c.dropWelcome ? L"" : L"Welcome to Halvern Printer Firmware Update");
+            EXPECT_EQ(SheetItemText(page, 1128), L": ABC");
+            EXPECT_EQ(SheetItemText(page, 1130), L": ABC_V1.00.01");
+            EXPECT_EQ(SheetItemText(page, 1139), L"Make sure that the printers are turned on and connected.");
+            for (int id : {1103, 1127, 1128, 1129, 1130, 1138})
+                EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != FALSE, !c.sameVersion) << id;
+            for (int id : {1101, 1104, 1139})
+                EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, id))) << id;
+        });
+    }
+}
+
+// The agreement's notice: the agreement text, then the warning inside the
+// red font tag; its pixels are red on the grey panel.
+TEST_F(WizardSheet, AgreementWarningIsRed)
+{
+    EXPECT_EQ(CDlgLicense::NoticeText(),
+              L"I accept the terms of the agreement\r\n\n<font color=0x0000FF>Do not turn off "
+              L"the printer or the computer until the update is complete.</font>\r\n");
+    CZELPropertySheet sheet;
+    OnPage(sheet, kAgreementPage, [&](HWND, HWND page) {
+        EXPECT_EQ(SheetItemText(page, 1105), L"License Agreement");
+        HBITMAP shot = tp::SnapshotWindow(GetDlgItem(page, 1113), false);
+        ASSERT_NE(shot, nullptr);
+        BITMAP info{};
+        GetObjectW(shot, sizeof info, &info);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, shot);
+        int red = 0, panel = 0;
+        for (int y = 0; y < info.bmHeight; ++y)
+            for (int x = 0; x < info.bmWidth; ++x) {
+                const COLORREF pixel = GetPixel(dc, x, y);
+                red += pixel == RGB(255, 0, 0);
+                panel += pixel == RGB(0xF7, 0xF7, 0xF7);
+            }
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(shot);
+        EXPECT_GT(red, 100) << "the warning's pixels";
+        EXPECT_GT(panel, info.bmWidth * info.bmHeight / 2) << "the grey panel";
+    });
+}
+
+// Right to left: the sheet, its buttons and the pages mirrored, Cancel at
+// the left; the welcome page's model and firmware lines at their places.
+TEST_F(WizardSheet, RightToLeftMirrorsSheetAndPages)
+{
+    gAppSettings.rightToLeft = true;
+    CZELPropertySheet sheet;
+    OnPage(sheet, kAgreementPage, [&](HWND window, HWND page) {
+        EXPECT_TRUE(IsMirrored(window));
+        for (int id : {ID_WIZBACK, ID_WIZNEXT, IDCANCEL})
+            EXPECT_TRUE(IsMirrored(GetDlgItem(window, id))) << id;
+        RECT cancel{}, next{};
+        GetWindowRect(GetDlgItem(window, IDCANCEL), &cancel);
+        GetWindowRect(GetDlgItem(window, ID_WIZNEXT), &next);
+        EXPECT_LT(cancel.right, next.left) << "Cancel at the left";
+        EXPECT_TRUE(IsMirrored(page));
+        HWND welcome = sheet.welcomePage.m_hWnd;
+        EXPECT_TRUE(IsMirrored(welcome));
+        RECT model{}, frame{};
+        GetWindowRect(GetDlgItem(welcome, 1127), &model);
+        EXPECT_EQ(model.right - model.left, 100);
+        EXPECT_EQ(model.bottom - model.top, 20);
+        GetClientRect(welcome, &frame);
+        POINT origin{0, 0};
+        ClientToScreen(welcome, &origin);
+        EXPECT_EQ(model.top - origin.y, 255);
+    });
+}
+
+// With the default skin beside the program the sheet, its pages and its
+// buttons get skin objects and the skin is current; without it no skin is
+// current (skin objects that a creation hook of an earlier skinned run
+// attaches draw the standard look) and the wizard runs all the same.
+TEST_F(WizardSheet, TheSkinBesideTheProgram)
+{
+    for (const bool skin : {true, false}) {
+        SCOPED_TRACE(skin ? "skinned" : "no skin file");
+        PrepareProgramFolder(skin, kSheetIni);
+        CZELPropertySheet sheet;
+        bool ran = false;
+        OnPage(sheet, kAgreementPage, [&](HWND window, HWND page) {
+            ran = true;
+            CSKSkinManager* manager = SKGetSkinManager();
+            ASSERT_NE(manager, nullptr);
+            EXPECT_EQ(manager->IsEnabled() != FALSE, skin);
+            EXPECT_EQ(manager->GetCurrentSchema() != nullptr, skin);
+            if (skin) {
+                EXPECT_NE(manager->FindSkinObject(window), nullptr);
+                EXPECT_NE(manager->FindSkinObject(page), nullptr);
+                EXPECT_NE(manager->FindSkinObject(sheet.welcomePage.m_hWnd), nullptr);
+                EXPECT_NE(manager->FindSkinObject(GetDlgItem(window, IDCANCEL)), nullptr);
+            }
+            EXPECT_TRUE(IsWindowVisible(page));
+        });
+        EXPECT_TRUE(ran);
+    }
+}
+
+// The result page's messages by code, from language-file keys that name
+// themselves; a code outside the table changes nothing.
+TEST_F(WizardSheet, ResultPageMessages)
+{
+    WriteBesideProgram("TesselApp_STR_EN.DAT", "[UISTRINGS]\nFWAPP_SUCCESSHEADING=S\nFWAPP_WARNINGHEADING=W\n"
+                                               "FWAPP_ERRORHEADING=E\nFWAPP_ERR_UPGRADED_SUCCESSFULLY=ok\n"
+                                               "FWAPP_ERR_INSTALLATION=inst\nFWAPP_ERR_REINSTALL=again\n"
+                                               "FWAPP_FW_UPGRADE_FAILED=failed\nFWAPP_ERR_COMMON_REASON=why\n"
+                                               "FWAPP_ERR_CONTACT_SUPPORT=call\nFWAPP_ERR_UPGRADE_NOT_REQUIRED=same\n"
+                                               "FWAPP_ERR_UPGRADE_NOT_REQUIRED2=same2\n"
+                                               "FWAPP_FW_UPGRADE_FAILED_TIMEOUT=late\n");
+    const struct {
+        int code;
+        const wchar_t* heading;
+        const wchar_t* message;
+        int icon;
+    } cases[] = {
+        {5, L"S", L"ok\r\n", 0},
+        {6, L"E", L"inst\r\nagain", 2},
+        {10, L"E", L"failed\r\n\ncall", 2},
+        {12, L"W", L"same\r\nsame2\r\n\ncall", 1},
+        {14, L"S", L"ok\r\n", 0},
+        {19, L"E", L"failed\r\nwhy\r\n\nlate\r\n\ncall", 2},
+        {23, L"E", L"failed\r\nwhy\r\n\n\r\n\ncall", 2},
+        {7, L"E", L"failed\r\nwhy\r\n\n\r\n\ncall", 2},  // not in the table: the last one stays
+    };
+    CDlgError page;
+    EXPECT_EQ(page.IconKindShown(), CDlgError::kNoIcon);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SetWizardResultCode(c.code);
+        page.SetErrorMessage();
+        EXPECT_EQ(page.Heading(), c.heading);
+        EXPECT_EQ(page.Message(), c.message);
+        EXPECT_EQ(page.IconKindShown(), c.icon);
+    }
+}
+
+// The welcome and agreement pages in the sheet with the shipped texts, in
+// the test font (exact) and in DejaVu Sans (within a tolerance).
+TEST_F(WizardSheet, Pictures)
+{
+    const struct {
+        int page;
+        bool realFont;
+        const char* golden;
+    } cases[] = {
+        // The first sheet of the process, as in the program; the gallery's
+        // page test shows the other pages and fonts, a process each. (A sheet
+        // made while a skin is already in force keeps the system's outer
+        // size: its frame object comes as the window is created.)
+        {kWelcomePage, false, "wizard_welcome"},
+    };
+    // The shipped TesselApp.ini, as ui-gallery's page wizard-sheet shows it.
+    std::ifstream iniFile(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp.ini", std::ios::binary);
+    PrepareProgramFolder(true,
+                         std::string((std::istreambuf_iterator<char>(iniFile)), std::istreambuf_iterator<char>()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        tp::UseTestFontForAllFaces(!c.realFont);
+        CZELPropertySheet sheet;
+        OnPage(sheet, c.page, [&](HWND window, HWND) {
+            if (c.realFont)
+                EXPECT_TRUE(SheetLooksLike(window, c.golden, 48, 1500));
+            else
+                EXPECT_TRUE(SheetLooksLike(window, c.golden));
+        });
+    }
+}
+
+// "/nowelcome" alone: the wizard opens on the device list with Back hidden.
+TEST_F(WizardSheet, NoWelcomeOpensOnTheDeviceList)
+{
+    gAppSettings.skipWelcome = true;
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    sheet.deviceListPage.searchOnActivation = 0;
+    QueueSheetSteps({[&] {
+        EXPECT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
+        EXPECT_FALSE(LookOf(sheet.m_hWnd, ID_WIZBACK).visible);
+        // Next waits for a checked row.
+        EXPECT_TRUE(LookOf(sheet.m_hWnd, ID_WIZNEXT).visible);
+        EXPECT_FALSE(LookOf(sheet.m_hWnd, ID_WIZNEXT).enabled);
+        sheet.EndDialog(IDCANCEL);
+    }});
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+namespace {
+
+const char kTargetIni[] = "[TesselApp]\nModelID=LX-4200\nModelCode=HLX4200\nFW_VERSION=HLX4200_V1.00.01.21\n";
+
+// Command-line targets: printer-sim as the printers, USB over its socket
+// (TESSEL_USB_SIM), network printers in hosts of the test's own network;
+// the shipped English texts and TesselApp.ini of the package's model beside
+// the program.
+class WizardTargets : public tessel::harness::NetnsTest {
+protected:
+    void SetUp() override
+    {
+        NetnsTest::SetUp();
+        if (IsSkipped())
+            return;
+        turn_ = std::make_unique<SheetFolderTurn>();
+        tp::UseHeadlessScreen();
+        tp::UseTestFontForAllFaces(true);
+        PrepareProgramFolder(false, kTargetIni);
+        gAppSettings = AppSettings();
+        gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
+        gAppSettings.iniPath = GetModuleDirectory() + L"TesselApp.ini";
+        tp::SetRegistryDatabase((folder_.Native() + "/registry.db").c_str());
+        usbSocket_ = folder_.Native() + "/usb.sock";
+        setenv("TESSEL_USB_SIM", usbSocket_.c_str(), 1);
+        tp::ClearMessageBoxes();
+    }
+    void TearDown() override
+    {
+        unsetenv("TESSEL_USB_SIM");
+        tp::SetRegistryDatabase(nullptr);
+        gAppSettings = AppSettings();
+        tp::UseTestFontForAllFaces(false);
+        SetWizardResultCode(0);
+        ClearProgramFolder();
+        turn_.reset();
+    }
+
+    std::unique_ptr<SheetFolderTurn> turn_;
+
+    void Target(int connectionType, const std::string& port)
+    {
+        gAppSettings.noWelcomeTarget = true;
+        gAppSettings.connectionType = connectionType;
+        gAppSettings.targetPort = tp::Utf8ToWide(port).c_str();
+    }
+
+    // A network printer of the package's model in a new host asking for the
+    // web login admin / secret; its address.
+    std::string StartLoginPrinter(tessel::harness::ChildProcess& printer)
+    {
+        tessel::harness::TestHost* host = AddHost();
+        if (!host || !tessel::harness::StartPrinterSim(printer,
+                                                       {"--snmp", "--probe", "--bind-any", "--http-port", "80",
+                                                        "--web-user", "admin", "--web-password", "secret", "--firmware",
+                                                        "HLX4200_V1.00.01.10"},
+                                                       host))
+            return std::string();
+        return host->IPv4();
+    }
+
+    TempFolder folder_;
+    std::string usbSocket_;
+};
+
+}  // namespace
+
+// "usb001 /nowelcome" with the printer there: the wizard opens on the update
+// page with the printer as the one chosen record.
+TEST_F(WizardTargets, UsbTargetPresentOpensTheUpdatePage)
+{
+    tessel::harness::ChildProcess printer;
+    ASSERT_TRUE(
+        tessel::harness::StartPrinterSim(printer, {"--usb-socket", usbSocket_, "--firmware", "HLX4200_V1.00.01.10"}));
+    Target(0, "usb001");
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    QueueSheetSteps({[&] {
+        EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
+        ASSERT_EQ(sheet.selection.size(), 1u);
+        EXPECT_EQ(sheet.selection.begin()->first, L"USB001");
+        EXPECT_EQ(sheet.selection.begin()->second, &sheet.currentDevice);
+        EXPECT_EQ(sheet.currentDevice.modelName, L"Halvern LX-4200");
+        sheet.EndDialog(IDCANCEL);
+    }});
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+// The same with no printer: prompt 4; its Cancel ends the wizard at once and
+// the program with 1.
+TEST_F(WizardTargets, UsbTargetAbsentEndsOnTheRetryPromptsCancel)
+{
+    HANDLE probe = CreateMutexW(nullptr, FALSE, L"TESSELAPP");
+    const bool taken = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(probe);
+    if (taken)
+        GTEST_SKIP() << "the start sequence runs once a process (ctest runs each test alone)";
+    std::vector<std::wstring> prompts;
+    std::function<void()> answer = [&] {
+        HWND prompt = GetActiveWindow();
+        if (prompt && GetDlgItem(prompt, kIdcMessageText)) {
+            prompts.push_back(SheetItemText(prompt, kIdcMessageText));
+            ClickSheetItem(prompt, kIdcMessageCancel);
+        } else if (prompts.empty()) {
+            tp::RunWhenIdle(answer);
+        }
+    };
+    tp::RunWhenIdle(answer);
+    CZELClientMainApp app;
+    std::wstring commandLine = L"usb001 /nowelcome";
+    app.m_lpCmdLine = commandLine.data();
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.ExitInstance(), 1);
+    EXPECT_EQ(prompts,
+              std::vector<std::wstring>{L"The printer cannot be reached over USB.\r\nDo you want to try again?"});
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) {
+    }
+}
+
+// A network target whose printer asks for a web login: the login dialog; a
+// wrong password shows the red line and the dialog stays; the right one is
+// remembered by the sheet and goes into the record (the password as the
+// engine's Encrypt gives it, Base64), and the update page shows. A second
+// printer that takes the remembered login needs no dialog.
+TEST_F(WizardTargets, NetworkTargetAsksForTheWebLogin)
+{
+    tessel::harness::ChildProcess first, second;
+    const std::string address = StartLoginPrinter(first);
+    const std::string other = StartLoginPrinter(second);
+    ASSERT_FALSE(address.empty());
+    ASSERT_FALSE(other.empty());
+    Target(1, address);
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    HWND login = nullptr;
+    std::function<void()> findLogin = [&] {
+        HWND active = GetActiveWindow();
+        if (active && GetDlgItem(active, 1093)) {
+            login = active;
+            EXPECT_EQ(SheetItemText(login, 1135), L": " + tp::Utf8ToWide(address));
+            EXPECT_EQ(SheetItemText(login, 1133), L": LX-4200");
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(login, 1090)));
+            SetDlgItemTextW(login, 1094, L"admin");
+            SetDlgItemTextW(login, 1093, L"wrong");
+            ClickSheetItem(login, 1087);
+            QueueSheetSteps({
+                [&] {
+                    EXPECT_TRUE(IsWindowVisible(login)) << "the dialog stays";
+                    EXPECT_TRUE(IsWindowVisible(GetDlgItem(login, 1090)));
+                    EXPECT_EQ(SheetItemText(login, 1090), L"The user name or password is not correct.");
+                    EXPECT_TRUE(SheetLooksLike(login, "wizard_login_refused"));
+                    SetDlgItemTextW(login, 1093, L"secret");
+                    ClickSheetItem(login, 1087);
+                },
+                [&] {
+                    EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
+                    EXPECT_EQ(sheet.RememberedUser(), L"admin");
+                    EXPECT_EQ(sheet.RememberedPassword(), L"secret");
+                    EXPECT_EQ(sheet.currentDevice.login.userName, L"admin");
+                    EXPECT_EQ(sheet.currentDevice.login.password, L"c2VjcmV0");
+                    AppDeviceInfoRecord record;
+                    record.ipAddress = record.portName = tp::Utf8ToWide(other).c_str();
+                    sheet.selection[record.portName] = &record;
+                    EXPECT_TRUE(sheet.NetworkLoginCheck(record.portName)) << "no dialog: the remembered login";
+                    EXPECT_EQ(record.login.userName, L"admin");
+                    EXPECT_EQ(record.login.password, L"c2VjcmV0");
+                    sheet.selection.erase(record.portName);
+                    sheet.EndDialog(IDCANCEL);
+                },
+            });
+        } else {
+            tp::RunWhenIdle(findLogin);
+        }
+    };
+    tp::RunWhenIdle(findLogin);
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_NE(login, nullptr);
+}
+
+// The packaged TesselApp on a private X server shows the welcome page: its X
+// window equals the page as this process draws it headless with the same
+// files (the package's TesselApp.ini and English texts, the default skin),
+// within the tolerance of DejaVu Sans. The test ends the program.
+TEST_F(WizardSheet, PackagedProgramShowsTheWelcomePageOnX11)
+{
+    tp::UseTestFontForAllFaces(false);
+    std::ifstream iniFile(fs::path(TESSEL_PACKAGE) / "TesselApp.ini", std::ios::binary);
+    const std::string ini((std::istreambuf_iterator<char>(iniFile)), std::istreambuf_iterator<char>());
+    PrepareProgramFolder(true, ini);
+    const std::string headlessPath = registry_.Native() + "/welcome_headless.png";
+    SIZE size{};
+    {
+        CZELPropertySheet sheet;
+        OnPage(sheet, kWelcomePage, [&](HWND window, HWND) {
+            ASSERT_TRUE(tp::SaveWindowPng(window, tp::Utf8ToWide(headlessPath), true));
+            RECT frame{};
+            GetWindowRect(window, &frame);
+            size = SIZE{frame.right - frame.left, frame.bottom - frame.top};
+        });
+    }
+    ASSERT_GT(size.cx, 0);
+
+    PrivateXServer x;
+    ASSERT_TRUE(x.Started()) << "Xvfb gives no display";
+    std::vector<std::string> environment = x.Environment();
+    for (const std::string& entry :
+         {"XDG_RUNTIME_DIR=" + registry_.Native(), "TESSEL_REGISTRY=" + registry_.Native() + "/program.db",
+          "XDG_DATA_HOME=" + registry_.Native() + "/data", std::string("LANG=C.UTF-8"), std::string("LANGUAGE="),
+          std::string("LC_ALL="), std::string("LC_MESSAGES=")})
+        environment.push_back(entry);
+    tessel::harness::ChildProcess program;
+    ASSERT_TRUE(program.Start({std::string(TESSEL_PACKAGE) + "/TesselApp"}, environment));
+    PrivateXServer::Window window = 0;
+    // Real time: the fixture's clock is virtual.
+    for (int attempt = 0; attempt < 300 && !window && program.Running(); ++attempt) {
+        window = x.FindWindow("Halvern Printer Firmware Update");
+        if (!window)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(window, 0u) << "no X window of the wizard";
+    // The skin sizes the sheet once it is shown: its X window follows.
+    RECT place{};
+    bool sized = false;
+    for (int attempt = 0; attempt < 50 && !sized; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        sized = x.Place(window, &place) && place.right - place.left == size.cx && place.bottom - place.top == size.cy;
+    }
+    ASSERT_TRUE(sized) << "the X window is " << place.right - place.left << " x " << place.bottom - place.top
+                       << ", the page " << size.cx << " x " << size.cy;
+    // The page may still be drawing: a few looks until it is the same.
+    ::testing::AssertionResult same = ::testing::AssertionFailure() << "not captured";
+    for (int attempt = 0; attempt < 50 && !same; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        HBITMAP onX = x.Capture(window, RECT{0, 0, size.cx, size.cy});
+        if (!onX)
+            continue;
+        same = MatchesPng(onX, headlessPath, RECT{0, 0, size.cx, size.cy}, "wizard_welcome_x11", 48, 1500);
+        DeleteObject(onX);
+    }
+    EXPECT_TRUE(same);
+    program.Stop();
+}
+
+namespace {
+
+// The wizard buttons' rectangles in the sheet's client area.
+std::vector<RECT> WizardButtonRects(HWND sheet)
+{
+    std::vector<RECT> rects;
+    for (int id : {ID_WIZBACK, ID_WIZNEXT, IDCANCEL}) {
+        RECT rect{};
+        GetWindowRect(GetDlgItem(sheet, id), &rect);
+        MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&rect), 2);
+        rects.push_back(rect);
+    }
+    return rects;
+}
+
+}  // namespace
+
+// Against a plain wizard of the same pages: Back, Next and Cancel moved 85,
+// 45 and 10 pixels left and grown 10 left and 5 up, Next (and Finish) 10
+// wider again by the welcome page; Next and Finish drawn from the bitmaps;
+// the program's icon on the sheet.
+TEST_F(WizardSheet, ButtonsMovedAndSkinned)
+{
+    std::vector<RECT> plainRects;
+    {
+        CPropertySheet plain(L"plain");
+        CPropertyPage pages[] = {CPropertyPage(kIddWelcome), CPropertyPage(kIddAgreement),
+                                 CPropertyPage(kIddDeviceList), CPropertyPage(kIddUpdate)};
+        for (CPropertyPage& page : pages)
+            plain.AddPage(&page);
+        plain.SetWizardMode();
+        QueueSheetSteps({[&] {
+            plainRects = WizardButtonRects(plain.m_hWnd);
+            plain.EndDialog(IDCANCEL);
+        }});
+        plain.DoModal();
+    }
+    ASSERT_EQ(plainRects.size(), 3u);
+    CZELPropertySheet sheet;
+    OnPage(sheet, kWelcomePage, [&](HWND window, HWND) {
+        const std::vector<RECT> rects = WizardButtonRects(window);
+        const int shifts[] = {85, 45, 10};
+        const int widened[] = {0, 10, 0};
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rects[i].left, plainRects[i].left - shifts[i] - 10);
+            EXPECT_EQ(rects[i].right, plainRects[i].right - shifts[i] + widened[i]);
+            EXPECT_EQ(rects[i].top, plainRects[i].top - 5);
+            EXPECT_EQ(rects[i].bottom, plainRects[i].bottom);
+        }
+        for (int id : {ID_WIZNEXT, ID_WIZFINISH})
+            EXPECT_EQ(GetWindowLongW(GetDlgItem(window, id), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << id;
+        EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    });
+}
+
+// The login dialog: Esc does nothing; OK without the engine does nothing;
+// right to left it is 420 x 390 pixels in the middle of the desktop,
+// mirrored, its controls at their places; Cancel ends it with IDCANCEL.
+TEST_F(WizardSheet, LoginDialogKeysAndRightToLeft)
+{
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        gAppSettings.rightToLeft = rightToLeft;
+        CZELPropertySheet sheet;  // no engine loaded
+        CDlgNetworkPrinterAuthentication dialog(L"10.77.0.2", &sheet);
+        HWND window = nullptr;
+        QueueSheetSteps({
+            [&] {
+                window = dialog.GetSafeHwnd();
+                EXPECT_EQ(SendDlgItemMessageW(window, 1094, EM_GETLIMITTEXT, 0, 0), 18);
+                EXPECT_EQ(SendDlgItemMessageW(window, 1093, EM_GETLIMITTEXT, 0, 0), 18);
+                EXPECT_EQ(SheetCaption(window), L"Printer Login");
+                EXPECT_EQ(SheetItemText(window, 1135), L": 10.77.0.2");
+                EXPECT_EQ(IsMirrored(window), rightToLeft);
+                if (rightToLeft) {
+                    RECT frame{};
+                    GetWindowRect(window, &frame);
+                    EXPECT_EQ(frame.left, 1024 / 2 - 210);
+                    EXPECT_EQ(frame.top, 768 / 2 - 195);
+                    EXPECT_EQ(frame.right - frame.left, 420);
+                    EXPECT_EQ(frame.bottom - frame.top, 390);
+                    RECT edit{};
+                    GetWindowRect(GetDlgItem(window, 1093), &edit);
+                    EXPECT_EQ(edit.right - edit.left, 230);
+                    EXPECT_EQ(edit.bottom - edit.top, 25);
+                    EXPECT_TRUE(IsMirrored(GetDlgItem(window, 1093)));
+                }
+                SetFocus(GetDlgItem(window, 1094));
+                tp::InjectKeyPress(VK_ESCAPE);
+            },
+            [&] {
+                EXPECT_TRUE(IsWindowVisible(window)) << "Esc does nothing";
+                ClickSheetItem(window, 1087);
+            },
+            [&] {
+                EXPECT_TRUE(IsWindowVisible(window)) << "OK without the engine does nothing";
+                EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, 1090)));
+                ClickSheetItem(window, 1088);
+            },
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+}
+
+// The sheet's pages. Without the engine a chosen network printer's login check answers true
+// with an empty login (its update then fails on its own); a USB printer or a
+// key that is not chosen answers false. A login handed to the sheet is
+// remembered, and written into the chosen record only when its address is
+// the key.
+TEST_F(WizardSheet, LoginCheckWithoutTheEngineAndStoredLogins)
+{
+    CZELPropertySheet sheet;  // the engine is never loaded: no window
+    // The four pages in order; the result page is never added.
+    ASSERT_EQ(sheet.GetPageCount(), 4);
+    EXPECT_EQ(sheet.GetPage(kWelcomePage), &sheet.welcomePage);
+    EXPECT_EQ(sheet.GetPage(kAgreementPage), &sheet.agreementPage);
+    EXPECT_EQ(sheet.GetPage(kDeviceListPage), &sheet.deviceListPage);
+    EXPECT_EQ(sheet.GetPage(kUpdatePage), &sheet.firmwarePage);
+    EXPECT_EQ(sheet.GetPageIndex(&sheet.resultPage), -1);
+    EXPECT_EQ(sheet.m_psh.dwFlags & PSH_HASHELP, 0u);
+    AppDeviceInfoRecord network, usb, moved;
+    network.ipAddress = network.portName = L"10.77.0.2";
+    network.login.userName = L"old";
+    network.login.password = L"b2xk";
+    usb.portName = L"USB001";
+    usb.connectionKind = 1;
+    moved.ipAddress = L"10.77.0.9";
+    moved.portName = L"10.77.0.3";
+    sheet.selection = {{network.portName, &network}, {usb.portName, &usb}, {moved.portName, &moved}};
+    EXPECT_TRUE(sheet.NetworkLoginCheck(L"10.77.0.2"));
+    EXPECT_EQ(network.login.userName, L"");
+    EXPECT_EQ(network.login.password, L"");
+    EXPECT_FALSE(sheet.NetworkLoginCheck(L"USB001"));
+    EXPECT_FALSE(sheet.NetworkLoginCheck(L"10.77.0.4"));
+
+    sheet.StoreNetworkCredentials(L"10.77.0.3", L"admin", L"secret");
+    EXPECT_EQ(sheet.RememberedUser(), L"admin");
+    EXPECT_EQ(sheet.RememberedPassword(), L"secret");
+    EXPECT_EQ(moved.login.userName, L"") << "its address is not the key";
+    sheet.StoreNetworkCredentials(L"10.77.0.2", L"admin", L"secret");
+    EXPECT_EQ(network.login.userName, L"admin");
+    EXPECT_EQ(network.login.password, L"") << "no engine to encrypt it";
+}

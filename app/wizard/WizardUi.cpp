@@ -1,0 +1,59 @@
+#include "app/wizard/WizardUi.h"
+
+#include "app/htmlview/Brisk2Image.h"
+#include "app/skin/core/SKSkinManager.h"
+#include "app/skin/schema/SKSkinSchema.h"
+#include "app/wizard/AppSettings.h"
+#include "win/font.h"
+
+BYTE gWelcomePageSeen = 0;
+BYTE gLicensePageSeen = 0;
+
+void CreateWizardFont(CFont& font, int height, int weight)
+{
+    font.CreateFont(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, static_cast<BYTE>(gAppSettings.fontCharset),
+                    OUT_CHARACTER_PRECIS, CLIP_CHARACTER_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Segoe UI");
+}
+
+SIZE DrawWizardPng(HDC dc, LPCWSTR name, int x, int y, int extraWidth, int extraHeight)
+{
+    CBrisk2_Image image(L"PNG", name);
+    if (image.GetLastStatus() != Gdiplus::Ok)
+        return SIZE{0, 0};
+    const SIZE own{static_cast<LONG>(image.GetWidth()), static_cast<LONG>(image.GetHeight())};
+    Gdiplus::Graphics graphics(dc);
+    graphics.DrawImage(&image, x, y, own.cx + extraWidth, own.cy + extraHeight);
+    return own;
+}
+
+void MirrorWizardWindow(CWnd* window)
+{
+    if (window && window->m_hWnd)
+        window->ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+}
+
+POINT WizardMarker(CWnd* page, int id)
+{
+    RECT pageRect{}, marker{};
+    page->GetWindowRect(&pageRect);
+    if (CWnd* item = page->GetDlgItem(id))
+        item->GetWindowRect(&marker);
+    return POINT{marker.left - pageRect.left, marker.top - pageRect.top};
+}
+
+bool StartWizardSkin(HWND window, const CString& folder)
+{
+    const CString path = folder + L"Application.hskin";
+    CSKSkinManager* manager = SKGetSkinManager();
+    if (!manager)
+        return false;
+    manager->SetApplyFlags(7);
+    manager->LoadSkinFile(path, L"ZIZ_popupwindow.ini");
+    CSKSkinManagerSchema* schema = manager->OpenSchema(path, L"ZIZ_popupwindow.ini");
+    if (!schema)
+        return false;
+    manager->SkinWindowTree(window);
+    manager->SetWindowSchema(window, schema);
+    schema->InternalRelease();
+    return true;
+}

@@ -1,0 +1,877 @@
+// The search dialog in update mode (dialog mode 5), run modally from the
+// test's thread against printer-sim test hosts of the test's own network and
+// printers on a simulated USB bus: the stored list with its live status, the
+// banner, deleting, adding through a nested search dialog, confirming one
+// device, closing; pictures of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/service/HFWrapper.h"
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TempRegistry.h"
+#include "sim/harness/TestNetwork.h"
+#include "sim/model/PrinterUsbFace.h"
+#include "support/ListDialog.h"
+#include "support/ScoutDlgHost.h"
+#include "support/StoredListFile.h"
+#include "tessel/gdi.h"
+#include "tessel/usbbus.h"
+#include "testing/temp_folder.h"
+#include "win/globalmem.h"
+#include "win/mutex.h"
+
+using namespace tessel::platform;
+using namespace scout_dialog_test;
+
+namespace {
+
+constexpr wchar_t kUpdateOption[] =
+    L"<option><dialogmode>5</dialogmode><appname>ORRIN</appname><dialogcaption>Available Scan</dialogcaption></option>";
+
+// The host's handler: answers the events it is told to, records every
+// event and every window it is given; the chosen-device event may take its time.
+class UpdateHandler : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL, HGLOBAL*) override { return 1; }
+    void SetParentWindow(HWND window) override { parents.push_back(window); }
+    int OnControlEvent(const wchar_t* eventName, HGLOBAL document, const wchar_t*, int* handled) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            events.push_back(eventName);
+        }
+        if (std::wstring(eventName) == L"selectbtn.event") {
+            if (document)
+                chosen = static_cast<const wchar_t*>(document);
+            if (onSelect)
+                onSelect();
+            *handled = 1;
+            return 0;
+        }
+        if (handles) {
+            *handled = 1;
+            return answer;
+        }
+        return 2;
+    }
+    std::vector<std::wstring> Events()
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        return events;
+    }
+    bool handles = true;
+    int answer = IDYES;
+    std::function<void()> onSelect;
+    std::wstring chosen;
+    std::vector<HWND> parents;
+
+private:
+    std::mutex guard;
+    std::vector<std::wstring> events;
+};
+
+// The dialog with its busy-timer ticks counted.
+class UpdateDialog : public CBrisk2_SearcherDlg {
+public:
+    UpdateDialog(HGLOBAL* out, const wchar_t* options, IAppHandler* handler)
+        : CBrisk2_SearcherDlg(nullptr, "EN", out, nullptr, options, nullptr, handler)
+    {
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TIMER && wParam == 1002)
+            ++busyTicks;
+        if (message == WM_PAINT)
+            ++paints;
+        return CBrisk2_SearcherDlg::WindowProc(message, wParam, lParam);
+    }
+    std::atomic<int> busyTicks{0};
+    std::atomic<int> paints{0};
+};
+
+PrinterInfo UpdateStoredDevice(const std::string& address, const wchar_t* name, const wchar_t* mac,
+                               const wchar_t* location)
+{
+    PrinterInfo record;
+    record.ipaddress = CString(address.c_str());
+    record.devicename = name;
+    record.productname = L"Halvern LX-4200";
+    record.modelname = L"Halvern LX-4200";
+    record.macaddress = mac;
+    record.location = location;
+    record.iotype = L"Network";
+    record.mode = 5;
+    return record;
+}
+
+std::wstring UpdateWindowText(CWnd* window)
+{
+    CString text;
+    if (window)
+        window->GetWindowText(text);
+    return std::wstring(text.GetString());
+}
+
+CRect UpdateControlRect(CWnd& dialog, int id)
+{
+    CRect rect;
+    CWnd* control = dialog.GetDlgItem(id);
+    if (!control)
+        return rect;
+    control->GetWindowRect(&rect);
+    dialog.ScreenToClient(&rect);
+    return rect;
+}
+
+class UpdateMode : public OwnNetworkDialogTest {
+protected:
+    UpdateMode() : OwnNetworkDialogTest(true) {}
+
+    void SetUpOwnParts() override
+    {
+        network = std::make_unique<tessel::harness::TestNetwork>();
+        hub = bus->AddRootHub(4);
+        tessel::platform::usb::InstallBus(bus);
+    }
+
+    void TearDown() override
+    {
+        if (setUp)
+            StopClock();
+        OwnNetworkDialogTest::TearDown();
+    }
+
+    void TearDownOwnParts() override
+    {
+        tessel::platform::usb::InstallBus(nullptr);
+        sims.clear();
+        network.reset();
+    }
+
+    std::string StartPrinter(const std::string& mac, const std::string& name, const std::string& location)
+    {
+        std::string why;
+        tessel::harness::TestHost* host = network->AddHost(&why);
+        EXPECT_NE(host, nullptr) << why;
+        if (!host)
+            return "";
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(
+            *sims.back(), {"--snmp", "--community", "public", "--mac", mac, "--sys-name", name, "--location", location},
+            host));
+        return host->IPv4();
+    }
+
+    // A test host where nothing answers.
+    std::string SilentHost()
+    {
+        std::string why;
+        tessel::harness::TestHost* host = network->AddHost(&why);
+        EXPECT_NE(host, nullptr) << why;
+        return host ? host->IPv4() : "";
+    }
+
+    // A printer on the simulated bus; its record as the USB search reports it.
+    PrinterInfo Plug(BYTE port, const std::string& model)
+    {
+        tessel::sim::PrinterModel::Identity identity;
+        identity.model = model;
+        identity.deviceId = "MFG:Halvern;MDL:" + model + ";CMD:PJL;";
+        auto face = std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>(identity),
+                                                                  tessel::sim::PrinterUsbFace::Options{});
+        EXPECT_NE(bus->Plug(hub, port, face), 0u);
+        HFWrapper wrapper;
+        std::vector<HalvernFramework::Common::USB::SUSBDeviceInfo> usb;
+        wrapper.SearchAllUSBPrinters(&usb);
+        for (const auto& device : usb) {
+            PrinterInfo record = wrapper.GetPrinterInfo(device);
+            if (record.modelname == CString(model.c_str()))
+                return record;
+        }
+        ADD_FAILURE() << "no USB printer " << model;
+        return PrinterInfo();
+    }
+
+    std::string StoredFile() const { return data.Native() + "/Halvern/NOLT/ORRIN/devices.xml"; }
+
+    std::unique_ptr<UpdateDialog> Make(IAppHandler* handler, const wchar_t* options = kUpdateOption)
+    {
+        return std::make_unique<UpdateDialog>(&out, options, handler);
+    }
+
+    // Lets the running refresh come to its end: virtual time moves on in
+    // small steps while the dialog serves what the refresh sends.
+    void FinishRefresh(CBrisk2_SearcherDlg& dialog, ULONGLONG stepMs = 10)
+    {
+        for (int step = 0; step < 6000 && dialog.m_bStatusThreadRunning; ++step) {
+            clock.Advance(stepMs);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ProcessPendingMessages();
+        EXPECT_EQ(dialog.m_bStatusThreadRunning, 0);
+    }
+
+    // The steps, then (unless the last step closes it) Cancel.
+    INT_PTR Show(CBrisk2_SearcherDlg& dialog, std::vector<std::function<void()>> steps, bool cancel = true)
+    {
+        for (auto& step : steps)
+            RunWhenIdle(std::move(step));
+        if (cancel)
+            RunWhenIdle([&dialog] { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0); });
+        return dialog.DoModal();
+    }
+
+    // Virtual time that moves on by itself, for steps whose waits are on
+    // the dialog's own thread.
+    void RunClock()
+    {
+        clockRuns = true;
+        clockRunner = std::thread([this] {
+            while (clockRuns) {
+                clock.Advance(5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    void StopClock()
+    {
+        clockRuns = false;
+        if (clockRunner.joinable())
+            clockRunner.join();
+    }
+
+    static std::wstring RowText(CBrisk2_SearcherDlg& dialog, int row, int column)
+    {
+        return std::wstring(dialog.m_listCtrl.GetItemText(row, column).GetString());
+    }
+
+    std::unique_ptr<tessel::harness::TestNetwork> network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    std::shared_ptr<tessel::platform::usb::Bus> bus = std::make_shared<tessel::platform::usb::Bus>();
+    tessel::platform::usb::NodeId hub = 0;
+    std::atomic<bool> clockRuns{false};
+    std::thread clockRunner;
+};
+
+// ---------------------------------------------------------------------------
+// The stored list and its status
+
+TEST_F(UpdateMode, TheStoredListShowsEachDevicesStatusAfterTheFirstRefresh)
+{
+    const std::string same = StartPrinter("02:ab:cd:00:47:01", "Same", "Room 4");
+    const std::string other = StartPrinter("02:ab:cd:00:47:02", "Other", "Room 5");
+    const PrinterInfo now = Plug(1, "MF-7");
+    ASSERT_EQ(now.ipaddress, L"USB001");
+    PrinterInfo replaced = now;
+    replaced.devicename = L"Old LX";
+    replaced.modelname = L"LX-1";
+    replaced.productname = L"LX-1";
+    replaced.mode = 5;
+    PrinterInfo switchedOff = replaced;
+    switchedOff.devicename = L"Off";
+    switchedOff.ipaddress = L"USB009";
+    switchedOff.port = L"USB009";
+    switchedOff.devicepath = L"\\\\?\\usb#vid_3a5c&pid_0042#gone#{28d78fad-5a12-11d1-ae5b-0000f803a8c2}";
+    // A host where nothing answers keeps the refresh running until the
+    // test moves the clock on.
+    const std::string silent = SilentHost();
+    scout_test::WriteStoredList(StoredFile(),
+                                {UpdateStoredDevice(same, L"Same", L"02ABCD004701", L"Old room"),
+                                 UpdateStoredDevice(other, L"Before", L"02ABCD0047FF", L"Kept"), replaced, switchedOff,
+                                 UpdateStoredDevice(silent, L"Quiet", L"02ABCD004703", L"Cellar")},
+                                CString(same.c_str()).GetString());
+
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    Show(*dialog, {[&] {
+        // While the refresh runs: the busy banner and its animation, the
+        // list's edit buttons off.
+        EXPECT_EQ(dialog->m_bStatusThreadRunning, 1);
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(dialog->m_strBannerText, L"Checking device status...");
+        EXPECT_FALSE(dialog->GetDlgItem(9002)->IsWindowEnabled());
+        EXPECT_FALSE(dialog->GetDlgItem(9015)->IsWindowEnabled());
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 5);
+        // The stored selected device: the top row, chosen and current.
+        EXPECT_EQ(RowText(*dialog, 0, 2), L"Same");
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
+        EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), 0);
+        const int ticks = dialog->busyTicks;
+        FinishRefresh(*dialog);
+        EXPECT_GT(dialog->busyTicks, ticks) << "the busy timer ran meanwhile";
+
+        std::map<std::wstring, PrinterInfo> rows;
+        for (const PrinterInfo& row : *dialog->m_pListItems)
+            rows[row.devicename.GetString()] = row;
+        ASSERT_EQ(rows.size(), 5u) << "the replaced USB printer reads MF-7 now";
+        EXPECT_EQ(rows[L"Quiet"].statuscode, 1);
+        EXPECT_EQ(rows[L"Same"].statuscode, 0);
+        EXPECT_EQ(rows[L"Same"].location, L"Room 4");
+        EXPECT_EQ(rows[L"Before"].statuscode, 1);
+        EXPECT_EQ(rows[L"Before"].location, L"Kept");
+        EXPECT_EQ(rows[L"Off"].statuscode, 1);
+        const std::wstring usbName = now.devicename.GetString();
+        EXPECT_EQ(rows[usbName].statuscode, 0);
+        EXPECT_EQ(rows[usbName].modelname, L"MF-7");
+        // The rows' texts follow the fresh records, not those of the
+        // printer that went offline.
+        for (int row = 0; row < 5; ++row) {
+            const std::wstring name = RowText(*dialog, row, 2);
+            if (name == L"Same")
+                EXPECT_EQ(RowText(*dialog, row, 4), L"Room 4");
+            if (name == L"Before")
+                EXPECT_EQ(RowText(*dialog, row, 4), L"Kept");
+        }
+        // The two-line banner, the buttons back, the stored selection kept.
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(dialog->m_strBannerText, L"Select the device you want to use.\nDevices can be added or deleted.");
+        EXPECT_FALSE(dialog->m_bShowRefreshIndicator);
+        EXPECT_TRUE(dialog->GetDlgItem(9015)->IsWindowEnabled());
+        EXPECT_TRUE(dialog->GetDlgItem(9002)->IsWindowEnabled());
+        EXPECT_TRUE(dialog->GetDlgItem(1010)->IsWindowEnabled());
+        EXPECT_TRUE(dialog->GetDlgItem(1015)->IsWindowEnabled());
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedAddress(-1), CString(same.c_str()));
+        EXPECT_TRUE(dialog->m_listCtrl.m_header.m_bSortEnabled);
+    }});
+}
+
+TEST_F(UpdateMode, TheOptionDocumentsDevicesJoinTheStoredOnesAndTheTopRowIsChosen)
+{
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.90", L"Old", L"02ABCD004790", L"Hall"),
+                                               UpdateStoredDevice("10.77.9.91", L"Kept", L"02ABCD004791", L"Hall")});
+    auto device = [](const wchar_t* address, const wchar_t* name, const wchar_t* mac) {
+        return std::wstring(L"<device><devicename>") + name + L"</devicename><ipaddress>" + address +
+               L"</ipaddress><macaddress>" + mac +
+               L"</macaddress><productname>LX</productname><location>Lab</location><Column5>five</Column5></device>";
+    };
+    const std::wstring options = L"<option><dialogmode>5</dialogmode><appname>ORRIN</appname><devicelist>" +
+                                 device(L"10.77.9.90", L"Renamed", L"02ABCD004790") +
+                                 device(L"10.77.9.92", L"New", L"02ABCD004792") + L"</devicelist></option>";
+    UpdateHandler handler;
+    auto dialog = Make(&handler, options.c_str());
+    Show(*dialog, {[&] {
+        // The device stored already replaces its row; the new one comes on top.
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 3);
+        const wchar_t* names[] = {L"New", L"Renamed", L"Kept"};
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(RowText(*dialog, row, 2), names[row]) << row;
+        EXPECT_EQ(RowText(*dialog, 0, 1), L"LX");
+        EXPECT_EQ(RowText(*dialog, 0, 4), L"Lab");
+        EXPECT_EQ(dialog->m_pListItems->front().column5, L"five");
+        EXPECT_EQ(dialog->m_pListItems->front().iotype, L"Network");
+        EXPECT_EQ(dialog->m_printerList.size(), 3u);
+        // The top row chosen and current.
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
+        EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), 0);
+        EXPECT_EQ(dialog->m_listCtrl.m_nCheckedCount, 1);
+        EXPECT_FALSE(CBrisk2_SearcherDlg::s_bFirstStatusRefresh);
+    }});
+}
+
+TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurrentDevice)
+{
+    UpdateHandler handler;
+    // A dialog before warms up what the process keeps once made.
+    {
+        auto first = Make(&handler);
+        Show(*first, {[&] { FinishRefresh(*first); }});
+    }
+    const std::string silent = SilentHost();
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(silent, L"Quiet", L"02ABCD004711", L"A")});
+    const size_t threads = ProcessThreadCount();
+    auto dialog = Make(&handler);
+    const INT_PTR result = Show(*dialog, {[&] {
+        FinishRefresh(*dialog, 100);
+        for (const PrinterInfo& row : *dialog->m_pListItems)
+            EXPECT_EQ(row.statuscode, 1);
+        // Refresh: every row waits for its status again, the buttons go off.
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_bStatusThreadRunning, 1);
+        EXPECT_TRUE(dialog->m_bShowRefreshIndicator);
+        for (const PrinterInfo& row : *dialog->m_pListItems)
+            EXPECT_EQ(row.statuscode, 4);
+        for (int id : {9002, 1010, 9015})
+            EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowEnabled()) << id;
+        // A second press while it runs starts nothing.
+        const HANDLE running = dialog->m_hStatusThread;
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_hStatusThread, running);
+    }});
+    // Cancel stopped the refresh and waited for it: every row as the document.
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dialog->m_bStatusThreadRunning, 0);
+    EXPECT_EQ(dialog->m_hStatusThread, nullptr);
+    ASSERT_NE(out, nullptr);
+    const scout_test::DeviceListDocument document =
+        scout_test::ParseDeviceList(static_cast<const wchar_t*>(GlobalLock(out)));
+    GlobalUnlock(out);
+    ASSERT_EQ(document.entries.size(), 1u);
+    EXPECT_EQ(document.entries[0].text.at("devicename"), "Quiet");
+    dialog.reset();
+    EXPECT_EQ(ProcessThreadCount(), threads);
+}
+
+// ---------------------------------------------------------------------------
+// Deleting
+
+TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFileAlone)
+{
+    PrinterInfoList stored;
+    for (int i = 0; i < 7; ++i) {
+        wchar_t name[16];
+        swprintf(name, 16, L"Dev %d", i);
+        wchar_t mac[16];
+        swprintf(mac, 16, L"02ABCD0047%02d", 20 + i);
+        stored.push_back(UpdateStoredDevice("10.77.9." + std::to_string(10 + i), name, mac, L"Hall"));
+    }
+    scout_test::WriteStoredList(StoredFile(), stored);
+    const auto before = std::filesystem::last_write_time(StoredFile());
+    const size_t bytes = std::filesystem::file_size(StoredFile());
+    std::vector<MessageBoxRecord> boxes;
+    SetMessageBoxResponder([&](const MessageBoxRecord& box) {
+        boxes.push_back(box);
+        return IDYES;
+    });
+    auto dialog = Make(nullptr);
+    Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 7);
+        // Nothing chosen.
+        dialog->m_listCtrl.m_selectedRows.clear();
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text, L"Do you want to delete selected device(s)?");
+        EXPECT_EQ(boxes[0].caption, L"Delete Device - ORRIN");
+        EXPECT_EQ(boxes[1].text, L"Please select device.");
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 7);
+        boxes.clear();
+
+        // Rows 2 and 5 chosen, the current row 6 below both.
+        dialog->m_listCtrl.m_selectedRows = {{2, 2}, {5, 5}};
+        dialog->m_listCtrl.m_nCheckedCount = 2;
+        dialog->m_listCtrl.SetCurSel(6);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 5);
+        const wchar_t* left[] = {L"Dev 0", L"Dev 1", L"Dev 3", L"Dev 4", L"Dev 6"};
+        for (int row = 0; row < 5; ++row) {
+            EXPECT_EQ(RowText(*dialog, row, 2), left[row]);
+            EXPECT_EQ((*dialog->m_pListItems)[static_cast<size_t>(row)].devicename, left[row]);
+            EXPECT_EQ(dialog->m_listCtrl.GetSelectedName(row), left[row]) << row;
+        }
+        EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), 4) << "the current row keeps its device";
+        EXPECT_EQ(dialog->m_printerList.size(), 5u);
+        EXPECT_TRUE(dialog->m_listCtrl.m_selectedRows.empty());
+        EXPECT_EQ(dialog->m_listCtrl.m_nCheckedCount, 0);
+        // The caller's document holds the rows left; the file is untouched.
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.size(), 5u);
+        EXPECT_EQ(std::filesystem::last_write_time(StoredFile()), before);
+        EXPECT_EQ(std::filesystem::file_size(StoredFile()), bytes);
+    }});
+    // Cancel does not store either.
+    EXPECT_EQ(scout_test::ReadStoredList(StoredFile()).entries.size(), 7u);
+}
+
+TEST_F(UpdateMode, DeletingWhileARefreshHoldsTheListsTellsTheHostToWait)
+{
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(SilentHost(), L"Quiet", L"02ABCD004731", L"A")});
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    Show(*dialog, {[&] {
+        ASSERT_EQ(dialog->m_bStatusThreadRunning, 1);
+        // Another dialog of the same program holds the lists.
+        std::atomic<bool> held{false};
+        std::atomic<bool> release{false};
+        const HANDLE mutex = dialog->m_pAppMutex;
+        std::thread holder([&] {
+            WaitForSingleObject(mutex, 0);
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ReleaseMutex(mutex);
+        });
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        dialog->m_listCtrl.m_selectedRows = {{0, 0}};
+        // The 200 ms wait runs on virtual time.
+        std::atomic<bool> answered{false};
+        std::thread ticker([&] {
+            while (!answered) {
+                clock.Advance(5);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
+        answered = true;
+        ticker.join();
+        release = true;
+        holder.join();
+        const std::vector<std::wstring> events = handler.Events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), L"deletebtn.event");
+        EXPECT_EQ(std::count(events.begin(), events.end(), L"deletebtn.onclick"), 0);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 1);
+    }});
+}
+
+TEST_F(UpdateMode, ARefreshChoosesTheStoredSelectionAgainAndNeverWritesTheCallersDocument)
+{
+    scout_test::WriteStoredList(StoredFile(),
+                                {UpdateStoredDevice("10.77.9.70", L"Chosen", L"02ABCD004770", L"Hall"),
+                                 UpdateStoredDevice("10.77.9.71", L"Other", L"02ABCD004771", L"Hall")},
+                                L"10.77.9.70");
+    SetMessageBoxResponder([](const MessageBoxRecord&) { return IDYES; });
+    auto dialog = Make(nullptr);
+    Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        ASSERT_EQ(RowText(*dialog, 0, 2), L"Chosen");
+        EXPECT_EQ(dialog->m_strSelectedAddress, L"10.77.9.70");
+        // With no row chosen, a refresh chooses the stored selected device
+        // again, and the caller's document stays as it is.
+        dialog->m_listCtrl.SetFocusItem(-1);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+        FinishRefresh(*dialog);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedAddress(-1), L"10.77.9.70");
+        EXPECT_EQ(out, nullptr);
+        // Deleting it.
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 1);
+        EXPECT_TRUE(dialog->m_strSelectedAddress.IsEmpty()) << "the next OK stores no selection";
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), -1);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+        FinishRefresh(*dialog);
+        // The refresh looked the stored selection up for itself.
+        ASSERT_NE(out, nullptr);
+        const scout_test::DeviceListDocument document = scout_test::ParseDeviceList(static_cast<const wchar_t*>(out));
+        ASSERT_EQ(document.entries.size(), 1u);
+        EXPECT_EQ(document.entries[0].element, "device");
+        EXPECT_EQ(document.entries[0].text.at("devicename"), "Other");
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), -1);
+    }});
+}
+
+// ---------------------------------------------------------------------------
+// Confirming one device
+
+TEST_F(UpdateMode, OkStoresTheListWithTheChosenDeviceAndTellsTheHostWhileTheDialogGoesOn)
+{
+    const std::string first = StartPrinter("02:ab:cd:00:47:41", "First", "Room 1");
+    const std::string second = StartPrinter("02:ab:cd:00:47:42", "Second", "Room 2");
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(first, L"First", L"02ABCD004741", L"Room 1"),
+                                               UpdateStoredDevice(second, L"Second", L"02ABCD004742", L"Room 2")});
+    UpdateHandler handler;
+    UpdateDialog* shown = nullptr;
+    int ticksDuringNotice = 0;
+    int paintsDuringNotice = 0;
+    bool buttonsOff = false;
+    // The host's handler takes two seconds while the dialog goes on.
+    handler.onSelect = [&] {
+        const int ticks = shown->busyTicks;
+        const int paints = shown->paints;
+        buttonsOff = !shown->GetDlgItem(1010)->IsWindowEnabled() && !shown->GetDlgItem(1012)->IsWindowEnabled();
+        for (int step = 0; step < 20; ++step) {
+            Sleep(100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ticksDuringNotice = shown->busyTicks - ticks;
+        paintsDuringNotice = shown->paints - paints;
+    };
+    auto dialog = Make(&handler);
+    shown = dialog.get();
+    const INT_PTR result = Show(*dialog,
+                                {[&] {
+                                     FinishRefresh(*dialog);
+                                     ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+                                     // Enter does not close the dialog.
+                                     dialog->SendMessage(WM_COMMAND, IDOK, 0);
+                                     EXPECT_TRUE(::IsWindow(dialog->m_hWnd));
+                                     EXPECT_FALSE(dialog->m_bOkConfirmed);
+                                     // The second row chosen by a click.
+                                     CRect row;
+                                     dialog->m_listCtrl.GetItemRect(1, &row, LVIR_BOUNDS);
+                                     Click(dialog->m_listCtrl.m_hWnd, row.CenterPoint());
+                                 },
+                                 [&] {
+                                     EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 1);
+                                     EXPECT_TRUE(dialog->GetDlgItem(1010)->IsWindowEnabled());
+                                     RunClock();
+                                     dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);
+                                 }},
+                                false);
+    StopClock();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(dialog->m_bOkConfirmed);
+    EXPECT_TRUE(buttonsOff);
+    EXPECT_GE(ticksDuringNotice, 10) << "the busy timer ticks while the host's handler runs";
+    EXPECT_GE(paintsDuringNotice, 1);
+    // The host saw the chosen device's document with the event.
+    EXPECT_EQ(scout_test::ParseDeviceList(handler.chosen).entries.size(), 1u);
+    // The caller's document: the chosen device alone.
+    ASSERT_NE(out, nullptr);
+    const scout_test::DeviceListDocument answer = scout_test::ParseDeviceList(static_cast<const wchar_t*>(out));
+    ASSERT_EQ(answer.entries.size(), 1u);
+    EXPECT_EQ(answer.entries[0].text.at("ipaddress"), second);
+    // The stored list: both devices and the chosen one as selecteddevice.
+    scout_test::DeviceListDocument file = scout_test::ReadStoredList(StoredFile());
+    ASSERT_EQ(file.entries.size(), 3u);
+    EXPECT_EQ(file.entries[2].element, "selecteddevice");
+    EXPECT_EQ(file.entries[2].text["ipaddress"], second);
+    EXPECT_EQ(file.entries[2].text["location"], "Room 2");
+}
+
+TEST_F(UpdateMode, OkWithNoRowChosenStoresEveryRowAndReturnsAnEmptyList)
+{
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.50", L"A", L"02ABCD004751", L"Hall"),
+                                               UpdateStoredDevice("10.77.9.51", L"B", L"02ABCD004752", L"Hall")});
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    const INT_PTR result = Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), -1);
+        dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);
+    }},
+                                false);
+    EXPECT_EQ(result, IDOK);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.empty());
+    scout_test::DeviceListDocument file = scout_test::ReadStoredList(StoredFile());
+    ASSERT_EQ(file.entries.size(), 2u);
+    EXPECT_EQ(file.entries[1].element, "device");
+}
+
+// ---------------------------------------------------------------------------
+// Adding through the nested search dialog
+
+TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersAndSelectsTheUsbPrinter)
+{
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.60", L"Stored", L"02ABCD004760", L"Hall")});
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    std::wstring nestedOption;
+    CBrisk2_SearcherDlg* nested = nullptr;
+    Show(*dialog, {[&] {
+                       FinishRefresh(*dialog);
+                       dialog->m_listCtrl.m_selectedRows.clear();
+                       dialog->m_listCtrl.m_nSelectedIndex = -1;
+                       dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
+                   },
+                   [&] {
+                       // The nested search dialog, which searched as it opened.
+                       nested = dynamic_cast<CBrisk2_SearcherDlg*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+                       ASSERT_NE(nested, nullptr);
+                       ASSERT_NE(nested, dialog.get());
+                       nestedOption = nested->m_pszOptionXml;
+                       for (int step = 0; step < 1200 && (nested->m_bSearchBusy || nested->m_nSearchState >= 4);
+                            ++step) {
+                           clock.Advance(50);
+                           ProcessPendingMessages();
+                           std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       }
+                       PrinterInfo network = UpdateStoredDevice("10.77.9.61", L"Found", L"02ABCD004761", L"Lab");
+                       network.column1 = network.productname;
+                       network.column2 = network.devicename;
+                       network.column3 = network.ipaddress;
+                       PrinterInfo usb;
+                       usb.ipaddress = usb.port = usb.column3 = L"USB001";
+                       usb.devicename = usb.column2 = L"Desk";
+                       usb.iotype = L"Local";
+                       for (PrinterInfo* record : {&network, &usb}) {
+                           int index = -1;
+                           nested->InputPrinterInfo(record, &index, 1, 0, 1);
+                       }
+                       nested->m_listCtrl.SetItemCheck(0, true);
+                       nested->m_listCtrl.SetItemCheck(1, true);
+                       nested->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+                   },
+                   [&] {
+                       ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 3);
+                       EXPECT_EQ(RowText(*dialog, 0, 3), L"USB001");
+                       EXPECT_EQ(RowText(*dialog, 1, 2), L"Stored");
+                       EXPECT_EQ(RowText(*dialog, 2, 2), L"Found");
+                       EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
+                       EXPECT_EQ(dialog->m_printerList.size(), 3u);
+                       // The caller's document: every row.
+                       ASSERT_NE(out, nullptr);
+                       EXPECT_EQ(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.size(), 3u);
+                       ASSERT_FALSE(handler.parents.empty());
+                       EXPECT_EQ(handler.parents.back(), dialog->m_hWnd);
+                       EXPECT_EQ(handler.parents.size(), 3u) << "this dialog, the nested one, this one again";
+                   }});
+    // The nested dialog's options, read with libxml2: the nine settings,
+    // no application name, and the rows as device entries.
+    const scout_test::DeviceListDocument option = scout_test::ParseDeviceList(nestedOption);
+    ASSERT_TRUE(option.parsed);
+    EXPECT_EQ(option.root, "option");
+    std::vector<std::string> settings;
+    for (const scout_test::DeviceEntry& entry : option.entries)
+        settings.push_back(entry.element);
+    EXPECT_EQ(settings,
+              (std::vector<std::string>{"basiccolumn", "dialogmode", "snmp_community_key", "iotype", "searchusbscanner",
+                                        "mui_filename", "vendor", "xmldevicepath", "iprangepath", "devicelist"}));
+    ASSERT_EQ(option.entries.size(), 10u);
+    EXPECT_EQ(option.entries[0].content, "3");
+    EXPECT_EQ(option.entries[1].content, "1");
+    EXPECT_EQ(option.entries[6].content, "Halvern");
+    const size_t from = nestedOption.find(L"<devicelist");
+    const size_t to = nestedOption.find(L"</devicelist>");
+    ASSERT_NE(from, std::wstring::npos);
+    ASSERT_NE(to, std::wstring::npos);
+    const scout_test::DeviceListDocument devices =
+        scout_test::ParseDeviceList(nestedOption.substr(from, to + 13 - from));
+    EXPECT_EQ(devices.attributes.at("version"), "1.0.1");
+    ASSERT_EQ(devices.entries.size(), 1u);
+    const std::vector<std::string> children = {
+        "devicename", "modelname", "location",    "ipaddress",         "status",       "macaddress",
+        "deviceid",   "ext",       "ipv6address", "systemdescription", "serialnumber", "column1",
+        "column2",    "column3",   "column4",     "column5",           "iotype"};
+    EXPECT_EQ(devices.entries[0].children, children);
+    EXPECT_EQ(devices.entries[0].text.at("devicename"), "Stored");
+    EXPECT_EQ(scout_test::Narrow(nestedOption).find("appname"), std::string::npos);
+}
+
+TEST_F(UpdateMode, AddDuringARefreshStopsItFirstAndACancelledSearchChangesNothing)
+{
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(SilentHost(), L"Quiet", L"02ABCD004765", L"Hall")});
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    Show(*dialog, {[&] {
+                       ASSERT_EQ(dialog->m_bStatusThreadRunning, 1);
+                       dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
+                   },
+                   [&] {
+                       // The refresh ended before the nested dialog opened.
+                       EXPECT_EQ(dialog->m_hStatusThread, nullptr);
+                       EXPECT_EQ(dialog->m_bStatusThreadRunning, 0);
+                       EXPECT_FALSE(dialog->m_bStopStatusThreads);
+                       EXPECT_FALSE(dialog->m_bShowRefreshIndicator);
+                       CWnd* nested = CWnd::FromHandlePermanent(GetActiveWindow());
+                       ASSERT_NE(nested, nullptr);
+                       ASSERT_NE(nested, dialog.get());
+                       // The nested dialog's own search ends first: its worker waits on
+                       // the test's clock, which nobody moves while the dialog closes.
+                       auto* searcher = dynamic_cast<CBrisk2_SearcherDlg*>(nested);
+                       ASSERT_NE(searcher, nullptr);
+                       for (int step = 0; step < 6000 && searcher->m_bSearchRunning; ++step) {
+                           clock.Advance(10);
+                           ProcessPendingMessages();
+                           std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       }
+                       nested->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+                   },
+                   [&] {
+                       EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 1);
+                       EXPECT_EQ(out, nullptr) << "the caller's document is not written";
+                       EXPECT_EQ(handler.parents.size(), 2u) << "this dialog, the nested one";
+                   }});
+}
+
+// ---------------------------------------------------------------------------
+// The look
+
+TEST_F(UpdateMode, LayoutCaptionColumnsAndTheNarrowingAtTenRows)
+{
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        CRect window;
+        dialog->GetWindowRect(&window);
+        EXPECT_EQ(window.left, 1024 / 2 - 354);
+        EXPECT_EQ(window.top, 768 / 2 - 223);
+        EXPECT_EQ(window.Width(), 709);
+        EXPECT_EQ(window.Height(), 473) << "the host's window style adds nothing here";
+        EXPECT_EQ(UpdateWindowText(dialog.get()), L"Available Scanner - ORRIN");
+        struct Place {
+            int id;
+            CRect rect;
+        };
+        for (const Place& place :
+             {Place{1010, {519, 403, 601, 430}}, Place{1012, {606, 403, 688, 430}}, Place{1015, {519, 27, 601, 54}},
+              Place{9002, {606, 27, 688, 54}}, Place{9015, {432, 27, 514, 54}}, Place{1111, {15, 92, 688, 384}}}) {
+            SCOPED_TRACE(place.id);
+            EXPECT_EQ(UpdateControlRect(*dialog, place.id), place.rect);
+            EXPECT_TRUE(dialog->GetDlgItem(place.id)->IsWindowVisible());
+        }
+        for (int id : {1007, 9006, 9005, 1014, 1008, 9001})
+            EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowVisible()) << id;
+        const int widths[] = {45, 190, 150, 140, 143};
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(column), widths[column]) << column;
+        EXPECT_FALSE(dialog->m_listCtrl.GetExtendedStyle() & LVS_EX_CHECKBOXES);
+        for (int rows : {9, 10}) {
+            while (dialog->m_listCtrl.GetItemCount() < rows) {
+                PrinterInfo record = Record(dialog->m_listCtrl.GetItemCount());
+                int index = -1;
+                dialog->InputPrinterInfo(&record, &index, 1, 0, 0);
+            }
+            dialog->AdjustListLayout();
+            EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), rows == 10 ? 143 - 17 : 143) << rows;
+        }
+    }});
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+// While the status is checked (the banner's text and a frame of its
+// animation), and after the refresh with the chosen row and an offline mark.
+TEST_F(UpdateMode, PicturesWhileCheckingAndAfterTheRefresh)
+{
+    const std::string printer = StartPrinter("02:ab:cd:00:47:81", "Front desk", "Room 4");
+    struct Look {
+        bool testFont;
+        const char* checking;
+        const char* refreshed;
+    };
+    for (const Look& look : {Look{true, "update_mode_checking", "update_mode_refreshed"},
+                             Look{false, "update_mode_checking_dejavu", "update_mode_refreshed_dejavu"}}) {
+        SCOPED_TRACE(look.checking);
+        UseTestFontForAllFaces(look.testFont);
+        // The stored texts are those the printer reports: the picture while
+        // checking is the same before and after its answer.
+        PrinterInfo front = UpdateStoredDevice(printer, L"Front desk", L"02ABCD004781", L"Room 4");
+        front.productname = L"Halvern LX-4200";
+        scout_test::WriteStoredList(
+            StoredFile(), {front, UpdateStoredDevice("10.77.9.81", L"Back office", L"02ABCD004782", L"Room 9")},
+            CString(printer.c_str()).GetString());
+        UpdateHandler handler;
+        auto dialog = Make(&handler, L"<option><dialogmode>5</dialogmode><appname>ORRIN</appname></option>");
+        auto picture = [&](const char* name) {
+            dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            CRect client;
+            dialog->GetClientRect(&client);
+            if (look.testFont)
+                ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, name, client);
+            else
+                ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, name, client, 48,
+                             client.Width() * client.Height() / 100);
+        };
+        Show(*dialog, {[&] {
+            ASSERT_EQ(dialog->m_bStatusThreadRunning, 1);
+            dialog->m_nAnimFrame = 3;
+            picture(look.checking);
+            FinishRefresh(*dialog);
+            ASSERT_EQ((*dialog->m_pListItems)[1].statuscode, 1);
+            picture(look.refreshed);
+        }});
+    }
+    UseTestFontForAllFaces(true);
+}
+
+}  // namespace
