@@ -24,7 +24,9 @@
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CDlgError.h"
 #include "app/wizard/CDlgLicense.h"
+#include "app/wizard/CDlgMinVer.h"
 #include "app/wizard/CDlgNetworkPrinterAuthentication.h"
+#include "app/wizard/CDlgWait.h"
 #include "app/wizard/CZELClientMainApp.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "app/wizard/LanguageFiles.h"
@@ -671,6 +673,98 @@ TEST_F(WizardSheet, ResultPageMessages)
         EXPECT_EQ(page.Heading(), c.heading);
         EXPECT_EQ(page.Message(), c.message);
         EXPECT_EQ(page.IconKindShown(), c.icon);
+    }
+}
+
+namespace {
+
+// The result page's timer asks for 1 ms; timers tick at 10 ms at the least.
+constexpr ULONGLONG kResultTickMs = 10;
+
+// Runs then at the first idle moment at which ready holds, looking at most
+// the given number of idle moments (a timer's tick may come an idle moment
+// after the clock is advanced); after the last look it runs all the same.
+void WhenSheetReady(std::function<bool()> ready, std::function<void()> then, int looks = 10)
+{
+    tp::RunWhenIdle([ready = std::move(ready), then = std::move(then), looks]() mutable {
+        if (looks <= 1 || ready())
+            then();
+        else
+            WhenSheetReady(std::move(ready), std::move(then), looks - 1);
+    });
+}
+
+}  // namespace
+
+// The result page shown in a sheet (the wizard itself never adds it) with
+// code 6: its texts, Finish only, Cancel disabled, no question on closing.
+// With a wait pending its timer's first tick (virtual clock) puts up
+// the quiet wait box (no caption, no message; skinned like the sheet), the
+// next tick ends it and stops the timer: a wait pending again then shows
+// nothing. Without a pending wait the timer is not running and no box comes.
+TEST_F(WizardSheet, ResultPageRunsItsQuietWaitOnTheTimer)
+{
+    for (const bool pending : {true, false}) {
+        SCOPED_TRACE(pending ? "wait pending" : "no wait pending");
+        SetWizardResultCode(6);
+        CZELPropertySheet sheet;
+        CDlgError& page = sheet.resultPage;
+        sheet.AddPage(&page);
+        sheet.SetWizardMode();
+        page.SetPendingWait(pending);
+        HWND window = nullptr, wait = nullptr;
+        // The end: no box (any longer), and a wait pending again shows none.
+        std::function<void()> noBoxAgain = [&] {
+            EXPECT_EQ(page.WaitShown(), nullptr);
+            if (pending)
+                EXPECT_FALSE(IsWindow(wait)) << "the second tick ends it";
+            page.SetPendingWait(true);
+            clock.Advance(1000);
+            WhenSheetReady([&] { return page.WaitShown() != nullptr; },
+                           [&] {
+                               EXPECT_EQ(page.WaitShown(), nullptr) << "the timer is stopped";
+                               if (page.WaitShown())
+                                   page.WaitShown()->EndDialog(0);
+                               ClickSheetItem(window, ID_WIZFINISH);
+                           },
+                           5);
+        };
+        std::function<void()> boxUp = [&] {
+            ASSERT_NE(page.WaitShown(), nullptr);
+            wait = page.WaitShown()->GetSafeHwnd();
+            EXPECT_TRUE(IsWindowVisible(wait));
+            EXPECT_EQ(GetActiveWindow(), wait);
+            EXPECT_EQ(SheetCaption(wait), L"");
+            EXPECT_EQ(SheetItemText(wait, kIdcWaitText), L"");
+            EXPECT_FALSE(page.PendingWait());
+            EXPECT_NE(SKGetSkinManager()->FindSkinObject(wait), nullptr);
+            clock.Advance(kResultTickMs);
+            WhenSheetReady([&] { return page.WaitShown() == nullptr; }, noBoxAgain);
+        };
+        std::function<void()> shown = [&] {
+            ASSERT_EQ(sheet.GetActivePage(), &page);
+            EXPECT_EQ(SheetItemText(page.m_hWnd, 1112), L"Error");
+            EXPECT_EQ(SheetItemText(page.m_hWnd, 1016),
+                      L"The installation is incomplete.\r\nPlease install Halvern Printer Firmware Update again.");
+            EXPECT_EQ(page.IconKindShown(), CDlgError::kErrorIcon);
+            EXPECT_EQ(LookOf(window, ID_WIZFINISH), (ButtonLook{true, true}));
+            EXPECT_FALSE(LookOf(window, ID_WIZNEXT).visible);
+            EXPECT_FALSE(LookOf(window, IDCANCEL).enabled);
+            EXPECT_TRUE(sheet.NoConfirmation());
+            EXPECT_EQ(page.WaitShown(), nullptr) << "not before the first tick";
+            clock.Advance(kResultTickMs);
+            if (pending)
+                WhenSheetReady([&] { return page.WaitShown() != nullptr; }, boxUp);
+            else
+                WhenSheetReady([&] { return page.WaitShown() != nullptr; }, noBoxAgain, 5);
+        };
+        tp::RunWhenIdle([&] {
+            window = sheet.m_hWnd;
+            sheet.SetActivePage(&page);
+            tp::RunWhenIdle(shown);
+        });
+        EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+        EXPECT_EQ(page.WaitShown(), nullptr);
     }
 }
 
