@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CDlgError.h"
 #include "app/wizard/CDlgLicense.h"
@@ -636,6 +637,91 @@ TEST_F(WizardSheet, TheSkinBesideTheProgram)
         });
         EXPECT_TRUE(ran);
     }
+}
+
+namespace {
+
+// What the skin made of a window: its frame object, when it has one.
+CSKSkinObjectFrame* SkinFrameOf(HWND window)
+{
+    return dynamic_cast<CSKSkinObjectFrame*>(SKGetSkinManager()->FindSkinObject(window));
+}
+
+}  // namespace
+
+// With the skin in force the wizard's modal dialogs take it as they are
+// made: the login dialog, the message dialog (code 0), the wait box and the
+// "can not be closed" message box (a real one: no responder). Each one's
+// frame is the skin's (a frame object with the sheet's borders, the client
+// area inside them) and a button of it has a skin object too.
+TEST_F(WizardSheet, ModalDialogsTakeTheSkin)
+{
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    // Looks at the active window (the dialog) from its first idle moment,
+    // then ends it with its command (Cancel) or by its owner's end.
+    const auto lookThenEnd = [&](const char* name, int button, int command, std::function<void()> end = {}) {
+        tp::RunWhenIdle([&sheet, name, button, command, end] {
+            SCOPED_TRACE(name);
+            HWND dialog = GetActiveWindow();
+            EXPECT_NE(dialog, sheet.m_hWnd) << "the dialog is up";
+            CSKSkinObjectFrame* frame = SkinFrameOf(dialog);
+            CSKSkinObjectFrame* sheetFrame = SkinFrameOf(sheet.m_hWnd);
+            ASSERT_NE(sheetFrame, nullptr);
+            EXPECT_NE(frame, nullptr) << "a skin object for the dialog";
+            if (frame) {
+                const RECT borders = frame->GetBorders();
+                const RECT sheetBorders = sheetFrame->GetBorders();
+                EXPECT_TRUE(EqualRect(&borders, &sheetBorders)) << "the skin's frame";
+                RECT window{}, client{};
+                GetWindowRect(dialog, &window);
+                GetClientRect(dialog, &client);
+                EXPECT_EQ(client.right, window.right - window.left - borders.left - borders.right);
+                EXPECT_EQ(client.bottom, window.bottom - window.top - borders.top - borders.bottom);
+            }
+            ASSERT_NE(GetDlgItem(dialog, button), nullptr);
+            EXPECT_NE(SKGetSkinManager()->FindSkinObject(GetDlgItem(dialog, button)), nullptr) << "its button";
+            if (end)
+                end();
+            else
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, command)));
+        });
+    };
+    bool ran = false;
+    QueueSheetSteps({
+        [&] {
+            {
+                lookThenEnd("login dialog", 1087, 1088);
+                CDlgNetworkPrinterAuthentication login(L"10.77.0.2", &sheet);
+                EXPECT_EQ(login.DoModal(), IDCANCEL);
+            }
+            {
+                lookThenEnd("message dialog", kIdcMessageOk, kIdcMessageCancel);
+                int code = 0;
+                CDlgMinVer question(&code, &sheet);
+                question.DoModal();
+            }
+            {
+                CDlgWait wait(0, &sheet);
+                lookThenEnd("wait box", kIdcWaitProgress, 0, [&wait] { wait.EndDialog(0); });
+                wait.DoModal();
+            }
+            // The box refusing to close while the update page runs.
+            sheet.SetActivePage(kUpdatePage);
+            ::EnableWindow(GetDlgItem(sheet.m_hWnd, ID_WIZFINISH), FALSE);
+            tp::SetMessageBoxResponder({});
+            tp::ClearMessageBoxes();
+            lookThenEnd("message box", IDOK, IDOK);
+            SendMessageW(sheet.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            EXPECT_EQ(tp::MessageBoxes().size(), 1u);
+            EXPECT_TRUE(IsWindowVisible(sheet.m_hWnd));
+            ran = true;
+            sheet.EndDialog(IDCANCEL);
+        },
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ran);
 }
 
 // The result page's messages by code, from language-file keys that name
