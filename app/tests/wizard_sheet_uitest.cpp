@@ -256,7 +256,7 @@ TEST_F(WizardSheet, UiModeRunsTheWizardAndEndsWithOne)
 }
 
 // A second instance (the mutex is held) shows the table's message with a
-// stop icon and no owner, read right to left for Arabic; nothing else runs
+// stop icon and no owner, read right to left for Arabic and Hebrew; nothing else runs
 // and the exit code is 1.
 TEST_F(WizardSheet, ASecondInstanceShowsTheMessageBox)
 {
@@ -273,6 +273,8 @@ TEST_F(WizardSheet, ASecondInstanceShowsTheMessageBox)
          L"Upgrade-Dienstprogramm für Firmware für Drucker von Halvern", 0x10},
         {"ar_EG.UTF-8", L"تحديث البرنامج الثابت لطابعة Halvern قيد التشغيل في النظام.",
          L"أداة ترقية البرنامج الثابت في طابعة Halvern", 0x100010},
+        {"he_IL.UTF-8", L"עדכון קושחת מדפסת של Halvern פועל כבר במערכת.כבר פועלת במערכת",
+         L"תכנית שירות לשדרוג קושחת מדפסת Halvern", 0x100010},
     };
     const char* previous = getenv("LANG");
     const std::string saved = previous ? previous : "";
@@ -390,6 +392,16 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
             EXPECT_EQ(LookOf(window, ID_WIZBACK), on);
             EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
             EXPECT_EQ(gLicensePageSeen, 1);
+            ClickSheetItem(window, ID_WIZBACK);
+        },
+        [&] {
+            EXPECT_EQ(sheet.GetActiveIndex(), kWelcomePage) << "Back";
+            EXPECT_FALSE(LookOf(window, ID_WIZBACK).visible);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
+            ClickSheetItem(window, ID_WIZNEXT);
+        },
+        [&] {
+            EXPECT_EQ(sheet.GetActiveIndex(), kAgreementPage);
             ClickSheetItem(window, ID_WIZNEXT);
         },
         [&] {
