@@ -138,6 +138,7 @@ BOOL CDlgError::OnInitDialog()
 {
     const BOOL result = CPropertyPage::OnInitDialog();
     m_headingText.SetBkMode(1);
+    m_messageText.SetBkColor(RGB(255, 255, 255));
     m_background.CreateSolidBrush(RGB(255, 255, 255));
     if (gAppSettings.rightToLeft) {
         MirrorWizardWindow(this);
