@@ -1218,6 +1218,74 @@ TEST_F(WizardSheet, ButtonsMovedAndSkinned)
     });
 }
 
+namespace {
+
+SIZE ItemSize(HWND window, int id)
+{
+    RECT rect{};
+    GetWindowRect(GetDlgItem(window, id), &rect);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+}  // namespace
+
+// The pages' art fits its places in the program's font (DejaVu Sans for
+// "Segoe UI"): the Next and Finish bitmaps as large as Next once the sheet
+// and the welcome page have grown it; the banner and the lower strip as wide
+// as a page; the monogram and the printer picture as large as their markers
+// 1121 and 1120; the small warning 32 pixels and the result icons 64.
+TEST_F(WizardSheet, ArtFitsItsPlaces)
+{
+    tp::UseTestFontForAllFaces(false);
+    CZELPropertySheet sheet;
+    OnPage(sheet, kWelcomePage, [&](HWND window, HWND page) {
+        const SIZE next = ItemSize(window, ID_WIZNEXT);
+        for (UINT id = 160; id <= 163; ++id) {
+            SCOPED_TRACE(id);
+            HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+            ASSERT_NE(bitmap, nullptr);
+            BITMAP info{};
+            GetObjectW(bitmap, sizeof info, &info);
+            EXPECT_EQ(info.bmWidth, next.cx);
+            EXPECT_EQ(info.bmHeight, next.cy);
+            DeleteObject(bitmap);
+        }
+        RECT pageRect{};
+        GetWindowRect(page, &pageRect);
+        const SIZE monogram = ItemSize(page, 1121), picture = ItemSize(page, 1120);
+        const struct {
+            const wchar_t* name;
+            LONG width, height;  // 0: not checked
+        } pictures[] = {
+            {L"IDB_PNG_WELCOME_BG_LOGO", pageRect.right - pageRect.left, 0},
+            {L"IDB_PNG_BIG_LOWER_FRAME", pageRect.right - pageRect.left, 0},
+            {L"IDB_PNG_WELCOME_HALVERN_LOGO", monogram.cx, monogram.cy},
+            {L"IDB_PNG_WELCOME_IMAGE", picture.cx, picture.cy},
+            {L"IDB_PNG_WARNING_S_ICON", 32, 32},
+            {L"IDB_PNG_FINISH_ICON", 64, 64},
+            {L"IDB_PNG_WARNING_L_ICON", 64, 64},
+            {L"IDB_PNG_ERROR_ICON", 64, 64},
+        };
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP canvas = CreateCompatibleBitmap(screen, 800, 100);
+        HGDIOBJ old = SelectObject(memory, canvas);
+        for (const auto& p : pictures) {
+            SCOPED_TRACE(tp::WideToUtf8(p.name));
+            const SIZE own = DrawWizardPng(memory, p.name, 0, 0);
+            EXPECT_EQ(own.cx, p.width);
+            if (p.height)
+                EXPECT_EQ(own.cy, p.height);
+            else
+                EXPECT_TRUE(own.cy >= 10 && own.cy <= 70) << own.cy;
+        }
+        SelectObject(memory, old);
+        DeleteObject(canvas);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    });
+}
+
 // The login dialog: Esc does nothing; OK without the engine does nothing;
 // right to left it is 420 x 390 pixels in the middle of the desktop,
 // mirrored, its controls at their places; Cancel ends it with IDCANCEL.
