@@ -640,6 +640,7 @@ TEST_F(WizardSheet, TheSkinBesideTheProgram)
             EXPECT_EQ(manager->IsEnabled() != FALSE, skin);
             EXPECT_EQ(manager->GetCurrentSchema() != nullptr, skin);
             if (skin) {
+                EXPECT_EQ(manager->GetApplyFlags(), 7u);
                 EXPECT_NE(manager->FindSkinObject(window), nullptr);
                 EXPECT_NE(manager->FindSkinObject(page), nullptr);
                 EXPECT_NE(manager->FindSkinObject(sheet.welcomePage.m_hWnd), nullptr);
@@ -734,6 +735,29 @@ TEST_F(WizardSheet, ModalDialogsTakeTheSkin)
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
     EXPECT_TRUE(ran);
+}
+
+// Without the engine beside the program the sheet records the result code 6
+// (installation error) and shows nothing of it: the wizard opens on the
+// welcome page, no box, the result page never made. With the engine the
+// code stays 0.
+TEST_F(WizardSheet, AMissingEngineIsRecordedNotShown)
+{
+    for (const bool engine : {true, false}) {
+        SCOPED_TRACE(engine ? "engine beside the program" : "no engine");
+        if (!engine)
+            fs::remove(SheetProgramFolder() / "libTesselDLL.so");
+        SetWizardResultCode(0);
+        tp::ClearMessageBoxes();
+        CZELPropertySheet sheet;
+        OnPage(sheet, kWelcomePage, [&](HWND window, HWND page) {
+            EXPECT_EQ(GetWizardResultCode(), engine ? 0 : 6);
+            EXPECT_EQ(page, sheet.welcomePage.m_hWnd);
+            EXPECT_EQ(GetActiveWindow(), window);
+            EXPECT_EQ(sheet.resultPage.m_hWnd, nullptr);
+        });
+        EXPECT_TRUE(tp::MessageBoxes().empty());
+    }
 }
 
 // The result page's messages by code, from language-file keys that name
