@@ -6,7 +6,9 @@
 // are compared with tests/goldens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -620,6 +622,92 @@ TEST_F(WizardSheet, RightToLeftMirrorsSheetAndPages)
         ClientToScreen(welcome, &origin);
         EXPECT_EQ(model.top - origin.y, 255);
     });
+}
+
+namespace {
+
+// The box around the warning icons' yellow in the page's client area as it
+// shows (x from the left on the screen); empty when there is none.
+RECT WarningYellowBox(HWND page)
+{
+    RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    HBITMAP shot = tp::SnapshotWindow(page, false);
+    if (!shot)
+        return RECT{};
+    BITMAP info{};
+    GetObjectW(shot, sizeof info, &info);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x) {
+            const COLORREF pixel = GetPixel(dc, x, y);
+            if (GetRValue(pixel) > 220 && GetGValue(pixel) > 160 && GetGValue(pixel) < 215 && GetBValue(pixel) < 90) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
+    return box.left == INT_MAX ? RECT{} : box;
+}
+
+}  // namespace
+
+// The warning icons sit at their markers, whole, in both directions: the
+// agreement's small one at 1131 and the result page's large one (code 12)
+// at 1124; mirrored, at the marker's place on the other side.
+TEST_F(WizardSheet, WarningIconsSitAtTheirMarkers)
+{
+    for (const bool rightToLeft : {false, true}) {
+        gAppSettings.rightToLeft = rightToLeft;
+        const struct {
+            const char* what;
+            bool result;
+            int marker;
+            LONG size;
+        } cases[] = {{"agreement", false, 1131, 32}, {"result page", true, 1124, 64}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (rightToLeft ? ", right to left" : ""));
+            SetWizardResultCode(12);
+            CZELPropertySheet sheet;
+            if (c.result)
+                sheet.AddPage(&sheet.resultPage);
+            sheet.SetWizardMode();
+            QueueSheetSteps({
+                [&] {
+                    // After the sheet's start, which records 6 for a missing engine.
+                    SetWizardResultCode(12);
+                    if (c.result)
+                        sheet.SetActivePage(&sheet.resultPage);
+                    else
+                        sheet.SetActivePage(kAgreementPage);
+                },
+                [&] {
+                    HWND page = sheet.GetActivePage()->m_hWnd;
+                    RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    const RECT box = WarningYellowBox(page);
+                    RECT marker{}, client{};
+                    GetWindowRect(GetDlgItem(page, c.marker), &marker);
+                    GetWindowRect(page, &client);
+                    OffsetRect(&marker, -client.left, -client.top);
+                    EXPECT_GT(box.right - box.left, c.size / 2) << "the icon shows";
+                    EXPECT_LE(box.right - box.left, c.size);
+                    EXPECT_GE(box.left, 0);
+                    // Its leading side at the marker's leading side.
+                    if (rightToLeft)
+                        EXPECT_NEAR(box.right, marker.right, c.size / 4);
+                    else
+                        EXPECT_NEAR(box.left, marker.left, c.size / 4);
+                    EXPECT_NEAR(box.top, marker.top, c.size / 4);
+                    sheet.EndDialog(IDCANCEL);
+                },
+            });
+            sheet.DoModal();
+        }
+    }
 }
 
 // With the default skin beside the program the sheet, its pages and its
