@@ -188,8 +188,9 @@ void CDlgError::OnTimer(UINT_PTR id)
     KillTimer(kResultWaitTimer);
 }
 
-void CDlgError::OnSetFocus(CWnd*)
+void CDlgError::OnSetFocus(CWnd* previous)
 {
+    CPropertyPage::OnSetFocus(previous);
     ShowWindow(SW_SHOWNORMAL);
 }
 
