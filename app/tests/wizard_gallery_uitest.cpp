@@ -87,6 +87,27 @@ TEST(WizardSheetPage, MatchesTheGoldens)
     ExpectPageMatchesGoldens("wizard-sheet", variants);
 }
 
+// The page wizard-result saved headless matches its goldens: the
+// installation error (the one code the program sets), success, a warning
+// mirrored, and the error in DejaVu Sans within a tolerance.
+TEST(WizardResultPage, MatchesTheGoldens)
+{
+    const WizardPageVariant variants[] = {
+        {{"--test-font"}, "wizard_result_error", 0, 0, ""},
+        {{"--code", "5", "--test-font"}, "wizard_result_success", 0, 0, ""},
+        {{"--code", "12", "--rtl", "--test-font"}, "wizard_result_warning_rtl", 0, 0, ""},
+        {{}, "wizard_result_error_dejavu", 48, 1500, ""},
+    };
+    ExpectPageMatchesGoldens("wizard-result", variants);
+}
+
+// On a private X server the result page shows as headless.
+TEST(WizardResultPageOnX11, ShowsAsHeadless)
+{
+    EXPECT_TRUE(ShowsOnX11AsHeadless(
+        {.page = "wizard-result", .options = {"--test-font"}, .title = "Halvern Printer Firmware Update"}));
+}
+
 // Options the page does not take end it with its usage.
 TEST(WizardDialogsPage, RefusesOptionsItDoesNotTake)
 {

@@ -6,7 +6,9 @@
 // are compared with tests/goldens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,10 +23,13 @@
 #include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CDlgError.h"
 #include "app/wizard/CDlgLicense.h"
+#include "app/wizard/CDlgMinVer.h"
 #include "app/wizard/CDlgNetworkPrinterAuthentication.h"
+#include "app/wizard/CDlgWait.h"
 #include "app/wizard/CZELClientMainApp.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "app/wizard/LanguageFiles.h"
@@ -253,7 +258,7 @@ TEST_F(WizardSheet, UiModeRunsTheWizardAndEndsWithOne)
 }
 
 // A second instance (the mutex is held) shows the table's message with a
-// stop icon and no owner, read right to left for Arabic; nothing else runs
+// stop icon and no owner, read right to left for Arabic and Hebrew; nothing else runs
 // and the exit code is 1.
 TEST_F(WizardSheet, ASecondInstanceShowsTheMessageBox)
 {
@@ -270,6 +275,8 @@ TEST_F(WizardSheet, ASecondInstanceShowsTheMessageBox)
          L"Upgrade-Dienstprogramm für Firmware für Drucker von Halvern", 0x10},
         {"ar_EG.UTF-8", L"تحديث البرنامج الثابت لطابعة Halvern قيد التشغيل في النظام.",
          L"أداة ترقية البرنامج الثابت في طابعة Halvern", 0x100010},
+        {"he_IL.UTF-8", L"עדכון קושחת מדפסת של Halvern פועל כבר במערכת.כבר פועלת במערכת",
+         L"תכנית שירות לשדרוג קושחת מדפסת Halvern", 0x100010},
     };
     const char* previous = getenv("LANG");
     const std::string saved = previous ? previous : "";
@@ -387,6 +394,16 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
             EXPECT_EQ(LookOf(window, ID_WIZBACK), on);
             EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
             EXPECT_EQ(gLicensePageSeen, 1);
+            ClickSheetItem(window, ID_WIZBACK);
+        },
+        [&] {
+            EXPECT_EQ(sheet.GetActiveIndex(), kWelcomePage) << "Back";
+            EXPECT_FALSE(LookOf(window, ID_WIZBACK).visible);
+            EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
+            ClickSheetItem(window, ID_WIZNEXT);
+        },
+        [&] {
+            EXPECT_EQ(sheet.GetActiveIndex(), kAgreementPage);
             ClickSheetItem(window, ID_WIZNEXT);
         },
         [&] {
@@ -607,6 +624,92 @@ TEST_F(WizardSheet, RightToLeftMirrorsSheetAndPages)
     });
 }
 
+namespace {
+
+// The box around the warning icons' yellow in the page's client area as it
+// shows (x from the left on the screen); empty when there is none.
+RECT WarningYellowBox(HWND page)
+{
+    RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    HBITMAP shot = tp::SnapshotWindow(page, false);
+    if (!shot)
+        return RECT{};
+    BITMAP info{};
+    GetObjectW(shot, sizeof info, &info);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    for (int y = 0; y < info.bmHeight; ++y)
+        for (int x = 0; x < info.bmWidth; ++x) {
+            const COLORREF pixel = GetPixel(dc, x, y);
+            if (GetRValue(pixel) > 220 && GetGValue(pixel) > 160 && GetGValue(pixel) < 215 && GetBValue(pixel) < 90) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
+    return box.left == INT_MAX ? RECT{} : box;
+}
+
+}  // namespace
+
+// The warning icons sit at their markers, whole, in both directions: the
+// agreement's small one at 1131 and the result page's large one (code 12)
+// at 1124; mirrored, at the marker's place on the other side.
+TEST_F(WizardSheet, WarningIconsSitAtTheirMarkers)
+{
+    for (const bool rightToLeft : {false, true}) {
+        gAppSettings.rightToLeft = rightToLeft;
+        const struct {
+            const char* what;
+            bool result;
+            int marker;
+            LONG size;
+        } cases[] = {{"agreement", false, 1131, 32}, {"result page", true, 1124, 64}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (rightToLeft ? ", right to left" : ""));
+            SetWizardResultCode(12);
+            CZELPropertySheet sheet;
+            if (c.result)
+                sheet.AddPage(&sheet.resultPage);
+            sheet.SetWizardMode();
+            QueueSheetSteps({
+                [&] {
+                    // After the sheet's start, which records 6 for a missing engine.
+                    SetWizardResultCode(12);
+                    if (c.result)
+                        sheet.SetActivePage(&sheet.resultPage);
+                    else
+                        sheet.SetActivePage(kAgreementPage);
+                },
+                [&] {
+                    HWND page = sheet.GetActivePage()->m_hWnd;
+                    RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                    const RECT box = WarningYellowBox(page);
+                    RECT marker{}, client{};
+                    GetWindowRect(GetDlgItem(page, c.marker), &marker);
+                    GetWindowRect(page, &client);
+                    OffsetRect(&marker, -client.left, -client.top);
+                    EXPECT_GT(box.right - box.left, c.size / 2) << "the icon shows";
+                    EXPECT_LE(box.right - box.left, c.size);
+                    EXPECT_GE(box.left, 0);
+                    // Its leading side at the marker's leading side.
+                    if (rightToLeft)
+                        EXPECT_NEAR(box.right, marker.right, c.size / 4);
+                    else
+                        EXPECT_NEAR(box.left, marker.left, c.size / 4);
+                    EXPECT_NEAR(box.top, marker.top, c.size / 4);
+                    sheet.EndDialog(IDCANCEL);
+                },
+            });
+            sheet.DoModal();
+        }
+    }
+}
+
 // With the default skin beside the program the sheet, its pages and its
 // buttons get skin objects and the skin is current; without it no skin is
 // current (skin objects that a creation hook of an earlier skinned run
@@ -625,6 +728,7 @@ TEST_F(WizardSheet, TheSkinBesideTheProgram)
             EXPECT_EQ(manager->IsEnabled() != FALSE, skin);
             EXPECT_EQ(manager->GetCurrentSchema() != nullptr, skin);
             if (skin) {
+                EXPECT_EQ(manager->GetApplyFlags(), 7u);
                 EXPECT_NE(manager->FindSkinObject(window), nullptr);
                 EXPECT_NE(manager->FindSkinObject(page), nullptr);
                 EXPECT_NE(manager->FindSkinObject(sheet.welcomePage.m_hWnd), nullptr);
@@ -633,6 +737,114 @@ TEST_F(WizardSheet, TheSkinBesideTheProgram)
             EXPECT_TRUE(IsWindowVisible(page));
         });
         EXPECT_TRUE(ran);
+    }
+}
+
+namespace {
+
+// What the skin made of a window: its frame object, when it has one.
+CSKSkinObjectFrame* SkinFrameOf(HWND window)
+{
+    return dynamic_cast<CSKSkinObjectFrame*>(SKGetSkinManager()->FindSkinObject(window));
+}
+
+}  // namespace
+
+// With the skin in force the wizard's modal dialogs take it as they are
+// made: the login dialog, the message dialog (code 0), the wait box and the
+// "can not be closed" message box (a real one: no responder). Each one's
+// frame is the skin's (a frame object with the sheet's borders, the client
+// area inside them) and a button of it has a skin object too.
+TEST_F(WizardSheet, ModalDialogsTakeTheSkin)
+{
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    // Looks at the active window (the dialog) from its first idle moment,
+    // then ends it with its command (Cancel) or by its owner's end.
+    const auto lookThenEnd = [&](const char* name, int button, int command, std::function<void()> end = {}) {
+        tp::RunWhenIdle([&sheet, name, button, command, end] {
+            SCOPED_TRACE(name);
+            HWND dialog = GetActiveWindow();
+            EXPECT_NE(dialog, sheet.m_hWnd) << "the dialog is up";
+            CSKSkinObjectFrame* frame = SkinFrameOf(dialog);
+            CSKSkinObjectFrame* sheetFrame = SkinFrameOf(sheet.m_hWnd);
+            ASSERT_NE(sheetFrame, nullptr);
+            EXPECT_NE(frame, nullptr) << "a skin object for the dialog";
+            if (frame) {
+                const RECT borders = frame->GetBorders();
+                const RECT sheetBorders = sheetFrame->GetBorders();
+                EXPECT_TRUE(EqualRect(&borders, &sheetBorders)) << "the skin's frame";
+                RECT window{}, client{};
+                GetWindowRect(dialog, &window);
+                GetClientRect(dialog, &client);
+                EXPECT_EQ(client.right, window.right - window.left - borders.left - borders.right);
+                EXPECT_EQ(client.bottom, window.bottom - window.top - borders.top - borders.bottom);
+            }
+            ASSERT_NE(GetDlgItem(dialog, button), nullptr);
+            EXPECT_NE(SKGetSkinManager()->FindSkinObject(GetDlgItem(dialog, button)), nullptr) << "its button";
+            if (end)
+                end();
+            else
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(GetDlgItem(dialog, command)));
+        });
+    };
+    bool ran = false;
+    QueueSheetSteps({
+        [&] {
+            {
+                lookThenEnd("login dialog", 1087, 1088);
+                CDlgNetworkPrinterAuthentication login(L"10.77.0.2", &sheet);
+                EXPECT_EQ(login.DoModal(), IDCANCEL);
+            }
+            {
+                lookThenEnd("message dialog", kIdcMessageOk, kIdcMessageCancel);
+                int code = 0;
+                CDlgMinVer question(&code, &sheet);
+                question.DoModal();
+            }
+            {
+                CDlgWait wait(0, &sheet);
+                lookThenEnd("wait box", kIdcWaitProgress, 0, [&wait] { wait.EndDialog(0); });
+                wait.DoModal();
+            }
+            // The box refusing to close while the update page runs.
+            sheet.SetActivePage(kUpdatePage);
+            ::EnableWindow(GetDlgItem(sheet.m_hWnd, ID_WIZFINISH), FALSE);
+            tp::SetMessageBoxResponder({});
+            tp::ClearMessageBoxes();
+            lookThenEnd("message box", IDOK, IDOK);
+            SendMessageW(sheet.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            EXPECT_EQ(tp::MessageBoxes().size(), 1u);
+            EXPECT_TRUE(IsWindowVisible(sheet.m_hWnd));
+            ran = true;
+            sheet.EndDialog(IDCANCEL);
+        },
+    });
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ran);
+}
+
+// Without the engine beside the program the sheet records the result code 6
+// (installation error) and shows nothing of it: the wizard opens on the
+// welcome page, no box, the result page never made. With the engine the
+// code stays 0.
+TEST_F(WizardSheet, AMissingEngineIsRecordedNotShown)
+{
+    for (const bool engine : {true, false}) {
+        SCOPED_TRACE(engine ? "engine beside the program" : "no engine");
+        if (!engine)
+            fs::remove(SheetProgramFolder() / "libTesselDLL.so");
+        SetWizardResultCode(0);
+        tp::ClearMessageBoxes();
+        CZELPropertySheet sheet;
+        OnPage(sheet, kWelcomePage, [&](HWND window, HWND page) {
+            EXPECT_EQ(GetWizardResultCode(), engine ? 0 : 6);
+            EXPECT_EQ(page, sheet.welcomePage.m_hWnd);
+            EXPECT_EQ(GetActiveWindow(), window);
+            EXPECT_EQ(sheet.resultPage.m_hWnd, nullptr);
+        });
+        EXPECT_TRUE(tp::MessageBoxes().empty());
     }
 }
 
@@ -671,6 +883,98 @@ TEST_F(WizardSheet, ResultPageMessages)
         EXPECT_EQ(page.Heading(), c.heading);
         EXPECT_EQ(page.Message(), c.message);
         EXPECT_EQ(page.IconKindShown(), c.icon);
+    }
+}
+
+namespace {
+
+// The result page's timer asks for 1 ms; timers tick at 10 ms at the least.
+constexpr ULONGLONG kResultTickMs = 10;
+
+// Runs then at the first idle moment at which ready holds, looking at most
+// the given number of idle moments (a timer's tick may come an idle moment
+// after the clock is advanced); after the last look it runs all the same.
+void WhenSheetReady(std::function<bool()> ready, std::function<void()> then, int looks = 10)
+{
+    tp::RunWhenIdle([ready = std::move(ready), then = std::move(then), looks]() mutable {
+        if (looks <= 1 || ready())
+            then();
+        else
+            WhenSheetReady(std::move(ready), std::move(then), looks - 1);
+    });
+}
+
+}  // namespace
+
+// The result page shown in a sheet (the wizard itself never adds it) with
+// code 6: its texts, Finish only, Cancel disabled, no question on closing.
+// With a wait pending its timer's first tick (virtual clock) puts up
+// the quiet wait box (no caption, no message; skinned like the sheet), the
+// next tick ends it and stops the timer: a wait pending again then shows
+// nothing. Without a pending wait the timer is not running and no box comes.
+TEST_F(WizardSheet, ResultPageRunsItsQuietWaitOnTheTimer)
+{
+    for (const bool pending : {true, false}) {
+        SCOPED_TRACE(pending ? "wait pending" : "no wait pending");
+        SetWizardResultCode(6);
+        CZELPropertySheet sheet;
+        CDlgError& page = sheet.resultPage;
+        sheet.AddPage(&page);
+        sheet.SetWizardMode();
+        page.SetPendingWait(pending);
+        HWND window = nullptr, wait = nullptr;
+        // The end: no box (any longer), and a wait pending again shows none.
+        std::function<void()> noBoxAgain = [&] {
+            EXPECT_EQ(page.WaitShown(), nullptr);
+            if (pending)
+                EXPECT_FALSE(IsWindow(wait)) << "the second tick ends it";
+            page.SetPendingWait(true);
+            clock.Advance(1000);
+            WhenSheetReady([&] { return page.WaitShown() != nullptr; },
+                           [&] {
+                               EXPECT_EQ(page.WaitShown(), nullptr) << "the timer is stopped";
+                               if (page.WaitShown())
+                                   page.WaitShown()->EndDialog(0);
+                               ClickSheetItem(window, ID_WIZFINISH);
+                           },
+                           5);
+        };
+        std::function<void()> boxUp = [&] {
+            ASSERT_NE(page.WaitShown(), nullptr);
+            wait = page.WaitShown()->GetSafeHwnd();
+            EXPECT_TRUE(IsWindowVisible(wait));
+            EXPECT_EQ(GetActiveWindow(), wait);
+            EXPECT_EQ(SheetCaption(wait), L"");
+            EXPECT_EQ(SheetItemText(wait, kIdcWaitText), L"");
+            EXPECT_FALSE(page.PendingWait());
+            EXPECT_NE(SKGetSkinManager()->FindSkinObject(wait), nullptr);
+            clock.Advance(kResultTickMs);
+            WhenSheetReady([&] { return page.WaitShown() == nullptr; }, noBoxAgain);
+        };
+        std::function<void()> shown = [&] {
+            ASSERT_EQ(sheet.GetActivePage(), &page);
+            EXPECT_EQ(SheetItemText(page.m_hWnd, 1112), L"Error");
+            EXPECT_EQ(SheetItemText(page.m_hWnd, 1016),
+                      L"The installation is incomplete.\r\nPlease install Halvern Printer Firmware Update again.");
+            EXPECT_EQ(page.IconKindShown(), CDlgError::kErrorIcon);
+            EXPECT_EQ(LookOf(window, ID_WIZFINISH), (ButtonLook{true, true}));
+            EXPECT_FALSE(LookOf(window, ID_WIZNEXT).visible);
+            EXPECT_FALSE(LookOf(window, IDCANCEL).enabled);
+            EXPECT_TRUE(sheet.NoConfirmation());
+            EXPECT_EQ(page.WaitShown(), nullptr) << "not before the first tick";
+            clock.Advance(kResultTickMs);
+            if (pending)
+                WhenSheetReady([&] { return page.WaitShown() != nullptr; }, boxUp);
+            else
+                WhenSheetReady([&] { return page.WaitShown() != nullptr; }, noBoxAgain, 5);
+        };
+        tp::RunWhenIdle([&] {
+            window = sheet.m_hWnd;
+            sheet.SetActivePage(&page);
+            tp::RunWhenIdle(shown);
+        });
+        EXPECT_EQ(sheet.DoModal(), ID_WIZFINISH);
+        EXPECT_EQ(page.WaitShown(), nullptr);
     }
 }
 
@@ -1023,6 +1327,74 @@ TEST_F(WizardSheet, ButtonsMovedAndSkinned)
         for (int id : {ID_WIZNEXT, ID_WIZFINISH})
             EXPECT_EQ(GetWindowLongW(GetDlgItem(window, id), GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW) << id;
         EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
+    });
+}
+
+namespace {
+
+SIZE ItemSize(HWND window, int id)
+{
+    RECT rect{};
+    GetWindowRect(GetDlgItem(window, id), &rect);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+}  // namespace
+
+// The pages' art fits its places in the program's font (DejaVu Sans for
+// "Segoe UI"): the Next and Finish bitmaps as large as Next once the sheet
+// and the welcome page have grown it; the banner and the lower strip as wide
+// as a page; the monogram and the printer picture as large as their markers
+// 1121 and 1120; the small warning 32 pixels and the result icons 64.
+TEST_F(WizardSheet, ArtFitsItsPlaces)
+{
+    tp::UseTestFontForAllFaces(false);
+    CZELPropertySheet sheet;
+    OnPage(sheet, kWelcomePage, [&](HWND window, HWND page) {
+        const SIZE next = ItemSize(window, ID_WIZNEXT);
+        for (UINT id = 160; id <= 163; ++id) {
+            SCOPED_TRACE(id);
+            HBITMAP bitmap = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(id));
+            ASSERT_NE(bitmap, nullptr);
+            BITMAP info{};
+            GetObjectW(bitmap, sizeof info, &info);
+            EXPECT_EQ(info.bmWidth, next.cx);
+            EXPECT_EQ(info.bmHeight, next.cy);
+            DeleteObject(bitmap);
+        }
+        RECT pageRect{};
+        GetWindowRect(page, &pageRect);
+        const SIZE monogram = ItemSize(page, 1121), picture = ItemSize(page, 1120);
+        const struct {
+            const wchar_t* name;
+            LONG width, height;  // 0: not checked
+        } pictures[] = {
+            {L"IDB_PNG_WELCOME_BG_LOGO", pageRect.right - pageRect.left, 0},
+            {L"IDB_PNG_BIG_LOWER_FRAME", pageRect.right - pageRect.left, 0},
+            {L"IDB_PNG_WELCOME_HALVERN_LOGO", monogram.cx, monogram.cy},
+            {L"IDB_PNG_WELCOME_IMAGE", picture.cx, picture.cy},
+            {L"IDB_PNG_WARNING_S_ICON", 32, 32},
+            {L"IDB_PNG_FINISH_ICON", 64, 64},
+            {L"IDB_PNG_WARNING_L_ICON", 64, 64},
+            {L"IDB_PNG_ERROR_ICON", 64, 64},
+        };
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP canvas = CreateCompatibleBitmap(screen, 800, 100);
+        HGDIOBJ old = SelectObject(memory, canvas);
+        for (const auto& p : pictures) {
+            SCOPED_TRACE(tp::WideToUtf8(p.name));
+            const SIZE own = DrawWizardPng(memory, p.name, 0, 0);
+            EXPECT_EQ(own.cx, p.width);
+            if (p.height)
+                EXPECT_EQ(own.cy, p.height);
+            else
+                EXPECT_TRUE(own.cy >= 10 && own.cy <= 70) << own.cy;
+        }
+        SelectObject(memory, old);
+        DeleteObject(canvas);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
     });
 }
 

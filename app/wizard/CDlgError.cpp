@@ -1,6 +1,7 @@
 #include "app/wizard/CDlgError.h"
 
 #include "app/wizard/AppSettings.h"
+#include "app/wizard/CDlgWait.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "app/wizard/LanguageFiles.h"
 #include "app/wizard/WizardResult.h"
@@ -9,6 +10,11 @@
 #include "win/gdiplus.h"
 
 namespace {
+
+// The timer that puts up and ends the quiet wait box.
+constexpr UINT_PTR kResultWaitTimer = 1011;
+// The heading's alignment: left, vertically centred.
+constexpr int kResultHeadingAlign = 1 | 12;
 
 // One row of the result table: the message's parts (a key, or a separator
 // when it starts with a line break), the icon and the table's name.
@@ -85,6 +91,8 @@ CString ResultPart(const wchar_t* part)
 BEGIN_MESSAGE_MAP(CDlgError, CPropertyPage)
 ON_WM_CTLCOLOR()
 ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 CDlgError::CDlgError() : CPropertyPage(kIddResultPage)
@@ -92,6 +100,7 @@ CDlgError::CDlgError() : CPropertyPage(kIddResultPage)
     m_psp.dwFlags &= ~PSP_HASHELP;
     Gdiplus::GdiplusStartupInput input;
     Gdiplus::GdiplusStartup(&m_gdiplus, &input, nullptr);
+    CreateWizardFont(m_pageFont, 15, FW_NORMAL);
 }
 
 CDlgError::~CDlgError()
@@ -114,17 +123,31 @@ void CDlgError::SetErrorMessage()
     static const wchar_t* const headings[] = {L"FWAPP_SUCCESSHEADING", L"FWAPP_WARNINGHEADING", L"FWAPP_ERRORHEADING"};
     m_heading = LoadUiString(headings[row->icon]);
     m_iconKind = row->icon;
+    if (m_headingText.GetSafeHwnd())
+        m_headingText.SetTextAlign(kResultHeadingAlign);
+}
+
+void CDlgError::DoDataExchange(CDataExchange* dx)
+{
+    CPropertyPage::DoDataExchange(dx);
+    DDX_Control(dx, 1112, m_headingText);
+    DDX_Control(dx, 1016, m_messageText);
 }
 
 BOOL CDlgError::OnInitDialog()
 {
     const BOOL result = CPropertyPage::OnInitDialog();
+    m_headingText.SetBkMode(1);
+    m_messageText.SetBkColor(RGB(255, 255, 255));
     m_background.CreateSolidBrush(RGB(255, 255, 255));
     if (gAppSettings.rightToLeft) {
         MirrorWizardWindow(this);
         for (int id : {1016, 1112, 1124})
             MirrorWizardWindow(GetDlgItem(id));
     }
+    CreateWizardFont(m_headingFont, 16, FW_BOLD);
+    m_headingText.SetFont(&m_headingFont);
+    m_messageText.SetFont(&m_pageFont);
     return result;
 }
 
@@ -138,9 +161,37 @@ BOOL CDlgError::OnSetActive()
         sheet->SetNoConfirmation(true);
         sheet->SetWizardButtons(PSWIZB_FINISH);
     }
-    SetDlgItemText(1112, m_heading);
-    SetDlgItemText(1016, m_message);
+    m_headingText.SetWindowText(m_heading);
+    m_messageText.SetWindowText(m_message);
+    if (m_pendingWait)
+        SetTimer(kResultWaitTimer, 1, nullptr);
+    else
+        KillTimer(kResultWaitTimer);
     return TRUE;
+}
+
+void CDlgError::OnTimer(UINT_PTR id)
+{
+    if (id != kResultWaitTimer)
+        return;
+    if (m_pendingWait) {
+        // Ticks keep coming while the box runs: the next one ends it.
+        m_pendingWait = false;
+        CDlgWait wait(1, this);
+        m_wait = &wait;
+        wait.DoModal();
+        m_wait = nullptr;
+        return;
+    }
+    if (m_wait && m_wait->GetSafeHwnd())
+        m_wait->EndDialog(0);
+    KillTimer(kResultWaitTimer);
+}
+
+void CDlgError::OnSetFocus(CWnd* previous)
+{
+    CPropertyPage::OnSetFocus(previous);
+    ShowWindow(SW_SHOWNORMAL);
 }
 
 HBRUSH CDlgError::OnCtlColor(CDC*, CWnd*, UINT)

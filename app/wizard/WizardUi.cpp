@@ -38,6 +38,10 @@ POINT WizardMarker(CWnd* page, int id)
     page->GetWindowRect(&pageRect);
     if (CWnd* item = page->GetDlgItem(id))
         item->GetWindowRect(&marker);
+    // A mirrored page draws from its right edge: the marker's leading corner
+    // is its right one.
+    if (page->GetExStyle() & WS_EX_LAYOUTRTL)
+        return POINT{pageRect.right - marker.right, marker.top - pageRect.top};
     return POINT{marker.left - pageRect.left, marker.top - pageRect.top};
 }
 

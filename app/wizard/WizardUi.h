@@ -14,7 +14,8 @@ SIZE DrawWizardPng(HDC dc, LPCWSTR name, int x, int y, int extraWidth = 0, int e
 // Adds WS_EX_LAYOUTRTL to the window (nothing for none).
 void MirrorWizardWindow(CWnd* window);
 // The top-left corner of a page's hidden marker control relative to the
-// page's window rectangle.
+// page's window rectangle, in the page's own drawing coordinates (from the
+// right edge when the page is mirrored).
 POINT WizardMarker(CWnd* page, int id);
 
 // Set by the welcome and agreement pages when they show; the device-list
