@@ -244,6 +244,8 @@ public:
     DWORD lastTime = 0;
     POINT lastPos{};
     Caret caret;
+    // The thread waits in its queue's wait (the test channel's idle check).
+    std::atomic<bool> waiting{false};
 
     // Things arrived (QS_ bits); a wait ends when one of the mask's is set.
     void Wake(DWORD bits);
