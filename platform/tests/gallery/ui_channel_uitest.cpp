@@ -5,6 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -243,4 +247,59 @@ TEST_F(GalleryChannel, TheUiChannelProgramPrintsTheAnswer)
               2);
     ASSERT_TRUE(channel.Connect(socket, kChannelWaitMs));
     EXPECT_EQ(CloseGallery(), 0);
+}
+
+// Where the socket lies: a bare name in the runtime folder (made the user's
+// alone); a socket another program serves stays that program's (the second
+// program serves none and says so); a socket file left by a program that
+// ended without removing it is taken over.
+TEST(GalleryChannelPlaces, RuntimeFolderServedAndStaleSockets)
+{
+    TempFolder temp;
+    const std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    const std::vector<std::string> env = {"TESSEL_PRESENTER=headless", "XDG_RUNTIME_DIR=" + temp.Native(),
+                                          "TESSEL_UI_CHANNEL=ui.sock"};
+    const std::string socket = temp.Native() + "/tessel/ui.sock";
+    tessel::harness::ChildProcess first;
+    ASSERT_TRUE(first.Start({program, "--page", "windows"}, env));
+    ASSERT_TRUE(first.WaitForLine("ready", kChannelWaitMs));
+    struct stat info {};
+    ASSERT_EQ(stat(socket.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat((temp.Native() + "/tessel").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+
+    tessel::harness::ChildProcess second;
+    second.SendStandardErrorTo(temp.Native() + "/second.err");
+    ASSERT_TRUE(second.Start({program, "--page", "windows"}, env));
+    ASSERT_TRUE(second.WaitForLine("ready", kChannelWaitMs));
+    std::ifstream said(temp.Native() + "/second.err");
+    const std::string error((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    EXPECT_NE(error.find("no UI channel at " + socket + ": another process serves it"), std::string::npos) << error;
+    second.Stop();
+    UiChannel channel;
+    ASSERT_TRUE(channel.Connect(socket, kChannelWaitMs));
+    std::optional<ChannelWindow> deep;
+    for (const ChannelWindow& window : channel.Windows()) {
+        if (window.text == "deep")
+            deep = window;
+    }
+    ASSERT_TRUE(deep);
+    ASSERT_TRUE(channel.Ask("click " + std::to_string(deep->rect.left + 1) + " " + std::to_string(deep->rect.top + 2)));
+    EXPECT_TRUE(first.WaitForLine("WM_LBUTTONDOWN deep 1 2", kChannelWaitMs)) << "the first program serves";
+
+    // Killed, the first leaves its socket file; the next program takes it.
+    first.Kill();
+    first.Wait(kChannelWaitMs);
+    channel.Close();
+    ASSERT_EQ(stat(socket.c_str(), &info), 0);
+    tessel::harness::ChildProcess third;
+    ASSERT_TRUE(third.Start({program, "--page", "windows"}, env));
+    ASSERT_TRUE(third.WaitForLine("ready", kChannelWaitMs));
+    ASSERT_TRUE(channel.Connect(socket, kChannelWaitMs));
+    EXPECT_TRUE(channel.Ask("key alt+f4")) << channel.LastError();
+    channel.Close();
+    EXPECT_EQ(third.Wait(kChannelWaitMs), 0);
+    EXPECT_NE(stat(socket.c_str(), &info), 0);
 }
