@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,22 @@ std::function<bool(const ChannelWindow&)> VisibleWithId(const std::string& class
 std::function<bool(const ChannelWindow&)> EnabledButton(const std::string& text)
 {
     return [=](const ChannelWindow& w) { return w.visible && w.enabled && w.className == "Button" && w.text == text; };
+}
+
+// The row shows the texts in this order (other cells between them allowed).
+::testing::AssertionResult RowShows(const ChannelRow& row, const std::vector<std::string>& texts)
+{
+    size_t at = 0;
+    for (const std::string& cell : row.cells) {
+        if (at < texts.size() && cell == texts[at])
+            ++at;
+    }
+    if (at == texts.size())
+        return ::testing::AssertionSuccess();
+    std::string shown;
+    for (const std::string& cell : row.cells)
+        shown += "[" + cell + "] ";
+    return ::testing::AssertionFailure() << "the row shows " << shown << "without \"" << texts[at] << "\"";
 }
 
 class WizardEndToEnd : public ::testing::Test {
@@ -191,6 +208,17 @@ protected:
         return at;
     }
 
+    // The window as the channel lists it now.
+    ChannelWindow Now(const ChannelWindow& window)
+    {
+        for (const ChannelWindow& w : channel.Windows()) {
+            if (w.handle == window.handle)
+                return w;
+        }
+        ADD_FAILURE() << "the window " << window.className << " \"" << window.text << "\" is gone";
+        return window;
+    }
+
     // A click of the left button at a screen point of a window, through the
     // X server into the presenter's X window of its top-level window.
     void ClickAt(const ChannelWindow& window, int x0, int y0)
@@ -294,6 +322,16 @@ protected:
         return dark == 0;
     }
 
+    // The page's list shows no row.
+    bool ListedNothing(const ChannelWindow& page)
+    {
+        for (const ChannelWindow& w : channel.Windows()) {
+            if (w.parent == page.handle && w.className == "SysListView32" && !w.rows.empty())
+                return false;
+        }
+        return true;
+    }
+
     // From the update page on: Alt+F4 during the update asks nothing and
     // shows the "can not be closed" box, the update ends with "Update
     // Complete" and Finish alone at Cancel's place, Finish ends the program
@@ -312,9 +350,9 @@ protected:
                 pageWindow = w;
         }
         ASSERT_TRUE(pageWindow);
-        if (UpdatePageIsBare(*pageWindow))
-            GTEST_SKIP() << "the update page does not list the chosen printers yet (its list has no columns): "
-                            "the steps from the update on wait for it";
+        if (UpdatePageIsBare(*pageWindow) && ListedNothing(*pageWindow))
+            GTEST_SKIP() << "the update page does not list the chosen printers yet (its list has no columns and "
+                            "no rows): the steps from the update on wait for it";
 
         Keys(sheet, {XK_Alt_L, XK_F4});
         ChannelWindow box = Await(
@@ -338,8 +376,28 @@ protected:
             channel.WaitForWindow([&](const ChannelWindow& w) { return w.handle == sheet.handle && w.visible; }, 1000))
             << "the sheet stays";
 
-        Await([](const ChannelWindow& w) { return w.visible && w.text == "Update Complete"; }, "\"Update Complete\"",
-              120000);
+        // The chosen printer's row goes through the sending and updating
+        // texts to "Complete", whether its bar is a cell or a window of its
+        // own; the page then says "Update Complete".
+        std::set<std::string> seen;
+        bool complete = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!complete && std::chrono::steady_clock::now() < deadline && app.Running()) {
+            for (const ChannelWindow& w : channel.Windows()) {
+                if (!w.visible)
+                    continue;
+                seen.insert(w.text);
+                for (const ChannelRow& row : w.rows)
+                    seen.insert(row.cells.begin(), row.cells.end());
+                complete = complete || w.text == "Update Complete";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(complete) << "the page never said \"Update Complete\"";
+        EXPECT_TRUE(seen.count("Updating firmware...")) << "the row never said it updates";
+        EXPECT_TRUE(seen.count("Complete")) << "the row never said \"Complete\"";
+        // Sending a small image may pass between two looks.
+        RecordProperty("sending_seen", seen.count("Sending firmware...") ? "yes" : "no");
         ChannelWindow finish = Await(EnabledButton("Finish"), "Finish");
         EXPECT_EQ(finish.rect.left, cancel.rect.left);
         EXPECT_EQ(finish.rect.top, cancel.rect.top);
@@ -393,11 +451,17 @@ TEST_F(WizardEndToEnd, UpdatesTheNetworkPrinterTheSearchFound)
     Snapshot("run1_2_agreement");
     Click(next);
 
-    const ChannelWindow list = PassSearch("run1");
+    ChannelWindow list = PassSearch("run1");
     EXPECT_FALSE(channel.WaitForWindow(EnabledButton("Next >"), 200)) << "Next waits for a checked row";
-    // The network printer is the list's one row.
+    // The network printer the search found is the list's one row.
+    ASSERT_EQ(list.rows.size(), 1u);
+    EXPECT_TRUE(RowShows(list.rows[0], {"Halvern LX-4200", hosts[0]->IPv4(), "Room 1", kE2eOldFirmware}));
+    EXPECT_FALSE(list.rows[0].checked);
     ASSERT_NO_FATAL_FAILURE(CheckRow(list, 0, 17, 13));
     next = Await(EnabledButton("Next >"), "Next once the row is checked", 10000);
+    list = Now(list);
+    ASSERT_EQ(list.rows.size(), 1u);
+    EXPECT_TRUE(list.rows[0].checked);
     Snapshot("run1_5_checked");
     Click(next);
 
@@ -419,6 +483,7 @@ TEST_F(WizardEndToEnd, AddPrinterFindsAndUpdatesAPrinterSwitchedOnLater)
     Await(VisibleWithId("Static", 1105), "the agreement page");
     Click(Await(EnabledButton("Next >"), "Next on the agreement page"));
     const ChannelWindow list = PassSearch("run2");
+    ASSERT_EQ(list.rows.size(), 1u);
 
     ASSERT_NO_FATAL_FAILURE(StartNetworkPrinter(second, "E2E0000002", "Room 2", "02:ab:cd:00:61:02"));
     Click(Await(EnabledButton("Add Printer"), "Add Printer"));
@@ -436,20 +501,35 @@ TEST_F(WizardEndToEnd, AddPrinterFindsAndUpdatesAPrinterSwitchedOnLater)
           "the search running", 10000);
     Await(cancelEnabled, "the end of the search");
     Snapshot("run2_5_search_dialog");
-    const ChannelWindow found =
+    ChannelWindow found =
         Await([&](const ChannelWindow& w) { return w.visible && w.parent == dialog.handle && w.id == 1111; },
               "the search dialog's list");
+    // The printer on the list already is not offered again.
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_TRUE(RowShows(found.rows[0], {"Halvern LX-4200", hosts[1]->IPv4(), "Room 2"}));
     ASSERT_NO_FATAL_FAILURE(CheckRow(found, 0, 28, 14));
     const ChannelWindow add = Await(
         [&](const ChannelWindow& w) { return w.visible && w.enabled && w.parent == dialog.handle && w.text == "Add"; },
         "Add once the new printer's row is checked", 10000);
+    found = Now(found);
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_TRUE(found.rows[0].checked);
     Snapshot("run2_6_search_checked");
     Click(add);
     EXPECT_TRUE(channel.WaitUntilGone(VisibleWindow("#32770", "Add Device"), kE2eWaitMs));
 
     // The new row follows the first printer's.
+    ASSERT_TRUE(channel.Ask("idle 20000", nullptr, 30000)) << channel.LastError();
+    ChannelWindow shown = Now(list);
+    ASSERT_EQ(shown.rows.size(), 2u);
+    EXPECT_TRUE(RowShows(shown.rows[0], {"Halvern LX-4200", hosts[0]->IPv4(), "Room 1", kE2eOldFirmware}));
+    EXPECT_TRUE(RowShows(shown.rows[1], {"Halvern LX-4200", hosts[1]->IPv4(), "Room 2", kE2eOldFirmware}));
     ASSERT_NO_FATAL_FAILURE(CheckRow(list, 1, 17, 13));
     ChannelWindow next = Await(EnabledButton("Next >"), "Next once the new row is checked", 10000);
+    shown = Now(list);
+    ASSERT_EQ(shown.rows.size(), 2u);
+    EXPECT_FALSE(shown.rows[0].checked);
+    EXPECT_TRUE(shown.rows[1].checked);
     Snapshot("run2_7_added_checked");
     Click(next);
 

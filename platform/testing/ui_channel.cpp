@@ -211,6 +211,28 @@ bool UiChannel::ParseBox(const std::string& line, ChannelBox* box)
     return true;
 }
 
+bool UiChannel::ParseRow(const std::string& line, uint64_t* window, ChannelRow* row)
+{
+    std::vector<std::string> bare;
+    std::map<std::string, std::string> named;
+    if (!SplitAnswer(line, &bare, &named) || bare.size() != 3 || bare[0] != "row")
+        return false;
+    *window = HandleOf(bare[1]);
+    row->checked = named["checked"] == "1";
+    row->selected = named["selected"] == "1";
+    row->cells.clear();
+    const std::string& cells = named["cells"];
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = cells.find('\t', start);
+        row->cells.push_back(cells.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            break;
+        start = tab + 1;
+    }
+    return true;
+}
+
 std::vector<ChannelWindow> UiChannel::Windows()
 {
     std::vector<std::string> lines;
@@ -219,8 +241,12 @@ std::vector<ChannelWindow> UiChannel::Windows()
         return windows;
     for (const std::string& line : lines) {
         ChannelWindow window;
+        ChannelRow row;
+        uint64_t owner = 0;
         if (ParseWindow(line, &window))
             windows.push_back(window);
+        else if (ParseRow(line, &owner, &row) && !windows.empty() && windows.back().handle == owner)
+            windows.back().rows.push_back(row);
     }
     return windows;
 }

@@ -8,7 +8,9 @@
 // \" \\ \n \t escapes). An answer is zero or more lines, then "ok", or one
 // line "error <why>":
 //   windows                 "window" lines: each top-level window in z-order
-//                           followed by its children, depth first
+//                           followed by its children, depth first; after a
+//                           control's line its rows as it last painted them
+//                           ("row" lines, tessel/shown.h)
 //   boxes                   "box" lines: the message boxes shown so far
 //   snapshot <file> [hwnd]  the screen, or one window with its frame, as PNG
 //   click <x> <y> [left|right|middle]
@@ -43,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "tessel/shown.h"
 #include "tessel/ui.h"
 #include "win/wtext.h"
 #include "window_manager.h"
@@ -188,6 +191,15 @@ void DescribeWindowLocked(const Window& window, HWND focus, std::string& out)
     std::snprintf(style, sizeof(style), " style=0x%08lx", static_cast<unsigned long>(window.style));
     out += style;
     out += numbers;
+    for (size_t i = 0; i < window.shownRows.size(); ++i) {
+        const ShownRow& row = window.shownRows[i];
+        std::wstring cells;
+        for (size_t c = 0; c < row.cells.size(); ++c)
+            cells += (c ? L"\t" : L"") + row.cells[c];
+        out += "row " + ChannelHandle(window.handle) + " " + std::to_string(i) +
+               " checked=" + (row.checked ? "1" : "0") + " selected=" + (row.selected ? "1" : "0") +
+               " cells=" + ChannelQuote(cells) + "\n";
+    }
     for (HWND child : window.children) {
         if (std::shared_ptr<Window> w = FindWindowLocked(child))
             DescribeWindowLocked(*w, focus, out);
@@ -589,3 +601,21 @@ __attribute__((constructor)) void StartUiChannel()
 }  // namespace
 
 }  // namespace tessel::platform::user
+
+namespace tessel::platform {
+
+void PublishShownRows(HWND handle, std::vector<ShownRow> rows)
+{
+    user::WmGuard guard(user::WmLock());
+    if (std::shared_ptr<user::Window> window = user::FindWindowLocked(handle))
+        window->shownRows = std::move(rows);
+}
+
+std::vector<ShownRow> ShownRows(HWND handle)
+{
+    user::WmGuard guard(user::WmLock());
+    std::shared_ptr<user::Window> window = user::FindWindowLocked(handle);
+    return window ? window->shownRows : std::vector<ShownRow>();
+}
+
+}  // namespace tessel::platform

@@ -303,3 +303,69 @@ TEST(GalleryChannelPlaces, RuntimeFolderServedAndStaleSockets)
     EXPECT_EQ(third.Wait(kChannelWaitMs), 0);
     EXPECT_NE(stat(socket.c_str(), &info), 0);
 }
+
+// A list view's rows are no windows: "windows" gives them after the list's
+// line as it last painted them, with their check boxes; a click on a row's
+// check box shows in the next answer, and the demo dialog (whose OK ends
+// it) reports the same row checked.
+TEST(GalleryChannelRows, AListShowsItsRowsAsPainted)
+{
+    TempFolder temp;
+    const std::string socket = temp.Native() + "/ui.sock";
+    tessel::harness::ChildProcess demo;
+    ASSERT_TRUE(demo.Start({WideToUtf8(ProgramFolder()) + "ui-gallery", "--demo"},
+                           {"TESSEL_PRESENTER=headless", "TESSEL_UI_CHANNEL=" + socket}));
+    ASSERT_TRUE(demo.WaitForLine("ready", kChannelWaitMs));
+    UiChannel channel;
+    ASSERT_TRUE(channel.Connect(socket, kChannelWaitMs));
+    ASSERT_TRUE(channel.Ask("idle"));
+    auto find = [&](const std::string& className) {
+        std::optional<ChannelWindow> found;
+        for (const ChannelWindow& window : channel.Windows()) {
+            if (window.className == className && window.visible && !found)
+                found = window;
+        }
+        return found;
+    };
+    std::optional<ChannelWindow> list = find("SysListView32");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rows.size(), 10u);
+    const struct {
+        size_t row;
+        std::vector<std::string> cells;
+    } rows[] = {
+        {0, {"Printer 1", "usb001", "Ready"}},
+        {1, {"Printer 2", "192.0.2.11", "Busy"}},
+        {9, {"Printer 10", "usb0010", "Busy"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(list->rows[r.row].cells, r.cells);
+        EXPECT_FALSE(list->rows[r.row].checked);
+    }
+
+    std::optional<ChannelWindow> header = find("SysHeader32");
+    ASSERT_TRUE(header);
+    ASSERT_TRUE(
+        channel.Ask("click " + std::to_string(list->rect.left + 10) + " " + std::to_string(header->rect.bottom + 8)));
+    ASSERT_TRUE(channel.Ask("idle"));
+    list = find("SysListView32");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->rows.size(), 10u);
+    EXPECT_TRUE(list->rows[0].checked);
+    EXPECT_FALSE(list->rows[1].checked);
+
+    std::optional<ChannelWindow> ok;
+    for (const ChannelWindow& window : channel.Windows()) {
+        if (window.text == "OK" && window.enabled)
+            ok = window;
+    }
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(channel.Ask("click " + std::to_string(ok->CenterX()) + " " + std::to_string(ok->CenterY())));
+    channel.Close();
+    std::string line, last;
+    while (demo.ReadLine(line, kChannelWaitMs))
+        last = line;
+    EXPECT_EQ(last.rfind("button 1 checked 0 ", 0), 0u) << last;
+    EXPECT_EQ(demo.Wait(kChannelWaitMs), 0);
+}

@@ -12,7 +12,14 @@
 
 #include "win/rect.h"
 
-// One line of the answer to "windows".
+// A row a control showed when it last painted (a list view's).
+struct ChannelRow {
+    std::vector<std::string> cells;  // by column
+    bool checked = false;
+    bool selected = false;
+};
+
+// One line of the answer to "windows", with the rows that follow it.
 struct ChannelWindow {
     uint64_t handle = 0;
     uint64_t parent = 0;  // 0 for a top-level window
@@ -25,6 +32,7 @@ struct ChannelWindow {
     bool visible = false;
     bool enabled = false;
     bool focused = false;
+    std::vector<ChannelRow> rows;
 
     int CenterX() const { return (rect.left + rect.right) / 2; }
     int CenterY() const { return (rect.top + rect.bottom) / 2; }
@@ -69,6 +77,8 @@ public:
     static std::string Quote(const std::string& text);
     static bool ParseWindow(const std::string& line, ChannelWindow* window);
     static bool ParseBox(const std::string& line, ChannelBox* box);
+    // A "row" line: the window it belongs to and the row.
+    static bool ParseRow(const std::string& line, uint64_t* window, ChannelRow* row);
 
 private:
     bool ReadLine(std::string& line, int timeoutMs);
