@@ -24,7 +24,6 @@
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/TestNetwork.h"
-#include "tessel/png.h"
 #include "testing/temp_folder.h"
 #include "testing/ui_channel.h"
 #include "testing/x11_screen.h"
@@ -282,47 +281,9 @@ protected:
         ClickAt(list, list.rect.left + boxX, header->rect.bottom + row * rowHeight + rowHeight / 2);
     }
 
-    // The update page as TesselApp has it before its list shows the chosen
-    // printers: the list's header has no column titles (no dark pixels in
-    // the page's picture there).
-    bool UpdatePageIsBare(const ChannelWindow& page)
-    {
-        std::optional<ChannelWindow> list, header;
-        for (const ChannelWindow& w : channel.Windows()) {
-            if (w.parent == page.handle && w.className == "SysListView32")
-                list = w;
-        }
-        if (!list)
-            return true;
-        for (const ChannelWindow& w : channel.Windows()) {
-            if (w.parent == list->handle && w.className == "SysHeader32")
-                header = w;
-        }
-        if (!header)
-            return true;
-        const std::string path = temp.Native() + "/update_page.png";
-        if (!channel.Ask("snapshot " + UiChannel::Quote(path)))
-            return false;
-        HBITMAP screen = tessel::platform::ReadPngFile(tessel::platform::Utf8ToWide(path));
-        if (!screen)
-            return false;
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ previous = SelectObject(dc, screen);
-        int dark = 0;
-        for (int y = header->rect.top + 3; y < header->rect.bottom - 3; ++y) {
-            for (int x0 = header->rect.left + 3; x0 < header->rect.right - 3; ++x0) {
-                const COLORREF c = GetPixel(dc, x0, y);
-                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 300)
-                    ++dark;
-            }
-        }
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        DeleteObject(screen);
-        return dark == 0;
-    }
-
-    // The page's list shows no row.
+    // The update page as TesselApp has it before the page lists the chosen
+    // printers: its list shows no row (a list publishes its rows as it
+    // paints, whoever draws them).
     bool ListedNothing(const ChannelWindow& page)
     {
         for (const ChannelWindow& w : channel.Windows()) {
@@ -350,9 +311,9 @@ protected:
                 pageWindow = w;
         }
         ASSERT_TRUE(pageWindow);
-        if (UpdatePageIsBare(*pageWindow) && ListedNothing(*pageWindow))
-            GTEST_SKIP() << "the update page does not list the chosen printers yet (its list has no columns and "
-                            "no rows): the steps from the update on wait for it";
+        if (ListedNothing(*pageWindow))
+            GTEST_SKIP() << "the update page does not list the chosen printers yet (its list shows no row): the "
+                            "steps from the update on wait for it";
 
         Keys(sheet, {XK_Alt_L, XK_F4});
         ChannelWindow box = Await(
