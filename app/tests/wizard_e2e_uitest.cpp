@@ -119,33 +119,32 @@ protected:
         TestHost* host = network.AddHost(&why);
         ASSERT_NE(host, nullptr) << why;
         const std::string rom = std::string(TESSEL_PACKAGE) + "/" + PackageIniValue("FW_FilePath");
-        ASSERT_TRUE(tessel::harness::StartPrinterSim(printer,
-                                                     {"--snmp",
-                                                      "--probe",
-                                                      "--bind-any",
-                                                      "--http-port",
-                                                      "80",
-                                                      "--raw-port",
-                                                      "9100",
-                                                      "--serial",
-                                                      serial,
-                                                      "--location",
-                                                      location,
-                                                      "--mac",
-                                                      mac,
-                                                      "--firmware",
-                                                      kE2eOldFirmware,
-                                                      "--rom",
-                                                      rom,
-                                                      "--new-firmware",
-                                                      PackageIniValue("FW_VERSION"),
-                                                      "--install-seconds",
-                                                      "3",
-                                                      "--restart-seconds",
-                                                      "1",
-                                                      "--up-seconds",
-                                                      "86400"},
-                                                     host));
+        const std::vector<std::string> arguments = {"--snmp",
+                                                    "--probe",
+                                                    "--bind-any",
+                                                    "--http-port",
+                                                    "80",
+                                                    "--raw-port",
+                                                    "9100",
+                                                    "--serial",
+                                                    serial,
+                                                    "--location",
+                                                    location,
+                                                    "--mac",
+                                                    mac,
+                                                    "--firmware",
+                                                    kE2eOldFirmware,
+                                                    "--rom",
+                                                    rom,
+                                                    "--new-firmware",
+                                                    PackageIniValue("FW_VERSION"),
+                                                    "--install-seconds",
+                                                    "3",
+                                                    "--restart-seconds",
+                                                    "1",
+                                                    "--up-seconds",
+                                                    "86400"};
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(printer, arguments, host));
         hosts.push_back(host);
     }
 
@@ -264,8 +263,9 @@ protected:
             Snapshot(run + "_3_searching");
         EXPECT_TRUE(channel.WaitUntilGone(VisibleWindow("#32770", "Searching"), kE2eWaitMs)) << "the wait dialog stays";
         ChannelWindow list = Await(VisibleWithId("SysListView32", 1046), "the device list");
+        // Its rows as painted once the program is idle.
         Snapshot(run + "_4_device_list");
-        return list;
+        return Now(list);
     }
 
     // The check box of a row of a report-view list with check boxes, whose
