@@ -88,6 +88,31 @@ PrivateXServer::Window PrivateXServer::FindWindow(const std::string& title) cons
     return found;
 }
 
+PrivateXServer::Window PrivateXServer::FindWindowAt(const std::string& title, const RECT& place) const
+{
+    if (!connection_)
+        return 0;
+    ::Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(connection_, DefaultRootWindow(connection_), &root, &parent, &children, &count))
+        return 0;
+    ::Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XFetchName(connection_, children[i], &name) && name) {
+            if (title == name && XGetWindowAttributes(connection_, children[i], &attributes) &&
+                attributes.map_state == IsViewable && attributes.x == place.left && attributes.y == place.top &&
+                attributes.width == place.right - place.left && attributes.height == place.bottom - place.top)
+                found = children[i];
+            XFree(name);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 PrivateXServer::Window PrivateXServer::Root() const
 {
     return connection_ ? DefaultRootWindow(connection_) : 0;
@@ -134,6 +159,27 @@ void PrivateXServer::Click(Window window, int x, int y) const
         return;
     SendButton(connection_, window, ButtonPress, x, y);
     SendButton(connection_, window, ButtonRelease, x, y);
+}
+
+void PrivateXServer::Keys(Window window, const std::vector<unsigned long>& keysyms) const
+{
+    if (!connection_)
+        return;
+    auto send = [&](unsigned long keysym, bool down) {
+        XEvent event{};
+        event.xkey.type = down ? KeyPress : KeyRelease;
+        event.xkey.display = connection_;
+        event.xkey.window = window;
+        event.xkey.root = DefaultRootWindow(connection_);
+        event.xkey.keycode = XKeysymToKeycode(connection_, keysym);
+        event.xkey.same_screen = True;
+        XSendEvent(connection_, window, True, down ? KeyPressMask : KeyReleaseMask, &event);
+    };
+    for (unsigned long keysym : keysyms)
+        send(keysym, true);
+    for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it)
+        send(*it, false);
+    XFlush(connection_);
 }
 
 void PrivateXServer::RequestClose(Window window) const

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "listview_internal.h"
+#include "tessel/shown.h"
 #include "win/sysmetrics.h"
 
 namespace tessel::platform::comctl::listview {
@@ -405,6 +406,16 @@ void Paint(State& s, HDC dc)
     s.painting = true;
     PaintRows(s, dc);
     s.painting = nested;
+    // The rows as painted, for the test interface.
+    std::vector<ShownRow> rows;
+    rows.reserve(s.items.size());
+    for (const Item& item : s.items) {
+        ShownRow row{item.texts, false, (item.state & LVIS_SELECTED) != 0};
+        row.checked = (s.exStyle & LVS_EX_CHECKBOXES) && ((item.state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+        rows.push_back(std::move(row));
+    }
+    if (!s.destroyed)
+        PublishShownRows(s.window, std::move(rows));
 }
 
 }  // namespace tessel::platform::comctl::listview

@@ -349,7 +349,9 @@ DWORD WaitForQueue(ThreadQueue& queue, DWORD count, const HANDLE* handles, DWORD
         }
     }
     Waitable* objects[] = {&queue};
+    queue.waiting = true;
     DWORD result = WaitForHandlesAndObjects(count, handles, objects, 1, wait);
+    queue.waiting = false;
     if (result == WAIT_TIMEOUT && timerLimited)
         return WAIT_OBJECT_0 + count;
     return result;

@@ -14,6 +14,7 @@
 
 #include "region_set.h"
 #include "scroll_bar_core.h"
+#include "tessel/shown.h"
 #include "tessel/wait.h"
 #include "win/input.h"
 #include "win/paint.h"
@@ -96,6 +97,7 @@ public:
     HMENU menu = nullptr;                 // a top-level window's menu bar; destroyed with the window
     HMENU systemMenu = nullptr;           // the window's own copy of the system menu, owned
     std::shared_ptr<DialogState> dialog;  // the dialog manager's state of a dialog
+    std::vector<ShownRow> shownRows;      // what a control showed of its rows when it last painted
 
     HBITMAP surface = nullptr;  // top-level windows: what they and their children show
     int surfaceWidth = 0;
@@ -244,6 +246,8 @@ public:
     DWORD lastTime = 0;
     POINT lastPos{};
     Caret caret;
+    // The thread waits in its queue's wait (the test channel's idle check).
+    std::atomic<bool> waiting{false};
 
     // Things arrived (QS_ bits); a wait ends when one of the mask's is set.
     void Wake(DWORD bits);

@@ -38,6 +38,9 @@ public:
 
     // The top-level window with the title; 0 when there is none.
     Window FindWindow(const std::string& title) const;
+    // The mapped top-level window with the title at that place on the screen
+    // (windows of one title told apart); 0 when there is none.
+    Window FindWindowAt(const std::string& title, const RECT& place) const;
     // The root window: the whole screen as it shows.
     Window Root() const;
     // Its place on the screen and its size; false when it cannot be read.
@@ -47,6 +50,9 @@ public:
     HBITMAP Capture(Window window, const RECT& area) const;
     // A press and a release of the left button at a point of the window.
     void Click(Window window, int x, int y) const;
+    // Presses of the keys (X key symbols, e.g. XK_Alt_L then XK_F4) in
+    // order, then their releases in reverse, sent to the window.
+    void Keys(Window window, const std::vector<unsigned long>& keysyms) const;
     // The window manager's close request (WM_DELETE_WINDOW).
     void RequestClose(Window window) const;
 

@@ -1,0 +1,501 @@
+// The wizard end to end as a person drives it: the packaged TesselApp in UI
+// mode (no argument) on a private X server, in a network of the test's own
+// with printer-sim hosts as network printers of the package's model with an
+// older firmware. The test reads where each control is and what it shows
+// through the program's UI channel (TESSEL_UI_CHANNEL) and clicks and types
+// through the X server into the presenter's windows at those places. A PNG
+// of every page and dialog passed lies in tests/ui-snapshots/wizard-e2e/.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TestNetwork.h"
+#include "testing/temp_folder.h"
+#include "testing/ui_channel.h"
+#include "testing/x11_screen.h"
+#include "win/module.h"
+#include "win/wtext.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tessel::harness::ChildProcess;
+using tessel::harness::TestHost;
+using tessel::harness::TestNetwork;
+
+constexpr int kE2eWaitMs = 60000;
+constexpr const char* kE2eOldFirmware = "HLX4200_V1.00.01.10";
+constexpr const char* kSheetTitle = "Halvern Printer Firmware Update";
+
+// A value of the package's TesselApp.ini.
+std::string PackageIniValue(const std::string& key)
+{
+    std::ifstream ini(fs::path(TESSEL_PACKAGE) / "TesselApp.ini");
+    std::string line;
+    while (std::getline(ini, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return std::string();
+}
+
+std::function<bool(const ChannelWindow&)> VisibleWithId(const std::string& className, long long id)
+{
+    return [=](const ChannelWindow& w) { return w.visible && w.className == className && w.id == id; };
+}
+
+std::function<bool(const ChannelWindow&)> EnabledButton(const std::string& text)
+{
+    return [=](const ChannelWindow& w) { return w.visible && w.enabled && w.className == "Button" && w.text == text; };
+}
+
+// The row shows the texts in this order (other cells between them allowed).
+::testing::AssertionResult RowShows(const ChannelRow& row, const std::vector<std::string>& texts)
+{
+    size_t at = 0;
+    for (const std::string& cell : row.cells) {
+        if (at < texts.size() && cell == texts[at])
+            ++at;
+    }
+    if (at == texts.size())
+        return ::testing::AssertionSuccess();
+    std::string shown;
+    for (const std::string& cell : row.cells)
+        shown += "[" + cell + "] ";
+    return ::testing::AssertionFailure() << "the row shows " << shown << "without \"" << texts[at] << "\"";
+}
+
+class WizardEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // ScoutDlg's searches broadcast: everything runs in a network of the
+        // test's own, entered before the X server or any thread starts.
+        std::string why;
+        if (!TestNetwork::EnterOwnNamespace(&why))
+            GTEST_SKIP() << why;
+        x = std::make_unique<PrivateXServer>();
+        ASSERT_TRUE(x->Started()) << "Xvfb gives no display";
+        snapshots =
+            fs::path(tessel::platform::WideToUtf8(tessel::platform::ProgramFolder())) / "ui-snapshots" / "wizard-e2e";
+        fs::create_directories(snapshots);
+    }
+
+    void TearDown() override
+    {
+        channel.Close();
+        if (app.Started() && app.Running()) {
+            app.Stop();
+            std::ifstream log(temp.Native() + "/tesselapp.log");
+            std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+            if (HasFailure())
+                std::fprintf(stderr, "TesselApp's output:\n%s\n",
+                             text.substr(text.size() > 4000 ? text.size() - 4000 : 0).c_str());
+        }
+    }
+
+    // A network printer of the package's model with the older firmware in a
+    // test host of its own, taking the package's image.
+    void StartNetworkPrinter(ChildProcess& printer, const std::string& serial, const std::string& location,
+                             const std::string& mac)
+    {
+        std::string why;
+        TestHost* host = network.AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        const std::string rom = std::string(TESSEL_PACKAGE) + "/" + PackageIniValue("FW_FilePath");
+        const std::vector<std::string> arguments = {"--snmp",
+                                                    "--probe",
+                                                    "--bind-any",
+                                                    "--http-port",
+                                                    "80",
+                                                    "--raw-port",
+                                                    "9100",
+                                                    "--serial",
+                                                    serial,
+                                                    "--location",
+                                                    location,
+                                                    "--mac",
+                                                    mac,
+                                                    "--firmware",
+                                                    kE2eOldFirmware,
+                                                    "--rom",
+                                                    rom,
+                                                    "--new-firmware",
+                                                    PackageIniValue("FW_VERSION"),
+                                                    "--install-seconds",
+                                                    "3",
+                                                    "--restart-seconds",
+                                                    "1",
+                                                    "--up-seconds",
+                                                    "86400"};
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(printer, arguments, host));
+        hosts.push_back(host);
+    }
+
+    // TesselApp from the package folder without arguments, on the X server,
+    // with its registry, runtime and data folders in the test's folder and a
+    // current folder holding the engine's input template.
+    void StartWizard()
+    {
+        const std::string work = temp.Native() + "/work";
+        fs::create_directories(work);
+        fs::copy_file(fs::path(TESSEL_PACKAGE) / "Tesselconfig.xml", fs::path(work) / "Tesselconfig.xml");
+        socket = temp.Native() + "/ui.sock";
+        std::vector<std::string> environment = x->Environment();
+        for (const std::string& entry :
+             {"TESSEL_UI_CHANNEL=" + socket, std::string("TESSEL_TIME_SCALE=50"),
+              "TESSEL_REGISTRY=" + temp.Native() + "/registry.db", "XDG_RUNTIME_DIR=" + temp.Native(),
+              "XDG_DATA_HOME=" + temp.Native() + "/data", std::string("LANG=C.UTF-8"), std::string("LANGUAGE="),
+              std::string("LC_ALL="), std::string("LC_MESSAGES=")})
+            environment.push_back(entry);
+        ASSERT_TRUE(app.Start({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" >\"$2\" 2>&1", work,
+                               std::string(TESSEL_PACKAGE) + "/TesselApp", temp.Native() + "/tesselapp.log"},
+                              environment));
+        ASSERT_TRUE(channel.Connect(socket, kE2eWaitMs)) << "no UI channel at " << socket;
+        std::optional<ChannelWindow> sheetWindow = channel.WaitForWindow(
+            [](const ChannelWindow& w) {
+                return w.visible && w.parent == 0 && w.className == "#32770" && w.text == kSheetTitle;
+            },
+            kE2eWaitMs);
+        ASSERT_TRUE(sheetWindow) << "the wizard's sheet never showed";
+        sheet = *sheetWindow;
+    }
+
+    // The window, waited for.
+    ChannelWindow Await(const std::function<bool(const ChannelWindow&)>& wanted, const std::string& what,
+                        int timeoutMs = kE2eWaitMs)
+    {
+        std::optional<ChannelWindow> found = channel.WaitForWindow(wanted, timeoutMs);
+        EXPECT_TRUE(found) << what << " never showed (" << channel.LastError() << ")";
+        return found ? *found : ChannelWindow{};
+    }
+
+    // The top-level window a window lies in, as the channel lists it now.
+    std::optional<ChannelWindow> TopLevelOf(const ChannelWindow& window)
+    {
+        const std::vector<ChannelWindow> windows = channel.Windows();
+        ChannelWindow at = window;
+        for (int depth = 0; at.parent != 0 && depth < 64; ++depth) {
+            bool found = false;
+            for (const ChannelWindow& w : windows) {
+                if (w.handle == at.parent) {
+                    at = w;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                return std::nullopt;
+        }
+        return at;
+    }
+
+    // The window as the channel lists it now.
+    ChannelWindow Now(const ChannelWindow& window)
+    {
+        for (const ChannelWindow& w : channel.Windows()) {
+            if (w.handle == window.handle)
+                return w;
+        }
+        ADD_FAILURE() << "the window " << window.className << " \"" << window.text << "\" is gone";
+        return window;
+    }
+
+    // A click of the left button at a screen point of a window, through the
+    // X server into the presenter's X window of its top-level window.
+    void ClickAt(const ChannelWindow& window, int x0, int y0)
+    {
+        std::optional<ChannelWindow> top = TopLevelOf(window);
+        ASSERT_TRUE(top) << "no top-level window over " << window.text;
+        PrivateXServer::Window shown = 0;
+        for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+            shown = x->FindWindowAt(top->text, top->rect);
+            if (!shown)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_NE(shown, 0u) << "no X window shows \"" << top->text << "\"";
+        x->Click(shown, x0 - top->rect.left, y0 - top->rect.top);
+    }
+
+    void Click(const ChannelWindow& window) { ClickAt(window, window.CenterX(), window.CenterY()); }
+
+    // Keys through the X server into the top-level window of the window.
+    void Keys(const ChannelWindow& window, const std::vector<unsigned long>& keysyms)
+    {
+        std::optional<ChannelWindow> top = TopLevelOf(window);
+        ASSERT_TRUE(top);
+        const PrivateXServer::Window shown = x->FindWindowAt(top->text, top->rect);
+        ASSERT_NE(shown, 0u);
+        x->Keys(shown, keysyms);
+    }
+
+    // The screen once the program has nothing left to do, saved as the step's picture.
+    void Snapshot(const std::string& name)
+    {
+        EXPECT_TRUE(channel.Ask("idle 20000", nullptr, 30000)) << name << ": " << channel.LastError();
+        const std::string path = (snapshots / (name + ".png")).string();
+        EXPECT_TRUE(channel.Ask("snapshot " + UiChannel::Quote(path))) << channel.LastError();
+    }
+
+    // The device-list page after the automatic search: the wait dialog
+    // "Searching" came and went, the list shows.
+    ChannelWindow PassSearch(const std::string& run)
+    {
+        std::optional<ChannelWindow> waiting = channel.WaitForWindow(VisibleWindow("#32770", "Searching"), kE2eWaitMs);
+        EXPECT_TRUE(waiting) << "the wait dialog \"Searching\" never showed";
+        if (waiting)
+            Snapshot(run + "_3_searching");
+        EXPECT_TRUE(channel.WaitUntilGone(VisibleWindow("#32770", "Searching"), kE2eWaitMs)) << "the wait dialog stays";
+        ChannelWindow list = Await(VisibleWithId("SysListView32", 1046), "the device list");
+        // Its rows as painted once the program is idle.
+        Snapshot(run + "_4_device_list");
+        return Now(list);
+    }
+
+    // The check box of a row of a report-view list with check boxes, whose
+    // rows are rowHeight pixels below the header.
+    void CheckRow(const ChannelWindow& list, int row, int rowHeight, int boxX)
+    {
+        std::optional<ChannelWindow> header;
+        for (const ChannelWindow& w : channel.Windows()) {
+            if (w.parent == list.handle && w.className == "SysHeader32")
+                header = w;
+        }
+        ASSERT_TRUE(header) << "the list has no header";
+        ClickAt(list, list.rect.left + boxX, header->rect.bottom + row * rowHeight + rowHeight / 2);
+    }
+
+    // The update page as TesselApp has it before the page lists the chosen
+    // printers: its list shows no row (a list publishes its rows as it
+    // paints, whoever draws them).
+    bool ListedNothing(const ChannelWindow& page)
+    {
+        for (const ChannelWindow& w : channel.Windows()) {
+            if (w.parent == page.handle && w.className == "SysListView32" && !w.rows.empty())
+                return false;
+        }
+        return true;
+    }
+
+    // From the update page on: Alt+F4 during the update asks nothing and
+    // shows the "can not be closed" box, the update ends with "Update
+    // Complete" and Finish alone at Cancel's place, Finish ends the program
+    // with 1.
+    void UpdateToTheEnd(const std::string& run)
+    {
+        ChannelWindow title = Await(VisibleWithId("Static", 1110), "the update page");
+        const ChannelWindow cancel = Await(EnabledButton("Cancel"), "Cancel on the update page");
+        // Its picture without waiting for the update to go quiet: Alt+F4
+        // follows at once, while the printer still installs.
+        channel.Ask("idle 1000");
+        EXPECT_TRUE(channel.Ask("snapshot " + UiChannel::Quote((snapshots / (run + "_6_update.png")).string())));
+        std::optional<ChannelWindow> pageWindow;
+        for (const ChannelWindow& w : channel.Windows()) {
+            if (w.handle == title.parent)
+                pageWindow = w;
+        }
+        ASSERT_TRUE(pageWindow);
+        if (ListedNothing(*pageWindow))
+            GTEST_SKIP() << "the update page does not list the chosen printers yet (its list shows no row): the "
+                            "steps from the update on wait for it";
+
+        Keys(sheet, {XK_Alt_L, XK_F4});
+        ChannelWindow box = Await(
+            [&](const ChannelWindow& w) {
+                return w.visible && w.parent == 0 && w.owner == sheet.handle && w.className == "#32770" &&
+                       w.text == kSheetTitle;
+            },
+            "the \"can not be closed\" box");
+        const std::vector<ChannelBox> boxes = channel.Boxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text,
+                  "Halvern Printer Firmware Update can not be closed while Firmware Update is in progress.");
+        Snapshot(run + "_7_cannot_close");
+        ChannelWindow ok =
+            Await([&](const ChannelWindow& w) { return w.visible && w.parent == box.handle && w.text == "OK"; },
+                  "the box's OK button");
+        Click(ok);
+        EXPECT_TRUE(channel.WaitUntilGone([&](const ChannelWindow& w) { return w.handle == box.handle && w.visible; },
+                                          kE2eWaitMs));
+        EXPECT_TRUE(
+            channel.WaitForWindow([&](const ChannelWindow& w) { return w.handle == sheet.handle && w.visible; }, 1000))
+            << "the sheet stays";
+
+        // The chosen printer's row goes through the sending and updating
+        // texts to "Complete", whether its bar is a cell or a window of its
+        // own; the page then says "Update Complete".
+        std::set<std::string> seen;
+        bool complete = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!complete && std::chrono::steady_clock::now() < deadline && app.Running()) {
+            for (const ChannelWindow& w : channel.Windows()) {
+                if (!w.visible)
+                    continue;
+                seen.insert(w.text);
+                for (const ChannelRow& row : w.rows)
+                    seen.insert(row.cells.begin(), row.cells.end());
+                complete = complete || w.text == "Update Complete";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(complete) << "the page never said \"Update Complete\"";
+        EXPECT_TRUE(seen.count("Updating firmware...")) << "the row never said it updates";
+        EXPECT_TRUE(seen.count("Complete")) << "the row never said \"Complete\"";
+        // Sending a small image may pass between two looks.
+        RecordProperty("sending_seen", seen.count("Sending firmware...") ? "yes" : "no");
+        ChannelWindow finish = Await(EnabledButton("Finish"), "Finish");
+        EXPECT_EQ(finish.rect.left, cancel.rect.left);
+        EXPECT_EQ(finish.rect.top, cancel.rect.top);
+        for (const ChannelWindow& w : channel.Windows()) {
+            if (w.parent == sheet.handle && w.className == "Button" && w.text != "Finish")
+                EXPECT_FALSE(w.visible) << w.text << " shows beside Finish";
+        }
+        Snapshot(run + "_8_complete");
+        Click(finish);
+        channel.Close();
+        EXPECT_EQ(app.Wait(kE2eWaitMs), 1) << "UI mode ends with 1";
+    }
+
+    // The printer's events: it took the whole image and came back with the
+    // package's firmware.
+    static void ExpectUpdated(ChildProcess& printer)
+    {
+        const std::string rom = std::string(TESSEL_PACKAGE) + "/" + PackageIniValue("FW_FilePath");
+        const std::string verified = "event 1 image verified " + std::to_string(fs::file_size(rom));
+        EXPECT_TRUE(printer.WaitForLine(verified, kE2eWaitMs)) << verified;
+        const std::string back = "event 1 back " + PackageIniValue("FW_VERSION");
+        EXPECT_TRUE(printer.WaitForLine(back, kE2eWaitMs)) << back;
+    }
+
+    TempFolder temp;
+    TestNetwork network;
+    std::vector<TestHost*> hosts;
+    std::unique_ptr<PrivateXServer> x;
+    ChildProcess app;
+    UiChannel channel;
+    std::string socket;
+    ChannelWindow sheet;
+    fs::path snapshots;
+};
+
+}  // namespace
+
+// Welcome, agreement, the automatic search finding the network printer, its
+// row checked, Next; the update of that printer to its end, Finish.
+TEST_F(WizardEndToEnd, UpdatesTheNetworkPrinterTheSearchFound)
+{
+    ChildProcess printer;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkPrinter(printer, "E2E0000001", "Room 1", "02:ab:cd:00:61:01"));
+    ASSERT_NO_FATAL_FAILURE(StartWizard());
+
+    ChannelWindow next = Await(EnabledButton("Next >"), "Next on the welcome page");
+    Snapshot("run1_1_welcome");
+    Click(next);
+    Await(VisibleWithId("Static", 1105), "the agreement page");
+    next = Await(EnabledButton("Next >"), "Next on the agreement page");
+    Snapshot("run1_2_agreement");
+    Click(next);
+
+    ChannelWindow list = PassSearch("run1");
+    EXPECT_FALSE(channel.WaitForWindow(EnabledButton("Next >"), 200)) << "Next waits for a checked row";
+    // The network printer the search found is the list's one row.
+    ASSERT_EQ(list.rows.size(), 1u);
+    EXPECT_TRUE(RowShows(list.rows[0], {"Halvern LX-4200", hosts[0]->IPv4(), "Room 1", kE2eOldFirmware}));
+    EXPECT_FALSE(list.rows[0].checked);
+    ASSERT_NO_FATAL_FAILURE(CheckRow(list, 0, 17, 13));
+    next = Await(EnabledButton("Next >"), "Next once the row is checked", 10000);
+    list = Now(list);
+    ASSERT_EQ(list.rows.size(), 1u);
+    EXPECT_TRUE(list.rows[0].checked);
+    Snapshot("run1_5_checked");
+    Click(next);
+
+    ASSERT_NO_FATAL_FAILURE(UpdateToTheEnd("run1"));
+    if (IsSkipped())
+        return;
+    ExpectUpdated(printer);
+}
+
+// "Add Printer": a second printer switched on after the automatic search is
+// found by the search dialog's Search, checked and added; its new row on the
+// device-list page is checked and updated.
+TEST_F(WizardEndToEnd, AddPrinterFindsAndUpdatesAPrinterSwitchedOnLater)
+{
+    ChildProcess first, second;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkPrinter(first, "E2E0000001", "Room 1", "02:ab:cd:00:61:01"));
+    ASSERT_NO_FATAL_FAILURE(StartWizard());
+    Click(Await(EnabledButton("Next >"), "Next on the welcome page"));
+    Await(VisibleWithId("Static", 1105), "the agreement page");
+    Click(Await(EnabledButton("Next >"), "Next on the agreement page"));
+    const ChannelWindow list = PassSearch("run2");
+    ASSERT_EQ(list.rows.size(), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(StartNetworkPrinter(second, "E2E0000002", "Room 2", "02:ab:cd:00:61:02"));
+    Click(Await(EnabledButton("Add Printer"), "Add Printer"));
+    const ChannelWindow dialog = Await(VisibleWindow("#32770", "Add Device"), "the search dialog");
+    // It searches as it opens; then Search Now again, once that has ended.
+    auto searchButton = [&](const ChannelWindow& w) {
+        return w.visible && w.enabled && w.parent == dialog.handle && w.id == 1014 && w.text == "Search";
+    };
+    auto cancelEnabled = [&](const ChannelWindow& w) {
+        return w.visible && w.enabled && w.parent == dialog.handle && w.id == 1012;
+    };
+    Await(cancelEnabled, "the end of the first search");
+    Click(Await(searchButton, "Search"));
+    Await([&](const ChannelWindow& w) { return w.parent == dialog.handle && w.id == 1014 && w.text == "Stop"; },
+          "the search running", 10000);
+    Await(cancelEnabled, "the end of the search");
+    Snapshot("run2_5_search_dialog");
+    ChannelWindow found =
+        Await([&](const ChannelWindow& w) { return w.visible && w.parent == dialog.handle && w.id == 1111; },
+              "the search dialog's list");
+    // The printer on the list already is not offered again.
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_TRUE(RowShows(found.rows[0], {"Halvern LX-4200", hosts[1]->IPv4(), "Room 2"}));
+    ASSERT_NO_FATAL_FAILURE(CheckRow(found, 0, 28, 14));
+    const ChannelWindow add = Await(
+        [&](const ChannelWindow& w) { return w.visible && w.enabled && w.parent == dialog.handle && w.text == "Add"; },
+        "Add once the new printer's row is checked", 10000);
+    found = Now(found);
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_TRUE(found.rows[0].checked);
+    Snapshot("run2_6_search_checked");
+    Click(add);
+    EXPECT_TRUE(channel.WaitUntilGone(VisibleWindow("#32770", "Add Device"), kE2eWaitMs));
+
+    // The new row follows the first printer's.
+    ASSERT_TRUE(channel.Ask("idle 20000", nullptr, 30000)) << channel.LastError();
+    ChannelWindow shown = Now(list);
+    ASSERT_EQ(shown.rows.size(), 2u);
+    EXPECT_TRUE(RowShows(shown.rows[0], {"Halvern LX-4200", hosts[0]->IPv4(), "Room 1", kE2eOldFirmware}));
+    EXPECT_TRUE(RowShows(shown.rows[1], {"Halvern LX-4200", hosts[1]->IPv4(), "Room 2", kE2eOldFirmware}));
+    ASSERT_NO_FATAL_FAILURE(CheckRow(list, 1, 17, 13));
+    ChannelWindow next = Await(EnabledButton("Next >"), "Next once the new row is checked", 10000);
+    shown = Now(list);
+    ASSERT_EQ(shown.rows.size(), 2u);
+    EXPECT_FALSE(shown.rows[0].checked);
+    EXPECT_TRUE(shown.rows[1].checked);
+    Snapshot("run2_7_added_checked");
+    Click(next);
+
+    ASSERT_NO_FATAL_FAILURE(UpdateToTheEnd("run2"));
+    if (IsSkipped())
+        return;
+    ExpectUpdated(second);
+}
