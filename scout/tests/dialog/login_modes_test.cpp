@@ -505,6 +505,81 @@ TEST_F(LoginModes, TheProfilePanelItsOptionsAdvanceAndEnter)
     }
 }
 
+// Modes 2 and 3 with the real font: mode 2 with an error, a warning and a
+// ready row; mode 3's profile panel closed and after Advance, its list with
+// a logged-in row (checked) and one behind a login (the padlock).
+TEST_F(LoginModes, PicturesOfModesTwoAndThreeWithTheRealFont)
+{
+    UseTestFontForAllFaces(false);
+    auto expectPicture = [](CBrisk2_SearcherDlg& dialog, const char* golden) {
+        dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect client;
+        dialog.GetClientRect(&client);
+        ExpectGolden(dialog.m_hWnd, TESSEL_GOLDEN_DIR, golden, client, 48, client.Width() * client.Height() / 100);
+    };
+    auto record = [](const wchar_t* name, const wchar_t* address, int statuscode, int loggedin, bool profiles) {
+        PrinterInfo info;
+        info.devicename = name;
+        info.modelname = L"LX-4200";
+        info.ipaddress = address;
+        info.location = L"Floor 2";
+        info.iotype = L"Network";
+        info.statuscode = statuscode;
+        info.loggedin = loggedin;
+        // The columns as each mode's titles name them.
+        if (profiles) {
+            info.column1 = name;
+            info.column2 = address;
+            info.column3 = L"Floor 2";
+            info.column4 = L"sRGB";
+            info.column5 = L"Office";
+        } else {
+            info.column1 = L"LX-4200";
+            info.column2 = name;
+            info.column3 = address;
+            info.column4 = L"Floor 2";
+        }
+        return info;
+    };
+    {
+        auto dialog = Make(LoginOptions(2, L""));
+        Run(*dialog, {[&] {
+            struct Row {
+                const wchar_t* name;
+                const wchar_t* address;
+                int statuscode;
+            } rows[] = {{L"A", L"10.77.0.2", 0}, {L"B", L"10.77.0.3", 2}, {L"C", L"10.77.0.4", 1}};
+            for (const Row& row : rows) {
+                PrinterInfo info = record(row.name, row.address, row.statuscode, 1, false);
+                int index = -1;
+                dialog->InputPrinterInfo(&info, &index, 0, 0, 1);
+            }
+            dialog->AdjustListLayout();
+            EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 24, 683, 344));
+            expectPicture(*dialog, "dialog_mode2_dejavu");
+            dialog->EndDialog(IDCANCEL);
+        }});
+    }
+    {
+        auto dialog = Make(LoginOptions(3, L""));
+        Run(*dialog, {[&] {
+            PrinterInfo locked = record(L"Locked", L"10.77.0.5", 0, 0, true);
+            PrinterInfo open = record(L"Upstairs", L"10.77.0.2", 0, 1, true);
+            int index = -1;
+            dialog->InputPrinterInfo(&locked, &index, 0, 0, 1);
+            index = -1;
+            dialog->InputPrinterInfo(&open, &index, 0, 0, 1);
+            dialog->m_listCtrl.SetItemCheck(0, true);
+            dialog->CheckbtnEnableState();
+            expectPicture(*dialog, "dialog_mode3_dejavu");
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+            expectPicture(*dialog, "dialog_mode3_advanced_dejavu");
+            dialog->EndDialog(IDCANCEL);
+        }});
+    }
+    UseTestFontForAllFaces(true);
+}
+
 TEST_F(LoginModes, TheLoginButtonLogsTheFirstSelectedRowIn)
 {
     const std::wstring printer = StartWebLoginPrinter();
