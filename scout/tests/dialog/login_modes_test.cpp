@@ -441,6 +441,7 @@ TEST_F(LoginModes, TheProfilePanelItsOptionsAdvanceAndEnter)
             dialog->GetWindowRect(&window);
             EXPECT_EQ(window.Size(), CSize(386, 238));
             EXPECT_EQ(dialog->m_nProfileOption, c.option);
+            EXPECT_EQ(dialog->m_nUpdate, c.option) << "the document's update flag";
             EXPECT_EQ(dialog->m_btnProfileInit.GetCheck(), c.option == 0 ? 1 : 0);
             EXPECT_EQ(dialog->m_btnProfileUpdate.GetCheck(), c.option == 1 ? 1 : 0);
             EXPECT_EQ(dialog->m_btnProfileInit.IsWindowEnabled() != 0, c.initEnabled);
