@@ -454,6 +454,15 @@ TEST_F(LoginModes, TheProfilePanelItsOptionsAdvanceAndEnter)
             EXPECT_EQ(LoginClientRect(*dialog, 1112), CRect(193, 174, 275, 201));
             EXPECT_EQ(LoginClientRect(*dialog, 1027), CRect(280, 174, 362, 201));
             EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 416, 691, 633));
+            // Columns wider than the list: the taller list (room for its
+            // horizontal scroll bar).
+            const int lastWidth = dialog->m_listCtrl.GetColumnWidth(5);
+            dialog->m_listCtrl.SetColumnWidth(5, 300);
+            dialog->AdjustListLayout();
+            EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 416, 691, 650));
+            dialog->m_listCtrl.SetColumnWidth(5, lastWidth);
+            dialog->AdjustListLayout();
+            EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 416, 691, 633));
             EXPECT_EQ(LoginClientRect(*dialog, 9001), CRect(179, 682, 261, 709));
             EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
             for (int id : {9005, 9002, 1007})
@@ -787,6 +796,21 @@ TEST_F(LoginModes, ModeTwoShowsTheNoticeUnderAHoveredRowWithAProblem)
              EXPECT_FALSE(shown());
              dialog->m_listCtrl.EnsureVisible(0, FALSE);
              ProcessPendingMessages();
+             // Down hides it, and so does the dialog's own hover (the mouse
+             // resting on the dialog beside the list).
+             hover(4);
+             Wait(200);
+             ProcessPendingMessages();
+             EXPECT_TRUE(shown());
+             MSG down{dialog->m_listCtrl.m_hWnd, WM_KEYDOWN, VK_DOWN, 0, 0, {0, 0}};
+             dialog->PreTranslateMessage(&down);
+             EXPECT_FALSE(shown());
+             hover(1);
+             Wait(200);
+             ProcessPendingMessages();
+             EXPECT_TRUE(shown());
+             dialog->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(5, 5));
+             EXPECT_FALSE(shown());
              // Moving the dialog hides it.
              hover(0);
              Wait(200);
@@ -969,6 +993,8 @@ TEST_F(LoginDialog, ItLaysItselfOutInPixelsCentredOnTheDesktopWithItsTexts)
 
 TEST_F(LoginDialog, EnterAndCtrlCloseNothingEscCancelsAndOkWritesTheThreeVariables)
 {
+    // Its control-colour brushes and fonts go with it.
+    const size_t objects = GdiObjectCount();
     // Enter, F1 and Ctrl+V: the dialog stays, the fields as they were.
     {
         CBrisk2_LoginDlg login(&id, &password, &saveId, 1033);
@@ -1020,6 +1046,7 @@ TEST_F(LoginDialog, EnterAndCtrlCloseNothingEscCancelsAndOkWritesTheThreeVariabl
         EXPECT_EQ(password, L"");
         EXPECT_EQ(saveId, 1);
     }
+    EXPECT_EQ(GdiObjectCount(), objects);
 }
 
 TEST_F(LoginDialog, Pictures)
