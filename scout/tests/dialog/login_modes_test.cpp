@@ -5,9 +5,11 @@
 // of the test's own, where printer-sim's test hosts are the printers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,14 +18,17 @@
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/LoginDlg.h"
 #include "scout/dialog/NoticePopup.h"
+#include "scout/service/HFWrapper.h"
 #include "scout/service/ScoutDlg.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
+#include "sim/model/PrinterUsbFace.h"
 #include "support/ListDialog.h"
 #include "tessel/gdi.h"
 #include "tessel/ui.h"
+#include "tessel/usbbus.h"
 #include "testing/temp_folder.h"
 #include "win/globalmem.h"
 
@@ -64,6 +69,9 @@ protected:
     }
     void TearDownOwnParts() override
     {
+        if (bus)
+            tessel::platform::usb::InstallBus(nullptr);
+        bus.reset();
         sim.reset();
         network.reset();
     }
@@ -134,6 +142,8 @@ protected:
 
     std::unique_ptr<tessel::harness::TestNetwork> network;
     std::unique_ptr<tessel::harness::ChildProcess> sim;
+    // A simulated USB bus of the test's own, installed while it is set.
+    std::shared_ptr<tessel::platform::usb::Bus> bus;
     std::wstring optionText;
     size_t threads = 0;
 };
@@ -413,6 +423,68 @@ TEST_F(LoginModes, ModeTwoListsTheOptionDevicesWithTheirStatus)
     }});
     for (auto& child : sims)
         child.reset();
+}
+
+// Mode 2 asks the option document's USB printers through their device
+// paths: one of the model the document names, one of another model, and one
+// that is no longer plugged in.
+TEST_F(LoginModes, ModeTwoAsksTheUsbPrintersOfTheDocument)
+{
+    bus = std::make_shared<tessel::platform::usb::Bus>();
+    const tessel::platform::usb::NodeId hub = bus->AddRootHub(4);
+    tessel::platform::usb::InstallBus(bus);
+    BYTE port = 0;
+    for (const char* model : {"LX-4200", "MF-7"}) {
+        tessel::sim::PrinterModel::Identity identity;
+        identity.model = model;
+        identity.serialNumber = std::string("U") + model;
+        identity.deviceId = std::string("MFG:Halvern;MDL:") + model + ";CMD:PJL;";
+        auto face = std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>(identity),
+                                                                  tessel::sim::PrinterUsbFace::Options{});
+        ASSERT_NE(bus->Plug(hub, ++port, face), 0u);
+    }
+    std::map<std::wstring, PrinterInfo> plugged;
+    {
+        HFWrapper wrapper;
+        std::vector<HalvernFramework::Common::USB::SUSBDeviceInfo> usb;
+        wrapper.SearchAllUSBPrinters(&usb);
+        for (const auto& device : usb) {
+            PrinterInfo record = wrapper.GetPrinterInfo(device);
+            plugged[std::wstring(record.modelname.GetString())] = record;
+        }
+    }
+    ASSERT_EQ(plugged.count(L"LX-4200"), 1u);
+    ASSERT_EQ(plugged.count(L"MF-7"), 1u);
+    auto usbDevice = [](const wchar_t* name, const CString& port, const CString& path) {
+        std::wstring escaped;
+        for (const wchar_t c : std::wstring(path.GetString()))
+            escaped += c == L'&' ? L"&amp;" : std::wstring(1, c);
+        // No iotype: the address makes it a local one.
+        return std::wstring(L"<device><devicename>") + name + L"</devicename><modelname>LX-4200</modelname>" +
+               L"<ipaddress>" + port.GetString() + L"</ipaddress><devicepath>" + escaped +
+               L"</devicepath><column1>LX-4200</column1><column2>" + name + L"</column2><column3>" + port.GetString() +
+               L"</column3></device>";
+    };
+    const PrinterInfo& same = plugged[L"LX-4200"];
+    const PrinterInfo& other = plugged[L"MF-7"];
+    auto dialog = Make(LoginOptions(2, usbDevice(L"Here", same.ipaddress, same.devicepath) +
+                                           usbDevice(L"Changed", other.ipaddress, other.devicepath) +
+                                           usbDevice(L"Gone", L"USB009", same.devicepath + L"-gone")));
+    RunTicking(*dialog, {[&] {
+        dialog->EndDialog(IDCANCEL);
+        EXPECT_EQ(dialog->m_pListItems->size(), 3u);
+        struct Row {
+            const wchar_t* name;
+            int statuscode;
+        } rows[] = {{L"Gone", 1}, {L"Changed", 2}, {L"Here", 0}};
+        for (size_t i = 0; i < std::min<size_t>(3, dialog->m_pListItems->size()); ++i) {
+            SCOPED_TRACE(i);
+            const PrinterInfo& record = (*dialog->m_pListItems)[i];
+            EXPECT_EQ(record.devicename, rows[i].name);
+            EXPECT_EQ(record.iotype, L"Local");
+            EXPECT_EQ(record.statuscode, rows[i].statuscode);
+        }
+    }});
 }
 
 TEST_F(LoginModes, TheProfilePanelItsOptionsAdvanceAndEnter)
