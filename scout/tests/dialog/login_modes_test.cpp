@@ -760,6 +760,31 @@ TEST_F(LoginModes, TheLoginButtonLogsTheFirstSelectedRowIn)
                          }});
 }
 
+// The end of a search sets the Login button from the selected row (the
+// button stays as it is while the search runs).
+TEST_F(LoginModes, TheEndOfASearchSetsTheLoginButtonFromTheSelectedRow)
+{
+    auto dialog = Make(LoginOptions(3, L""));
+    Run(*dialog, {[&] {
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+        // A row of a search that runs, selected.
+        PrinterInfo record = Record(0, L"Ready", 0, 0);
+        int index = -1;
+        dialog->InputPrinterInfo(&record, &index, 0, 0, 1);
+        dialog->m_listCtrl.SelectItem(0, true);
+        dialog->m_btnLogin.EnableWindow(FALSE);
+        dialog->m_bSearchRunning = 1;
+        dialog->m_bIdle = 0;
+        dialog->UpdateSelButtonState(-1);
+        EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+        // The search's end, as its worker has the dialog's thread call it.
+        dialog->EndSearch();
+        EXPECT_TRUE(dialog->m_listCtrl.IsItemSelected(0));
+        EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled()) << "the selected row is not logged in";
+        dialog->EndDialog(IDCANCEL);
+    }});
+}
+
 // A host's handler that tells the dialog nothing back.
 class QuietHost : public IAppHandler {
 public:
