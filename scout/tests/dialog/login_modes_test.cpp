@@ -1090,8 +1090,6 @@ TEST_F(LoginDialog, ItLaysItselfOutInPixelsCentredOnTheDesktopWithItsTexts)
 
 TEST_F(LoginDialog, EnterAndCtrlCloseNothingEscCancelsAndOkWritesTheThreeVariables)
 {
-    // Its control-colour brushes and fonts go with it.
-    const size_t objects = GdiObjectCount();
     // Enter, F1 and Ctrl+V: the dialog stays, the fields as they were.
     {
         CBrisk2_LoginDlg login(&id, &password, &saveId, 1033);
@@ -1128,6 +1126,9 @@ TEST_F(LoginDialog, EnterAndCtrlCloseNothingEscCancelsAndOkWritesTheThreeVariabl
         EXPECT_EQ(password, L"s3cret") << "Esc writes nothing back";
         EXPECT_EQ(saveId, 1);
     }
+    // Its control-colour brushes and fonts go with it (counted once the
+    // first dialog has made what the process keeps).
+    const size_t objects = GdiObjectCount();
     // OK: the texts as typed (empty allowed) and the box's state.
     {
         saveId = 0;
