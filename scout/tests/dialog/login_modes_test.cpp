@@ -339,6 +339,31 @@ TEST_F(LoginModes, WithoutALoginOrWithoutDevicesModeThreeOpensAtOnce)
     }
 }
 
+// The dialog as the screen shows it, the notice over its list, against the
+// golden picture <name>.png.
+void ExpectDialogWithNotice(CWnd& dialog, CWnd& notice, const char* name, int tolerance, int mismatches)
+{
+    dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    notice.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CRect window;
+    dialog.GetWindowRect(&window);
+    HBITMAP screen = SnapshotScreen();
+    HDC screenDc = CreateCompatibleDC(nullptr);
+    HDC pictureDc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldScreen = SelectObject(screenDc, screen);
+    HBITMAP picture = CreateCompatibleBitmap(screenDc, window.Width(), window.Height());
+    HGDIOBJ oldPicture = SelectObject(pictureDc, picture);
+    BitBlt(pictureDc, 0, 0, window.Width(), window.Height(), screenDc, window.left, window.top, SRCCOPY);
+    SelectObject(pictureDc, oldPicture);
+    SelectObject(screenDc, oldScreen);
+    DeleteDC(pictureDc);
+    DeleteDC(screenDc);
+    ExpectGoldenPicture(picture, TESSEL_GOLDEN_DIR, name, CRect(0, 0, window.Width(), window.Height()), tolerance,
+                        mismatches);
+    DeleteObject(picture);
+    DeleteObject(screen);
+}
+
 CRect LoginClientRect(CWnd& dialog, int id)
 {
     CRect rect;
@@ -626,21 +651,39 @@ TEST_F(LoginModes, PicturesOfModesTwoAndThreeWithTheRealFont)
     {
         auto dialog = Make(LoginOptions(2, L""));
         Run(*dialog, {[&] {
-            struct Row {
-                const wchar_t* name;
-                const wchar_t* address;
-                int statuscode;
-            } rows[] = {{L"A", L"10.77.0.2", 0}, {L"B", L"10.77.0.3", 2}, {L"C", L"10.77.0.4", 1}};
-            for (const Row& row : rows) {
-                PrinterInfo info = record(row.name, row.address, row.statuscode, 1, false);
-                int index = -1;
-                dialog->InputPrinterInfo(&info, &index, 0, 0, 1);
-            }
-            dialog->AdjustListLayout();
-            EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 24, 683, 344));
-            expectPicture(*dialog, "dialog_mode2_dejavu");
-            dialog->EndDialog(IDCANCEL);
-        }});
+                          struct Row {
+                              const wchar_t* name;
+                              const wchar_t* address;
+                              int statuscode;
+                          } rows[] = {{L"A", L"10.77.0.2", 0}, {L"B", L"10.77.0.3", 2}, {L"C", L"10.77.0.4", 1}};
+                          for (const Row& row : rows) {
+                              PrinterInfo info = record(row.name, row.address, row.statuscode, 1, false);
+                              if (row.statuscode == 1)
+                                  info.statusmessage = L"Printer is not operating \r\nCheck printer connection status.";
+                              int index = -1;
+                              dialog->InputPrinterInfo(&info, &index, 0, 0, 1);
+                          }
+                          dialog->AdjustListLayout();
+                          EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 24, 683, 344));
+                          expectPicture(*dialog, "dialog_mode2_dejavu");
+                          // The notice under the error row (C, on top), its text from the
+                          // record's status message.
+                          CRect bounds;
+                          dialog->m_listCtrl.GetItemRect(0, &bounds, LVIR_BOUNDS);
+                          MoveTo(dialog->m_listCtrl.m_hWnd, POINT{300, bounds.top + bounds.Height() / 2});
+                          ProcessPendingMessages();
+                          Wait(5);
+                      },
+                      [&] {
+                          Wait(200);
+                          ProcessPendingMessages();
+                          CBrisk2_ToolTipDlg* notice = dialog->m_listCtrl.m_pToolTip;
+                          ASSERT_NE(notice, nullptr);
+                          EXPECT_TRUE(notice->IsWindowVisible());
+                          const int pixels = 709 * 446;
+                          ExpectDialogWithNotice(*dialog, *notice, "dialog_mode2_notice_dejavu", 48, pixels / 100);
+                          dialog->EndDialog(IDCANCEL);
+                      }});
     }
     {
         auto dialog = Make(LoginOptions(3, L""));
@@ -942,26 +985,7 @@ TEST_F(LoginModes, ModeTwoShowsTheNoticeUnderAHoveredRowWithAProblem)
              CRect client;
              notice->GetClientRect(&client);
              ExpectGolden(notice->m_hWnd, TESSEL_GOLDEN_DIR, "notice_error", client);
-             // The dialog as the screen shows it, with the notice over its list.
-             dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-             notice->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-             CRect window;
-             dialog->GetWindowRect(&window);
-             HBITMAP screen = SnapshotScreen();
-             HDC screenDc = CreateCompatibleDC(nullptr);
-             HDC pictureDc = CreateCompatibleDC(nullptr);
-             HGDIOBJ oldScreen = SelectObject(screenDc, screen);
-             HBITMAP picture = CreateCompatibleBitmap(screenDc, window.Width(), window.Height());
-             HGDIOBJ oldPicture = SelectObject(pictureDc, picture);
-             BitBlt(pictureDc, 0, 0, window.Width(), window.Height(), screenDc, window.left, window.top, SRCCOPY);
-             SelectObject(pictureDc, oldPicture);
-             SelectObject(screenDc, oldScreen);
-             DeleteDC(pictureDc);
-             DeleteDC(screenDc);
-             ExpectGoldenPicture(picture, TESSEL_GOLDEN_DIR, "dialog_mode2_notice",
-                                 CRect(0, 0, window.Width(), window.Height()));
-             DeleteObject(picture);
-             DeleteObject(screen);
+             ExpectDialogWithNotice(*dialog, *notice, "dialog_mode2_notice", 0, 0);
              // The mouse on the close button: its hover cross.
              MoveTo(notice->m_btnClose.m_hWnd, POINT{5, 5});
          },
