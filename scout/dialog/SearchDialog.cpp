@@ -95,6 +95,10 @@ void CBrisk2_SearcherDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, 9005, m_staticNotice);
     DDX_Control(dx, 9016, m_staticStatus);
     DDX_Radio(dx, 1109, m_nProfileOption);
+    // The profile chosen is what the device-list document tells the host
+    // (its update flag): the layout's choice, then the person's.
+    if (m_nDialogMode == 3 || m_nDialogMode == 4)
+        m_nUpdate = m_nProfileOption == 1 ? 1 : 0;
 }
 
 BOOL CBrisk2_SearcherDlg::OnInitDialog()

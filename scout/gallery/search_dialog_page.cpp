@@ -108,11 +108,13 @@ std::wstring ModeOptions(int mode, const std::vector<std::string>& addresses)
     for (const std::string& address : addresses) {
         const std::wstring wide = tessel::platform::Utf8ToWide(address);
         const std::wstring name = L"Printer " + std::to_wstring(++n);
-        devices += L"<device><devicename>" + name + L"</devicename><modelname>LX-4200</modelname><ipaddress>" + wide +
-                   L"</ipaddress><iotype>Network</iotype>";
+        // printer-sim's model unless it is told another one: mode 2 marks
+        // the printers of other models.
+        devices += L"<device><devicename>" + name + L"</devicename><modelname>Halvern LX-4200</modelname><ipaddress>" +
+                   wide + L"</ipaddress><iotype>Network</iotype>";
         // The columns as the dialog's titles of the mode name them.
         if (mode == 2)
-            devices += L"<column1>LX-4200</column1><column2>" + name + L"</column2><column3>" + wide +
+            devices += L"<column1>Halvern LX-4200</column1><column2>" + name + L"</column2><column3>" + wide +
                        L"</column3><column4>Floor " + std::to_wstring(n) + L"</column4>";
         else
             devices += L"<column1>" + name + L"</column1><column2>" + wide + L"</column2><column3>Floor " +

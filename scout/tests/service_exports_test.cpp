@@ -1,6 +1,7 @@
 // The export table as a host binds it: argument checks, result codes, the
 // block free, and the dialog exports: the dialog shown under its modal
-// guard, its result and document, the copy of GetDeviceList3.
+// guard, its result and document, the copy of GetDeviceList3, and dialog
+// modes 2 to 4 with their web login against printer-sim's test hosts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,13 @@
 #include <vector>
 
 #include "sim/harness/ChildProcess.h"
+#include "sim/harness/PrinterSim.h"
+#include "sim/harness/TestNetwork.h"
+#include "tessel/clock.h"
 #include "tessel/ui.h"
 #include "win/controls.h"
 #include "win/input.h"
+#include "win/listview.h"
 #include "win/mutex.h"
 #include "win/window.h"
 #include "win/winmsg.h"
@@ -29,8 +34,9 @@ namespace {
 
 using Exports = ScoutDlgExports;
 
-// The dialog exports open the dialog in mode 1, which searches as it opens:
-// the tests run in a network of their own.
+// The dialog exports open the dialog in mode 1, which searches as it opens,
+// and modes 2 to 4 ask the option document's printers: the tests run in a
+// network of their own.
 class ExportTable : public NetworkScoutDlgHost {};
 
 // One debugger line that names the export.
@@ -263,6 +269,215 @@ TEST_F(ExportTable, TheModalGuardKeepsASecondDialogOfTheApplicationOut)
     EXPECT_LT(fromHere.took.count(), 1000);
     holder.Tell("end");
     EXPECT_EQ(holder.Wait(5000), 0);
+}
+
+// A host that answers the dialog's questions itself (no message box shows)
+// and keeps the names of the events it was asked.
+class AnsweringHost : public IAppHandler {
+public:
+    int OnAddDevice(HGLOBAL, HGLOBAL*) override { return 1; }
+    int OnControlEvent(const wchar_t* eventName, HGLOBAL, const wchar_t*, int* handled) override
+    {
+        events.emplace_back(eventName);
+        *handled = 1;
+        return IDYES;
+    }
+    std::vector<std::wstring> events;
+};
+
+// An option document's network device: its name is the text of column 1.
+std::wstring ModeDevice(const std::string& name, const std::string& address, const std::string& model)
+{
+    const std::wstring n(name.begin(), name.end());
+    const std::wstring a(address.begin(), address.end());
+    const std::wstring m(model.begin(), model.end());
+    return L"<device><devicename>" + n + L"</devicename><modelname>" + m + L"</modelname><ipaddress>" + a +
+           L"</ipaddress><iotype>Network</iotype><column1>" + n + L"</column1><column2>" + a + L"</column2></device>";
+}
+
+// The dialog's rows as its list shows them: the texts of column 1, "+" in
+// front of a checked one, a space between rows.
+std::wstring ShownRows(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, 1111);
+    std::wstring rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        wchar_t text[128] = {};
+        LVITEMW item{};
+        item.iSubItem = 1;
+        item.pszText = text;
+        item.cchTextMax = 128;
+        SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        const UINT state =
+            static_cast<UINT>(SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+        rows += (rows.empty() ? L"" : L" ") + std::wstring(state >> 12 == 2 ? L"+" : L"") + text;
+    }
+    return rows;
+}
+
+// Dialog modes 2 to 4 as a host runs them through the export, against
+// printer-sim's test hosts: one behind a web login (admin / s3cret), one of
+// another model than the document says, one where nothing answers.
+TEST_F(ExportTable, DialogModesTwoToFourGiveTheirResultsAndDocuments)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    std::vector<std::string> addresses;
+    struct Printer {
+        const char* model;
+        bool webLogin;
+    };
+    for (const Printer& printer :
+         {Printer{"LX-4200", false}, Printer{"LX-9000", false}, Printer{"LX-4200", true}, Printer{nullptr, false}}) {
+        std::string why;
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        addresses.push_back(host->IPv4());
+        if (!printer.model)
+            continue;
+        std::vector<std::string> arguments = {"--snmp", "--community", "public", "--device-id",
+                                              std::string("MFG:Halvern;MDL:") + printer.model + ";CMD:PJL;"};
+        if (printer.webLogin)
+            arguments.insert(arguments.end(),
+                             {"--http-port", "80", "--bind-any", "--web-user", "admin", "--web-password", "s3cret"});
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), arguments, host));
+    }
+    const std::wstring plain = ModeDevice("Plain", addresses[0], "LX-4200");
+    const std::wstring other = ModeDevice("Other", addresses[1], "LX-4200");
+    const std::wstring web = ModeDevice("Web", addresses[2], "LX-4200");
+    const std::wstring silent = ModeDevice("Silent", addresses[3], "LX-4200");
+    const std::wstring saved = L"<login_id>admin</login_id><login_issavedid>1</login_issavedid>";
+
+    struct Case {
+        const char* name;
+        int mode;
+        std::wstring devices;  // the option document's, the last one on top
+        std::wstring extra;
+        const wchar_t* password;  // typed into the login dialog; null: none opens; "": cancelled
+        const wchar_t* rows;      // as the dialog shows them, "+" before a checked one (null: not shown)
+        int check;                // the row checked in the dialog (-1: none)
+        int choice;               // the profile option clicked first (0: none)
+        int button;               // pressed in the dialog
+        int result;
+        int modal;
+        const char* written;        // the document's devices
+        const char* loginPassword;  // its attributes in modes 3 and 4
+        const char* update;
+        const wchar_t* events;  // the host was asked
+    } cases[] = {
+        {"mode 2: the status of each, one deleted", 2, plain + other + silent, L"", nullptr, L"Silent Other Plain", 2,
+         0, 9002, 0, IDOK, "Plain", "", "", L"deletebtn.onclick"},
+        {"mode 2: Cancel", 2, plain, L"", nullptr, L"Plain", -1, 0, 1012, 0, IDCANCEL, "", "", "", L""},
+        {"mode 3: a refused login closes with 1323", 3, plain + web, saved, L"wrong", nullptr, -1, 0, 0, 1323, IDCANCEL,
+         "", "wrong", "1", L"loginwindow.failauthentication"},
+        {"mode 3: the login cancelled", 3, plain + web, saved, L"", nullptr, -1, 0, 0, 0, IDCANCEL, "", "", "1", L""},
+        {"mode 3: logged in, the top device saved", 3, plain + web, saved, L"s3cret", L"+Web Plain", -1, 0, 1112, 0,
+         IDOK, "Web", "s3cret", "1", L"savebtn.onclick"},
+        {"mode 3: the default profile chosen", 3, plain, L"", nullptr, L"+Plain", -1, 1109, 1112, 0, IDOK, "Plain", "",
+         "0", L"savebtn.onclick"},
+        {"mode 4: a printer without a login on top, saved", 4, plain + other, L"", nullptr, L"+Other Plain", -1, 0,
+         1008, 0, IDOK, "Other", "", "0", L"savebtn.onclick"},
+        {"mode 4 with the colour tool open: the second Cancel", 4, plain, L"<isopenedcts>1</isopenedcts>", nullptr,
+         L"+Plain", -1, 0, 1027, 0, IDCANCEL, "", "", "1", L""},
+        {"mode 3: no device, no login step", 3, L"", L"", nullptr, L"", -1, 0, 1012, 0, IDCANCEL, "", "", "1", L""},
+    };
+    tessel::platform::UseHeadlessScreen();
+    // The time-outs of the printer that does not answer pass on a virtual
+    // clock that runs ten times as fast as real time beside the dialog.
+    tessel::platform::VirtualClock clock;
+    clock.Install();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring options = L"<option><dialogmode>" + std::to_wstring(c.mode) +
+                                     L"</dialogmode><appname>ExportTable</appname>" + c.extra + L"<devicelist>" +
+                                     c.devices + L"</devicelist></option>";
+        bool loginSeen = false;
+        bool dialogSeen = false;
+        // The login dialog first (when one opens), then the search dialog;
+        // each step waits (bounded) for its window to be the active one.
+        std::function<void(int)> step = [&](int tries) {
+            HWND active = GetActiveWindow();
+            const bool login = active && GetDlgItem(active, 1119) && !GetDlgItem(active, 1111);
+            const bool dialog = active && GetDlgItem(active, 1111);
+            if (!login && !dialog) {
+                if (tries < 200) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    tessel::platform::RunWhenIdle([&step, tries] { step(tries + 1); });
+                }
+                return;
+            }
+            if (login) {
+                EXPECT_FALSE(loginSeen);
+                loginSeen = true;
+                wchar_t id[64] = {};
+                GetDlgItemTextW(active, 1047, id, 64);
+                EXPECT_STREQ(id, L"admin") << "the saved ID";
+                if (!c.password || !*c.password) {
+                    PostMessageW(active, WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+                } else {
+                    SetDlgItemTextW(active, 1119, c.password);
+                    PostMessageW(active, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+                }
+                tessel::platform::RunWhenIdle([&step] { step(0); });
+                return;
+            }
+            dialogSeen = true;
+            EXPECT_EQ(ShownRows(active), c.rows ? c.rows : L"-");
+            if (c.check >= 0) {
+                LVITEMW item{};
+                item.state = INDEXTOSTATEIMAGEMASK(2);
+                item.stateMask = LVIS_STATEIMAGEMASK;
+                SendMessageW(GetDlgItem(active, 1111), LVM_SETITEMSTATE, static_cast<WPARAM>(c.check),
+                             reinterpret_cast<LPARAM>(&item));
+            }
+            if (c.choice)
+                SendMessageW(GetDlgItem(active, c.choice), BM_CLICK, 0, 0);
+            if (c.choice)
+                SendMessageW(GetDlgItem(active, c.choice), BM_CLICK, 0, 0);
+            PostMessageW(active, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0);
+        };
+        std::atomic<bool> stop{false};
+        std::thread ticker([&] {
+            while (!stop) {
+                clock.Advance(10);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const size_t threads = ThreadCount();
+        AnsweringHost host;
+        HGLOBAL out = nullptr;
+        int modal = 7;
+        tessel::platform::RunWhenIdle([&step] { step(0); });
+        const int result = Call(&Exports::GetDeviceList_LCode, nullptr, "EN", options.c_str(), &modal, &out, &host);
+        EXPECT_EQ(ThreadCount(), threads);
+        stop = true;
+        ticker.join();
+        EXPECT_EQ(loginSeen, c.password != nullptr);
+        EXPECT_EQ(dialogSeen, c.rows != nullptr);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(modal, c.modal);
+        std::wstring events;
+        for (const std::wstring& event : host.events)
+            events += (events.empty() ? L"" : L" ") + event;
+        EXPECT_EQ(events, c.events);
+        const DeviceListDocument document = ParseDeviceList(Take(out));
+        ASSERT_TRUE(document.parsed);
+        std::string written;
+        for (const DeviceEntry& entry : document.entries)
+            written +=
+                (written.empty() ? "" : " ") + (entry.text.count("devicename") ? entry.text.at("devicename") : "?");
+        EXPECT_EQ(written, c.written);
+        if (c.mode == 2) {
+            EXPECT_EQ(document.attributes.count("loginid"), 0u);
+        } else {
+            EXPECT_EQ(document.attributes.at("loginid"), c.extra == saved ? "admin" : "");
+            EXPECT_EQ(document.attributes.at("loginpassword"), c.loginPassword);
+            EXPECT_EQ(document.attributes.at("update"), c.update);
+        }
+    }
+    clock.Uninstall();
 }
 
 TEST_F(ExportTable, StoredListExportsCheckTheirArgumentsFirst)

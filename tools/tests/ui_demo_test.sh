@@ -42,12 +42,22 @@ check "" "ui-gallery --list" --list
 # Printers beside the page, never beside the list; a stored list of them for
 # the page's application (UIDEMO, handed on in update mode, unless --app
 # names one).
-check "" "with two printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --sort 3" \
+check "" "with printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --sort 3" \
     --printers --page search-dialog --sort 3
-check "" "with two printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app UIDEMO" \
+check "" "with printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app UIDEMO" \
     --printers --page search-dialog --mode 5
-check "" "with two printers (ORRIN): $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app ORRIN" \
+check "" "with printers (ORRIN): $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app ORRIN" \
     --page search-dialog --printers --mode 5 --app ORRIN
+# Modes 2 to 4 get the namespace's addresses, the one behind a web login last
+# (the top row), unless the page is given its own.
+a="--address 10.77.0.2 --address 10.77.0.3 --address 10.77.0.4 --address 10.77.0.6 --address 10.77.0.5"
+check "" "with printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --mode 3 $a" \
+    --printers --page search-dialog --mode 3
+check ":9" "with printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --stay --mode 2 $a" \
+    --printers --page search-dialog --mode 2
+check "" "with printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --mode 4 --address 10.77.0.9" \
+    --printers --page search-dialog --mode 4 --address 10.77.0.9
+check "" "$g search-dialog --snapshot $build/search-dialog.png --mode 3" --page search-dialog --mode 3
 check "" usage --printers --list
 check "" usage --mode basic
 check "" usage --page

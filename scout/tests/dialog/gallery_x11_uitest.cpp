@@ -1,6 +1,6 @@
 // The search-dialog page of ui-gallery on a private X server: the dialog's X
-// window shows what the headless run saves, left to right and right to left, and the
-// SNMP community dialog it opens.
+// window shows what the headless run saves, left to right and right to left,
+// in modes 2, 3 and 5, and the SNMP community dialog it opens.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,6 +23,10 @@ TEST(SearchDialogOnX11, TheDialogShowsAsHeadless)
     // The SNMP community dialog over it, once the first search has ended.
     EXPECT_TRUE(
         ShowsOnX11AsHeadless({.page = "search-dialog", .options = {"--snmp-settings"}, .title = "SNMP settings"}));
+    // Modes 2 and 3 on option documents without devices: they open at once.
+    EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .options = {"--mode", "2"}, .title = "Delete Device"}));
+    EXPECT_TRUE(ShowsOnX11AsHeadless(
+        {.page = "search-dialog", .options = {"--mode", "3"}, .title = "Save profile to printer"}));
     // Update mode on an application's stored list, kept in a data folder of
     // the test's own.
     TempFolder data;

@@ -5,9 +5,11 @@
 // of the test's own, where printer-sim's test hosts are the printers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,14 +18,17 @@
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/LoginDlg.h"
 #include "scout/dialog/NoticePopup.h"
+#include "scout/service/HFWrapper.h"
 #include "scout/service/ScoutDlg.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
+#include "sim/model/PrinterUsbFace.h"
 #include "support/ListDialog.h"
 #include "tessel/gdi.h"
 #include "tessel/ui.h"
+#include "tessel/usbbus.h"
 #include "testing/temp_folder.h"
 #include "win/globalmem.h"
 
@@ -64,6 +69,9 @@ protected:
     }
     void TearDownOwnParts() override
     {
+        if (bus)
+            tessel::platform::usb::InstallBus(nullptr);
+        bus.reset();
         sim.reset();
         network.reset();
     }
@@ -134,6 +142,8 @@ protected:
 
     std::unique_ptr<tessel::harness::TestNetwork> network;
     std::unique_ptr<tessel::harness::ChildProcess> sim;
+    // A simulated USB bus of the test's own, installed while it is set.
+    std::shared_ptr<tessel::platform::usb::Bus> bus;
     std::wstring optionText;
     size_t threads = 0;
 };
@@ -329,6 +339,31 @@ TEST_F(LoginModes, WithoutALoginOrWithoutDevicesModeThreeOpensAtOnce)
     }
 }
 
+// The dialog as the screen shows it, the notice over its list, against the
+// golden picture <name>.png.
+void ExpectDialogWithNotice(CWnd& dialog, CWnd& notice, const char* name, int tolerance, int mismatches)
+{
+    dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    notice.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    CRect window;
+    dialog.GetWindowRect(&window);
+    HBITMAP screen = SnapshotScreen();
+    HDC screenDc = CreateCompatibleDC(nullptr);
+    HDC pictureDc = CreateCompatibleDC(nullptr);
+    HGDIOBJ oldScreen = SelectObject(screenDc, screen);
+    HBITMAP picture = CreateCompatibleBitmap(screenDc, window.Width(), window.Height());
+    HGDIOBJ oldPicture = SelectObject(pictureDc, picture);
+    BitBlt(pictureDc, 0, 0, window.Width(), window.Height(), screenDc, window.left, window.top, SRCCOPY);
+    SelectObject(pictureDc, oldPicture);
+    SelectObject(screenDc, oldScreen);
+    DeleteDC(pictureDc);
+    DeleteDC(screenDc);
+    ExpectGoldenPicture(picture, TESSEL_GOLDEN_DIR, name, CRect(0, 0, window.Width(), window.Height()), tolerance,
+                        mismatches);
+    DeleteObject(picture);
+    DeleteObject(screen);
+}
+
 CRect LoginClientRect(CWnd& dialog, int id)
 {
     CRect rect;
@@ -415,6 +450,68 @@ TEST_F(LoginModes, ModeTwoListsTheOptionDevicesWithTheirStatus)
         child.reset();
 }
 
+// Mode 2 asks the option document's USB printers through their device
+// paths: one of the model the document names, one of another model, and one
+// that is no longer plugged in.
+TEST_F(LoginModes, ModeTwoAsksTheUsbPrintersOfTheDocument)
+{
+    bus = std::make_shared<tessel::platform::usb::Bus>();
+    const tessel::platform::usb::NodeId hub = bus->AddRootHub(4);
+    tessel::platform::usb::InstallBus(bus);
+    BYTE port = 0;
+    for (const char* model : {"LX-4200", "MF-7"}) {
+        tessel::sim::PrinterModel::Identity identity;
+        identity.model = model;
+        identity.serialNumber = std::string("U") + model;
+        identity.deviceId = std::string("MFG:Halvern;MDL:") + model + ";CMD:PJL;";
+        auto face = std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>(identity),
+                                                                  tessel::sim::PrinterUsbFace::Options{});
+        ASSERT_NE(bus->Plug(hub, ++port, face), 0u);
+    }
+    std::map<std::wstring, PrinterInfo> plugged;
+    {
+        HFWrapper wrapper;
+        std::vector<HalvernFramework::Common::USB::SUSBDeviceInfo> usb;
+        wrapper.SearchAllUSBPrinters(&usb);
+        for (const auto& device : usb) {
+            PrinterInfo record = wrapper.GetPrinterInfo(device);
+            plugged[std::wstring(record.modelname.GetString())] = record;
+        }
+    }
+    ASSERT_EQ(plugged.count(L"LX-4200"), 1u);
+    ASSERT_EQ(plugged.count(L"MF-7"), 1u);
+    auto usbDevice = [](const wchar_t* name, const CString& port, const CString& path) {
+        std::wstring escaped;
+        for (const wchar_t c : std::wstring(path.GetString()))
+            escaped += c == L'&' ? L"&amp;" : std::wstring(1, c);
+        // No iotype: the address makes it a local one.
+        return std::wstring(L"<device><devicename>") + name + L"</devicename><modelname>LX-4200</modelname>" +
+               L"<ipaddress>" + port.GetString() + L"</ipaddress><devicepath>" + escaped +
+               L"</devicepath><column1>LX-4200</column1><column2>" + name + L"</column2><column3>" + port.GetString() +
+               L"</column3></device>";
+    };
+    const PrinterInfo& same = plugged[L"LX-4200"];
+    const PrinterInfo& other = plugged[L"MF-7"];
+    auto dialog = Make(LoginOptions(2, usbDevice(L"Here", same.ipaddress, same.devicepath) +
+                                           usbDevice(L"Changed", other.ipaddress, other.devicepath) +
+                                           usbDevice(L"Gone", L"USB009", same.devicepath + L"-gone")));
+    RunTicking(*dialog, {[&] {
+        dialog->EndDialog(IDCANCEL);
+        EXPECT_EQ(dialog->m_pListItems->size(), 3u);
+        struct Row {
+            const wchar_t* name;
+            int statuscode;
+        } rows[] = {{L"Gone", 1}, {L"Changed", 2}, {L"Here", 0}};
+        for (size_t i = 0; i < std::min<size_t>(3, dialog->m_pListItems->size()); ++i) {
+            SCOPED_TRACE(i);
+            const PrinterInfo& record = (*dialog->m_pListItems)[i];
+            EXPECT_EQ(record.devicename, rows[i].name);
+            EXPECT_EQ(record.iotype, L"Local");
+            EXPECT_EQ(record.statuscode, rows[i].statuscode);
+        }
+    }});
+}
+
 TEST_F(LoginModes, TheProfilePanelItsOptionsAdvanceAndEnter)
 {
     struct Case {
@@ -441,6 +538,7 @@ TEST_F(LoginModes, TheProfilePanelItsOptionsAdvanceAndEnter)
             dialog->GetWindowRect(&window);
             EXPECT_EQ(window.Size(), CSize(386, 238));
             EXPECT_EQ(dialog->m_nProfileOption, c.option);
+            EXPECT_EQ(dialog->m_nUpdate, c.option) << "the document's update flag";
             EXPECT_EQ(dialog->m_btnProfileInit.GetCheck(), c.option == 0 ? 1 : 0);
             EXPECT_EQ(dialog->m_btnProfileUpdate.GetCheck(), c.option == 1 ? 1 : 0);
             EXPECT_EQ(dialog->m_btnProfileInit.IsWindowEnabled() != 0, c.initEnabled);
@@ -452,6 +550,15 @@ TEST_F(LoginModes, TheProfilePanelItsOptionsAdvanceAndEnter)
             EXPECT_EQ(LoginClientRect(*dialog, 1006), CRect(24, 174, 106, 201));
             EXPECT_EQ(LoginClientRect(*dialog, 1112), CRect(193, 174, 275, 201));
             EXPECT_EQ(LoginClientRect(*dialog, 1027), CRect(280, 174, 362, 201));
+            EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 416, 691, 633));
+            // Columns wider than the list: the taller list (room for its
+            // horizontal scroll bar).
+            const int lastWidth = dialog->m_listCtrl.GetColumnWidth(5);
+            dialog->m_listCtrl.SetColumnWidth(5, 300);
+            dialog->AdjustListLayout();
+            EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 416, 691, 650));
+            dialog->m_listCtrl.SetColumnWidth(5, lastWidth);
+            dialog->AdjustListLayout();
             EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 416, 691, 633));
             EXPECT_EQ(LoginClientRect(*dialog, 9001), CRect(179, 682, 261, 709));
             EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
@@ -503,6 +610,99 @@ TEST_F(LoginModes, TheProfilePanelItsOptionsAdvanceAndEnter)
         GlobalFree(out);
         out = nullptr;
     }
+}
+
+// Modes 2 and 3 with the real font: mode 2 with an error, a warning and a
+// ready row; mode 3's profile panel closed and after Advance, its list with
+// a logged-in row (checked) and one behind a login (the padlock).
+TEST_F(LoginModes, PicturesOfModesTwoAndThreeWithTheRealFont)
+{
+    UseTestFontForAllFaces(false);
+    auto expectPicture = [](CBrisk2_SearcherDlg& dialog, const char* golden) {
+        dialog.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        CRect client;
+        dialog.GetClientRect(&client);
+        ExpectGolden(dialog.m_hWnd, TESSEL_GOLDEN_DIR, golden, client, 48, client.Width() * client.Height() / 100);
+    };
+    auto record = [](const wchar_t* name, const wchar_t* address, int statuscode, int loggedin, bool profiles) {
+        PrinterInfo info;
+        info.devicename = name;
+        info.modelname = L"LX-4200";
+        info.ipaddress = address;
+        info.location = L"Floor 2";
+        info.iotype = L"Network";
+        info.statuscode = statuscode;
+        info.loggedin = loggedin;
+        // The columns as each mode's titles name them.
+        if (profiles) {
+            info.column1 = name;
+            info.column2 = address;
+            info.column3 = L"Floor 2";
+            info.column4 = L"sRGB";
+            info.column5 = L"Office";
+        } else {
+            info.column1 = L"LX-4200";
+            info.column2 = name;
+            info.column3 = address;
+            info.column4 = L"Floor 2";
+        }
+        return info;
+    };
+    {
+        auto dialog = Make(LoginOptions(2, L""));
+        Run(*dialog, {[&] {
+                          struct Row {
+                              const wchar_t* name;
+                              const wchar_t* address;
+                              int statuscode;
+                          } rows[] = {{L"A", L"10.77.0.2", 0}, {L"B", L"10.77.0.3", 2}, {L"C", L"10.77.0.4", 1}};
+                          for (const Row& row : rows) {
+                              PrinterInfo info = record(row.name, row.address, row.statuscode, 1, false);
+                              if (row.statuscode == 1)
+                                  info.statusmessage = L"Printer is not operating \r\nCheck printer connection status.";
+                              int index = -1;
+                              dialog->InputPrinterInfo(&info, &index, 0, 0, 1);
+                          }
+                          dialog->AdjustListLayout();
+                          EXPECT_EQ(LoginClientRect(*dialog, 1111), CRect(24, 24, 683, 344));
+                          expectPicture(*dialog, "dialog_mode2_dejavu");
+                          // The notice under the error row (C, on top), its text from the
+                          // record's status message.
+                          CRect bounds;
+                          dialog->m_listCtrl.GetItemRect(0, &bounds, LVIR_BOUNDS);
+                          MoveTo(dialog->m_listCtrl.m_hWnd, POINT{300, bounds.top + bounds.Height() / 2});
+                          ProcessPendingMessages();
+                          Wait(5);
+                      },
+                      [&] {
+                          Wait(200);
+                          ProcessPendingMessages();
+                          CBrisk2_ToolTipDlg* notice = dialog->m_listCtrl.m_pToolTip;
+                          ASSERT_NE(notice, nullptr);
+                          EXPECT_TRUE(notice->IsWindowVisible());
+                          const int pixels = 709 * 446;
+                          ExpectDialogWithNotice(*dialog, *notice, "dialog_mode2_notice_dejavu", 48, pixels / 100);
+                          dialog->EndDialog(IDCANCEL);
+                      }});
+    }
+    {
+        auto dialog = Make(LoginOptions(3, L""));
+        Run(*dialog, {[&] {
+            PrinterInfo locked = record(L"Locked", L"10.77.0.5", 0, 0, true);
+            PrinterInfo open = record(L"Upstairs", L"10.77.0.2", 0, 1, true);
+            int index = -1;
+            dialog->InputPrinterInfo(&locked, &index, 0, 0, 1);
+            index = -1;
+            dialog->InputPrinterInfo(&open, &index, 0, 0, 1);
+            dialog->m_listCtrl.SetItemCheck(0, true);
+            dialog->CheckbtnEnableState();
+            expectPicture(*dialog, "dialog_mode3_dejavu");
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+            expectPicture(*dialog, "dialog_mode3_advanced_dejavu");
+            dialog->EndDialog(IDCANCEL);
+        }});
+    }
+    UseTestFontForAllFaces(true);
 }
 
 TEST_F(LoginModes, TheLoginButtonLogsTheFirstSelectedRowIn)
@@ -601,6 +801,31 @@ TEST_F(LoginModes, TheLoginButtonLogsTheFirstSelectedRowIn)
                              EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
                              dialog->EndDialog(IDCANCEL);
                          }});
+}
+
+// The end of a search sets the Login button from the selected row (the
+// button stays as it is while the search runs).
+TEST_F(LoginModes, TheEndOfASearchSetsTheLoginButtonFromTheSelectedRow)
+{
+    auto dialog = Make(LoginOptions(3, L""));
+    Run(*dialog, {[&] {
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), 0);
+        // A row of a search that runs, selected.
+        PrinterInfo record = Record(0, L"Ready", 0, 0);
+        int index = -1;
+        dialog->InputPrinterInfo(&record, &index, 0, 0, 1);
+        dialog->m_listCtrl.SelectItem(0, true);
+        dialog->m_btnLogin.EnableWindow(FALSE);
+        dialog->m_bSearchRunning = 1;
+        dialog->m_bIdle = 0;
+        dialog->UpdateSelButtonState(-1);
+        EXPECT_FALSE(dialog->m_btnLogin.IsWindowEnabled());
+        // The search's end, as its worker has the dialog's thread call it.
+        dialog->EndSearch();
+        EXPECT_TRUE(dialog->m_listCtrl.IsItemSelected(0));
+        EXPECT_TRUE(dialog->m_btnLogin.IsWindowEnabled()) << "the selected row is not logged in";
+        dialog->EndDialog(IDCANCEL);
+    }});
 }
 
 // A host's handler that tells the dialog nothing back.
@@ -711,6 +936,21 @@ TEST_F(LoginModes, ModeTwoShowsTheNoticeUnderAHoveredRowWithAProblem)
              EXPECT_FALSE(shown());
              dialog->m_listCtrl.EnsureVisible(0, FALSE);
              ProcessPendingMessages();
+             // Down hides it, and so does the dialog's own hover (the mouse
+             // resting on the dialog beside the list).
+             hover(4);
+             Wait(200);
+             ProcessPendingMessages();
+             EXPECT_TRUE(shown());
+             MSG down{dialog->m_listCtrl.m_hWnd, WM_KEYDOWN, VK_DOWN, 0, 0, {0, 0}};
+             dialog->PreTranslateMessage(&down);
+             EXPECT_FALSE(shown());
+             hover(1);
+             Wait(200);
+             ProcessPendingMessages();
+             EXPECT_TRUE(shown());
+             dialog->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(5, 5));
+             EXPECT_FALSE(shown());
              // Moving the dialog hides it.
              hover(0);
              Wait(200);
@@ -745,26 +985,7 @@ TEST_F(LoginModes, ModeTwoShowsTheNoticeUnderAHoveredRowWithAProblem)
              CRect client;
              notice->GetClientRect(&client);
              ExpectGolden(notice->m_hWnd, TESSEL_GOLDEN_DIR, "notice_error", client);
-             // The dialog as the screen shows it, with the notice over its list.
-             dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-             notice->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-             CRect window;
-             dialog->GetWindowRect(&window);
-             HBITMAP screen = SnapshotScreen();
-             HDC screenDc = CreateCompatibleDC(nullptr);
-             HDC pictureDc = CreateCompatibleDC(nullptr);
-             HGDIOBJ oldScreen = SelectObject(screenDc, screen);
-             HBITMAP picture = CreateCompatibleBitmap(screenDc, window.Width(), window.Height());
-             HGDIOBJ oldPicture = SelectObject(pictureDc, picture);
-             BitBlt(pictureDc, 0, 0, window.Width(), window.Height(), screenDc, window.left, window.top, SRCCOPY);
-             SelectObject(pictureDc, oldPicture);
-             SelectObject(screenDc, oldScreen);
-             DeleteDC(pictureDc);
-             DeleteDC(screenDc);
-             ExpectGoldenPicture(picture, TESSEL_GOLDEN_DIR, "dialog_mode2_notice",
-                                 CRect(0, 0, window.Width(), window.Height()));
-             DeleteObject(picture);
-             DeleteObject(screen);
+             ExpectDialogWithNotice(*dialog, *notice, "dialog_mode2_notice", 0, 0);
              // The mouse on the close button: its hover cross.
              MoveTo(notice->m_btnClose.m_hWnd, POINT{5, 5});
          },
@@ -929,6 +1150,9 @@ TEST_F(LoginDialog, EnterAndCtrlCloseNothingEscCancelsAndOkWritesTheThreeVariabl
         EXPECT_EQ(password, L"s3cret") << "Esc writes nothing back";
         EXPECT_EQ(saveId, 1);
     }
+    // Its control-colour brushes and fonts go with it (counted once the
+    // first dialog has made what the process keeps).
+    const size_t objects = GdiObjectCount();
     // OK: the texts as typed (empty allowed) and the box's state.
     {
         saveId = 0;
@@ -944,6 +1168,7 @@ TEST_F(LoginDialog, EnterAndCtrlCloseNothingEscCancelsAndOkWritesTheThreeVariabl
         EXPECT_EQ(password, L"");
         EXPECT_EQ(saveId, 1);
     }
+    EXPECT_EQ(GdiObjectCount(), objects);
 }
 
 TEST_F(LoginDialog, Pictures)
