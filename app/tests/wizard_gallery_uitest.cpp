@@ -109,3 +109,24 @@ TEST(WizardDialogsOnX11, ShowsAsHeadless)
             ShowsOnX11AsHeadless({.page = "wizard-dialogs", .options = variant.options, .title = variant.title}));
     }
 }
+
+// The page wizard-look: the skinned wizard sheet of markup controls, on its
+// two pages in the test font and on the first in DejaVu Sans.
+const WizardPageVariant kWizardLookVariants[] = {
+    {{"--test-font"}, "wizard_look_page_test_font", 0, 0, "Halvern Printer Firmware Update"},
+    {{"--show", "2", "--test-font"}, "wizard_look_settings_test_font", 0, 0, "Halvern Printer Firmware Update"},
+    {{}, "wizard_look_page", 48, 1500, "Halvern Printer Firmware Update"},
+};
+
+TEST(WizardLookPage, MatchesTheGoldens)
+{
+    ExpectPageMatchesGoldens("wizard-look", kWizardLookVariants);
+}
+
+TEST(WizardLookOnX11, ShowsAsHeadless)
+{
+    for (const WizardPageVariant& variant : kWizardLookVariants) {
+        SCOPED_TRACE(variant.golden);
+        EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "wizard-look", .options = variant.options, .title = variant.title}));
+    }
+}
