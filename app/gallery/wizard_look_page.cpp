@@ -10,9 +10,11 @@
 //     limited to 18 characters, and a wait-style group with a marquee and
 //     a normal progress bar;
 //   - Back and Cancel skinned by the skin, Next a bitmap skin button.
-//   ui-gallery --page wizard-look [--show 1|2] [--test-font] [--snapshot file.png [--stay]]
-// --test-font draws every face in the test font. With --snapshot the sheet
-// is saved with its frame once the page shows and then ended.
+//   ui-gallery --page wizard-look [--show 1|2] [--hover back|next|cancel] [--test-font]
+//              [--snapshot file.png [--stay]]
+// --test-font draws every face in the test font; --hover moves the mouse
+// over that wizard button first. With --snapshot the sheet is saved with
+// its frame once the page shows and then ended.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -206,6 +208,7 @@ struct LookOptions {
     bool valid = true;
     int page = 0;
     bool testFont = false;
+    int hover = 0;  // the button's id, or 0
 };
 
 LookOptions ReadLookOptions(const std::vector<std::string>& options)
@@ -214,6 +217,13 @@ LookOptions ReadLookOptions(const std::vector<std::string>& options)
     for (size_t i = 0; i < options.size() && parsed.valid; ++i) {
         if (options[i] == "--test-font") {
             parsed.testFont = true;
+        } else if (options[i] == "--hover" && i + 1 < options.size()) {
+            const std::string& value = options[++i];
+            parsed.hover = value == "back"     ? ID_WIZBACK
+                           : value == "next"   ? ID_WIZNEXT
+                           : value == "cancel" ? IDCANCEL
+                                               : 0;
+            parsed.valid = parsed.hover != 0;
         } else if (options[i] == "--show" && i + 1 < options.size()) {
             const std::string& value = options[++i];
             parsed.valid = value == "1" || value == "2";
@@ -255,6 +265,8 @@ int RunWizardLookPage(const gallery::PageContext& context)
             sheet.SetActivePage(options.page);
         });
         tessel::platform::RunWhenIdle([&] {
+            if (CWnd* button = options.hover ? sheet.GetDlgItem(options.hover) : nullptr)
+                button->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(4, 4));
             RedrawWindow(sheet.m_hWnd, nullptr, nullptr,
                          RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
             tessel::platform::FlushPresenter();
@@ -289,7 +301,7 @@ const gallery::PageRegistrar kWizardLookPage({
              "check-box list, radio buttons, edits, progress bars and a bitmap Next button",
     .run = RunWizardLookPage,
     .resources = TESSEL_GALLERY_RESOURCES,
-    .usage = "[--show 1|2] [--test-font]",
+    .usage = "[--show 1|2] [--hover back|next|cancel] [--test-font]",
 });
 
 }  // namespace
