@@ -3,6 +3,8 @@
 // shown variant on a private X server as headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
 #include "testing/x11_screen.h"
+#include "win/bitmap.h"
+#include "win/gdi.h"
 #include "win/module.h"
 #include "win/wtext.h"
 
@@ -128,5 +132,81 @@ TEST(WizardDialogsOnX11, ShowsAsHeadless)
         SCOPED_TRACE(variant.golden);
         EXPECT_TRUE(
             ShowsOnX11AsHeadless({.page = "wizard-dialogs", .options = variant.options, .title = variant.title}));
+    }
+}
+
+// The page wizard-look: the skinned wizard sheet of markup controls, on its
+// two pages in the test font and on the first in DejaVu Sans.
+const WizardPageVariant kWizardLookVariants[] = {
+    {{"--test-font"}, "wizard_look_page_test_font", 0, 0, "Halvern Printer Firmware Update"},
+    {{"--show", "2", "--test-font"}, "wizard_look_settings_test_font", 0, 0, "Halvern Printer Firmware Update"},
+    {{}, "wizard_look_page", 48, 1500, "Halvern Printer Firmware Update"},
+};
+
+TEST(WizardLookPage, MatchesTheGoldens)
+{
+    ExpectPageMatchesGoldens("wizard-look", kWizardLookVariants);
+}
+
+TEST(WizardLookOnX11, ShowsAsHeadless)
+{
+    for (const WizardPageVariant& variant : kWizardLookVariants) {
+        SCOPED_TRACE(variant.golden);
+        EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "wizard-look", .options = variant.options, .title = variant.title}));
+    }
+}
+
+// Back, Next and Cancel each change their own look under the mouse: the
+// pixels that differ from the page without the mouse lie in one button's
+// width of the button row.
+TEST(WizardLookPage, ButtonsLightUpUnderTheMouse)
+{
+    TempFolder temp;
+    auto snapshot = [&](const std::vector<std::string>& options, const std::string& name) {
+        const std::string path = temp.Native() + "/" + name + ".png";
+        std::vector<std::string> args{
+            WizardGalleryProgram(), "--page", "wizard-look", "--snapshot", path, "--show", "2", "--test-font"};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(tessel::harness::RunToEnd(args), 0);
+        return tp::ReadPngFile(tp::Utf8ToWide(path));
+    };
+    HBITMAP plain = snapshot({}, "plain");
+    ASSERT_NE(plain, nullptr);
+    BITMAP info{};
+    GetObjectW(plain, sizeof info, &info);
+    const int width = info.bmWidth, height = info.bmHeight;
+    auto pixels = [&](HBITMAP bitmap) {
+        std::vector<uint32_t> out(size_t(width) * height);
+        HDC dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO format{};
+        format.bmiHeader.biSize = sizeof format.bmiHeader;
+        format.bmiHeader.biWidth = width;
+        format.bmiHeader.biHeight = -height;
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        GetDIBits(dc, bitmap, 0, height, out.data(), &format, DIB_RGB_COLORS);
+        DeleteDC(dc);
+        return out;
+    };
+    const std::vector<uint32_t> before = pixels(plain);
+    DeleteObject(plain);
+    for (const char* button : {"back", "next", "cancel"}) {
+        SCOPED_TRACE(button);
+        HBITMAP hovered = snapshot({"--hover", button}, button);
+        ASSERT_NE(hovered, nullptr);
+        const std::vector<uint32_t> after = pixels(hovered);
+        DeleteObject(hovered);
+        RECT box{width, height, -1, -1};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if ((before[size_t(y) * width + x] & 0xFFFFFF) != (after[size_t(y) * width + x] & 0xFFFFFF)) {
+                    box.left = std::min<LONG>(box.left, x);
+                    box.top = std::min<LONG>(box.top, y);
+                    box.right = std::max<LONG>(box.right, x + 1);
+                    box.bottom = std::max<LONG>(box.bottom, y + 1);
+                }
+        ASSERT_GT(box.right, 0) << "no change under the mouse";
+        EXPECT_GE(box.top, height - 50) << "in the button row";
+        EXPECT_LE(box.right - box.left, 100) << "one button";
     }
 }

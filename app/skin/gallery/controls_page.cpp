@@ -10,7 +10,11 @@
 //   - an edit and a read-only edit, combo boxes (normal, hot, disabled) and
 //     a list box with a selected item;
 //   - tab controls: the second tab selected and the first hot, and tabs as
-//     buttons.
+//     buttons;
+//   - the controls the windowing layer leaves out, as small stand-ins of the
+//     page answering the skins from fixed data: an up-down beside its
+//     edit, a track bar with ticks and a toolbar (a hot button, a checked
+//     one, a separator, a disabled one and a split button).
 // The looks are set as the mouse and keyboard would set them (a move over
 // the control, BM_SETSTATE, the focus); the controls stay live, but the
 // hot ones keep their look under any pointer.
@@ -18,6 +22,7 @@
 //   ui-gallery --page skin-controls [--test-font] [--skin FILE] [--snapshot file.png [--stay]]
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +31,10 @@
 #include "app/skin/controls/SKSkinObjectComboBox.h"
 #include "app/skin/controls/SKSkinObjectHeader.h"
 #include "app/skin/controls/SKSkinObjectProgress.h"
+#include "app/skin/controls/SKSkinObjectSpin.h"
 #include "app/skin/controls/SKSkinObjectTab.h"
+#include "app/skin/controls/SKSkinObjectToolBar.h"
+#include "app/skin/controls/SKSkinObjectTrackBar.h"
 #include "app/skin/controls/SKSkinObjectUser32Control.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "gallery_page.h"
@@ -35,7 +43,9 @@
 #include "win/commctrl.h"
 #include "win/controls.h"
 #include "win/font.h"
+#include "win/globalmem.h"
 #include "win/header.h"
+#include "win/imagelist.h"
 #include "win/listbox.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"
@@ -51,7 +61,7 @@ namespace {
 
 constexpr wchar_t kControlsDeskClass[] = L"TesselSkinControlsDesk";
 constexpr int kControlsDeskWidth = 560;
-constexpr int kControlsDeskHeight = 480;
+constexpr int kControlsDeskHeight = 540;
 
 LRESULT CALLBACK ControlsPageSystemDefault(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -126,7 +136,195 @@ const ControlsItem kControlsItems[] = {
     {L"Static", L"Tab controls", 0, {12, 384, 300, 400}, 0, ControlsLook::Plain},
     {WC_TABCONTROLW, L"", 0, {12, 404, 300, 470}, 1, ControlsLook::Hot},
     {WC_TABCONTROLW, L"", TCS_BUTTONS, {316, 404, 540, 470}, 0, ControlsLook::Plain},
+    {L"Static", L"Up-down, track bar and toolbar", 0, {12, 480, 300, 496}, 0, ControlsLook::Plain},
+    {WC_EDITW, L"42", 0, {12, 500, 62, 522}, 0, ControlsLook::Plain},
+    {UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT, {62, 500, 79, 522}, 0, ControlsLook::Plain},
+    {TRACKBAR_CLASSW, L"", TBS_AUTOTICKS, {92, 496, 292, 530}, 0, ControlsLook::Plain},
+    {TOOLBARCLASSNAMEW, L"", 0, {316, 500, 540, 526}, 0, ControlsLook::Plain},
 };
+
+// Stand-ins of the controls the windowing layer leaves out, registered in
+// this process under the controls' names: each answers what its skin
+// asks from the fixed data below and leaves the rest to the default
+// procedure (routed to the skin, as an application window's is).
+struct ControlsStandIn {
+    HWND buddy = nullptr;         // up-down
+    HLOCAL tics = nullptr;        // track bar: 25, 50, 75 of 0..100
+    HIMAGELIST images = nullptr;  // toolbar
+};
+ControlsStandIn g_controlsStandIn;
+
+// The toolbar: buttons of 24 x 22 from x = 2 (a split button 36 wide).
+const struct {
+    int id;
+    BYTE state, style;
+    int left, width;
+} kControlsToolButtons[] = {
+    {1, TBSTATE_ENABLED, BTNS_BUTTON, 2, 24},
+    {2, TBSTATE_ENABLED, BTNS_BUTTON, 26, 24},
+    {3, TBSTATE_ENABLED | TBSTATE_CHECKED, BTNS_CHECK, 50, 24},
+    {0, TBSTATE_ENABLED, BTNS_SEP, 74, 8},
+    {4, 0, BTNS_BUTTON, 82, 24},
+    {5, TBSTATE_ENABLED, BTNS_DROPDOWN, 106, 36},
+};
+constexpr int kControlsToolHot = 1;
+
+LRESULT ControlsStandInAnswer(UINT message, WPARAM wParam, LPARAM lParam, bool* answered)
+{
+    *answered = true;
+    switch (message) {
+    case UDM_GETBUDDY:
+        return reinterpret_cast<LRESULT>(g_controlsStandIn.buddy);
+    case UDM_GETRANGE32:
+        if (wParam)
+            *reinterpret_cast<int*>(wParam) = 0;
+        if (lParam)
+            *reinterpret_cast<int*>(lParam) = 100;
+        return 0;
+    case TBM_GETRANGEMIN:
+    case TBM_GETSELSTART:
+    case TBM_GETSELEND:
+        return 0;
+    case TBM_GETRANGEMAX:
+        return 100;
+    case TBM_GETPTICS:
+        return reinterpret_cast<LRESULT>(g_controlsStandIn.tics);
+    case TBM_GETTHUMBLENGTH:
+        return 19;
+    case TBM_GETTHUMBRECT:
+        *reinterpret_cast<RECT*>(lParam) = RECT{70, 4, 81, 23};
+        return 0;
+    case TBM_GETCHANNELRECT:
+        *reinterpret_cast<RECT*>(lParam) = RECT{8, 11, 192, 15};
+        return 0;
+    case TB_BUTTONCOUNT:
+        return LRESULT(std::size(kControlsToolButtons));
+    case TB_GETBUTTON:
+    case TB_GETITEMRECT: {
+        if (wParam >= std::size(kControlsToolButtons) || !lParam)
+            return FALSE;
+        const auto& b = kControlsToolButtons[wParam];
+        if (message == TB_GETITEMRECT) {
+            *reinterpret_cast<RECT*>(lParam) = RECT{b.left, 2, b.left + b.width, 24};
+            return TRUE;
+        }
+        TBBUTTON button{};
+        button.iBitmap = b.style == BTNS_SEP ? 0 : b.id - 1;
+        button.idCommand = b.id;
+        button.fsState = b.state;
+        button.fsStyle = b.style;
+        *reinterpret_cast<TBBUTTON*>(lParam) = button;
+        return TRUE;
+    }
+    case TB_GETBUTTONTEXTW:
+    case TB_GETBUTTONTEXTA:
+        return -1;
+    case TB_GETHOTITEM:
+        return kControlsToolHot;
+    case TB_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(g_controlsStandIn.images);
+    case TB_GETHOTIMAGELIST:
+    case TB_GETDISABLEDIMAGELIST:
+    case TB_GETTOOLTIPS:
+        return 0;
+    case TB_GETPADDING:
+        return MAKELONG(7, 6);
+    case TB_GETTEXTROWS:
+        return 1;
+    case TB_GETEXTENDEDSTYLE:
+        return TBSTYLE_EX_DRAWDDARROWS;
+    default:
+        *answered = false;
+        return 0;
+    }
+}
+
+LRESULT CALLBACK ControlsStandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    bool answered = false;
+    const LRESULT answer = message >= WM_USER ? ControlsStandInAnswer(message, wParam, lParam, &answered) : 0;
+    if (answered)
+        return answer;
+    LRESULT result = 0;
+    if (SKSkinRouteDefaultProc(window, reinterpret_cast<void*>(&ControlsPageSystemDefault), 2, nullptr, message, wParam,
+                               lParam, result))
+        return result;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Five toolbar pictures of 16 x 16: a square, an octagon, a bar chart, a cross
+// and a triangle in the skin's accent and greys, on transparent.
+HIMAGELIST MakeControlsToolImages()
+{
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 5, 1);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP strip = CreateCompatibleBitmap(screen, 80, 16);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, strip);
+    const RECT all{0, 0, 80, 16};
+    HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &all, key);
+    DeleteObject(key);
+    HBRUSH accent = CreateSolidBrush(RGB(47, 111, 179));
+    HBRUSH dark = CreateSolidBrush(RGB(64, 64, 64));
+    const RECT square{3, 3, 13, 13};
+    FillRect(dc, &square, accent);
+    HGDIOBJ oldBrush = SelectObject(dc, accent);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    const POINT disc[8] = {{21, 2}, {27, 2}, {30, 5}, {30, 11}, {27, 14}, {21, 14}, {18, 11}, {18, 5}};
+    Polygon(dc, disc, 8);
+    for (int bar = 0; bar < 3; ++bar) {
+        const RECT column{34 + bar * 4, 12 - bar * 4, 37 + bar * 4, 14};
+        FillRect(dc, &column, bar == 2 ? accent : dark);
+    }
+    const RECT crossA{55, 3, 57, 13};
+    const RECT crossB{51, 7, 61, 9};
+    FillRect(dc, &crossA, dark);
+    FillRect(dc, &crossB, dark);
+    const POINT triangle[3] = {{66, 13}, {72, 3}, {78, 13}};
+    Polygon(dc, triangle, 3);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(accent);
+    DeleteObject(dark);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ImageList_AddMasked(list, strip, RGB(255, 0, 255));
+    DeleteObject(strip);
+    return list;
+}
+
+void RegisterControlsStandIns()
+{
+    for (const wchar_t* name : {UPDOWN_CLASSW, TRACKBAR_CLASSW, TOOLBARCLASSNAMEW}) {
+        WNDCLASSW standIn{};
+        standIn.lpfnWndProc = &ControlsStandInProc;
+        standIn.hInstance = GetModuleHandleW(nullptr);
+        standIn.lpszClassName = name;
+        standIn.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+        RegisterClassW(&standIn);
+    }
+    if (!g_controlsStandIn.tics) {
+        g_controlsStandIn.tics = LocalAlloc(LPTR, 3 * sizeof(DWORD));
+        auto* tics = static_cast<DWORD*>(LocalLock(g_controlsStandIn.tics));
+        tics[0] = 25;
+        tics[1] = 50;
+        tics[2] = 75;
+        LocalUnlock(g_controlsStandIn.tics);
+    }
+    if (!g_controlsStandIn.images)
+        g_controlsStandIn.images = MakeControlsToolImages();
+}
+
+void ReleaseControlsStandIns()
+{
+    if (g_controlsStandIn.tics)
+        LocalFree(g_controlsStandIn.tics);
+    if (g_controlsStandIn.images)
+        ImageList_Destroy(g_controlsStandIn.images);
+    g_controlsStandIn = ControlsStandIn();
+}
 
 // The controls in the order of kControlsItems.
 HWND MakeControlsPage(HFONT font, std::vector<HWND>& controls)
@@ -141,6 +339,7 @@ HWND MakeControlsPage(HFONT font, std::vector<HWND>& controls)
                                   kControlsDeskWidth, kControlsDeskHeight, nullptr, nullptr, nullptr, nullptr);
     if (!window)
         return nullptr;
+    RegisterControlsStandIns();
     int id = 100;
     for (const ControlsItem& item : kControlsItems) {
         // Edits and list boxes take the sunken client edge, which the skin draws its way.
@@ -151,6 +350,8 @@ HWND MakeControlsPage(HFONT font, std::vector<HWND>& controls)
                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), nullptr, nullptr);
         if (control)
             SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (std::wstring(item.className) == UPDOWN_CLASSW)
+            g_controlsStandIn.buddy = controls.back();
         controls.push_back(control);
     }
     return window;
@@ -293,9 +494,11 @@ int RunControlsPage(const PageContext& context)
     HFONT font = CreateFontIndirectW(&face);
     // The skin objects of the page's controls come with the page: the
     // window-class table finds them by name.
-    for (const CRuntimeClass* skinClass : {RUNTIME_CLASS(CSKSkinObjectButton), RUNTIME_CLASS(CSKSkinObjectProgress),
-                                           RUNTIME_CLASS(CSKSkinObjectHeader), RUNTIME_CLASS(CSKSkinObjectEdit),
-                                           RUNTIME_CLASS(CSKSkinObjectListBox), RUNTIME_CLASS(CSKSkinObjectComboBox)}) {
+    for (const CRuntimeClass* skinClass :
+         {RUNTIME_CLASS(CSKSkinObjectButton), RUNTIME_CLASS(CSKSkinObjectProgress), RUNTIME_CLASS(CSKSkinObjectHeader),
+          RUNTIME_CLASS(CSKSkinObjectEdit), RUNTIME_CLASS(CSKSkinObjectListBox), RUNTIME_CLASS(CSKSkinObjectComboBox),
+          RUNTIME_CLASS(CSKSkinObjectSpin), RUNTIME_CLASS(CSKSkinObjectTrackBar),
+          RUNTIME_CLASS(CSKSkinObjectToolBar)}) {
         if (!skinClass->IsDerivedFrom(RUNTIME_CLASS(CSKSkinObjectFrame))) {
             std::fprintf(stderr, "ui-gallery: %s is no skin object\n", skinClass->m_lpszClassName);
             return 1;
@@ -306,6 +509,7 @@ int RunControlsPage(const PageContext& context)
     if (!desk) {
         std::fprintf(stderr, "ui-gallery: the page's windows cannot be made\n");
         DeleteObject(font);
+        ReleaseControlsStandIns();
         return 1;
     }
     manager->SkinWindowTree(desk);
@@ -337,6 +541,7 @@ int RunControlsPage(const PageContext& context)
     if (IsWindow(desk))
         DestroyWindow(desk);
     DeleteObject(font);
+    ReleaseControlsStandIns();
     manager->LoadSkinFile(L"", L"");
     return result;
 }
@@ -345,7 +550,7 @@ const PageRegistrar kSkinControlsPage({
     .name = "skin-controls",
     .about = "the standard controls in the default skin: push buttons, check boxes, radio buttons and group boxes "
              "in their normal, hot, pressed, defaulted, disabled and focused looks; progress bars; a header; edits, "
-             "combo boxes and a list box",
+             "combo boxes and a list box; tabs; stand-ins of an up-down, a track bar and a toolbar",
     .snapshot = {kControlsDeskWidth, kControlsDeskHeight},
     .run = RunControlsPage,
     .usage = "[--test-font] [--skin FILE]",

@@ -22,6 +22,7 @@
 #include "win/listview.h"
 #include "win/prsht.h"
 #include "win/tabctrl.h"
+#include "win/toolbar.h"
 #include "win/tooltip.h"
 #include "win/trackbar.h"
 #include "win/treeview.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -76,13 +77,25 @@ TEST(ComctlModule, AbsentControlsAreNamesOnly)
     static_assert(TBM_GETPTICS == 0x040E && TBM_SETTICFREQ == 0x0414 && TBM_GETTHUMBRECT == 0x0419 &&
                   TBM_GETCHANNELRECT == 0x041A && TBM_GETTHUMBLENGTH == 0x041C && TBCD_CHANNEL == 3);
     static_assert(TBS_VERT == 0x02 && TBS_BOTH == 0x08 && TBS_NOTICKS == 0x10 && TBS_NOTHUMB == 0x80);
+    static_assert(TB_GETBUTTON == 0x0417 && TB_BUTTONCOUNT == 0x0418 && TB_GETITEMRECT == 0x041D &&
+                  TB_GETTOOLTIPS == 0x0423 && TB_GETBUTTONTEXTA == 0x042D && TB_GETIMAGELIST == 0x0431 &&
+                  TB_GETHOTIMAGELIST == 0x0435 && TB_GETDISABLEDIMAGELIST == 0x0437 && TB_GETTEXTROWS == 0x043D &&
+                  TB_GETHOTITEM == 0x0447 && TB_GETBUTTONTEXTW == 0x044B && TB_GETPADDING == 0x0456);
+    static_assert(TBSTATE_ENABLED == 0x04 && TBSTATE_HIDDEN == 0x08 && BTNS_WHOLEDROPDOWN == 0x80 &&
+                  TBSTYLE_LIST == 0x1000 && TBCDRF_NOEDGES == 0x10000 && TBCDRF_NOOFFSET == 0x40000);
+    static_assert(sizeof(TBBUTTON) == 32 && offsetof(TBBUTTON, fsState) == 8 && offsetof(TBBUTTON, dwData) == 16 &&
+                  offsetof(TBBUTTON, iString) == 24);
+    static_assert(sizeof(NMTBCUSTOMDRAW) == 160 && offsetof(NMTBCUSTOMDRAW, hbrMonoDither) == 80 &&
+                  offsetof(NMTBCUSTOMDRAW, clrText) == 104 && offsetof(NMTBCUSTOMDRAW, rcText) == 128 &&
+                  offsetof(NMTBCUSTOMDRAW, iListGap) == 152);
     static_assert(WM_WININICHANGE == 0x001A && WM_MDITILE == 0x0226 && WM_MDICASCADE == 0x0227 &&
                   WM_MDIICONARRANGE == 0x0228);
     HMODULE comctl = LoadLibraryW(L"COMCTL32.DLL");
     ASSERT_NE(comctl, nullptr);
     WNDCLASSEXW info{};
     info.cbSize = sizeof(info);
-    for (const wchar_t* name : {UPDOWN_CLASSW, WC_TREEVIEWW, DATETIMEPICK_CLASSW, MONTHCAL_CLASSW, TRACKBAR_CLASSW})
+    for (const wchar_t* name :
+         {UPDOWN_CLASSW, WC_TREEVIEWW, DATETIMEPICK_CLASSW, MONTHCAL_CLASSW, TRACKBAR_CLASSW, TOOLBARCLASSNAMEW})
         EXPECT_FALSE(GetClassInfoExW(nullptr, name, &info));
     FreeLibrary(comctl);
 }

@@ -361,16 +361,47 @@ TEST_F(SkinButtons, SetStateKeepsTheSkinsPicture)
     EXPECT_EQ(ClientPixel(push, 2, 2), ButtonColour(1, 1));
 }
 
-// The window-class table gives every "Button" window this skin object.
-TEST_F(SkinButtons, RegisteredForTheButtonClass)
+// The factory gives this skin object, drawing from the skin's "BUTTON"
+// class, to every "Button" window, to the names entered as its synonyms
+// and to a window-forms class whose middle part names BUTTON (such objects
+// carry the window-forms flag); a window-forms group box is then drawn
+// through the buffer on the parent's brush, not over what is under it.
+TEST_F(SkinButtons, FactoryGivesTheButtonObjectByClassName)
 {
-    HWND button =
-        CreateWindowExW(0, L"Button", L"x", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, parent_, nullptr, nullptr, nullptr);
-    CSKSkinObject* object = SKGetSkinManager()->FindSkinObject(button);
-    if (!object)
-        object = SKGetSkinManager()->AttachSkinObject(button, L"Button", nullptr, FALSE);
-    ASSERT_NE(object, nullptr);
-    EXPECT_TRUE(object->IsKindOf(RUNTIME_CLASS(CSKSkinObjectButton)));
+    HWND plain = Button(BS_PUSHBUTTON);
+    ASSERT_NE(Object(plain), nullptr);
+    CSKSkinManagerClass* buttonClass = Object(plain)->GetSkinClass();
+    ASSERT_NE(buttonClass, nullptr);
+    const struct {
+        const wchar_t* className;
+        bool button;
+        bool windowsForms;
+    } cases[] = {
+        {L"Button", true, false},
+        {L"BUTTON", true, false},
+        {L"TCheckBox", true, false},
+        {L"WindowsForms10.BUTTON.app.0.1", true, true},
+        {L"WindowsForms10.Button.app.0.2", true, true},
+        {L"WindowsForms10.Window.8.app.0.1", false, true},
+        {L"WindowsForms10BUTTON", false, true},  // no middle part: the default object
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.className).c_str());
+        HWND group = CreateWindowExW(0, L"Button", L"Options", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 10, 10, 160, 80,
+                                     parent_, nullptr, nullptr, nullptr);
+        ASSERT_NE(group, nullptr);
+        SKGetSkinManager()->DetachSkinObject(group, FALSE);
+        CSKSkinObject* object = SKGetSkinManager()->AttachSkinObject(group, c.className, nullptr, FALSE);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->IsKindOf(RUNTIME_CLASS(CSKSkinObjectButton)), c.button ? TRUE : FALSE);
+        EXPECT_EQ(object->IsWindowsForms(), c.windowsForms ? TRUE : FALSE);
+        if (c.button) {
+            EXPECT_EQ(object->GetSkinClass(), buttonClass);
+            const uint32_t inside = c.windowsForms ? kButtonParentFill : kButtonCanvasFill;
+            EXPECT_EQ(Print(group)->at(80, 50) & 0xFFFFFF, inside);
+        }
+        DestroyWindow(group);
+    }
 }
 
 }  // namespace

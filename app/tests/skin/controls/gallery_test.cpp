@@ -34,7 +34,7 @@ TEST(SkinControlsPage, MatchesItsPictures)
         ASSERT_EQ(tessel::harness::RunToEnd(command), 0);
         HBITMAP drawn = tessel::platform::ReadPngFile(tessel::platform::Utf8ToWide(snapshot));
         ASSERT_NE(drawn, nullptr);
-        EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/" + c.golden + ".png", RECT{0, 0, 560, 480},
+        EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/" + c.golden + ".png", RECT{0, 0, 560, 540},
                                c.golden, c.tolerance, c.mismatches));
         DeleteObject(drawn);
     }

@@ -11,6 +11,7 @@
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "testing/canvas.h"
 #include "testing/temp_folder.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"
@@ -87,6 +88,58 @@ TEST(DefaultSkin, ReadsCompletelyInBothForms)
             EXPECT_EQ(schema->QueryColor(3, 0, 0, 1601 + index, &colour), S_OK) << "colour " << index;
         }
     }
+}
+
+// The up-down, track-bar and toolbar parts draw the look the skin's
+// comments give, read at one pixel each (0xRRGGBB): faces and borders by
+// state, glyphs centred, pointed thumbs at their true size.
+TEST(DefaultSkin, UpDownTrackBarAndToolbarParts)
+{
+    DefaultSchemaPtr schema(SKGetSkinManager()->OpenSchema(
+        (tessel::platform::ProgramFolder() + L"Application.hskin").c_str(), L"ZIZ_popupwindow.ini"));
+    ASSERT_NE(schema, nullptr);
+    const struct {
+        const wchar_t* skinClass;
+        int part, state;
+        SIZE size;
+        POINT at;
+        uint32_t colour;
+        const char* what;
+    } cases[] = {
+        {L"SPIN", 1, 2, {17, 11}, {1, 1}, 0xE5EFFA, "up, hot face"},
+        {L"SPIN", 1, 1, {17, 11}, {8, 6}, 0x202020, "up arrow's base"},
+        {L"SPIN", 2, 3, {17, 11}, {8, 6}, 0x202020, "down arrow's point"},
+        {L"SPIN", 1, 4, {17, 11}, {8, 6}, 0xAAAAAA, "disabled arrow"},
+        {L"SPIN", 4, 1, {11, 17}, {3, 8}, 0x202020, "left arrow's point"},
+        {L"SPIN", 3, 1, {11, 17}, {6, 8}, 0x202020, "right arrow's point"},
+        {L"TRACKBAR", 1, 1, {40, 4}, {20, 2}, 0xE6E6E6, "channel"},
+        {L"TRACKBAR", 1, 1, {40, 4}, {20, 0}, 0xADADAD, "channel's border"},
+        {L"TRACKBAR", 4, 1, {11, 19}, {5, 18}, 0xADADAD, "bottom thumb's point"},
+        {L"TRACKBAR", 4, 4, {11, 19}, {0, 0}, 0x2F6FB3, "focused thumb's accent border"},
+        {L"TRACKBAR", 4, 5, {11, 19}, {5, 5}, 0xF4F4F4, "disabled thumb"},
+        {L"TRACKBAR", 7, 2, {19, 11}, {0, 5}, 0x2F6FB3, "left thumb's point, hot"},
+        {L"TRACKBAR", 3, 3, {11, 24}, {5, 12}, 0xCCE0F5, "plain thumb stretched, pressed"},
+        {L"TOOLBAR", 1, 1, {24, 22}, {0, 0}, 0xF0F0F0, "flat normal button"},
+        {L"TOOLBAR", 1, 5, {24, 22}, {0, 0}, 0x2F6FB3, "checked button's border"},
+        {L"TOOLBAR", 1, 5, {24, 22}, {12, 11}, 0xCCE0F5, "checked button's face"},
+        {L"TOOLBAR", 4, 2, {13, 22}, {6, 11}, 0x202020, "split button's arrow"},
+        {L"TOOLBAR", 5, 1, {8, 22}, {3, 11}, 0xC8C8C8, "separator line"},
+        {L"TOOLBAR", 5, 1, {8, 22}, {3, 1}, 0xF0F0F0, "separator's end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSKSkinManagerClass* skinClass = SKGetSkinManager()->LookupSkinClassIn(schema.get(), c.skinClass);
+        ASSERT_NE(skinClass, nullptr);
+        Canvas canvas(c.size.cx, c.size.cy, 0x123456);
+        const RECT rect{0, 0, c.size.cx, c.size.cy};
+        EXPECT_TRUE(skinClass->DrawThemeBackground(canvas.dc(), c.part, c.state, &rect));
+        EXPECT_EQ(canvas.at(c.at.x, c.at.y) & 0xFFFFFF, c.colour);
+    }
+    int type = 0;
+    const int colourId = CSKSkinManagerSchema::PropertyIdFromName(L"COLOR", &type);
+    CSKSkinManagerClass* trackBar = SKGetSkinManager()->LookupSkinClassIn(schema.get(), L"TRACKBAR");
+    for (int ticsPart : {9, 10})
+        EXPECT_EQ(trackBar->GetThemeColor(ticsPart, 1, colourId, 0), RGB(160, 160, 160));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/SkinFakeControls.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -7,6 +8,8 @@
 #include "app/skin/core/SKSkinObject.h"
 #include "win/datetime.h"
 #include "win/module.h"
+#include "win/sysmetrics.h"
+#include "win/toolbar.h"
 #include "win/trackbar.h"
 #include "win/updown.h"
 #include "win/window.h"
@@ -78,6 +81,56 @@ LRESULT CALLBACK FakeControlProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case DTM_GETSYSTEMTIME:
         return data ? data->systemTime : 0;
+    case TB_BUTTONCOUNT:
+        return data ? LRESULT(data->buttons.size()) : 0;
+    case TB_GETBUTTON:
+    case TB_GETITEMRECT:
+        if (!data || wParam >= data->buttons.size() || !lParam)
+            return FALSE;
+        if (message == TB_GETBUTTON)
+            *reinterpret_cast<TBBUTTON*>(lParam) = data->buttons[wParam];
+        else if (wParam < data->buttonRects.size())
+            *reinterpret_cast<RECT*>(lParam) = data->buttonRects[wParam];
+        else
+            return FALSE;
+        return TRUE;
+    case TB_GETBUTTONTEXTW:
+    case TB_GETBUTTONTEXTA:
+        // By command id: the length, and the whole caption when asked.
+        for (size_t i = 0; data && i < data->buttons.size() && i < data->buttonTexts.size(); ++i) {
+            if (data->buttons[i].idCommand != int(wParam))
+                continue;
+            const std::wstring& text = data->buttonTexts[i];
+            if ((message == TB_GETBUTTONTEXTA) != data->ansi || text.empty())
+                return -1;
+            if (lParam && message == TB_GETBUTTONTEXTW)
+                std::copy(text.c_str(), text.c_str() + text.size() + 1, reinterpret_cast<wchar_t*>(lParam));
+            else if (lParam)
+                for (size_t c = 0; c <= text.size(); ++c)
+                    reinterpret_cast<char*>(lParam)[c] = char(text.c_str()[c]);
+            return LRESULT(text.size());
+        }
+        return -1;
+    case WM_NOTIFYFORMAT:
+        if (data && !data->buttons.empty())
+            return data->ansi ? NFR_ANSI : NFR_UNICODE;
+        return FakeDefault(window, message, wParam, lParam);
+    case TB_GETHOTITEM:
+        return data ? data->hotItem : -1;
+    case TB_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(data ? data->images : nullptr);
+    case TB_GETHOTIMAGELIST:
+        return reinterpret_cast<LRESULT>(data ? data->hotImages : nullptr);
+    case TB_GETDISABLEDIMAGELIST:
+        return reinterpret_cast<LRESULT>(data ? data->disabledImages : nullptr);
+    case TB_GETPADDING:
+        return data ? MAKELONG(data->padding.cx, data->padding.cy) : 0;
+    case TB_GETTEXTROWS:
+        return data ? data->textRows : 0;
+    case TB_GETTOOLTIPS:
+        return reinterpret_cast<LRESULT>(data ? data->toolTips : nullptr);
+    case TB_GETEXTENDEDSTYLE:
+        return data ? LRESULT(data->toolExStyle) : 0;
     default:
         return FakeDefault(window, message, wParam, lParam);
     }
@@ -103,6 +156,9 @@ HWND CreateFakeControl(const wchar_t* className, FakeControl* data, DWORD style,
         fake.lpfnWndProc = &FakeControlProc;
         fake.hInstance = GetModuleHandleW(nullptr);
         fake.lpszClassName = className;
+        // The toolbar erases with the face's system colour, as the control's class does.
+        if (std::wstring(className) == TOOLBARCLASSNAMEW)
+            fake.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
         if (!RegisterClassW(&fake))
             return nullptr;
         registered.insert(className);

@@ -5,10 +5,13 @@
 // application window's would go), then to DefWindowProcW.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "win/globalmem.h"
+#include "win/imagelist.h"
 #include "win/rect.h"
+#include "win/toolbar.h"
 #include "win/types.h"
 
 namespace skintest {
@@ -39,6 +42,22 @@ struct FakeControl {
     RECT thumb{};
     RECT channel{};
     int thumbLength = 20;
+    // The toolbar's buttons with their rectangles and captions (by index),
+    // captions only in the A form when ansi (and WM_NOTIFYFORMAT answers
+    // NFR_ANSI), the hot item, image lists, padding, text rows, tool tip
+    // window and extended style.
+    std::vector<TBBUTTON> buttons;
+    std::vector<RECT> buttonRects;
+    std::vector<std::wstring> buttonTexts;
+    bool ansi = false;
+    int hotItem = -1;
+    HIMAGELIST images = nullptr;
+    HIMAGELIST hotImages = nullptr;
+    HIMAGELIST disabledImages = nullptr;
+    SIZE padding{7, 6};
+    int textRows = 1;
+    HWND toolTips = nullptr;
+    DWORD toolExStyle = 0;
     std::vector<FakeMessage> told;
 
     // The recorded messages of that number, in order.
