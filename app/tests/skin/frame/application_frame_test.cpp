@@ -117,6 +117,8 @@ TEST_F(SkinApplicationFrame, TheBarTakesRowsOfTheMenuHeightFromTheClientArea)
         bool bar;
     } cases[] = {
         {"a top-level window with a menu", WS_OVERLAPPEDWINDOW, true, false, true},
+        {"a vertical scroll bar lies below the bar, not beside it", WS_OVERLAPPEDWINDOW | WS_VSCROLL, true, false,
+         true},
         {"a menu without items", WS_OVERLAPPEDWINDOW, true, true, false},
         {"no menu", WS_OVERLAPPEDWINDOW, false, false, false},
     };

@@ -865,4 +865,15 @@ TEST_F(SkinMenuBarTracking, WithoutAMenuBarTheSystemMenuIsBorrowed)
     EXPECT_FALSE(log.Entries(owner_, WM_SYSCOMMAND).empty());
 }
 
+
+TEST_F(SkinMenuBarTracking, AWindowDestroyedWhileItsMenuIsOpenEndsTheLoop)
+{
+    HWND owner = owner_;
+    Run(AltWith('F'), {[owner] {
+            ASSERT_EQ(TrackerLevels().size(), 1u);
+            DestroyWindow(owner);
+        }});
+    EXPECT_FALSE(IsWindow(owner));
+}
+
 }  // namespace
