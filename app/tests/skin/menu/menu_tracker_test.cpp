@@ -865,7 +865,6 @@ TEST_F(SkinMenuBarTracking, WithoutAMenuBarTheSystemMenuIsBorrowed)
     EXPECT_FALSE(log.Entries(owner_, WM_SYSCOMMAND).empty());
 }
 
-
 TEST_F(SkinMenuBarTracking, AWindowDestroyedWhileItsMenuIsOpenEndsTheLoop)
 {
     HWND owner = owner_;
