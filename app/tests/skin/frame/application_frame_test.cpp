@@ -302,6 +302,20 @@ TEST_F(SkinApplicationFrame, DrawMenuBarLaysTheBarOutAgain)
         ASSERT_EQ(items.size(), 2u);
         EXPECT_EQ(!IsRectEmpty(&items[1]) && items[1].left == items[0].right, c.laidOut);
     }
+    // Items that need a second row take it from the client area.
+    auto clientTop = [window] {
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        RECT rect{};
+        GetWindowRect(window, &rect);
+        return origin.y - rect.top;
+    };
+    const int oneRow = clientTop();
+    for (int i = 0; i < 12; ++i)
+        AppendMenuW(menu, MF_STRING, 20 + i, L"&Another");
+    EXPECT_TRUE(SKSkinDrawMenuBar(window));
+    EXPECT_GT(frame->GetMenuBarRect().bottom, oneRow);
+    EXPECT_EQ(clientTop(), frame->GetMenuBarRect().bottom);
     // A menu taken away gives the client area its rows back.
     SetMenu(window, nullptr);
     EXPECT_TRUE(SKSkinDrawMenuBar(window));
