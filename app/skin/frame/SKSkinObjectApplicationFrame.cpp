@@ -60,10 +60,14 @@ BOOL CSKSkinObjectApplicationFrame::HasMenuBar() const
 
 void CSKSkinObjectApplicationFrame::ClearMenuBar()
 {
+    ::SetRectEmpty(&m_menuBarRect);
+    // The system menu lent to a running tracker stays until it is given
+    // back (a command of that menu may resize the window meanwhile).
+    if (m_menuBarObject->m_tracker && m_menuBarObject->m_systemMenu)
+        return;
     m_menuBarObject->m_menu = nullptr;
     m_menuBarObject->m_selected = -1;
     m_menuBarObject->RebuildItems();
-    ::SetRectEmpty(&m_menuBarRect);
 }
 
 void CSKSkinObjectApplicationFrame::RecalcMenuBar()

@@ -855,6 +855,24 @@ TEST_F(SkinMenuBarTracking, WithoutAMenuBarTheSystemMenuIsBorrowed)
     EXPECT_EQ(Commands(WM_SYSCOMMAND).size(), 1u);
     EXPECT_EQ(bar->m_menu, nullptr);
 
+    // A frame change while the borrowed menu is open (here the owner's own,
+    // as its menu opens) leaves the menu to the tracker: closed with Escape,
+    // Down opens it again.
+    log.answer = [](HWND window, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (message == WM_INITMENUPOPUP)
+            SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return std::nullopt;
+    };
+    size_t reopened = 0;
+    log.Clear();
+    Run(AltWith(VK_SPACE), {Key(VK_ESCAPE), Key(VK_DOWN), [&reopened] { reopened = TrackerLevels().size(); },
+                            Key(VK_ESCAPE), Key(VK_ESCAPE)});
+    log.answer = nullptr;
+    EXPECT_EQ(reopened, 1u);
+    EXPECT_EQ(log.Entries(owner_, WM_INITMENUPOPUP).size(), 2u);
+    EXPECT_EQ(bar->m_menu, nullptr);
+
     // Without the menu flag the frame leaves the keys to the system.
     SKGetSkinManager()->SetApplyFlags(SK_APPLY_ALL & ~SK_APPLY_MENUS);
     log.Clear();
