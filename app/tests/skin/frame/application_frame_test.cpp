@@ -376,7 +376,9 @@ TEST_F(SkinApplicationFrame, ARightClickOnTheCaptionOpensTheSkinnedSystemMenu)
                 PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
             });
         log.Clear();
-        SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(point.x, point.y));
+        tessel::platform::InjectClick(point.x, point.y, tessel::platform::MouseButton::Right);
+        tessel::platform::ProcessPendingMessages();
+        EXPECT_EQ(log.Entries(window, WM_CONTEXTMENU).size(), 1u);
         if (c.defaultItem) {
             EXPECT_EQ(levels, 1u);
             EXPECT_EQ(defaultItem, c.defaultItem);
