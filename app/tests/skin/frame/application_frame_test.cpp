@@ -18,6 +18,7 @@
 #include "testing/canvas.h"
 #include "testing/temp_folder.h"
 #include "testing/window_log.h"
+#include "win/dialog.h"
 #include "win/menu.h"
 #include "win/sysmetrics.h"
 
@@ -100,10 +101,26 @@ protected:
     TempFolder folder_;
 };
 
+INT_PTR CALLBACK AppFrameDialogProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
 TEST_F(SkinApplicationFrame, IsTheFactorysDefault)
 {
     HWND window = Window(WS_OVERLAPPEDWINDOW, RECT{0, 0, 300, 200}, nullptr);
     EXPECT_NE(Frame(window), nullptr) << "a class without a skin object of its own";
+    struct {
+        DLGTEMPLATE header;
+        WORD menu, windowClass, title;
+    } dialogTemplate{};
+    dialogTemplate.header.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    dialogTemplate.header.cx = 120;
+    dialogTemplate.header.cy = 80;
+    HWND dialog = CreateDialogIndirectParamW(nullptr, &dialogTemplate.header, nullptr, &AppFrameDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(Frame(dialog), nullptr) << "a dialog";
+    DestroyWindow(dialog);
 }
 
 TEST_F(SkinApplicationFrame, TheBarTakesRowsOfTheMenuHeightFromTheClientArea)
