@@ -1,15 +1,18 @@
-// ui-gallery's skin-menus page: a sizable window with a menu bar (File,
-// Edit, Help) and the skinned popup menu of its File menu open, drawn with
-// the default skin, the keyboard on "Recent files" with its submenu open.
-// The File menu has accelerators, a checked item, a greyed item,
-// separators, an owner-drawn item (which gives the menu the classic look)
-// and a default item.
-//   ui-gallery --page skin-menus [--test-font] [--snapshot file.png [--stay]]
+// ui-gallery's skin-menus page: a sizable skinned window with the skin's
+// menu bar (File, Edit, Help) and, opened from the bar as Alt+F does, the
+// skinned popup menu of its File menu, drawn with the default skin, the
+// keyboard on "Recent files" with its themed submenu open. The File menu
+// has accelerators, a checked item, a greyed item, separators, an
+// owner-drawn item (which gives the menu the classic look) and a default
+// item. --system-menu opens the window's skinned system menu instead, as
+// Alt+Space does.
+//   ui-gallery --page skin-menus [--test-font] [--system-menu]
+//              [--snapshot file.png [--stay]]
 // --test-font draws every text in the test font. With --snapshot the
-// window is saved with the menus over it once the submenu shows; with
-// --stay the menus stay open until the window is closed. Without
-// --snapshot the window shows and a right click in it opens the skinned
-// File menu at the pointer.
+// window is saved with the menus over it once they show; with --stay the
+// menus stay open until the window is closed. Without --snapshot the
+// window shows: its menu bar works with the mouse and Alt, and a right
+// click in it opens the skinned File menu at the pointer.
 #include <cstdio>
 #include <string>
 
@@ -178,10 +181,14 @@ bool SaveMenusSnapshot(HWND window, const std::wstring& path)
 int RunMenusPage(const PageContext& context)
 {
     bool testFont = false;
+    bool systemMenu = false;
     for (const std::string& option : context.options) {
-        if (option != "--test-font")
+        if (option == "--test-font")
+            testFont = true;
+        else if (option == "--system-menu")
+            systemMenu = true;
+        else
             return kPageUsage;
-        testFont = true;
     }
     if (context.stay && context.snapshot.empty())
         return kPageUsage;
@@ -201,13 +208,11 @@ int RunMenusPage(const PageContext& context)
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kMenusPageClass;
     RegisterClassW(&wc);
-    // The page's window is not skinned: the skinned frame draws no menu bar,
-    // so the window keeps the system's frame with its menu bar.
-    SKGetSkinManager()->SetSkinNewWindows(FALSE);
+    // The window is skinned: its frame draws the menu bar and opens the
+    // bar's menus as skinned menus.
     HWND window =
         CreateWindowExW(0, kMenusPageClass, L"Tessel gallery: skin-menus", WS_OVERLAPPEDWINDOW, 20, 20, kMenusPageWidth,
                         kMenusPageHeight, nullptr, MenusPageMenuBar(), wc.hInstance, nullptr);
-    SKGetSkinManager()->SetSkinNewWindows(TRUE);
     if (!window) {
         std::fprintf(stderr, "ui-gallery: the page's window cannot be made\n");
         SKGetSkinManager()->LoadSkinFile(L"", L"");
@@ -217,11 +222,15 @@ int RunMenusPage(const PageContext& context)
     UpdateWindow(window);
     int result = 0;
     if (!context.snapshot.empty()) {
-        // The File menu below its menu-bar item, the keyboard on "Recent
-        // files" with the submenu open; then the picture.
-        for (BYTE key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT})
-            tessel::platform::RunWhenIdle([key] { tessel::platform::InjectKeyPress(key); });
-        tessel::platform::RunWhenIdle([&context, &result, window] {
+        // Alt+F: the File menu below its menu-bar item; the keyboard on
+        // "Recent files" with the submenu open; then the picture. Or
+        // Alt+Space: the system menu.
+        if (!systemMenu) {
+            for (BYTE key : {VK_DOWN, VK_DOWN, VK_RIGHT})
+                tessel::platform::RunWhenIdle([key] { tessel::platform::InjectKeyPress(key); });
+        }
+        const int levels = systemMenu ? 2 : 3;
+        tessel::platform::RunWhenIdle([&context, &result, window, levels] {
             tessel::platform::FlushPresenter();
             if (!SaveMenusSnapshot(window, context.snapshot)) {
                 std::fprintf(stderr, "ui-gallery: cannot write %s\n",
@@ -232,13 +241,11 @@ int RunMenusPage(const PageContext& context)
                 std::printf("ready\n");
                 std::fflush(stdout);
             } else {
-                tessel::platform::InjectKeyPress(VK_ESCAPE);
-                tessel::platform::InjectKeyPress(VK_ESCAPE);
+                for (int level = 0; level < levels; ++level)
+                    tessel::platform::InjectKeyPress(VK_ESCAPE);
             }
         });
-        POINT at{8, 0};
-        ClientToScreen(window, &at);
-        SkinTrackPopupMenu(GetSubMenu(GetMenu(window), 0), 0, at.x, at.y, window, nullptr);
+        SendMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, systemMenu ? L' ' : L'f');
     }
     if (IsWindow(window) && (context.snapshot.empty() || (context.stay && result == 0))) {
         if (context.snapshot.empty()) {
@@ -264,7 +271,7 @@ const PageRegistrar kSkinMenusPage({
     .about = "a window with a menu bar and its File menu open as the skinned popup menu, a submenu open, "
              "in the default skin",
     .run = RunMenusPage,
-    .usage = "[--test-font]",
+    .usage = "[--test-font] [--system-menu]",
 });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/skin/menu/SKSkinMenuHooks.h"
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/skin/menu/SKSkinMenuTracker.h"
 #include "win/window.h"
 
@@ -63,6 +64,8 @@ BOOL WINAPI SKSkinDrawMenuBar(HWND window)
         if (CSKSkinObject* object = manager->AcquireSkinObject(window)) {
             if (MenuFrameRefresher())
                 MenuFrameRefresher()(object);
+            else if (object->IsKindOf(RUNTIME_CLASS(CSKSkinObjectFrame)))
+                static_cast<CSKSkinObjectFrame*>(object)->RefreshFrame();
             else
                 ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
                                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

@@ -86,6 +86,14 @@ SkinMenuTracker::~SkinMenuTracker()
     if (m_alternate) {
         m_alternate->m_tracker = nullptr;
         m_alternate->InternalRelease();
+    } else if (m_root && m_root->m_menuBar && m_root->m_systemMenu) {
+        // The system menu a frame without a menu bar lent its bar object
+        // goes back.
+        m_root->m_systemMenu = FALSE;
+        m_root->m_menu = nullptr;
+        m_root->m_selected = -1;
+        m_root->m_owner = nullptr;
+        m_root->RebuildItems();
     }
     if (m_root) {
         m_root->m_tracker = nullptr;

@@ -592,9 +592,11 @@ TEST_F(SkinFrame, EraseWithTheSkinsClassBrushAndAltAlone)
     EXPECT_EQ(GetClassLongPtrW(window, GCLP_HBRBACKGROUND), COLOR_BTNFACE + 1) << "restored";
     SetClassLongPtrW(window, GCLP_HBRBACKGROUND, classBrush);
 
-    // Alt pressed and released alone asks the top-level window for the menu.
+    // Alt pressed and released alone asks the top-level window for the menu
+    // (the skinned system menu then waits for a key; Escape ends it).
     HWND child = Skinned(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, 0, window);
     log.Clear();
+    tessel::platform::RunWhenIdle([window] { PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0); });
     SendMessageW(child, WM_SYSKEYDOWN, VK_MENU, 0);
     SendMessageW(child, WM_SYSKEYUP, VK_MENU, 0);
     std::vector<WPARAM> commands;

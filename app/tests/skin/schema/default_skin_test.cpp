@@ -13,6 +13,7 @@
 #include "app/skin/schema/SKSkinSchema.h"
 #include "testing/canvas.h"
 #include "testing/temp_folder.h"
+#include "win/gdi.h"
 #include "win/module.h"
 #include "win/sysmetrics.h"
 #include "win/wtext.h"
@@ -80,6 +81,19 @@ TEST(DefaultSkin, ReadsCompletelyInBothForms)
         EXPECT_TRUE(scrollbar->GetThemePartSize(1, 1, nullptr, 1, &size));
         EXPECT_EQ(size.cx, 17);
         EXPECT_EQ(size.cy, 17);
+        // Its menus are themed, and every part of "MENU" they draw is there.
+        CSKSkinManagerClass* menu = SKGetSkinManager()->LookupSkinClassIn(schema.get(), L"MENU");
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->GetThemeInt(9, 0, kSKPropBorderSize, 0), 1);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, 40, 40);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const RECT box{0, 0, 40, 22};
+        for (int part = 9; part <= 20; ++part)
+            EXPECT_TRUE(schema->PaintBackground(dc, menu, part, 1, &box)) << "menu part " << part;
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
         CString author;
         EXPECT_EQ(schema->QueryString(2, 0, 0, 604, author), S_OK);
         EXPECT_EQ(author, CString(L"TESSEL"));
