@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -154,7 +155,14 @@ bool UiChannel::Ask(const std::string& request, std::vector<std::string>* lines,
     }
     const std::string text = request + "\n";
     if (send(fd_, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size())) {
-        error_ = "the request cannot be sent";
+        // A server that refuses the connection writes its reason and closes
+        // it, possibly before the request is sent: the reason is still there
+        // to read.
+        std::string reason;
+        if (ReadLine(reason, std::min(timeoutMs, 1000)) && reason.rfind("error", 0) == 0)
+            error_ = reason;
+        else
+            error_ = "the request cannot be sent";
         return false;
     }
     const auto deadline = ChannelClock::now() + std::chrono::milliseconds(timeoutMs);
