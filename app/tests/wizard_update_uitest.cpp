@@ -39,8 +39,10 @@
 #include "tessel/registry.h"
 #include "tessel/ui.h"
 #include "testing/temp_folder.h"
+#include "win/imagelist.h"
 #include "win/listview.h"
 #include "win/menu.h"
+#include "win/mutex.h"
 #include "win/path.h"
 #include "win/wtext.h"
 
@@ -267,16 +269,19 @@ protected:
                                             "--raw-port", "9100",    "--serial",   "HLX-" + host->IPv4()};
         for (const std::string& option : UpdateOptions(version, more))
             options.push_back(option);
-        if (!tessel::harness::StartPrinterSim(printer, options, host))
-            return std::string();
-        return host->IPv4();
+        // Its USB side would take the USB printers' socket.
+        unsetenv("TESSEL_USB_SIM");
+        const bool started = tessel::harness::StartPrinterSim(printer, options, host);
+        setenv("TESSEL_USB_SIM", usbSocket_.c_str(), 1);
+        return started ? host->IPv4() : std::string();
     }
 
     // count USB printers (USB001, USB002, ...) on the socket.
     bool StartUsbPrinters(ChildProcess& printer, int count, const std::string& version,
                           const std::vector<std::string>& more = {})
     {
-        std::vector<std::string> options = {"--usb-socket", usbSocket_, "--printers", std::to_string(count)};
+        std::vector<std::string> options = {"--usb-socket",        usbSocket_, "--printers",
+                                            std::to_string(count), "--serial", "HLX-USB"};
         for (const std::string& option : UpdateOptions(version, more))
             options.push_back(option);
         return tessel::harness::StartPrinterSim(printer, options);
@@ -648,4 +653,222 @@ TEST_F(UpdatePage, WithoutTheTemplateEveryRowFails)
         EXPECT_EQ(ItemText(sheet.firmwarePage.m_hWnd, CDlgFWUpdate::kMessageId), kNotAllMessage);
     });
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the limit is 24 s here";
+}
+
+namespace {
+
+bool UpdateMirrored(HWND window)
+{
+    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+}
+
+}  // namespace
+
+// The page as it opens: its texts from the language file and TesselApp.ini
+// (the warning inside the red font tag), the target-version block hidden
+// when the same version may be sent again, the list disabled with its five
+// columns, grid lines, info tips and three 16 x 16 icons, the rows' first
+// look and the cell tooltips; Cancel and Next disabled and the system
+// menu's Close greyed; right to left the page and its controls mirrored.
+TEST_F(UpdatePage, PageAsItOpens)
+{
+    fs::remove("Tesselconfig.xml");  // the worker ends at once
+    UseScale(1);                     // and no poll comes before the checks
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left, same version allowed" : "left to right");
+        gAppSettings.rightToLeft = rightToLeft;
+        gAppSettings.allowSameVersionFlag = rightToLeft;
+        std::vector<AppDeviceInfoRecord> records(2);
+        records[0].portName = L"USB001";
+        records[1].portName = L"USB002";
+        for (AppDeviceInfoRecord& record : records)
+            record.connectionKind = 1;
+        CZELPropertySheet sheet;
+        sheet.SetWizardMode();
+        for (AppDeviceInfoRecord& record : records)
+            sheet.selection[record.portName] = &record;
+        tp::RunWhenIdle([&] {
+            sheet.SetActivePage(kUpdatePage);
+            tp::RunWhenIdle([&] {
+                HWND window = sheet.m_hWnd;
+                HWND page = sheet.firmwarePage.m_hWnd;
+                EXPECT_EQ(ItemText(page, CDlgFWUpdate::kTitleId), L"Updating Firmware");
+                EXPECT_EQ(ItemText(page, CDlgFWUpdate::kMessageId),
+                          L"The firmware of the selected printers is being updated.\r\n<font color=0x0000FF>Do not "
+                          L"turn off the printer or the computer until the update is complete.</font>");
+                EXPECT_EQ(ItemText(page, 1115), L"Model Name");
+                EXPECT_EQ(ItemText(page, 1116), L": Halvern LX-4200");
+                EXPECT_EQ(ItemText(page, 1081), L"Firmware Version");
+                EXPECT_EQ(ItemText(page, 1137), L": HLX4200_V1.00.01.21");
+                for (int id : {1080, 1081, 1137})
+                    EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != FALSE, !rightToLeft) << id;
+                HWND list = GetDlgItem(page, CDlgFWUpdate::kListId);
+                EXPECT_FALSE(IsWindowEnabled(list));
+                const int widths[] = {0, 193, 22, 318, 54};
+                const wchar_t* headings[] = {L"", L"Printer", L"", L"Result", L""};
+                for (int column = 0; column < 5; ++column) {
+                    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), widths[column]) << column;
+                    wchar_t text[64] = {};
+                    LVCOLUMNW info{};
+                    info.mask = LVCF_TEXT;
+                    info.pszText = text;
+                    info.cchTextMax = 64;
+                    SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&info));
+                    EXPECT_EQ(std::wstring(text), headings[column]) << column;
+                }
+                const DWORD extended = static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+                EXPECT_EQ(extended & (LVS_EX_INFOTIP | LVS_EX_GRIDLINES), DWORD{LVS_EX_INFOTIP | LVS_EX_GRIDLINES});
+                HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+                EXPECT_EQ(ImageList_GetImageCount(images), 3);
+                int cx = 0, cy = 0;
+                ImageList_GetIconSize(images, &cx, &cy);
+                EXPECT_EQ(cx, 16);
+                EXPECT_EQ(cy, 16);
+                const std::vector<UpdateRow> rows = RowsOf(sheet.firmwarePage);
+                ASSERT_EQ(rows.size(), 2u);
+                for (const UpdateRow& row : rows) {
+                    EXPECT_EQ(row.caption, L"Sending firmware...");
+                    EXPECT_EQ(row.bar, RGB(80, 186, 243));
+                    EXPECT_EQ(row.position, 0);
+                    EXPECT_EQ(row.percent, L"0%");
+                    EXPECT_EQ(row.icon, -1);
+                }
+                EXPECT_EQ(rows[0].label, L"USB001");
+                EXPECT_EQ(sheet.firmwarePage.List().GetCellToolTip(1, 0), L"This is 1,0");
+                EXPECT_EQ(sheet.firmwarePage.List().GetCellToolTip(1, 1), L"This is 1,1");
+                for (int id : {IDCANCEL, ID_WIZNEXT, ID_WIZBACK, ID_WIZFINISH})
+                    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id))) << id;
+                HMENU menu = GetSystemMenu(window, FALSE);
+                EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+                EXPECT_EQ(UpdateMirrored(page), rightToLeft);
+                for (int id : {1086, 1080, 1081, 1145, 1144, 1110, 1115, 1116, 1122, 1137})
+                    EXPECT_EQ(UpdateMirrored(GetDlgItem(page, id)), rightToLeft) << id;
+                sheet.EndDialog(IDCANCEL);
+            });
+        });
+        sheet.DoModal();
+    }
+}
+
+// The start sequence with "usb001 /nowelcome" and the printer there: the
+// update completes; Finish stands alone at Cancel's place with its text
+// (Back, Next and Cancel hidden) and ends the wizard; the program's exit
+// code is 1.
+TEST_F(UpdatePage, FinishEndsTheWizardWithOne)
+{
+    HANDLE probe = CreateMutexW(nullptr, FALSE, L"TESSELAPP");
+    const bool taken = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(probe);
+    if (taken)
+        GTEST_SKIP() << "the start sequence runs once a process (ctest runs each test alone)";
+    ChildProcess printer;
+    ASSERT_TRUE(StartUsbPrinters(printer, 1, kUpdateOlderVersion, {"--restart-seconds", "30"}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    RECT cancel{}, finishBefore{};
+    bool finished = false;
+    std::function<void()> wait = [&] {
+        auto* sheet = dynamic_cast<CZELPropertySheet*>(AfxGetMainWnd());
+        if (sheet && sheet->m_hWnd && cancel.right == 0) {
+            GetWindowRect(GetDlgItem(sheet->m_hWnd, IDCANCEL), &cancel);
+            GetWindowRect(GetDlgItem(sheet->m_hWnd, ID_WIZFINISH), &finishBefore);
+        }
+        if (!sheet || !sheet->firmwarePage.ShowsFinishedState()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "no finished state";
+                if (sheet)
+                    sheet->EndDialog(IDCANCEL);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            tp::RunWhenIdle(wait);
+            return;
+        }
+        tp::RunWhenIdle([&, sheet] {
+            HWND window = sheet->m_hWnd;
+            finished = true;
+            const std::vector<UpdateRow> rows = RowsOf(sheet->firmwarePage);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].label, L"USB001");
+            EXPECT_EQ(rows[0].caption, L"Complete");
+            EXPECT_EQ(ItemText(sheet->firmwarePage.m_hWnd, CDlgFWUpdate::kMessageId), kCompletedMessage);
+            for (int id : {IDCANCEL, ID_WIZNEXT, ID_WIZBACK})
+                EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, id))) << id;
+            HWND finish = GetDlgItem(window, ID_WIZFINISH);
+            EXPECT_TRUE(IsWindowVisible(finish));
+            EXPECT_TRUE(IsWindowEnabled(finish));
+            EXPECT_EQ(ItemText(window, ID_WIZFINISH), L"Finish");
+            RECT place{};
+            GetWindowRect(finish, &place);
+            EXPECT_EQ(place.left, cancel.left - 10);
+            EXPECT_EQ(place.top, cancel.top);
+            EXPECT_EQ(place.right - place.left, finishBefore.right - finishBefore.left + 10);
+            EXPECT_EQ(place.bottom - place.top, finishBefore.bottom - finishBefore.top + 5);
+            SaveUpdateSnapshot(window, "update_finish");
+            ClickItem(window, ID_WIZFINISH);
+        });
+    };
+    tp::RunWhenIdle(wait);
+    CZELClientMainApp app;
+    std::wstring commandLine = L"usb001 /nowelcome";
+    app.m_lpCmdLine = commandLine.data();
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(app.ExitInstance(), 1);
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) {
+    }
+}
+
+// The page's pictures in DejaVu Sans: two printers at work (as their polls
+// leave them: 12 % sending, 45 % updating, each row its own percentage) and
+// the finished page with one printer updated and one that needs no update.
+TEST_F(UpdatePage, Pictures)
+{
+    tp::UseTestFontForAllFaces(false);
+    {
+        SCOPED_TRACE("in progress");
+        fs::remove("Tesselconfig.xml");
+        UseScale(1);
+        std::vector<AppDeviceInfoRecord> records(2);
+        records[0].portName = L"USB001";
+        records[1].portName = L"USB002";
+        for (AppDeviceInfoRecord& record : records)
+            record.connectionKind = 1;
+        CZELPropertySheet sheet;
+        sheet.SetWizardMode();
+        for (AppDeviceInfoRecord& record : records)
+            sheet.selection[record.portName] = &record;
+        tp::RunWhenIdle([&] {
+            sheet.SetActivePage(kUpdatePage);
+            sheet.firmwarePage.ApplyAnswer(L"USB001", 14, 12);
+            sheet.firmwarePage.ApplyAnswer(L"USB002", 16, 45);
+            RedrawWindow(sheet.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            const std::vector<UpdateRow> rows = RowsOf(sheet.firmwarePage);
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].percent, L" 12%");
+            EXPECT_EQ(rows[0].caption, L"Sending firmware...");
+            EXPECT_EQ(rows[1].percent, L" 45%");
+            EXPECT_EQ(rows[1].caption, L"Updating firmware...");
+            SaveUpdateSnapshot(sheet.m_hWnd, "update_progress");
+            EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, TESSEL_GOLDEN_DIR, "update_progress", 48, 1500));
+            sheet.EndDialog(IDCANCEL);
+        });
+        sheet.DoModal();
+    }
+    {
+        SCOPED_TRACE("finished");
+        fs::copy_file(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "Tesselconfig.xml", "Tesselconfig.xml");
+        UseScale(kUpdateScale);
+        ChildProcess usb, network;
+        ASSERT_TRUE(StartUsbPrinters(usb, 1, kUpdateOlderVersion, {"--restart-seconds", "30"}));
+        const std::string address = StartNetworkPrinter(network, kUpdatePackageVersion);
+        ASSERT_FALSE(address.empty());
+        std::vector<AppDeviceInfoRecord> records = {DetectedRecord(false, "USB001"), DetectedRecord(true, address)};
+        RunUpdate(records, [&](CZELPropertySheet& sheet, const std::vector<UpdateRow>& rows) {
+            ASSERT_EQ(rows.size(), 2u);
+            RedrawWindow(sheet.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            SaveUpdateSnapshot(sheet.m_hWnd, "update_finished");
+            EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, TESSEL_GOLDEN_DIR, "update_finished", 48, 1500));
+        });
+    }
 }
