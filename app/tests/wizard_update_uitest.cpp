@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/discovery/CDlgDeviceList.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CDlgFWUpdate.h"
 #include "app/wizard/CZELClientHelper.h"
@@ -608,12 +609,15 @@ TEST_F(UpdatePage, TwoPrintersShowTheirOwnProgress)
 }
 
 // A printer whose restart never ends, and an engine that would wait an hour
-// for it: the 20-minute limit marks the row "Timeout in progress" and the
-// page finishes (20 minutes are 6 s here).
+// for it: the 20-minute limit marks the row "Timeout in progress", the
+// engine is not asked about it again, and the page finishes (20 minutes are
+// 6 s here).
 TEST_F(UpdatePage, TheLimitEndsAnEndlessRestart)
 {
     UseScale(200);
-    WriteProgramFile("TesselApp.ini", std::string(kUpdateIni) + "Timeout=60\n");
+    std::string ini = kUpdateIni;
+    ini.replace(ini.find("Timeout=20"), 10, "Timeout=60");
+    WriteProgramFile("TesselApp.ini", ini);
     ChildProcess printer;
     const std::string address = StartNetworkPrinter(printer, kUpdateOlderVersion, {"--fault", "endless-restart"});
     ASSERT_FALSE(address.empty());
@@ -626,7 +630,10 @@ TEST_F(UpdatePage, TheLimitEndsAnEndlessRestart)
         EXPECT_EQ(rows[0].icon, 1);
         EXPECT_EQ(records[0].engineStatus, 10) << "a later answer does not take the result back";
     });
-    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "not before the limit";
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(took, std::chrono::seconds(5)) << "not before the limit";
+    // The engine's own hour (18 s here) would end it later, once asked again.
+    EXPECT_LT(took, std::chrono::seconds(16)) << "the limit's result stays";
 }
 
 // Without "Tesselconfig.xml" in the current folder the worker writes no
@@ -851,6 +858,14 @@ TEST_F(UpdatePage, Pictures)
             EXPECT_EQ(rows[1].caption, L"Updating firmware...");
             SaveUpdateSnapshot(sheet.m_hWnd, "update_progress");
             EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, TESSEL_GOLDEN_DIR, "update_progress", 48, 1500));
+            // A poll that gets no answer for either printer leaves each row
+            // with its own percentage, not the one asked last.
+            UseScale(kUpdateScale);
+            SendMessageW(sheet.firmwarePage.m_hWnd, WM_TIMER, CDlgFWUpdate::kPollTimer, 0);
+            const std::vector<UpdateRow> after = RowsOf(sheet.firmwarePage);
+            ASSERT_EQ(after.size(), 2u);
+            EXPECT_EQ(after[0].percent, L" 12%");
+            EXPECT_EQ(after[1].percent, L" 45%");
             sheet.EndDialog(IDCANCEL);
         });
         sheet.DoModal();
@@ -871,4 +886,88 @@ TEST_F(UpdatePage, Pictures)
             EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, TESSEL_GOLDEN_DIR, "update_finished", 48, 1500));
         });
     }
+}
+
+// A network printer behind a web login, chosen on the device-list page: Next
+// asks for the login, the dialog takes the right password, the update page
+// updates the printer with it (printer-sim takes an upload only with the
+// login) and the row reads "Complete".
+TEST_F(UpdatePage, WebLoginPrinterChosenOnTheDeviceList)
+{
+    ChildProcess printer;
+    const std::string address =
+        StartNetworkPrinter(printer, kUpdateOlderVersion, {"--web-user", "admin", "--web-password", "secret"});
+    ASSERT_FALSE(address.empty());
+    const AppDeviceInfoRecord detected = DetectedRecord(true, address);
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    sheet.deviceListPage.searchOnActivation = 0;  // the row is the test's own
+    bool loggedIn = false;
+    std::vector<UpdateRow> rows;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::function<void()> wait = [&] {
+        if (!sheet.firmwarePage.ShowsFinishedState() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            tp::RunWhenIdle(wait);
+            return;
+        }
+        rows = RowsOf(sheet.firmwarePage);
+        sheet.EndDialog(IDCANCEL);
+    };
+    std::function<void()> login = [&] {
+        HWND dialog = GetActiveWindow();
+        if (!dialog || !GetDlgItem(dialog, 1093)) {
+            if (std::chrono::steady_clock::now() < deadline)
+                tp::RunWhenIdle(login);
+            return;
+        }
+        loggedIn = true;
+        SetDlgItemTextW(dialog, 1094, L"admin");
+        SetDlgItemTextW(dialog, 1093, L"secret");
+        ClickItem(dialog, 1087);
+    };
+    tp::RunWhenIdle([&] {
+        sheet.SetActivePage(kDeviceListPage);
+        CDlgDeviceList& page = sheet.deviceListPage;
+        page.ShownDevices.clear();
+        page.ShownDevices.emplace_back(detected.portName, detected);
+        HWND list = GetDlgItem(page.m_hWnd, CDlgDeviceList::kListId);
+        ASSERT_NE(list, nullptr);
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+        while (SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0) == 0) {
+            LVCOLUMNW column{};
+            column.mask = LVCF_WIDTH;
+            column.cx = 60;
+            SendMessageW(list, LVM_INSERTCOLUMNW, 3, reinterpret_cast<LPARAM>(&column));
+        }
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(L"");
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        std::wstring port = detected.portName.GetString();
+        LVITEMW text{};
+        text.iSubItem = 2;
+        text.pszText = port.data();
+        SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&text));
+        page.SetRowStateQuietly(0, LVIS_SELECTED | INDEXTOSTATEIMAGEMASK(2), LVIS_SELECTED | LVIS_STATEIMAGEMASK);
+        tp::RunWhenIdle(login);
+        SendMessageW(sheet.m_hWnd, WM_COMMAND, MAKEWPARAM(ID_WIZNEXT, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(sheet.m_hWnd, ID_WIZNEXT)));
+        EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
+        ASSERT_EQ(sheet.selection.size(), 1u);
+        const AppDeviceInfoRecord& chosen = *sheet.selection.begin()->second;
+        EXPECT_EQ(chosen.login.userName, L"admin");
+        EXPECT_EQ(chosen.login.password, L"c2VjcmV0");
+        tp::RunWhenIdle(wait);
+    });
+    sheet.DoModal();
+    EXPECT_TRUE(loggedIn) << "the login dialog showed";
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].caption, L"Complete");
+    std::string line;
+    bool verified = false;
+    while (!verified && printer.ReadLine(line, 500))
+        verified = line.rfind("event 1 image verified", 0) == 0;
+    EXPECT_TRUE(verified) << "the printer took the image with the login";
 }
