@@ -461,8 +461,9 @@ TEST_F(UpdatePage, DuplicateMarking)
 }
 
 // The outcomes of one run side by side: network printers updated, with
-// newer firmware, with a record that names another model's code and a
-// silent one, and a USB printer whose flash write fails. Every row ends
+// newer firmware (and a location, shown in its row's label), with a record
+// that names another model's code and with a flash error, and a silent USB
+// printer. Every row ends
 // final; the page finishes with the not-all message.
 TEST_F(UpdatePage, OutcomesOfOneRun)
 {
@@ -477,7 +478,7 @@ TEST_F(UpdatePage, OutcomesOfOneRun)
         int icon;
     } cases[] = {
         {kNetwork, kUpdateOlderVersion, {}, nullptr, L"Complete", RGB(34, 177, 76), 0},
-        {kNetwork, "HLX4200_V1.00.01.30", {}, nullptr, L"Not required", RGB(255, 244, 0), 2},
+        {kNetwork, "HLX4200_V1.00.01.30", {"--location", "Office 2"}, nullptr, L"Not required", RGB(255, 244, 0), 2},
         {kNetwork, kUpdateOlderVersion, {}, L"HLX9000_V1.00.01.10", L"Failed(Invalid Firmware)", RGB(237, 28, 36), 1},
         // A printer that reports its update state: installing ends in a flash error.
         {kNetwork,
@@ -516,7 +517,8 @@ TEST_F(UpdatePage, OutcomesOfOneRun)
         if (cases[i].recordVersion)
             record.firmwareVersion = cases[i].recordVersion;
         records.push_back(record);
-        labels.push_back(record.portName.GetString());
+        // A printer with a location shows it after its address.
+        labels.push_back(record.portName.GetString() + std::wstring(i == 1 ? L"(Office 2)" : L""));
     }
     RunUpdate(records, [&](CZELPropertySheet& sheet, const std::vector<UpdateRow>& rows) {
         HWND page = sheet.firmwarePage.m_hWnd;
@@ -524,7 +526,6 @@ TEST_F(UpdatePage, OutcomesOfOneRun)
         ASSERT_EQ(rows.size(), kCount);
         for (size_t i = 0; i < kCount; ++i) {
             SCOPED_TRACE(tp::WideToUtf8(cases[i].caption));
-            // The printers have no location: the row is the port.
             const UpdateRow* row = RowLabelled(rows, labels[i]);
             ASSERT_NE(row, nullptr);
             EXPECT_EQ(row->caption, cases[i].caption);
