@@ -112,6 +112,16 @@ TEST(WizardResultPageOnX11, ShowsAsHeadless)
         {.page = "wizard-result", .options = {"--test-font"}, .title = "Halvern Printer Firmware Update"}));
 }
 
+// The page wizard-update at work matches the picture of the update page's
+// own test.
+TEST(WizardUpdatePage, MatchesTheGoldens)
+{
+    const WizardPageVariant variants[] = {
+        {{"--show", "progress"}, "update_progress", 48, 1500, ""},
+    };
+    ExpectPageMatchesGoldens("wizard-update", variants);
+}
+
 // Options the page does not take end it with its usage.
 TEST(WizardDialogsPage, RefusesOptionsItDoesNotTake)
 {

@@ -443,7 +443,7 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
             EXPECT_EQ(LookOf(window, ID_WIZNEXT), shownOff);
             EXPECT_FALSE(LookOf(window, ID_WIZBACK).enabled);
             EXPECT_FALSE(LookOf(window, ID_WIZFINISH).enabled);
-            EXPECT_EQ(LookOf(window, IDCANCEL), on);
+            EXPECT_EQ(LookOf(window, IDCANCEL), shownOff) << "the update page disables Cancel";
             tp::ClearMessageBoxes();
             tp::InjectKey(VK_MENU, true);
             tp::InjectKeyPress(VK_F4);

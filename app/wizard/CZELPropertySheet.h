@@ -19,22 +19,11 @@
 #include "app/wizard/CDlgLicense.h"
 #include "app/wizard/CDlgWelcome.h"
 #include "app/wizard/CFwUpdateImpl.h"
+#include "app/wizard/UpdatePageHooks.h"
 #include "app/wizard/WizardResources.h"
 #include "win/classlib/classlib.h"
 #include "win/cstring.h"
 #include "win/types.h"
-
-// What the update worker tells the update page; the no-UI run has none.
-class IUpdatePageHooks {
-public:
-    // The worker has ended (also early): the page drops its reference.
-    virtual void OnWorkerEnded() = 0;
-    // A printer's upgrade started: the page (re)arms its 20-minute limit.
-    virtual void OnUpgradeStarted() = 0;
-
-protected:
-    ~IUpdatePageHooks() = default;
-};
 
 // The pages by index.
 enum WizardPageIndex { kWelcomePage = 0, kAgreementPage = 1, kDeviceListPage = 2, kUpdatePage = 3 };

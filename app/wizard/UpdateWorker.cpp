@@ -28,7 +28,7 @@ DWORD WINAPI OnStartFirmwareUpgradeThread(LPVOID argument)
     OutputDebugStringW(L" TesselApp OnStartFirmwareUpgradeThread() -  Start\n");
     CString configPath;
     for (auto& [key, record] : sheet->selection) {
-        if (record->engineStatus == kDuplicateStatus)
+        if (RecordStatus(*record) == kDuplicateStatus)
             continue;
         CZELClientHelper helper;
         const bool written = helper.WriteConfigXML(record, &configPath);
@@ -36,20 +36,20 @@ DWORD WINAPI OnStartFirmwareUpgradeThread(LPVOID argument)
             OutputDebugStringW(L" TesselApp create Tessel config file = FAIL\n");
             if (written)
                 CZELClientHelper::RemoveConfigXML(configPath);
-            record->engineStatus = kStatusBadInputFile;
+            SetRecordStatus(*record, kStatusBadInputFile);
             return End(sheet, 0);
         }
         OutputDebugStringW(L" TesselApp create Tessel config file = PASS\n");
         if (!sheet->CreateEngineBinding()) {
             CZELClientHelper::RemoveConfigXML(configPath);
-            record->engineStatus = kStatusBadInputFile;
+            SetRecordStatus(*record, kStatusBadInputFile);
             return End(sheet, 5);
         }
-        int status = record->engineStatus;
+        int status = RecordStatus(*record);
         const bool initialised = sheet->Binding()->InitFirmwareUpgrade(configPath, record->portName, &status);
         // The engine has read the job's file.
         CZELClientHelper::RemoveConfigXML(configPath);
-        record->engineStatus = status;
+        SetRecordStatus(*record, status);
         if (initialised)
             DebugPrintRaw(
                 L"TESSELAPP initialization of firmware upgrade with selected data. PASS. Current status = %d\n",
@@ -58,16 +58,16 @@ DWORD WINAPI OnStartFirmwareUpgradeThread(LPVOID argument)
             OutputDebugStringW(L" TesselApp initialization of firmware upgrade with selected data. FAIL\n");
     }
     for (auto& [key, record] : sheet->selection) {
-        if (record->engineStatus != kStatusUpdateNeeded)
+        if (RecordStatus(*record) != kStatusUpdateNeeded)
             continue;
         OutputDebugStringW(L" TESSELAPP Firmware validation completed, proceeding with upgrade.\n");
-        int status = record->engineStatus;
+        int status = RecordStatus(*record);
         const bool started = sheet->Binding()->StartFirmwareUpgrade(configPath, record->portName, &status);
-        record->engineStatus = status;
+        SetRecordStatus(*record, status);
         if (started) {
             OutputDebugStringW(L"TESSELAPP firmware upgrade with selected data successfully started.\n");
             if (sheet->updatePage)
-                sheet->updatePage->OnUpgradeStarted();
+                sheet->updatePage->OnUpgradeStarted(key);
         } else {
             OutputDebugStringW(L" TesselApp firmware upgrade with selected data. FAIL\n");
         }

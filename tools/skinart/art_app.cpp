@@ -205,6 +205,57 @@ void DrawRefreshButton(skinart::Canvas& canvas, COLORREF face, COLORREF border, 
     canvas.Polygon({{cx + 2, cy - outer - 3}, {cx + outer + 2, cy - 2}, {cx + 2, cy - 2}}, arrow);
 }
 
+// The update page's list icons (16 x 16 on the list's white): a red cross,
+// a green tick, an amber dash.
+void DrawListCross(skinart::Canvas& canvas)
+{
+    canvas.Fill(RECT{0, 0, 16, 16}, kAppPaper);
+    canvas.Polygon({{3, 5}, {5, 3}, {13, 11}, {11, 13}}, kAppError);
+    canvas.Polygon({{11, 3}, {13, 5}, {5, 13}, {3, 11}}, kAppError);
+}
+
+void DrawListTick(skinart::Canvas& canvas)
+{
+    canvas.Fill(RECT{0, 0, 16, 16}, kAppPaper);
+    canvas.Polygon({{2, 8}, {4, 6}, {7, 9}, {12, 3}, {14, 5}, {7, 13}}, kAppSuccess);
+}
+
+void DrawListDash(skinart::Canvas& canvas)
+{
+    canvas.Fill(RECT{0, 0, 16, 16}, kAppPaper);
+    canvas.Fill(RECT{3, 7, 13, 10}, kAppWarningEdge);
+}
+
+// The waiting animation (32 x 32 on white): eight dots on a ring, three
+// lit ones a quarter turn further in each frame; frame 0 is the blank.
+void DrawWaitingFrame(skinart::Canvas& canvas, int frame)
+{
+    canvas.Fill(RECT{0, 0, 32, 32}, kAppPaper);
+    if (frame == 0)
+        return;
+    static const POINT dots[8] = {{16, 5}, {24, 8}, {27, 16}, {24, 24}, {16, 27}, {8, 24}, {5, 16}, {8, 8}};
+    const int lead = (frame - 1) * 2;
+    for (int i = 0; i < 8; ++i) {
+        const int behind = (lead - i + 8) % 8;
+        const COLORREF color = behind == 0   ? kAppAccentDark
+                               : behind == 1 ? kAppAccent
+                               : behind == 2 ? kAppArrow
+                                             : kAppFaceBorder;
+        const int r = behind <= 2 ? 3 : 2;
+        canvas.Ellipse(RECT{dots[i].x - r, dots[i].y - r, dots[i].x + r + 1, dots[i].y + r + 1}, color);
+    }
+}
+
+// The small finish icon (32 x 32): a green disc with a white tick on white.
+void DrawSmallFinish(skinart::Canvas& canvas)
+{
+    DrawRoundIcon(canvas, kAppSuccess, true);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if ((canvas.at(x, y) >> 24) == 0)
+                canvas.at(x, y) = 0xFFFFFFFF;
+}
+
 const skinart::Registrar kAppArt({
     {.set = "app",
      .name = "refresh_normal.png",
@@ -281,6 +332,34 @@ const skinart::Registrar kAppArt({
      .size = {32, 32},
      .alpha = skinart::Alpha::Straight,
      .draw = [](skinart::Canvas& canvas) { DrawProgramIcon(canvas, 2); }},
+    {.set = "app", .name = "update_failure.png", .size = {16, 16}, .draw = DrawListCross},
+    {.set = "app", .name = "update_success.png", .size = {16, 16}, .draw = DrawListTick},
+    {.set = "app", .name = "update_skipped.png", .size = {16, 16}, .draw = DrawListDash},
+    {.set = "app",
+     .name = "waiting_1.png",
+     .size = {32, 32},
+     .draw = [](skinart::Canvas& canvas) { DrawWaitingFrame(canvas, 1); }},
+    {.set = "app",
+     .name = "waiting_2.png",
+     .size = {32, 32},
+     .draw = [](skinart::Canvas& canvas) { DrawWaitingFrame(canvas, 2); }},
+    {.set = "app",
+     .name = "waiting_3.png",
+     .size = {32, 32},
+     .draw = [](skinart::Canvas& canvas) { DrawWaitingFrame(canvas, 3); }},
+    {.set = "app",
+     .name = "waiting_4.png",
+     .size = {32, 32},
+     .draw = [](skinart::Canvas& canvas) { DrawWaitingFrame(canvas, 4); }},
+    {.set = "app",
+     .name = "waiting_blank.png",
+     .size = {32, 32},
+     .draw = [](skinart::Canvas& canvas) { DrawWaitingFrame(canvas, 0); }},
+    {.set = "app",
+     .name = "finish_icon_small.png",
+     .size = {32, 32},
+     .alpha = skinart::Alpha::Straight,
+     .draw = DrawSmallFinish},
 });
 
 }  // namespace

@@ -1,0 +1,974 @@
+// The wizard's update page in the sheet, run from the test's thread with the
+// real engine (libTesselDLL.so, linked beside the program) against
+// printer-sim: USB printers over its socket (TESSEL_USB_SIM), network
+// printers in hosts of the test's own network. The clock runs sped up
+// (TESSEL_TIME_SCALE for printer-sim, the same scale in this process), so
+// the page's 1500 ms polls and its 20-minute limit pass in moments. The
+// program's folder is this test's own: TesselApp.ini of the package's model,
+// the shipped English texts, the engine and the firmware file; the engine
+// input template lies in the test's current folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/discovery/CDlgDeviceList.h"
+#include "app/wizard/AppSettings.h"
+#include "app/wizard/CDlgFWUpdate.h"
+#include "app/wizard/CZELClientHelper.h"
+#include "app/wizard/CZELClientMainApp.h"
+#include "app/wizard/CZELPropertySheet.h"
+#include "app/wizard/ModuleDirectory.h"
+#include "app/wizard/WizardResources.h"
+#include "app/wizard/WizardResult.h"
+#include "sim/harness/NetnsTest.h"
+#include "sim/harness/PrinterSim.h"
+#include "support/WindowGolden.h"
+#include "tessel/clock.h"
+#include "tessel/gdi.h"
+#include "tessel/registry.h"
+#include "tessel/ui.h"
+#include "testing/temp_folder.h"
+#include "win/imagelist.h"
+#include "win/listview.h"
+#include "win/menu.h"
+#include "win/mutex.h"
+#include "win/path.h"
+#include "win/wtext.h"
+
+namespace {
+
+namespace tp = tessel::platform;
+namespace fs = std::filesystem;
+using tessel::harness::ChildProcess;
+
+const char kUpdateRom[] = "HLX4200_V1.00.01.21.rom";
+const char kUpdatePackageVersion[] = "HLX4200_V1.00.01.21";
+const char kUpdateOlderVersion[] = "HLX4200_V1.00.01.10";
+const char kUpdateIni[] = "[TesselApp]\nAllowSameVersionFlag=0\nModelID=LX-4200\nModelCode=HLX4200\n"
+                          "FW_VERSION=HLX4200_V1.00.01.21\nFW_FilePath=HLX4200_V1.00.01.21.rom\nFWUpdateTime=15\n"
+                          "Timeout=20\n";
+// printer-sim and this process run 50 times faster than the wall clock.
+constexpr double kUpdateScale = 50;
+
+fs::path UpdateProgramFolder()
+{
+    return fs::path(tp::NativePathUtf8(GetModuleDirectory().GetString()));
+}
+
+// The page's pictures of each run, for a person to look at.
+void SaveUpdateSnapshot(HWND window, const std::string& name)
+{
+    const fs::path folder = (UpdateProgramFolder() / ".." / "ui-snapshots").lexically_normal();
+    fs::create_directories(folder);
+    tp::SaveWindowPng(window, tp::Utf8ToWide((folder / (name + ".png")).string()), true);
+}
+
+void LinkBesideProgram(const fs::path& target, const std::string& name)
+{
+    fs::remove(UpdateProgramFolder() / name);
+    fs::create_symlink(target, UpdateProgramFolder() / name);
+}
+
+// The program folder is this program's for one test at a time (ctest runs
+// the tests as processes side by side); each test also gets a runtime
+// folder of its own for the start sequence's single-instance mutex.
+class UpdateFolderTurn {
+public:
+    UpdateFolderTurn()
+    {
+        lock_ = open((UpdateProgramFolder() / ".wizard-update-tests.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock_ >= 0)
+            flock(lock_, LOCK_EX);
+        const char* runtime = getenv("XDG_RUNTIME_DIR");
+        savedRuntime_ = runtime ? runtime : "";
+        setenv("XDG_RUNTIME_DIR", runtime_.Native().c_str(), 1);
+    }
+    ~UpdateFolderTurn()
+    {
+        savedRuntime_.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+        if (lock_ >= 0)
+            close(lock_);
+    }
+    UpdateFolderTurn(const UpdateFolderTurn&) = delete;
+    UpdateFolderTurn& operator=(const UpdateFolderTurn&) = delete;
+
+private:
+    int lock_ = -1;
+    TempFolder runtime_;
+    std::string savedRuntime_;
+};
+
+// What a person sees of one row of the page's list.
+struct UpdateRow {
+    std::wstring label;
+    std::wstring caption;  // the progress cell's text
+    COLORREF bar = 0;
+    int position = 0;
+    std::wstring percent;  // column 4
+    int icon = -1;
+};
+
+std::wstring ListText(HWND list, int row, int column)
+{
+    wchar_t text[512] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+std::vector<UpdateRow> RowsOf(CDlgFWUpdate& page)
+{
+    std::vector<UpdateRow> rows;
+    COwnerListCtrl& list = page.List();
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        UpdateRow shown;
+        shown.label = ListText(list.m_hWnd, row, CDlgFWUpdate::kLabelColumn);
+        if (const OwnerListCell* cell = list.GetCell(row, CDlgFWUpdate::kProgressColumn)) {
+            shown.caption = cell->progressText.GetString();
+            shown.bar = cell->bkColor;
+            shown.position = cell->progressPos;
+        }
+        shown.percent = ListText(list.m_hWnd, row, CDlgFWUpdate::kPercentColumn);
+        if (const OwnerListCell* cell = list.GetCell(row, CDlgFWUpdate::kIconColumn))
+            shown.icon = cell->image;
+        rows.push_back(shown);
+    }
+    return rows;
+}
+
+const UpdateRow* RowLabelled(const std::vector<UpdateRow>& rows, const std::wstring& label)
+{
+    for (const UpdateRow& row : rows)
+        if (row.label == label)
+            return &row;
+    return nullptr;
+}
+
+std::wstring ItemText(HWND window, int id)
+{
+    wchar_t text[2048] = {};
+    GetDlgItemTextW(window, id, text, 2048);
+    return text;
+}
+
+void ClickItem(HWND window, int id)
+{
+    RECT rect{};
+    GetWindowRect(GetDlgItem(window, id), &rect);
+    tp::InjectClick((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+const wchar_t kCompletedMessage[] = L"Firmware update is completed.\r\nPlease check below result for more details.";
+const wchar_t kNotAllMessage[] = L"Firmware update is completed.\r\nPlease check below result for more details.\r\n"
+                                 L"If there is any issue, please turn off/on printer, then try again.";
+
+class UpdatePage : public tessel::harness::NetnsTest {
+protected:
+    void SetUp() override
+    {
+        NetnsTest::SetUp();
+        if (IsSkipped())
+            return;
+        turn_ = std::make_unique<UpdateFolderTurn>();
+        tp::UseHeadlessScreen();
+        tp::UseTestFontForAllFaces(true);
+        WriteProgramFile("TesselApp.ini", kUpdateIni);
+        LinkBesideProgram(fs::path(TESSEL_PACKAGE) / "libTesselDLL.so", "libTesselDLL.so");
+        LinkBesideProgram(fs::path(TESSEL_APP_PACKAGE_SOURCE) / kUpdateRom, kUpdateRom);
+        fs::copy_file(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
+                      UpdateProgramFolder() / "TesselApp_STR_EN.DAT", fs::copy_options::overwrite_existing);
+        fs::remove_all(UpdateProgramFolder() / "Application.hskin");
+        fs::copy_file(TESSEL_TESTS_SKIN, UpdateProgramFolder() / "Application.hskin");
+        gAppSettings = AppSettings();
+        gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
+        gAppSettings.iniPath = GetModuleDirectory() + L"TesselApp.ini";
+        tp::SetRegistryDatabase((folder_.Native() + "/registry.db").c_str());
+        usbSocket_ = folder_.Native() + "/usb.sock";
+        setenv("TESSEL_USB_SIM", usbSocket_.c_str(), 1);
+        // The engine input template is read from the current folder.
+        savedFolder_ = fs::current_path();
+        fs::create_directories(folder_.Native() + "/work");
+        fs::copy_file(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "Tesselconfig.xml",
+                      folder_.Native() + "/work/Tesselconfig.xml");
+        fs::current_path(folder_.Native() + "/work");
+        UseScale(kUpdateScale);
+        tp::ClearMessageBoxes();
+        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+    }
+    void TearDown() override
+    {
+        if (!turn_)
+            return;
+        tp::SetMessageBoxResponder({});
+        fs::current_path(savedFolder_);
+        UseScale(1);
+        unsetenv("TESSEL_USB_SIM");
+        tp::SetRegistryDatabase(nullptr);
+        gAppSettings = AppSettings();
+        tp::UseTestFontForAllFaces(false);
+        SetWizardResultCode(0);
+        for (const char* name :
+             {"TesselApp.ini", "TesselApp_STR_EN.DAT", "Application.hskin", "libTesselDLL.so", kUpdateRom})
+            fs::remove_all(UpdateProgramFolder() / name);
+        turn_.reset();
+    }
+
+    static void UseScale(double scale)
+    {
+        tp::SetTimeScale(scale);
+        setenv("TESSEL_TIME_SCALE", std::to_string(static_cast<int>(scale)).c_str(), 1);
+    }
+
+    static void WriteProgramFile(const std::string& name, const std::string& text)
+    {
+        std::ofstream(UpdateProgramFolder() / name, std::ios::binary) << text;
+    }
+
+    // printer-sim options of a printer that takes the package's image.
+    std::vector<std::string> UpdateOptions(const std::string& version, const std::vector<std::string>& more) const
+    {
+        std::vector<std::string> options = {"--firmware",
+                                            version,
+                                            "--rom",
+                                            romPath_,
+                                            "--new-firmware",
+                                            kUpdatePackageVersion,
+                                            "--install-seconds",
+                                            "1",
+                                            "--restart-seconds",
+                                            "1",
+                                            "--up-seconds",
+                                            "3600"};
+        options.insert(options.end(), more.begin(), more.end());
+        return options;
+    }
+
+    // A network printer in a host of its own; its address ("" when it did not start).
+    std::string StartNetworkPrinter(ChildProcess& printer, const std::string& version,
+                                    const std::vector<std::string>& more = {})
+    {
+        tessel::harness::TestHost* host = AddHost();
+        if (!host)
+            return std::string();
+        // Each printer its own serial number: equal ones are one printer twice.
+        std::vector<std::string> options = {"--snmp",     "--probe", "--bind-any", "--http-port",        "80",
+                                            "--raw-port", "9100",    "--serial",   "HLX-" + host->IPv4()};
+        for (const std::string& option : UpdateOptions(version, more))
+            options.push_back(option);
+        // Its USB side would take the USB printers' socket.
+        unsetenv("TESSEL_USB_SIM");
+        const bool started = tessel::harness::StartPrinterSim(printer, options, host);
+        setenv("TESSEL_USB_SIM", usbSocket_.c_str(), 1);
+        return started ? host->IPv4() : std::string();
+    }
+
+    // count USB printers (USB001, USB002, ...) on the socket.
+    bool StartUsbPrinters(ChildProcess& printer, int count, const std::string& version,
+                          const std::vector<std::string>& more = {})
+    {
+        std::vector<std::string> options = {"--usb-socket",        usbSocket_, "--printers",
+                                            std::to_string(count), "--serial", "HLX-USB"};
+        for (const std::string& option : UpdateOptions(version, more))
+            options.push_back(option);
+        return tessel::harness::StartPrinterSim(printer, options);
+    }
+
+    // The printer's record as the wizard's detection makes it.
+    static AppDeviceInfoRecord DetectedRecord(bool network, const std::string& port)
+    {
+        AppDeviceInfoRecord record;
+        CZELClientHelper helper;
+        const bool found = network ? helper.FindNetworkDevice(tp::Utf8ToWide(port).c_str(), &record)
+                                   : helper.FindUSBDevice(tp::Utf8ToWide(port).c_str(), &record);
+        EXPECT_TRUE(found) << port;
+        return record;
+    }
+
+    // Runs the sheet on the update page with the records chosen until the
+    // page has finished (at most realLimit) and hands the sheet and its
+    // page's rows to check; then ends the sheet.
+    void RunUpdate(std::vector<AppDeviceInfoRecord>& records,
+                   const std::function<void(CZELPropertySheet&, const std::vector<UpdateRow>&)>& check,
+                   std::chrono::seconds realLimit = std::chrono::seconds(60))
+    {
+        CZELPropertySheet sheet;
+        sheet.SetWizardMode();
+        for (AppDeviceInfoRecord& record : records)
+            sheet.selection[record.portName] = &record;
+        const auto deadline = std::chrono::steady_clock::now() + realLimit;
+        bool ended = false;
+        std::function<void()> wait = [&] {
+            if (sheet.firmwarePage.ShowsFinishedState()) {
+                // The sheet takes the posted Finish request first.
+                tp::RunWhenIdle([&] {
+                    check(sheet, RowsOf(sheet.firmwarePage));
+                    ended = true;
+                    sheet.EndDialog(IDCANCEL);
+                });
+                return;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the page did not finish in time";
+                ended = true;
+                sheet.EndDialog(IDCANCEL);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            tp::RunWhenIdle(wait);
+        };
+        tp::RunWhenIdle([&] {
+            sheet.SetActivePage(kUpdatePage);
+            tp::RunWhenIdle(wait);
+        });
+        sheet.DoModal();
+        EXPECT_TRUE(ended);
+    }
+
+    // A firmware file of megabytes instead of the package's, beside the
+    // program and for the printers: its transfer takes a few polls.
+    void UseLargeRom(int megabytes)
+    {
+        romPath_ = folder_.Native() + "/" + kUpdateRom;
+        {
+            std::ofstream rom(romPath_, std::ios::binary);
+            const std::string block(1 << 20, '\x5A');
+            for (int i = 0; i < megabytes; ++i)
+                rom << block;
+        }
+        LinkBesideProgram(romPath_, kUpdateRom);
+    }
+
+    std::unique_ptr<UpdateFolderTurn> turn_;
+    TempFolder folder_;
+    std::string usbSocket_;
+    fs::path savedFolder_;
+    std::string romPath_ = std::string(TESSEL_APP_PACKAGE_SOURCE) + "/" + kUpdateRom;
+};
+
+}  // namespace
+
+// What each status shows in a row (the shipped texts): failures in red with
+// the cross and their reason, "Not required" and "Ignored" in yellow with the
+// dash, "Complete" in green with the tick, all final and full; a printer at
+// work in blue with the download text below 20 % and the updating text from
+// 20 % on, its percentage after a blank in column 4, changed only for a new
+// percentage of at most 100; statuses above 27 change nothing.
+TEST_F(UpdatePage, RowLookByStatus)
+{
+    const COLORREF red = RGB(237, 28, 36), yellow = RGB(255, 244, 0), blue = RGB(80, 186, 243);
+    const std::wstring noResponse = L"Failed(No Response from printer)", invalid = L"Failed(Invalid Firmware)";
+    const struct {
+        int status;
+        int progress;
+        int last;
+        const wchar_t* text;
+        COLORREF bar;
+        int position;
+        const wchar_t* percent;
+        int icon;
+        bool final;
+        bool changes;
+    } cases[] = {
+        {0, 0, 1000, noResponse.c_str(), red, 100, L"", 1, true, true},
+        {5, 40, 1000, noResponse.c_str(), red, 100, L"", 1, true, true},
+        {9, 0, 1000, noResponse.c_str(), red, 100, L"", 1, true, true},
+        {24, 0, 1000, noResponse.c_str(), red, 100, L"", 1, true, true},
+        {3, 0, 1000, invalid.c_str(), red, 100, L"", 1, true, true},
+        {12, 0, 1000, invalid.c_str(), red, 100, L"", 1, true, true},
+        {25, 0, 1000, invalid.c_str(), red, 100, L"", 1, true, true},
+        {10, 0, 1000, L"Failed(Timeout in progress)", red, 100, L"", 1, true, true},
+        {20, 0, 1000, L"Failed(Firmware Write Error)", red, 100, L"", 1, true, true},
+        {22, 0, 1000, L"Failed(Firmware Write Error)", red, 100, L"", 1, true, true},
+        {23, 0, 1000, L"Failed(Firmware Write Error)", red, 100, L"", 1, true, true},
+        {26, 0, 1000, L"Failed(Authentication Failure)", red, 100, L"", 1, true, true},
+        {6, 0, 1000, L"Not required", yellow, 100, L"", 2, true, true},
+        {8, 0, 1000, L"Not required", yellow, 100, L"", 2, true, true},
+        {27, 0, 1000, L"Ignored", RGB(255, 242, 0), 100, L"", 2, true, true},
+        {18, 0, 1000, L"Complete", RGB(34, 177, 76), 100, L"", 0, true, true},
+        {14, 15, 1000, L"Sending firmware...", blue, 15, L" 15%", -1, false, true},
+        {19, 19, 15, L"Sending firmware...", blue, 19, L" 19%", -1, false, true},
+        {16, 20, 15, L"Updating firmware...", blue, 20, L" 20%", -1, false, true},
+        {7, 0, 1000, L"Sending firmware...", blue, 0, L" 0%", -1, false, true},
+        {17, 100, 99, L"Updating firmware...", blue, 100, L" 100%", -1, false, true},
+        {16, 20, 20, L"", 0, 0, L"", -1, false, false},
+        {16, 101, 20, L"", 0, 0, L"", -1, false, false},
+        {28, 10, 1000, L"", 0, 0, L"", -1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + " at " + std::to_string(c.progress));
+        const CDlgFWUpdate::RowLook look = CDlgFWUpdate::LookOf(c.status, c.progress, c.last);
+        EXPECT_EQ(look.changes, c.changes);
+        EXPECT_EQ(look.final, c.final);
+        if (!c.changes)
+            continue;
+        EXPECT_EQ(look.text, c.text);
+        EXPECT_EQ(look.bar, c.bar);
+        EXPECT_EQ(look.position, c.position);
+        EXPECT_EQ(look.percent, c.percent);
+        if (c.final)
+            EXPECT_EQ(look.icon, c.icon);
+    }
+}
+
+// Which of the chosen printers are one printer twice: a USB and a network
+// entry of one serial number leave the network one ignored; of two network
+// entries the later one; empty serial numbers pair with nothing; case does
+// not matter.
+TEST_F(UpdatePage, DuplicateMarking)
+{
+    struct Entry {
+        const wchar_t* port;
+        const wchar_t* serial;
+        int connectionKind;
+        int expected;  // the status afterwards
+    };
+    const std::vector<std::vector<Entry>> cases = {
+        {{L"10.77.0.2", L"SN1", 0, 27}, {L"USB001", L"sn1", 1, 28}},
+        {{L"10.77.0.2", L"SN1", 0, 28}, {L"10.77.0.3", L"SN1", 0, 27}},
+        {{L"10.77.0.2", L"", 0, 28}, {L"10.77.0.3", L"", 0, 28}, {L"USB001", L"", 1, 28}},
+        {{L"10.77.0.2", L"SN1", 0, 27}, {L"10.77.0.3", L"SN1", 0, 27}, {L"USB001", L"SN1", 1, 28}},
+        {{L"USB001", L"SN1", 1, 28}, {L"USB002", L"SN1", 1, 28}, {L"10.77.0.4", L"SN2", 0, 28}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<AppDeviceInfoRecord> records(cases[i].size());
+        std::map<CString, AppDeviceInfoRecord*> selection;
+        for (size_t j = 0; j < records.size(); ++j) {
+            records[j].portName = cases[i][j].port;
+            records[j].serialNumber = cases[i][j].serial;
+            records[j].connectionKind = cases[i][j].connectionKind;
+            selection[records[j].portName] = &records[j];
+        }
+        CDlgFWUpdate::MarkDuplicates(selection);
+        for (size_t j = 0; j < records.size(); ++j)
+            EXPECT_EQ(records[j].engineStatus, cases[i][j].expected) << tp::WideToUtf8(cases[i][j].port);
+    }
+}
+
+// The outcomes of one run side by side: network printers updated, with
+// newer firmware (and a location, shown in its row's label), with a record
+// that names another model's code and with a flash error, and a silent USB
+// printer. Every row ends
+// final; the page finishes with the not-all message.
+TEST_F(UpdatePage, OutcomesOfOneRun)
+{
+    enum Printer { kNetwork, kSilentUsb };
+    const struct {
+        Printer printer;
+        const char* version;
+        std::vector<std::string> options;
+        const wchar_t* recordVersion;  // the detected version replaced
+        const wchar_t* caption;
+        COLORREF bar;
+        int icon;
+    } cases[] = {
+        {kNetwork, kUpdateOlderVersion, {}, nullptr, L"Complete", RGB(34, 177, 76), 0},
+        {kNetwork, "HLX4200_V1.00.01.30", {"--location", "Office 2"}, nullptr, L"Not required", RGB(255, 244, 0), 2},
+        {kNetwork, kUpdateOlderVersion, {}, L"HLX9000_V1.00.01.10", L"Failed(Invalid Firmware)", RGB(237, 28, 36), 1},
+        // A printer that reports its update state: installing ends in a flash error.
+        {kNetwork,
+         kUpdateOlderVersion,
+         {"--fault", "flash-error", "--id-markers", "PIC;", "--install-seconds", "10", "--announce-seconds", "20"},
+         nullptr,
+         L"Failed(Firmware Write Error)",
+         RGB(237, 28, 36),
+         1},
+        {kSilentUsb,
+         kUpdateOlderVersion,
+         {"--fault", "silence"},
+         nullptr,
+         L"Failed(No Response from printer)",
+         RGB(237, 28, 36),
+         1},
+    };
+    constexpr size_t kCount = sizeof cases / sizeof cases[0];
+    ChildProcess printers[kCount];
+    std::vector<AppDeviceInfoRecord> records;
+    std::vector<std::wstring> labels;
+    for (size_t i = 0; i < kCount; ++i) {
+        AppDeviceInfoRecord record;
+        if (cases[i].printer == kSilentUsb) {
+            ASSERT_TRUE(StartUsbPrinters(printers[i], 1, cases[i].version, cases[i].options));
+            // A silent printer is not detected: a record as the device list keeps one.
+            record.portName = L"USB001";
+            record.connectionKind = 1;
+            record.serialNumber = L"SILENT";
+            record.firmwareVersion = tp::Utf8ToWide(kUpdateOlderVersion).c_str();
+        } else {
+            const std::string address = StartNetworkPrinter(printers[i], cases[i].version, cases[i].options);
+            ASSERT_FALSE(address.empty());
+            record = DetectedRecord(true, address);
+        }
+        if (cases[i].recordVersion)
+            record.firmwareVersion = cases[i].recordVersion;
+        records.push_back(record);
+        // A printer with a location shows it after its address.
+        labels.push_back(record.portName.GetString() + std::wstring(i == 1 ? L"(Office 2)" : L""));
+    }
+    RunUpdate(records, [&](CZELPropertySheet& sheet, const std::vector<UpdateRow>& rows) {
+        HWND page = sheet.firmwarePage.m_hWnd;
+        SaveUpdateSnapshot(sheet.m_hWnd, "update_outcomes");
+        ASSERT_EQ(rows.size(), kCount);
+        for (size_t i = 0; i < kCount; ++i) {
+            SCOPED_TRACE(tp::WideToUtf8(cases[i].caption));
+            const UpdateRow* row = RowLabelled(rows, labels[i]);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->caption, cases[i].caption);
+            EXPECT_EQ(row->bar, cases[i].bar);
+            EXPECT_EQ(row->position, 100);
+            EXPECT_EQ(row->percent, L"");
+            EXPECT_EQ(row->icon, cases[i].icon);
+        }
+        EXPECT_EQ(ItemText(page, CDlgFWUpdate::kTitleId), L"Update Complete");
+        EXPECT_EQ(ItemText(page, CDlgFWUpdate::kMessageId), kNotAllMessage);
+    });
+}
+
+// Two USB printers updated side by side: each row goes through the download
+// text below 20 % and the updating text from 20 % on, its column 4 reads a
+// blank, its own bar's percentage and the percent sign, its percentage never
+// goes back, and both complete; the waiting animation turns. All succeeded:
+// the completed message only.
+TEST_F(UpdatePage, TwoPrintersShowTheirOwnProgress)
+{
+    UseLargeRom(16);
+    ChildProcess printer;
+    // The restart takes long enough for the engine's restart wait to see the printers gone.
+    ASSERT_TRUE(StartUsbPrinters(printer, 2, kUpdateOlderVersion, {"--restart-seconds", "30"}));
+    std::vector<AppDeviceInfoRecord> records = {DetectedRecord(false, "USB001"), DetectedRecord(false, "USB002")};
+    const std::wstring labels[2] = {L"USB001", L"USB002"};
+    std::vector<std::vector<UpdateRow>> seen(2);
+    std::vector<int> frames;
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    for (AppDeviceInfoRecord& record : records)
+        sheet.selection[record.portName] = &record;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::function<void()> sample = [&] {
+        const std::vector<UpdateRow> rows = RowsOf(sheet.firmwarePage);
+        for (int i = 0; i < 2; ++i)
+            if (const UpdateRow* row = RowLabelled(rows, labels[i]);
+                row &&
+                (seen[i].empty() || seen[i].back().percent != row->percent || seen[i].back().caption != row->caption))
+                seen[i].push_back(*row);
+        frames.push_back(sheet.firmwarePage.AnimationFrame());
+        if (sheet.firmwarePage.ShowsFinishedState() || std::chrono::steady_clock::now() > deadline) {
+            EXPECT_EQ(ItemText(sheet.firmwarePage.m_hWnd, CDlgFWUpdate::kMessageId), kCompletedMessage);
+            sheet.EndDialog(IDCANCEL);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tp::RunWhenIdle(sample);
+    };
+    tp::RunWhenIdle([&] {
+        sheet.SetActivePage(kUpdatePage);
+        tp::RunWhenIdle(sample);
+    });
+    sheet.DoModal();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(tp::WideToUtf8(labels[i]));
+        ASSERT_FALSE(seen[i].empty());
+        EXPECT_EQ(seen[i].back().caption, L"Complete");
+        bool downloading = false, updating = false;
+        int last = -1;
+        for (const UpdateRow& row : seen[i]) {
+            if (row.caption == L"Complete")
+                continue;
+            EXPECT_EQ(row.percent, L" " + std::to_wstring(row.position) + L"%") << tp::WideToUtf8(row.caption);
+            EXPECT_GE(row.position, last) << "its own percentage goes on";
+            last = row.position;
+            if (row.caption == L"Sending firmware...") {
+                downloading = true;
+                EXPECT_LT(row.position, 20);
+            } else {
+                EXPECT_EQ(row.caption, L"Updating firmware...");
+                updating = true;
+                EXPECT_GE(row.position, 20);
+            }
+        }
+        EXPECT_TRUE(downloading);
+        EXPECT_TRUE(updating);
+    }
+    // One frame further for each poll that got answers, however many printers answered.
+    for (int frame = 1; frame <= 4; ++frame)
+        EXPECT_NE(std::find(frames.begin(), frames.end(), frame), frames.end()) << "frame " << frame;
+}
+
+// A printer whose restart never ends, and an engine that would wait an hour
+// for it: the 20-minute limit marks the row "Timeout in progress", the
+// engine is not asked about it again, and the page finishes (20 minutes are
+// 6 s here).
+TEST_F(UpdatePage, TheLimitEndsAnEndlessRestart)
+{
+    UseScale(200);
+    std::string ini = kUpdateIni;
+    ini.replace(ini.find("Timeout=20"), 10, "Timeout=60");
+    WriteProgramFile("TesselApp.ini", ini);
+    ChildProcess printer;
+    const std::string address = StartNetworkPrinter(printer, kUpdateOlderVersion, {"--fault", "endless-restart"});
+    ASSERT_FALSE(address.empty());
+    std::vector<AppDeviceInfoRecord> records = {DetectedRecord(true, address)};
+    const auto start = std::chrono::steady_clock::now();
+    RunUpdate(records, [&](CZELPropertySheet& sheet, const std::vector<UpdateRow>& rows) {
+        SaveUpdateSnapshot(sheet.m_hWnd, "update_time_limit");
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].caption, L"Failed(Timeout in progress)");
+        EXPECT_EQ(rows[0].icon, 1);
+        EXPECT_EQ(records[0].engineStatus, 10) << "a later answer does not take the result back";
+    });
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(took, std::chrono::seconds(5)) << "not before the limit";
+    // The engine's own hour (18 s here) would end it later, once asked again.
+    EXPECT_LT(took, std::chrono::seconds(16)) << "the limit's result stays";
+}
+
+// Without "Tesselconfig.xml" in the current folder the worker writes no
+// input file and starts nothing: every row fails and the page finishes,
+// without waiting for the limit.
+TEST_F(UpdatePage, WithoutTheTemplateEveryRowFails)
+{
+    fs::remove("Tesselconfig.xml");
+    std::vector<AppDeviceInfoRecord> records(3);
+    const wchar_t* ports[] = {L"USB001", L"USB002", L"10.77.0.9"};
+    for (int i = 0; i < 3; ++i) {
+        records[i].portName = ports[i];
+        records[i].connectionKind = i < 2 ? 1 : 0;
+        records[i].location = L"Not Configured";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    RunUpdate(records, [&](CZELPropertySheet& sheet, const std::vector<UpdateRow>& rows) {
+        SaveUpdateSnapshot(sheet.m_hWnd, "update_no_template");
+        ASSERT_EQ(rows.size(), 3u);
+        for (const UpdateRow& row : rows) {
+            EXPECT_EQ(row.caption, L"Failed(No Response from printer)") << tp::WideToUtf8(row.label);
+            EXPECT_EQ(row.icon, 1);
+        }
+        EXPECT_EQ(ItemText(sheet.firmwarePage.m_hWnd, CDlgFWUpdate::kMessageId), kNotAllMessage);
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the limit is 24 s here";
+}
+
+namespace {
+
+bool UpdateMirrored(HWND window)
+{
+    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+}
+
+}  // namespace
+
+// The page as it opens: its texts from the language file and TesselApp.ini
+// (the warning inside the red font tag), the target-version block hidden
+// when the same version may be sent again, the list disabled with its five
+// columns, grid lines, info tips and three 16 x 16 icons, the rows' first
+// look and the cell tooltips; Cancel and Next disabled and the system
+// menu's Close greyed; right to left the page and its controls mirrored.
+TEST_F(UpdatePage, PageAsItOpens)
+{
+    fs::remove("Tesselconfig.xml");  // the worker ends at once
+    UseScale(1);                     // and no poll comes before the checks
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left, same version allowed" : "left to right");
+        gAppSettings.rightToLeft = rightToLeft;
+        gAppSettings.allowSameVersionFlag = rightToLeft;
+        std::vector<AppDeviceInfoRecord> records(2);
+        records[0].portName = L"USB001";
+        records[1].portName = L"USB002";
+        for (AppDeviceInfoRecord& record : records)
+            record.connectionKind = 1;
+        CZELPropertySheet sheet;
+        sheet.SetWizardMode();
+        for (AppDeviceInfoRecord& record : records)
+            sheet.selection[record.portName] = &record;
+        tp::RunWhenIdle([&] {
+            sheet.SetActivePage(kUpdatePage);
+            tp::RunWhenIdle([&] {
+                HWND window = sheet.m_hWnd;
+                HWND page = sheet.firmwarePage.m_hWnd;
+                EXPECT_EQ(ItemText(page, CDlgFWUpdate::kTitleId), L"Updating Firmware");
+                EXPECT_EQ(ItemText(page, CDlgFWUpdate::kMessageId),
+                          L"The firmware of the selected printers is being updated.\r\n<font color=0x0000FF>Do not "
+                          L"turn off the printer or the computer until the update is complete.</font>");
+                EXPECT_EQ(ItemText(page, 1115), L"Model Name");
+                EXPECT_EQ(ItemText(page, 1116), L": Halvern LX-4200");
+                EXPECT_EQ(ItemText(page, 1081), L"Firmware Version");
+                EXPECT_EQ(ItemText(page, 1137), L": HLX4200_V1.00.01.21");
+                for (int id : {1080, 1081, 1137})
+                    EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != FALSE, !rightToLeft) << id;
+                HWND list = GetDlgItem(page, CDlgFWUpdate::kListId);
+                EXPECT_FALSE(IsWindowEnabled(list));
+                const int widths[] = {0, 193, 22, 318, 54};
+                const wchar_t* headings[] = {L"", L"Printer", L"", L"Result", L""};
+                for (int column = 0; column < 5; ++column) {
+                    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), widths[column]) << column;
+                    wchar_t text[64] = {};
+                    LVCOLUMNW info{};
+                    info.mask = LVCF_TEXT;
+                    info.pszText = text;
+                    info.cchTextMax = 64;
+                    SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&info));
+                    EXPECT_EQ(std::wstring(text), headings[column]) << column;
+                }
+                const DWORD extended = static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+                EXPECT_EQ(extended & (LVS_EX_INFOTIP | LVS_EX_GRIDLINES), DWORD{LVS_EX_INFOTIP | LVS_EX_GRIDLINES});
+                HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+                EXPECT_EQ(ImageList_GetImageCount(images), 3);
+                int cx = 0, cy = 0;
+                ImageList_GetIconSize(images, &cx, &cy);
+                EXPECT_EQ(cx, 16);
+                EXPECT_EQ(cy, 16);
+                const std::vector<UpdateRow> rows = RowsOf(sheet.firmwarePage);
+                ASSERT_EQ(rows.size(), 2u);
+                for (const UpdateRow& row : rows) {
+                    EXPECT_EQ(row.caption, L"Sending firmware...");
+                    EXPECT_EQ(row.bar, RGB(80, 186, 243));
+                    EXPECT_EQ(row.position, 0);
+                    EXPECT_EQ(row.percent, L"0%");
+                    EXPECT_EQ(row.icon, -1);
+                }
+                EXPECT_EQ(rows[0].label, L"USB001");
+                EXPECT_EQ(sheet.firmwarePage.List().GetCellToolTip(1, 0), L"This is 1,0");
+                EXPECT_EQ(sheet.firmwarePage.List().GetCellToolTip(1, 1), L"This is 1,1");
+                for (int id : {IDCANCEL, ID_WIZNEXT, ID_WIZBACK, ID_WIZFINISH})
+                    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id))) << id;
+                HMENU menu = GetSystemMenu(window, FALSE);
+                EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+                EXPECT_EQ(UpdateMirrored(page), rightToLeft);
+                for (int id : {1086, 1080, 1081, 1145, 1144, 1110, 1115, 1116, 1122, 1137})
+                    EXPECT_EQ(UpdateMirrored(GetDlgItem(page, id)), rightToLeft) << id;
+                sheet.EndDialog(IDCANCEL);
+            });
+        });
+        sheet.DoModal();
+    }
+}
+
+// The start sequence with "usb001 /nowelcome" and the printer there: the
+// update completes; Finish stands alone at Cancel's place with its text
+// (Back, Next and Cancel hidden) and ends the wizard; the program's exit
+// code is 1.
+TEST_F(UpdatePage, FinishEndsTheWizardWithOne)
+{
+    HANDLE probe = CreateMutexW(nullptr, FALSE, L"TESSELAPP");
+    const bool taken = GetLastError() == ERROR_ALREADY_EXISTS;
+    CloseHandle(probe);
+    if (taken)
+        GTEST_SKIP() << "the start sequence runs once a process (ctest runs each test alone)";
+    ChildProcess printer;
+    ASSERT_TRUE(StartUsbPrinters(printer, 1, kUpdateOlderVersion, {"--restart-seconds", "30"}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    RECT cancel{}, finishBefore{};
+    bool finished = false;
+    std::function<void()> wait = [&] {
+        auto* sheet = dynamic_cast<CZELPropertySheet*>(AfxGetMainWnd());
+        if (sheet && sheet->m_hWnd && cancel.right == 0) {
+            GetWindowRect(GetDlgItem(sheet->m_hWnd, IDCANCEL), &cancel);
+            GetWindowRect(GetDlgItem(sheet->m_hWnd, ID_WIZFINISH), &finishBefore);
+        }
+        if (!sheet || !sheet->firmwarePage.ShowsFinishedState()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "no finished state";
+                if (sheet)
+                    sheet->EndDialog(IDCANCEL);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            tp::RunWhenIdle(wait);
+            return;
+        }
+        tp::RunWhenIdle([&, sheet] {
+            HWND window = sheet->m_hWnd;
+            finished = true;
+            const std::vector<UpdateRow> rows = RowsOf(sheet->firmwarePage);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0].label, L"USB001");
+            EXPECT_EQ(rows[0].caption, L"Complete");
+            EXPECT_EQ(ItemText(sheet->firmwarePage.m_hWnd, CDlgFWUpdate::kMessageId), kCompletedMessage);
+            for (int id : {IDCANCEL, ID_WIZNEXT, ID_WIZBACK})
+                EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, id))) << id;
+            HWND finish = GetDlgItem(window, ID_WIZFINISH);
+            EXPECT_TRUE(IsWindowVisible(finish));
+            EXPECT_TRUE(IsWindowEnabled(finish));
+            EXPECT_EQ(ItemText(window, ID_WIZFINISH), L"Finish");
+            RECT place{};
+            GetWindowRect(finish, &place);
+            EXPECT_EQ(place.left, cancel.left - 10);
+            EXPECT_EQ(place.top, cancel.top);
+            EXPECT_EQ(place.right - place.left, finishBefore.right - finishBefore.left + 10);
+            EXPECT_EQ(place.bottom - place.top, finishBefore.bottom - finishBefore.top + 5);
+            SaveUpdateSnapshot(window, "update_finish");
+            ClickItem(window, ID_WIZFINISH);
+        });
+    };
+    tp::RunWhenIdle(wait);
+    CZELClientMainApp app;
+    std::wstring commandLine = L"usb001 /nowelcome";
+    app.m_lpCmdLine = commandLine.data();
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(app.ExitInstance(), 1);
+    MSG msg{};
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) {
+    }
+}
+
+// The page's pictures in DejaVu Sans: two printers at work (as their polls
+// leave them: 12 % sending, 45 % updating, each row its own percentage) and
+// the finished page with one printer updated and one that needs no update.
+TEST_F(UpdatePage, Pictures)
+{
+    tp::UseTestFontForAllFaces(false);
+    {
+        SCOPED_TRACE("in progress");
+        fs::remove("Tesselconfig.xml");
+        UseScale(1);
+        std::vector<AppDeviceInfoRecord> records(2);
+        records[0].portName = L"USB001";
+        records[1].portName = L"USB002";
+        for (AppDeviceInfoRecord& record : records)
+            record.connectionKind = 1;
+        CZELPropertySheet sheet;
+        sheet.SetWizardMode();
+        for (AppDeviceInfoRecord& record : records)
+            sheet.selection[record.portName] = &record;
+        tp::RunWhenIdle([&] {
+            sheet.SetActivePage(kUpdatePage);
+            sheet.firmwarePage.ApplyAnswer(L"USB001", 14, 12);
+            sheet.firmwarePage.ApplyAnswer(L"USB002", 16, 45);
+            RedrawWindow(sheet.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            const std::vector<UpdateRow> rows = RowsOf(sheet.firmwarePage);
+            ASSERT_EQ(rows.size(), 2u);
+            EXPECT_EQ(rows[0].percent, L" 12%");
+            EXPECT_EQ(rows[0].caption, L"Sending firmware...");
+            EXPECT_EQ(rows[1].percent, L" 45%");
+            EXPECT_EQ(rows[1].caption, L"Updating firmware...");
+            SaveUpdateSnapshot(sheet.m_hWnd, "update_progress");
+            EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, TESSEL_GOLDEN_DIR, "update_progress", 48, 1500));
+            // A poll that gets no answer for either printer leaves each row
+            // with its own percentage, not the one asked last.
+            UseScale(kUpdateScale);
+            SendMessageW(sheet.firmwarePage.m_hWnd, WM_TIMER, CDlgFWUpdate::kPollTimer, 0);
+            const std::vector<UpdateRow> after = RowsOf(sheet.firmwarePage);
+            ASSERT_EQ(after.size(), 2u);
+            EXPECT_EQ(after[0].percent, L" 12%");
+            EXPECT_EQ(after[1].percent, L" 45%");
+            sheet.EndDialog(IDCANCEL);
+        });
+        sheet.DoModal();
+    }
+    {
+        SCOPED_TRACE("finished");
+        fs::copy_file(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "Tesselconfig.xml", "Tesselconfig.xml");
+        UseScale(kUpdateScale);
+        ChildProcess usb, network;
+        ASSERT_TRUE(StartUsbPrinters(usb, 1, kUpdateOlderVersion, {"--restart-seconds", "30"}));
+        const std::string address = StartNetworkPrinter(network, kUpdatePackageVersion);
+        ASSERT_FALSE(address.empty());
+        std::vector<AppDeviceInfoRecord> records = {DetectedRecord(false, "USB001"), DetectedRecord(true, address)};
+        RunUpdate(records, [&](CZELPropertySheet& sheet, const std::vector<UpdateRow>& rows) {
+            ASSERT_EQ(rows.size(), 2u);
+            RedrawWindow(sheet.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            SaveUpdateSnapshot(sheet.m_hWnd, "update_finished");
+            EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, TESSEL_GOLDEN_DIR, "update_finished", 48, 1500));
+        });
+    }
+}
+
+// A network printer behind a web login, chosen on the device-list page: Next
+// asks for the login, the dialog takes the right password, the update page
+// updates the printer with it (printer-sim takes an upload only with the
+// login) and the row reads "Complete".
+TEST_F(UpdatePage, WebLoginPrinterChosenOnTheDeviceList)
+{
+    ChildProcess printer;
+    const std::string address =
+        StartNetworkPrinter(printer, kUpdateOlderVersion, {"--web-user", "admin", "--web-password", "secret"});
+    ASSERT_FALSE(address.empty());
+    const AppDeviceInfoRecord detected = DetectedRecord(true, address);
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    sheet.deviceListPage.searchOnActivation = 0;  // the row is the test's own
+    bool loggedIn = false;
+    std::vector<UpdateRow> rows;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::function<void()> wait = [&] {
+        if (!sheet.firmwarePage.ShowsFinishedState() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            tp::RunWhenIdle(wait);
+            return;
+        }
+        rows = RowsOf(sheet.firmwarePage);
+        sheet.EndDialog(IDCANCEL);
+    };
+    std::function<void()> login = [&] {
+        HWND dialog = GetActiveWindow();
+        if (!dialog || !GetDlgItem(dialog, 1093)) {
+            if (std::chrono::steady_clock::now() < deadline)
+                tp::RunWhenIdle(login);
+            return;
+        }
+        loggedIn = true;
+        SetDlgItemTextW(dialog, 1094, L"admin");
+        SetDlgItemTextW(dialog, 1093, L"secret");
+        ClickItem(dialog, 1087);
+    };
+    tp::RunWhenIdle([&] {
+        sheet.SetActivePage(kDeviceListPage);
+        CDlgDeviceList& page = sheet.deviceListPage;
+        page.ShownDevices.clear();
+        page.ShownDevices.emplace_back(detected.portName, detected);
+        HWND list = GetDlgItem(page.m_hWnd, CDlgDeviceList::kListId);
+        ASSERT_NE(list, nullptr);
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+        while (SendMessageW(list, LVM_GETCOLUMNWIDTH, 2, 0) == 0) {
+            LVCOLUMNW column{};
+            column.mask = LVCF_WIDTH;
+            column.cx = 60;
+            SendMessageW(list, LVM_INSERTCOLUMNW, 3, reinterpret_cast<LPARAM>(&column));
+        }
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(L"");
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        std::wstring port = detected.portName.GetString();
+        LVITEMW text{};
+        text.iSubItem = 2;
+        text.pszText = port.data();
+        SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&text));
+        page.SetRowStateQuietly(0, LVIS_SELECTED | INDEXTOSTATEIMAGEMASK(2), LVIS_SELECTED | LVIS_STATEIMAGEMASK);
+        tp::RunWhenIdle(login);
+        SendMessageW(sheet.m_hWnd, WM_COMMAND, MAKEWPARAM(ID_WIZNEXT, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(sheet.m_hWnd, ID_WIZNEXT)));
+        EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
+        ASSERT_EQ(sheet.selection.size(), 1u);
+        const AppDeviceInfoRecord& chosen = *sheet.selection.begin()->second;
+        EXPECT_EQ(chosen.login.userName, L"admin");
+        EXPECT_EQ(chosen.login.password, L"c2VjcmV0");
+        tp::RunWhenIdle(wait);
+    });
+    sheet.DoModal();
+    EXPECT_TRUE(loggedIn) << "the login dialog showed";
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].caption, L"Complete");
+    std::string line;
+    bool verified = false;
+    while (!verified && printer.ReadLine(line, 500))
+        verified = line.rfind("event 1 image verified", 0) == 0;
+    EXPECT_TRUE(verified) << "the printer took the image with the login";
+}
