@@ -353,6 +353,9 @@ BOOL COwnerListCtrl::SetCellProgress(int row, int column, int showCaption, LPCWS
     cell->bkColor = RGB(red, green, blue);
     cell->progressText = caption ? caption : L"";
     cell->progressShowText = showCaption != 0;
+    // The caption is the cell's item text too, so that what reads the list's
+    // items reads what the cell shows; the cell draws its bar, not the text.
+    CListCtrl::SetItemText(row, column, showCaption ? static_cast<LPCWSTR>(cell->progressText) : L"");
     wchar_t line[64];
     std::swprintf(line, sizeof(line) / sizeof(line[0]), L"r===%d,g===%d,b===%d", red, green, blue);
     OutputDebugStringW(line);

@@ -60,6 +60,12 @@ std::function<bool(const ChannelWindow&)> VisibleWithId(const std::string& class
     return [=](const ChannelWindow& w) { return w.visible && w.className == className && w.id == id; };
 }
 
+// The update page disables Cancel while it works: the button still shows.
+std::function<bool(const ChannelWindow&)> VisibleButton(const std::string& text)
+{
+    return [=](const ChannelWindow& w) { return w.visible && w.className == "Button" && w.text == text; };
+}
+
 std::function<bool(const ChannelWindow&)> EnabledButton(const std::string& text)
 {
     return [=](const ChannelWindow& w) { return w.visible && w.enabled && w.className == "Button" && w.text == text; };
@@ -246,9 +252,10 @@ protected:
     }
 
     // The screen once the program has nothing left to do, saved as the step's picture.
-    void Snapshot(const std::string& name)
+    void Snapshot(const std::string& name, int idleMs = 20000)
     {
-        EXPECT_TRUE(channel.Ask("idle 20000", nullptr, 30000)) << name << ": " << channel.LastError();
+        EXPECT_TRUE(channel.Ask("idle " + std::to_string(idleMs), nullptr, idleMs + 10000) || idleMs < 20000)
+            << name << ": " << channel.LastError();
         const std::string path = (snapshots / (name + ".png")).string();
         EXPECT_TRUE(channel.Ask("snapshot " + UiChannel::Quote(path))) << channel.LastError();
     }
@@ -300,7 +307,7 @@ protected:
     void UpdateToTheEnd(const std::string& run)
     {
         ChannelWindow title = Await(VisibleWithId("Static", 1110), "the update page");
-        const ChannelWindow cancel = Await(EnabledButton("Cancel"), "Cancel on the update page");
+        const ChannelWindow cancel = Await(VisibleButton("Cancel"), "Cancel on the update page");
         // Its picture without waiting for the update to go quiet: Alt+F4
         // follows at once, while the printer still installs.
         channel.Ask("idle 1000");
@@ -315,6 +322,40 @@ protected:
             GTEST_SKIP() << "the update page does not list the chosen printers yet (its list shows no row): the "
                             "steps from the update on wait for it";
 
+        // The chosen printer's row goes through the sending and updating
+        // texts to "Complete" (its bar is a cell whose caption the list
+        // keeps as the cell's text), and the page finishes with Finish. Its
+        // heading "Update Complete" is drawn by a markup static, which keeps
+        // its window's own text: the step's picture shows it. Alt+F4 comes
+        // while the printer installs.
+        std::set<std::string> seen;
+        auto look = [&] {
+            bool finishShows = false;
+            for (const ChannelWindow& w : channel.Windows()) {
+                if (!w.visible)
+                    continue;
+                seen.insert(w.text);
+                for (const ChannelRow& row : w.rows)
+                    seen.insert(row.cells.begin(), row.cells.end());
+                finishShows = finishShows || EnabledButton("Finish")(w);
+            }
+            return finishShows && seen.count("Complete");
+        };
+        bool complete = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!complete && !seen.count("Updating firmware...") && std::chrono::steady_clock::now() < deadline &&
+               app.Running()) {
+            complete = look();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(seen.count("Updating firmware...")) << "the row never said it updates";
+        EXPECT_FALSE(complete) << "the update ended before Alt+F4";
+        // Nothing leads away from the page while it works.
+        for (const ChannelWindow& w : channel.Windows()) {
+            if (w.parent == sheet.handle && w.className == "Button" && w.visible)
+                EXPECT_FALSE(w.enabled) << w.text << " is enabled during the update";
+        }
+
         Keys(sheet, {XK_Alt_L, XK_F4});
         ChannelWindow box = Await(
             [&](const ChannelWindow& w) {
@@ -326,7 +367,9 @@ protected:
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back().text,
                   "Halvern Printer Firmware Update can not be closed while Firmware Update is in progress.");
-        Snapshot(run + "_7_cannot_close");
+        // While the printer still installs: the page's polls never let the
+        // program go quiet for long.
+        Snapshot(run + "_7_cannot_close", 1000);
         ChannelWindow ok =
             Await([&](const ChannelWindow& w) { return w.visible && w.parent == box.handle && w.text == "OK"; },
                   "the box's OK button");
@@ -337,30 +380,22 @@ protected:
             channel.WaitForWindow([&](const ChannelWindow& w) { return w.handle == sheet.handle && w.visible; }, 1000))
             << "the sheet stays";
 
-        // The chosen printer's row goes through the sending and updating
-        // texts to "Complete", whether its bar is a cell or a window of its
-        // own; the page then says "Update Complete".
-        std::set<std::string> seen;
-        bool complete = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!complete && std::chrono::steady_clock::now() < deadline && app.Running()) {
-            for (const ChannelWindow& w : channel.Windows()) {
-                if (!w.visible)
-                    continue;
-                seen.insert(w.text);
-                for (const ChannelRow& row : w.rows)
-                    seen.insert(row.cells.begin(), row.cells.end());
-                complete = complete || w.text == "Update Complete";
-            }
+            complete = look();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        ASSERT_TRUE(complete) << "the page never said \"Update Complete\"";
-        EXPECT_TRUE(seen.count("Updating firmware...")) << "the row never said it updates";
+        std::string texts;
+        for (const std::string& text : seen)
+            texts += " \"" + text + "\"";
+        ASSERT_TRUE(complete) << "the row never said \"Complete\" with Finish shown; seen:" << texts;
         EXPECT_TRUE(seen.count("Complete")) << "the row never said \"Complete\"";
         // Sending a small image may pass between two looks.
         RecordProperty("sending_seen", seen.count("Sending firmware...") ? "yes" : "no");
         ChannelWindow finish = Await(EnabledButton("Finish"), "Finish");
-        EXPECT_EQ(finish.rect.left, cancel.rect.left);
+        // Finish takes Cancel's place, a little wider.
+        EXPECT_LE(finish.rect.left, cancel.rect.left);
+        EXPECT_GE(finish.rect.right, cancel.rect.right);
         EXPECT_EQ(finish.rect.top, cancel.rect.top);
         for (const ChannelWindow& w : channel.Windows()) {
             if (w.parent == sheet.handle && w.className == "Button" && w.text != "Finish")

@@ -881,171 +881,170 @@ TEST_F(LoginModes, ModeTwoShowsTheNoticeUnderAHoveredRowWithAProblem)
         ProcessPendingMessages();
     };
     auto shown = [&] { return notice->IsWindowVisible() != FALSE; };
-    RunTicking(
-        *dialog,
-        {[&] {
-             fill();
-             notice = dialog->m_listCtrl.m_pToolTip;
-             ASSERT_NE(notice, nullptr) << "made with the list's window";
-             EXPECT_FALSE(shown());
-             dialog->m_listCtrl.GetWindowRect(&list);
-             hover(0);
-         },
-         [&] {
-             // The 150 ms have passed (the clock ticks on): under row 0.
-             Wait(200);
-             ProcessPendingMessages();
-             ASSERT_TRUE(shown());
-             CRect rect;
-             notice->GetWindowRect(&rect);
-             EXPECT_EQ(rect, CRect(list.left + 24, list.top + 38, list.left + 24 + 342, list.top + 38 + 90));
-             EXPECT_EQ(notice->m_nState, 1);
-             EXPECT_EQ(notice->m_nKind, 3);
-             EXPECT_NE(::GetActiveWindow(), notice->m_hWnd) << "shown without activation";
-             CString text;
-             notice->m_staticText.GetWindowText(text);
-             EXPECT_EQ(text, L"Printer is not operating");
-             // A move within the row leaves it shown.
-             hover(0, 200);
-             EXPECT_TRUE(shown());
-             // Its close button.
-             notice->SendMessage(WM_COMMAND, MAKEWPARAM(5000, BN_CLICKED), 0);
-             EXPECT_FALSE(shown());
-             // Row 1 (a warning, an odd row).
-             hover(1);
-             Wait(200);
-             ProcessPendingMessages();
-             EXPECT_TRUE(shown());
-             EXPECT_EQ(notice->m_nState, 2);
-             EXPECT_EQ(notice->m_nKind, 4);
-             // Up hides it.
-             MSG up{dialog->m_listCtrl.m_hWnd, WM_KEYDOWN, VK_UP, 0, 0, {0, 0}};
-             dialog->PreTranslateMessage(&up);
-             EXPECT_FALSE(shown());
-             // A row without a problem: none.
-             hover(2);
-             Wait(200);
-             ProcessPendingMessages();
-             EXPECT_FALSE(shown());
-             // The wheel hides it.
-             hover(3);
-             Wait(200);
-             ProcessPendingMessages();
-             EXPECT_TRUE(shown());
-             dialog->m_listCtrl.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
-             EXPECT_FALSE(shown());
-             dialog->m_listCtrl.EnsureVisible(0, FALSE);
-             ProcessPendingMessages();
-             // Down hides it, and so does the dialog's own hover (the mouse
-             // resting on the dialog beside the list).
-             hover(4);
-             Wait(200);
-             ProcessPendingMessages();
-             EXPECT_TRUE(shown());
-             MSG down{dialog->m_listCtrl.m_hWnd, WM_KEYDOWN, VK_DOWN, 0, 0, {0, 0}};
-             dialog->PreTranslateMessage(&down);
-             EXPECT_FALSE(shown());
-             hover(1);
-             Wait(200);
-             ProcessPendingMessages();
-             EXPECT_TRUE(shown());
-             dialog->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(5, 5));
-             EXPECT_FALSE(shown());
-             // Moving the dialog hides it.
-             hover(0);
-             Wait(200);
-             ProcessPendingMessages();
-             EXPECT_TRUE(shown());
-             CRect window;
-             dialog->GetWindowRect(&window);
-             dialog->SetWindowPos(nullptr, window.left + 1, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-             EXPECT_FALSE(shown());
-             dialog->SetWindowPos(nullptr, window.left, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-             dialog->m_listCtrl.GetWindowRect(&list);
-         },
-         [&] {
-             // Scrolled by five rows: the notice of the sixth visible row.
-             dialog->m_listCtrl.Scroll(CSize(0, 5 * 28));
-             ProcessPendingMessages();
-             const int top = dialog->m_listCtrl.GetTopIndex();
-             EXPECT_EQ(top, 5);
-             hover(top + 5);  // the sixth visible row
-             Wait(200);
-             ProcessPendingMessages();
-             ASSERT_TRUE(shown());
-             CRect rect;
-             notice->GetWindowRect(&rect);
-             EXPECT_EQ(rect.top, list.top + 38 + 28 * 5);
-             dialog->m_listCtrl.Scroll(CSize(0, -5 * 28));
-             hover(0);
-             Wait(200);
-             ProcessPendingMessages();
-             ASSERT_TRUE(shown());
-             notice->UpdateWindow();
-             CRect client;
-             notice->GetClientRect(&client);
-             ExpectGolden(notice->m_hWnd, TESSEL_GOLDEN_DIR, "notice_error", client);
-             ExpectDialogWithNotice(*dialog, *notice, "dialog_mode2_notice", 0, 0);
-             // The mouse on the close button: its hover cross.
-             MoveTo(notice->m_btnClose.m_hWnd, POINT{5, 5});
-         },
-         [&] {
-             Wait(5);
-             ProcessPendingMessages();
-             EXPECT_TRUE(shown()) << "moves over the close button keep it";
-             EXPECT_EQ(notice->m_btnClose.m_bHover, 1);
-             notice->m_btnClose.UpdateWindow();
-             HBITMAP button = SnapshotWindow(notice->m_btnClose.m_hWnd, false);
-             HDC dc = CreateCompatibleDC(nullptr);
-             HGDIOBJ previous = SelectObject(dc, button);
-             EXPECT_EQ(GetPixel(dc, 2, 2), RGB(51, 153, 255)) << "frame 2, light blue";
-             SelectObject(dc, previous);
-             DeleteDC(dc);
-             DeleteObject(button);
-             // A move below the notch hides it.
-             notice->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 40));
-             EXPECT_FALSE(shown());
-             // The close button's frames: normal, pressed, hover, disabled.
-             CBrisk2_HoverButton& close = notice->m_btnClose;
-             EXPECT_EQ(close.m_sizeFrame, CSize(10, 10));
-             close.m_bHover = 0;
-             EXPECT_EQ(close.FrameFor(0), 0);
-             EXPECT_EQ(close.FrameFor(ODS_SELECTED), 1);
-             close.m_bHover = 1;
-             EXPECT_EQ(close.FrameFor(0), 2);
-             close.EnableWindow(FALSE);
-             EXPECT_EQ(close.FrameFor(ODS_SELECTED), 3);
-             close.EnableWindow(TRUE);
-             close.m_bHover = 0;
-             // The balloon by the row's parity and selection, the icon by
-             // the state (none but for errors and warnings).
-             struct Look {
-                 int kind;
-                 int selected;
-                 int state;
-                 COLORREF outside;
-                 bool icon;
-             } looks[] = {
-                 {3, 0, 1, RGB(255, 255, 255), true},  {4, 0, 2, RGB(245, 245, 245), true},
-                 {3, 1, 2, RGB(214, 227, 235), true},  {4, 1, 1, RGB(214, 227, 235), true},
-                 {3, 0, 0, RGB(255, 255, 255), false}, {4, 0, 4, RGB(245, 245, 245), false},
-             };
-             for (const Look& look : looks) {
-                 SCOPED_TRACE(testing::Message() << look.kind << look.selected << look.state);
-                 notice->SetKind(look.kind);
-                 notice->SetState(look.state);
-                 notice->LoadBitmaps(look.selected);
-                 ASSERT_NE(notice->m_hBackground, nullptr);
-                 HDC dc = CreateCompatibleDC(nullptr);
-                 HGDIOBJ previous = SelectObject(dc, notice->m_hBackground);
-                 EXPECT_EQ(GetPixel(dc, 0, 0), look.outside);
-                 EXPECT_EQ(GetPixel(dc, 100, 40), RGB(249, 249, 249)) << "the balloon's inside";
-                 SelectObject(dc, previous);
-                 DeleteDC(dc);
-                 EXPECT_EQ(notice->m_hIcon != nullptr, look.icon);
-             }
-         },
-         [&] { dialog->EndDialog(IDCANCEL); }});
+    RunTicking(*dialog,
+               {[&] {
+                    fill();
+                    notice = dialog->m_listCtrl.m_pToolTip;
+                    ASSERT_NE(notice, nullptr) << "made with the list's window";
+                    EXPECT_FALSE(shown());
+                    dialog->m_listCtrl.GetWindowRect(&list);
+                    hover(0);
+                },
+                [&] {
+                    // The 150 ms have passed (the clock ticks on): under row 0.
+                    Wait(200);
+                    ProcessPendingMessages();
+                    ASSERT_TRUE(shown());
+                    CRect rect;
+                    notice->GetWindowRect(&rect);
+                    EXPECT_EQ(rect, CRect(list.left + 24, list.top + 38, list.left + 24 + 342, list.top + 38 + 90));
+                    EXPECT_EQ(notice->m_nState, 1);
+                    EXPECT_EQ(notice->m_nKind, 3);
+                    EXPECT_NE(::GetActiveWindow(), notice->m_hWnd) << "shown without activation";
+                    CString text;
+                    notice->m_staticText.GetWindowText(text);
+                    EXPECT_EQ(text, L"Printer is not operating");
+                    // A move within the row leaves it shown.
+                    hover(0, 200);
+                    EXPECT_TRUE(shown());
+                    // Its close button.
+                    notice->SendMessage(WM_COMMAND, MAKEWPARAM(5000, BN_CLICKED), 0);
+                    EXPECT_FALSE(shown());
+                    // Row 1 (a warning, an odd row).
+                    hover(1);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    EXPECT_TRUE(shown());
+                    EXPECT_EQ(notice->m_nState, 2);
+                    EXPECT_EQ(notice->m_nKind, 4);
+                    // Up hides it.
+                    MSG up{dialog->m_listCtrl.m_hWnd, WM_KEYDOWN, VK_UP, 0, 0, {0, 0}};
+                    dialog->PreTranslateMessage(&up);
+                    EXPECT_FALSE(shown());
+                    // A row without a problem: none.
+                    hover(2);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    EXPECT_FALSE(shown());
+                    // The wheel hides it.
+                    hover(3);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    EXPECT_TRUE(shown());
+                    dialog->m_listCtrl.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -120), 0);
+                    EXPECT_FALSE(shown());
+                    dialog->m_listCtrl.EnsureVisible(0, FALSE);
+                    ProcessPendingMessages();
+                    // Down hides it, and so does the dialog's own hover (the mouse
+                    // resting on the dialog beside the list).
+                    hover(4);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    EXPECT_TRUE(shown());
+                    MSG down{dialog->m_listCtrl.m_hWnd, WM_KEYDOWN, VK_DOWN, 0, 0, {0, 0}};
+                    dialog->PreTranslateMessage(&down);
+                    EXPECT_FALSE(shown());
+                    hover(1);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    EXPECT_TRUE(shown());
+                    dialog->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(5, 5));
+                    EXPECT_FALSE(shown());
+                    // Moving the dialog hides it.
+                    hover(0);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    EXPECT_TRUE(shown());
+                    CRect window;
+                    dialog->GetWindowRect(&window);
+                    dialog->SetWindowPos(nullptr, window.left + 1, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                    EXPECT_FALSE(shown());
+                    dialog->SetWindowPos(nullptr, window.left, window.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                    dialog->m_listCtrl.GetWindowRect(&list);
+                },
+                [&] {
+                    // Scrolled by five rows: the notice of the sixth visible row.
+                    dialog->m_listCtrl.Scroll(CSize(0, 5 * 28));
+                    ProcessPendingMessages();
+                    const int top = dialog->m_listCtrl.GetTopIndex();
+                    EXPECT_EQ(top, 5);
+                    hover(top + 5);  // the sixth visible row
+                    Wait(200);
+                    ProcessPendingMessages();
+                    ASSERT_TRUE(shown());
+                    CRect rect;
+                    notice->GetWindowRect(&rect);
+                    EXPECT_EQ(rect.top, list.top + 38 + 28 * 5);
+                    dialog->m_listCtrl.Scroll(CSize(0, -5 * 28));
+                    hover(0);
+                    Wait(200);
+                    ProcessPendingMessages();
+                    ASSERT_TRUE(shown());
+                    notice->UpdateWindow();
+                    CRect client;
+                    notice->GetClientRect(&client);
+                    ExpectGolden(notice->m_hWnd, TESSEL_GOLDEN_DIR, "notice_error", client);
+                    ExpectDialogWithNotice(*dialog, *notice, "dialog_mode2_notice", 0, 0);
+                    // The mouse on the close button: its hover cross.
+                    MoveTo(notice->m_btnClose.m_hWnd, POINT{5, 5});
+                },
+                [&] {
+                    Wait(5);
+                    ProcessPendingMessages();
+                    EXPECT_TRUE(shown()) << "moves over the close button keep it";
+                    EXPECT_EQ(notice->m_btnClose.m_bHover, 1);
+                    notice->m_btnClose.UpdateWindow();
+                    HBITMAP button = SnapshotWindow(notice->m_btnClose.m_hWnd, false);
+                    HDC dc = CreateCompatibleDC(nullptr);
+                    HGDIOBJ previous = SelectObject(dc, button);
+                    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(51, 153, 255)) << "frame 2, light blue";
+                    SelectObject(dc, previous);
+                    DeleteDC(dc);
+                    DeleteObject(button);
+                    // A move below the notch hides it.
+                    notice->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 40));
+                    EXPECT_FALSE(shown());
+                    // The close button's frames: normal, pressed, hover, disabled.
+                    CBrisk2_HoverButton& close = notice->m_btnClose;
+                    EXPECT_EQ(close.m_sizeFrame, CSize(10, 10));
+                    close.m_bHover = 0;
+                    EXPECT_EQ(close.FrameFor(0), 0);
+                    EXPECT_EQ(close.FrameFor(ODS_SELECTED), 1);
+                    close.m_bHover = 1;
+                    EXPECT_EQ(close.FrameFor(0), 2);
+                    close.EnableWindow(FALSE);
+                    EXPECT_EQ(close.FrameFor(ODS_SELECTED), 3);
+                    close.EnableWindow(TRUE);
+                    close.m_bHover = 0;
+                    // The balloon by the row's parity and selection, the icon by
+                    // the state (none but for errors and warnings).
+                    struct Look {
+                        int kind;
+                        int selected;
+                        int state;
+                        COLORREF outside;
+                        bool icon;
+                    } looks[] = {
+                        {3, 0, 1, RGB(255, 255, 255), true},  {4, 0, 2, RGB(245, 245, 245), true},
+                        {3, 1, 2, RGB(214, 227, 235), true},  {4, 1, 1, RGB(214, 227, 235), true},
+                        {3, 0, 0, RGB(255, 255, 255), false}, {4, 0, 4, RGB(245, 245, 245), false},
+                    };
+                    for (const Look& look : looks) {
+                        SCOPED_TRACE(testing::Message() << look.kind << look.selected << look.state);
+                        notice->SetKind(look.kind);
+                        notice->SetState(look.state);
+                        notice->LoadBitmaps(look.selected);
+                        ASSERT_NE(notice->m_hBackground, nullptr);
+                        HDC dc = CreateCompatibleDC(nullptr);
+                        HGDIOBJ previous = SelectObject(dc, notice->m_hBackground);
+                        EXPECT_EQ(GetPixel(dc, 0, 0), look.outside);
+                        EXPECT_EQ(GetPixel(dc, 100, 40), RGB(249, 249, 249)) << "the balloon's inside";
+                        SelectObject(dc, previous);
+                        DeleteDC(dc);
+                        EXPECT_EQ(notice->m_hIcon != nullptr, look.icon);
+                    }
+                },
+                [&] { dialog->EndDialog(IDCANCEL); }});
 }
 
 // The login dialog on its own: what it shows, its keys, and what it writes
