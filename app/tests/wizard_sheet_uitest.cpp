@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "support/WindowGolden.h"
 #include "tessel/clock.h"
 #include "tessel/gdi.h"
+#include "tessel/modulefault.h"
 #include "tessel/registry.h"
 #include "tessel/shell.h"
 #include "tessel/ui.h"
@@ -833,8 +835,12 @@ TEST_F(WizardSheet, AMissingEngineIsRecordedNotShown)
 {
     for (const bool engine : {true, false}) {
         SCOPED_TRACE(engine ? "engine beside the program" : "no engine");
+        // Hidden rather than removed: a library once loaded may stay in the
+        // process after it is freed, and the search goes on past the
+        // program's folder.
+        std::optional<tp::ModuleFault> noEngine;
         if (!engine)
-            fs::remove(SheetProgramFolder() / "libTesselDLL.so");
+            noEngine.emplace("TesselDLL.dll");
         SetWizardResultCode(0);
         tp::ClearMessageBoxes();
         CZELPropertySheet sheet;
