@@ -38,6 +38,7 @@
 #include "sim/harness/PrinterSim.h"
 #include "support/WindowGolden.h"
 #include "tessel/clock.h"
+#include "tessel/debug.h"
 #include "tessel/gdi.h"
 #include "tessel/registry.h"
 #include "tessel/ui.h"
@@ -641,10 +642,12 @@ TEST_F(UpdatePage, TheLimitEndsAnEndlessRestart)
 
 // Without "Tesselconfig.xml" in the current folder the worker writes no
 // input file and starts nothing: every row fails and the page finishes,
-// without waiting for the limit.
+// without waiting for the limit. The worker runs once for the page: an
+// activation that asks for a start after it has ended starts no second one.
 TEST_F(UpdatePage, WithoutTheTemplateEveryRowFails)
 {
     fs::remove("Tesselconfig.xml");
+    tp::DebugOutputCapture trace;
     std::vector<AppDeviceInfoRecord> records(3);
     const wchar_t* ports[] = {L"USB001", L"USB002", L"10.77.0.9"};
     for (int i = 0; i < 3; ++i) {
@@ -661,7 +664,13 @@ TEST_F(UpdatePage, WithoutTheTemplateEveryRowFails)
             EXPECT_EQ(row.icon, 1);
         }
         EXPECT_EQ(ItemText(sheet.firmwarePage.m_hWnd, CDlgFWUpdate::kMessageId), kNotAllMessage);
+        sheet.firmwarePage.SetStartNeeded(true);
+        sheet.firmwarePage.OnSetActive();
+        EXPECT_FALSE(sheet.firmwarePage.StartNeeded());
+        EXPECT_FALSE(sheet.firmwarePage.WorkerRunning());
     });
+    const std::vector<std::wstring> messages = trace.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), L" TesselApp OnStartFirmwareUpgradeThread() -  Start\n"), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the limit is 24 s here";
 }
 
