@@ -712,6 +712,9 @@ TEST_F(UpdatePage, PageAsItOpens)
                 HWND window = sheet.m_hWnd;
                 HWND page = sheet.firmwarePage.m_hWnd;
                 EXPECT_EQ(ItemText(page, CDlgFWUpdate::kTitleId), L"Updating Firmware");
+                wchar_t caption[128] = {};
+                GetWindowTextW(page, caption, 128);
+                EXPECT_EQ(std::wstring(caption), L"Halvern Printer Firmware Update");
                 EXPECT_EQ(ItemText(page, CDlgFWUpdate::kMessageId),
                           L"The firmware of the selected printers is being updated.\r\n<font color=0x0000FF>Do not "
                           L"turn off the printer or the computer until the update is complete.</font>");
