@@ -13,7 +13,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,7 @@
 #include "sim/harness/PrinterSim.h"
 #include "support/WindowGolden.h"
 #include "tessel/clock.h"
+#include "tessel/debug.h"
 #include "tessel/gdi.h"
 #include "tessel/registry.h"
 #include "tessel/ui.h"
@@ -642,10 +645,12 @@ TEST_F(UpdatePage, TheLimitEndsAnEndlessRestart)
 
 // Without "Tesselconfig.xml" in the current folder the worker writes no
 // input file and starts nothing: every row fails and the page finishes,
-// without waiting for the limit.
+// without waiting for the limit. The worker runs once for the page: an
+// activation that asks for a start after it has ended starts no second one.
 TEST_F(UpdatePage, WithoutTheTemplateEveryRowFails)
 {
     fs::remove("Tesselconfig.xml");
+    tp::DebugOutputCapture trace;
     std::vector<AppDeviceInfoRecord> records(3);
     const wchar_t* ports[] = {L"USB001", L"USB002", L"10.77.0.9"};
     for (int i = 0; i < 3; ++i) {
@@ -662,7 +667,13 @@ TEST_F(UpdatePage, WithoutTheTemplateEveryRowFails)
             EXPECT_EQ(row.icon, 1);
         }
         EXPECT_EQ(ItemText(sheet.firmwarePage.m_hWnd, CDlgFWUpdate::kMessageId), kNotAllMessage);
+        sheet.firmwarePage.SetStartNeeded(true);
+        sheet.firmwarePage.OnSetActive();
+        EXPECT_FALSE(sheet.firmwarePage.StartNeeded());
+        EXPECT_FALSE(sheet.firmwarePage.WorkerRunning());
     });
+    const std::vector<std::wstring> messages = trace.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), L" TesselApp OnStartFirmwareUpgradeThread() -  Start\n"), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the limit is 24 s here";
 }
 
@@ -704,6 +715,9 @@ TEST_F(UpdatePage, PageAsItOpens)
                 HWND window = sheet.m_hWnd;
                 HWND page = sheet.firmwarePage.m_hWnd;
                 EXPECT_EQ(ItemText(page, CDlgFWUpdate::kTitleId), L"Updating Firmware");
+                wchar_t caption[128] = {};
+                GetWindowTextW(page, caption, 128);
+                EXPECT_EQ(std::wstring(caption), L"Halvern Printer Firmware Update");
                 EXPECT_EQ(ItemText(page, CDlgFWUpdate::kMessageId),
                           L"The firmware of the selected printers is being updated.\r\n<font color=0x0000FF>Do not "
                           L"turn off the printer or the computer until the update is complete.</font>");
@@ -758,6 +772,223 @@ TEST_F(UpdatePage, PageAsItOpens)
             });
         });
         sheet.DoModal();
+    }
+}
+
+namespace {
+
+// The sheet on the update page with two USB printers that the worker does
+// not reach (no engine input template): step runs once the page shows, on
+// the sheet's thread; then the sheet ends.
+void OnOpenUpdatePage(const std::function<void(CZELPropertySheet&, HWND page)>& step)
+{
+    std::vector<AppDeviceInfoRecord> records(2);
+    records[0].portName = L"USB001";
+    records[1].portName = L"USB002";
+    for (AppDeviceInfoRecord& record : records)
+        record.connectionKind = 1;
+    CZELPropertySheet sheet;
+    sheet.SetWizardMode();
+    for (AppDeviceInfoRecord& record : records)
+        sheet.selection[record.portName] = &record;
+    tp::RunWhenIdle([&] {
+        sheet.SetActivePage(kUpdatePage);
+        tp::RunWhenIdle([&] {
+            step(sheet, sheet.firmwarePage.m_hWnd);
+            sheet.EndDialog(IDCANCEL);
+        });
+    });
+    sheet.DoModal();
+}
+
+std::vector<int> UpdateColumnWidths(HWND list)
+{
+    std::vector<int> widths;
+    for (int column = 0; column < 5; ++column)
+        widths.push_back(static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0)));
+    return widths;
+}
+
+}  // namespace
+
+// The list's columns keep the widths the page gives them: a width set on
+// the list or on its header is refused, and the first column stays hidden.
+TEST_F(UpdatePage, ListColumnsKeepTheirWidths)
+{
+    fs::remove("Tesselconfig.xml");
+    UseScale(1);
+    OnOpenUpdatePage([](CZELPropertySheet&, HWND page) {
+        HWND list = GetDlgItem(page, CDlgFWUpdate::kListId);
+        HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+        ASSERT_NE(header, nullptr);
+        const std::vector<int> widths = {0, 193, 22, 318, 54};
+        ASSERT_EQ(UpdateColumnWidths(list), widths);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 80);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, CDlgFWUpdate::kProgressColumn, 100);
+        HDITEMW item{};
+        item.mask = HDI_WIDTH;
+        item.cxy = 120;
+        EXPECT_FALSE(SendMessageW(header, HDM_SETITEMW, CDlgFWUpdate::kLabelColumn, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(UpdateColumnWidths(list), widths);
+    });
+}
+
+namespace {
+
+// The update page's markers in its template (dialog units): the waiting
+// animation's and the result picture's.
+constexpr RECT kWaitingMarkerUnits = {15, 32, 15 + 14, 32 + 14};
+constexpr RECT kResultMarkerUnits = {31, 32, 31 + 14, 32 + 14};
+
+// Where a marker lies in the page's client coordinates at a screen scale:
+// a 120-dpi screen lays the template out 1.25 times as large.
+RECT ScaledMarker(HWND page, RECT units, double scale)
+{
+    MapDialogRect(page, &units);
+    auto at = [scale](LONG value) { return static_cast<LONG>(value * scale + 0.5); };
+    return RECT{at(units.left), at(units.top), at(units.right), at(units.bottom)};
+}
+
+// The box of the pixels that pass the test inside area of a snapshot (x
+// from the left as the page shows); empty when none does.
+RECT InkBox(HBITMAP shot, RECT area, bool (*ink)(COLORREF))
+{
+    RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    BITMAP info{};
+    GetObjectW(shot, sizeof info, &info);
+    const RECT whole{0, 0, info.bmWidth, info.bmHeight};
+    IntersectRect(&area, &area, &whole);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (ink(GetPixel(dc, x, y))) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return box.left == INT_MAX ? RECT{} : box;
+}
+
+// The pictures' telling colours: the warning's amber, the waiting dots'
+// blues and greys, the finish icon's green.
+bool WarningInk(COLORREF c)
+{
+    return GetRValue(c) > 170 && GetGValue(c) > 100 && GetBValue(c) < 110 && GetRValue(c) - GetBValue(c) > 100;
+}
+bool WaitingInk(COLORREF c)
+{
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    return b > r + 50 || (r == g && g == b && r >= 200 && r <= 235);
+}
+bool BlueInk(COLORREF c)
+{
+    return GetBValue(c) > GetRValue(c) + 50;
+}
+bool FinishInk(COLORREF c)
+{
+    return GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 30;
+}
+
+std::string BoxText(const RECT& r)
+{
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+}  // namespace
+
+// The page's pictures sit at their markers, drawn to the markers' size, at
+// screen scales 1 and 1.25 (the template laid out 1.25 times as large, as a
+// 120-dpi screen does) and in both directions (right to left at the
+// marker's mirrored place): while printers work the warning at the result
+// marker and the waiting frame at the animation's; once every printer has
+// its result the small finish icon at the result marker and the blank at the
+// animation's.
+TEST_F(UpdatePage, PicturesAtTheirMarkers)
+{
+    fs::remove("Tesselconfig.xml");
+    UseScale(1);
+    const struct {
+        double scale;
+        bool rightToLeft;
+    } cases[] = {{1.0, false}, {1.0, true}, {1.25, false}, {1.25, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rightToLeft ? "right to left" : "left to right") + " at " + std::to_string(c.scale));
+        gAppSettings.rightToLeft = c.rightToLeft;
+        OnOpenUpdatePage([&](CZELPropertySheet& sheet, HWND page) {
+            RECT client{};
+            GetClientRect(page, &client);
+            // The page's controls laid out at the scale; each marker where
+            // the template puts it at this scale, and where it shows:
+            // mirrored, from the page's right edge.
+            for (HWND child = GetWindow(page, GW_CHILD); child && c.scale != 1.0;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                RECT place{};
+                GetWindowRect(child, &place);
+                MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&place), 2);
+                auto at = [&](LONG value) { return static_cast<int>(value * c.scale + 0.5); };
+                MoveWindow(child, at(place.left), at(place.top), at(place.right) - at(place.left),
+                           at(place.bottom) - at(place.top), FALSE);
+            }
+            RECT shown[2]{};
+            const RECT units[2] = {kWaitingMarkerUnits, kResultMarkerUnits};
+            const int ids[2] = {CDlgFWUpdate::kWaitingMarkerId, CDlgFWUpdate::kResultMarkerId};
+            for (int i = 0; i < 2; ++i) {
+                const RECT place = ScaledMarker(page, units[i], c.scale);
+                MoveWindow(GetDlgItem(page, ids[i]), place.left, place.top, place.right - place.left,
+                           place.bottom - place.top, FALSE);
+                shown[i] = c.rightToLeft
+                               ? RECT{client.right - place.right, place.top, client.right - place.left, place.bottom}
+                               : place;
+            }
+            const LONG size = shown[0].right - shown[0].left;
+            ASSERT_GT(size, 16);
+            auto near = [&](const RECT& marker) {
+                RECT area = marker;
+                InflateRect(&area, size, size / 2);
+                return area;
+            };
+            // Where the picture's ink lies against its marker: inside it
+            // (a pixel of give for the scaling) and filling most of it.
+            auto expectAt = [&](const RECT& box, const RECT& marker, const char* what) {
+                SCOPED_TRACE(std::string(what) + " at " + BoxText(box) + ", marker " + BoxText(marker));
+                EXPECT_GE(box.left, marker.left - 1);
+                EXPECT_GE(box.top, marker.top - 1);
+                EXPECT_LE(box.right, marker.right + 1);
+                EXPECT_LE(box.bottom, marker.bottom + 1);
+                EXPECT_GE(box.right - box.left, size * 3 / 4);
+                EXPECT_GE(box.bottom - box.top, size * 3 / 4);
+            };
+            sheet.firmwarePage.ApplyAnswer(L"USB001", 14, 12);  // the first frame
+            RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            const std::string snapshotName =
+                std::string("update_markers_") + (c.rightToLeft ? "rtl_" : "ltr_") + (c.scale == 1.0 ? "100" : "125");
+            SaveUpdateSnapshot(page, snapshotName + "_working");
+            HBITMAP shot = tp::SnapshotWindow(page, false);
+            ASSERT_NE(shot, nullptr);
+            expectAt(InkBox(shot, near(shown[0]), WaitingInk), shown[0], "the waiting frame");
+            expectAt(InkBox(shot, near(shown[1]), WarningInk), shown[1], "the warning");
+            DeleteObject(shot);
+
+            sheet.firmwarePage.ApplyAnswer(L"USB001", 18, 100);
+            sheet.firmwarePage.ApplyAnswer(L"USB002", 6, 0);
+            UseScale(kUpdateScale);  // the first tick's wait
+            SendMessageW(page, WM_TIMER, CDlgFWUpdate::kPollTimer, 0);
+            UseScale(1);
+            ASSERT_TRUE(sheet.firmwarePage.ShowsFinishedState());
+            RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            SaveUpdateSnapshot(page, snapshotName + "_finished");
+            shot = tp::SnapshotWindow(page, false);
+            ASSERT_NE(shot, nullptr);
+            expectAt(InkBox(shot, near(shown[1]), FinishInk), shown[1], "the finish icon");
+            EXPECT_EQ(BoxText(InkBox(shot, shown[1], WarningInk)), BoxText(RECT{})) << "the warning covered";
+            EXPECT_EQ(BoxText(InkBox(shot, shown[0], BlueInk)), BoxText(RECT{})) << "the blank frame";
+            DeleteObject(shot);
+        });
     }
 }
 

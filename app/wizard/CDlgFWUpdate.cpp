@@ -114,6 +114,8 @@ ON_WM_CTLCOLOR()
 ON_WM_DESTROY()
 ON_MESSAGE(CDlgFWUpdate::kUpgradeStartedMessage, &CDlgFWUpdate::OnUpgradeStartedMessage)
 ON_MESSAGE(CDlgFWUpdate::kWorkerEndedMessage, &CDlgFWUpdate::OnWorkerEndedMessage)
+ON_NOTIFY(HDN_ITEMCHANGINGW, 0, &CDlgFWUpdate::OnListHeaderChanging)
+ON_NOTIFY(HDN_ITEMCHANGINGA, 0, &CDlgFWUpdate::OnListHeaderChanging)
 END_MESSAGE_MAP()
 
 CDlgFWUpdate::CDlgFWUpdate() : CPropertyPage(kIddUpdate)
@@ -374,6 +376,14 @@ LRESULT CDlgFWUpdate::OnWorkerEndedMessage(WPARAM, LPARAM)
     if (!m_finished)
         SetTimer(kLimitTimer, kLimitMs);
     return 0;
+}
+
+void CDlgFWUpdate::OnListHeaderChanging(NMHDR* header, LRESULT* result)
+{
+    // Handled: the change is refused. Only the update list's own header.
+    const auto listHeader =
+        m_list.m_hWnd ? reinterpret_cast<HWND>(::SendMessageW(m_list.m_hWnd, LVM_GETHEADER, 0, 0)) : nullptr;
+    *result = header && listHeader && header->hwndFrom == listHeader ? TRUE : FALSE;
 }
 
 void CDlgFWUpdate::JoinWorker()

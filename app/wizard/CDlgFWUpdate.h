@@ -110,6 +110,9 @@ protected:
     afx_msg void OnDestroy();
     afx_msg LRESULT OnUpgradeStartedMessage(WPARAM, LPARAM);
     afx_msg LRESULT OnWorkerEndedMessage(WPARAM, LPARAM);
+    // The list's header asks before a column changes: the columns keep the
+    // widths the page gives them (the first one stays hidden).
+    afx_msg void OnListHeaderChanging(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:
