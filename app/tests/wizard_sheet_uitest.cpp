@@ -10,8 +10,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -40,6 +38,7 @@
 #include "app/wizard/WizardUi.h"
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/PrinterSim.h"
+#include "support/ProgramFolderTurn.h"
 #include "support/WindowGolden.h"
 #include "tessel/clock.h"
 #include "tessel/gdi.h"
@@ -91,36 +90,6 @@ void ClearProgramFolder()
     for (const char* name : {"TesselApp.ini", "TesselApp_STR_EN.DAT", "Application.hskin", "libTesselDLL.so"})
         fs::remove_all(SheetProgramFolder() / name);
 }
-
-// The program folder is this program's for one test at a time: ctest runs
-// the tests as processes side by side. Each test also gets a runtime folder
-// of its own, so the single-instance mutex of one test's start sequence is
-// not another's second instance.
-class SheetFolderTurn {
-public:
-    SheetFolderTurn()
-    {
-        lock_ = open((SheetProgramFolder() / ".wizard-sheet-tests.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lock_ >= 0)
-            flock(lock_, LOCK_EX);
-        const char* runtime = getenv("XDG_RUNTIME_DIR");
-        savedRuntime_ = runtime ? runtime : "";
-        setenv("XDG_RUNTIME_DIR", runtime_.Native().c_str(), 1);
-    }
-    ~SheetFolderTurn()
-    {
-        savedRuntime_.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
-        if (lock_ >= 0)
-            close(lock_);  // releases the lock
-    }
-    SheetFolderTurn(const SheetFolderTurn&) = delete;
-    SheetFolderTurn& operator=(const SheetFolderTurn&) = delete;
-
-private:
-    int lock_ = -1;
-    TempFolder runtime_;
-    std::string savedRuntime_;
-};
 
 const char kSheetIni[] =
     "[TesselApp]\nAllowSameVersionFlag=0\nModelID=ABC\nModelCode=ABC\nFW_VERSION=V1.00.01\nUtil_Version=1.0.0.1\n";
@@ -177,7 +146,7 @@ class WizardSheet : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        turn_ = std::make_unique<SheetFolderTurn>();
+        turn_ = std::make_unique<ProgramFolderTurn>(SheetProgramFolder() / ".wizard-sheet-tests.lock");
         tp::UseHeadlessScreen();
         tp::UseTestFontForAllFaces(true);
         tp::SetRegistryDatabase((registry_.Native() + "/registry.db").c_str());
@@ -209,7 +178,7 @@ protected:
         turn_.reset();
     }
 
-    std::unique_ptr<SheetFolderTurn> turn_;
+    std::unique_ptr<ProgramFolderTurn> turn_;
     tp::VirtualClock clock;
     TempFolder registry_;  // the registry and the data folder
     std::string savedDataHome_;
@@ -1049,7 +1018,7 @@ protected:
         NetnsTest::SetUp();
         if (IsSkipped())
             return;
-        turn_ = std::make_unique<SheetFolderTurn>();
+        turn_ = std::make_unique<ProgramFolderTurn>(SheetProgramFolder() / ".wizard-sheet-tests.lock");
         tp::UseHeadlessScreen();
         tp::UseTestFontForAllFaces(true);
         PrepareProgramFolder(false, kTargetIni);
@@ -1072,7 +1041,7 @@ protected:
         turn_.reset();
     }
 
-    std::unique_ptr<SheetFolderTurn> turn_;
+    std::unique_ptr<ProgramFolderTurn> turn_;
 
     void Target(int connectionType, const std::string& port)
     {

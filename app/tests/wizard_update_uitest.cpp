@@ -9,8 +9,6 @@
 // input template lies in the test's current folder.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +34,7 @@
 #include "app/wizard/WizardResult.h"
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/PrinterSim.h"
+#include "support/ProgramFolderTurn.h"
 #include "support/WindowGolden.h"
 #include "tessel/clock.h"
 #include "tessel/debug.h"
@@ -83,35 +82,6 @@ void LinkBesideProgram(const fs::path& target, const std::string& name)
     fs::remove(UpdateProgramFolder() / name);
     fs::create_symlink(target, UpdateProgramFolder() / name);
 }
-
-// The program folder is this program's for one test at a time (ctest runs
-// the tests as processes side by side); each test also gets a runtime
-// folder of its own for the start sequence's single-instance mutex.
-class UpdateFolderTurn {
-public:
-    UpdateFolderTurn()
-    {
-        lock_ = open((UpdateProgramFolder() / ".wizard-update-tests.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (lock_ >= 0)
-            flock(lock_, LOCK_EX);
-        const char* runtime = getenv("XDG_RUNTIME_DIR");
-        savedRuntime_ = runtime ? runtime : "";
-        setenv("XDG_RUNTIME_DIR", runtime_.Native().c_str(), 1);
-    }
-    ~UpdateFolderTurn()
-    {
-        savedRuntime_.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
-        if (lock_ >= 0)
-            close(lock_);
-    }
-    UpdateFolderTurn(const UpdateFolderTurn&) = delete;
-    UpdateFolderTurn& operator=(const UpdateFolderTurn&) = delete;
-
-private:
-    int lock_ = -1;
-    TempFolder runtime_;
-    std::string savedRuntime_;
-};
 
 // What a person sees of one row of the page's list.
 struct UpdateRow {
@@ -187,7 +157,7 @@ protected:
         NetnsTest::SetUp();
         if (IsSkipped())
             return;
-        turn_ = std::make_unique<UpdateFolderTurn>();
+        turn_ = std::make_unique<ProgramFolderTurn>(UpdateProgramFolder() / ".wizard-update-tests.lock");
         tp::UseHeadlessScreen();
         tp::UseTestFontForAllFaces(true);
         WriteProgramFile("TesselApp.ini", kUpdateIni);
@@ -356,7 +326,7 @@ protected:
         LinkBesideProgram(romPath_, kUpdateRom);
     }
 
-    std::unique_ptr<UpdateFolderTurn> turn_;
+    std::unique_ptr<ProgramFolderTurn> turn_;
     TempFolder folder_;
     std::string usbSocket_;
     fs::path savedFolder_;
