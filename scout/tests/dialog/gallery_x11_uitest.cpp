@@ -18,6 +18,11 @@ TEST(SearchDialogOnX11, TheDialogShowsAsHeadless)
     std::string why;
     if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
         GTEST_SKIP() << why;
+    // A runtime folder of the test's own: the dialog's modal guard is a named
+    // mutex there, and a dialog another test shows at the same moment under
+    // the same application name would keep this one from opening.
+    TempFolder runtime;
+    setenv("XDG_RUNTIME_DIR", runtime.Native().c_str(), 1);
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .title = "Add Device"}));
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "search-dialog", .options = {"--lang", "HB"}, .title = "Add Device"}));
     // The SNMP community dialog over it, once the first search has ended.
@@ -34,6 +39,7 @@ TEST(SearchDialogOnX11, TheDialogShowsAsHeadless)
     EXPECT_TRUE(ShowsOnX11AsHeadless(
         {.page = "search-dialog", .options = {"--mode", "5", "--app", "ORRIN"}, .title = "Select Printer - ORRIN"}));
     unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace
