@@ -654,99 +654,6 @@ bool UpdateMirrored(HWND window)
     return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
 }
 
-}  // namespace
-
-// The page as it opens: its texts from the language file and TesselApp.ini
-// (the warning inside the red font tag), the target-version block hidden
-// when the same version may be sent again, the list disabled with its five
-// columns, grid lines, info tips and three 16 x 16 icons, the rows' first
-// look and the cell tooltips; Cancel and Next disabled and the system
-// menu's Close greyed; right to left the page and its controls mirrored.
-TEST_F(UpdatePage, PageAsItOpens)
-{
-    fs::remove("Tesselconfig.xml");  // the worker ends at once
-    UseScale(1);                     // and no poll comes before the checks
-    for (const bool rightToLeft : {false, true}) {
-        SCOPED_TRACE(rightToLeft ? "right to left, same version allowed" : "left to right");
-        gAppSettings.rightToLeft = rightToLeft;
-        gAppSettings.allowSameVersionFlag = rightToLeft;
-        std::vector<AppDeviceInfoRecord> records(2);
-        records[0].portName = L"USB001";
-        records[1].portName = L"USB002";
-        for (AppDeviceInfoRecord& record : records)
-            record.connectionKind = 1;
-        CZELPropertySheet sheet;
-        sheet.SetWizardMode();
-        for (AppDeviceInfoRecord& record : records)
-            sheet.selection[record.portName] = &record;
-        tp::RunWhenIdle([&] {
-            sheet.SetActivePage(kUpdatePage);
-            tp::RunWhenIdle([&] {
-                HWND window = sheet.m_hWnd;
-                HWND page = sheet.firmwarePage.m_hWnd;
-                EXPECT_EQ(ItemText(page, CDlgFWUpdate::kTitleId), L"Updating Firmware");
-                wchar_t caption[128] = {};
-                GetWindowTextW(page, caption, 128);
-                EXPECT_EQ(std::wstring(caption), L"Halvern Printer Firmware Update");
-                EXPECT_EQ(ItemText(page, CDlgFWUpdate::kMessageId),
-                          L"The firmware of the selected printers is being updated.\r\n<font color=0x0000FF>Do not "
-                          L"turn off the printer or the computer until the update is complete.</font>");
-                EXPECT_EQ(ItemText(page, 1115), L"Model Name");
-                EXPECT_EQ(ItemText(page, 1116), L": Halvern LX-4200");
-                EXPECT_EQ(ItemText(page, 1081), L"Firmware Version");
-                EXPECT_EQ(ItemText(page, 1137), L": HLX4200_V1.00.01.21");
-                for (int id : {1080, 1081, 1137})
-                    EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != FALSE, !rightToLeft) << id;
-                HWND list = GetDlgItem(page, CDlgFWUpdate::kListId);
-                EXPECT_FALSE(IsWindowEnabled(list));
-                const int widths[] = {0, 193, 22, 318, 54};
-                const wchar_t* headings[] = {L"", L"Printer", L"", L"Result", L""};
-                for (int column = 0; column < 5; ++column) {
-                    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), widths[column]) << column;
-                    wchar_t text[64] = {};
-                    LVCOLUMNW info{};
-                    info.mask = LVCF_TEXT;
-                    info.pszText = text;
-                    info.cchTextMax = 64;
-                    SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&info));
-                    EXPECT_EQ(std::wstring(text), headings[column]) << column;
-                }
-                const DWORD extended = static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
-                EXPECT_EQ(extended & (LVS_EX_INFOTIP | LVS_EX_GRIDLINES), DWORD{LVS_EX_INFOTIP | LVS_EX_GRIDLINES});
-                HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
-                EXPECT_EQ(ImageList_GetImageCount(images), 3);
-                int cx = 0, cy = 0;
-                ImageList_GetIconSize(images, &cx, &cy);
-                EXPECT_EQ(cx, 16);
-                EXPECT_EQ(cy, 16);
-                const std::vector<UpdateRow> rows = RowsOf(sheet.firmwarePage);
-                ASSERT_EQ(rows.size(), 2u);
-                for (const UpdateRow& row : rows) {
-                    EXPECT_EQ(row.caption, L"Sending firmware...");
-                    EXPECT_EQ(row.bar, RGB(80, 186, 243));
-                    EXPECT_EQ(row.position, 0);
-                    EXPECT_EQ(row.percent, L"0%");
-                    EXPECT_EQ(row.icon, -1);
-                }
-                EXPECT_EQ(rows[0].label, L"USB001");
-                EXPECT_EQ(sheet.firmwarePage.List().GetCellToolTip(1, 0), L"This is 1,0");
-                EXPECT_EQ(sheet.firmwarePage.List().GetCellToolTip(1, 1), L"This is 1,1");
-                for (int id : {IDCANCEL, ID_WIZNEXT, ID_WIZBACK, ID_WIZFINISH})
-                    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id))) << id;
-                HMENU menu = GetSystemMenu(window, FALSE);
-                EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
-                EXPECT_EQ(UpdateMirrored(page), rightToLeft);
-                for (int id : {1086, 1080, 1081, 1145, 1144, 1110, 1115, 1116, 1122, 1137})
-                    EXPECT_EQ(UpdateMirrored(GetDlgItem(page, id)), rightToLeft) << id;
-                sheet.EndDialog(IDCANCEL);
-            });
-        });
-        sheet.DoModal();
-    }
-}
-
-namespace {
-
 // The sheet on the update page with two USB printers that the worker does
 // not reach (no engine input template): step runs once the page shows, on
 // the sheet's thread; then the sheet ends.
@@ -770,6 +677,84 @@ void OnOpenUpdatePage(const std::function<void(CZELPropertySheet&, HWND page)>& 
     });
     sheet.DoModal();
 }
+
+}  // namespace
+
+// The page as it opens: its texts from the language file and TesselApp.ini
+// (the warning inside the red font tag), the target-version block hidden
+// when the same version may be sent again, the list disabled with its five
+// columns, grid lines, info tips and three 16 x 16 icons, the rows' first
+// look and the cell tooltips; Cancel and Next disabled and the system
+// menu's Close greyed; right to left the page and its controls mirrored.
+TEST_F(UpdatePage, PageAsItOpens)
+{
+    fs::remove("Tesselconfig.xml");  // the worker ends at once
+    UseScale(1);                     // and no poll comes before the checks
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left, same version allowed" : "left to right");
+        gAppSettings.rightToLeft = rightToLeft;
+        gAppSettings.allowSameVersionFlag = rightToLeft;
+        OnOpenUpdatePage([&](CZELPropertySheet& sheet, HWND page) {
+            HWND window = sheet.m_hWnd;
+            EXPECT_EQ(ItemText(page, CDlgFWUpdate::kTitleId), L"Updating Firmware");
+            wchar_t caption[128] = {};
+            GetWindowTextW(page, caption, 128);
+            EXPECT_EQ(std::wstring(caption), L"Halvern Printer Firmware Update");
+            EXPECT_EQ(ItemText(page, CDlgFWUpdate::kMessageId),
+                      L"The firmware of the selected printers is being updated.\r\n<font color=0x0000FF>Do not "
+                      L"turn off the printer or the computer until the update is complete.</font>");
+            EXPECT_EQ(ItemText(page, 1115), L"Model Name");
+            EXPECT_EQ(ItemText(page, 1116), L": Halvern LX-4200");
+            EXPECT_EQ(ItemText(page, 1081), L"Firmware Version");
+            EXPECT_EQ(ItemText(page, 1137), L": HLX4200_V1.00.01.21");
+            for (int id : {1080, 1081, 1137})
+                EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != FALSE, !rightToLeft) << id;
+            HWND list = GetDlgItem(page, CDlgFWUpdate::kListId);
+            EXPECT_FALSE(IsWindowEnabled(list));
+            const int widths[] = {0, 193, 22, 318, 54};
+            const wchar_t* headings[] = {L"", L"Printer", L"", L"Result", L""};
+            for (int column = 0; column < 5; ++column) {
+                EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0), widths[column]) << column;
+                wchar_t text[64] = {};
+                LVCOLUMNW info{};
+                info.mask = LVCF_TEXT;
+                info.pszText = text;
+                info.cchTextMax = 64;
+                SendMessageW(list, LVM_GETCOLUMNW, column, reinterpret_cast<LPARAM>(&info));
+                EXPECT_EQ(std::wstring(text), headings[column]) << column;
+            }
+            const DWORD extended = static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+            EXPECT_EQ(extended & (LVS_EX_INFOTIP | LVS_EX_GRIDLINES), DWORD{LVS_EX_INFOTIP | LVS_EX_GRIDLINES});
+            HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+            EXPECT_EQ(ImageList_GetImageCount(images), 3);
+            int cx = 0, cy = 0;
+            ImageList_GetIconSize(images, &cx, &cy);
+            EXPECT_EQ(cx, 16);
+            EXPECT_EQ(cy, 16);
+            const std::vector<UpdateRow> rows = RowsOf(sheet.firmwarePage);
+            ASSERT_EQ(rows.size(), 2u);
+            for (const UpdateRow& row : rows) {
+                EXPECT_EQ(row.caption, L"Sending firmware...");
+                EXPECT_EQ(row.bar, RGB(80, 186, 243));
+                EXPECT_EQ(row.position, 0);
+                EXPECT_EQ(row.percent, L"0%");
+                EXPECT_EQ(row.icon, -1);
+            }
+            EXPECT_EQ(rows[0].label, L"USB001");
+            EXPECT_EQ(sheet.firmwarePage.List().GetCellToolTip(1, 0), L"This is 1,0");
+            EXPECT_EQ(sheet.firmwarePage.List().GetCellToolTip(1, 1), L"This is 1,1");
+            for (int id : {IDCANCEL, ID_WIZNEXT, ID_WIZBACK, ID_WIZFINISH})
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, id))) << id;
+            HMENU menu = GetSystemMenu(window, FALSE);
+            EXPECT_NE(GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+            EXPECT_EQ(UpdateMirrored(page), rightToLeft);
+            for (int id : {1086, 1080, 1081, 1145, 1144, 1110, 1115, 1116, 1122, 1137})
+                EXPECT_EQ(UpdateMirrored(GetDlgItem(page, id)), rightToLeft) << id;
+        });
+    }
+}
+
+namespace {
 
 std::vector<int> UpdateColumnWidths(HWND list)
 {

@@ -466,34 +466,29 @@ void CDlgFWUpdate::OnTimer(UINT_PTR id)
 CDlgFWUpdate::RowLook CDlgFWUpdate::LookOf(int status, int progress, int lastProgress)
 {
     RowLook look;
-    const COLORREF red = RGB(237, 28, 36);
     look.final = true;
     look.position = 100;
+    // A failed row: the red bar, the failure icon, and the text.
+    auto failed = [&look](const wchar_t* key, const wchar_t* fallback) {
+        look.text = FailedText(key, fallback);
+        look.bar = RGB(237, 28, 36);
+        look.icon = kFailureIcon;
+    };
     switch (UpdateRowKindOf(status)) {
     case UpdateRowKind::NoResponse:
-        look.text = FailedText(L"FWAPP_NORESPONSE", L"No Response from printer");
-        look.bar = red;
-        look.icon = kFailureIcon;
+        failed(L"FWAPP_NORESPONSE", L"No Response from printer");
         break;
     case UpdateRowKind::InvalidFirmware:
-        look.text = FailedText(L"FWAPP_INVALIDFW", L"Invalid Firmware");
-        look.bar = red;
-        look.icon = kFailureIcon;
+        failed(L"FWAPP_INVALIDFW", L"Invalid Firmware");
         break;
     case UpdateRowKind::TimedOut:
-        look.text = FailedText(L"FWAPP_TIMEOUT", L"Timeout in progress");
-        look.bar = red;
-        look.icon = kFailureIcon;
+        failed(L"FWAPP_TIMEOUT", L"Timeout in progress");
         break;
     case UpdateRowKind::WriteError:
-        look.text = FailedText(L"FWAPP_FWWRITEERR", L"Firmware Write Error");
-        look.bar = red;
-        look.icon = kFailureIcon;
+        failed(L"FWAPP_FWWRITEERR", L"Firmware Write Error");
         break;
     case UpdateRowKind::AuthFailure:
-        look.text = FailedText(L"FWAPP_AUTHFAIL", L"Authentication Failure");
-        look.bar = red;
-        look.icon = kFailureIcon;
+        failed(L"FWAPP_AUTHFAIL", L"Authentication Failure");
         break;
     case UpdateRowKind::NotRequired:
         look.text = LoadUiString(L"FWAPP_NOTREQUIRED", L"Not required");

@@ -38,6 +38,7 @@
 #include "app/skin/controls/SKSkinObjectUser32Control.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "gallery_page.h"
+#include "gallery_skin.h"
 #include "tessel/gdi.h"
 #include "tessel/ui.h"
 #include "win/commctrl.h"
@@ -479,14 +480,9 @@ int RunControlsPage(const PageContext& context)
         tessel::platform::UseHeadlessScreen();
     if (options.testFont)
         tessel::platform::UseTestFontForAllFaces(true);
-    const std::wstring path =
-        options.skin.empty() ? tessel::platform::ProgramFolder() + L"Application.hskin" : options.skin;
-    CSKSkinManager* manager = SKGetSkinManager();
-    if (!manager || !manager->LoadSkinFile(path.c_str(), L"ZIZ_popupwindow.ini")) {
-        std::fprintf(stderr, "ui-gallery: the skin %s does not load\n", tessel::platform::WideToUtf8(path).c_str());
+    if (!LoadGalleryPageSkin(options.skin))
         return 1;
-    }
-    manager->SetApplyFlags(SK_APPLY_METRICS | SK_APPLY_FRAME | SK_APPLY_COLORS);
+    CSKSkinManager* manager = SKGetSkinManager();
     LOGFONTW face{};
     face.lfHeight = -12;
     face.lfWeight = FW_NORMAL;

@@ -20,6 +20,7 @@
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
 #include "gallery_page.h"
+#include "gallery_skin.h"
 #include "tessel/gdi.h"
 #include "tessel/ui.h"
 #include "win/module.h"
@@ -211,14 +212,9 @@ int RunWindowsPage(const PageContext& context)
         tessel::platform::UseHeadlessScreen();
     if (options.testFont)
         tessel::platform::UseTestFontForAllFaces(true);
-    const std::wstring path =
-        options.skin.empty() ? tessel::platform::ProgramFolder() + L"Application.hskin" : options.skin;
-    CSKSkinManager* manager = SKGetSkinManager();
-    if (!manager || !manager->LoadSkinFile(path.c_str(), L"ZIZ_popupwindow.ini")) {
-        std::fprintf(stderr, "ui-gallery: the skin %s does not load\n", tessel::platform::WideToUtf8(path).c_str());
+    if (!LoadGalleryPageSkin(options.skin))
         return 1;
-    }
-    manager->SetApplyFlags(SK_APPLY_METRICS | SK_APPLY_FRAME | SK_APPLY_COLORS);
+    CSKSkinManager* manager = SKGetSkinManager();
     HWND desk = MakeWindowsPage();
     if (!desk) {
         std::fprintf(stderr, "ui-gallery: the page's windows cannot be made\n");

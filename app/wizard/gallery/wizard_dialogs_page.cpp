@@ -31,6 +31,7 @@
 #include "tessel/ui.h"
 #include "win/classlib/classlib.h"
 #include "win/wtext.h"
+#include "wizard_gallery_sheet.h"
 
 namespace {
 
@@ -124,16 +125,7 @@ int RunWizardDialogsPage(const gallery::PageContext& context)
     const WizardDialogsChoice choice = ReadWizardDialogsOptions(context.options);
     if (!choice.valid || (context.stay && context.snapshot.empty()))
         return gallery::kPageUsage;
-    if (!context.snapshot.empty() && !context.stay)
-        tessel::platform::UseHeadlessScreen();
-    // Before the dialogs make their fonts: a font keeps the face it was made with.
-    tessel::platform::UseTestFontForAllFaces(choice.testFont);
-    AfxSetResourceHandle(context.resources);
-    const std::wstring package = tessel::platform::Utf8ToWide(TESSEL_APP_PACKAGE_SOURCE);
-    gAppSettings = AppSettings();
-    gAppSettings.languageFile = (package + L"/TesselApp_STR_EN.DAT").c_str();
-    gAppSettings.iniPath = (package + L"/TesselApp.ini").c_str();
-    gAppSettings.rightToLeft = choice.rightToLeft;
+    PrepareWizardGalleryPage(context, {.rightToLeft = choice.rightToLeft, .testFont = choice.testFont});
 
     int code = choice.code;
     std::unique_ptr<GalleryMinVer> message;

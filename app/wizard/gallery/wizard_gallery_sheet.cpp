@@ -29,14 +29,11 @@ WizardGalleryOptions ReadWizardGalleryOptions(const std::vector<std::string>& op
     return read;
 }
 
-int RunWizardGallerySheet(const gallery::PageContext& context, const WizardGalleryOptions& options,
-                          const WizardGallerySteps& steps)
+void PrepareWizardGalleryPage(const gallery::PageContext& context, const WizardGalleryOptions& options)
 {
-    if (!options.valid || (context.stay && context.snapshot.empty()))
-        return gallery::kPageUsage;
     if (!context.snapshot.empty() && !context.stay)
         tessel::platform::UseHeadlessScreen();
-    // Before the sheet makes its fonts: a font keeps the face it was made with.
+    // Before the page makes its fonts: a font keeps the face it was made with.
     tessel::platform::UseTestFontForAllFaces(options.testFont);
     AfxSetResourceHandle(context.resources);
     const std::wstring package = tessel::platform::Utf8ToWide(TESSEL_APP_PACKAGE_SOURCE);
@@ -44,6 +41,14 @@ int RunWizardGallerySheet(const gallery::PageContext& context, const WizardGalle
     gAppSettings.languageFile = (package + L"/TesselApp_STR_EN.DAT").c_str();
     gAppSettings.iniPath = (package + L"/TesselApp.ini").c_str();
     gAppSettings.rightToLeft = options.rightToLeft;
+}
+
+int RunWizardGallerySheet(const gallery::PageContext& context, const WizardGalleryOptions& options,
+                          const WizardGallerySteps& steps)
+{
+    if (!options.valid || (context.stay && context.snapshot.empty()))
+        return gallery::kPageUsage;
+    PrepareWizardGalleryPage(context, options);
 
     bool saved = true;
     INT_PTR result = 0;

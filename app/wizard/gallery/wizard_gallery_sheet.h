@@ -32,6 +32,11 @@ struct WizardGallerySteps {
     std::function<void(CZELPropertySheet&)> settle;   // before the picture, once the page shows
 };
 
+// Before a page makes its windows: the headless screen for a picture that
+// is not to stay, the test font or DejaVu, the page's resources and the
+// package's settings (language file, TesselApp.ini, reading order).
+void PrepareWizardGalleryPage(const gallery::PageContext& context, const WizardGalleryOptions& options);
+
 // Runs the sheet with the package's settings; with --snapshot saves it with
 // its frame and ends it (with --stay it stays until it is closed). Prints
 // "ready" once the picture is taken and "DoModal N" at the end.
