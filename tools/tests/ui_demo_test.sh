@@ -42,8 +42,13 @@ check "" "ui-gallery --list" --list
 # Printers beside the page, never beside the list; a stored list of them for
 # the page's application (UIDEMO, handed on in update mode, unless --app
 # names one).
+check "" "with printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --sort 2" \
+    --printers --page search-dialog --sort 2
+# TesselApp's dialog beside printers: its list sorted by the address column.
 check "" "with printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --sort 3" \
-    --printers --page search-dialog --sort 3
+    --printers --page search-dialog
+check ":9" "with printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --stay --snmp-settings" \
+    --printers --page search-dialog --snmp-settings
 check "" "with printers (UIDEMO): $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app UIDEMO" \
     --printers --page search-dialog --mode 5
 check "" "with printers (ORRIN): $g search-dialog --snapshot $build/search-dialog.png --mode 5 --app ORRIN" \
