@@ -1,6 +1,7 @@
 #include "scout/dialog/CheckHeadCtrl.h"
 
 #include <algorithm>
+#include <map>
 #include <string_view>
 
 #include "scout/dialog/CheckListCtrl.h"
@@ -357,14 +358,35 @@ void CCheckHeadCtrl::ApplySort()
         return;
     const int column = m_nSortColumn;
     const int order = m_nSortOrder[column];
+    // moved[i]: the row whose record row i shows after the sort.
+    std::vector<int> moved(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        moved[static_cast<size_t>(i)] = i;
     if (order == 1 || order == 0) {
         // Stable: records with equal keys keep their order.
-        std::stable_sort(records.begin(), records.begin() + count,
-                         [column, order](const PrinterInfo& x, const PrinterInfo& y) {
-                             const int compared = CompareForSort(x, y, column);
-                             return order == 1 ? compared < 0 : compared > 0;
-                         });
+        std::stable_sort(moved.begin(), moved.end(), [&records, column, order](int a, int b) {
+            const int compared =
+                CompareForSort(records[static_cast<size_t>(a)], records[static_cast<size_t>(b)], column);
+            return order == 1 ? compared < 0 : compared > 0;
+        });
+        PrinterInfoList sortedRecords;
+        sortedRecords.reserve(static_cast<size_t>(count));
+        for (int from : moved)
+            sortedRecords.push_back(std::move(records[static_cast<size_t>(from)]));
+        std::move(sortedRecords.begin(), sortedRecords.end(), records.begin());
     }
+    // The chosen rows travel with their devices too, whether or not the
+    // rows are painted before the set is read again.
+    std::map<int, int> chosen;
+    for (const auto& [row, same] : list->m_selectedRows) {
+        if (row >= count)
+            chosen[row] = same;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (list->m_selectedRows.count(moved[static_cast<size_t>(i)]))
+            chosen[i] = i;
+    }
+    list->m_selectedRows.swap(chosen);
     constexpr UINT kRowStates = LVIS_FOCUSED | LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED;
     int last = 0;
     for (int i = 0; i < count; ++i) {

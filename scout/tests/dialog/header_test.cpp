@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -315,6 +316,9 @@ TEST_F(ListHeader, CheckSelectionAndTheCurrentRowTravelWithTheirDevice)
                      list.SetItemCheck(3, true);
                      list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
                      list.SetCurSel(3);
+                     // "A" (row 2) is checked without being selected.
+                     list.SetItemCheck(2, true);
+                     list.m_selectedRows = {{2, 2}, {3, 3}};
                      // The fifth texts stay with the rows: the records have none.
                      for (int row = 0; row < 4; ++row)
                          list.m_rows[static_cast<size_t>(row)].column5.Empty();
@@ -325,11 +329,13 @@ TEST_F(ListHeader, CheckSelectionAndTheCurrentRowTravelWithTheirDevice)
                      ASSERT_EQ(ColumnTexts(list, 2), (std::vector<std::wstring>{L"A", L"abc", L"ABC", L"b"}));
                      for (int row = 0; row < 4; ++row) {
                          SCOPED_TRACE(row);
-                         EXPECT_EQ(list.GetCheck(row) != FALSE, row == 2);
+                         EXPECT_EQ(list.GetCheck(row) != FALSE, row == 0 || row == 2);
                          EXPECT_EQ(list.IsItemSelected(row), row == 2);
                      }
                      EXPECT_EQ(list.GetCurSel(), 2);
                      EXPECT_EQ(list.m_nLastSelectedRow, 2);
+                     // The chosen rows are those of "A" and "ABC" still.
+                     EXPECT_EQ(list.m_selectedRows, (std::map<int, int>{{0, 0}, {2, 2}}));
                  }});
 }
 
