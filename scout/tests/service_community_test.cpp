@@ -19,11 +19,17 @@ protected:
     {
         ScoutDlgHost::SetUp();
         // The test reads and writes the record through its own copy of the
-        // framework's storage, which needs only the crypto layer.
-        ASSERT_EQ(C_Initialize(), CRAL_OK);
+        // framework's storage, which needs only the crypto layer. A search
+        // object that another test made in this process before started the
+        // framework, and with it the layer, for the process's life: the layer
+        // may be up already.
+        const int started = C_Initialize();
+        ASSERT_TRUE(started == CRAL_OK || started == CRAL_ALREADY_INITIALIZED) << started;
     }
     void TearDown() override
     {
+        // Down again, as the tests of the layer and the storage that may
+        // follow in this process expect to find it.
         C_Finalize();
         ScoutDlgHost::TearDown();
     }
