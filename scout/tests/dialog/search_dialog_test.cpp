@@ -1162,12 +1162,18 @@ TEST_F(SearchDialog, TheRangeSearchChecksItsEndsBeforeItStartsOrStops)
         const wchar_t* end;
         const wchar_t* box;  // null: the search starts
         const wchar_t* shownStart;
+        const wchar_t* shownEnd;
     };
     const Case cases[] = {
-        {"a start ending in .0 begins at .1", L"10.77.0.0", L"10.77.0.20", nullptr, L"10.77.0.1"},
-        {"equal ends", L"10.77.0.10", L"10.77.0.10", L"Please enter valid IP Range", L"10.77.0.10"},
-        {"a reversed range", L"10.77.0.200", L"10.77.0.100", L"Please enter valid IP Range", L"10.77.0.200"},
-        {"three fields of the start", L"10.77.0.", L"10.77.0.20", L"Input IP address.", L""},
+        {"a start ending in .0 begins at .1", L"10.77.0.0", L"10.77.0.20", nullptr, L"10.77.0.1", L"10.77.0.20"},
+        {"equal ends", L"10.77.0.10", L"10.77.0.10", L"Please enter valid IP Range", L"10.77.0.10", L"10.77.0.10"},
+        {"a reversed range", L"10.77.0.200", L"10.77.0.100", L"Please enter valid IP Range", L"10.77.0.200",
+         L"10.77.0.100"},
+        {"three fields of the start", L"10.77.0.", L"10.77.0.20", L"Input IP address.", L"", L"10.77.0.20"},
+        {"three fields of the end", L"10.77.0.1", L"10.77..20", L"Input IP address.", L"10.77.0.1", L""},
+        // Both ends become .1 in their controls before the check finds them equal.
+        {"both ends ending in .0", L"10.77.0.0", L"10.77.0.0", L"Please enter valid IP Range", L"10.77.0.1",
+         L"10.77.0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1194,6 +1200,7 @@ TEST_F(SearchDialog, TheRangeSearchChecksItsEndsBeforeItStartsOrStops)
                 EXPECT_EQ(WindowText(&dialog->m_btnSearchRange), L"Stop");
             }
             EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(dialog->m_ipRangeStart), c.shownStart);
+            EXPECT_EQ(CBrisk2_SearcherDlg::GetIPAddressText(dialog->m_ipRangeEnd), c.shownEnd);
             FinishSearch(*dialog);
             EXPECT_EQ(dialog->m_nSearchState, 3);
         }});
