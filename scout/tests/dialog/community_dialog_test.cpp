@@ -402,6 +402,7 @@ TEST_F(CommunityDialog, TheSearchDialogsOptionButtonOpensItThenRaisesSettingsOnO
         {"OK in mode 1", kCommunityModeOne, 9010},
         {"Cancel in mode 1", kCommunityModeOne, 9011},
         {"mode 2", L"<option><dialogmode>2</dialogmode><appname>ScoutDialogTests</appname></option>", 0},
+        {"Cancel in mode 3", L"<option><dialogmode>3</dialogmode><appname>ScoutDialogTests</appname></option>", 9011},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
