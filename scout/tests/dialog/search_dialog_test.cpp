@@ -1257,7 +1257,7 @@ public:
     }
 };
 
-// Printers at 10.77.0.2 to 10.77.0.4: the first answers its status query
+// Printers at 10.77.0.2 to 10.77.0.6: the first answers its status query
 // (the one information query per printer that the listing makes) 400 ms
 // late, so the other reports come while it is being read; the third is a
 // model the host's filter refuses. Every printer traces its requests. The
@@ -1273,6 +1273,8 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         {"--mac", "02:ab:cd:00:45:01", "--snmp-delay", "400", "--snmp-delay-object", status},
         {"--mac", "02:ab:cd:00:45:02"},
         {"--mac", "02:ab:cd:00:45:03", "--model", "Halvern TQ-5100"},
+        {"--mac", "02:ab:cd:00:45:04"},
+        {"--mac", "02:ab:cd:00:45:05"},
     };
     for (const auto& extra : arguments) {
         tessel::harness::TestHost* host = network.AddHost(&why);
@@ -1342,13 +1344,13 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         clickColumn(*dialog, 3);
         searchRange(*dialog);
         EXPECT_EQ(rows(*dialog), printers);
-        EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1}));
+        EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1, 1, 1}));
         // A second search lists the same printers once again, each asked
         // once, now the other way round.
         clickColumn(*dialog, 3);
         searchRange(*dialog);
         EXPECT_EQ(rows(*dialog), descending);
-        EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1}));
+        EXPECT_EQ(statusQueries(), (std::vector<int>{1, 1, 1, 1, 1}));
         // Stop: the status text goes, the rows listed so far stay.
         dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
         dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
