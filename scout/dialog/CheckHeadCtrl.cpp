@@ -379,7 +379,7 @@ void CCheckHeadCtrl::ApplySort()
     // rows are painted before the set is read again.
     std::map<int, int> chosen;
     for (const auto& [row, same] : list->m_selectedRows) {
-        if (row >= count)
+        if (row < 0 || row >= count)
             chosen[row] = same;
     }
     for (int i = 0; i < count; ++i) {
