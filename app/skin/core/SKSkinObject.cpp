@@ -223,10 +223,24 @@ void CSKSkinObject::Attach(HWND window, const CREATESTRUCTW* creationRecord, BOO
     m_unicodeWindow = IsWindowUnicode(window);
     m_oldProcedure = reinterpret_cast<WNDPROC>(m_unicodeWindow ? GetWindowLongPtrW(window, GWLP_WNDPROC)
                                                                : GetWindowLongPtrA(window, GWLP_WNDPROC));
+    // A window the toolkit subclassed already (for an object before this
+    // one) keeps that one subclass, and this object takes it over with the
+    // recorded procedure: else the toolkit's procedure would be its own old
+    // procedure and call itself without end.
+    if (WNDPROC original = SKSkinOriginalProcedure(window)) {
+        m_oldProcedure = original;
+        m_subclassed = TRUE;
+    }
     m_systemProcedure = SKIsSystemProcedure(reinterpret_cast<const void*>(m_oldProcedure));
     if (m_systemProcedure || m_forceSubclassing)
         Subclass();
     OnAttached(creationRecord, automatic);
+}
+
+void CSKSkinObject::HandOverWindow(BOOL automatic)
+{
+    m_subclassed = FALSE;
+    OnDetached(automatic);
 }
 
 void CSKSkinObject::Subclass()
@@ -623,6 +637,10 @@ BOOL SKSkinRouteDefaultProc(HWND window, void* unpatched, int kind, void* extra,
     // application window could never give its drawing back.
     const BOOL selfDrawn = object->IsSelfDrawn() && message != SKSkinUpdateStateMessage();
     if (selfDrawn || message == object->CurrentDescriptorMessage()) {
+        handled = FALSE;
+    } else if (kind == 1 && extra == reinterpret_cast<void*>(&SKSkinObjectWindowProc)) {
+        // A subclass over the toolkit's passing a message down: the
+        // toolkit's procedure hands it to the object, once.
         handled = FALSE;
     } else if (message == WM_NCDESTROY && !object->IsSubclassed()) {
         manager->DetachSkinObject(window, TRUE);

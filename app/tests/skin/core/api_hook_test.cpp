@@ -3,8 +3,10 @@
 // and that everything goes back when the skin goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/core/SKSkinManagerApiHook.h"
@@ -212,6 +214,66 @@ TEST_F(SkinApiHook, ExcludedModulesKeepTheirImportsTheProgramNever)
     EXPECT_EQ(reinterpret_cast<void*>(GetSysColor), sysColor);
     FreeLibrary(second);
     FreeLibrary(first);
+}
+
+// The program comes last, even when its name is excluded; within a module
+// one rewrite changes the first matching thunk of the first descriptor of
+// the module's name, whatever its spelling.
+TEST_F(SkinApiHook, TheProgramComesLastAndOneThunkChangesPerRewrite)
+{
+    HMODULE twin = LoadLibraryW(L"SkinPatchModuleTwin.dll");
+    HMODULE excluded = LoadLibraryW(L"SkinPatchModuleB.dll");
+    ASSERT_TRUE(twin && excluded);
+    HMODULE program = GetModuleHandleW(nullptr);
+    wchar_t programPath[MAX_PATH] = {};
+    ASSERT_NE(GetModuleFileNameW(program, programPath, MAX_PATH), 0u);
+    void* sysColor = ApiHookSystem(L"USER32.DLL", "GetSysColor");
+    void* fake = reinterpret_cast<void*>(&ApiHookFakeSysColor);
+    auto twinThunks = ApiHookBind<void (*)(void**)>(GetProcAddress(twin, "SkinPatchTwinThunks"));
+    ASSERT_NE(twinThunks, nullptr);
+    auto thunks = [&] {
+        std::vector<void*> values(3);
+        twinThunks(values.data());
+        return values;
+    };
+    {
+        CSKSkinManagerApiHook hook;
+        hook.AddExcludedModule(L"SkinPatchModuleB.dll", 0);
+        const wchar_t* programName = std::wcsrchr(programPath, L'/');
+        hook.AddExcludedModule(programName ? programName + 1 : programPath, 0);
+        CArray<HMODULE, HMODULE> order;
+        hook.GetRewriteOrder(order);
+        ASSERT_TRUE(hook.IsModuleExcluded(program));
+        ASSERT_GT(order.GetSize(), 3);
+        EXPECT_EQ(order[order.GetSize() - 1], program);
+        std::vector<HMODULE> listed(order.GetData(), order.GetData() + order.GetSize());
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), program), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), twin), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), GetModuleHandleW(L"COMCTL32.DLL")), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), excluded), 0);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), GetModuleHandleW(L"USER32.DLL")), 0);
+
+        using Thunks = std::vector<void*>;
+        EXPECT_EQ(thunks(), (Thunks{sysColor, sysColor, sysColor}));
+        EXPECT_TRUE(hook.RewriteAllModules("user32.dll", sysColor, fake));
+        EXPECT_EQ(thunks(), (Thunks{fake, sysColor, sysColor}));
+        EXPECT_EQ(reinterpret_cast<void*>(GetSysColor), fake) << "the excluded name is the program's";
+        EXPECT_TRUE(hook.RewriteModuleImports("USER32.DLL", sysColor, fake, twin));
+        EXPECT_EQ(thunks(), (Thunks{fake, fake, sysColor}));
+        EXPECT_TRUE(hook.RewriteAllModules("USER32.DLL", fake, sysColor));
+        EXPECT_EQ(thunks(), (Thunks{sysColor, fake, sysColor}));
+        EXPECT_TRUE(hook.RewriteModuleImports("User32.DLL", fake, sysColor, twin));
+        EXPECT_EQ(thunks(), (Thunks{sysColor, sysColor, sysColor}));
+        EXPECT_FALSE(hook.RewriteModuleImports("USER32.DLL", fake, sysColor, twin)) << "nothing matches";
+    }
+    EXPECT_EQ(reinterpret_cast<void*>(GetSysColor), sysColor);
+    // The skin's installation and removal leave the module as it was.
+    LoadSkin(7);
+    EXPECT_EQ(thunks(), (std::vector<void*>{SKSkinApiReplacement(kSKApiGetSysColor), sysColor, sysColor}));
+    EXPECT_FALSE(manager()->LoadSkinFile(folder_.Path(L"missing").c_str(), L"SYNTH.INI"));
+    EXPECT_EQ(thunks(), (std::vector<void*>{sysColor, sysColor, sysColor}));
+    FreeLibrary(excluded);
+    FreeLibrary(twin);
 }
 
 TEST_F(SkinApiHook, SkinColoursReachTheStandardControls)

@@ -362,6 +362,67 @@ TEST_F(SkinWindowHalf, SubclassedWindowsOutliveTheirObjects)
     EXPECT_EQ(SKSkinOriginalProcedure(window), nullptr) << "the record goes at WM_NCDESTROY";
 }
 
+// A procedure put on top of the toolkit's by someone else.
+WNDPROC g_windowHalfBelowTop = nullptr;
+LRESULT CALLBACK WindowHalfOnTop(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcW(g_windowHalfBelowTop, window, message, wParam, lParam);
+}
+
+// A system control attached a second time keeps one subclass of the
+// toolkit's: the new object takes it over, whether the toolkit's procedure
+// is on top, its object went before, or another subclass lies over it.
+TEST_F(SkinWindowHalf, AttachingAgainKeepsOneSubclass)
+{
+    TempFolder folder;
+    LoadSkin(folder);
+    enum class Before { kAttached, kObjectReleased, kSubclassedOnTop };
+    const struct {
+        const char* name;
+        Before before;
+        std::vector<std::wstring> events;  // of the attaching
+        bool toolkitOnTop;                 // after the attaching
+    } cases[] = {
+        {"attached", Before::kAttached, {L"detached 0"}, true},
+        {"object released", Before::kObjectReleased, {}, true},
+        {"subclassed on top", Before::kSubclassedOnTop, {L"detached 0"}, false},
+    };
+    const auto toolkit = reinterpret_cast<LONG_PTR>(&SKSkinObjectWindowProc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = CreateWindowExW(0, L"BUTTON", L"", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        const auto system = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+        CSKSkinObject* first = manager()->AttachSkinObject(window, L"WindowHalfButton", nullptr, FALSE);
+        ASSERT_TRUE(first && first->IsSubclassed());
+        ASSERT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), toolkit);
+        if (c.before == Before::kObjectReleased)
+            manager()->DetachAll(FALSE);
+        if (c.before == Before::kSubclassedOnTop)
+            g_windowHalfBelowTop = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowHalfOnTop)));
+        WindowHalfEvents().clear();
+        CSKSkinObject* second = manager()->AttachSkinObject(window, L"WindowHalfButton", nullptr, FALSE);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(WindowHalfEvents(), c.events);
+        EXPECT_EQ(g_windowHalfLiving, 1) << "the object before is released";
+        EXPECT_TRUE(second->IsSubclassed());
+        EXPECT_EQ(second->GetOldProcedure(), system);
+        EXPECT_TRUE(second->IsSystemProcedure());
+        EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC) == toolkit, c.toolkitOnTop);
+        // The probe reaches the object once, then the button's procedure.
+        EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 1000);
+        EXPECT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 0);
+        manager()->DetachSkinObject(window, FALSE);
+        EXPECT_EQ(g_windowHalfLiving, 0);
+        if (c.toolkitOnTop)
+            EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(system));
+        EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 0);
+        DestroyWindow(window);
+        EXPECT_EQ(SKSkinOriginalProcedure(window), nullptr);
+    }
+}
+
 // The toolkit's procedure detaches at WM_NCDESTROY; the object goes only
 // when the last message it handles is done.
 TEST_F(SkinWindowHalf, DestructionWaitsForTheLastDescriptor)
