@@ -52,6 +52,14 @@ public:
     {
         WindowHalfEvents().push_back(L"detached " + std::to_wstring(automatic));
     }
+    BOOL HandleMessage(UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& result) override
+    {
+        if (!m_firstMessage)
+            m_firstMessage = message;
+        return CSKSkinObject::HandleMessage(message, wParam, lParam, result);
+    }
+    // The first message the toolkit's procedure gave the object.
+    UINT m_firstMessage = 0;
     BOOL CanHandleInDefaultProc(UINT message) override
     {
         // Handled from the window procedure when subclassed, else from the
@@ -312,6 +320,35 @@ TEST_F(SkinWindowHalf, EachThreadHasOneCreationHookUntilItEnds)
     EXPECT_TRUE(attached) << "the hook attached an object at creation";
     EXPECT_FALSE(UnhookWindowsHookEx(hook)) << "removed when the thread ended";
     manager()->ForgetWindow(made);
+}
+
+// The creation hook attaches before the window's first message: a system
+// control (a superclass of the layer's button) is subclassed in time for
+// WM_NCCREATE, and its object goes at WM_NCDESTROY.
+TEST_F(SkinWindowHalf, TheCreationHookComesBeforeTheFirstMessage)
+{
+    TempFolder folder;
+    LoadSkin(folder);
+    WNDCLASSEXW button{};
+    button.cbSize = sizeof(button);
+    ASSERT_TRUE(GetClassInfoExW(nullptr, L"BUTTON", &button));
+    button.hInstance = GetModuleHandleW(nullptr);
+    button.lpszClassName = L"WindowHalfButton";
+    RegisterClassExW(&button);  // once per process
+    HWND parent = MakeWindowHalfWindow(L"WindowHalfApp");
+    manager()->SetSkinNewWindows(TRUE);
+    HWND child =
+        CreateWindowExW(0, L"WindowHalfButton", L"OK", WS_CHILD, 0, 0, 40, 20, parent, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    auto* object = dynamic_cast<CWindowHalfRecorder*>(manager()->FindSkinObject(child));
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->IsSubclassed());
+    EXPECT_EQ(object->m_firstMessage, UINT(WM_NCCREATE));
+    WindowHalfEvents().clear();
+    DestroyWindow(parent);
+    EXPECT_EQ(manager()->FindSkinObject(child), nullptr);
+    EXPECT_EQ(SKSkinOriginalProcedure(child), nullptr);
+    EXPECT_EQ(WindowHalfEvents(), std::vector<std::wstring>{L"detached 1"});
 }
 
 TEST_F(SkinWindowHalf, DefaultProcessingReachesTheRealDefaultOnce)
