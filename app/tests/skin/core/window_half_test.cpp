@@ -137,6 +137,7 @@ protected:
     {
         WindowHalfEvents().clear();
         manager()->SetSkinNewWindows(FALSE);
+        defaultClass_ = manager()->GetDefaultSkinObjectClass();
         manager()->SetDefaultSkinObjectClass(RUNTIME_CLASS(CWindowHalfRecorder));
         info_ = new CSKSkinObjectClassInfo(RUNTIME_CLASS(CWindowHalfRecorder));
         manager()->GetClassMap().AddClass(L"WindowHalfButton", info_);
@@ -147,7 +148,7 @@ protected:
         info_->RemoveFromTable();
         manager()->LoadSkinFile(L"", L"");
         manager()->DetachAll(TRUE);
-        manager()->SetDefaultSkinObjectClass(RUNTIME_CLASS(CSKSkinObject));
+        manager()->SetDefaultSkinObjectClass(defaultClass_);
         manager()->SetSkinNewWindows(TRUE);
         manager()->SetApplyFlags(SK_APPLY_ALL);
         g_windowHalfQueryAnswer = 0;
@@ -163,6 +164,7 @@ protected:
         return path;
     }
     CSKSkinObjectClassInfo* info_ = nullptr;
+    const CRuntimeClass* defaultClass_ = nullptr;
 };
 
 TEST_F(SkinWindowHalf, TheFactoryChoosesByClassName)
@@ -204,6 +206,84 @@ TEST_F(SkinWindowHalf, TheFactoryChoosesByClassName)
         }
     }
     EXPECT_EQ(manager()->GetClassMap().Lookup(L"button"), manager()->GetClassMap().Lookup(L"BUTTON"));
+    DestroyWindow(window);
+}
+
+// The program's own skin objects: every built-in row, its synonyms, the
+// never-skinned names, window-forms names and the application frame for
+// names in no row.
+TEST_F(SkinWindowHalf, TheBuiltInRowsMakeTheirSkinObjects)
+{
+    manager()->SetDefaultSkinObjectClass(defaultClass_);
+    ASSERT_STREQ(defaultClass_->m_lpszClassName, "CSKSkinObjectApplicationFrame");
+    HWND window = MakeWindowHalfWindow(L"WindowHalfApp");
+    const struct {
+        const wchar_t* className;
+        const char* object;  // null: none
+        bool windowsForms;
+    } cases[] = {
+        {L"ComboBox", "CSKSkinObjectComboBox", false},
+        {L"Edit", "CSKSkinObjectEdit", false},
+        {L"SysIPAddress32", "CSKSkinObjectEdit", false},
+        {L"msctls_hotkey32", "CSKSkinObjectEdit", false},
+        {L"SysDateTimePick32", "CSKSkinObjectDateTime", false},
+        {L"SysMonthCal32", "CSKSkinObjectMonthCal", false},
+        {L"ListBox", "CSKSkinObjectListBox", false},
+        {L"ComboLBox", "CSKSkinObjectListBox", false},
+        {L"ScrollBar", "CSKSkinObjectScrollBar", false},
+        {L"ATL:ScrollBar", "CSKSkinObjectScrollBar", false},
+        {L"SysListView32", "CSKSkinObjectListView", false},
+        {L"SysHeader32", "CSKSkinObjectHeader", false},
+        {L"msctls_statusbar32", "CSKSkinObjectStatusBar", false},
+        {L"SysTreeView32", "CSKSkinObjectTreeView", false},
+        {L"msctls_progress32", "CSKSkinObjectProgress", false},
+        {L"msctls_trackbar32", "CSKSkinObjectTrackBar", false},
+        {L"SysTabControl32", "CSKSkinObjectTab", false},
+        {L"MDIClient", "CSKSkinObjectMDIClient", false},
+        {L"msctls_updown32", "CSKSkinObjectSpin", false},
+        {L"ToolbarWindow32", "CSKSkinObjectToolBar", false},
+        {L"Button", "CSKSkinObjectButton", false},
+        {L"button", "CSKSkinObjectButton", false},
+        {L"BUTTON", "CSKSkinObjectButton", false},
+        {L"TButton", "CSKSkinObjectButton", false},
+        {L"TEdit", "CSKSkinObjectEdit", false},
+        {L"TMemo", "CSKSkinObjectEdit", false},
+        {L"TNewProgressBar", "CSKSkinObjectProgress", false},
+        {L"TRichEditViewer", "CSKSkinObjectEdit", false},
+        {L"TRadioButton", "CSKSkinObjectButton", false},
+        {L"TCheckBox", "CSKSkinObjectButton", false},
+        {L"TComboBox", "CSKSkinObjectComboBox", false},
+        {L"TGroupBox", "CSKSkinObjectButton", false},
+        {L"TScrollBar", "CSKSkinObjectScrollBar", false},
+        {L"TProgressBar", "CSKSkinObjectProgress", false},
+        {L"TTrackBar", "CSKSkinObjectTrackBar", false},
+        {L"TTabControl", "CSKSkinObjectTab", false},
+        {L"TTreeView", "CSKSkinObjectTreeView", false},
+        {L"TListView", "CSKSkinObjectListView", false},
+        {L"TListBox", "CSKSkinObjectListBox", false},
+        {L"#32768", nullptr, false},
+        {L"SKSkinManagerMenu", nullptr, false},
+        {L"SysPager", nullptr, false},
+        {L"tooltips_class32", nullptr, false},
+        {L"ime", nullptr, false},
+        {L"Internet Explorer_Server", nullptr, false},
+        {L"MyWindowClass", "CSKSkinObjectApplicationFrame", false},
+        {L"#32770", "CSKSkinObjectApplicationFrame", false},
+        {L"WindowsForms10.BUTTON.app.0.1", "CSKSkinObjectButton", true},
+        {L"WindowsForms10.Window.8.app.0.1", "CSKSkinObjectApplicationFrame", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.className).c_str());
+        CSKSkinObject* object = manager()->AttachSkinObject(window, c.className, nullptr, FALSE);
+        if (!c.object) {
+            EXPECT_EQ(object, nullptr);
+            continue;
+        }
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->GetRuntimeClass()->m_lpszClassName, c.object);
+        EXPECT_EQ(object->IsWindowsForms(), c.windowsForms ? TRUE : FALSE);
+        manager()->DetachSkinObject(window, FALSE);
+    }
     DestroyWindow(window);
 }
 
