@@ -2,6 +2,7 @@
 
 #include "app/skin/core/SKModuleList.h"
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -11,6 +12,7 @@
 #include "win/winmsg.h"
 
 #include <map>
+#include <type_traits>
 
 namespace {
 
@@ -76,6 +78,15 @@ private:
 };
 
 constexpr UINT kSkinRefreshTimer = 2765;
+
+// The system's CallWindowProcW, past a redirected import of this module:
+// what the toolkit's procedure passes on is not routed back to the object.
+LRESULT SkinCallOldProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using CallFunction = std::remove_reference_t<decltype(::CallWindowProcW)>;
+    auto system = reinterpret_cast<CallFunction>(SKSkinApiHook()->GetSystemEntry(kSKApiCallWindowProcW));
+    return (system ? system : CallWindowProcW)(procedure, window, message, wParam, lParam);
+}
 
 void CALLBACK SkinRefreshTimerProc(HWND window, UINT, UINT_PTR id, DWORD)
 {
@@ -555,7 +566,7 @@ LRESULT CALLBACK SKSkinObjectWindowProc(HWND window, UINT message, WPARAM wParam
         WNDPROC original = SKSkinOriginalProcedure(window);
         if (message == WM_NCDESTROY)
             ForgetOriginalProcedure(window);
-        return original ? CallWindowProcW(original, window, message, wParam, lParam) : 0;
+        return original ? SkinCallOldProcedure(original, window, message, wParam, lParam) : 0;
     }
     WNDPROC old = object->GetOldProcedure();
     if (!manager->IsEnabled()) {
@@ -564,7 +575,7 @@ LRESULT CALLBACK SKSkinObjectWindowProc(HWND window, UINT message, WPARAM wParam
             ForgetOriginalProcedure(window);
         }
         object->InternalRelease();
-        return CallWindowProcW(old, window, message, wParam, lParam);
+        return SkinCallOldProcedure(old, window, message, wParam, lParam);
     }
     LRESULT result = 0;
     BOOL handled = FALSE;
@@ -583,7 +594,7 @@ LRESULT CALLBACK SKSkinObjectWindowProc(HWND window, UINT message, WPARAM wParam
             }
         }
         if (!handled)
-            result = CallWindowProcW(old, window, message, wParam, lParam);
+            result = SkinCallOldProcedure(old, window, message, wParam, lParam);
     }
     object->InternalRelease();
     return result;

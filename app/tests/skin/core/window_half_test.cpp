@@ -58,8 +58,15 @@ public:
             m_firstMessage = message;
         return CSKSkinObject::HandleMessage(message, wParam, lParam, result);
     }
-    // The first message the toolkit's procedure gave the object.
+    BOOL HandleDefaultProcMessage(UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& result) override
+    {
+        ++m_routedMessages;
+        return CSKSkinObject::HandleDefaultProcMessage(message, wParam, lParam, result);
+    }
+    // The first message the toolkit's procedure gave the object, and how
+    // many the default procedures' routing gave it.
     UINT m_firstMessage = 0;
+    int m_routedMessages = 0;
     BOOL CanHandleInDefaultProc(UINT message) override
     {
         // Handled from the window procedure when subclassed, else from the
@@ -417,13 +424,19 @@ TEST_F(SkinWindowHalf, TheCreationHookComesBeforeTheFirstMessage)
     RegisterClassExW(&button);  // once per process
     HWND parent = MakeWindowHalfWindow(L"WindowHalfApp");
     manager()->SetSkinNewWindows(TRUE);
-    HWND child =
-        CreateWindowExW(0, L"WindowHalfButton", L"OK", WS_CHILD, 0, 0, 40, 20, parent, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, L"WindowHalfButton", L"OK", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 40, 20, parent,
+                                 nullptr, nullptr, nullptr);
     ASSERT_NE(child, nullptr);
     auto* object = dynamic_cast<CWindowHalfRecorder*>(manager()->FindSkinObject(child));
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(object->IsSubclassed());
     EXPECT_EQ(object->m_firstMessage, UINT(WM_NCCREATE));
+    // What the object leaves goes to the button's procedure past the
+    // redirected CallWindowProcW: the routing does not offer it again.
+    object->m_routedMessages = 0;
+    SendMessageW(child, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessageW(child, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(object->m_routedMessages, 0);
     WindowHalfEvents().clear();
     DestroyWindow(parent);
     EXPECT_EQ(manager()->FindSkinObject(child), nullptr);
