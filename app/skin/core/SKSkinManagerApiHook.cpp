@@ -240,6 +240,9 @@ BOOL CSKSkinManagerApiHook::InstallFunction(int slot, LPCSTR moduleName, LPCSTR 
         }
         function->Redirect();
         return TRUE;
+    } catch (CException* exception) {
+        exception->Delete();
+        return FALSE;
     } catch (...) {
         return FALSE;
     }
@@ -407,6 +410,8 @@ BOOL CSKSkinManagerApiHook::RewriteModuleImports(LPCSTR moduleName, void* oldVal
                 return TRUE;
             }
         }
+    } catch (CException* exception) {
+        exception->Delete();
     } catch (...) {
     }
     return FALSE;

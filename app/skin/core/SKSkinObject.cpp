@@ -588,8 +588,11 @@ LRESULT CALLBACK SKSkinObjectWindowProc(HWND window, UINT message, WPARAM wParam
             try {
                 SkinDescriptorScope scope(object, message, 0, nullptr, nullptr);
                 handled = object->HandleMessage(message, wParam, lParam, result);
-            } catch (...) {
+            } catch (CException* exception) {
                 // Nothing leaves a window procedure: the old procedure answers.
+                exception->Delete();
+                handled = FALSE;
+            } catch (...) {
                 handled = FALSE;
             }
         }
@@ -611,8 +614,10 @@ LRESULT CALLBACK SKSkinCreationHookProc(int code, WPARAM wParam, LPARAM lParam)
         auto* record = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
         try {
             manager->AttachSkinObject(window, className, record ? record->lpcs : nullptr, TRUE);
-        } catch (...) {
+        } catch (CException* exception) {
             // The window is made unskinned.
+            exception->Delete();
+        } catch (...) {
         }
     }
     return next;
@@ -663,6 +668,9 @@ BOOL SKSkinRouteDefaultProc(HWND window, void* unpatched, int kind, void* extra,
         try {
             SkinDescriptorScope scope(object, message, kind, unpatched, extra);
             handled = object->HandleDefaultProcMessage(message, wParam, lParam, result);
+        } catch (CException* exception) {
+            exception->Delete();
+            handled = FALSE;
         } catch (...) {
             handled = FALSE;
         }

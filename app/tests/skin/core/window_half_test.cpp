@@ -88,6 +88,36 @@ BEGIN_MESSAGE_MAP(CWindowHalfRecorder, CSKSkinObject)
 ON_MESSAGE(kWindowHalfProbe, &CWindowHalfRecorder::OnProbe)
 END_MESSAGE_MAP()
 
+// A skin object that paints its window's client area through the paint
+// device context of skin objects; with a bad window it asks that context
+// for one BeginPaint refuses.
+class CWindowHalfPainter : public CSKSkinObject {
+    DECLARE_DYNCREATE(CWindowHalfPainter)
+
+public:
+    HWND m_paintWindow = nullptr;  // null: its own window
+    HDC m_lastDC = nullptr;
+    int m_paints = 0;
+
+protected:
+    LRESULT OnPaintMessage(WPARAM, LPARAM)
+    {
+        CSKSkinObjectPaintDC dc(m_paintWindow ? m_paintWindow : m_hWnd);
+        ++m_paints;
+        m_lastDC = dc.m_hDC;
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        dc.FillSolidRect(&client, RGB(1, 2, 3));
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CWindowHalfPainter, CSKSkinObject)
+BEGIN_MESSAGE_MAP(CWindowHalfPainter, CSKSkinObject)
+ON_MESSAGE(WM_PAINT, &CWindowHalfPainter::OnPaintMessage)
+END_MESSAGE_MAP()
+
 namespace {
 
 using skintest::SyntheticSkin;
@@ -551,6 +581,46 @@ TEST_F(SkinWindowHalf, AttachingAgainKeepsOneSubclass)
         DestroyWindow(window);
         EXPECT_EQ(SKSkinOriginalProcedure(window), nullptr);
     }
+}
+
+// The paint context takes the device context a WM_PAINT carries, else
+// BeginPaint's; when BeginPaint refuses, its exception stays inside the
+// toolkit's procedure and the window's own procedure paints.
+TEST_F(SkinWindowHalf, PaintContextsOfSkinObjects)
+{
+    TempFolder folder;
+    LoadSkin(folder);
+    auto* info = new CSKSkinObjectClassInfo(RUNTIME_CLASS(CWindowHalfPainter));
+    manager()->GetClassMap().AddClass(L"WindowHalfPainter", info);
+    HWND window =
+        CreateWindowExW(0, L"BUTTON", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+    auto* painter =
+        static_cast<CWindowHalfPainter*>(manager()->AttachSkinObject(window, L"WindowHalfPainter", nullptr, FALSE));
+    ASSERT_TRUE(painter && painter->IsSubclassed());
+    RECT update{};
+
+    Canvas given(40, 20, 0xFFFFFF);
+    InvalidateRect(window, nullptr, FALSE);
+    EXPECT_EQ(SendMessageW(window, WM_PAINT, reinterpret_cast<WPARAM>(given.dc()), 0), 0);
+    EXPECT_EQ(painter->m_lastDC, given.dc());
+    EXPECT_EQ(given.at(5, 5) & 0xFFFFFF, Rgb(RGB(1, 2, 3)));
+    EXPECT_TRUE(GetUpdateRect(window, &update, FALSE)) << "no BeginPaint: the window is still invalid";
+
+    UpdateWindow(window);
+    EXPECT_EQ(painter->m_paints, 2);
+    EXPECT_NE(painter->m_lastDC, nullptr);
+    EXPECT_NE(painter->m_lastDC, given.dc());
+    EXPECT_FALSE(GetUpdateRect(window, &update, FALSE)) << "BeginPaint and EndPaint";
+
+    HWND gone = CreateWindowExW(0, L"BUTTON", L"", WS_POPUP, 0, 0, 4, 4, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    painter->m_paintWindow = gone;
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    EXPECT_EQ(painter->m_paints, 2) << "the context threw before painting";
+    EXPECT_FALSE(GetUpdateRect(window, &update, FALSE)) << "the button's own procedure painted";
+    DestroyWindow(window);
+    info->RemoveFromTable();
 }
 
 // The toolkit's procedure detaches at WM_NCDESTROY; the object goes only
