@@ -118,6 +118,20 @@ BEGIN_MESSAGE_MAP(CWindowHalfPainter, CSKSkinObject)
 ON_MESSAGE(WM_PAINT, &CWindowHalfPainter::OnPaintMessage)
 END_MESSAGE_MAP()
 
+// A window of the class library that says whether it draws itself.
+class CWindowHalfOwnDrawing : public CWnd {
+public:
+    LRESULT m_answer = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == SKSkinQueryStateMessage())
+            return m_answer;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 namespace {
 
 using skintest::SyntheticSkin;
@@ -527,6 +541,34 @@ WNDPROC g_windowHalfBelowTop = nullptr;
 LRESULT CALLBACK WindowHalfOnTop(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return CallWindowProcW(g_windowHalfBelowTop, window, message, wParam, lParam);
+}
+
+// Attaching asks only the class library's windows whether they draw
+// themselves; others are asked when they send WM_SKINKIT_UPDATESTATE.
+TEST_F(SkinWindowHalf, AttachingAsksClassLibraryWindowsWhetherTheyDrawThemselves)
+{
+    for (const LRESULT answer : {LRESULT(0), LRESULT(1)}) {
+        SCOPED_TRACE(answer);
+        CWindowHalfOwnDrawing library;
+        library.m_answer = answer;
+        ASSERT_TRUE(library.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr));
+        CSKSkinObject* object = manager()->AttachSkinObject(library.m_hWnd, L"WindowHalfApp", nullptr, FALSE);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->IsSelfDrawn(), answer ? TRUE : FALSE);
+        EXPECT_EQ(object->IsSkinActive(), FALSE) << "no skin";
+        HWND handle = library.m_hWnd;
+        library.DestroyWindow();
+        manager()->ForgetWindow(handle);  // the routing is off without a skin
+        EXPECT_EQ(manager()->FindSkinObject(handle), nullptr);
+
+        g_windowHalfQueryAnswer = answer;
+        HWND plain = MakeWindowHalfWindow(L"WindowHalfApp");
+        object = manager()->AttachSkinObject(plain, L"WindowHalfApp", nullptr, FALSE);
+        EXPECT_FALSE(object->IsSelfDrawn()) << "not asked";
+        DestroyWindow(plain);
+        manager()->ForgetWindow(plain);
+        g_windowHalfQueryAnswer = 0;
+    }
 }
 
 // A system control attached a second time keeps one subclass of the
