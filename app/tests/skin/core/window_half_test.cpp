@@ -643,7 +643,11 @@ TEST_F(SkinWindowHalf, PaintContextsOfSkinObjects)
 
     Canvas given(40, 20, 0xFFFFFF);
     InvalidateRect(window, nullptr, FALSE);
+    MSG& record = AfxGetThreadState()->m_lastSentMsg;
+    const MSG before = record;
     EXPECT_EQ(SendMessageW(window, WM_PAINT, reinterpret_cast<WPARAM>(given.dc()), 0), 0);
+    EXPECT_TRUE(record.hwnd == before.hwnd && record.message == before.message && record.wParam == before.wParam)
+        << "the thread's message record is put back";
     EXPECT_EQ(painter->m_lastDC, given.dc());
     EXPECT_EQ(given.at(5, 5) & 0xFFFFFF, Rgb(RGB(1, 2, 3)));
     EXPECT_TRUE(GetUpdateRect(window, &update, FALSE)) << "no BeginPaint: the window is still invalid";
