@@ -67,6 +67,8 @@ public:
     // many the default procedures' routing gave it.
     UINT m_firstMessage = 0;
     int m_routedMessages = 0;
+    // The descriptor kind under which the probe was handled last.
+    int m_probeKind = -1;
     BOOL CanHandleInDefaultProc(UINT message) override
     {
         // Handled from the window procedure when subclassed, else from the
@@ -77,6 +79,10 @@ public:
 protected:
     LRESULT OnProbe(WPARAM, LPARAM)
     {
+        {
+            CSKSkinLockScope scope(m_lock);
+            m_probeKind = m_descriptors.IsEmpty() ? -1 : m_descriptors.GetHead().kind;
+        }
         const LRESULT inner = DefWindowProc(kWindowHalfProbe, 0, 0);
         return 1000 + inner;
     }
@@ -824,6 +830,96 @@ TEST_F(SkinWindowHalf, SkinChangesPostColourChangesToTopLevelWindows)
 LRESULT CALLBACK WindowHalfPlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Application procedures leaving their messages to each redirected default
+// procedure (through this program's imports).
+LRESULT CALLBACK WindowHalfDefWindowA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefMdiChildW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefMDIChildProcW(window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefMdiChildA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefFrameW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefFrameProcW(window, nullptr, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefFrameA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefFrameProcA(window, nullptr, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefDlgW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefDlgProcW(window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefDlgA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefDlgProcA(window, message, wParam, lParam);
+}
+// CallWindowProc to the system's DefWindowProcW, and to an application
+// procedure (which the routing leaves alone: its own default call comes).
+LRESULT CALLBACK WindowHalfCallSystemW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static const auto system = reinterpret_cast<WNDPROC>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"USER32.DLL"), "DefWindowProcW")));
+    return CallWindowProcW(system, window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfCallSystemA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static const auto system = reinterpret_cast<WNDPROC>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"USER32.DLL"), "DefWindowProcW")));
+    return CallWindowProcA(system, window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfCallApplication(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcW(&WindowHalfPlainProc, window, message, wParam, lParam);
+}
+
+TEST_F(SkinWindowHalf, EveryRedirectedDefaultProcedureRoutesWithItsKind)
+{
+    const struct {
+        const wchar_t* name;
+        WNDPROC procedure;
+        int kind;
+    } cases[] = {
+        {L"WindowHalfKindDefWindowW", &WindowHalfPlainProc, 2},
+        {L"WindowHalfKindDefWindowA", &WindowHalfDefWindowA, 2},
+        {L"WindowHalfKindMdiChildW", &WindowHalfDefMdiChildW, 3},
+        {L"WindowHalfKindMdiChildA", &WindowHalfDefMdiChildA, 3},
+        {L"WindowHalfKindFrameW", &WindowHalfDefFrameW, 4},
+        {L"WindowHalfKindFrameA", &WindowHalfDefFrameA, 4},
+        {L"WindowHalfKindDlgW", &WindowHalfDefDlgW, 5},
+        {L"WindowHalfKindDlgA", &WindowHalfDefDlgA, 5},
+        {L"WindowHalfKindCallW", &WindowHalfCallSystemW, 1},
+        {L"WindowHalfKindCallA", &WindowHalfCallSystemA, 1},
+        {L"WindowHalfKindCallApp", &WindowHalfCallApplication, 2},
+    };
+    TempFolder folder;
+    LoadSkin(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.name).c_str());
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = c.procedure;
+        windowClass.cbWndExtra = DLGWINDOWEXTRA;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = c.name;
+        RegisterClassW(&windowClass);
+        HWND window = CreateWindowExW(0, c.name, L"", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        auto* object =
+            static_cast<CWindowHalfRecorder*>(manager()->AttachSkinObject(window, L"WindowHalfApp", nullptr, FALSE));
+        ASSERT_FALSE(object->IsSubclassed());
+        EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 1000);
+        EXPECT_EQ(object->m_probeKind, c.kind);
+        DestroyWindow(window);
+        EXPECT_EQ(manager()->FindSkinObject(window), nullptr) << "WM_NCDESTROY through the routing";
+    }
 }
 
 TEST_F(SkinWindowHalf, RedirectedDefaultProceduresReachTheSkinObject)
