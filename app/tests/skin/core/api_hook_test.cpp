@@ -163,6 +163,22 @@ TEST_F(SkinApiHook, EveryModuleIsRewrittenAndRestored)
     EXPECT_EQ(ApiHookModuleSlot(later, "GetSysColor"), sysColor);
     EXPECT_EQ(LoadLibraryW(L"SkinPatchModuleB.dll"), later);
     EXPECT_EQ(ApiHookModuleSlot(later, "GetSysColor"), SKSkinApiReplacement(kSKApiGetSysColor));
+    // The other forms rewrite what they load too, LoadLibraryExA whatever
+    // its flags.
+    const struct {
+        const char* form;
+        HMODULE (*load)();
+    } forms[] = {
+        {"LoadLibraryA", [] { return LoadLibraryA("SkinPatchModuleB.dll"); }},
+        {"LoadLibraryExA", [] { return LoadLibraryExA("SkinPatchModuleB.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE); }},
+        {"LoadLibraryExW", [] { return LoadLibraryExW(L"SkinPatchModuleB.dll", nullptr, 0); }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.form);
+        ASSERT_TRUE(hook->RewriteModuleImports("USER32.DLL", SKSkinApiReplacement(kSKApiGetSysColor), sysColor, later));
+        EXPECT_EQ(form.load(), later);
+        EXPECT_EQ(ApiHookModuleSlot(later, "GetSysColor"), SKSkinApiReplacement(kSKApiGetSysColor));
+    }
 
     // A failed load takes every patch out.
     SetLastError(0);
@@ -181,7 +197,7 @@ TEST_F(SkinApiHook, EveryModuleIsRewrittenAndRestored)
     EXPECT_FALSE(ApiHookSlotHolds(comctl, "USER32.DLL", SKSkinApiReplacement(kSKApiGetSysColor)));
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE),
               DWORD(ApiHookBind<DWORD (*)(int)>(reinterpret_cast<FARPROC>(sysColor))(COLOR_BTNFACE)));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 6; ++i)
         FreeLibrary(later);
     FreeLibrary(before);
 }
@@ -401,6 +417,14 @@ TEST_F(SkinApiHook, ClassesAndThreadsMadeWhileRedirected)
     registered.cbSize = sizeof(registered);
     ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"SkinApiHookDefault", &registered));
     EXPECT_EQ(reinterpret_cast<void*>(registered.lpfnWndProc), ApiHookSystem(L"USER32.DLL", "DefWindowProcW"));
+    WNDCLASSA narrow{};
+    narrow.lpfnWndProc = DefDlgProcA;
+    narrow.hInstance = GetModuleHandleW(nullptr);
+    narrow.lpszClassName = "SkinApiHookDialogA";
+    ASSERT_EQ(reinterpret_cast<void*>(narrow.lpfnWndProc), SKSkinApiReplacement(kSKApiDefDlgProcA));
+    ASSERT_NE(RegisterClassA(&narrow), 0);
+    ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"SkinApiHookDialogA", &registered));
+    EXPECT_EQ(reinterpret_cast<void*>(registered.lpfnWndProc), ApiHookSystem(L"USER32.DLL", "DefDlgProcA"));
 
     // A thread started through CreateThread hooks window creation first.
     WNDCLASSW plain{};
