@@ -320,6 +320,22 @@ TEST_F(SkinApiHook, SkinColoursReachTheStandardControls)
     FillRect(fill.dc(), &all, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     EXPECT_EQ(fill.at(2, 2) & 0xFFFFFF, Rgb(kApiHookFace));
 
+    // Edges and the frame controls the skin knows are drawn in its colours;
+    // a check box it leaves to the system.
+    Canvas edge(8, 8, 0);
+    RECT edgeRect{0, 0, 8, 8};
+    EXPECT_TRUE(DrawEdge(edge.dc(), &edgeRect, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST));
+    EXPECT_EQ(edgeRect.left, 2) << "two skin borders";
+    EXPECT_EQ(edge.at(4, 4) & 0xFFFFFF, Rgb(kApiHookFace));
+    Canvas push(12, 12, 0);
+    RECT pushRect{0, 0, 12, 12};
+    EXPECT_TRUE(DrawFrameControl(push.dc(), &pushRect, DFC_BUTTON, DFCS_BUTTONPUSH));
+    EXPECT_EQ(push.at(6, 6) & 0xFFFFFF, Rgb(kApiHookFace));
+    Canvas check(12, 12, 0);
+    RECT checkRect{0, 0, 12, 12};
+    EXPECT_TRUE(DrawFrameControl(check.dc(), &checkRect, DFC_BUTTON, DFCS_BUTTONCHECK)) << "the system's";
+    EXPECT_NE(check.at(6, 6) & 0xFFFFFF, 0u);
+
     // The theme library is the skin's.
     HMODULE theme = GetModuleHandleA("uxtheme.DLL");
     EXPECT_EQ(theme, kSKThemePseudoModule);
