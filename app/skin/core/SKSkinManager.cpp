@@ -232,12 +232,17 @@ CSKSkinObject* CSKSkinManager::AttachSkinObject(HWND window, LPCWSTR className, 
     if (name == L"#32770")
         object->SetDialogKind(IsPropertyPageRecord(creationRecord) ? 6 : 2);
     object->SetManager(this);
+    CSKSkinObject* previous = nullptr;
     {
         CSKSkinLockScope scope(m_windowsLock);
-        CSKSkinObject* previous = nullptr;
-        if (m_windows.Lookup(window, previous) && previous)
-            previous->InternalRelease();
+        if (!m_windows.Lookup(window, previous))
+            previous = nullptr;
         m_windows.SetAt(window, object);
+    }
+    // A window attached again: the object before hands its subclass over.
+    if (previous) {
+        previous->HandOverWindow(automatic);
+        previous->InternalRelease();
     }
     object->Attach(window, creationRecord, automatic);
     return object;

@@ -104,6 +104,7 @@ public:
     // The skin object of class names in no row of the window-class table
     // (the application frame once the program has it).
     void SetDefaultSkinObjectClass(const CRuntimeClass* runtimeClass) { m_defaultClass = runtimeClass; }
+    const CRuntimeClass* GetDefaultSkinObjectClass() const { return m_defaultClass; }
 
     void AddColorFilter(CSKSkinManagerColorFilter* filter);
     void RemoveColorFilters();

@@ -240,6 +240,9 @@ BOOL CSKSkinManagerApiHook::InstallFunction(int slot, LPCSTR moduleName, LPCSTR 
         }
         function->Redirect();
         return TRUE;
+    } catch (CException* exception) {
+        exception->Delete();
+        return FALSE;
     } catch (...) {
         return FALSE;
     }
@@ -348,22 +351,33 @@ BOOL CSKSkinManagerApiHook::RewriteAllModules(LPCSTR moduleName, void* oldValue,
 {
     if (!oldValue || !newValue)
         return FALSE;
+    const DWORD error = GetLastError();
+    CArray<HMODULE, HMODULE> modules;
+    GetRewriteOrder(modules);
+    BOOL any = FALSE;
+    for (INT_PTR i = 0; i < modules.GetSize(); ++i) {
+        if (RewriteModuleImports(moduleName, oldValue, newValue, modules[i]))
+            any = TRUE;
+    }
+    SetLastError(error);
+    return any;
+}
+
+void CSKSkinManagerApiHook::GetRewriteOrder(CArray<HMODULE, HMODULE>& modules)
+{
+    modules.RemoveAll();
     FillExcludedHandles();
     const DWORD error = GetLastError();
     HMODULE program = AfxGetModuleState()->m_hCurrentInstanceHandle;
     if (!program)
         program = GetModuleHandleW(nullptr);
-    BOOL any = FALSE;
-    CSKSkinManagerModuleList modules(GetCurrentProcessId());
-    for (HMODULE module = modules.GetFirstModule(); module; module = modules.GetNextModule()) {
-        if (module != program && !IsModuleExcluded(module) &&
-            RewriteModuleImports(moduleName, oldValue, newValue, module))
-            any = TRUE;
+    CSKSkinManagerModuleList list(GetCurrentProcessId());
+    for (HMODULE module = list.GetFirstModule(); module; module = list.GetNextModule()) {
+        if (module != program && !IsModuleExcluded(module))
+            modules.Add(module);
     }
-    if (RewriteModuleImports(moduleName, oldValue, newValue, program))
-        any = TRUE;
+    modules.Add(program);
     SetLastError(error);
-    return any;
 }
 
 BOOL CSKSkinManagerApiHook::RewriteModuleImports(LPCSTR moduleName, void* oldValue, void* newValue, HMODULE module)
@@ -396,6 +410,8 @@ BOOL CSKSkinManagerApiHook::RewriteModuleImports(LPCSTR moduleName, void* oldVal
                 return TRUE;
             }
         }
+    } catch (CException* exception) {
+        exception->Delete();
     } catch (...) {
     }
     return FALSE;

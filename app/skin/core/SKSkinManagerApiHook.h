@@ -147,6 +147,9 @@ public:
     // Every loaded module, the program last: oldValue → newValue in the
     // imports from moduleName. TRUE when one was rewritten.
     BOOL RewriteAllModules(LPCSTR moduleName, void* oldValue, void* newValue);
+    // The modules RewriteAllModules rewrites, in its order: the loaded
+    // modules that are not excluded, then the program (never excluded).
+    void GetRewriteOrder(CArray<HMODULE, HMODULE>& modules);
     // One module's import table, its first matching entry only.
     BOOL RewriteModuleImports(LPCSTR moduleName, void* oldValue, void* newValue, HMODULE module);
 

@@ -2,6 +2,7 @@
 
 #include "app/skin/core/SKModuleList.h"
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -11,6 +12,7 @@
 #include "win/winmsg.h"
 
 #include <map>
+#include <type_traits>
 
 namespace {
 
@@ -76,6 +78,15 @@ private:
 };
 
 constexpr UINT kSkinRefreshTimer = 2765;
+
+// The system's CallWindowProcW, past a redirected import of this module:
+// what the toolkit's procedure passes on is not routed back to the object.
+LRESULT SkinCallOldProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    using CallFunction = std::remove_reference_t<decltype(::CallWindowProcW)>;
+    auto system = reinterpret_cast<CallFunction>(SKSkinApiHook()->GetSystemEntry(kSKApiCallWindowProcW));
+    return (system ? system : CallWindowProcW)(procedure, window, message, wParam, lParam);
+}
 
 void CALLBACK SkinRefreshTimerProc(HWND window, UINT, UINT_PTR id, DWORD)
 {
@@ -223,10 +234,24 @@ void CSKSkinObject::Attach(HWND window, const CREATESTRUCTW* creationRecord, BOO
     m_unicodeWindow = IsWindowUnicode(window);
     m_oldProcedure = reinterpret_cast<WNDPROC>(m_unicodeWindow ? GetWindowLongPtrW(window, GWLP_WNDPROC)
                                                                : GetWindowLongPtrA(window, GWLP_WNDPROC));
+    // A window the toolkit subclassed already (for an object before this
+    // one) keeps that one subclass, and this object takes it over with the
+    // recorded procedure: else the toolkit's procedure would be its own old
+    // procedure and call itself without end.
+    if (WNDPROC original = SKSkinOriginalProcedure(window)) {
+        m_oldProcedure = original;
+        m_subclassed = TRUE;
+    }
     m_systemProcedure = SKIsSystemProcedure(reinterpret_cast<const void*>(m_oldProcedure));
     if (m_systemProcedure || m_forceSubclassing)
         Subclass();
     OnAttached(creationRecord, automatic);
+}
+
+void CSKSkinObject::HandOverWindow(BOOL automatic)
+{
+    m_subclassed = FALSE;
+    OnDetached(automatic);
 }
 
 void CSKSkinObject::Subclass()
@@ -541,7 +566,7 @@ LRESULT CALLBACK SKSkinObjectWindowProc(HWND window, UINT message, WPARAM wParam
         WNDPROC original = SKSkinOriginalProcedure(window);
         if (message == WM_NCDESTROY)
             ForgetOriginalProcedure(window);
-        return original ? CallWindowProcW(original, window, message, wParam, lParam) : 0;
+        return original ? SkinCallOldProcedure(original, window, message, wParam, lParam) : 0;
     }
     WNDPROC old = object->GetOldProcedure();
     if (!manager->IsEnabled()) {
@@ -550,7 +575,7 @@ LRESULT CALLBACK SKSkinObjectWindowProc(HWND window, UINT message, WPARAM wParam
             ForgetOriginalProcedure(window);
         }
         object->InternalRelease();
-        return CallWindowProcW(old, window, message, wParam, lParam);
+        return SkinCallOldProcedure(old, window, message, wParam, lParam);
     }
     LRESULT result = 0;
     BOOL handled = FALSE;
@@ -563,13 +588,16 @@ LRESULT CALLBACK SKSkinObjectWindowProc(HWND window, UINT message, WPARAM wParam
             try {
                 SkinDescriptorScope scope(object, message, 0, nullptr, nullptr);
                 handled = object->HandleMessage(message, wParam, lParam, result);
-            } catch (...) {
+            } catch (CException* exception) {
                 // Nothing leaves a window procedure: the old procedure answers.
+                exception->Delete();
+                handled = FALSE;
+            } catch (...) {
                 handled = FALSE;
             }
         }
         if (!handled)
-            result = CallWindowProcW(old, window, message, wParam, lParam);
+            result = SkinCallOldProcedure(old, window, message, wParam, lParam);
     }
     object->InternalRelease();
     return result;
@@ -586,8 +614,10 @@ LRESULT CALLBACK SKSkinCreationHookProc(int code, WPARAM wParam, LPARAM lParam)
         auto* record = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
         try {
             manager->AttachSkinObject(window, className, record ? record->lpcs : nullptr, TRUE);
-        } catch (...) {
+        } catch (CException* exception) {
             // The window is made unskinned.
+            exception->Delete();
+        } catch (...) {
         }
     }
     return next;
@@ -624,6 +654,10 @@ BOOL SKSkinRouteDefaultProc(HWND window, void* unpatched, int kind, void* extra,
     const BOOL selfDrawn = object->IsSelfDrawn() && message != SKSkinUpdateStateMessage();
     if (selfDrawn || message == object->CurrentDescriptorMessage()) {
         handled = FALSE;
+    } else if (kind == 1 && extra == reinterpret_cast<void*>(&SKSkinObjectWindowProc)) {
+        // A subclass over the toolkit's passing a message down: the
+        // toolkit's procedure hands it to the object, once.
+        handled = FALSE;
     } else if (message == WM_NCDESTROY && !object->IsSubclassed()) {
         manager->DetachSkinObject(window, TRUE);
     } else if (kind == 1 && object->CanHandleInDefaultProc(message) && extra && !SKIsSystemProcedure(extra)) {
@@ -634,6 +668,9 @@ BOOL SKSkinRouteDefaultProc(HWND window, void* unpatched, int kind, void* extra,
         try {
             SkinDescriptorScope scope(object, message, kind, unpatched, extra);
             handled = object->HandleDefaultProcMessage(message, wParam, lParam, result);
+        } catch (CException* exception) {
+            exception->Delete();
+            handled = FALSE;
         } catch (...) {
             handled = FALSE;
         }

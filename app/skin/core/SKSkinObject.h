@@ -59,6 +59,9 @@ public:
     void Attach(HWND window, const CREATESTRUCTW* creationRecord, BOOL automatic);
     void Subclass();
     void Unsubclass(BOOL automatic);
+    // Replaced by another object for the same window: the toolkit's
+    // subclass, if any, stays for the new object; told it was detached.
+    void HandOverWindow(BOOL automatic);
 
     CSKSkinManagerSchema* GetSchema() const;
     // The own schema (one reference of the object's), or null.

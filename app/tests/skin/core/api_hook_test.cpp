@@ -3,8 +3,10 @@
 // and that everything goes back when the skin goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/core/SKSkinManagerApiHook.h"
@@ -161,6 +163,22 @@ TEST_F(SkinApiHook, EveryModuleIsRewrittenAndRestored)
     EXPECT_EQ(ApiHookModuleSlot(later, "GetSysColor"), sysColor);
     EXPECT_EQ(LoadLibraryW(L"SkinPatchModuleB.dll"), later);
     EXPECT_EQ(ApiHookModuleSlot(later, "GetSysColor"), SKSkinApiReplacement(kSKApiGetSysColor));
+    // The other forms rewrite what they load too, LoadLibraryExA whatever
+    // its flags.
+    const struct {
+        const char* form;
+        HMODULE (*load)();
+    } forms[] = {
+        {"LoadLibraryA", [] { return LoadLibraryA("SkinPatchModuleB.dll"); }},
+        {"LoadLibraryExA", [] { return LoadLibraryExA("SkinPatchModuleB.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE); }},
+        {"LoadLibraryExW", [] { return LoadLibraryExW(L"SkinPatchModuleB.dll", nullptr, 0); }},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.form);
+        ASSERT_TRUE(hook->RewriteModuleImports("USER32.DLL", SKSkinApiReplacement(kSKApiGetSysColor), sysColor, later));
+        EXPECT_EQ(form.load(), later);
+        EXPECT_EQ(ApiHookModuleSlot(later, "GetSysColor"), SKSkinApiReplacement(kSKApiGetSysColor));
+    }
 
     // A failed load takes every patch out.
     SetLastError(0);
@@ -179,7 +197,7 @@ TEST_F(SkinApiHook, EveryModuleIsRewrittenAndRestored)
     EXPECT_FALSE(ApiHookSlotHolds(comctl, "USER32.DLL", SKSkinApiReplacement(kSKApiGetSysColor)));
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE),
               DWORD(ApiHookBind<DWORD (*)(int)>(reinterpret_cast<FARPROC>(sysColor))(COLOR_BTNFACE)));
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 6; ++i)
         FreeLibrary(later);
     FreeLibrary(before);
 }
@@ -214,6 +232,66 @@ TEST_F(SkinApiHook, ExcludedModulesKeepTheirImportsTheProgramNever)
     FreeLibrary(first);
 }
 
+// The program comes last, even when its name is excluded; within a module
+// one rewrite changes the first matching thunk of the first descriptor of
+// the module's name, whatever its spelling.
+TEST_F(SkinApiHook, TheProgramComesLastAndOneThunkChangesPerRewrite)
+{
+    HMODULE twin = LoadLibraryW(L"SkinPatchModuleTwin.dll");
+    HMODULE excluded = LoadLibraryW(L"SkinPatchModuleB.dll");
+    ASSERT_TRUE(twin && excluded);
+    HMODULE program = GetModuleHandleW(nullptr);
+    wchar_t programPath[MAX_PATH] = {};
+    ASSERT_NE(GetModuleFileNameW(program, programPath, MAX_PATH), 0u);
+    void* sysColor = ApiHookSystem(L"USER32.DLL", "GetSysColor");
+    void* fake = reinterpret_cast<void*>(&ApiHookFakeSysColor);
+    auto twinThunks = ApiHookBind<void (*)(void**)>(GetProcAddress(twin, "SkinPatchTwinThunks"));
+    ASSERT_NE(twinThunks, nullptr);
+    auto thunks = [&] {
+        std::vector<void*> values(3);
+        twinThunks(values.data());
+        return values;
+    };
+    {
+        CSKSkinManagerApiHook hook;
+        hook.AddExcludedModule(L"SkinPatchModuleB.dll", 0);
+        const wchar_t* programName = std::wcsrchr(programPath, L'/');
+        hook.AddExcludedModule(programName ? programName + 1 : programPath, 0);
+        CArray<HMODULE, HMODULE> order;
+        hook.GetRewriteOrder(order);
+        ASSERT_TRUE(hook.IsModuleExcluded(program));
+        ASSERT_GT(order.GetSize(), 3);
+        EXPECT_EQ(order[order.GetSize() - 1], program);
+        std::vector<HMODULE> listed(order.GetData(), order.GetData() + order.GetSize());
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), program), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), twin), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), GetModuleHandleW(L"COMCTL32.DLL")), 1);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), excluded), 0);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), GetModuleHandleW(L"USER32.DLL")), 0);
+
+        using Thunks = std::vector<void*>;
+        EXPECT_EQ(thunks(), (Thunks{sysColor, sysColor, sysColor}));
+        EXPECT_TRUE(hook.RewriteAllModules("user32.dll", sysColor, fake));
+        EXPECT_EQ(thunks(), (Thunks{fake, sysColor, sysColor}));
+        EXPECT_EQ(reinterpret_cast<void*>(GetSysColor), fake) << "the excluded name is the program's";
+        EXPECT_TRUE(hook.RewriteModuleImports("USER32.DLL", sysColor, fake, twin));
+        EXPECT_EQ(thunks(), (Thunks{fake, fake, sysColor}));
+        EXPECT_TRUE(hook.RewriteAllModules("USER32.DLL", fake, sysColor));
+        EXPECT_EQ(thunks(), (Thunks{sysColor, fake, sysColor}));
+        EXPECT_TRUE(hook.RewriteModuleImports("User32.DLL", fake, sysColor, twin));
+        EXPECT_EQ(thunks(), (Thunks{sysColor, sysColor, sysColor}));
+        EXPECT_FALSE(hook.RewriteModuleImports("USER32.DLL", fake, sysColor, twin)) << "nothing matches";
+    }
+    EXPECT_EQ(reinterpret_cast<void*>(GetSysColor), sysColor);
+    // The skin's installation and removal leave the module as it was.
+    LoadSkin(7);
+    EXPECT_EQ(thunks(), (std::vector<void*>{SKSkinApiReplacement(kSKApiGetSysColor), sysColor, sysColor}));
+    EXPECT_FALSE(manager()->LoadSkinFile(folder_.Path(L"missing").c_str(), L"SYNTH.INI"));
+    EXPECT_EQ(thunks(), (std::vector<void*>{sysColor, sysColor, sysColor}));
+    FreeLibrary(excluded);
+    FreeLibrary(twin);
+}
+
 TEST_F(SkinApiHook, SkinColoursReachTheStandardControls)
 {
     LoadSkin(7);
@@ -241,6 +319,22 @@ TEST_F(SkinApiHook, SkinColoursReachTheStandardControls)
     RECT all{0, 0, 4, 4};
     FillRect(fill.dc(), &all, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     EXPECT_EQ(fill.at(2, 2) & 0xFFFFFF, Rgb(kApiHookFace));
+
+    // Edges and the frame controls the skin knows are drawn in its colours;
+    // a check box it leaves to the system.
+    Canvas edge(8, 8, 0);
+    RECT edgeRect{0, 0, 8, 8};
+    EXPECT_TRUE(DrawEdge(edge.dc(), &edgeRect, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST));
+    EXPECT_EQ(edgeRect.left, 2) << "two skin borders";
+    EXPECT_EQ(edge.at(4, 4) & 0xFFFFFF, Rgb(kApiHookFace));
+    Canvas push(12, 12, 0);
+    RECT pushRect{0, 0, 12, 12};
+    EXPECT_TRUE(DrawFrameControl(push.dc(), &pushRect, DFC_BUTTON, DFCS_BUTTONPUSH));
+    EXPECT_EQ(push.at(6, 6) & 0xFFFFFF, Rgb(kApiHookFace));
+    Canvas check(12, 12, 0);
+    RECT checkRect{0, 0, 12, 12};
+    EXPECT_TRUE(DrawFrameControl(check.dc(), &checkRect, DFC_BUTTON, DFCS_BUTTONCHECK)) << "the system's";
+    EXPECT_NE(check.at(6, 6) & 0xFFFFFF, 0u);
 
     // The theme library is the skin's.
     HMODULE theme = GetModuleHandleA("uxtheme.DLL");
@@ -339,6 +433,14 @@ TEST_F(SkinApiHook, ClassesAndThreadsMadeWhileRedirected)
     registered.cbSize = sizeof(registered);
     ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"SkinApiHookDefault", &registered));
     EXPECT_EQ(reinterpret_cast<void*>(registered.lpfnWndProc), ApiHookSystem(L"USER32.DLL", "DefWindowProcW"));
+    WNDCLASSA narrow{};
+    narrow.lpfnWndProc = DefDlgProcA;
+    narrow.hInstance = GetModuleHandleW(nullptr);
+    narrow.lpszClassName = "SkinApiHookDialogA";
+    ASSERT_EQ(reinterpret_cast<void*>(narrow.lpfnWndProc), SKSkinApiReplacement(kSKApiDefDlgProcA));
+    ASSERT_NE(RegisterClassA(&narrow), 0);
+    ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"SkinApiHookDialogA", &registered));
+    EXPECT_EQ(reinterpret_cast<void*>(registered.lpfnWndProc), ApiHookSystem(L"USER32.DLL", "DefDlgProcA"));
 
     // A thread started through CreateThread hooks window creation first.
     WNDCLASSW plain{};

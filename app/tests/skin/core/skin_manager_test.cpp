@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -176,9 +177,21 @@ TEST_F(SkinManager, ApplyFlagsAreStoredAndRecomputeTheMetrics)
     EXPECT_EQ(manager()->GetApplyFlags(), 6u);
     ASSERT_TRUE(manager()->LoadSkinFile(path.c_str(), L"SYNTH.INI"));
     EXPECT_EQ(manager()->GetMetricsObject()->m_captionHeight, GetSystemMetrics(SM_CYCAPTION));
+    CSKSkinManagerApiHook* hook = SKSkinApiHook();
+    auto redirected = [hook](int slot) { return hook->GetFunction(slot) != nullptr; };
+    EXPECT_TRUE(redirected(kSKApiGetSysColor));
+    EXPECT_FALSE(redirected(kSKApiGetSystemMetrics));
+    // While enabled the patches follow the flags at once.
     manager()->SetApplyFlags(7);
     EXPECT_EQ(manager()->GetMetricsObject()->m_captionHeight, 25);
+    EXPECT_TRUE(redirected(kSKApiGetSystemMetrics));
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 25);
+    manager()->SetApplyFlags(3);
+    EXPECT_FALSE(redirected(kSKApiGetSysColor));
+    EXPECT_TRUE(redirected(kSKApiSetScrollInfo));
+    EXPECT_EQ(reinterpret_cast<void*>(GetSysColor), hook->GetSystemEntry(kSKApiGetSysColor));
     manager()->SetApplyFlags(SK_APPLY_ALL);
+    EXPECT_TRUE(redirected(kSKApiTrackPopupMenu));
 }
 
 }  // namespace

@@ -52,6 +52,23 @@ public:
     {
         WindowHalfEvents().push_back(L"detached " + std::to_wstring(automatic));
     }
+    BOOL HandleMessage(UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& result) override
+    {
+        if (!m_firstMessage)
+            m_firstMessage = message;
+        return CSKSkinObject::HandleMessage(message, wParam, lParam, result);
+    }
+    BOOL HandleDefaultProcMessage(UINT message, WPARAM& wParam, LPARAM& lParam, LRESULT& result) override
+    {
+        ++m_routedMessages;
+        return CSKSkinObject::HandleDefaultProcMessage(message, wParam, lParam, result);
+    }
+    // The first message the toolkit's procedure gave the object, and how
+    // many the default procedures' routing gave it.
+    UINT m_firstMessage = 0;
+    int m_routedMessages = 0;
+    // The descriptor kind under which the probe was handled last.
+    int m_probeKind = -1;
     BOOL CanHandleInDefaultProc(UINT message) override
     {
         // Handled from the window procedure when subclassed, else from the
@@ -62,6 +79,10 @@ public:
 protected:
     LRESULT OnProbe(WPARAM, LPARAM)
     {
+        {
+            CSKSkinLockScope scope(m_lock);
+            m_probeKind = m_descriptors.IsEmpty() ? -1 : m_descriptors.GetHead().kind;
+        }
         const LRESULT inner = DefWindowProc(kWindowHalfProbe, 0, 0);
         return 1000 + inner;
     }
@@ -72,6 +93,50 @@ IMPLEMENT_DYNCREATE(CWindowHalfRecorder, CSKSkinObject)
 BEGIN_MESSAGE_MAP(CWindowHalfRecorder, CSKSkinObject)
 ON_MESSAGE(kWindowHalfProbe, &CWindowHalfRecorder::OnProbe)
 END_MESSAGE_MAP()
+
+// A skin object that paints its window's client area through the paint
+// device context of skin objects; with a bad window it asks that context
+// for one BeginPaint refuses.
+class CWindowHalfPainter : public CSKSkinObject {
+    DECLARE_DYNCREATE(CWindowHalfPainter)
+
+public:
+    HWND m_paintWindow = nullptr;  // null: its own window
+    HDC m_lastDC = nullptr;
+    int m_paints = 0;
+
+protected:
+    LRESULT OnPaintMessage(WPARAM, LPARAM)
+    {
+        CSKSkinObjectPaintDC dc(m_paintWindow ? m_paintWindow : m_hWnd);
+        ++m_paints;
+        m_lastDC = dc.m_hDC;
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        dc.FillSolidRect(&client, RGB(1, 2, 3));
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+IMPLEMENT_DYNCREATE(CWindowHalfPainter, CSKSkinObject)
+BEGIN_MESSAGE_MAP(CWindowHalfPainter, CSKSkinObject)
+ON_MESSAGE(WM_PAINT, &CWindowHalfPainter::OnPaintMessage)
+END_MESSAGE_MAP()
+
+// A window of the class library that says whether it draws itself.
+class CWindowHalfOwnDrawing : public CWnd {
+public:
+    LRESULT m_answer = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == SKSkinQueryStateMessage())
+            return m_answer;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
 
 namespace {
 
@@ -129,6 +194,7 @@ protected:
     {
         WindowHalfEvents().clear();
         manager()->SetSkinNewWindows(FALSE);
+        defaultClass_ = manager()->GetDefaultSkinObjectClass();
         manager()->SetDefaultSkinObjectClass(RUNTIME_CLASS(CWindowHalfRecorder));
         info_ = new CSKSkinObjectClassInfo(RUNTIME_CLASS(CWindowHalfRecorder));
         manager()->GetClassMap().AddClass(L"WindowHalfButton", info_);
@@ -139,7 +205,7 @@ protected:
         info_->RemoveFromTable();
         manager()->LoadSkinFile(L"", L"");
         manager()->DetachAll(TRUE);
-        manager()->SetDefaultSkinObjectClass(RUNTIME_CLASS(CSKSkinObject));
+        manager()->SetDefaultSkinObjectClass(defaultClass_);
         manager()->SetSkinNewWindows(TRUE);
         manager()->SetApplyFlags(SK_APPLY_ALL);
         g_windowHalfQueryAnswer = 0;
@@ -155,6 +221,7 @@ protected:
         return path;
     }
     CSKSkinObjectClassInfo* info_ = nullptr;
+    const CRuntimeClass* defaultClass_ = nullptr;
 };
 
 TEST_F(SkinWindowHalf, TheFactoryChoosesByClassName)
@@ -196,6 +263,84 @@ TEST_F(SkinWindowHalf, TheFactoryChoosesByClassName)
         }
     }
     EXPECT_EQ(manager()->GetClassMap().Lookup(L"button"), manager()->GetClassMap().Lookup(L"BUTTON"));
+    DestroyWindow(window);
+}
+
+// The program's own skin objects: every built-in row, its synonyms, the
+// never-skinned names, window-forms names and the application frame for
+// names in no row.
+TEST_F(SkinWindowHalf, TheBuiltInRowsMakeTheirSkinObjects)
+{
+    manager()->SetDefaultSkinObjectClass(defaultClass_);
+    ASSERT_STREQ(defaultClass_->m_lpszClassName, "CSKSkinObjectApplicationFrame");
+    HWND window = MakeWindowHalfWindow(L"WindowHalfApp");
+    const struct {
+        const wchar_t* className;
+        const char* object;  // null: none
+        bool windowsForms;
+    } cases[] = {
+        {L"ComboBox", "CSKSkinObjectComboBox", false},
+        {L"Edit", "CSKSkinObjectEdit", false},
+        {L"SysIPAddress32", "CSKSkinObjectEdit", false},
+        {L"msctls_hotkey32", "CSKSkinObjectEdit", false},
+        {L"SysDateTimePick32", "CSKSkinObjectDateTime", false},
+        {L"SysMonthCal32", "CSKSkinObjectMonthCal", false},
+        {L"ListBox", "CSKSkinObjectListBox", false},
+        {L"ComboLBox", "CSKSkinObjectListBox", false},
+        {L"ScrollBar", "CSKSkinObjectScrollBar", false},
+        {L"ATL:ScrollBar", "CSKSkinObjectScrollBar", false},
+        {L"SysListView32", "CSKSkinObjectListView", false},
+        {L"SysHeader32", "CSKSkinObjectHeader", false},
+        {L"msctls_statusbar32", "CSKSkinObjectStatusBar", false},
+        {L"SysTreeView32", "CSKSkinObjectTreeView", false},
+        {L"msctls_progress32", "CSKSkinObjectProgress", false},
+        {L"msctls_trackbar32", "CSKSkinObjectTrackBar", false},
+        {L"SysTabControl32", "CSKSkinObjectTab", false},
+        {L"MDIClient", "CSKSkinObjectMDIClient", false},
+        {L"msctls_updown32", "CSKSkinObjectSpin", false},
+        {L"ToolbarWindow32", "CSKSkinObjectToolBar", false},
+        {L"Button", "CSKSkinObjectButton", false},
+        {L"button", "CSKSkinObjectButton", false},
+        {L"BUTTON", "CSKSkinObjectButton", false},
+        {L"TButton", "CSKSkinObjectButton", false},
+        {L"TEdit", "CSKSkinObjectEdit", false},
+        {L"TMemo", "CSKSkinObjectEdit", false},
+        {L"TNewProgressBar", "CSKSkinObjectProgress", false},
+        {L"TRichEditViewer", "CSKSkinObjectEdit", false},
+        {L"TRadioButton", "CSKSkinObjectButton", false},
+        {L"TCheckBox", "CSKSkinObjectButton", false},
+        {L"TComboBox", "CSKSkinObjectComboBox", false},
+        {L"TGroupBox", "CSKSkinObjectButton", false},
+        {L"TScrollBar", "CSKSkinObjectScrollBar", false},
+        {L"TProgressBar", "CSKSkinObjectProgress", false},
+        {L"TTrackBar", "CSKSkinObjectTrackBar", false},
+        {L"TTabControl", "CSKSkinObjectTab", false},
+        {L"TTreeView", "CSKSkinObjectTreeView", false},
+        {L"TListView", "CSKSkinObjectListView", false},
+        {L"TListBox", "CSKSkinObjectListBox", false},
+        {L"#32768", nullptr, false},
+        {L"SKSkinManagerMenu", nullptr, false},
+        {L"SysPager", nullptr, false},
+        {L"tooltips_class32", nullptr, false},
+        {L"ime", nullptr, false},
+        {L"Internet Explorer_Server", nullptr, false},
+        {L"MyWindowClass", "CSKSkinObjectApplicationFrame", false},
+        {L"#32770", "CSKSkinObjectApplicationFrame", false},
+        {L"WindowsForms10.BUTTON.app.0.1", "CSKSkinObjectButton", true},
+        {L"WindowsForms10.Window.8.app.0.1", "CSKSkinObjectApplicationFrame", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.className).c_str());
+        CSKSkinObject* object = manager()->AttachSkinObject(window, c.className, nullptr, FALSE);
+        if (!c.object) {
+            EXPECT_EQ(object, nullptr);
+            continue;
+        }
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->GetRuntimeClass()->m_lpszClassName, c.object);
+        EXPECT_EQ(object->IsWindowsForms(), c.windowsForms ? TRUE : FALSE);
+        manager()->DetachSkinObject(window, FALSE);
+    }
     DestroyWindow(window);
 }
 
@@ -314,6 +459,41 @@ TEST_F(SkinWindowHalf, EachThreadHasOneCreationHookUntilItEnds)
     manager()->ForgetWindow(made);
 }
 
+// The creation hook attaches before the window's first message: a system
+// control (a superclass of the layer's button) is subclassed in time for
+// WM_NCCREATE, and its object goes at WM_NCDESTROY.
+TEST_F(SkinWindowHalf, TheCreationHookComesBeforeTheFirstMessage)
+{
+    TempFolder folder;
+    LoadSkin(folder);
+    WNDCLASSEXW button{};
+    button.cbSize = sizeof(button);
+    ASSERT_TRUE(GetClassInfoExW(nullptr, L"BUTTON", &button));
+    button.hInstance = GetModuleHandleW(nullptr);
+    button.lpszClassName = L"WindowHalfButton";
+    RegisterClassExW(&button);  // once per process
+    HWND parent = MakeWindowHalfWindow(L"WindowHalfApp");
+    manager()->SetSkinNewWindows(TRUE);
+    HWND child = CreateWindowExW(0, L"WindowHalfButton", L"OK", WS_CHILD | BS_AUTOCHECKBOX, 0, 0, 40, 20, parent,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    auto* object = dynamic_cast<CWindowHalfRecorder*>(manager()->FindSkinObject(child));
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->IsSubclassed());
+    EXPECT_EQ(object->m_firstMessage, UINT(WM_NCCREATE));
+    // What the object leaves goes to the button's procedure past the
+    // redirected CallWindowProcW: the routing does not offer it again.
+    object->m_routedMessages = 0;
+    SendMessageW(child, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessageW(child, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(object->m_routedMessages, 0);
+    WindowHalfEvents().clear();
+    DestroyWindow(parent);
+    EXPECT_EQ(manager()->FindSkinObject(child), nullptr);
+    EXPECT_EQ(SKSkinOriginalProcedure(child), nullptr);
+    EXPECT_EQ(WindowHalfEvents(), std::vector<std::wstring>{L"detached 1"});
+}
+
 TEST_F(SkinWindowHalf, DefaultProcessingReachesTheRealDefaultOnce)
 {
     TempFolder folder;
@@ -360,6 +540,139 @@ TEST_F(SkinWindowHalf, SubclassedWindowsOutliveTheirObjects)
     EXPECT_EQ(g_windowHalfRealDefaults, 1);
     DestroyWindow(window);
     EXPECT_EQ(SKSkinOriginalProcedure(window), nullptr) << "the record goes at WM_NCDESTROY";
+}
+
+// A procedure put on top of the toolkit's by someone else.
+WNDPROC g_windowHalfBelowTop = nullptr;
+LRESULT CALLBACK WindowHalfOnTop(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcW(g_windowHalfBelowTop, window, message, wParam, lParam);
+}
+
+// Attaching asks only the class library's windows whether they draw
+// themselves; others are asked when they send WM_SKINKIT_UPDATESTATE.
+TEST_F(SkinWindowHalf, AttachingAsksClassLibraryWindowsWhetherTheyDrawThemselves)
+{
+    for (const LRESULT answer : {LRESULT(0), LRESULT(1)}) {
+        SCOPED_TRACE(answer);
+        CWindowHalfOwnDrawing library;
+        library.m_answer = answer;
+        ASSERT_TRUE(library.CreateEx(0, AfxRegisterWndClass(0), L"", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr));
+        CSKSkinObject* object = manager()->AttachSkinObject(library.m_hWnd, L"WindowHalfApp", nullptr, FALSE);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->IsSelfDrawn(), answer ? TRUE : FALSE);
+        EXPECT_EQ(object->IsSkinActive(), FALSE) << "no skin";
+        HWND handle = library.m_hWnd;
+        library.DestroyWindow();
+        manager()->ForgetWindow(handle);  // the routing is off without a skin
+        EXPECT_EQ(manager()->FindSkinObject(handle), nullptr);
+
+        g_windowHalfQueryAnswer = answer;
+        HWND plain = MakeWindowHalfWindow(L"WindowHalfApp");
+        object = manager()->AttachSkinObject(plain, L"WindowHalfApp", nullptr, FALSE);
+        EXPECT_FALSE(object->IsSelfDrawn()) << "not asked";
+        DestroyWindow(plain);
+        manager()->ForgetWindow(plain);
+        g_windowHalfQueryAnswer = 0;
+    }
+}
+
+// A system control attached a second time keeps one subclass of the
+// toolkit's: the new object takes it over, whether the toolkit's procedure
+// is on top, its object went before, or another subclass lies over it.
+TEST_F(SkinWindowHalf, AttachingAgainKeepsOneSubclass)
+{
+    TempFolder folder;
+    LoadSkin(folder);
+    enum class Before { kAttached, kObjectReleased, kSubclassedOnTop };
+    const struct {
+        const char* name;
+        Before before;
+        std::vector<std::wstring> events;  // of the attaching
+        bool toolkitOnTop;                 // after the attaching
+    } cases[] = {
+        {"attached", Before::kAttached, {L"detached 0"}, true},
+        {"object released", Before::kObjectReleased, {}, true},
+        {"subclassed on top", Before::kSubclassedOnTop, {L"detached 0"}, false},
+    };
+    const auto toolkit = reinterpret_cast<LONG_PTR>(&SKSkinObjectWindowProc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND window = CreateWindowExW(0, L"BUTTON", L"", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        const auto system = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC));
+        CSKSkinObject* first = manager()->AttachSkinObject(window, L"WindowHalfButton", nullptr, FALSE);
+        ASSERT_TRUE(first && first->IsSubclassed());
+        ASSERT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), toolkit);
+        if (c.before == Before::kObjectReleased)
+            manager()->DetachAll(FALSE);
+        if (c.before == Before::kSubclassedOnTop)
+            g_windowHalfBelowTop = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowHalfOnTop)));
+        WindowHalfEvents().clear();
+        CSKSkinObject* second = manager()->AttachSkinObject(window, L"WindowHalfButton", nullptr, FALSE);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(WindowHalfEvents(), c.events);
+        EXPECT_EQ(g_windowHalfLiving, 1) << "the object before is released";
+        EXPECT_TRUE(second->IsSubclassed());
+        EXPECT_EQ(second->GetOldProcedure(), system);
+        EXPECT_TRUE(second->IsSystemProcedure());
+        EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC) == toolkit, c.toolkitOnTop);
+        // The probe reaches the object once, then the button's procedure.
+        EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 1000);
+        EXPECT_EQ(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0), 0);
+        manager()->DetachSkinObject(window, FALSE);
+        EXPECT_EQ(g_windowHalfLiving, 0);
+        if (c.toolkitOnTop)
+            EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(system));
+        EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 0);
+        DestroyWindow(window);
+        EXPECT_EQ(SKSkinOriginalProcedure(window), nullptr);
+    }
+}
+
+// The paint context takes the device context a WM_PAINT carries, else
+// BeginPaint's; when BeginPaint refuses, its exception stays inside the
+// toolkit's procedure and the window's own procedure paints.
+TEST_F(SkinWindowHalf, PaintContextsOfSkinObjects)
+{
+    TempFolder folder;
+    LoadSkin(folder);
+    auto* info = new CSKSkinObjectClassInfo(RUNTIME_CLASS(CWindowHalfPainter));
+    manager()->GetClassMap().AddClass(L"WindowHalfPainter", info);
+    HWND window =
+        CreateWindowExW(0, L"BUTTON", L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+    auto* painter =
+        static_cast<CWindowHalfPainter*>(manager()->AttachSkinObject(window, L"WindowHalfPainter", nullptr, FALSE));
+    ASSERT_TRUE(painter && painter->IsSubclassed());
+    RECT update{};
+
+    Canvas given(40, 20, 0xFFFFFF);
+    InvalidateRect(window, nullptr, FALSE);
+    MSG& record = AfxGetThreadState()->m_lastSentMsg;
+    const MSG before = record;
+    EXPECT_EQ(SendMessageW(window, WM_PAINT, reinterpret_cast<WPARAM>(given.dc()), 0), 0);
+    EXPECT_TRUE(record.hwnd == before.hwnd && record.message == before.message && record.wParam == before.wParam)
+        << "the thread's message record is put back";
+    EXPECT_EQ(painter->m_lastDC, given.dc());
+    EXPECT_EQ(given.at(5, 5) & 0xFFFFFF, Rgb(RGB(1, 2, 3)));
+    EXPECT_TRUE(GetUpdateRect(window, &update, FALSE)) << "no BeginPaint: the window is still invalid";
+
+    UpdateWindow(window);
+    EXPECT_EQ(painter->m_paints, 2);
+    EXPECT_NE(painter->m_lastDC, nullptr);
+    EXPECT_NE(painter->m_lastDC, given.dc());
+    EXPECT_FALSE(GetUpdateRect(window, &update, FALSE)) << "BeginPaint and EndPaint";
+
+    HWND gone = CreateWindowExW(0, L"BUTTON", L"", WS_POPUP, 0, 0, 4, 4, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(gone);
+    painter->m_paintWindow = gone;
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+    EXPECT_EQ(painter->m_paints, 2) << "the context threw before painting";
+    EXPECT_FALSE(GetUpdateRect(window, &update, FALSE)) << "the button's own procedure painted";
+    DestroyWindow(window);
+    info->RemoveFromTable();
 }
 
 // The toolkit's procedure detaches at WM_NCDESTROY; the object goes only
@@ -517,6 +830,96 @@ TEST_F(SkinWindowHalf, SkinChangesPostColourChangesToTopLevelWindows)
 LRESULT CALLBACK WindowHalfPlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Application procedures leaving their messages to each redirected default
+// procedure (through this program's imports).
+LRESULT CALLBACK WindowHalfDefWindowA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefMdiChildW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefMDIChildProcW(window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefMdiChildA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefMDIChildProcA(window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefFrameW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefFrameProcW(window, nullptr, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefFrameA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefFrameProcA(window, nullptr, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefDlgW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefDlgProcW(window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfDefDlgA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefDlgProcA(window, message, wParam, lParam);
+}
+// CallWindowProc to the system's DefWindowProcW, and to an application
+// procedure (which the routing leaves alone: its own default call comes).
+LRESULT CALLBACK WindowHalfCallSystemW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static const auto system = reinterpret_cast<WNDPROC>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"USER32.DLL"), "DefWindowProcW")));
+    return CallWindowProcW(system, window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfCallSystemA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static const auto system = reinterpret_cast<WNDPROC>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"USER32.DLL"), "DefWindowProcW")));
+    return CallWindowProcA(system, window, message, wParam, lParam);
+}
+LRESULT CALLBACK WindowHalfCallApplication(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcW(&WindowHalfPlainProc, window, message, wParam, lParam);
+}
+
+TEST_F(SkinWindowHalf, EveryRedirectedDefaultProcedureRoutesWithItsKind)
+{
+    const struct {
+        const wchar_t* name;
+        WNDPROC procedure;
+        int kind;
+    } cases[] = {
+        {L"WindowHalfKindDefWindowW", &WindowHalfPlainProc, 2},
+        {L"WindowHalfKindDefWindowA", &WindowHalfDefWindowA, 2},
+        {L"WindowHalfKindMdiChildW", &WindowHalfDefMdiChildW, 3},
+        {L"WindowHalfKindMdiChildA", &WindowHalfDefMdiChildA, 3},
+        {L"WindowHalfKindFrameW", &WindowHalfDefFrameW, 4},
+        {L"WindowHalfKindFrameA", &WindowHalfDefFrameA, 4},
+        {L"WindowHalfKindDlgW", &WindowHalfDefDlgW, 5},
+        {L"WindowHalfKindDlgA", &WindowHalfDefDlgA, 5},
+        {L"WindowHalfKindCallW", &WindowHalfCallSystemW, 1},
+        {L"WindowHalfKindCallA", &WindowHalfCallSystemA, 1},
+        {L"WindowHalfKindCallApp", &WindowHalfCallApplication, 2},
+    };
+    TempFolder folder;
+    LoadSkin(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.name).c_str());
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = c.procedure;
+        windowClass.cbWndExtra = DLGWINDOWEXTRA;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = c.name;
+        RegisterClassW(&windowClass);
+        HWND window = CreateWindowExW(0, c.name, L"", WS_POPUP, 0, 0, 40, 20, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        auto* object =
+            static_cast<CWindowHalfRecorder*>(manager()->AttachSkinObject(window, L"WindowHalfApp", nullptr, FALSE));
+        ASSERT_FALSE(object->IsSubclassed());
+        EXPECT_EQ(SendMessageW(window, kWindowHalfProbe, 0, 0), 1000);
+        EXPECT_EQ(object->m_probeKind, c.kind);
+        DestroyWindow(window);
+        EXPECT_EQ(manager()->FindSkinObject(window), nullptr) << "WM_NCDESTROY through the routing";
+    }
 }
 
 TEST_F(SkinWindowHalf, RedirectedDefaultProceduresReachTheSkinObject)
