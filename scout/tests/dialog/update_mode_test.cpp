@@ -455,7 +455,7 @@ TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurre
 TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFileAlone)
 {
     PrinterInfoList stored;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 10; ++i) {
         wchar_t name[16];
         swprintf(name, 16, L"Dev %d", i);
         wchar_t mac[16];
@@ -473,7 +473,8 @@ TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFi
     auto dialog = Make(nullptr);
     Show(*dialog, {[&] {
         FinishRefresh(*dialog);
-        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 7);
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 10);
+        EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 143 - 17) << "ten rows narrow the last column";
         // Nothing chosen.
         dialog->m_listCtrl.m_selectedRows.clear();
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
@@ -481,7 +482,7 @@ TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFi
         EXPECT_EQ(boxes[0].text, L"Do you want to delete selected device(s)?");
         EXPECT_EQ(boxes[0].caption, L"Delete Device - ORRIN");
         EXPECT_EQ(boxes[1].text, L"Please select device.");
-        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 7);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 10);
         boxes.clear();
 
         // Rows 2 and 5 chosen, the current row 6 below both.
@@ -490,25 +491,26 @@ TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFi
         dialog->m_listCtrl.SetCurSel(6);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
         ASSERT_EQ(boxes.size(), 1u);
-        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 5);
-        const wchar_t* left[] = {L"Dev 0", L"Dev 1", L"Dev 3", L"Dev 4", L"Dev 6"};
-        for (int row = 0; row < 5; ++row) {
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 8);
+        const wchar_t* left[] = {L"Dev 0", L"Dev 1", L"Dev 3", L"Dev 4", L"Dev 6", L"Dev 7", L"Dev 8", L"Dev 9"};
+        for (int row = 0; row < 8; ++row) {
             EXPECT_EQ(RowText(*dialog, row, 2), left[row]);
             EXPECT_EQ((*dialog->m_pListItems)[static_cast<size_t>(row)].devicename, left[row]);
             EXPECT_EQ(dialog->m_listCtrl.GetSelectedName(row), left[row]) << row;
         }
         EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), 4) << "the current row keeps its device";
-        EXPECT_EQ(dialog->m_printerList.size(), 5u);
+        EXPECT_EQ(dialog->m_printerList.size(), 8u);
+        EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 143) << "fewer than ten rows: laid out again";
         EXPECT_TRUE(dialog->m_listCtrl.m_selectedRows.empty());
         EXPECT_EQ(dialog->m_listCtrl.m_nCheckedCount, 0);
         // The caller's document holds the rows left; the file is untouched.
         ASSERT_NE(out, nullptr);
-        EXPECT_EQ(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.size(), 5u);
+        EXPECT_EQ(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.size(), 8u);
         EXPECT_EQ(std::filesystem::last_write_time(StoredFile()), before);
         EXPECT_EQ(std::filesystem::file_size(StoredFile()), bytes);
     }});
     // Cancel does not store either.
-    EXPECT_EQ(scout_test::ReadStoredList(StoredFile()).entries.size(), 7u);
+    EXPECT_EQ(scout_test::ReadStoredList(StoredFile()).entries.size(), 10u);
 }
 
 TEST_F(UpdateMode, DeletingWhileARefreshHoldsTheListsTellsTheHostToWait)
@@ -698,8 +700,14 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersSelectsTheUsbPrinterAndOkStor
     shelf.devicename = L"Shelf";
     shelf.productname = shelf.modelname = L"Halvern MF-7";
     shelf.iotype = L"Local";
-    scout_test::WriteStoredList(StoredFile(),
-                                {shelf, UpdateStoredDevice("10.77.9.60", L"Stored", L"02ABCD004760", L"Hall")});
+    // Six more, so that the two added pass nine rows.
+    PrinterInfoList stored = {shelf, UpdateStoredDevice("10.77.9.60", L"Stored", L"02ABCD004760", L"Hall")};
+    for (int i = 0; i < 6; ++i) {
+        wchar_t mac[16];
+        swprintf(mac, 16, L"02ABCD0047%02d", 30 + i);
+        stored.push_back(UpdateStoredDevice("10.77.9." + std::to_string(30 + i), L"More", mac, L"Hall"));
+    }
+    scout_test::WriteStoredList(StoredFile(), stored);
     UpdateHandler handler;
     auto dialog = Make(&handler);
     std::wstring nestedOption;
@@ -708,6 +716,7 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersSelectsTheUsbPrinterAndOkStor
         Show(*dialog,
              {[&] {
                   FinishRefresh(*dialog);
+                  EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 143);
                   dialog->m_listCtrl.m_selectedRows.clear();
                   dialog->m_listCtrl.m_nSelectedIndex = -1;
                   dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
@@ -741,21 +750,23 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersSelectsTheUsbPrinterAndOkStor
               },
               [&] {
                   // The new USB printer on top, chosen; the network one last.
-                  ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 4);
-                  const wchar_t* names[] = {L"Desk", L"Shelf", L"Stored", L"Found"};
-                  for (int row = 0; row < 4; ++row)
+                  ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 10);
+                  const wchar_t* names[] = {L"Desk", L"Shelf", L"Stored", L"More", L"More",
+                                            L"More", L"More",  L"More",   L"More", L"Found"};
+                  for (int row = 0; row < 10; ++row)
                       EXPECT_EQ(RowText(*dialog, row, 2), names[row]) << row;
                   EXPECT_EQ(RowText(*dialog, 0, 3), L"USB001");
                   EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
-                  EXPECT_EQ(dialog->m_printerList.size(), 4u);
+                  EXPECT_EQ(dialog->m_printerList.size(), 10u);
+                  EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 143 - 17) << "laid out again over nine rows";
                   // The caller's document: every row.
                   ASSERT_NE(out, nullptr);
-                  EXPECT_EQ(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.size(), 4u);
+                  EXPECT_EQ(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.size(), 10u);
                   ASSERT_FALSE(handler.parents.empty());
                   EXPECT_EQ(handler.parents.back(), dialog->m_hWnd);
                   EXPECT_EQ(handler.parents.size(), 3u) << "this dialog, the nested one, this one again";
                   // The file is not written before OK.
-                  EXPECT_EQ(scout_test::ReadStoredList(StoredFile()).entries.size(), 2u);
+                  EXPECT_EQ(scout_test::ReadStoredList(StoredFile()).entries.size(), 8u);
                   dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);
               }},
              false);
@@ -763,13 +774,13 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersSelectsTheUsbPrinterAndOkStor
     // chosen USB printer as its selection; the caller gets that printer alone.
     EXPECT_EQ(result, IDOK);
     const scout_test::DeviceListDocument file = scout_test::ReadStoredList(StoredFile());
-    ASSERT_EQ(file.entries.size(), 5u);
-    const char* stored[] = {"Desk", "Shelf", "Stored", "Found", "Desk"};
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(file.entries[i].element, i < 4 ? "device" : "selecteddevice") << i;
-        EXPECT_EQ(file.entries[i].text.at("devicename"), stored[i]) << i;
+    ASSERT_EQ(file.entries.size(), 11u);
+    const char* kept[] = {"Desk", "Shelf", "Stored", "More", "More", "More", "More", "More", "More", "Found", "Desk"};
+    for (size_t i = 0; i < 11; ++i) {
+        EXPECT_EQ(file.entries[i].element, i < 10 ? "device" : "selecteddevice") << i;
+        EXPECT_EQ(file.entries[i].text.at("devicename"), kept[i]) << i;
     }
-    EXPECT_EQ(file.entries[4].text.at("ipaddress"), "USB001");
+    EXPECT_EQ(file.entries[10].text.at("ipaddress"), "USB001");
     ASSERT_NE(out, nullptr);
     const scout_test::DeviceListDocument chosen = scout_test::ParseDeviceList(static_cast<const wchar_t*>(out));
     ASSERT_EQ(chosen.entries.size(), 1u);
@@ -796,7 +807,7 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersSelectsTheUsbPrinterAndOkStor
     const scout_test::DeviceListDocument devices =
         scout_test::ParseDeviceList(nestedOption.substr(from, to + 13 - from));
     EXPECT_EQ(devices.attributes.at("version"), "1.0.1");
-    ASSERT_EQ(devices.entries.size(), 2u);
+    ASSERT_EQ(devices.entries.size(), 8u);
     const std::vector<std::string> children = {
         "devicename", "modelname", "location",    "ipaddress",         "status",       "macaddress",
         "deviceid",   "ext",       "ipv6address", "systemdescription", "serialnumber", "column1",
