@@ -250,8 +250,11 @@ protected:
             RunWhenIdle(std::move(step));
         if (cancel)
             RunWhenIdle([&dialog] { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0); });
+        const size_t threads = ProcessThreadCount();
         const INT_PTR result = dialog.DoModal();
-        // However it closed, no refresh outlives the window.
+        // However it closed, none of its threads outlives the window (the
+        // test's own clock runner aside).
+        EXPECT_EQ(ProcessThreadCount(), threads + (clockRuns ? 1u : 0u));
         EXPECT_EQ(dialog.m_hStatusThread, nullptr);
         EXPECT_EQ(dialog.m_bStatusThreadRunning, 0);
         EXPECT_FALSE(dialog.m_bNoticePending);
@@ -1011,7 +1014,7 @@ TEST_F(UpdateMode, PicturesWhileCheckingAfterTheRefreshAndWhileUpdating)
             ASSERT_EQ(dialog->m_bStatusThreadRunning, 1);
             dialog->m_nAnimFrame = 3;
             picture(look.checking);
-            FinishRefresh(*dialog);
+            FinishRefresh(*dialog, 100);
             ASSERT_EQ((*dialog->m_pListItems)[1].statuscode, 1);
             picture(look.refreshed);
             if (look.updating) {
