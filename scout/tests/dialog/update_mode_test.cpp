@@ -280,6 +280,29 @@ protected:
             clockRunner.join();
     }
 
+    // In the nested search dialog that Add opened: once its own search has
+    // ended, the records as its found devices, all checked, then its Add.
+    // Its option document is kept.
+    void AnswerNestedSearch(CBrisk2_SearcherDlg& dialog, std::vector<PrinterInfo> records, std::wstring* option)
+    {
+        auto* nested = dynamic_cast<CBrisk2_SearcherDlg*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+        ASSERT_NE(nested, nullptr);
+        ASSERT_NE(nested, &dialog);
+        *option = nested->m_pszOptionXml;
+        for (int step = 0; step < 1200 && (nested->m_bSearchBusy || nested->m_nSearchState >= 4); ++step) {
+            clock.Advance(50);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (PrinterInfo& record : records) {
+            int index = -1;
+            nested->InputPrinterInfo(&record, &index, 1, 0, 1);
+        }
+        for (int row = 0; row < nested->m_listCtrl.GetItemCount(); ++row)
+            nested->m_listCtrl.SetItemCheck(row, true);
+        nested->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+    }
+
     static std::wstring RowText(CBrisk2_SearcherDlg& dialog, int row, int column)
     {
         return std::wstring(dialog.m_listCtrl.GetItemText(row, column).GetString());
@@ -714,7 +737,6 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersSelectsTheUsbPrinterAndOkStor
     UpdateHandler handler;
     auto dialog = Make(&handler);
     std::wstring nestedOption;
-    CBrisk2_SearcherDlg* nested = nullptr;
     const INT_PTR result =
         Show(*dialog,
              {[&] {
@@ -725,16 +747,8 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersSelectsTheUsbPrinterAndOkStor
                   dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
               },
               [&] {
-                  // The nested search dialog, which searched as it opened.
-                  nested = dynamic_cast<CBrisk2_SearcherDlg*>(CWnd::FromHandlePermanent(GetActiveWindow()));
-                  ASSERT_NE(nested, nullptr);
-                  ASSERT_NE(nested, dialog.get());
-                  nestedOption = nested->m_pszOptionXml;
-                  for (int step = 0; step < 1200 && (nested->m_bSearchBusy || nested->m_nSearchState >= 4); ++step) {
-                      clock.Advance(50);
-                      ProcessPendingMessages();
-                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                  }
+                  // The nested search dialog, which searched as it opened,
+                  // finds a network printer and a USB printer.
                   PrinterInfo network = UpdateStoredDevice("10.77.9.61", L"Found", L"02ABCD004761", L"Lab");
                   network.column1 = network.productname;
                   network.column2 = network.devicename;
@@ -743,13 +757,7 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersSelectsTheUsbPrinterAndOkStor
                   usb.ipaddress = usb.port = usb.column3 = L"USB001";
                   usb.devicename = usb.column2 = L"Desk";
                   usb.iotype = L"Local";
-                  for (PrinterInfo* record : {&network, &usb}) {
-                      int index = -1;
-                      nested->InputPrinterInfo(record, &index, 1, 0, 1);
-                  }
-                  nested->m_listCtrl.SetItemCheck(0, true);
-                  nested->m_listCtrl.SetItemCheck(1, true);
-                  nested->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+                  AnswerNestedSearch(*dialog, {network, usb}, &nestedOption);
               },
               [&] {
                   // The new USB printer on top, chosen; the network one last.
@@ -824,6 +832,36 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersSelectsTheUsbPrinterAndOkStor
     EXPECT_EQ(devices.entries[1].text.at("devicename"), "Stored");
     EXPECT_EQ(devices.entries[1].text.at("column1"), "Halvern LX-4200");
     EXPECT_EQ(scout_test::Narrow(nestedOption).find("appname"), std::string::npos);
+}
+
+TEST_F(UpdateMode, AddOfNetworkPrintersOnlySelectsTheLastRow)
+{
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.62", L"Stored", L"02ABCD004762", L"Hall")});
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    std::wstring nestedOption;
+    Show(*dialog, {[&] {
+                       FinishRefresh(*dialog);
+                       dialog->m_listCtrl.m_selectedRows.clear();
+                       dialog->m_listCtrl.m_nSelectedIndex = -1;
+                       dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
+                   },
+                   [&] {
+                       PrinterInfo found[2] = {UpdateStoredDevice("10.77.9.63", L"First", L"02ABCD004763", L"Lab"),
+                                               UpdateStoredDevice("10.77.9.64", L"Second", L"02ABCD004764", L"Lab")};
+                       for (PrinterInfo& record : found) {
+                           record.column2 = record.devicename;
+                           record.column3 = record.ipaddress;
+                       }
+                       AnswerNestedSearch(*dialog, {found[0], found[1]}, &nestedOption);
+                   },
+                   [&] {
+                       // Appended after the stored one; the last row is chosen.
+                       ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 3);
+                       EXPECT_EQ(RowText(*dialog, 0, 2), L"Stored");
+                       EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 2);
+                       EXPECT_EQ(dialog->m_listCtrl.GetSelectedAddress(-1), RowText(*dialog, 2, 3).c_str());
+                   }});
 }
 
 TEST_F(UpdateMode, AddDuringARefreshStopsItFirstAndACancelledSearchChangesNothing)
