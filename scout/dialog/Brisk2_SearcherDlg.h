@@ -316,8 +316,9 @@ public:
     // deleting, and confirming one device.
     void InitUpdateMode();
     void LayoutUpdateMode();
-    // The option document's devices after the stored ones (mode 5 only).
-    void AppendOptionDevicesToUpdateList();
+    // After the option document's devices (mode 5): row 0 alone chosen,
+    // checked and current.
+    void ChooseTopUpdateRow();
     // Starts a refresh of every held device unless one still runs; false
     // when none was started.
     bool StartStatusRefresh();

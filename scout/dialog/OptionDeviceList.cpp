@@ -65,7 +65,9 @@ void CBrisk2_SearcherDlg::LoadDeviceListFromOption(int checkLogin, int keepList)
         m_printerList.clear();
     if (!m_pszOptionXml)
         return;
-    for (const IXMLDOMNodePtr& node : SelectNodeList(LoadXmlText(m_pszOptionXml), L"/option/devicelist/device")) {
+    const std::vector<IXMLDOMNodePtr> devices =
+        SelectNodeList(LoadXmlText(m_pszOptionXml), L"/option/devicelist/device");
+    for (const IXMLDOMNodePtr& node : devices) {
         // The mapping of the device's elements; its list texts are the
         // mode-5 ones unless the list is a new one.
         PrinterInfo record = ReadDeviceEntry(node);
@@ -97,6 +99,8 @@ void CBrisk2_SearcherDlg::LoadDeviceListFromOption(int checkLogin, int keepList)
         if (newRow)
             m_printerList.push_back(record);
     }
+    if (m_nDialogMode == 5 && !devices.empty())
+        ChooseTopUpdateRow();
 }
 
 void CBrisk2_SearcherDlg::LoadListedDevices()
@@ -104,7 +108,9 @@ void CBrisk2_SearcherDlg::LoadListedDevices()
     m_listedPrinters.clear();
     if (!m_pszOptionXml)
         return;
-    for (const IXMLDOMNodePtr& node : SelectNodeList(LoadXmlText(m_pszOptionXml), L"/option/devicelist/device")) {
+    const std::vector<IXMLDOMNodePtr> devices =
+        SelectNodeList(LoadXmlText(m_pszOptionXml), L"/option/devicelist/device");
+    for (const IXMLDOMNodePtr& node : devices) {
         PrinterInfo record;
         const CString address = GetNodeText(node, L"ipaddress");
         // A USB printer or scanner is known by its port, a network device by

@@ -93,31 +93,16 @@ void CBrisk2_SearcherDlg::InitUpdateMode()
     const CString path = GetStoredListPath();
     if (!path.IsEmpty()) {
         AddPrintersToPrinterList(path, true, false, true, nullptr);
-        AppendOptionDevicesToUpdateList();
+        // The caller's devices after the stored ones.
+        LoadDeviceListFromOption(1, 1);
     }
     StartStatusRefresh();
     EnableListEditButtons(false);
 }
 
-void CBrisk2_SearcherDlg::AppendOptionDevicesToUpdateList()
+void CBrisk2_SearcherDlg::ChooseTopUpdateRow()
 {
-    if (!m_pszOptionXml)
-        return;
-    const std::vector<IXMLDOMNodePtr> devices =
-        SelectNodeList(LoadXmlText(m_pszOptionXml), L"/option/devicelist/device");
-    for (const IXMLDOMNodePtr& node : devices) {
-        PrinterInfo record = ReadDeviceEntry(node);
-        if (record.iotype.IsEmpty() && !record.ipaddress.IsEmpty())
-            record.iotype = record.ipaddress.Find(L"USB") >= 0 ? L"Local" : L"Network";
-        record.statuscode = 4;
-        // A device listed already replaces its row.
-        int index = IsPrinterAlreadyInList(record);
-        const bool known = index != -1;
-        InputPrinterInfo(&record, &index, 1, 0, 1);
-        if (!known)
-            m_printerList.push_back(record);
-    }
-    if (devices.empty() || !m_listCtrl.m_hWnd)
+    if (!m_listCtrl.m_hWnd)
         return;
     const int rows = m_listCtrl.GetItemCount();
     m_listCtrl.m_selectedRows.clear();
@@ -520,8 +505,11 @@ void CBrisk2_SearcherDlg::OnBnClickedSelOk()
             if (!UpdateRecordMatches(record, address, name))
                 continue;
             m_bStopStatusThreads = false;
-            // The chosen device as it is now; the answer itself is not needed.
-            RefreshPrinterInfo(record);
+            // The chosen device as it is now; the answer itself is not
+            // needed. Its row keeps its login state, and with it its check.
+            PrinterInfo fresh = record;
+            RefreshPrinterInfo(fresh);
+            UpdateTakeRecord(record, fresh);
             m_strSelectedAddress = address;
             break;
         }

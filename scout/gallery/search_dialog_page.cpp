@@ -24,8 +24,10 @@
 // own (tools/ui-demo does): the search broadcasts.
 // With --mode 5 the dialog opens in update mode on the stored device list of
 // the application NAME (below the data folder, XDG_DATA_HOME); the picture is
-// taken once the first status refresh has ended, and the document printed is
-// the chosen device (OK) or every listed one (Cancel).
+// taken once the first status refresh has ended, and the dialog is then
+// confirmed with its OK (which stores the list): the document printed is the
+// chosen device (empty when none is chosen). With --stay a person closes it:
+// OK prints the chosen device, Cancel every listed one.
 // With --sim-printers N (1 to 8) the page first moves into a network
 // namespace of its own and starts N printer-sim printers there, each in a
 // test host of that network (10.77.0.2, 10.77.0.3, ...; two models in turn),
@@ -300,13 +302,14 @@ int RunSearchDialogPage(const PageContext& context)
         if (!context.snapshot.empty()) {
             saved = tessel::platform::SaveWindowPng(dialog, context.snapshot);
             if (!saved || !context.stay) {
-                // The search dialog's Cancel, the login dialog's or the
-                // community dialog's.
+                // The search dialog's Cancel (in update mode its OK), the
+                // login dialog's Cancel or the community dialog's.
                 const bool community = !login && GetDlgItem(dialog, 1012) == nullptr;
                 if (community)
                     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
                 else
-                    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(login ? 1011 : 1012, BN_CLICKED), 0);
+                    PostMessageW(dialog, WM_COMMAND,
+                                 MAKEWPARAM(login ? 1011 : update ? 1010 : 1012, BN_CLICKED), 0);
                 return;
             }
         }

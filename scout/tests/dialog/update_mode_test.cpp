@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -45,7 +46,15 @@ constexpr wchar_t kUpdateOption[] =
 class UpdateHandler : public IAppHandler {
 public:
     int OnAddDevice(HGLOBAL, HGLOBAL*) override { return 1; }
-    void SetParentWindow(HWND window) override { parents.push_back(window); }
+    void SetParentWindow(HWND window) override
+    {
+        // A host that restyles the dialog it is told of gives it a thicker frame.
+        if (thickFrame && parents.empty()) {
+            SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_THICKFRAME);
+            SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        }
+        parents.push_back(window);
+    }
     int OnControlEvent(const wchar_t* eventName, HGLOBAL document, const wchar_t*, int* handled) override
     {
         {
@@ -72,6 +81,7 @@ public:
         return events;
     }
     bool handles = true;
+    bool thickFrame = false;
     int answer = IDYES;
     std::function<void()> onSelect;
     std::wstring chosen;
@@ -85,20 +95,28 @@ private:
 // The dialog with its busy-timer ticks counted.
 class UpdateDialog : public CBrisk2_SearcherDlg {
 public:
-    UpdateDialog(HGLOBAL* out, const wchar_t* options, IAppHandler* handler)
-        : CBrisk2_SearcherDlg(nullptr, "EN", out, nullptr, options, nullptr, handler)
+    UpdateDialog(HGLOBAL* out, const wchar_t* options, IAppHandler* handler, const char* language = "EN")
+        : CBrisk2_SearcherDlg(nullptr, language, out, nullptr, options, nullptr, handler)
     {
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_TIMER && wParam == 1002)
+        if (message == WM_TIMER && wParam == 1002) {
             ++busyTicks;
+            // The first tick while the host is told of the chosen device.
+            if (m_bNoticePending && onNoticeTick) {
+                auto once = std::move(onNoticeTick);
+                onNoticeTick = nullptr;
+                once();
+            }
+        }
         if (message == WM_PAINT)
             ++paints;
         return CBrisk2_SearcherDlg::WindowProc(message, wParam, lParam);
     }
     std::atomic<int> busyTicks{0};
     std::atomic<int> paints{0};
+    std::function<void()> onNoticeTick;
 };
 
 PrinterInfo UpdateStoredDevice(const std::string& address, const wchar_t* name, const wchar_t* mac,
@@ -206,9 +224,10 @@ protected:
 
     std::string StoredFile() const { return data.Native() + "/Halvern/NOLT/ORRIN/devices.xml"; }
 
-    std::unique_ptr<UpdateDialog> Make(IAppHandler* handler, const wchar_t* options = kUpdateOption)
+    std::unique_ptr<UpdateDialog> Make(IAppHandler* handler, const wchar_t* options = kUpdateOption,
+                                       const char* language = "EN")
     {
-        return std::make_unique<UpdateDialog>(&out, options, handler);
+        return std::make_unique<UpdateDialog>(&out, options, handler, language);
     }
 
     // Lets the running refresh come to its end: virtual time moves on in
@@ -231,7 +250,15 @@ protected:
             RunWhenIdle(std::move(step));
         if (cancel)
             RunWhenIdle([&dialog] { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0); });
-        return dialog.DoModal();
+        const size_t threads = ProcessThreadCount();
+        const INT_PTR result = dialog.DoModal();
+        // However it closed, none of its threads outlives the window (the
+        // test's own clock runner aside).
+        EXPECT_EQ(ProcessThreadCount(), threads + (clockRuns ? 1u : 0u));
+        EXPECT_EQ(dialog.m_hStatusThread, nullptr);
+        EXPECT_EQ(dialog.m_bStatusThreadRunning, 0);
+        EXPECT_FALSE(dialog.m_bNoticePending);
+        return result;
     }
 
     // Virtual time that moves on by itself, for steps whose waits are on
@@ -251,6 +278,29 @@ protected:
         clockRuns = false;
         if (clockRunner.joinable())
             clockRunner.join();
+    }
+
+    // In the nested search dialog that Add opened: once its own search has
+    // ended, the records as its found devices, all checked, then its Add.
+    // Its option document is kept.
+    void AnswerNestedSearch(CBrisk2_SearcherDlg& dialog, std::vector<PrinterInfo> records, std::wstring* option)
+    {
+        auto* nested = dynamic_cast<CBrisk2_SearcherDlg*>(CWnd::FromHandlePermanent(GetActiveWindow()));
+        ASSERT_NE(nested, nullptr);
+        ASSERT_NE(nested, &dialog);
+        *option = nested->m_pszOptionXml;
+        for (int step = 0; step < 1200 && (nested->m_bSearchBusy || nested->m_nSearchState >= 4); ++step) {
+            clock.Advance(50);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (PrinterInfo& record : records) {
+            int index = -1;
+            nested->InputPrinterInfo(&record, &index, 1, 0, 1);
+        }
+        for (int row = 0; row < nested->m_listCtrl.GetItemCount(); ++row)
+            nested->m_listCtrl.SetItemCheck(row, true);
+        nested->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
     }
 
     static std::wstring RowText(CBrisk2_SearcherDlg& dialog, int row, int column)
@@ -431,7 +481,7 @@ TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurre
 TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFileAlone)
 {
     PrinterInfoList stored;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 10; ++i) {
         wchar_t name[16];
         swprintf(name, 16, L"Dev %d", i);
         wchar_t mac[16];
@@ -449,7 +499,8 @@ TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFi
     auto dialog = Make(nullptr);
     Show(*dialog, {[&] {
         FinishRefresh(*dialog);
-        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 7);
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 10);
+        EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 143 - 17) << "ten rows narrow the last column";
         // Nothing chosen.
         dialog->m_listCtrl.m_selectedRows.clear();
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
@@ -457,7 +508,7 @@ TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFi
         EXPECT_EQ(boxes[0].text, L"Do you want to delete selected device(s)?");
         EXPECT_EQ(boxes[0].caption, L"Delete Device - ORRIN");
         EXPECT_EQ(boxes[1].text, L"Please select device.");
-        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 7);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 10);
         boxes.clear();
 
         // Rows 2 and 5 chosen, the current row 6 below both.
@@ -466,25 +517,26 @@ TEST_F(UpdateMode, DeletingRowsTwoAndFiveMovesTheCurrentRowUpByTwoAndLeavesTheFi
         dialog->m_listCtrl.SetCurSel(6);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
         ASSERT_EQ(boxes.size(), 1u);
-        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 5);
-        const wchar_t* left[] = {L"Dev 0", L"Dev 1", L"Dev 3", L"Dev 4", L"Dev 6"};
-        for (int row = 0; row < 5; ++row) {
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 8);
+        const wchar_t* left[] = {L"Dev 0", L"Dev 1", L"Dev 3", L"Dev 4", L"Dev 6", L"Dev 7", L"Dev 8", L"Dev 9"};
+        for (int row = 0; row < 8; ++row) {
             EXPECT_EQ(RowText(*dialog, row, 2), left[row]);
             EXPECT_EQ((*dialog->m_pListItems)[static_cast<size_t>(row)].devicename, left[row]);
             EXPECT_EQ(dialog->m_listCtrl.GetSelectedName(row), left[row]) << row;
         }
         EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), 4) << "the current row keeps its device";
-        EXPECT_EQ(dialog->m_printerList.size(), 5u);
+        EXPECT_EQ(dialog->m_printerList.size(), 8u);
+        EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 143) << "fewer than ten rows: laid out again";
         EXPECT_TRUE(dialog->m_listCtrl.m_selectedRows.empty());
         EXPECT_EQ(dialog->m_listCtrl.m_nCheckedCount, 0);
         // The caller's document holds the rows left; the file is untouched.
         ASSERT_NE(out, nullptr);
-        EXPECT_EQ(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.size(), 5u);
+        EXPECT_EQ(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.size(), 8u);
         EXPECT_EQ(std::filesystem::last_write_time(StoredFile()), before);
         EXPECT_EQ(std::filesystem::file_size(StoredFile()), bytes);
     }});
     // Cancel does not store either.
-    EXPECT_EQ(scout_test::ReadStoredList(StoredFile()).entries.size(), 7u);
+    EXPECT_EQ(scout_test::ReadStoredList(StoredFile()).entries.size(), 10u);
 }
 
 TEST_F(UpdateMode, DeletingWhileARefreshHoldsTheListsTellsTheHostToWait)
@@ -542,13 +594,21 @@ TEST_F(UpdateMode, ARefreshChoosesTheStoredSelectionAgainAndNeverWritesTheCaller
         ASSERT_EQ(RowText(*dialog, 0, 2), L"Chosen");
         EXPECT_EQ(dialog->m_strSelectedAddress, L"10.77.9.70");
         // With no row chosen, a refresh chooses the stored selected device
-        // again, and the caller's document stays as it is.
-        dialog->m_listCtrl.SetFocusItem(-1);
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
-        FinishRefresh(*dialog);
-        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
-        EXPECT_EQ(dialog->m_listCtrl.GetSelectedAddress(-1), L"10.77.9.70");
-        EXPECT_EQ(out, nullptr);
+        // again, and the caller's document stays as it is; the library's
+        // first refresh also makes it the current row, later ones do not.
+        for (bool first : {true, false}) {
+            SCOPED_TRACE(first);
+            dialog->m_listCtrl.SetFocusItem(-1);
+            dialog->m_listCtrl.SetCurSel(-1);
+            CBrisk2_SearcherDlg::s_bFirstStatusRefresh = first;
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+            FinishRefresh(*dialog);
+            EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
+            EXPECT_EQ(dialog->m_listCtrl.GetSelectedAddress(-1), L"10.77.9.70");
+            EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), first ? 0 : -1);
+            EXPECT_FALSE(CBrisk2_SearcherDlg::s_bFirstStatusRefresh);
+            EXPECT_EQ(out, nullptr);
+        }
         // Deleting it.
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED), 0);
         ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 1);
@@ -658,61 +718,84 @@ TEST_F(UpdateMode, OkWithNoRowChosenStoresEveryRowAndReturnsAnEmptyList)
 // ---------------------------------------------------------------------------
 // Adding through the nested search dialog
 
-TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersAndSelectsTheUsbPrinter)
+TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersSelectsTheUsbPrinterAndOkStoresThem)
 {
-    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.60", L"Stored", L"02ABCD004760", L"Hall")});
+    // A stored USB printer (on no port now) and a network printer.
+    PrinterInfo shelf;
+    shelf.ipaddress = shelf.port = L"USB007";
+    shelf.devicename = L"Shelf";
+    shelf.productname = shelf.modelname = L"Halvern MF-7";
+    shelf.iotype = L"Local";
+    // Six more, so that the two added pass nine rows.
+    PrinterInfoList stored = {shelf, UpdateStoredDevice("10.77.9.60", L"Stored", L"02ABCD004760", L"Hall")};
+    for (int i = 0; i < 6; ++i) {
+        wchar_t mac[16];
+        swprintf(mac, 16, L"02ABCD0047%02d", 30 + i);
+        stored.push_back(UpdateStoredDevice("10.77.9." + std::to_string(30 + i), L"More", mac, L"Hall"));
+    }
+    scout_test::WriteStoredList(StoredFile(), stored);
     UpdateHandler handler;
     auto dialog = Make(&handler);
     std::wstring nestedOption;
-    CBrisk2_SearcherDlg* nested = nullptr;
-    Show(*dialog, {[&] {
-                       FinishRefresh(*dialog);
-                       dialog->m_listCtrl.m_selectedRows.clear();
-                       dialog->m_listCtrl.m_nSelectedIndex = -1;
-                       dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
-                   },
-                   [&] {
-                       // The nested search dialog, which searched as it opened.
-                       nested = dynamic_cast<CBrisk2_SearcherDlg*>(CWnd::FromHandlePermanent(GetActiveWindow()));
-                       ASSERT_NE(nested, nullptr);
-                       ASSERT_NE(nested, dialog.get());
-                       nestedOption = nested->m_pszOptionXml;
-                       for (int step = 0; step < 1200 && (nested->m_bSearchBusy || nested->m_nSearchState >= 4);
-                            ++step) {
-                           clock.Advance(50);
-                           ProcessPendingMessages();
-                           std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                       }
-                       PrinterInfo network = UpdateStoredDevice("10.77.9.61", L"Found", L"02ABCD004761", L"Lab");
-                       network.column1 = network.productname;
-                       network.column2 = network.devicename;
-                       network.column3 = network.ipaddress;
-                       PrinterInfo usb;
-                       usb.ipaddress = usb.port = usb.column3 = L"USB001";
-                       usb.devicename = usb.column2 = L"Desk";
-                       usb.iotype = L"Local";
-                       for (PrinterInfo* record : {&network, &usb}) {
-                           int index = -1;
-                           nested->InputPrinterInfo(record, &index, 1, 0, 1);
-                       }
-                       nested->m_listCtrl.SetItemCheck(0, true);
-                       nested->m_listCtrl.SetItemCheck(1, true);
-                       nested->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
-                   },
-                   [&] {
-                       ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 3);
-                       EXPECT_EQ(RowText(*dialog, 0, 3), L"USB001");
-                       EXPECT_EQ(RowText(*dialog, 1, 2), L"Stored");
-                       EXPECT_EQ(RowText(*dialog, 2, 2), L"Found");
-                       EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
-                       EXPECT_EQ(dialog->m_printerList.size(), 3u);
-                       // The caller's document: every row.
-                       ASSERT_NE(out, nullptr);
-                       EXPECT_EQ(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.size(), 3u);
-                       ASSERT_FALSE(handler.parents.empty());
-                       EXPECT_EQ(handler.parents.back(), dialog->m_hWnd);
-                       EXPECT_EQ(handler.parents.size(), 3u) << "this dialog, the nested one, this one again";
-                   }});
+    const INT_PTR result =
+        Show(*dialog,
+             {[&] {
+                  FinishRefresh(*dialog);
+                  EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 143);
+                  dialog->m_listCtrl.m_selectedRows.clear();
+                  dialog->m_listCtrl.m_nSelectedIndex = -1;
+                  dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
+              },
+              [&] {
+                  // The nested search dialog, which searched as it opened,
+                  // finds a network printer and a USB printer.
+                  PrinterInfo network = UpdateStoredDevice("10.77.9.61", L"Found", L"02ABCD004761", L"Lab");
+                  network.column1 = network.productname;
+                  network.column2 = network.devicename;
+                  network.column3 = network.ipaddress;
+                  PrinterInfo usb;
+                  usb.ipaddress = usb.port = usb.column3 = L"USB001";
+                  usb.devicename = usb.column2 = L"Desk";
+                  usb.iotype = L"Local";
+                  AnswerNestedSearch(*dialog, {network, usb}, &nestedOption);
+              },
+              [&] {
+                  // The new USB printer on top, chosen; the network one last.
+                  ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 10);
+                  const wchar_t* names[] = {L"Desk", L"Shelf", L"Stored", L"More", L"More",
+                                            L"More", L"More",  L"More",   L"More", L"Found"};
+                  for (int row = 0; row < 10; ++row)
+                      EXPECT_EQ(RowText(*dialog, row, 2), names[row]) << row;
+                  EXPECT_EQ(RowText(*dialog, 0, 3), L"USB001");
+                  EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 0);
+                  EXPECT_EQ(dialog->m_printerList.size(), 10u);
+                  EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), 143 - 17) << "laid out again over nine rows";
+                  // The caller's document: every row.
+                  ASSERT_NE(out, nullptr);
+                  EXPECT_EQ(scout_test::ParseDeviceList(static_cast<const wchar_t*>(out)).entries.size(), 10u);
+                  ASSERT_FALSE(handler.parents.empty());
+                  EXPECT_EQ(handler.parents.back(), dialog->m_hWnd);
+                  EXPECT_EQ(handler.parents.size(), 3u) << "this dialog, the nested one, this one again";
+                  // The file is not written before OK.
+                  EXPECT_EQ(scout_test::ReadStoredList(StoredFile()).entries.size(), 8u);
+                  dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);
+              }},
+             false);
+    // OK: the stored file, read back with libxml2, holds every row and the
+    // chosen USB printer as its selection; the caller gets that printer alone.
+    EXPECT_EQ(result, IDOK);
+    const scout_test::DeviceListDocument file = scout_test::ReadStoredList(StoredFile());
+    ASSERT_EQ(file.entries.size(), 11u);
+    const char* kept[] = {"Desk", "Shelf", "Stored", "More", "More", "More", "More", "More", "More", "Found", "Desk"};
+    for (size_t i = 0; i < 11; ++i) {
+        EXPECT_EQ(file.entries[i].element, i < 10 ? "device" : "selecteddevice") << i;
+        EXPECT_EQ(file.entries[i].text.at("devicename"), kept[i]) << i;
+    }
+    EXPECT_EQ(file.entries[10].text.at("ipaddress"), "USB001");
+    ASSERT_NE(out, nullptr);
+    const scout_test::DeviceListDocument chosen = scout_test::ParseDeviceList(static_cast<const wchar_t*>(out));
+    ASSERT_EQ(chosen.entries.size(), 1u);
+    EXPECT_EQ(chosen.entries[0].text.at("ipaddress"), "USB001");
     // The nested dialog's options, read with libxml2: the nine settings,
     // no application name, and the rows as device entries.
     const scout_test::DeviceListDocument option = scout_test::ParseDeviceList(nestedOption);
@@ -735,14 +818,50 @@ TEST_F(UpdateMode, AddTakesTheNestedSearchsPrintersAndSelectsTheUsbPrinter)
     const scout_test::DeviceListDocument devices =
         scout_test::ParseDeviceList(nestedOption.substr(from, to + 13 - from));
     EXPECT_EQ(devices.attributes.at("version"), "1.0.1");
-    ASSERT_EQ(devices.entries.size(), 1u);
+    ASSERT_EQ(devices.entries.size(), 8u);
     const std::vector<std::string> children = {
         "devicename", "modelname", "location",    "ipaddress",         "status",       "macaddress",
         "deviceid",   "ext",       "ipv6address", "systemdescription", "serialnumber", "column1",
         "column2",    "column3",   "column4",     "column5",           "iotype"};
-    EXPECT_EQ(devices.entries[0].children, children);
-    EXPECT_EQ(devices.entries[0].text.at("devicename"), "Stored");
+    for (const scout_test::DeviceEntry& device : devices.entries)
+        EXPECT_EQ(device.children, children);
+    // The rows in their order; a USB printer's first column stays empty.
+    EXPECT_EQ(devices.entries[0].text.at("devicename"), "Shelf");
+    EXPECT_EQ(devices.entries[0].text.at("column1"), "");
+    EXPECT_EQ(devices.entries[0].text.at("column3"), "USB007");
+    EXPECT_EQ(devices.entries[1].text.at("devicename"), "Stored");
+    EXPECT_EQ(devices.entries[1].text.at("column1"), "Halvern LX-4200");
     EXPECT_EQ(scout_test::Narrow(nestedOption).find("appname"), std::string::npos);
+}
+
+TEST_F(UpdateMode, AddOfNetworkPrintersOnlySelectsTheLastRow)
+{
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.62", L"Stored", L"02ABCD004762", L"Hall")});
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    std::wstring nestedOption;
+    Show(*dialog, {[&] {
+                       FinishRefresh(*dialog);
+                       dialog->m_listCtrl.m_selectedRows.clear();
+                       dialog->m_listCtrl.m_nSelectedIndex = -1;
+                       dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED), 0);
+                   },
+                   [&] {
+                       PrinterInfo found[2] = {UpdateStoredDevice("10.77.9.63", L"First", L"02ABCD004763", L"Lab"),
+                                               UpdateStoredDevice("10.77.9.64", L"Second", L"02ABCD004764", L"Lab")};
+                       for (PrinterInfo& record : found) {
+                           record.column2 = record.devicename;
+                           record.column3 = record.ipaddress;
+                       }
+                       AnswerNestedSearch(*dialog, {found[0], found[1]}, &nestedOption);
+                   },
+                   [&] {
+                       // Appended after the stored one; the last row is chosen.
+                       ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 3);
+                       EXPECT_EQ(RowText(*dialog, 0, 2), L"Stored");
+                       EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), 2);
+                       EXPECT_EQ(dialog->m_listCtrl.GetSelectedAddress(-1), RowText(*dialog, 2, 3).c_str());
+                   }});
 }
 
 TEST_F(UpdateMode, AddDuringARefreshStopsItFirstAndACancelledSearchChangesNothing)
@@ -786,6 +905,26 @@ TEST_F(UpdateMode, AddDuringARefreshStopsItFirstAndACancelledSearchChangesNothin
 
 TEST_F(UpdateMode, LayoutCaptionColumnsAndTheNarrowingAtTenRows)
 {
+    // A host that gives the dialog a thicker frame: the window grows by
+    // what its client area lost, and stays centred by the same offsets.
+    int grownClient = 0;
+    {
+        UpdateHandler thick;
+        thick.thickFrame = true;
+        auto dialog = Make(&thick);
+        Show(*dialog, {[&] {
+            FinishRefresh(*dialog);
+            CRect window;
+            dialog->GetWindowRect(&window);
+            CRect client;
+            dialog->GetClientRect(&client);
+            EXPECT_EQ(window.left, 1024 / 2 - 354);
+            EXPECT_EQ(window.top, 768 / 2 - 223);
+            EXPECT_EQ(window.Width(), 709);
+            EXPECT_GT(window.Height(), 473);
+            grownClient = client.Height();
+        }});
+    }
     UpdateHandler handler;
     auto dialog = Make(&handler);
     Show(*dialog, {[&] {
@@ -796,6 +935,9 @@ TEST_F(UpdateMode, LayoutCaptionColumnsAndTheNarrowingAtTenRows)
         EXPECT_EQ(window.top, 768 / 2 - 223);
         EXPECT_EQ(window.Width(), 709);
         EXPECT_EQ(window.Height(), 473) << "the host's window style adds nothing here";
+        CRect client;
+        dialog->GetClientRect(&client);
+        EXPECT_EQ(grownClient, client.Height()) << "the thicker frame's window keeps the client area";
         EXPECT_EQ(UpdateWindowText(dialog.get()), L"Available Scanner - ORRIN");
         struct Place {
             int id;
@@ -823,6 +965,25 @@ TEST_F(UpdateMode, LayoutCaptionColumnsAndTheNarrowingAtTenRows)
             dialog->AdjustListLayout();
             EXPECT_EQ(dialog->m_listCtrl.GetColumnWidth(4), rows == 10 ? 143 - 17 : 143) << rows;
         }
+        // The caption option's fixed texts and what each becomes.
+        struct Caption {
+            const wchar_t* option;
+            const wchar_t* app;
+            const wchar_t* shown;
+        };
+        for (const Caption& caption :
+             {Caption{L"Select Scan", L"ORRIN", L"Select Scanner - ORRIN"},
+              Caption{L"Select Scanner", L"", L"Select Scanner"}, Caption{L"Select Fax", L"", L"Select Fax"},
+              Caption{L"Available Fax", L"ORRIN", L"Available Fax - ORRIN"},
+              Caption{L"Available Scanner", L"", L"Available Scanner"},
+              Caption{L"Available Printer", L"", L"Available Printer"},
+              Caption{L"Select Printer", L"", L"Select Printer"}, Caption{L"available scan", L"", L"Select Printer"},
+              Caption{L"", L"ORRIN", L"Select Printer - ORRIN"}}) {
+            dialog->m_strDialogCaption = caption.option;
+            dialog->m_strAppName = caption.app;
+            dialog->InitDialogTexts();
+            EXPECT_EQ(UpdateWindowText(dialog.get()), caption.shown) << caption.option;
+        }
     }});
 }
 
@@ -830,17 +991,23 @@ TEST_F(UpdateMode, LayoutCaptionColumnsAndTheNarrowingAtTenRows)
 // Pictures
 
 // While the status is checked (the banner's text and a frame of its
-// animation), and after the refresh with the chosen row and an offline mark.
-TEST_F(UpdateMode, PicturesWhileCheckingAndAfterTheRefresh)
+// animation), after the refresh with the chosen row and an offline mark, and
+// while the host is told of the confirmed device (its own banner text, every
+// button off); right to left too.
+TEST_F(UpdateMode, PicturesWhileCheckingAfterTheRefreshAndWhileUpdating)
 {
     const std::string printer = StartPrinter("02:ab:cd:00:47:81", "Front desk", "Room 4");
     struct Look {
         bool testFont;
+        const char* language;
         const char* checking;
         const char* refreshed;
+        const char* updating;
     };
-    for (const Look& look : {Look{true, "update_mode_checking", "update_mode_refreshed"},
-                             Look{false, "update_mode_checking_dejavu", "update_mode_refreshed_dejavu"}}) {
+    for (const Look& look : {Look{true, "EN", "update_mode_checking", "update_mode_refreshed", "update_mode_updating"},
+                             Look{false, "EN", "update_mode_checking_dejavu", "update_mode_refreshed_dejavu",
+                                  "update_mode_updating_dejavu"},
+                             Look{true, "HB", "update_mode_checking_rtl", "update_mode_refreshed_rtl", nullptr}}) {
         SCOPED_TRACE(look.checking);
         UseTestFontForAllFaces(look.testFont);
         // The stored texts are those the printer reports: the picture while
@@ -851,7 +1018,8 @@ TEST_F(UpdateMode, PicturesWhileCheckingAndAfterTheRefresh)
             StoredFile(), {front, UpdateStoredDevice("10.77.9.81", L"Back office", L"02ABCD004782", L"Room 9")},
             CString(printer.c_str()).GetString());
         UpdateHandler handler;
-        auto dialog = Make(&handler, L"<option><dialogmode>5</dialogmode><appname>ORRIN</appname></option>");
+        auto dialog =
+            Make(&handler, L"<option><dialogmode>5</dialogmode><appname>ORRIN</appname></option>", look.language);
         auto picture = [&](const char* name) {
             dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
             CRect client;
@@ -862,14 +1030,45 @@ TEST_F(UpdateMode, PicturesWhileCheckingAndAfterTheRefresh)
                 ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, name, client, 48,
                              client.Width() * client.Height() / 100);
         };
-        Show(*dialog, {[&] {
+        // The host takes its time with the confirmed device until the
+        // dialog has shown how it waits.
+        std::atomic<bool> updatingShown{false};
+        std::wstring bannerWhileUpdating;
+        dialog->onNoticeTick = [&] {
+            dialog->m_nAnimFrame = 3;
+            picture(look.updating);
+            bannerWhileUpdating = dialog->m_strBannerText.GetString();
+            for (int id : {1010, 1012, 1015, 9002, 9015})
+                EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowEnabled()) << id;
+            // The confirmed device's row stays chosen meanwhile.
+            EXPECT_TRUE(dialog->m_listCtrl.GetCheck(0));
+            updatingShown = true;
+        };
+        handler.onSelect = [&] {
+            for (int step = 0; step < 1000 && !updatingShown; ++step)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        const INT_PTR result = Show(*dialog, {[&] {
             ASSERT_EQ(dialog->m_bStatusThreadRunning, 1);
             dialog->m_nAnimFrame = 3;
             picture(look.checking);
-            FinishRefresh(*dialog);
+            FinishRefresh(*dialog, 100);
             ASSERT_EQ((*dialog->m_pListItems)[1].statuscode, 1);
             picture(look.refreshed);
-        }});
+            if (look.updating) {
+                RunClock();
+                dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);
+            } else {
+                dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+            }
+        }},
+                                    false);
+        StopClock();
+        EXPECT_EQ(result, look.updating ? IDOK : IDCANCEL);
+        if (look.updating) {
+            EXPECT_TRUE(updatingShown);
+            EXPECT_EQ(bannerWhileUpdating, L"Updating...");
+        }
     }
     UseTestFontForAllFaces(true);
 }
