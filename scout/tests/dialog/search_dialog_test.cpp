@@ -58,9 +58,13 @@ public:
             busyTicks.push_back({GetTickCount64(), m_nSearchState});
         if (message == WM_SEARCH_CALL && onSearchCall)
             onSearchCall();
+        if (message == WM_CLOSE)
+            ++closes;
         return CBrisk2_SearcherDlg::WindowProc(message, wParam, lParam);
     }
     std::vector<int> commands;
+    // The close requests that the system menu's Close let through.
+    int closes = 0;
     std::vector<WPARAM> buttonUps;
     // The busy indicator's timer: when it came and in which search state.
     struct Tick {
@@ -784,12 +788,16 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowEnabled());
         for (int id : {1007, 1012, 9006})
             EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowEnabled()) << id;
+        // Before the worker's BeginSearch has come: no closing either.
+        EXPECT_EQ(dialog->m_bSearchBusy, 0);
+        dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(dialog->closes, 0) << "no closing between the press and BeginSearch";
         ASSERT_TRUE(serveUntil([&] { return dialog->m_bSearchBusy != 0; }));
         EXPECT_EQ(dialog->m_bIdle, 0);
         dialog->busyTicks.clear();
         advance(300);
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-        EXPECT_TRUE(IsWindow(dialog->m_hWnd)) << "no closing while searching";
+        EXPECT_EQ(dialog->closes, 0) << "no closing while searching";
         // The second press, at once: stopping.
         const ULONGLONG stoppedAt = GetTickCount64();
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
@@ -799,7 +807,7 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         EXPECT_FALSE(dialog->m_btnSearchNow.IsWindowEnabled()) << "no third press before the end";
         EXPECT_EQ(CWnd::GetFocus(), &dialog->m_btnModeSearchNow);
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-        EXPECT_TRUE(IsWindow(dialog->m_hWnd)) << "no closing while stopping";
+        EXPECT_EQ(dialog->closes, 0) << "no closing while stopping";
         advance(600);
         FinishSearch(*dialog);
         EXPECT_EQ(dialog->m_nSearchState, 1);
@@ -830,6 +838,7 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog->closes, 1) << "honoured once the search has ended";
     EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
