@@ -1390,8 +1390,11 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
 // Two printer-sim printers of two models in test hosts of the network, the
 // first with a model name that begins with the maker's; each row as
 // "<address> <Model Name column>", in address order.
+// With withExt, their device IDs list EXT without an extended device ID to
+// read, and each prints the requests it takes.
 std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
-                                         std::vector<std::unique_ptr<tessel::harness::ChildProcess>>& sims)
+                                         std::vector<std::unique_ptr<tessel::harness::ChildProcess>>& sims,
+                                         bool withExt = false)
 {
     struct Printer {
         const char* model;
@@ -1408,11 +1411,14 @@ std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
         EXPECT_NE(host, nullptr) << why;
         if (!host)
             return {};
+        std::vector<std::string> arguments = {"--snmp",     "--mac",       printer.mac, "--model",  printer.model,
+                                              "--sys-name", printer.name, "--location", "Floor 2"};
+        if (withExt)
+            arguments.insert(arguments.end(),
+                             {"--device-id", std::string("MFG:Halvern;CMD:PJL,EXT;MDL:") + printer.model + ";",
+                              "--snmp-trace"});
         sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
-        EXPECT_TRUE(tessel::harness::StartPrinterSim(*sims.back(),
-                                                     {"--snmp", "--mac", printer.mac, "--model", printer.model,
-                                                      "--sys-name", printer.name, "--location", "Floor 2"},
-                                                     host));
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), arguments, host));
         rows.push_back(std::wstring(host->IPv4().begin(), host->IPv4().end()) + L" " + printer.column1);
     }
     return rows;
@@ -1471,11 +1477,13 @@ TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesThe
 // once the discovery had found them: the search ends within the collection's
 // wait for a report (250 ms) while their queries still run, and the dialog,
 // closed at once, returns only once the worker and its threads have ended.
+// Each thread was in its first query (the extended device ID) and asks
+// nothing more: no printer is asked its status.
 TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce)
 {
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
-    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    ASSERT_EQ(StartTwoModels(network, sims, true).size(), 2u);
     // The printers stopped by the test go on before they are ended.
     bool paused = false;
     auto pause = [&](bool stop) {
@@ -1545,6 +1553,15 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
     EXPECT_EQ(ProcessThreadCount(), threads);
     waker.Wait(5000);
     paused = false;
+    // What the printers were asked, also while they were stopped: their
+    // status once, by the search the dialog opened with.
+    for (auto& sim : sims) {
+        int statusQueries = 0;
+        std::string line;
+        while (sim->ReadLine(line, 300))
+            statusQueries += line.find("get 1.3.6.1.4.1.32473.11.5.1.1.9.15.0") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(statusQueries, 1);
+    }
 }
 
 // The dialog once its opening search has listed the two printers, put in
