@@ -24,6 +24,7 @@
 #include "sim/harness/TestNetwork.h"
 #include "sim/model/PrinterUsbFace.h"
 #include "support/ListDialog.h"
+#include "support/ScoutDlgHost.h"
 #include "tessel/gdi.h"
 #include "tessel/handle.h"
 #include "tessel/usbbus.h"
@@ -1636,72 +1637,168 @@ public:
     std::vector<std::wstring> events;
 };
 
+// ScoutDlg as TesselApp takes it: the library loaded by name for the call
+// and unloaded after it (ScoutDlgHost), in a network of the test's own, on a
+// virtual clock and a headless screen.
+class HostedAddPrinter : public scout_test::NetworkScoutDlgHost {
+protected:
+    void SetUp() override
+    {
+        NetworkScoutDlgHost::SetUp();
+        if (IsSkipped())
+            return;
+        UseHeadlessScreen();
+        clock.Install();
+        setUp = true;
+    }
+    void TearDown() override
+    {
+        if (setUp) {
+            ClearMessageBoxes();
+            clock.Uninstall();
+        }
+        NetworkScoutDlgHost::TearDown();
+    }
+    tessel::platform::VirtualClock clock;
+    bool setUp = false;
+};
+
+// The rows of the dialog's list from the top: "<address> <Model Name>".
+std::vector<std::wstring> HostedRows(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, 1111);
+    std::vector<std::wstring> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::wstring texts[2];
+        for (int i = 0; i < 2; ++i) {
+            wchar_t text[128] = {};
+            LVITEMW item{};
+            item.iSubItem = i == 0 ? 3 : 1;
+            item.pszText = text;
+            item.cchTextMax = 128;
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            texts[i] = text;
+        }
+        rows.push_back(texts[0] + L" " + texts[1]);
+    }
+    return rows;
+}
+
+std::wstring HostedText(HWND dialog, int id)
+{
+    wchar_t text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
 // The mode-1 road as TesselApp takes it, with printers of two models (one
-// refused by the handler), an SNMP agent without a Printer MIB and a USB
-// printer (TesselApp searches the network only): the dialog opens centred
-// and searches at once, lists the accepted printer once under its IPv4
-// address, and Add returns it; no thread is left.
-TEST_F(SearchDialog, TesselAppsAddPrinterRoad)
+// refused by the handler), one whose MAC address cannot be read, an SNMP
+// agent without a Printer MIB and a USB printer: the dialog opens centred
+// and searches at once, lists the accepted printers once each, and Add
+// returns the checked ones. TesselApp's options name the network (iotype
+// Network): Search Now does not enumerate the USB ports then; with iotype
+// All the USB printer is listed after the network ones, so on top.
+TEST_F(HostedAddPrinter, TesselAppsAddPrinterRoad)
 {
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
     ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    std::string why;
+    tessel::harness::TestHost* macless = network.AddHost(&why);
+    ASSERT_NE(macless, nullptr) << why;
+    sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(
+        *sims.back(), {"--snmp", "--model", "LX-9000", "--if-number", "1", "--snmp-drop", "1.3.6.1.2.1.2.2.1.6.1"},
+        macless));
     tessel::harness::SnmpdAgent snmpd;
-    if (tessel::harness::SnmpdAgent::Installed()) {
-        std::string why;
-        tessel::harness::TestHost* host = network.AddHost(&why);
-        ASSERT_NE(host, nullptr) << why;
-        ASSERT_TRUE(snmpd.Start(host, tessel::harness::SnmpdOptions{}, &why)) << why;
-    }
+    ASSERT_TRUE(tessel::harness::SnmpdAgent::Installed());
+    tessel::harness::TestHost* agent = network.AddHost(&why);
+    ASSERT_NE(agent, nullptr) << why;
+    ASSERT_TRUE(snmpd.Start(agent, tessel::harness::SnmpdOptions{}, &why)) << why;
     auto bus = std::make_shared<tessel::platform::usb::Bus>();
     ASSERT_NE(bus->Plug(bus->AddRootHub(2), 1,
                         std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>())),
               0u);
     tessel::platform::usb::InstallBus(bus);
-    RoadHandler handler;
-    handler.refused = L"MF-7";
-    const size_t threads = ProcessThreadCount();
-    RunWhenIdle([&] {
-        CBrisk2_SearcherDlg* dialog = ShownDialog();
-        ASSERT_NE(dialog, nullptr);
-        CRect window;
-        dialog->GetWindowRect(&window);
-        EXPECT_EQ(window.Width(), 719);
-        EXPECT_EQ(window.Height(), 538);
-        CRect desktop;
-        ::GetClientRect(::GetDesktopWindow(), &desktop);
-        EXPECT_LE(std::abs(window.CenterPoint().x - desktop.CenterPoint().x), 1);
-        EXPECT_LE(std::abs(window.CenterPoint().y - desktop.CenterPoint().y), 1);
-        EXPECT_GE(dialog->m_nSearchState, 4) << "searching as it opens";
-        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
-        EXPECT_EQ(ListedRows(*dialog), std::vector<std::wstring>{L"10.77.0.2 Halvern LX-4200"});
-        dialog->m_listCtrl.SetItemCheck(0, true);
-        dialog->CheckbtnEnableState();
-        ASSERT_TRUE(dialog->m_btnAdd.IsWindowEnabled());
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
-    });
-    HGLOBAL document = nullptr;
-    int modal = 0;
-    EXPECT_EQ(GetDeviceList_LCode(nullptr, "EN", kTesselAppOptions, &modal, &document, &handler), 0);
+
+    std::wstring allOptions = kTesselAppOptions;
+    allOptions.replace(allOptions.find(L"<iotype>Network"), 15, L"<iotype>All");
+    struct Case {
+        const char* name;
+        std::wstring options;
+        std::vector<std::wstring> rows;  // from the top
+        int checked;                      // the row checked before Add
+        size_t offered;                   // devices the handler was asked about
+        const char* address;              // of the one device returned
+        const char* mac;
+    };
+    const Case cases[] = {
+        {"TesselApp's options", kTesselAppOptions, {L"10.77.0.2 Halvern LX-4200"}, 0, 2, "10.77.0.2",
+         "02ABCD004401"},
+        {"iotype All", allOptions, {L"USB001 Halvern LX-4200", L"10.77.0.2 Halvern LX-4200"}, 0, 3, "USB001", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoadHandler handler;
+        handler.refused = L"MF-7";
+        const size_t threads = ProcessThreadCount();
+        tessel::platform::RunWhenIdle([&] {
+            HWND dialog = GetActiveWindow();
+            ASSERT_NE(GetDlgItem(dialog, 1111), nullptr);
+            RECT window{};
+            GetWindowRect(dialog, &window);
+            EXPECT_EQ(window.right - window.left, 719);
+            EXPECT_EQ(window.bottom - window.top, 538);
+            RECT desktop{};
+            ::GetClientRect(::GetDesktopWindow(), &desktop);
+            EXPECT_LE(std::abs((window.left + window.right) - (desktop.left + desktop.right)), 2);
+            EXPECT_LE(std::abs((window.top + window.bottom) - (desktop.top + desktop.bottom)), 2);
+            EXPECT_EQ(HostedText(dialog, 1014), L"Stop") << "searching as it opens";
+            auto ended = [&] {
+                return HostedText(dialog, 1014) == L"Search" && IsWindowEnabled(GetDlgItem(dialog, 1012));
+            };
+            ASSERT_TRUE(AdvanceUntil(clock, ended));
+            EXPECT_EQ(HostedRows(dialog), c.rows);
+            // A click on the row checks it.
+            HWND list = GetDlgItem(dialog, 1111);
+            RECT row{LVIR_BOUNDS, 0, 0, 0};
+            SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(c.checked), reinterpret_cast<LPARAM>(&row));
+            POINT at{200, (row.top + row.bottom) / 2};
+            ClientToScreen(list, &at);
+            clock.Advance(1000);
+            InjectClick(at.x, at.y);
+        });
+        tessel::platform::RunWhenIdle([&] {
+            HWND dialog = GetActiveWindow();
+            ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1007)));
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+        });
+        HGLOBAL document = nullptr;
+        int modal = 0;
+        EXPECT_EQ(Call(&scout_test::ScoutDlgExports::GetDeviceList_LCode, nullptr, "EN", c.options.c_str(), &modal,
+                       &document, static_cast<IAppHandler*>(&handler)),
+                  0);
+        // Every worker has ended with the call.
+        EXPECT_EQ(ProcessThreadCount(), threads);
+        EXPECT_EQ(modal, IDOK);
+        EXPECT_EQ(handler.events, std::vector<std::wstring>{L"addbtn.onclick"});
+        EXPECT_TRUE(MessageBoxes().empty()) << "no box of the dialog's own";
+        // Each printer offered once, network ones over IPv4; neither the
+        // agent nor the printer without a MAC address.
+        EXPECT_EQ(handler.offered.size(), c.offered);
+        for (const std::wstring& offered : handler.offered) {
+            EXPECT_TRUE(offered.find(L"<ipaddress>10.77.0.") != std::wstring::npos ||
+                        offered.find(L"<ipaddress>USB") != std::wstring::npos);
+            EXPECT_EQ(offered.find(L"LX-9000"), std::wstring::npos);
+        }
+        const scout_test::DeviceListDocument written = scout_test::ParseDeviceList(Take(document));
+        ASSERT_TRUE(written.parsed);
+        ASSERT_EQ(written.entries.size(), 1u);
+        EXPECT_EQ(written.entries[0].text.at("ipaddress"), c.address);
+        EXPECT_EQ(written.entries[0].text.at("macaddress"), c.mac);
+    }
     tessel::platform::usb::InstallBus(nullptr);
-    EXPECT_EQ(modal, IDOK);
-    EXPECT_EQ(handler.events, std::vector<std::wstring>{L"addbtn.onclick"});
-    EXPECT_TRUE(MessageBoxes().empty()) << "no box of the dialog's own";
-    // Each printer offered once, over IPv4; neither the agent nor the USB
-    // printer.
-    ASSERT_EQ(handler.offered.size(), 2u);
-    for (const std::wstring& offered : handler.offered)
-        EXPECT_NE(offered.find(L"<ipaddress>10.77.0."), std::wstring::npos);
-    ASSERT_NE(document, nullptr);
-    const std::wstring written = static_cast<const wchar_t*>(document);
-    GlobalFree(document);
-    size_t devices = 0;
-    for (size_t at = written.find(L"<device>"); at != std::wstring::npos; at = written.find(L"<device>", at + 1))
-        ++devices;
-    EXPECT_EQ(devices, 1u);
-    EXPECT_NE(written.find(L"<ipaddress>10.77.0.2</ipaddress>"), std::wstring::npos);
-    EXPECT_NE(written.find(L"<macaddress>02ABCD004401</macaddress>"), std::wstring::npos);
-    EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
 // What the dialog remembers with no iprangepath of the options.
