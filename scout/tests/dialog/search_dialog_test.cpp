@@ -1801,6 +1801,51 @@ TEST_F(HostedAddPrinter, TesselAppsAddPrinterRoad)
     tessel::platform::usb::InstallBus(nullptr);
 }
 
+// A Stop while the additional-info threads wait for the printers' slow
+// status answers: the search ends at once, Cancel closes the dialog, and the
+// call returns only once every thread of the search has ended; the library
+// is given back right after it.
+TEST_F(HostedAddPrinter, AStopWhileTheAdditionalInformationIsReadLeavesNoThreadBehindTheCall)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    for (int i = 0; i < 2; ++i) {
+        std::string why;
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(
+            *sims.back(),
+            {"--snmp", "--mac", i == 0 ? "02:ab:cd:00:44:11" : "02:ab:cd:00:44:12", "--snmp-delay", "1500",
+             "--snmp-delay-object", "1.3.6.1.4.1.32473.11.5.1.1.9.15"},
+            host));
+    }
+    const size_t threads = ProcessThreadCount();
+    bool stoppedWhileAsking = false;
+    tessel::platform::RunWhenIdle([&] {
+        HWND dialog = GetActiveWindow();
+        ASSERT_NE(GetDlgItem(dialog, 1111), nullptr);
+        // The dialog's worker, then one thread per printer for its status.
+        const size_t opened = ProcessThreadCount();
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return ProcessThreadCount() >= opened + 2; }));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1014)));
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return HostedText(dialog, 1014) == L"Search"; }));
+        stoppedWhileAsking = ProcessThreadCount() >= opened + 2;
+        EXPECT_EQ(HostedRows(dialog), std::vector<std::wstring>{});
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    });
+    HGLOBAL document = nullptr;
+    int modal = 0;
+    EXPECT_EQ(Call(&scout_test::ScoutDlgExports::GetDeviceList_LCode, nullptr, "EN", kTesselAppOptions, &modal,
+                   &document, static_cast<IAppHandler*>(nullptr)),
+              0);
+    EXPECT_TRUE(stoppedWhileAsking) << "the status questions were still open at the Stop";
+    EXPECT_EQ(ProcessThreadCount(), threads);
+    EXPECT_EQ(modal, IDCANCEL);
+    EXPECT_TRUE(scout_test::ParseDeviceList(Take(document)).entries.empty());
+}
+
 // What the dialog remembers with no iprangepath of the options.
 constexpr wchar_t kRememberedKey[] = L"Software\\Halvern\\NOLT\\";
 
