@@ -665,22 +665,35 @@ TEST_F(SearchDialog, MessagesGoToTheHandlerFirstThenIntoABoxWithTheModesCaption)
     }
 }
 
+// The address search's messages: an empty field, and an address that is not
+// searched (.255) or does not answer (a test host where nothing runs) is
+// named in the device-not-identified message with a one-record document for
+// the host; a Stop gives no message.
 TEST_F(SearchDialog, TheAddressSearchRefusesAnEmptyFieldAndNamesAnAddressItCannotIdentify)
 {
+    tessel::harness::TestNetwork network;
+    std::string why;
+    tessel::harness::TestHost* silentHost = network.AddHost(&why);
+    ASSERT_NE(silentHost, nullptr) << why;
+    const std::wstring silent(silentHost->IPv4().begin(), silentHost->IPv4().end());
+    const std::wstring notIdentified = L"The \"" + silent + L"\" device cannot be identified.";
     struct Case {
         const char* name;
-        const wchar_t* address;
+        std::wstring address;
         bool handler;
+        bool stop;  // Search pressed twice at once
         const wchar_t* event;
         const wchar_t* box;  // null: no box of the dialog's own
         const wchar_t* documentAddress;
     };
     const Case cases[] = {
-        {"empty, no handler", L"", false, nullptr, L"Input IP address.", nullptr},
-        {"empty, handled", L"", true, L"iptext1.onempty", nullptr, nullptr},
-        {"a broadcast address is not searched", L"10.77.0.255", false, nullptr,
+        {"empty, no handler", L"", false, false, nullptr, L"Input IP address.", nullptr},
+        {"empty, handled", L"", true, false, L"iptext1.onempty", nullptr, nullptr},
+        {"a broadcast address is not searched", L"10.77.0.255", false, false, nullptr,
          L"The \"10.77.0.255\" device cannot be identified.", L"10.77.0.255"},
-        {"handled", L"10.77.0.255", true, L"iptext1.Invalid", nullptr, L"10.77.0.255"},
+        {"handled", L"10.77.0.255", true, false, L"iptext1.Invalid", nullptr, L"10.77.0.255"},
+        {"an address that does not answer", silent, false, false, nullptr, notIdentified.c_str(), silent.c_str()},
+        {"stopped", silent, true, true, nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -693,8 +706,12 @@ TEST_F(SearchDialog, TheAddressSearchRefusesAnEmptyFieldAndNamesAnAddressItCanno
             FinishSearch(*dialog);
             dialog->m_nSearchMode = dialog->m_nSearchState = 2;
             dialog->ShowIpAddressPanel();
-            dialog->m_editAddress.SetWindowText(c.address);
+            dialog->m_editAddress.SetWindowText(c.address.c_str());
             dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+            if (c.stop) {
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+                EXPECT_EQ(dialog->m_nSearchState, 5);
+            }
             FinishSearch(*dialog);
             EXPECT_EQ(dialog->m_nSearchState, 2);
             EXPECT_EQ(WindowText(&dialog->m_btnSearchAddress), L"Search");
@@ -708,11 +725,19 @@ TEST_F(SearchDialog, TheAddressSearchRefusesAnEmptyFieldAndNamesAnAddressItCanno
             }
             if (c.event)
                 EXPECT_NE(std::find(handler.events.begin(), handler.events.end(), c.event), handler.events.end());
+            else
+                EXPECT_EQ(std::find(handler.events.begin(), handler.events.end(), L"iptext1.Invalid"),
+                          handler.events.end());
             if (c.documentAddress) {
                 ASSERT_NE(out, nullptr);
-                const std::wstring document = static_cast<const wchar_t*>(out);
-                EXPECT_NE(document.find(std::wstring(L"<ipaddress>") + c.documentAddress), std::wstring::npos)
-                    << document;
+                const scout_test::DeviceListDocument document =
+                    scout_test::ParseDeviceList(static_cast<const wchar_t*>(out));
+                ASSERT_EQ(document.entries.size(), 1u);
+                // The address is the record's only text (its mode a number).
+                std::string filled;
+                for (const auto& [name, text] : document.entries[0].text)
+                    filled += text.empty() ? "" : name + "=" + text + " ";
+                EXPECT_EQ(filled, "ipaddress=" + scout_test::Narrow(c.documentAddress) + " mode=0 ");
             }
         }});
         if (out) {
@@ -1470,6 +1495,36 @@ TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesThe
         ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
         EXPECT_EQ(ListedRows(*dialog), expected);
         EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+    }},
+         false);
+}
+
+// An address search keeps the rows and puts the device it finds on top,
+// selected and checked; a device already listed leaves its old row.
+TEST_F(SearchDialog, AnAddressSearchMovesAListedPrinterToTheTopSelectedAndChecked)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+        const CString top = dialog->m_listCtrl.GetItemText(0, 3);
+        const CString bottom = dialog->m_listCtrl.GetItemText(1, 3);
+        dialog->m_nSearchMode = dialog->m_nSearchState = 2;
+        dialog->ShowIpAddressPanel();
+        dialog->m_editAddress.SetWindowText(bottom);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemText(0, 3), bottom);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemText(1, 3), top);
+        EXPECT_EQ((*dialog->m_pListItems)[0].ipaddress, bottom);
+        EXPECT_TRUE(dialog->m_listCtrl.IsItemSelected(0));
+        EXPECT_TRUE(dialog->m_listCtrl.GetCheck(0));
+        EXPECT_FALSE(dialog->m_listCtrl.GetCheck(1));
+        EXPECT_TRUE(MessageBoxes().empty());
     }},
          false);
 }
