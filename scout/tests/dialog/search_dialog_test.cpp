@@ -808,6 +808,8 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
     };
     RunWhenIdle([&] {
         FinishSearch(*dialog);
+        // Two devices the dialog holds: the search lists them again first.
+        dialog->m_printerList = {Record(0), Record(1)};
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
         EXPECT_EQ(dialog->m_nSearchState, 4);
         EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Stop");
@@ -840,6 +842,13 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Search");
         EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowEnabled());
         EXPECT_TRUE(dialog->m_btnCancel.IsWindowEnabled());
+        // Stopped before the discovery returned: only the held devices,
+        // each put on top, checked.
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(dialog->m_listCtrl.GetItemText(row, 3), Record(1 - row).ipaddress);
+            EXPECT_TRUE(dialog->m_listCtrl.GetCheck(row)) << row;
+        }
         // The frames' pace in each state.
         std::vector<ULONGLONG> searching;
         std::vector<ULONGLONG> stopping;
@@ -1478,14 +1487,24 @@ std::vector<std::wstring> ListedRows(CBrisk2_SearcherDlg& dialog)
 }
 
 // Each printer answers the IPv4 broadcast and the IPv6 multicast: it is
-// listed once, under its IPv4 address, and the Model Name column names the
-// maker once whether or not the model's name begins with it.
+// listed once, under its IPv4 address (one that answers over IPv6 only,
+// under its IPv6 address), and the Model Name column names the maker once
+// whether or not the model's name begins with it.
 TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesTheMakerOnce)
 {
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
-    const std::vector<std::wstring> expected = StartTwoModels(network, sims);
+    std::vector<std::wstring> expected = StartTwoModels(network, sims);
     ASSERT_EQ(expected.size(), 2u);
+    // A printer that answers over IPv6 only is listed under that address.
+    std::string why;
+    tessel::harness::TestHost* v6 = network.AddHost(&why);
+    ASSERT_NE(v6, nullptr) << why;
+    sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(
+        *sims.back(), {"--snmp", "--snmp-listen", "udp6:161", "--mac", "02:ab:cd:00:44:06", "--model", "LX-6"}, v6));
+    expected.push_back(std::wstring(v6->IPv6().begin(), v6->IPv6().end()) + L" Halvern LX-6");
+    std::sort(expected.begin(), expected.end());
     auto dialog = Make();
     // The search that the dialog starts as it opens, then one more.
     Show(*dialog, {[&] {
@@ -1494,7 +1513,7 @@ TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesThe
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
         ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
         EXPECT_EQ(ListedRows(*dialog), expected);
-        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 3);
     }},
          false);
 }
