@@ -949,8 +949,9 @@ TEST_F(SearchDialog, PicturesOfModeOneWithFiveRowsAndAHoveredPanel)
     UseTestFontForAllFaces(true);
 }
 
-// A Search Now stopped at once: "Stop Searching..." beside the busy frame,
-// the Stop button disabled, the other tabs unavailable.
+// A Search Now while it searches ("Searching..." beside the busy frame, the
+// Stop button enabled) and once stopped ("Stop Searching...", the Stop
+// button disabled); the other tabs unavailable in both.
 TEST_F(SearchDialog, PictureOfADialogThatIsStopping)
 {
     tessel::harness::TestNetwork network;
@@ -963,12 +964,17 @@ TEST_F(SearchDialog, PictureOfADialogThatIsStopping)
             ProcessPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        CRect client;
+        dialog->GetClientRect(&client);
+        // Searching first: "Searching..." in the same place, Stop enabled.
+        ASSERT_EQ(dialog->m_nSearchState, 4);
+        dialog->m_nAnimFrame = 3;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_searching", client);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
         ASSERT_EQ(dialog->m_nSearchState, 5);
         dialog->m_nAnimFrame = 3;
         dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        CRect client;
-        dialog->GetClientRect(&client);
         ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_stopping", client);
         FinishSearch(*dialog);
     }});
