@@ -814,6 +814,10 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         EXPECT_EQ(dialog->m_nSearchState, 4);
         EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Stop");
         EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowEnabled());
+        // Only the searching tab stays available.
+        EXPECT_EQ(std::vector<int>({dialog->m_bAutoTabAvailable, dialog->m_bAddressTabAvailable,
+                                    dialog->m_bRangeTabAvailable}),
+                  std::vector<int>({1, 0, 0}));
         for (int id : {1007, 1012, 9006})
             EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowEnabled()) << id;
         // Before the worker's BeginSearch has come: no closing either.
@@ -842,6 +846,9 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Search");
         EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowEnabled());
         EXPECT_TRUE(dialog->m_btnCancel.IsWindowEnabled());
+        EXPECT_EQ(std::vector<int>({dialog->m_bAutoTabAvailable, dialog->m_bAddressTabAvailable,
+                                    dialog->m_bRangeTabAvailable}),
+                  std::vector<int>({1, 1, 1}));
         // Stopped before the discovery returned: only the held devices,
         // each put on top, checked.
         ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
