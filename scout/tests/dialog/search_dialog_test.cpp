@@ -815,8 +815,8 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Stop");
         EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowEnabled());
         // Only the searching tab stays available.
-        EXPECT_EQ(std::vector<int>({dialog->m_bAutoTabAvailable, dialog->m_bAddressTabAvailable,
-                                    dialog->m_bRangeTabAvailable}),
+        EXPECT_EQ(std::vector<int>(
+                      {dialog->m_bAutoTabAvailable, dialog->m_bAddressTabAvailable, dialog->m_bRangeTabAvailable}),
                   std::vector<int>({1, 0, 0}));
         for (int id : {1007, 1012, 9006})
             EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowEnabled()) << id;
@@ -846,8 +846,8 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Search");
         EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowEnabled());
         EXPECT_TRUE(dialog->m_btnCancel.IsWindowEnabled());
-        EXPECT_EQ(std::vector<int>({dialog->m_bAutoTabAvailable, dialog->m_bAddressTabAvailable,
-                                    dialog->m_bRangeTabAvailable}),
+        EXPECT_EQ(std::vector<int>(
+                      {dialog->m_bAutoTabAvailable, dialog->m_bAddressTabAvailable, dialog->m_bRangeTabAvailable}),
                   std::vector<int>({1, 1, 1}));
         // Stopped before the discovery returned: only the held devices,
         // each put on top, checked.
@@ -1459,12 +1459,12 @@ std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
         EXPECT_NE(host, nullptr) << why;
         if (!host)
             return {};
-        std::vector<std::string> arguments = {"--snmp",     "--mac",       printer.mac, "--model",  printer.model,
+        std::vector<std::string> arguments = {"--snmp",     "--mac",      printer.mac,  "--model", printer.model,
                                               "--sys-name", printer.name, "--location", "Floor 2"};
         if (withExt)
-            arguments.insert(arguments.end(),
-                             {"--device-id", std::string("MFG:Halvern;CMD:PJL,EXT;MDL:") + printer.model + ";",
-                              "--snmp-trace"});
+            arguments.insert(
+                arguments.end(),
+                {"--device-id", std::string("MFG:Halvern;CMD:PJL,EXT;MDL:") + printer.model + ";", "--snmp-trace"});
         sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
         EXPECT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), arguments, host));
         rows.push_back(std::wstring(host->IPv4().begin(), host->IPv4().end()) + L" " + printer.column1);
@@ -1815,14 +1815,13 @@ TEST_F(HostedAddPrinter, TesselAppsAddPrinterRoad)
         const char* name;
         std::wstring options;
         std::vector<std::wstring> rows;  // from the top
-        int checked;                      // the row checked before Add
-        size_t offered;                   // devices the handler was asked about
-        const char* address;              // of the one device returned
+        int checked;                     // the row checked before Add
+        size_t offered;                  // devices the handler was asked about
+        const char* address;             // of the one device returned
         const char* mac;
     };
     const Case cases[] = {
-        {"TesselApp's options", kTesselAppOptions, {L"10.77.0.2 Halvern LX-4200"}, 0, 2, "10.77.0.2",
-         "02ABCD004401"},
+        {"TesselApp's options", kTesselAppOptions, {L"10.77.0.2 Halvern LX-4200"}, 0, 2, "10.77.0.2", "02ABCD004401"},
         {"iotype All", allOptions, {L"USB001 Halvern LX-4200", L"10.77.0.2 Halvern LX-4200"}, 0, 3, "USB001", ""},
     };
     for (const Case& c : cases) {
