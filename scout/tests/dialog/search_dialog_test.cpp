@@ -1750,6 +1750,14 @@ protected:
     bool setUp = false;
 };
 
+// TesselApp's options with iotype All: Search Now enumerates the USB ports too.
+std::wstring OptionsSearchingAll()
+{
+    std::wstring options = kTesselAppOptions;
+    options.replace(options.find(L"<iotype>Network"), 15, L"<iotype>All");
+    return options;
+}
+
 // The rows of the dialog's list from the top: "<address> <Model Name>".
 std::vector<std::wstring> HostedRows(HWND dialog)
 {
@@ -1809,8 +1817,7 @@ TEST_F(HostedAddPrinter, TesselAppsAddPrinterRoad)
               0u);
     tessel::platform::usb::InstallBus(bus);
 
-    std::wstring allOptions = kTesselAppOptions;
-    allOptions.replace(allOptions.find(L"<iotype>Network"), 15, L"<iotype>All");
+    const std::wstring allOptions = OptionsSearchingAll();
     struct Case {
         const char* name;
         std::wstring options;
@@ -1888,9 +1895,9 @@ TEST_F(HostedAddPrinter, TesselAppsAddPrinterRoad)
 }
 
 // A Stop while the additional-info threads wait for the printers' slow
-// status answers: the search ends at once, Cancel closes the dialog, and the
-// call returns only once every thread of the search has ended; the library
-// is given back right after it.
+// status answers: the search ends at once with the USB printer listed all
+// the same, Cancel closes the dialog, and the call returns only once every
+// thread of the search has ended; the library is given back right after it.
 TEST_F(HostedAddPrinter, AStopWhileTheAdditionalInformationIsReadLeavesNoThreadBehindTheCall)
 {
     tessel::harness::TestNetwork network;
@@ -1906,6 +1913,12 @@ TEST_F(HostedAddPrinter, AStopWhileTheAdditionalInformationIsReadLeavesNoThreadB
              "--snmp-delay-object", "1.3.6.1.4.1.32473.11.5.1.1.9.15"},
             host));
     }
+    auto bus = std::make_shared<tessel::platform::usb::Bus>();
+    ASSERT_NE(bus->Plug(bus->AddRootHub(2), 1,
+                        std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>())),
+              0u);
+    tessel::platform::usb::InstallBus(bus);
+    const std::wstring options = OptionsSearchingAll();
     const size_t threads = ProcessThreadCount();
     bool stoppedWhileAsking = false;
     tessel::platform::RunWhenIdle([&] {
@@ -1918,14 +1931,15 @@ TEST_F(HostedAddPrinter, AStopWhileTheAdditionalInformationIsReadLeavesNoThreadB
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1014)));
         ASSERT_TRUE(AdvanceUntil(clock, [&] { return HostedText(dialog, 1014) == L"Search"; }));
         stoppedWhileAsking = ProcessThreadCount() >= opened + 2;
-        EXPECT_EQ(HostedRows(dialog), std::vector<std::wstring>{});
+        EXPECT_EQ(HostedRows(dialog), std::vector<std::wstring>{L"USB001 Halvern LX-4200"});
         PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
     });
     HGLOBAL document = nullptr;
     int modal = 0;
-    EXPECT_EQ(Call(&scout_test::ScoutDlgExports::GetDeviceList_LCode, nullptr, "EN", kTesselAppOptions, &modal,
+    EXPECT_EQ(Call(&scout_test::ScoutDlgExports::GetDeviceList_LCode, nullptr, "EN", options.c_str(), &modal,
                    &document, static_cast<IAppHandler*>(nullptr)),
               0);
+    tessel::platform::usb::InstallBus(nullptr);
     EXPECT_TRUE(stoppedWhileAsking) << "the status questions were still open at the Stop";
     EXPECT_EQ(ProcessThreadCount(), threads);
     EXPECT_EQ(modal, IDCANCEL);
