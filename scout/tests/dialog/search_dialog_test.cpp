@@ -1936,8 +1936,8 @@ TEST_F(HostedAddPrinter, AStopWhileTheAdditionalInformationIsReadLeavesNoThreadB
     });
     HGLOBAL document = nullptr;
     int modal = 0;
-    EXPECT_EQ(Call(&scout_test::ScoutDlgExports::GetDeviceList_LCode, nullptr, "EN", options.c_str(), &modal,
-                   &document, static_cast<IAppHandler*>(nullptr)),
+    EXPECT_EQ(Call(&scout_test::ScoutDlgExports::GetDeviceList_LCode, nullptr, "EN", options.c_str(), &modal, &document,
+                   static_cast<IAppHandler*>(nullptr)),
               0);
     tessel::platform::usb::InstallBus(nullptr);
     EXPECT_TRUE(stoppedWhileAsking) << "the status questions were still open at the Stop";
