@@ -820,8 +820,10 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
                   std::vector<int>({1, 0, 0}));
         for (int id : {1007, 1012, 9006})
             EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowEnabled()) << id;
-        // Before the worker's BeginSearch has come: no closing either.
+        // Before the worker's BeginSearch has come: not idle (the range
+        // fields, which read the flag, refuse keys), no closing either.
         EXPECT_EQ(dialog->m_bSearchBusy, 0);
+        EXPECT_EQ(dialog->m_bIdle, 0);
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_EQ(dialog->closes, 0) << "no closing between the press and BeginSearch";
         ASSERT_TRUE(serveUntil([&] { return dialog->m_bSearchBusy != 0; }));
