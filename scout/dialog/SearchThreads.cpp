@@ -64,6 +64,10 @@ struct AdditionalInfoJob {
     PrinterInfo* record = nullptr;
     HANDLE reported = nullptr;  // set once the record is ready
     HANDLE thread = nullptr;
+    // Set by the Search Now worker once its collection has ended while this
+    // thread still runs (a Stop, or the dialog closing): it asks nothing
+    // more. Shared, as a thread past the worker's bound keeps it.
+    std::shared_ptr<std::atomic<bool>> stopped;
 };
 
 bool SearchRecordReady(PrinterInfo& record)
@@ -80,14 +84,17 @@ DWORD WINAPI ThreadGetAdditionalInfo(LPVOID argument)
 {
     auto* job = static_cast<AdditionalInfoJob*>(argument);
     PrinterInfo& record = *job->record;
+    // Each query of a device that went silent takes its whole time-out:
+    // after a Stop the thread asks no further one.
+    auto searching = [job] { return !job->stopped || !job->stopped->load(); };
     {
         HFWrapper wrapper;
-        if (record.macaddress.IsEmpty())
+        if (record.macaddress.IsEmpty() && searching())
             record.macaddress = wrapper.GetMacAddressByWalk(record.ipaddress, GetVendorName(), kSearchMacColumn);
         if (!record.macaddress.IsEmpty()) {
-            if (record.deviceid.Find(L"EXT") >= 0 && record.ext.IsEmpty())
+            if (record.deviceid.Find(L"EXT") >= 0 && record.ext.IsEmpty() && searching())
                 wrapper.GetExtInfo(&record.ext, record.ipaddress);
-            if (record.status.IsEmpty())
+            if (record.status.IsEmpty() && searching())
                 wrapper.GetNetworkInfo(record.ipaddress, &record.status, kSearchStatusKind);
         }
     }
@@ -178,6 +185,9 @@ bool CBrisk2_SearcherDlg::StartSearch(CButton& button, UINT tabId, LPTHREAD_STAR
     }
     m_bSearchRunning = 1;
     m_nSearchState = 4;
+    // Not idle from the press on: a close that comes before the worker's
+    // BeginSearch waits for the search's end as well.
+    m_bIdle = 0;
     m_bAutoTabAvailable = tabId == 1061;
     m_bAddressTabAvailable = tabId == 1062;
     m_bRangeTabAvailable = tabId == 1063;
@@ -516,6 +526,7 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
     PrinterInfoList usb;
     std::vector<std::unique_ptr<AdditionalInfoJob>> jobs;
     HANDLE reported = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
     if (dialog->m_bSearchRunning)
         dialog->m_pWrapper->SearchAllPrinters(community, dialog->m_strIoType, &records, dialog->m_pSearchFunctor);
     dialog->CallDialog(kSearchLayout, 0);
@@ -544,6 +555,7 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
             auto job = std::make_unique<AdditionalInfoJob>();
             job->record = &record;
             job->reported = reported;
+            job->stopped = stopped;
             job->thread = CreateThread(nullptr, 0, ThreadGetAdditionalInfo, job.get(), 0, nullptr);
             if (!job->thread)
                 continue;
@@ -576,6 +588,9 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
                 break;
             WaitForSingleObject(reported, kSearchReportWait);
         }
+        // Every thread has reported, or the search was stopped: those that
+        // still run end after the query they are in.
+        stopped->store(true);
         // The USB devices last, so that they stand on top.
         for (const PrinterInfo& found : usb) {
             PrinterInfo copy = found;

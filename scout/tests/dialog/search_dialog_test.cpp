@@ -24,6 +24,7 @@
 #include "sim/harness/TestNetwork.h"
 #include "sim/model/PrinterUsbFace.h"
 #include "support/ListDialog.h"
+#include "support/ScoutDlgHost.h"
 #include "tessel/gdi.h"
 #include "tessel/handle.h"
 #include "tessel/usbbus.h"
@@ -58,9 +59,13 @@ public:
             busyTicks.push_back({GetTickCount64(), m_nSearchState});
         if (message == WM_SEARCH_CALL && onSearchCall)
             onSearchCall();
+        if (message == WM_CLOSE)
+            ++closes;
         return CBrisk2_SearcherDlg::WindowProc(message, wParam, lParam);
     }
     std::vector<int> commands;
+    // The close requests that the system menu's Close let through.
+    int closes = 0;
     std::vector<WPARAM> buttonUps;
     // The busy indicator's timer: when it came and in which search state.
     struct Tick {
@@ -660,22 +665,35 @@ TEST_F(SearchDialog, MessagesGoToTheHandlerFirstThenIntoABoxWithTheModesCaption)
     }
 }
 
+// The address search's messages: an empty field, and an address that is not
+// searched (.255) or does not answer (a test host where nothing runs) is
+// named in the device-not-identified message with a one-record document for
+// the host; a Stop gives no message.
 TEST_F(SearchDialog, TheAddressSearchRefusesAnEmptyFieldAndNamesAnAddressItCannotIdentify)
 {
+    tessel::harness::TestNetwork network;
+    std::string why;
+    tessel::harness::TestHost* silentHost = network.AddHost(&why);
+    ASSERT_NE(silentHost, nullptr) << why;
+    const std::wstring silent(silentHost->IPv4().begin(), silentHost->IPv4().end());
+    const std::wstring notIdentified = L"The \"" + silent + L"\" device cannot be identified.";
     struct Case {
         const char* name;
-        const wchar_t* address;
+        std::wstring address;
         bool handler;
+        bool stop;  // Search pressed twice at once
         const wchar_t* event;
         const wchar_t* box;  // null: no box of the dialog's own
         const wchar_t* documentAddress;
     };
     const Case cases[] = {
-        {"empty, no handler", L"", false, nullptr, L"Input IP address.", nullptr},
-        {"empty, handled", L"", true, L"iptext1.onempty", nullptr, nullptr},
-        {"a broadcast address is not searched", L"10.77.0.255", false, nullptr,
+        {"empty, no handler", L"", false, false, nullptr, L"Input IP address.", nullptr},
+        {"empty, handled", L"", true, false, L"iptext1.onempty", nullptr, nullptr},
+        {"a broadcast address is not searched", L"10.77.0.255", false, false, nullptr,
          L"The \"10.77.0.255\" device cannot be identified.", L"10.77.0.255"},
-        {"handled", L"10.77.0.255", true, L"iptext1.Invalid", nullptr, L"10.77.0.255"},
+        {"handled", L"10.77.0.255", true, false, L"iptext1.Invalid", nullptr, L"10.77.0.255"},
+        {"an address that does not answer", silent, false, false, nullptr, notIdentified.c_str(), silent.c_str()},
+        {"stopped", silent, true, true, nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -688,8 +706,12 @@ TEST_F(SearchDialog, TheAddressSearchRefusesAnEmptyFieldAndNamesAnAddressItCanno
             FinishSearch(*dialog);
             dialog->m_nSearchMode = dialog->m_nSearchState = 2;
             dialog->ShowIpAddressPanel();
-            dialog->m_editAddress.SetWindowText(c.address);
+            dialog->m_editAddress.SetWindowText(c.address.c_str());
             dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+            if (c.stop) {
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+                EXPECT_EQ(dialog->m_nSearchState, 5);
+            }
             FinishSearch(*dialog);
             EXPECT_EQ(dialog->m_nSearchState, 2);
             EXPECT_EQ(WindowText(&dialog->m_btnSearchAddress), L"Search");
@@ -703,11 +725,19 @@ TEST_F(SearchDialog, TheAddressSearchRefusesAnEmptyFieldAndNamesAnAddressItCanno
             }
             if (c.event)
                 EXPECT_NE(std::find(handler.events.begin(), handler.events.end(), c.event), handler.events.end());
+            else
+                EXPECT_EQ(std::find(handler.events.begin(), handler.events.end(), L"iptext1.Invalid"),
+                          handler.events.end());
             if (c.documentAddress) {
                 ASSERT_NE(out, nullptr);
-                const std::wstring document = static_cast<const wchar_t*>(out);
-                EXPECT_NE(document.find(std::wstring(L"<ipaddress>") + c.documentAddress), std::wstring::npos)
-                    << document;
+                const scout_test::DeviceListDocument document =
+                    scout_test::ParseDeviceList(static_cast<const wchar_t*>(out));
+                ASSERT_EQ(document.entries.size(), 1u);
+                // The address is the record's only text (its mode a number).
+                std::string filled;
+                for (const auto& [name, text] : document.entries[0].text)
+                    filled += text.empty() ? "" : name + "=" + text + " ";
+                EXPECT_EQ(filled, "ipaddress=" + scout_test::Narrow(c.documentAddress) + " mode=0 ");
             }
         }});
         if (out) {
@@ -778,18 +808,30 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
     };
     RunWhenIdle([&] {
         FinishSearch(*dialog);
+        // Two devices the dialog holds: the search lists them again first.
+        dialog->m_printerList = {Record(0), Record(1)};
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
         EXPECT_EQ(dialog->m_nSearchState, 4);
         EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Stop");
         EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowEnabled());
+        // Only the searching tab stays available.
+        EXPECT_EQ(std::vector<int>(
+                      {dialog->m_bAutoTabAvailable, dialog->m_bAddressTabAvailable, dialog->m_bRangeTabAvailable}),
+                  std::vector<int>({1, 0, 0}));
         for (int id : {1007, 1012, 9006})
             EXPECT_FALSE(dialog->GetDlgItem(id)->IsWindowEnabled()) << id;
+        // Before the worker's BeginSearch has come: not idle (the range
+        // fields, which read the flag, refuse keys), no closing either.
+        EXPECT_EQ(dialog->m_bSearchBusy, 0);
+        EXPECT_EQ(dialog->m_bIdle, 0);
+        dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(dialog->closes, 0) << "no closing between the press and BeginSearch";
         ASSERT_TRUE(serveUntil([&] { return dialog->m_bSearchBusy != 0; }));
         EXPECT_EQ(dialog->m_bIdle, 0);
         dialog->busyTicks.clear();
         advance(300);
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-        EXPECT_TRUE(IsWindow(dialog->m_hWnd)) << "no closing while searching";
+        EXPECT_EQ(dialog->closes, 0) << "no closing while searching";
         // The second press, at once: stopping.
         const ULONGLONG stoppedAt = GetTickCount64();
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
@@ -799,13 +841,23 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         EXPECT_FALSE(dialog->m_btnSearchNow.IsWindowEnabled()) << "no third press before the end";
         EXPECT_EQ(CWnd::GetFocus(), &dialog->m_btnModeSearchNow);
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
-        EXPECT_TRUE(IsWindow(dialog->m_hWnd)) << "no closing while stopping";
+        EXPECT_EQ(dialog->closes, 0) << "no closing while stopping";
         advance(600);
         FinishSearch(*dialog);
         EXPECT_EQ(dialog->m_nSearchState, 1);
         EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Search");
         EXPECT_TRUE(dialog->m_btnSearchNow.IsWindowEnabled());
         EXPECT_TRUE(dialog->m_btnCancel.IsWindowEnabled());
+        EXPECT_EQ(std::vector<int>(
+                      {dialog->m_bAutoTabAvailable, dialog->m_bAddressTabAvailable, dialog->m_bRangeTabAvailable}),
+                  std::vector<int>({1, 1, 1}));
+        // Stopped before the discovery returned: only the held devices,
+        // each put on top, checked.
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(dialog->m_listCtrl.GetItemText(row, 3), Record(1 - row).ipaddress);
+            EXPECT_TRUE(dialog->m_listCtrl.GetCheck(row)) << row;
+        }
         // The frames' pace in each state.
         std::vector<ULONGLONG> searching;
         std::vector<ULONGLONG> stopping;
@@ -830,6 +882,7 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
         dialog->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
     });
     EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog->closes, 1) << "honoured once the search has ended";
     EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
@@ -905,8 +958,9 @@ TEST_F(SearchDialog, PicturesOfModeOneWithFiveRowsAndAHoveredPanel)
     UseTestFontForAllFaces(true);
 }
 
-// A Search Now stopped at once: "Stop Searching..." beside the busy frame,
-// the Stop button disabled, the other tabs unavailable.
+// A Search Now while it searches ("Searching..." beside the busy frame, the
+// Stop button enabled) and once stopped ("Stop Searching...", the Stop
+// button disabled); the other tabs unavailable in both.
 TEST_F(SearchDialog, PictureOfADialogThatIsStopping)
 {
     tessel::harness::TestNetwork network;
@@ -919,12 +973,17 @@ TEST_F(SearchDialog, PictureOfADialogThatIsStopping)
             ProcessPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        CRect client;
+        dialog->GetClientRect(&client);
+        // Searching first: "Searching..." in the same place, Stop enabled.
+        ASSERT_EQ(dialog->m_nSearchState, 4);
+        dialog->m_nAnimFrame = 3;
+        dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_searching", client);
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
         ASSERT_EQ(dialog->m_nSearchState, 5);
         dialog->m_nAnimFrame = 3;
         dialog->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        CRect client;
-        dialog->GetClientRect(&client);
         ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, "dialog_mode1_stopping", client);
         FinishSearch(*dialog);
     }});
@@ -1390,8 +1449,11 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
 // Two printer-sim printers of two models in test hosts of the network, the
 // first with a model name that begins with the maker's; each row as
 // "<address> <Model Name column>", in address order.
+// With withExt, their device IDs list EXT without an extended device ID to
+// read, and each prints the requests it takes.
 std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
-                                         std::vector<std::unique_ptr<tessel::harness::ChildProcess>>& sims)
+                                         std::vector<std::unique_ptr<tessel::harness::ChildProcess>>& sims,
+                                         bool withExt = false)
 {
     struct Printer {
         const char* model;
@@ -1408,11 +1470,14 @@ std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
         EXPECT_NE(host, nullptr) << why;
         if (!host)
             return {};
+        std::vector<std::string> arguments = {"--snmp",     "--mac",      printer.mac,  "--model", printer.model,
+                                              "--sys-name", printer.name, "--location", "Floor 2"};
+        if (withExt)
+            arguments.insert(
+                arguments.end(),
+                {"--device-id", std::string("MFG:Halvern;CMD:PJL,EXT;MDL:") + printer.model + ";", "--snmp-trace"});
         sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
-        EXPECT_TRUE(tessel::harness::StartPrinterSim(*sims.back(),
-                                                     {"--snmp", "--mac", printer.mac, "--model", printer.model,
-                                                      "--sys-name", printer.name, "--location", "Floor 2"},
-                                                     host));
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(*sims.back(), arguments, host));
         rows.push_back(std::wstring(host->IPv4().begin(), host->IPv4().end()) + L" " + printer.column1);
     }
     return rows;
@@ -1446,14 +1511,24 @@ std::vector<std::wstring> ListedRows(CBrisk2_SearcherDlg& dialog)
 }
 
 // Each printer answers the IPv4 broadcast and the IPv6 multicast: it is
-// listed once, under its IPv4 address, and the Model Name column names the
-// maker once whether or not the model's name begins with it.
+// listed once, under its IPv4 address (one that answers over IPv6 only,
+// under its IPv6 address), and the Model Name column names the maker once
+// whether or not the model's name begins with it.
 TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesTheMakerOnce)
 {
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
-    const std::vector<std::wstring> expected = StartTwoModels(network, sims);
+    std::vector<std::wstring> expected = StartTwoModels(network, sims);
     ASSERT_EQ(expected.size(), 2u);
+    // A printer that answers over IPv6 only is listed under that address.
+    std::string why;
+    tessel::harness::TestHost* v6 = network.AddHost(&why);
+    ASSERT_NE(v6, nullptr) << why;
+    sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(
+        *sims.back(), {"--snmp", "--snmp-listen", "udp6:161", "--mac", "02:ab:cd:00:44:06", "--model", "LX-6"}, v6));
+    expected.push_back(std::wstring(v6->IPv6().begin(), v6->IPv6().end()) + L" Halvern LX-6");
+    std::sort(expected.begin(), expected.end());
     auto dialog = Make();
     // The search that the dialog starts as it opens, then one more.
     Show(*dialog, {[&] {
@@ -1462,7 +1537,37 @@ TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesThe
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
         ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
         EXPECT_EQ(ListedRows(*dialog), expected);
-        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 3);
+    }},
+         false);
+}
+
+// An address search keeps the rows and puts the device it finds on top,
+// selected and checked; a device already listed leaves its old row.
+TEST_F(SearchDialog, AnAddressSearchMovesAListedPrinterToTheTopSelectedAndChecked)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    auto dialog = Make();
+    Show(*dialog, {[&] {
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+        const CString top = dialog->m_listCtrl.GetItemText(0, 3);
+        const CString bottom = dialog->m_listCtrl.GetItemText(1, 3);
+        dialog->m_nSearchMode = dialog->m_nSearchState = 2;
+        dialog->ShowIpAddressPanel();
+        dialog->m_editAddress.SetWindowText(bottom);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED), 0);
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 2);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemText(0, 3), bottom);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemText(1, 3), top);
+        EXPECT_EQ((*dialog->m_pListItems)[0].ipaddress, bottom);
+        EXPECT_TRUE(dialog->m_listCtrl.IsItemSelected(0));
+        EXPECT_TRUE(dialog->m_listCtrl.GetCheck(0));
+        EXPECT_FALSE(dialog->m_listCtrl.GetCheck(1));
+        EXPECT_TRUE(MessageBoxes().empty());
     }},
          false);
 }
@@ -1471,11 +1576,13 @@ TEST_F(SearchDialog, SearchNowListsEachPrinterOnceUnderItsIPv4AddressAndNamesThe
 // once the discovery had found them: the search ends within the collection's
 // wait for a report (250 ms) while their queries still run, and the dialog,
 // closed at once, returns only once the worker and its threads have ended.
+// Each thread was in its first query (the extended device ID) and asks
+// nothing more: no printer is asked its status.
 TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce)
 {
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
-    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    ASSERT_EQ(StartTwoModels(network, sims, true).size(), 2u);
     // The printers stopped by the test go on before they are ended.
     bool paused = false;
     auto pause = [&](bool stop) {
@@ -1545,6 +1652,15 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
     EXPECT_EQ(ProcessThreadCount(), threads);
     waker.Wait(5000);
     paused = false;
+    // What the printers were asked, also while they were stopped: their
+    // status once, by the search the dialog opened with.
+    for (auto& sim : sims) {
+        int statusQueries = 0;
+        std::string line;
+        while (sim->ReadLine(line, 300))
+            statusQueries += line.find("get 1.3.6.1.4.1.32473.11.5.1.1.9.15.0") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(statusQueries, 1);
+    }
 }
 
 // The dialog once its opening search has listed the two printers, put in
@@ -1619,72 +1735,226 @@ public:
     std::vector<std::wstring> events;
 };
 
+// ScoutDlg as TesselApp takes it: the library loaded by name for the call
+// and unloaded after it (ScoutDlgHost), in a network of the test's own, on a
+// virtual clock and a headless screen.
+class HostedAddPrinter : public scout_test::NetworkScoutDlgHost {
+protected:
+    void SetUp() override
+    {
+        NetworkScoutDlgHost::SetUp();
+        if (IsSkipped())
+            return;
+        UseHeadlessScreen();
+        clock.Install();
+        setUp = true;
+    }
+    void TearDown() override
+    {
+        if (setUp) {
+            ClearMessageBoxes();
+            clock.Uninstall();
+        }
+        NetworkScoutDlgHost::TearDown();
+    }
+    tessel::platform::VirtualClock clock;
+    bool setUp = false;
+};
+
+// TesselApp's options with iotype All: Search Now enumerates the USB ports too.
+std::wstring OptionsSearchingAll()
+{
+    std::wstring options = kTesselAppOptions;
+    options.replace(options.find(L"<iotype>Network"), 15, L"<iotype>All");
+    return options;
+}
+
+// The rows of the dialog's list from the top: "<address> <Model Name>".
+std::vector<std::wstring> HostedRows(HWND dialog)
+{
+    HWND list = GetDlgItem(dialog, 1111);
+    std::vector<std::wstring> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        std::wstring texts[2];
+        for (int i = 0; i < 2; ++i) {
+            wchar_t text[128] = {};
+            LVITEMW item{};
+            item.iSubItem = i == 0 ? 3 : 1;
+            item.pszText = text;
+            item.cchTextMax = 128;
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+            texts[i] = text;
+        }
+        rows.push_back(texts[0] + L" " + texts[1]);
+    }
+    return rows;
+}
+
+std::wstring HostedText(HWND dialog, int id)
+{
+    wchar_t text[64] = {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
 // The mode-1 road as TesselApp takes it, with printers of two models (one
-// refused by the handler), an SNMP agent without a Printer MIB and a USB
-// printer (TesselApp searches the network only): the dialog opens centred
-// and searches at once, lists the accepted printer once under its IPv4
-// address, and Add returns it; no thread is left.
-TEST_F(SearchDialog, TesselAppsAddPrinterRoad)
+// refused by the handler), one whose MAC address cannot be read, an SNMP
+// agent without a Printer MIB and a USB printer: the dialog opens centred
+// and searches at once, lists the accepted printers once each, and Add
+// returns the checked ones. TesselApp's options name the network (iotype
+// Network): Search Now does not enumerate the USB ports then; with iotype
+// All the USB printer is listed after the network ones, so on top.
+TEST_F(HostedAddPrinter, TesselAppsAddPrinterRoad)
 {
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
     ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    std::string why;
+    tessel::harness::TestHost* macless = network.AddHost(&why);
+    ASSERT_NE(macless, nullptr) << why;
+    sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+    ASSERT_TRUE(tessel::harness::StartPrinterSim(
+        *sims.back(), {"--snmp", "--model", "LX-9000", "--if-number", "1", "--snmp-drop", "1.3.6.1.2.1.2.2.1.6.1"},
+        macless));
     tessel::harness::SnmpdAgent snmpd;
-    if (tessel::harness::SnmpdAgent::Installed()) {
+    ASSERT_TRUE(tessel::harness::SnmpdAgent::Installed());
+    tessel::harness::TestHost* agent = network.AddHost(&why);
+    ASSERT_NE(agent, nullptr) << why;
+    ASSERT_TRUE(snmpd.Start(agent, tessel::harness::SnmpdOptions{}, &why)) << why;
+    auto bus = std::make_shared<tessel::platform::usb::Bus>();
+    ASSERT_NE(bus->Plug(bus->AddRootHub(2), 1,
+                        std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>())),
+              0u);
+    tessel::platform::usb::InstallBus(bus);
+
+    const std::wstring allOptions = OptionsSearchingAll();
+    struct Case {
+        const char* name;
+        std::wstring options;
+        std::vector<std::wstring> rows;  // from the top
+        int checked;                     // the row checked before Add
+        size_t offered;                  // devices the handler was asked about
+        const char* address;             // of the one device returned
+        const char* mac;
+    };
+    const Case cases[] = {
+        {"TesselApp's options", kTesselAppOptions, {L"10.77.0.2 Halvern LX-4200"}, 0, 2, "10.77.0.2", "02ABCD004401"},
+        {"iotype All", allOptions, {L"USB001 Halvern LX-4200", L"10.77.0.2 Halvern LX-4200"}, 0, 3, "USB001", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoadHandler handler;
+        handler.refused = L"MF-7";
+        const size_t threads = ProcessThreadCount();
+        tessel::platform::RunWhenIdle([&] {
+            HWND dialog = GetActiveWindow();
+            ASSERT_NE(GetDlgItem(dialog, 1111), nullptr);
+            RECT window{};
+            GetWindowRect(dialog, &window);
+            EXPECT_EQ(window.right - window.left, 719);
+            EXPECT_EQ(window.bottom - window.top, 538);
+            RECT desktop{};
+            ::GetClientRect(::GetDesktopWindow(), &desktop);
+            EXPECT_LE(std::abs((window.left + window.right) - (desktop.left + desktop.right)), 2);
+            EXPECT_LE(std::abs((window.top + window.bottom) - (desktop.top + desktop.bottom)), 2);
+            EXPECT_EQ(HostedText(dialog, 1014), L"Stop") << "searching as it opens";
+            auto ended = [&] {
+                return HostedText(dialog, 1014) == L"Search" && IsWindowEnabled(GetDlgItem(dialog, 1012));
+            };
+            ASSERT_TRUE(AdvanceUntil(clock, ended));
+            EXPECT_EQ(HostedRows(dialog), c.rows);
+            // A click on the row checks it.
+            HWND list = GetDlgItem(dialog, 1111);
+            RECT row{LVIR_BOUNDS, 0, 0, 0};
+            SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(c.checked), reinterpret_cast<LPARAM>(&row));
+            POINT at{200, (row.top + row.bottom) / 2};
+            ClientToScreen(list, &at);
+            clock.Advance(1000);
+            InjectClick(at.x, at.y);
+        });
+        tessel::platform::RunWhenIdle([&] {
+            HWND dialog = GetActiveWindow();
+            ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1007)));
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+        });
+        HGLOBAL document = nullptr;
+        int modal = 0;
+        EXPECT_EQ(Call(&scout_test::ScoutDlgExports::GetDeviceList_LCode, nullptr, "EN", c.options.c_str(), &modal,
+                       &document, static_cast<IAppHandler*>(&handler)),
+                  0);
+        // Every worker has ended with the call.
+        EXPECT_EQ(ProcessThreadCount(), threads);
+        EXPECT_EQ(modal, IDOK);
+        EXPECT_EQ(handler.events, std::vector<std::wstring>{L"addbtn.onclick"});
+        EXPECT_TRUE(MessageBoxes().empty()) << "no box of the dialog's own";
+        // Each printer offered once, network ones over IPv4; neither the
+        // agent nor the printer without a MAC address.
+        EXPECT_EQ(handler.offered.size(), c.offered);
+        for (const std::wstring& offered : handler.offered) {
+            EXPECT_TRUE(offered.find(L"<ipaddress>10.77.0.") != std::wstring::npos ||
+                        offered.find(L"<ipaddress>USB") != std::wstring::npos);
+            EXPECT_EQ(offered.find(L"LX-9000"), std::wstring::npos);
+        }
+        const scout_test::DeviceListDocument written = scout_test::ParseDeviceList(Take(document));
+        ASSERT_TRUE(written.parsed);
+        ASSERT_EQ(written.entries.size(), 1u);
+        EXPECT_EQ(written.entries[0].text.at("ipaddress"), c.address);
+        EXPECT_EQ(written.entries[0].text.at("macaddress"), c.mac);
+    }
+    tessel::platform::usb::InstallBus(nullptr);
+}
+
+// A Stop while the additional-info threads wait for the printers' slow
+// status answers: the search ends at once with the USB printer listed all
+// the same, Cancel closes the dialog, and the call returns only once every
+// thread of the search has ended; the library is given back right after it.
+TEST_F(HostedAddPrinter, AStopWhileTheAdditionalInformationIsReadLeavesNoThreadBehindTheCall)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    for (int i = 0; i < 2; ++i) {
         std::string why;
         tessel::harness::TestHost* host = network.AddHost(&why);
         ASSERT_NE(host, nullptr) << why;
-        ASSERT_TRUE(snmpd.Start(host, tessel::harness::SnmpdOptions{}, &why)) << why;
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(
+            *sims.back(),
+            {"--snmp", "--mac", i == 0 ? "02:ab:cd:00:44:11" : "02:ab:cd:00:44:12", "--snmp-delay", "1500",
+             "--snmp-delay-object", "1.3.6.1.4.1.32473.11.5.1.1.9.15"},
+            host));
     }
     auto bus = std::make_shared<tessel::platform::usb::Bus>();
     ASSERT_NE(bus->Plug(bus->AddRootHub(2), 1,
                         std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>())),
               0u);
     tessel::platform::usb::InstallBus(bus);
-    RoadHandler handler;
-    handler.refused = L"MF-7";
+    const std::wstring options = OptionsSearchingAll();
     const size_t threads = ProcessThreadCount();
-    RunWhenIdle([&] {
-        CBrisk2_SearcherDlg* dialog = ShownDialog();
-        ASSERT_NE(dialog, nullptr);
-        CRect window;
-        dialog->GetWindowRect(&window);
-        EXPECT_EQ(window.Width(), 719);
-        EXPECT_EQ(window.Height(), 538);
-        CRect desktop;
-        ::GetClientRect(::GetDesktopWindow(), &desktop);
-        EXPECT_LE(std::abs(window.CenterPoint().x - desktop.CenterPoint().x), 1);
-        EXPECT_LE(std::abs(window.CenterPoint().y - desktop.CenterPoint().y), 1);
-        EXPECT_GE(dialog->m_nSearchState, 4) << "searching as it opens";
-        ASSERT_TRUE(AdvanceUntil(clock, [&] { return SearchEnded(*dialog); }));
-        EXPECT_EQ(ListedRows(*dialog), std::vector<std::wstring>{L"10.77.0.2 Halvern LX-4200"});
-        dialog->m_listCtrl.SetItemCheck(0, true);
-        dialog->CheckbtnEnableState();
-        ASSERT_TRUE(dialog->m_btnAdd.IsWindowEnabled());
-        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED), 0);
+    bool stoppedWhileAsking = false;
+    tessel::platform::RunWhenIdle([&] {
+        HWND dialog = GetActiveWindow();
+        ASSERT_NE(GetDlgItem(dialog, 1111), nullptr);
+        // The dialog's worker, then one thread per printer for its status.
+        const size_t opened = ProcessThreadCount();
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return ProcessThreadCount() >= opened + 2; }));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1014)));
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return HostedText(dialog, 1014) == L"Search"; }));
+        stoppedWhileAsking = ProcessThreadCount() >= opened + 2;
+        EXPECT_EQ(HostedRows(dialog), std::vector<std::wstring>{L"USB001 Halvern LX-4200"});
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
     });
     HGLOBAL document = nullptr;
     int modal = 0;
-    EXPECT_EQ(GetDeviceList_LCode(nullptr, "EN", kTesselAppOptions, &modal, &document, &handler), 0);
+    EXPECT_EQ(Call(&scout_test::ScoutDlgExports::GetDeviceList_LCode, nullptr, "EN", options.c_str(), &modal, &document,
+                   static_cast<IAppHandler*>(nullptr)),
+              0);
     tessel::platform::usb::InstallBus(nullptr);
-    EXPECT_EQ(modal, IDOK);
-    EXPECT_EQ(handler.events, std::vector<std::wstring>{L"addbtn.onclick"});
-    EXPECT_TRUE(MessageBoxes().empty()) << "no box of the dialog's own";
-    // Each printer offered once, over IPv4; neither the agent nor the USB
-    // printer.
-    ASSERT_EQ(handler.offered.size(), 2u);
-    for (const std::wstring& offered : handler.offered)
-        EXPECT_NE(offered.find(L"<ipaddress>10.77.0."), std::wstring::npos);
-    ASSERT_NE(document, nullptr);
-    const std::wstring written = static_cast<const wchar_t*>(document);
-    GlobalFree(document);
-    size_t devices = 0;
-    for (size_t at = written.find(L"<device>"); at != std::wstring::npos; at = written.find(L"<device>", at + 1))
-        ++devices;
-    EXPECT_EQ(devices, 1u);
-    EXPECT_NE(written.find(L"<ipaddress>10.77.0.2</ipaddress>"), std::wstring::npos);
-    EXPECT_NE(written.find(L"<macaddress>02ABCD004401</macaddress>"), std::wstring::npos);
+    EXPECT_TRUE(stoppedWhileAsking) << "the status questions were still open at the Stop";
     EXPECT_EQ(ProcessThreadCount(), threads);
+    EXPECT_EQ(modal, IDCANCEL);
+    EXPECT_TRUE(scout_test::ParseDeviceList(Take(document)).entries.empty());
 }
 
 // What the dialog remembers with no iprangepath of the options.
