@@ -115,7 +115,7 @@ protected:
         for (auto& step : steps)
             RunWhenIdle(std::move(step));
         const INT_PTR result = dialog.DoModal();
-        EXPECT_EQ(ProcessThreadCount(), threads);
+        EXPECT_EQ(SettledThreadCount(threads), threads);
         return result;
     }
 
@@ -251,7 +251,7 @@ TEST_F(LoginModes, ModeThreeLogsTheTopDeviceInAsItStartsOrClosesWithTheRefusal)
         GlobalUnlock(out);
         GlobalFree(out);
         out = nullptr;
-        EXPECT_EQ(ProcessThreadCount(), threads);
+        EXPECT_EQ(SettledThreadCount(threads), threads);
         ClearMessageBoxes();
     }
     // Cancel: closed, no code.

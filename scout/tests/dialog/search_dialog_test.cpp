@@ -883,7 +883,7 @@ TEST_F(SearchDialog, SearchNowStopsOnASecondPressAndTheDialogClosesOnlyOnceItHas
     });
     EXPECT_EQ(dialog->DoModal(), IDCANCEL);
     EXPECT_EQ(dialog->closes, 1) << "honoured once the search has ended";
-    EXPECT_EQ(ProcessThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
 }
 
 TEST_F(SearchDialog, TheObjectReleasesItsPicturesFontsBrushAndMutexes)
@@ -1645,11 +1645,7 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
             command += " " + std::to_string(sim->Pid());
         ASSERT_TRUE(waker.Start({"/bin/sh", "-c", command}));
     }});
-    // A thread whose handle was signalled may take a moment to leave the
-    // process's list; the printers are still silent for a while yet.
-    for (int step = 0; step < 100 && ProcessThreadCount() > threads; ++step)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(ProcessThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
     waker.Wait(5000);
     paused = false;
     // What the printers were asked, also while they were stopped: their
@@ -1884,7 +1880,7 @@ TEST_F(HostedAddPrinter, TesselAppsAddPrinterRoad)
                        &document, static_cast<IAppHandler*>(&handler)),
                   0);
         // Every worker has ended with the call.
-        EXPECT_EQ(ProcessThreadCount(), threads);
+        EXPECT_EQ(SettledThreadCount(threads), threads);
         EXPECT_EQ(modal, IDOK);
         EXPECT_EQ(handler.events, std::vector<std::wstring>{L"addbtn.onclick"});
         EXPECT_TRUE(MessageBoxes().empty()) << "no box of the dialog's own";
@@ -1952,7 +1948,7 @@ TEST_F(HostedAddPrinter, AStopWhileTheAdditionalInformationIsReadLeavesNoThreadB
               0);
     tessel::platform::usb::InstallBus(nullptr);
     EXPECT_TRUE(stoppedWhileAsking) << "the status questions were still open at the Stop";
-    EXPECT_EQ(ProcessThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
     EXPECT_EQ(modal, IDCANCEL);
     EXPECT_TRUE(scout_test::ParseDeviceList(Take(document)).entries.empty());
 }

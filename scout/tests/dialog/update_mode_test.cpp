@@ -254,7 +254,7 @@ protected:
         const INT_PTR result = dialog.DoModal();
         // However it closed, none of its threads outlives the window (the
         // test's own clock runner aside).
-        EXPECT_EQ(ProcessThreadCount(), threads + (clockRuns ? 1u : 0u));
+        EXPECT_EQ(SettledThreadCount(threads + (clockRuns ? 1u : 0u)), threads + (clockRuns ? 1u : 0u));
         EXPECT_EQ(dialog.m_hStatusThread, nullptr);
         EXPECT_EQ(dialog.m_bStatusThreadRunning, 0);
         EXPECT_FALSE(dialog.m_bNoticePending);
@@ -472,7 +472,7 @@ TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurre
     ASSERT_EQ(document.entries.size(), 1u);
     EXPECT_EQ(document.entries[0].text.at("devicename"), "Quiet");
     dialog.reset();
-    EXPECT_EQ(ProcessThreadCount(), threads);
+    EXPECT_EQ(SettledThreadCount(threads), threads);
 }
 
 // ---------------------------------------------------------------------------

@@ -252,4 +252,16 @@ size_t ProcessThreadCount()
     return count;
 }
 
+size_t SettledThreadCount(size_t expected)
+{
+    // A thread whose handle was signalled leaves the process's list a moment
+    // after; 2 s of real time is far more than that takes on a busy machine.
+    size_t count = ProcessThreadCount();
+    for (int step = 0; step < 400 && count > expected; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count = ProcessThreadCount();
+    }
+    return count;
+}
+
 }  // namespace scout_dialog_test

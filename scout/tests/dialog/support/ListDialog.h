@@ -119,6 +119,10 @@ protected:
 // The threads of this process now.
 size_t ProcessThreadCount();
 
+// The threads of this process once those that ended have left its list:
+// waits (2 s at most) while there are more than `expected`.
+size_t SettledThreadCount(size_t expected);
+
 // Compares the window's client area with the golden picture <name>.png of
 // the folder; without a golden the picture is written where a differing one
 // would be.
