@@ -10,7 +10,8 @@
 // the close boxes close.
 //
 // With --top-level a captioned window of its own stands beside the desk, so
-// that a display shows its rounded corners cut out of the window itself.
+// that a display shows its rounded corners cut out of the window itself; a
+// snapshot then also saves that window, as file-top-level.png beside it.
 //
 //   ui-gallery --page skin-windows [--test-font] [--top-level] [--skin FILE] [--snapshot file.png [--stay]]
 #include <cstdio>
@@ -203,6 +204,14 @@ WindowsPageOptions ParseWindowsPageOptions(const std::vector<std::string>& optio
     return parsed;
 }
 
+// Where the top-level window's picture goes: beside the page's snapshot.
+std::wstring TopLevelPicturePath(const std::wstring& snapshot)
+{
+    const size_t dot = snapshot.size() >= 4 ? snapshot.size() - 4 : std::wstring::npos;
+    const bool png = dot != std::wstring::npos && snapshot.compare(dot, 4, L".png") == 0;
+    return (png ? snapshot.substr(0, dot) : snapshot) + L"-top-level.png";
+}
+
 int RunWindowsPage(const PageContext& context)
 {
     const WindowsPageOptions options = ParseWindowsPageOptions(context.options);
@@ -221,10 +230,11 @@ int RunWindowsPage(const PageContext& context)
         return 1;
     }
     SkinWindowsPage(desk);
+    HWND top = nullptr;
     if (options.topLevel) {
         // Skinned at its creation by the thread's creation hook.
-        HWND top = CreateWindowExW(0, kWindowsChildClass, L"Skinned top-level window", WS_OVERLAPPEDWINDOW, 720, 480,
-                                   240, 160, desk, nullptr, nullptr, nullptr);
+        top = CreateWindowExW(0, kWindowsChildClass, L"Skinned top-level window", WS_OVERLAPPEDWINDOW, 720, 480, 240,
+                              160, desk, nullptr, nullptr, nullptr);
         if (top) {
             ShowWindow(top, SW_SHOWNA);
             SendMessageW(top, WM_NCACTIVATE, TRUE, 0);
@@ -240,6 +250,12 @@ int RunWindowsPage(const PageContext& context)
         if (!tessel::platform::SaveWindowPng(desk, context.snapshot)) {
             std::fprintf(stderr, "ui-gallery: cannot write %s\n",
                          tessel::platform::WideToUtf8(context.snapshot).c_str());
+            result = 1;
+            show = false;
+        }
+        const std::wstring topPicture = TopLevelPicturePath(context.snapshot);
+        if (top && result == 0 && !tessel::platform::SaveWindowPng(top, topPicture)) {
+            std::fprintf(stderr, "ui-gallery: cannot write %s\n", tessel::platform::WideToUtf8(topPicture).c_str());
             result = 1;
             show = false;
         }
