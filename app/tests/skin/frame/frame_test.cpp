@@ -24,6 +24,7 @@
 #include "win/dialog.h"
 #include "win/gdi.h"
 #include "win/icon.h"
+#include "win/input.h"
 #include "win/menu.h"
 #include "win/region.h"
 #include "win/resource.h"
@@ -533,25 +534,93 @@ TEST_F(SkinFrame, APressCountsOnlyWhenReleasedOverTheButton)
     }
 }
 
-TEST_F(SkinFrame, HotTrackingEndsByTimerWhenTheCursorLeaves)
+TEST_F(SkinFrame, HotTrackingEndsWhenTheCursorLeaves)
 {
     tessel::platform::VirtualClock clock;
     clock.Install();
+    // Into the client area or off the window, the non-client leave ends the
+    // hot look at once; when that leave never comes (its tracking
+    // cancelled), timer 2763 ends it.
+    struct Case {
+        const char* what;
+        bool intoClient;
+        bool leaveLost;
+    };
+    const Case cases[] = {
+        {"into the client area", true, false},
+        {"off the window", false, false},
+        {"off the window, the leave lost", false, true},
+        {"into the client area, the leave lost", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND window = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 300, 200});
+        CSKSkinObjectFrame* frame = Frame(window);
+        PrintFrame(window);
+        const POINT close = FrameToScreen(window, Centre(frame->GetCaptionButtons()[0]->m_rect));
+        tessel::platform::InjectMouseMove(close.x, close.y);
+        tessel::platform::ProcessPendingMessages();
+        ASSERT_EQ(frame->GetHotButton(), frame->GetCaptionButtons()[0]);
+        // Still over it: the timer keeps the hot state.
+        clock.Advance(60);
+        tessel::platform::ProcessPendingMessages();
+        EXPECT_EQ(frame->GetHotButton(), frame->GetCaptionButtons()[0]);
+        if (c.leaveLost) {
+            TRACKMOUSEEVENT cancel{sizeof(cancel), TME_LEAVE | TME_NONCLIENT | TME_CANCEL, window, 0};
+            TrackMouseEvent(&cancel);
+        }
+        log.Clear();
+        RECT client{};
+        GetClientRect(window, &client);
+        POINT to = Centre(client);
+        ClientToScreen(window, &to);
+        if (!c.intoClient)
+            to = POINT{close.x, close.y + 300};
+        tessel::platform::InjectMouseMove(to.x, to.y);
+        tessel::platform::ProcessPendingMessages();
+        EXPECT_EQ(log.Entries(window, WM_NCMOUSELEAVE).size(), c.leaveLost ? 0u : 1u);
+        EXPECT_EQ(frame->GetHotButton() == nullptr, !c.leaveLost);
+        clock.Advance(60);
+        tessel::platform::ProcessPendingMessages();
+        EXPECT_EQ(frame->GetHotButton(), nullptr);
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(SkinFrame, AClassLibraryWindowFlaggedToStayActiveLooksActive)
+{
     HWND window = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 300, 200});
     CSKSkinObjectFrame* frame = Frame(window);
-    PrintFrame(window);
-    const POINT close = FrameToScreen(window, Centre(frame->GetCaptionButtons()[0]->m_rect));
-    tessel::platform::InjectMouseMove(close.x, close.y);
-    tessel::platform::ProcessPendingMessages();
-    ASSERT_EQ(frame->GetHotButton(), frame->GetCaptionButtons()[0]);
-    // Still over it: the timer keeps the hot state.
-    clock.Advance(60);
-    tessel::platform::ProcessPendingMessages();
-    EXPECT_EQ(frame->GetHotButton(), frame->GetCaptionButtons()[0]);
-    tessel::platform::InjectMouseMove(close.x, close.y + 300);
-    clock.Advance(60);
-    tessel::platform::ProcessPendingMessages();
-    EXPECT_EQ(frame->GetHotButton(), nullptr);
+    ASSERT_NE(frame, nullptr);
+    CWnd object;
+    ASSERT_TRUE(object.Attach(window));
+    struct Case {
+        const char* what;
+        UINT flags;
+        BOOL enabled;
+        WPARAM state;
+        BOOL active;
+    };
+    const Case cases[] = {
+        {"flagged, told inactive", WF_STAYACTIVE, TRUE, FALSE, TRUE},
+        {"flagged, told active", WF_STAYACTIVE, TRUE, TRUE, TRUE},
+        {"not flagged, told inactive", 0, TRUE, FALSE, FALSE},
+        {"flagged but disabled", WF_STAYACTIVE, FALSE, TRUE, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        object.m_nFlags = c.flags;
+        EnableWindow(window, c.enabled);
+        EXPECT_EQ(SendMessageW(window, WM_NCACTIVATE, c.state, 0), TRUE);
+        EXPECT_EQ(frame->IsActive(), c.active);
+        auto canvas = PrintFrame(window);
+        EXPECT_EQ(canvas->at(canvas->width() / 2, 3) & 0xFFFFFF,
+                  c.active ? kFrameCaptionActive : kFrameCaptionInactive);
+    }
+    object.m_nFlags = 0;
+    EnableWindow(window, TRUE);
+    object.Detach();
+    DestroyWindow(window);
 }
 
 TEST_F(SkinFrame, SizeLimitsAndTheClientSizeKept)
