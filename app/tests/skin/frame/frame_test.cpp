@@ -26,6 +26,7 @@
 #include "win/icon.h"
 #include "win/input.h"
 #include "win/menu.h"
+#include "win/prsht.h"
 #include "win/region.h"
 #include "win/resource.h"
 #include "win/sysmetrics.h"
@@ -861,6 +862,65 @@ TEST_F(SkinFrame, TheWizardsSequenceSkinsADialog)
 }  // namespace
 
 namespace {
+
+INT_PTR CALLBACK FrameSheetPageProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+// A tabbed sheet's client area holds its layout exactly: the tab control
+// and the buttons with a margin of 7 dialog units, whether the sheet was
+// made before the skin came or while it is in force.
+TEST_F(SkinFrame, ASheetsClientAreaHoldsItsLayout)
+{
+    struct {
+        DLGTEMPLATE header;
+        WORD menu, windowClass, title;
+    } pageTemplate{};
+    pageTemplate.header.style = WS_CHILD | DS_CONTROL;
+    pageTemplate.header.cx = 160;
+    pageTemplate.header.cy = 90;
+    for (const bool skinnedFirst : {false, true}) {
+        SCOPED_TRACE(skinnedFirst ? "made while skinned" : "made before the skin");
+        PROPSHEETPAGEW page{};
+        page.dwSize = sizeof(page);
+        page.dwFlags = PSP_DLGINDIRECT;
+        page.pResource = &pageTemplate.header;
+        page.pfnDlgProc = &FrameSheetPageProc;
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof(header);
+        header.dwFlags = PSH_MODELESS | PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+        header.pszCaption = L"Sheet";
+        header.nPages = 1;
+        header.ppsp = &page;
+        if (!skinnedFirst)
+            SKGetSkinManager()->SetSkinNewWindows(FALSE);
+        auto sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+        SKGetSkinManager()->SetSkinNewWindows(TRUE);
+        ASSERT_NE(sheet, nullptr);
+        if (!skinnedFirst) {
+            SKGetSkinManager()->SkinWindowTree(sheet);
+            SKGetSkinManager()->SetWindowSchema(sheet, Schema());
+        }
+        CSKSkinObjectFrame* frame = Frame(sheet);
+        ASSERT_NE(frame, nullptr);
+        RECT margin{0, 0, 7, 7};
+        MapDialogRect(sheet, &margin);
+        RECT client{}, ok{};
+        GetClientRect(sheet, &client);
+        GetWindowRect(GetDlgItem(sheet, IDCANCEL), &ok);
+        MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&ok), 2);
+        EXPECT_EQ(client.bottom, ok.bottom + margin.bottom);
+        EXPECT_EQ(client.right, ok.right + margin.right);
+        // The frame around it is the skin's.
+        RECT window{};
+        GetWindowRect(sheet, &window);
+        const RECT& borders = frame->GetBorders();
+        EXPECT_EQ(window.right - window.left, client.right + borders.left + borders.right);
+        EXPECT_EQ(window.bottom - window.top, client.bottom + borders.top + borders.bottom);
+        DestroyWindow(sheet);
+    }
+}
 
 TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
 {
