@@ -15,6 +15,7 @@
 #include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "support/SkinFakeControls.h"
 #include "support/SkinSynthetic.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
@@ -925,22 +926,28 @@ TEST_F(SkinFrame, ASheetsClientAreaHoldsItsLayout)
 TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
 {
     HWND frameWindow = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 400, 300});
-    HWND client = log.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, frameWindow);
-    HWND child = Skinned(WS_CHILD | WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 150, 100}, WS_EX_MDICHILD, client);
-    // A fake MDI client: its active child is the one child.
-    log.answer = [client, child](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-        if (window == client && message == WM_MDIGETACTIVE)
-            return reinterpret_cast<LRESULT>(child);
-        return FrameRoutedDefault(window, message, wParam, lParam);
-    };
     CSKSkinObjectFrame* frame = Frame(frameWindow);
-    frame->SetMDIClient(nullptr, client);
+    // The stand-in MDI client: its skin object makes itself known to the
+    // frame; its active child is the one child.
+    skintest::FakeControl fixture;
+    HWND client =
+        skintest::CreateFakeControl(L"MDIClient", &fixture, WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, frameWindow);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(frame->GetMDIClientWindow(), client);
+    HWND child = Skinned(WS_CHILD | WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 150, 100}, WS_EX_MDICHILD, client);
+    fixture.active = child;
     log.Clear();
     SendMessageW(frameWindow, WM_NCACTIVATE, FALSE, 0);
     const std::vector<UINT> childGot = log.Only(child, {WM_NCACTIVATE, WM_NCPAINT});
     EXPECT_EQ(childGot, (std::vector<UINT>{WM_NCACTIVATE, WM_NCPAINT}));
     ASSERT_FALSE(log.Entries(child, WM_NCACTIVATE).empty());
     EXPECT_EQ(log.Entries(child, WM_NCACTIVATE)[0].wParam, WPARAM(FALSE));
+    // The child itself is not told twice when it is the frame.
+    fixture.active = frameWindow;
+    log.Clear();
+    SendMessageW(frameWindow, WM_NCACTIVATE, TRUE, 0);
+    EXPECT_EQ(log.Only(frameWindow, {WM_NCACTIVATE}).size(), 1u);
+    fixture.active = child;
 
     // Maximised, the child's skinned frame lies outside the client.
     CSKSkinObjectFrame* childFrame = Frame(child);
@@ -950,6 +957,7 @@ TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
     info.ptMaxSize = POINT{300, 200};
     SendMessageW(child, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(info.ptMaxPosition.y, -borders.top);
+    EXPECT_EQ(info.ptMaxSize.y, 200 + borders.top);
     SendMessageW(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     RECT placed{};
     GetWindowRect(child, &placed);
@@ -958,7 +966,9 @@ TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
     EXPECT_EQ(placed.top, -borders.top);
     EXPECT_EQ(placed.right - placed.left, 300 + borders.left + borders.right);
     EXPECT_EQ(placed.bottom - placed.top, 200 + borders.top + borders.bottom);
-    frame->SetMDIClient(nullptr, nullptr);
+    // The client gone, the frame forgets it.
+    DestroyWindow(client);
+    EXPECT_EQ(frame->GetMDIClientWindow(), nullptr);
 }
 
 }  // namespace
