@@ -38,6 +38,9 @@ namespace {
 
 constexpr wchar_t kWindowsDeskClass[] = L"TesselSkinWindowsDesk";
 constexpr wchar_t kWindowsChildClass[] = L"TesselSkinWindowsChild";
+// The dialog and the tool window erase in the face colour (their class
+// brush COLOR_BTNFACE + 1, which the frame swaps for the skin's).
+constexpr wchar_t kWindowsFaceClass[] = L"TesselSkinWindowsFace";
 constexpr int kWindowsDeskWidth = 640;
 constexpr int kWindowsDeskHeight = 420;
 
@@ -121,6 +124,10 @@ void RegisterWindowsPageClasses()
     child.lpszClassName = kWindowsChildClass;
     child.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     RegisterClassW(&child);
+    WNDCLASSW face = desk;
+    face.lpszClassName = kWindowsFaceClass;
+    face.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    RegisterClassW(&face);
 }
 
 struct WindowsPageChild {
@@ -129,7 +136,7 @@ struct WindowsPageChild {
     DWORD exStyle;
     RECT place;
     bool active;
-    INT_PTR background;  // the class brush value of the client area
+    const wchar_t* className;  // its class brush: the window or the face colour
 };
 
 HWND MakeWindowsPage()
@@ -141,16 +148,16 @@ HWND MakeWindowsPage()
         return nullptr;
     const WindowsPageChild children[] = {
         {L"Skinned window", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 0, RECT{16, 16, 320, 240}, true,
-         COLOR_WINDOW + 1},
-        {L"Inactive window", WS_OVERLAPPEDWINDOW, 0, RECT{340, 16, 620, 170}, false, COLOR_WINDOW + 1},
-        {L"Dialog", WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, RECT{16, 256, 320, 400}, true, COLOR_BTNFACE + 1},
+         kWindowsChildClass},
+        {L"Inactive window", WS_OVERLAPPEDWINDOW, 0, RECT{340, 16, 620, 170}, false, kWindowsChildClass},
+        {L"Dialog", WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, RECT{16, 256, 320, 400}, true, kWindowsFaceClass},
         {L"Tool window", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW, RECT{340, 190, 560, 320}, true,
-         COLOR_BTNFACE + 1},
+         kWindowsFaceClass},
     };
     for (const WindowsPageChild& c : children) {
-        HWND child = CreateWindowExW(c.exStyle, kWindowsChildClass, c.title, (c.style & ~WS_POPUP) | WS_CHILD,
-                                     c.place.left, c.place.top, c.place.right - c.place.left,
-                                     c.place.bottom - c.place.top, desk, nullptr, nullptr, nullptr);
+        HWND child = CreateWindowExW(c.exStyle, c.className, c.title, (c.style & ~WS_POPUP) | WS_CHILD, c.place.left,
+                                     c.place.top, c.place.right - c.place.left, c.place.bottom - c.place.top, desk,
+                                     nullptr, nullptr, nullptr);
         if (!child)
             continue;
         if (c.style & WS_VSCROLL) {
