@@ -664,22 +664,38 @@ TEST_F(SkinFrame, EraseWithTheSkinsClassBrushAndAltAlone)
     SetClassLongPtrW(window, GCLP_HBRBACKGROUND, classBrush);
 
     // Alt pressed and released alone asks the top-level window for the menu
-    // (the skinned system menu then waits for a key; Escape ends it).
+    // (the skinned system menu then waits for a key; Escape ends it). A
+    // held Alt's repeats go to the default handling, which asks for the
+    // menu itself when Alt comes up; a mouse button or another key in
+    // between means no menu.
     HWND child = Skinned(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, 0, window);
-    log.Clear();
-    tessel::platform::RunWhenIdle([window] { PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0); });
-    SendMessageW(child, WM_SYSKEYDOWN, VK_MENU, 0);
-    SendMessageW(child, WM_SYSKEYUP, VK_MENU, 0);
-    std::vector<WPARAM> commands;
-    for (const LoggedMessage& entry : log.Entries(window, WM_SYSCOMMAND))
-        commands.push_back(entry.wParam);
-    EXPECT_EQ(commands, std::vector<WPARAM>{SC_KEYMENU});
-    // A mouse button in between cancels it.
-    log.Clear();
-    SendMessageW(child, WM_SYSKEYDOWN, VK_MENU, 0);
-    SendMessageW(child, WM_LBUTTONDOWN, 0, 0);
-    SendMessageW(child, WM_SYSKEYUP, VK_MENU, 0);
-    EXPECT_TRUE(log.Entries(window, WM_SYSCOMMAND).empty());
+    struct Case {
+        const char* what;
+        UINT between;  // 0: nothing
+        WPARAM wParam;
+        LPARAM lParam;
+        bool menu;
+    };
+    const Case cases[] = {
+        {"alone", 0, 0, 0, true},
+        {"held", WM_SYSKEYDOWN, VK_MENU, 0x40000000, true},
+        {"a mouse button", WM_LBUTTONDOWN, 0, 0, false},
+        {"a shortcut key", WM_SYSKEYDOWN, 'F', 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        if (c.menu)
+            tessel::platform::RunWhenIdle([window] { PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0); });
+        SendMessageW(child, WM_SYSKEYDOWN, VK_MENU, 0);
+        if (c.between)
+            SendMessageW(child, c.between, c.wParam, c.lParam);
+        SendMessageW(child, WM_SYSKEYUP, VK_MENU, 0);
+        std::vector<WPARAM> commands;
+        for (const LoggedMessage& entry : log.Entries(window, WM_SYSCOMMAND))
+            commands.push_back(entry.wParam);
+        EXPECT_EQ(commands, c.menu ? std::vector<WPARAM>{SC_KEYMENU} : std::vector<WPARAM>{});
+    }
 }
 
 // A dialog procedure that records WM_NCACTIVATE and the commands.
