@@ -9,9 +9,10 @@
 // (the page's windows scroll their bars), the caption buttons light up and
 // the close boxes close.
 //
-// With --top-level a captioned window of its own stands beside the desk, so
-// that a display shows its rounded corners cut out of the window itself; a
-// snapshot then also saves that window, as file-top-level.png beside it.
+// With --top-level a sizable window of its own (both bars, the size grip)
+// stands beside the desk, so that a display shows its rounded corners cut
+// out of the window itself; a snapshot then also saves that window, as
+// file-top-level.png beside it.
 //
 //   ui-gallery --page skin-windows [--test-font] [--top-level] [--skin FILE] [--snapshot file.png [--stay]]
 #include <cstdio>
@@ -139,6 +140,15 @@ struct WindowsPageChild {
     const wchar_t* className;  // its class brush: the window or the face colour
 };
 
+// Both bars over 0 to 99 with a page of 20, at 30 and 10.
+void SetWindowsPageBars(HWND window)
+{
+    SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 30, 0};
+    SetScrollInfo(window, SB_VERT, &info, FALSE);
+    info.nPos = 10;
+    SetScrollInfo(window, SB_HORZ, &info, FALSE);
+}
+
 HWND MakeWindowsPage()
 {
     RegisterWindowsPageClasses();
@@ -160,12 +170,8 @@ HWND MakeWindowsPage()
                                      nullptr, nullptr, nullptr);
         if (!child)
             continue;
-        if (c.style & WS_VSCROLL) {
-            SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 30, 0};
-            SetScrollInfo(child, SB_VERT, &info, FALSE);
-            info.nPos = 10;
-            SetScrollInfo(child, SB_HORZ, &info, FALSE);
-        }
+        if (c.style & WS_VSCROLL)
+            SetWindowsPageBars(child);
     }
     return desk;
 }
@@ -239,10 +245,13 @@ int RunWindowsPage(const PageContext& context)
     SkinWindowsPage(desk);
     HWND top = nullptr;
     if (options.topLevel) {
-        // Skinned at its creation by the thread's creation hook.
-        top = CreateWindowExW(0, kWindowsChildClass, L"Skinned top-level window", WS_OVERLAPPEDWINDOW, 720, 480, 240,
-                              160, desk, nullptr, nullptr, nullptr);
+        // Skinned at its creation by the thread's creation hook; sizable,
+        // with both bars and the size grip.
+        top = CreateWindowExW(0, kWindowsChildClass, L"Skinned top-level window",
+                              WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 720, 480, 240, 160, desk, nullptr, nullptr,
+                              nullptr);
         if (top) {
+            SetWindowsPageBars(top);
             ShowWindow(top, SW_SHOWNA);
             SendMessageW(top, WM_NCACTIVATE, TRUE, 0);
         }
