@@ -625,6 +625,56 @@ TEST_F(SkinFrame, AClassLibraryWindowFlaggedToStayActiveLooksActive)
     DestroyWindow(window);
 }
 
+// The frame follows its window: a new text is drawn at once, a right click
+// on a frame scroll bar asks for the context menu at the point (the style
+// bits back afterwards), and a style without the caption loses the region
+// and the caption's border, which come back with it.
+TEST_F(SkinFrame, TheFrameFollowsTextRightClicksAndStyle)
+{
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, RECT{10, 10, 300, 200});
+    CSKSkinObjectFrame* frame = Frame(window);
+    ASSERT_NE(frame, nullptr);
+    SendMessageW(window, WM_NCACTIVATE, TRUE, 0);
+    auto textPixels = [&] {
+        const SIZE size = WindowSize(window);
+        HBITMAP shot = tessel::platform::SnapshotWindow(window, true);
+        Canvas canvas(size.cx, size.cy);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(memory, shot);
+        BitBlt(canvas.dc(), 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(shot);
+        int count = 0;
+        for (int y = 0; y < frame->GetBorders().top; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                count += (canvas.at(x, y) & 0xFFFFFF) == kFrameCaptionText;
+        return count;
+    };
+    EXPECT_EQ(textPixels(), 0);
+    SetWindowTextW(window, L"Caption");
+    EXPECT_GT(textPixels(), 0) << "drawn with the text";
+
+    PrintFrame(window);
+    const POINT onBar = FrameToScreen(window, Centre(frame->GetVertBar().rect));
+    log.Clear();
+    SendMessageW(window, WM_NCRBUTTONUP, HTVSCROLL, MAKELPARAM(onBar.x, onBar.y));
+    const auto menus = log.Entries(window, WM_CONTEXTMENU);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].lParam, MAKELPARAM(onBar.x, onBar.y));
+    EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL);
+
+    const LONG top = frame->GetBorders().top;
+    ASSERT_TRUE(frame->IsRegionApplied());
+    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~WS_CAPTION);
+    EXPECT_FALSE(frame->IsRegionApplied());
+    EXPECT_LT(frame->GetBorders().top, top);
+    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_CAPTION);
+    EXPECT_TRUE(frame->IsRegionApplied());
+    EXPECT_EQ(frame->GetBorders().top, top);
+    DestroyWindow(window);
+}
+
 TEST_F(SkinFrame, SizeLimitsAndTheClientSizeKept)
 {
     // Attached to a window that exists: the window grows by the difference
