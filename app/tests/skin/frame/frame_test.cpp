@@ -675,6 +675,29 @@ TEST_F(SkinFrame, TheFrameFollowsTextRightClicksAndStyle)
     DestroyWindow(window);
 }
 
+// A skin that comes back reads each window's active state from the window
+// (what WM_NCACTIVATE last told it while the skin was away) and gives the
+// captioned windows their regions again.
+TEST_F(SkinFrame, ASkinComingBackReadsTheActiveStateFromTheWindow)
+{
+    const std::wstring path = FrameSkin().WriteFolder(folder_);
+    for (const BOOL active : {TRUE, FALSE}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        HWND window = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 300, 200});
+        CSKSkinObjectFrame* frame = Frame(window);
+        ASSERT_NE(frame, nullptr);
+        SendMessageW(window, WM_NCACTIVATE, !active, 0);
+        ASSERT_EQ(frame->IsActive(), !active);
+        SKGetSkinManager()->LoadSkinFile(L"", L"");
+        SendMessageW(window, WM_NCACTIVATE, active, 0);
+        EXPECT_EQ(SendMessageW(window, WM_ISACTIVEICON, 0, 0), active);
+        ASSERT_TRUE(SKGetSkinManager()->LoadSkinFile(path.c_str(), L"SYNTH.INI"));
+        EXPECT_EQ(frame->IsActive(), active);
+        EXPECT_TRUE(frame->IsRegionApplied());
+        DestroyWindow(window);
+    }
+}
+
 TEST_F(SkinFrame, SizeLimitsAndTheClientSizeKept)
 {
     // Attached to a window that exists: the window grows by the difference
