@@ -562,6 +562,19 @@ int CSKSkinObjectFrame::HitTestFrame(int x, int y)
 
 // Hot tracking.
 
+namespace {
+
+// The system says when the cursor leaves the non-client area
+// (WM_NCMOUSELEAVE), so a hot element goes out at once; the 50 ms timer
+// stays as the safety net.
+void FrameTrackNonClientLeave(HWND window)
+{
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE | TME_NONCLIENT, window, HOVER_DEFAULT};
+    ::TrackMouseEvent(&track);
+}
+
+}  // namespace
+
 BOOL CSKSkinObjectFrame::TrackHotElement(int x, int y)
 {
     CCaptionButton* button = nullptr;
@@ -577,6 +590,7 @@ BOOL CSKSkinObjectFrame::TrackHotElement(int x, int y)
         RedrawFrame();
         if (button) {
             ::SetTimer(m_hWnd, kSKFrameHotTimer, 50, &CSKSkinObjectFrame::FrameTimerProc);
+            FrameTrackNonClientLeave(m_hWnd);
             return TRUE;
         }
     }
@@ -597,6 +611,8 @@ BOOL CSKSkinObjectFrame::TrackHotElement(int x, int y)
             answer = TRUE;
         }
     }
+    if (answer)
+        FrameTrackNonClientLeave(m_hWnd);
     return answer;
 }
 
@@ -831,6 +847,12 @@ LRESULT CSKSkinObjectFrame::OnNcActivate(WPARAM wParam, LPARAM lParam)
             reinterpret_cast<DLGPROC>(procedure)(m_hWnd, WM_NCACTIVATE, wParam, lParam);
     }
     BOOL active = wParam != 0;
+    // A class-library window flagged to stay active keeps its active look.
+    if (!active) {
+        CWnd* permanent = CWnd::FromHandlePermanent(m_hWnd);
+        if (permanent && (permanent->m_nFlags & WF_STAYACTIVE))
+            active = TRUE;
+    }
     if (!::IsWindowEnabled(m_hWnd))
         active = FALSE;
     if (HWND client = GetMDIClientWindow()) {

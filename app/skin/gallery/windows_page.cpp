@@ -9,8 +9,10 @@
 // (the page's windows scroll their bars), the caption buttons light up and
 // the close boxes close.
 //
-// With --top-level a captioned window of its own stands beside the desk, so
-// that a display shows its rounded corners cut out of the window itself.
+// With --top-level a sizable window of its own (both bars, the size grip)
+// stands beside the desk, so that a display shows its rounded corners cut
+// out of the window itself; a snapshot then also saves that window, as
+// file-top-level.png beside it.
 //
 //   ui-gallery --page skin-windows [--test-font] [--top-level] [--skin FILE] [--snapshot file.png [--stay]]
 #include <cstdio>
@@ -37,6 +39,9 @@ namespace {
 
 constexpr wchar_t kWindowsDeskClass[] = L"TesselSkinWindowsDesk";
 constexpr wchar_t kWindowsChildClass[] = L"TesselSkinWindowsChild";
+// The dialog and the tool window erase in the face colour (their class
+// brush COLOR_BTNFACE + 1, which the frame swaps for the skin's).
+constexpr wchar_t kWindowsFaceClass[] = L"TesselSkinWindowsFace";
 constexpr int kWindowsDeskWidth = 640;
 constexpr int kWindowsDeskHeight = 420;
 
@@ -120,6 +125,10 @@ void RegisterWindowsPageClasses()
     child.lpszClassName = kWindowsChildClass;
     child.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     RegisterClassW(&child);
+    WNDCLASSW face = desk;
+    face.lpszClassName = kWindowsFaceClass;
+    face.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    RegisterClassW(&face);
 }
 
 struct WindowsPageChild {
@@ -128,8 +137,17 @@ struct WindowsPageChild {
     DWORD exStyle;
     RECT place;
     bool active;
-    INT_PTR background;  // the class brush value of the client area
+    const wchar_t* className;  // its class brush: the window or the face colour
 };
+
+// Both bars over 0 to 99 with a page of 20, at 30 and 10.
+void SetWindowsPageBars(HWND window)
+{
+    SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 30, 0};
+    SetScrollInfo(window, SB_VERT, &info, FALSE);
+    info.nPos = 10;
+    SetScrollInfo(window, SB_HORZ, &info, FALSE);
+}
 
 HWND MakeWindowsPage()
 {
@@ -140,24 +158,20 @@ HWND MakeWindowsPage()
         return nullptr;
     const WindowsPageChild children[] = {
         {L"Skinned window", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 0, RECT{16, 16, 320, 240}, true,
-         COLOR_WINDOW + 1},
-        {L"Inactive window", WS_OVERLAPPEDWINDOW, 0, RECT{340, 16, 620, 170}, false, COLOR_WINDOW + 1},
-        {L"Dialog", WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, RECT{16, 256, 320, 400}, true, COLOR_BTNFACE + 1},
+         kWindowsChildClass},
+        {L"Inactive window", WS_OVERLAPPEDWINDOW, 0, RECT{340, 16, 620, 170}, false, kWindowsChildClass},
+        {L"Dialog", WS_CAPTION | WS_SYSMENU, WS_EX_DLGMODALFRAME, RECT{16, 256, 320, 400}, true, kWindowsFaceClass},
         {L"Tool window", WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, WS_EX_TOOLWINDOW, RECT{340, 190, 560, 320}, true,
-         COLOR_BTNFACE + 1},
+         kWindowsFaceClass},
     };
     for (const WindowsPageChild& c : children) {
-        HWND child = CreateWindowExW(c.exStyle, kWindowsChildClass, c.title, (c.style & ~WS_POPUP) | WS_CHILD,
-                                     c.place.left, c.place.top, c.place.right - c.place.left,
-                                     c.place.bottom - c.place.top, desk, nullptr, nullptr, nullptr);
+        HWND child = CreateWindowExW(c.exStyle, c.className, c.title, (c.style & ~WS_POPUP) | WS_CHILD, c.place.left,
+                                     c.place.top, c.place.right - c.place.left, c.place.bottom - c.place.top, desk,
+                                     nullptr, nullptr, nullptr);
         if (!child)
             continue;
-        if (c.style & WS_VSCROLL) {
-            SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 30, 0};
-            SetScrollInfo(child, SB_VERT, &info, FALSE);
-            info.nPos = 10;
-            SetScrollInfo(child, SB_HORZ, &info, FALSE);
-        }
+        if (c.style & WS_VSCROLL)
+            SetWindowsPageBars(child);
     }
     return desk;
 }
@@ -203,6 +217,14 @@ WindowsPageOptions ParseWindowsPageOptions(const std::vector<std::string>& optio
     return parsed;
 }
 
+// Where the top-level window's picture goes: beside the page's snapshot.
+std::wstring TopLevelPicturePath(const std::wstring& snapshot)
+{
+    const size_t dot = snapshot.size() >= 4 ? snapshot.size() - 4 : std::wstring::npos;
+    const bool png = dot != std::wstring::npos && snapshot.compare(dot, 4, L".png") == 0;
+    return (png ? snapshot.substr(0, dot) : snapshot) + L"-top-level.png";
+}
+
 int RunWindowsPage(const PageContext& context)
 {
     const WindowsPageOptions options = ParseWindowsPageOptions(context.options);
@@ -221,11 +243,15 @@ int RunWindowsPage(const PageContext& context)
         return 1;
     }
     SkinWindowsPage(desk);
+    HWND top = nullptr;
     if (options.topLevel) {
-        // Skinned at its creation by the thread's creation hook.
-        HWND top = CreateWindowExW(0, kWindowsChildClass, L"Skinned top-level window", WS_OVERLAPPEDWINDOW, 720, 480,
-                                   240, 160, desk, nullptr, nullptr, nullptr);
+        // Skinned at its creation by the thread's creation hook; sizable,
+        // with both bars and the size grip.
+        top = CreateWindowExW(0, kWindowsChildClass, L"Skinned top-level window",
+                              WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 720, 480, 240, 160, desk, nullptr, nullptr,
+                              nullptr);
         if (top) {
+            SetWindowsPageBars(top);
             ShowWindow(top, SW_SHOWNA);
             SendMessageW(top, WM_NCACTIVATE, TRUE, 0);
         }
@@ -240,6 +266,12 @@ int RunWindowsPage(const PageContext& context)
         if (!tessel::platform::SaveWindowPng(desk, context.snapshot)) {
             std::fprintf(stderr, "ui-gallery: cannot write %s\n",
                          tessel::platform::WideToUtf8(context.snapshot).c_str());
+            result = 1;
+            show = false;
+        }
+        const std::wstring topPicture = TopLevelPicturePath(context.snapshot);
+        if (top && result == 0 && !tessel::platform::SaveWindowPng(top, topPicture)) {
+            std::fprintf(stderr, "ui-gallery: cannot write %s\n", tessel::platform::WideToUtf8(topPicture).c_str());
             result = 1;
             show = false;
         }

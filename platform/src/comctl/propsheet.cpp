@@ -345,9 +345,20 @@ void Lay(Sheet& sheet)
         PlaceButtons(window, {IDCANCEL}, width - margin.cx, top, button, 0);
         height = top + button.cy + margin.cy;
     }
-    RECT frame{0, 0, width, height};
-    AdjustWindowRectEx(&frame, StyleOf(window), FALSE, static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
-    const int frameWidth = frame.right - frame.left, frameHeight = frame.bottom - frame.top;
+    // The sheet grows by what its client area lacks, so that the frame it
+    // has now (a window skin may have given it other borders than the
+    // system's) stays around the layout.
+    RECT outer{}, inner{};
+    GetWindowRect(window, &outer);
+    GetClientRect(window, &inner);
+    int frameWidth = width + (outer.right - outer.left) - inner.right;
+    int frameHeight = height + (outer.bottom - outer.top) - inner.bottom;
+    if (inner.right <= 0 || inner.bottom <= 0) {
+        RECT frame{0, 0, width, height};
+        AdjustWindowRectEx(&frame, StyleOf(window), FALSE, static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+        frameWidth = frame.right - frame.left;
+        frameHeight = frame.bottom - frame.top;
+    }
     SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - frameWidth) / 2,
                  (GetSystemMetrics(SM_CYSCREEN) - frameHeight) / 2, frameWidth, frameHeight,
                  SWP_NOZORDER | SWP_NOACTIVATE);

@@ -309,6 +309,57 @@ TEST_F(PropertySheets, OkEndsATabbedSheetOnceThePageLetsGo)
     EXPECT_EQ(Heard(), (Log{"general init", "general SETACTIVE", "general KILLACTIVE", "general KILLACTIVE"}));
 }
 
+// A sheet whose frame is not the system's (a window skin answers
+// WM_NCCALCSIZE with borders of its own) still has its layout as its client
+// area: the buttons 7 dialog units from its right and bottom edges.
+WNDPROC g_sheetFrameBefore = nullptr;
+
+LRESULT CALLBACK WideSheetFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCALCSIZE) {
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        *rect = RECT{rect->left + 10, rect->top + 40, rect->right - 10, rect->bottom - 10};
+        return 0;
+    }
+    return CallWindowProcW(g_sheetFrameBefore, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK WidenSheetFrames(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && !(reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs->style & WS_CHILD))
+        g_sheetFrameBefore = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(reinterpret_cast<HWND>(wParam), GWLP_WNDPROC,
+                                                                         reinterpret_cast<LONG_PTR>(&WideSheetFrame)));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(PropertySheets, TheClientAreaHoldsTheLayoutWhateverTheFrame)
+{
+    for (const bool ownFrame : {false, true}) {
+        SCOPED_TRACE(ownFrame ? "a frame of its own" : "the system's frame");
+        std::vector<PROPSHEETPAGEW> records{Page(201, "general")};
+        PROPSHEETHEADERW header = Header(PSH_MODELESS, records);
+        HHOOK widen = ownFrame ? SetWindowsHookExW(WH_CBT, WidenSheetFrames, nullptr, GetCurrentThreadId()) : nullptr;
+        auto sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+        if (widen)
+            UnhookWindowsHookEx(widen);
+        ASSERT_NE(sheet, nullptr);
+        RECT margin{0, 0, 7, 7}, client{}, outer{}, apply{};
+        MapDialogRect(sheet, &margin);
+        GetClientRect(sheet, &client);
+        GetWindowRect(sheet, &outer);
+        GetWindowRect(GetDlgItem(sheet, ID_APPLY_NOW), &apply);
+        MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&apply), 2);
+        EXPECT_EQ(client.right, apply.right + margin.right);
+        EXPECT_EQ(client.bottom, apply.bottom + margin.bottom);
+        if (ownFrame) {
+            EXPECT_EQ(outer.right - outer.left, client.right + 20);
+            EXPECT_EQ(outer.bottom - outer.top, client.bottom + 50);
+        }
+        DestroyWindow(sheet);
+        ProcessPendingMessages();
+    }
+}
+
 TEST_F(PropertySheets, AWizardGoesWhereItsPagesSayAndFinishesWhenAllowed)
 {
     std::vector<PROPSHEETPAGEW> records{Page(201, "general"), Page(202, "advanced"), Page(203, "third")};

@@ -265,6 +265,57 @@ TEST_F(Input, MouseLeaveAndHover)
     EXPECT_EQ(log.Entries(child, WM_MOUSELEAVE).size(), 0u);
 }
 
+TEST_F(Input, NonClientLeaveAndHover)
+{
+    VirtualClock clock;
+    clock.Install();
+    HWND framed = log.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{400, 100, 700, 300});
+    RECT r;
+    GetWindowRect(framed, &r);
+    const POINT caption{r.left + 100, r.top + GetSystemMetrics(SM_CYFRAME) + 5};
+    RECT client;
+    GetClientRect(framed, &client);
+    POINT inside{client.right / 2, client.bottom / 2};
+    ClientToScreen(framed, &inside);
+    InjectMouseMove(caption.x, caption.y);
+    ProcessPendingMessages();
+    log.Clear();
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE | TME_HOVER | TME_NONCLIENT, framed, HOVER_DEFAULT};
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    // Hover: the hit code and the screen point.
+    clock.Advance(400);
+    ProcessPendingMessages();
+    auto hover = log.Entries(framed, WM_NCMOUSEHOVER);
+    ASSERT_EQ(hover.size(), 1u);
+    EXPECT_EQ(hover[0].wParam, WPARAM(HTCAPTION));
+    EXPECT_EQ(hover[0].lParam, MAKELPARAM(caption.x, caption.y));
+    EXPECT_TRUE(log.Entries(framed, WM_MOUSEHOVER).empty());
+    // Along the frame it stays; into the client area it ends, with the
+    // non-client leave alone.
+    InjectMouseMove(caption.x + 50, caption.y);
+    ProcessPendingMessages();
+    EXPECT_TRUE(log.Entries(framed, WM_NCMOUSELEAVE).empty());
+    InjectMouseMove(inside.x, inside.y);
+    ProcessPendingMessages();
+    EXPECT_EQ(log.Entries(framed, WM_NCMOUSELEAVE).size(), 1u);
+    EXPECT_TRUE(log.Entries(framed, WM_MOUSELEAVE).empty());
+    // Asked while the cursor is in the client area: the leave comes at once.
+    log.Clear();
+    track = TRACKMOUSEEVENT{sizeof(track), TME_LEAVE | TME_NONCLIENT, framed, 0};
+    TrackMouseEvent(&track);
+    ProcessPendingMessages();
+    EXPECT_EQ(log.Entries(framed, WM_NCMOUSELEAVE).size(), 1u);
+    // Off the window from the frame: the leave too.
+    InjectMouseMove(caption.x, caption.y);
+    ProcessPendingMessages();
+    TrackMouseEvent(&track);
+    log.Clear();
+    InjectMouseMove(caption.x, r.top - 20);
+    ProcessPendingMessages();
+    EXPECT_EQ(log.Entries(framed, WM_NCMOUSELEAVE).size(), 1u);
+    DestroyWindow(framed);
+}
+
 TEST_F(Input, ActivationFocusAndTheNonClientArea)
 {
     HWND other = log.Create(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{400, 100, 700, 300});

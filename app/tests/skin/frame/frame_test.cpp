@@ -15,6 +15,7 @@
 #include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "support/SkinFakeControls.h"
 #include "support/SkinSynthetic.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
@@ -24,7 +25,9 @@
 #include "win/dialog.h"
 #include "win/gdi.h"
 #include "win/icon.h"
+#include "win/input.h"
 #include "win/menu.h"
+#include "win/prsht.h"
 #include "win/region.h"
 #include "win/resource.h"
 #include "win/sysmetrics.h"
@@ -533,25 +536,166 @@ TEST_F(SkinFrame, APressCountsOnlyWhenReleasedOverTheButton)
     }
 }
 
-TEST_F(SkinFrame, HotTrackingEndsByTimerWhenTheCursorLeaves)
+TEST_F(SkinFrame, HotTrackingEndsWhenTheCursorLeaves)
 {
     tessel::platform::VirtualClock clock;
     clock.Install();
+    // Into the client area or off the window, the non-client leave ends the
+    // hot look at once; when that leave never comes (its tracking
+    // cancelled), timer 2763 ends it.
+    struct Case {
+        const char* what;
+        bool intoClient;
+        bool leaveLost;
+    };
+    const Case cases[] = {
+        {"into the client area", true, false},
+        {"off the window", false, false},
+        {"off the window, the leave lost", false, true},
+        {"into the client area, the leave lost", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HWND window = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 300, 200});
+        CSKSkinObjectFrame* frame = Frame(window);
+        PrintFrame(window);
+        const POINT close = FrameToScreen(window, Centre(frame->GetCaptionButtons()[0]->m_rect));
+        tessel::platform::InjectMouseMove(close.x, close.y);
+        tessel::platform::ProcessPendingMessages();
+        ASSERT_EQ(frame->GetHotButton(), frame->GetCaptionButtons()[0]);
+        // Still over it: the timer keeps the hot state.
+        clock.Advance(60);
+        tessel::platform::ProcessPendingMessages();
+        EXPECT_EQ(frame->GetHotButton(), frame->GetCaptionButtons()[0]);
+        if (c.leaveLost) {
+            TRACKMOUSEEVENT cancel{sizeof(cancel), TME_LEAVE | TME_NONCLIENT | TME_CANCEL, window, 0};
+            TrackMouseEvent(&cancel);
+        }
+        log.Clear();
+        RECT client{};
+        GetClientRect(window, &client);
+        POINT to = Centre(client);
+        ClientToScreen(window, &to);
+        if (!c.intoClient)
+            to = POINT{close.x, close.y + 300};
+        tessel::platform::InjectMouseMove(to.x, to.y);
+        tessel::platform::ProcessPendingMessages();
+        EXPECT_EQ(log.Entries(window, WM_NCMOUSELEAVE).size(), c.leaveLost ? 0u : 1u);
+        EXPECT_EQ(frame->GetHotButton() == nullptr, !c.leaveLost);
+        clock.Advance(60);
+        tessel::platform::ProcessPendingMessages();
+        EXPECT_EQ(frame->GetHotButton(), nullptr);
+        DestroyWindow(window);
+    }
+}
+
+TEST_F(SkinFrame, AClassLibraryWindowFlaggedToStayActiveLooksActive)
+{
     HWND window = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 300, 200});
     CSKSkinObjectFrame* frame = Frame(window);
+    ASSERT_NE(frame, nullptr);
+    CWnd object;
+    ASSERT_TRUE(object.Attach(window));
+    struct Case {
+        const char* what;
+        UINT flags;
+        BOOL enabled;
+        WPARAM state;
+        BOOL active;
+    };
+    const Case cases[] = {
+        {"flagged, told inactive", WF_STAYACTIVE, TRUE, FALSE, TRUE},
+        {"flagged, told active", WF_STAYACTIVE, TRUE, TRUE, TRUE},
+        {"not flagged, told inactive", 0, TRUE, FALSE, FALSE},
+        {"flagged but disabled", WF_STAYACTIVE, FALSE, TRUE, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        object.m_nFlags = c.flags;
+        EnableWindow(window, c.enabled);
+        EXPECT_EQ(SendMessageW(window, WM_NCACTIVATE, c.state, 0), TRUE);
+        EXPECT_EQ(frame->IsActive(), c.active);
+        auto canvas = PrintFrame(window);
+        EXPECT_EQ(canvas->at(canvas->width() / 2, 3) & 0xFFFFFF,
+                  c.active ? kFrameCaptionActive : kFrameCaptionInactive);
+    }
+    object.m_nFlags = 0;
+    EnableWindow(window, TRUE);
+    object.Detach();
+    DestroyWindow(window);
+}
+
+// The frame follows its window: a new text is drawn at once, a right click
+// on a frame scroll bar asks for the context menu at the point (the style
+// bits back afterwards), and a style without the caption loses the region
+// and the caption's border, which come back with it.
+TEST_F(SkinFrame, TheFrameFollowsTextRightClicksAndStyle)
+{
+    HWND window = Skinned(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, RECT{10, 10, 300, 200});
+    CSKSkinObjectFrame* frame = Frame(window);
+    ASSERT_NE(frame, nullptr);
+    SendMessageW(window, WM_NCACTIVATE, TRUE, 0);
+    auto textPixels = [&] {
+        const SIZE size = WindowSize(window);
+        HBITMAP shot = tessel::platform::SnapshotWindow(window, true);
+        Canvas canvas(size.cx, size.cy);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(memory, shot);
+        BitBlt(canvas.dc(), 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(shot);
+        int count = 0;
+        for (int y = 0; y < frame->GetBorders().top; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                count += (canvas.at(x, y) & 0xFFFFFF) == kFrameCaptionText;
+        return count;
+    };
+    EXPECT_EQ(textPixels(), 0);
+    SetWindowTextW(window, L"Caption");
+    EXPECT_GT(textPixels(), 0) << "drawn with the text";
+
     PrintFrame(window);
-    const POINT close = FrameToScreen(window, Centre(frame->GetCaptionButtons()[0]->m_rect));
-    tessel::platform::InjectMouseMove(close.x, close.y);
-    tessel::platform::ProcessPendingMessages();
-    ASSERT_EQ(frame->GetHotButton(), frame->GetCaptionButtons()[0]);
-    // Still over it: the timer keeps the hot state.
-    clock.Advance(60);
-    tessel::platform::ProcessPendingMessages();
-    EXPECT_EQ(frame->GetHotButton(), frame->GetCaptionButtons()[0]);
-    tessel::platform::InjectMouseMove(close.x, close.y + 300);
-    clock.Advance(60);
-    tessel::platform::ProcessPendingMessages();
-    EXPECT_EQ(frame->GetHotButton(), nullptr);
+    const POINT onBar = FrameToScreen(window, Centre(frame->GetVertBar().rect));
+    log.Clear();
+    SendMessageW(window, WM_NCRBUTTONUP, HTVSCROLL, MAKELPARAM(onBar.x, onBar.y));
+    const auto menus = log.Entries(window, WM_CONTEXTMENU);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].lParam, MAKELPARAM(onBar.x, onBar.y));
+    EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL);
+
+    const LONG top = frame->GetBorders().top;
+    ASSERT_TRUE(frame->IsRegionApplied());
+    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) & ~WS_CAPTION);
+    EXPECT_FALSE(frame->IsRegionApplied());
+    EXPECT_LT(frame->GetBorders().top, top);
+    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_CAPTION);
+    EXPECT_TRUE(frame->IsRegionApplied());
+    EXPECT_EQ(frame->GetBorders().top, top);
+    DestroyWindow(window);
+}
+
+// A skin that comes back reads each window's active state from the window
+// (what WM_NCACTIVATE last told it while the skin was away) and gives the
+// captioned windows their regions again.
+TEST_F(SkinFrame, ASkinComingBackReadsTheActiveStateFromTheWindow)
+{
+    const std::wstring path = FrameSkin().WriteFolder(folder_);
+    for (const BOOL active : {TRUE, FALSE}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        HWND window = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 300, 200});
+        CSKSkinObjectFrame* frame = Frame(window);
+        ASSERT_NE(frame, nullptr);
+        SendMessageW(window, WM_NCACTIVATE, !active, 0);
+        ASSERT_EQ(frame->IsActive(), !active);
+        SKGetSkinManager()->LoadSkinFile(L"", L"");
+        SendMessageW(window, WM_NCACTIVATE, active, 0);
+        EXPECT_EQ(SendMessageW(window, WM_ISACTIVEICON, 0, 0), active);
+        ASSERT_TRUE(SKGetSkinManager()->LoadSkinFile(path.c_str(), L"SYNTH.INI"));
+        EXPECT_EQ(frame->IsActive(), active);
+        EXPECT_TRUE(frame->IsRegionApplied());
+        DestroyWindow(window);
+    }
 }
 
 TEST_F(SkinFrame, SizeLimitsAndTheClientSizeKept)
@@ -593,22 +737,38 @@ TEST_F(SkinFrame, EraseWithTheSkinsClassBrushAndAltAlone)
     SetClassLongPtrW(window, GCLP_HBRBACKGROUND, classBrush);
 
     // Alt pressed and released alone asks the top-level window for the menu
-    // (the skinned system menu then waits for a key; Escape ends it).
+    // (the skinned system menu then waits for a key; Escape ends it). A
+    // held Alt's repeats go to the default handling, which asks for the
+    // menu itself when Alt comes up; a mouse button or another key in
+    // between means no menu.
     HWND child = Skinned(WS_CHILD | WS_VISIBLE, RECT{0, 0, 50, 50}, 0, window);
-    log.Clear();
-    tessel::platform::RunWhenIdle([window] { PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0); });
-    SendMessageW(child, WM_SYSKEYDOWN, VK_MENU, 0);
-    SendMessageW(child, WM_SYSKEYUP, VK_MENU, 0);
-    std::vector<WPARAM> commands;
-    for (const LoggedMessage& entry : log.Entries(window, WM_SYSCOMMAND))
-        commands.push_back(entry.wParam);
-    EXPECT_EQ(commands, std::vector<WPARAM>{SC_KEYMENU});
-    // A mouse button in between cancels it.
-    log.Clear();
-    SendMessageW(child, WM_SYSKEYDOWN, VK_MENU, 0);
-    SendMessageW(child, WM_LBUTTONDOWN, 0, 0);
-    SendMessageW(child, WM_SYSKEYUP, VK_MENU, 0);
-    EXPECT_TRUE(log.Entries(window, WM_SYSCOMMAND).empty());
+    struct Case {
+        const char* what;
+        UINT between;  // 0: nothing
+        WPARAM wParam;
+        LPARAM lParam;
+        bool menu;
+    };
+    const Case cases[] = {
+        {"alone", 0, 0, 0, true},
+        {"held", WM_SYSKEYDOWN, VK_MENU, 0x40000000, true},
+        {"a mouse button", WM_LBUTTONDOWN, 0, 0, false},
+        {"a shortcut key", WM_SYSKEYDOWN, 'F', 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Clear();
+        if (c.menu)
+            tessel::platform::RunWhenIdle([window] { PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0); });
+        SendMessageW(child, WM_SYSKEYDOWN, VK_MENU, 0);
+        if (c.between)
+            SendMessageW(child, c.between, c.wParam, c.lParam);
+        SendMessageW(child, WM_SYSKEYUP, VK_MENU, 0);
+        std::vector<WPARAM> commands;
+        for (const LoggedMessage& entry : log.Entries(window, WM_SYSCOMMAND))
+            commands.push_back(entry.wParam);
+        EXPECT_EQ(commands, c.menu ? std::vector<WPARAM>{SC_KEYMENU} : std::vector<WPARAM>{});
+    }
 }
 
 // A dialog procedure that records WM_NCACTIVATE and the commands.
@@ -793,25 +953,90 @@ TEST_F(SkinFrame, TheWizardsSequenceSkinsADialog)
 
 namespace {
 
+INT_PTR CALLBACK FrameSheetPageProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
+
+// A tabbed sheet's client area holds its layout exactly: the tab control
+// and the buttons with a margin of 7 dialog units, whether the sheet was
+// made before the skin came or while it is in force.
+TEST_F(SkinFrame, ASheetsClientAreaHoldsItsLayout)
+{
+    struct {
+        DLGTEMPLATE header;
+        WORD menu, windowClass, title;
+    } pageTemplate{};
+    pageTemplate.header.style = WS_CHILD | DS_CONTROL;
+    pageTemplate.header.cx = 160;
+    pageTemplate.header.cy = 90;
+    for (const bool skinnedFirst : {false, true}) {
+        SCOPED_TRACE(skinnedFirst ? "made while skinned" : "made before the skin");
+        PROPSHEETPAGEW page{};
+        page.dwSize = sizeof(page);
+        page.dwFlags = PSP_DLGINDIRECT;
+        page.pResource = &pageTemplate.header;
+        page.pfnDlgProc = &FrameSheetPageProc;
+        PROPSHEETHEADERW header{};
+        header.dwSize = sizeof(header);
+        header.dwFlags = PSH_MODELESS | PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+        header.pszCaption = L"Sheet";
+        header.nPages = 1;
+        header.ppsp = &page;
+        if (!skinnedFirst)
+            SKGetSkinManager()->SetSkinNewWindows(FALSE);
+        auto sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
+        SKGetSkinManager()->SetSkinNewWindows(TRUE);
+        ASSERT_NE(sheet, nullptr);
+        if (!skinnedFirst) {
+            SKGetSkinManager()->SkinWindowTree(sheet);
+            SKGetSkinManager()->SetWindowSchema(sheet, Schema());
+        }
+        CSKSkinObjectFrame* frame = Frame(sheet);
+        ASSERT_NE(frame, nullptr);
+        RECT margin{0, 0, 7, 7};
+        MapDialogRect(sheet, &margin);
+        RECT client{}, ok{};
+        GetClientRect(sheet, &client);
+        GetWindowRect(GetDlgItem(sheet, IDCANCEL), &ok);
+        MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&ok), 2);
+        EXPECT_EQ(client.bottom, ok.bottom + margin.bottom);
+        EXPECT_EQ(client.right, ok.right + margin.right);
+        // The frame around it is the skin's.
+        RECT window{};
+        GetWindowRect(sheet, &window);
+        const RECT& borders = frame->GetBorders();
+        EXPECT_EQ(window.right - window.left, client.right + borders.left + borders.right);
+        EXPECT_EQ(window.bottom - window.top, client.bottom + borders.top + borders.bottom);
+        DestroyWindow(sheet);
+    }
+}
+
 TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
 {
     HWND frameWindow = Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 400, 300});
-    HWND client = log.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, frameWindow);
-    HWND child = Skinned(WS_CHILD | WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 150, 100}, WS_EX_MDICHILD, client);
-    // A fake MDI client: its active child is the one child.
-    log.answer = [client, child](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-        if (window == client && message == WM_MDIGETACTIVE)
-            return reinterpret_cast<LRESULT>(child);
-        return FrameRoutedDefault(window, message, wParam, lParam);
-    };
     CSKSkinObjectFrame* frame = Frame(frameWindow);
-    frame->SetMDIClient(nullptr, client);
+    // The stand-in MDI client: its skin object makes itself known to the
+    // frame; its active child is the one child.
+    skintest::FakeControl fixture;
+    HWND client =
+        skintest::CreateFakeControl(L"MDIClient", &fixture, WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, frameWindow);
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(frame->GetMDIClientWindow(), client);
+    HWND child = Skinned(WS_CHILD | WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 150, 100}, WS_EX_MDICHILD, client);
+    fixture.active = child;
     log.Clear();
     SendMessageW(frameWindow, WM_NCACTIVATE, FALSE, 0);
     const std::vector<UINT> childGot = log.Only(child, {WM_NCACTIVATE, WM_NCPAINT});
     EXPECT_EQ(childGot, (std::vector<UINT>{WM_NCACTIVATE, WM_NCPAINT}));
     ASSERT_FALSE(log.Entries(child, WM_NCACTIVATE).empty());
     EXPECT_EQ(log.Entries(child, WM_NCACTIVATE)[0].wParam, WPARAM(FALSE));
+    // The child itself is not told twice when it is the frame.
+    fixture.active = frameWindow;
+    log.Clear();
+    SendMessageW(frameWindow, WM_NCACTIVATE, TRUE, 0);
+    EXPECT_EQ(log.Only(frameWindow, {WM_NCACTIVATE}).size(), 1u);
+    fixture.active = child;
 
     // Maximised, the child's skinned frame lies outside the client.
     CSKSkinObjectFrame* childFrame = Frame(child);
@@ -821,6 +1046,7 @@ TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
     info.ptMaxSize = POINT{300, 200};
     SendMessageW(child, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(info.ptMaxPosition.y, -borders.top);
+    EXPECT_EQ(info.ptMaxSize.y, 200 + borders.top);
     SendMessageW(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     RECT placed{};
     GetWindowRect(child, &placed);
@@ -829,7 +1055,9 @@ TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
     EXPECT_EQ(placed.top, -borders.top);
     EXPECT_EQ(placed.right - placed.left, 300 + borders.left + borders.right);
     EXPECT_EQ(placed.bottom - placed.top, 200 + borders.top + borders.bottom);
-    frame->SetMDIClient(nullptr, nullptr);
+    // The client gone, the frame forgets it.
+    DestroyWindow(client);
+    EXPECT_EQ(frame->GetMDIClientWindow(), nullptr);
 }
 
 }  // namespace

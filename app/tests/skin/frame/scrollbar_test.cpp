@@ -13,6 +13,7 @@
 
 #include "app/skin/controls/SKSkinObjectScrollBar.h"
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/skin/frame/SKSkinScrollBarApi.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -475,6 +476,80 @@ TEST_F(SkinScrollBars, TheControlsMessagesAndTheReplacedFunctions)
 }  // namespace
 
 namespace {
+
+// The program's own calls of the four scroll-bar functions reach the
+// replacements while the frame bit is applied: a bar moved or disabled with
+// redraw shows the skin's bar, where the system's function paints its
+// classic one over it. Without the bit, and after removal, the names are
+// the system's again.
+TEST_F(SkinScrollBars, TheProgramsCallsReachTheReplacementsUnderTheFrameBit)
+{
+    HWND window = ScrollWindow();
+    const SkinScrollBarInfo& vertical = frame_->GetVertBar();
+    RECT windowRect{};
+    GetWindowRect(window, &windowRect);
+    const int x = (vertical.rect.left + vertical.rect.right) / 2;
+    const int y = vertical.pxUpArrowEnd + 2;
+    auto shown = [&] {
+        HBITMAP shot = tp::SnapshotWindow(window, true);
+        Canvas canvas(windowRect.right - windowRect.left, windowRect.bottom - windowRect.top);
+        HDC memory = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(memory, shot);
+        BitBlt(canvas.dc(), 0, 0, canvas.width(), canvas.height(), memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        DeleteObject(shot);
+        return canvas.at(x, y) & 0xFFFFFF;
+    };
+    const int slots[] = {kSKApiSetScrollInfo, kSKApiSetScrollPos, kSKApiGetScrollInfo, kSKApiEnableScrollBar};
+    auto names = [] {
+        return std::vector<void*>{reinterpret_cast<void*>(SetScrollInfo), reinterpret_cast<void*>(SetScrollPos),
+                                  reinterpret_cast<void*>(GetScrollInfo), reinterpret_cast<void*>(EnableScrollBar)};
+    };
+    CSKSkinManagerApiHook* hook = SKSkinApiHook();
+    auto expectNames = [&](bool replaced) {
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(slots[i]);
+            EXPECT_EQ(names()[i], replaced ? SKSkinApiReplacement(slots[i]) : hook->GetSystemEntry(slots[i]));
+            EXPECT_EQ(hook->GetFunction(slots[i]) != nullptr, replaced);
+        }
+    };
+    expectNames(true);
+
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"SetScrollPos to the top", [&] { SetScrollPos(window, SB_VERT, 0, TRUE); }, ScrollColour(3, 1)},
+        {"SetScrollPos lower", [&] { SetScrollPos(window, SB_VERT, 80, TRUE); }, ScrollColour(6, 1)},
+        {"SetScrollInfo to the top",
+         [&] {
+             SCROLLINFO info{sizeof(info), SIF_POS, 0, 0, 0, 0, 0};
+             SetScrollInfo(window, SB_VERT, &info, TRUE);
+         },
+         ScrollColour(3, 1)},
+        {"EnableScrollBar", [&] { EnableScrollBar(window, SB_VERT, ESB_DISABLE_BOTH); }, ScrollColour(3, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.call();
+        EXPECT_EQ(shown(), c.colour);
+    }
+    // The system's own function paints its classic bar there.
+    auto systemSetPos = reinterpret_cast<int(WINAPI*)(HWND, int, int, BOOL)>(hook->GetSystemEntry(kSKApiSetScrollPos));
+    ASSERT_NE(systemSetPos, nullptr);
+    systemSetPos(window, SB_VERT, 80, TRUE);
+    EXPECT_NE(shown(), ScrollColour(6, 1));
+
+    SKGetSkinManager()->SetApplyFlags(SK_APPLY_ALL & ~SK_APPLY_FRAME);
+    expectNames(false);
+    SKGetSkinManager()->SetApplyFlags(SK_APPLY_ALL);
+    expectNames(true);
+    hook->RemoveAll();
+    expectNames(false);
+}
 
 TEST_F(SkinScrollBars, AWindowDestroyedWhileTrackingEndsTheLoop)
 {

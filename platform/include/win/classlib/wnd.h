@@ -50,6 +50,7 @@ struct AFX_CTLCOLOR {
 #define WF_TOOLTIPS 0x0001  // EnableToolTips: the filter asks OnToolHitTest
 #define WF_MODALLOOP 0x0008
 #define WF_CONTINUEMODAL 0x0010
+#define WF_STAYACTIVE 0x0020  // drawn active while another window is active
 
 // Sent to a window whose modal loop goes idle (wParam MSGF_DIALOGBOX, lParam
 // the idle count); an answer of 0 ends the idle work.
@@ -65,6 +66,9 @@ public:
     ~CWnd() override;
 
     HWND m_hWnd = nullptr;
+    // The WF_ bits; others read them (a frame drawn active through
+    // WF_STAYACTIVE while its helper window has the activation).
+    UINT m_nFlags = 0;
     operator HWND() const { return m_hWnd; }
     HWND GetSafeHwnd() const { return m_hWnd; }
     bool operator==(const CWnd& that) const { return m_hWnd == that.m_hWnd; }
@@ -305,7 +309,6 @@ public:
 
 protected:
     WNDPROC m_pfnSuper = nullptr;
-    UINT m_nFlags = 0;
     int m_nModalResult = -1;
 
     DECLARE_MESSAGE_MAP()
