@@ -18,6 +18,7 @@
 
 #include "app/discovery/CDlgDeviceList.h"
 #include "app/discovery/MyAppHandler.h"
+#include "app/skin/core/SKSkinManager.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "app/wizard/ModuleDirectory.h"
@@ -34,6 +35,7 @@
 #include "testing/temp_folder.h"
 #include "win/globalmem.h"
 #include "win/listview.h"
+#include "win/module.h"
 #include "win/wtext.h"
 
 namespace {
@@ -733,13 +735,6 @@ HWND FindSearchDialog()
     return found;
 }
 
-std::wstring ItemText(HWND window, int id)
-{
-    wchar_t text[256] = {};
-    GetDlgItemTextW(window, id, text, 256);
-    return text;
-}
-
 int ListCount(HWND list)
 {
     return list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
@@ -755,12 +750,91 @@ void SaveSnapshot(const std::string& name)
 
 }  // namespace
 
-// "Add Printer": ScoutDlg's search dialog over the sheet finds a printer
-// started after the page's search and offers only that one (the handler
-// refuses the listed printer); an empty address search shows TesselApp's
-// own box and none of the dialog's; Add closes the dialog without asking,
-// and the next tick of timer 1011 shows the new row with the search flag
-// down again.
+namespace {
+
+// One step of a road through modal windows: run once its condition holds
+// (or after about twenty seconds, when its expectations then fail).
+struct RoadStep {
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+// The steps in order. The next step waits before a step acts, so a step
+// that opens a modal window finds the next one waiting inside its loop.
+void RunRoad(std::shared_ptr<std::vector<RoadStep>> road, size_t index = 0)
+{
+    if (index >= road->size())
+        return;
+    WhenListed((*road)[index].ready,
+               [road, index] {
+                   RunRoad(road, index + 1);
+                   (*road)[index].act();
+               },
+               1000);
+}
+
+void Click(HWND window, int id)
+{
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+}
+
+// A click on one of the search dialog's three mode tabs (0: Search Now, 1:
+// by address, 2: by range), as the mouse makes it.
+void ClickSearchTab(HWND dialog, int tab)
+{
+    POINT point{24 + 106 + 224 * tab, 24 + 70};
+    ClientToScreen(dialog, &point);
+    // The dialog takes a press on the tab the mouse hovers.
+    tp::InjectMouseMove(point.x, point.y);
+    tp::ProcessPendingMessages();
+    tp::InjectClick(point.x, point.y);
+    tp::ProcessPendingMessages();
+}
+
+// The search dialog once its first search (Search Now, as it opens) is over.
+bool SearchDialogIdle()
+{
+    HWND dialog = FindSearchDialog();
+    return dialog && ListCount(GetDlgItem(dialog, 1111)) >= 1 && IsWindowEnabled(GetDlgItem(dialog, 1062));
+}
+
+// A message box owned by the window.
+HWND OwnedBox(HWND owner)
+{
+    struct Search {
+        HWND owner;
+        HWND box;
+    } search{owner, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (GetWindow(window, GW_OWNER) != s->owner || std::wstring(name) != L"#32770")
+                return TRUE;
+            s->box = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.box;
+}
+
+bool ScoutDlgLoaded()
+{
+    return GetModuleHandleW(L"ScoutDlg.dll") != nullptr;
+}
+
+}  // namespace
+
+// "Add Printer" on the road a user takes, with a picture of each window in
+// ui-snapshots: the page searches behind the wait dialog and lists one
+// network printer; a second one is started. ScoutDlg's search dialog
+// (skinned like the sheet) searches as it opens and offers only the new
+// printer (the handler refuses the listed one); cancelled, it adds nothing.
+// Opened again: an empty address search shows TesselApp's own box and none
+// of the dialog's; Add closes the dialog without asking, and the next tick
+// of timer 1011 shows the new row. Every time the dialog has closed,
+// ScoutDlg is unloaded and the search flag is down.
 TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
 {
     setenv("XDG_RUNTIME_DIR", folder.Native().c_str(), 1);
@@ -769,79 +843,138 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
     CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
     CDlgDeviceList& page = sheet.deviceListPage;
     std::string added;
-    bool dialogSeen = false;
-    RunOnPage(sheet, [&](HWND list) {
-        WhenListed([&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); },
-                   [&, list] {
-                       ASSERT_EQ(Rows(list).size(), 1u);
-                       added = StartListedHost("B");
-                       ASSERT_FALSE(added.empty());
-                       tp::RunWhenIdle([&, list] {
-                           // Inside the dialog's own loop from here on.
-                           WhenListed(
-                               [&] {
-                                   HWND dialog = FindSearchDialog();
-                                   return dialog && ListCount(GetDlgItem(dialog, 1111)) >= 1 &&
-                                          IsWindowEnabled(GetDlgItem(dialog, 1062));
-                               },
-                               [&, list] {
-                                   HWND dialog = FindSearchDialog();
-                                   ASSERT_NE(dialog, nullptr);
-                                   dialogSeen = true;
-                                   HWND found = GetDlgItem(dialog, 1111);
-                                   ASSERT_EQ(ListCount(found), 1) << "the listed printer is not offered";
-                                   EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added)) << "the new printer only";
-                                   tp::FlushPresenter();
-                                   SaveSnapshot("add_printer_search_now");
-                                   EXPECT_TRUE(PageLooksLike(nullptr, "add_printer_search", 0, 0));
-                                   // An empty address: TesselApp's box, none of the dialog's.
-                                   tp::ClearMessageBoxes();
-                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1062, BN_CLICKED),
-                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1062)));
-                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED),
-                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1011)));
-                                   const auto boxes = tp::MessageBoxes();
-                                   ASSERT_EQ(boxes.size(), 1u);
-                                   EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
-                                   EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
-                                   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION));
-                                   EXPECT_EQ(boxes[0].owner, dialog);
-                                   // The found printer checked, then Add: no question.
-                                   tp::ClearMessageBoxes();
-                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1061, BN_CLICKED),
-                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1061)));
-                                   CheckRow(found, 0, true);
-                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED),
-                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1007)));
-                                   EXPECT_TRUE(tp::MessageBoxes().empty());
-                                   tp::RunWhenIdle([&, list] {
-                                       EXPECT_EQ(FindSearchDialog(), nullptr) << "Add closed the dialog";
-                                       WhenListed([&, list] { return Rows(list).size() == 2; },
-                                                  [&, list] {
-                                                      const std::vector<std::vector<std::wstring>> expected = {
-                                                          {L"LX-4200 Series", tp::Utf8ToWide(listed), L"A",
-                                                           tp::Utf8ToWide(kListedFirmware)},
-                                                          {L"LX-4200 Series", tp::Utf8ToWide(added), L"B",
-                                                           tp::Utf8ToWide(kListedFirmware)},
-                                                      };
-                                                      EXPECT_EQ(Rows(list), expected);
-                                                      EXPECT_EQ(page.AddedPrinters.size(), 1u);
-                                                      EXPECT_EQ(SearchInProgress.load(), 0);
-                                                      tp::FlushPresenter();
-                                                      SaveSnapshot("add_printer_added");
-                                                      sheet.EndDialog(IDCANCEL);
-                                                  });
-                                   });
-                               },
-                               1000);
-                       });
-                       SendMessageW(
-                           page.m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgDeviceList::kAddPrinterButtonId, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
-                   });
+    int dialogsSeen = 0;
+    auto road = std::make_shared<std::vector<RoadStep>>();
+    HWND list = nullptr;
+    const auto pageRow = [&](const std::string& address, const char* location) {
+        return std::vector<std::wstring>{L"LX-4200 Series", tp::Utf8ToWide(address), tp::Utf8ToWide(location),
+                                         tp::Utf8ToWide(kListedFirmware)};
+    };
+    const auto dialogClosed = [&] {
+        EXPECT_EQ(FindSearchDialog(), nullptr);
+        EXPECT_FALSE(ScoutDlgLoaded()) << "ScoutDlg unloaded";
+        EXPECT_EQ(SearchInProgress.load(), 0);
+        EXPECT_EQ(GetFocus(), list);
+    };
+    *road = {
+        {[&] { return page.WaitDialogRuns() || page.searchOnActivation == 0; },
+         [&] {
+             if (page.WaitDialogRuns())
+                 SaveSnapshot("add_printer_1_searching");
+         }},
+        {[&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); },
+         [&] {
+             EXPECT_EQ(Rows(list), std::vector<std::vector<std::wstring>>{pageRow(listed, "A")});
+             EXPECT_FALSE(ScoutDlgLoaded()) << "the search unloads ScoutDlg";
+             EXPECT_EQ(GetActiveWindow(), sheet.m_hWnd) << "active again after the wait dialog";
+             added = StartListedHost("B");
+             EXPECT_FALSE(added.empty());
+             // The sheet in the screen's corner, so that it shows beside the
+             // dialog, which opens in the screen's middle.
+             SetWindowPos(sheet.m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+             tp::ProcessPendingMessages();
+             UpdateWindow(sheet.m_hWnd);
+             SaveSnapshot("add_printer_2_page");
+             Click(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId);
+         }},
+        {SearchDialogIdle,
+         [&] {
+             ++dialogsSeen;
+             HWND dialog = FindSearchDialog();
+             EXPECT_TRUE(ScoutDlgLoaded());
+             EXPECT_NE(SKGetSkinManager()->FindSkinObject(dialog), nullptr) << "the dialog is skinned";
+             HWND found = GetDlgItem(dialog, 1111);
+             EXPECT_EQ(ListCount(found), 1) << "the listed printer is not offered";
+             EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added)) << "the new printer only";
+             CheckRow(found, 0, true);
+             Click(dialog, 1012);
+         }},
+        {[&] { return FindSearchDialog() == nullptr; },
+         [&] {
+             dialogClosed();
+             EXPECT_EQ(Rows(list).size(), 1u) << "cancelled: nothing added";
+             EXPECT_TRUE(page.AddedPrinters.empty());
+             Click(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId);
+         }},
+        {SearchDialogIdle,
+         [&] {
+             ++dialogsSeen;
+             HWND dialog = FindSearchDialog();
+             HWND found = GetDlgItem(dialog, 1111);
+             EXPECT_EQ(ListCount(found), 1);
+             EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added));
+             tp::FlushPresenter();
+             SaveSnapshot("add_printer_3_search_now");
+             EXPECT_TRUE(PageLooksLike(nullptr, "add_printer_search", 0, 0));
+             ClickSearchTab(dialog, 1);
+         }},
+        {[] { return IsWindowVisible(GetDlgItem(FindSearchDialog(), 1011)) != FALSE; },
+         [&] {
+             HWND dialog = FindSearchDialog();
+             HWND found = GetDlgItem(dialog, 1111);
+             EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 1011))) << "the address panel";
+             // An empty address: TesselApp's own box (shown, pictured and
+             // answered), none of the dialog's.
+             tp::SetMessageBoxResponder({});
+             tp::ClearMessageBoxes();
+             WhenListed([dialog] { return OwnedBox(dialog) != nullptr; },
+                        [dialog] {
+                            HWND box = OwnedBox(dialog);
+                            EXPECT_NE(box, nullptr) << "a box owned by the dialog";
+                            tp::FlushPresenter();
+                            SaveSnapshot("add_printer_4_empty_address");
+                            // Whatever box runs is answered, so that the road goes on.
+                            if (!box && GetActiveWindow() != dialog)
+                                box = GetActiveWindow();
+                            if (box)
+                                SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        },
+                        250);
+             Click(dialog, 1011);
+             tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+             const auto boxes = tp::MessageBoxes();
+             ASSERT_EQ(boxes.size(), 1u);
+             EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
+             EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
+             EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION));
+             EXPECT_EQ(boxes[0].owner, dialog);
+             // The found printer checked, then Add: no question.
+             tp::ClearMessageBoxes();
+             ClickSearchTab(dialog, 0);
+             RECT row{LVIR_BOUNDS, 0, 0, 0};
+             SendMessageW(found, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+             POINT box{row.left + 14, (row.top + row.bottom) / 2};
+             ClientToScreen(found, &box);
+             tp::InjectClick(box.x, box.y);
+         }},
+        {[] { return IsWindowEnabled(GetDlgItem(FindSearchDialog(), 1007)) != FALSE; },
+         [&] {
+             // The checked row has enabled Add.
+             HWND dialog = FindSearchDialog();
+             EXPECT_NE(RowState(GetDlgItem(dialog, 1111), 0) & LVIS_STATEIMAGEMASK, 0u);
+             RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+             tp::FlushPresenter();
+             SaveSnapshot("add_printer_5_checked");
+             Click(dialog, 1007);
+             EXPECT_TRUE(tp::MessageBoxes().empty()) << "Add asks nothing";
+         }},
+        {[&] { return FindSearchDialog() == nullptr && Rows(list).size() == 2; },
+         [&] {
+             dialogClosed();
+             EXPECT_EQ(Rows(list), (std::vector<std::vector<std::wstring>>{pageRow(listed, "A"), pageRow(added, "B")}));
+             EXPECT_EQ(page.AddedPrinters.size(), 1u);
+             tp::FlushPresenter();
+             SaveSnapshot("add_printer_6_added");
+             sheet.EndDialog(IDCANCEL);
+         }},
+    };
+    RunOnPage(sheet, [&](HWND pageList) {
+        list = pageList;
+        RunRoad(road);
     });
-    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(dialogsSeen, 2);
     EXPECT_EQ(SearchInProgress.load(), 0);
+    EXPECT_FALSE(ScoutDlgLoaded());
     unsetenv("XDG_RUNTIME_DIR");
 }
 
