@@ -54,8 +54,10 @@ public:
     // The most checked rows one update takes.
     static constexpr int kMostCheckedRows = 10;
 
+    // Starts GDI+ for the page's banner (the start-up is counted process-wide).
     CDlgDeviceList();
-    // Waits for a search still running: it writes this object's lists.
+    // Waits for a search still running: it writes this object's lists; then
+    // gives its GDI+ start-up back.
     ~CDlgDeviceList();
     CDlgDeviceList(const CDlgDeviceList&) = delete;
     CDlgDeviceList& operator=(const CDlgDeviceList&) = delete;
@@ -206,4 +208,5 @@ private:
     std::atomic<int> m_listSource{1};
     HANDLE m_searchThread = nullptr;
     PowerSaveLibrary m_powerSave;
+    ULONG_PTR m_gdiplus = 0;
 };

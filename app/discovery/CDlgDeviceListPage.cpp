@@ -223,6 +223,11 @@ void CDlgDeviceList::OnListItemChanged(NMHDR* header, LRESULT* result)
             lastSeen = checked ? 1 : 0;
         }
         SetPageWizardButtons();
+        // No row or too many: Back only, whatever page was seen last.
+        const int checkedRows = CountCheckedRows();
+        if (checkedRows < 1 || checkedRows > kMostCheckedRows)
+            if (CPropertySheet* sheet = GetParentSheet(); sheet && sheet->m_hWnd)
+                sheet->SetWizardButtons(PSWIZB_BACK);
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include "app/discovery/CDlgDeviceList.h"
 #include "app/discovery/MyAppHandler.h"
+#include "app/htmlview/Brisk2Image.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELPropertySheet.h"
@@ -374,6 +375,187 @@ TEST_F(DeviceListPage, Pictures)
     }
 }
 
+namespace {
+
+// A control's font as the control reports it.
+LOGFONTW FontOf(HWND window)
+{
+    LOGFONTW font{};
+    if (auto handle = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)))
+        GetObjectW(handle, sizeof font, &font);
+    return font;
+}
+
+std::wstring WindowTextOf(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+// The pixels of a bitmap, 32 bits each, top row first.
+std::vector<DWORD> PixelsOf(HBITMAP bitmap, SIZE* size)
+{
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    *size = SIZE{info.bmWidth, info.bmHeight};
+    std::vector<DWORD> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = info.bmWidth;
+    format.bmiHeader.biHeight = -info.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, info.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    for (DWORD& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+// Whether the button shows the program's bitmap resource in its middle.
+::testing::AssertionResult ShowsBitmap(HWND button, UINT id)
+{
+    HBITMAP shot = tp::SnapshotWindow(button, false);
+    auto picture = static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!shot || !picture) {
+        DeleteObject(shot);
+        DeleteObject(picture);
+        return ::testing::AssertionFailure() << "no snapshot or no bitmap " << id;
+    }
+    SIZE shotSize{}, pictureSize{};
+    const std::vector<DWORD> shown = PixelsOf(shot, &shotSize);
+    const std::vector<DWORD> wanted = PixelsOf(picture, &pictureSize);
+    DeleteObject(shot);
+    DeleteObject(picture);
+    const int left = (shotSize.cx - pictureSize.cx) / 2, top = (shotSize.cy - pictureSize.cy) / 2;
+    int differing = 0, compared = 0;
+    for (int y = 0; y < pictureSize.cy; ++y)
+        for (int x = 0; x < pictureSize.cx; ++x) {
+            if (x + left < 0 || y + top < 0 || x + left >= shotSize.cx || y + top >= shotSize.cy)
+                continue;
+            ++compared;
+            differing += shown[static_cast<size_t>(y + top) * shotSize.cx + x + left] !=
+                         wanted[static_cast<size_t>(y) * pictureSize.cx + x];
+        }
+    if (compared > 0 && differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " of " << compared << " pixels differ from bitmap " << id;
+}
+
+}  // namespace
+
+// The page's controls as the template and the language file make them:
+// texts, "Segoe UI" fonts in the language's character set, the list's
+// columns (widths 30, 110, 140, 90, 227 at 96 dpi) and styles, the white brush for every control, and the refresh
+// button's four pictures (normal 193, hover 194, pressed 195, disabled 192).
+TEST_F(DeviceListPage, ControlsAsTheTemplateAndTheLanguageFileMakeThem)
+{
+    // The Greek character set, as a Greek language file gives it.
+    constexpr BYTE kGreekCharset = 161;
+    gAppSettings.fontCharset = kGreekCharset;
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    RunOnPage(sheet, [&](HWND list) {
+        const struct {
+            int id;
+            const wchar_t* text;  // null: not compared
+            LONG height;
+            LONG weight;
+        } controls[] = {
+            {1106, L"Printer Selection", 16, FW_BOLD},
+            {1107, L"Select the printers to update.", 12, FW_NORMAL},
+            {1142, L"If your printer is not listed, click Add Printer.", 12, FW_NORMAL},
+            {1143, L"Click Next to update the firmware of the selected printers.", 12, FW_NORMAL},
+            {CDlgDeviceList::kAddPrinterButtonId, L"Add Printer", 15, FW_NORMAL},
+            {CDlgDeviceList::kListId, nullptr, 15, FW_NORMAL},
+        };
+        for (const auto& c : controls) {
+            SCOPED_TRACE(c.id);
+            HWND control = GetDlgItem(page.m_hWnd, c.id);
+            ASSERT_NE(control, nullptr);
+            if (c.text)
+                EXPECT_EQ(WindowTextOf(control), c.text);
+            const LOGFONTW font = FontOf(control);
+            EXPECT_EQ(std::wstring(font.lfFaceName), L"Segoe UI");
+            EXPECT_EQ(font.lfHeight, c.height);
+            EXPECT_EQ(font.lfWeight, c.weight);
+            EXPECT_EQ(font.lfCharSet, kGreekCharset);
+            EXPECT_EQ(font.lfOutPrecision, OUT_CHARACTER_PRECIS);
+            EXPECT_EQ(font.lfClipPrecision, CLIP_CHARACTER_PRECIS);
+            // The page's white brush for the control.
+            HDC dc = GetDC(control);
+            auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+                page.m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+            ReleaseDC(control, dc);
+            LOGBRUSH logBrush{};
+            ASSERT_NE(brush, nullptr);
+            GetObjectW(brush, sizeof logBrush, &logBrush);
+            EXPECT_EQ(logBrush.lbColor, RGB(255, 255, 255));
+        }
+
+        const struct {
+            const wchar_t* heading;
+            int format;
+            int width;
+        } columns[] = {{L"", LVCFMT_LEFT, 30},  // asked right-aligned; a list's first column stays left
+                       {L"Model Name", LVCFMT_LEFT, 110},
+                       {L"Port", LVCFMT_LEFT, 140},
+                       {L"Location", LVCFMT_LEFT, 90},
+                       {L"Firmware Version", LVCFMT_LEFT, 227}};
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            wchar_t heading[64] = {};
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+            column.pszText = heading;
+            column.cchTextMax = 64;
+            ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column)));
+            EXPECT_EQ(std::wstring(heading), columns[i].heading);
+            EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, columns[i].format);
+            EXPECT_EQ(column.cx, columns[i].width);
+        }
+        const auto extended = static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+        EXPECT_EQ(extended & (LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES),
+                  static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES));
+        EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & LVS_SINGLESEL);
+
+        HWND refresh = GetDlgItem(page.m_hWnd, CDlgDeviceList::kRefreshButtonId);
+        ASSERT_NE(refresh, nullptr);
+        RECT place{};
+        GetWindowRect(refresh, &place);
+        tp::InjectMouseMove(place.left - 40, place.bottom + 40);
+        tp::ProcessPendingMessages();
+        UpdateWindow(refresh);
+        EXPECT_TRUE(ShowsBitmap(refresh, 193)) << "normal";
+        EnableWindow(refresh, FALSE);
+        UpdateWindow(refresh);
+        EXPECT_TRUE(ShowsBitmap(refresh, 192)) << "disabled";
+        EnableWindow(refresh, TRUE);
+        tp::InjectMouseMove((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+        tp::ProcessPendingMessages();
+        UpdateWindow(refresh);
+        EXPECT_TRUE(ShowsBitmap(refresh, 194)) << "hover";
+        SendMessageW(refresh, BM_SETSTATE, TRUE, 0);
+        UpdateWindow(refresh);
+        EXPECT_TRUE(ShowsBitmap(refresh, 195)) << "pressed";
+        SendMessageW(refresh, BM_SETSTATE, FALSE, 0);
+        sheet.EndDialog(IDCANCEL);
+    });
+}
+
+// The page holds a GDI+ start-up of its own for its banner, also while no
+// other page lives.
+TEST(DeviceListPageObject, HoldsGdiplusForItsBanner)
+{
+    CDlgDeviceList page;
+    CBrisk2_Image banner(L"PNG", L"IDB_PNG_WELCOME_BG_LOGO");
+    EXPECT_EQ(banner.GetLastStatus(), Gdiplus::Ok);
+}
+
 // The check and selection coupling, one notification after the other: a
 // checked row takes the selection, a selected unchecked row is checked, an
 // unchecked row gives the selection up, and selecting another row leaves
@@ -444,9 +626,13 @@ TEST_F(DeviceListPage, ChecksAndSelectionGoTogether)
             EXPECT_TRUE(BackEnabled(sheet));
         }
         // The page-seen flags decide first: the welcome page's Next only,
-        // the agreement page's Back and Next.
+        // the agreement page's Back and Next; but a change of the rows that
+        // leaves none or more than ten checked gives Back only all the same.
         gWelcomePageSeen = 1;
         CheckRow(list, 11, true);
+        EXPECT_FALSE(NextEnabled(sheet)) << "eleven checked";
+        EXPECT_TRUE(BackEnabled(sheet));
+        CheckRow(list, 11, false);
         EXPECT_TRUE(NextEnabled(sheet));
         EXPECT_FALSE(BackEnabled(sheet));
         gWelcomePageSeen = 0;
@@ -455,6 +641,7 @@ TEST_F(DeviceListPage, ChecksAndSelectionGoTogether)
         EXPECT_TRUE(NextEnabled(sheet));
         EXPECT_TRUE(BackEnabled(sheet));
         gLicensePageSeen = 0;
+        CheckRow(list, 11, true);
         page.SetPageWizardButtons();
         EXPECT_FALSE(NextEnabled(sheet)) << "eleven checked";
         sheet.EndDialog(IDCANCEL);
