@@ -71,7 +71,8 @@ public:
     // Back and Next by the page-seen flags, else by the checked rows (1 to
     // 10: Back and Next; else, or with an empty list, Back only).
     void SetPageWizardButtons();
-    // One row per ShownDevices entry (AddDeviceRow), then the list-empty flag.
+    // One row per ShownDevices entry (AddDeviceRow), then the list-empty
+    // flag; the list is focused (after the wait dialog, when one runs).
     void FillDeviceRows();
     // A row of the record: model, port (USB: the port name; network: the
     // address), location (network: sysLocation read now; USB: empty) and

@@ -244,6 +244,9 @@ void CDlgDeviceList::OnTimer(UINT_PTR id)
         m_wait->DoModal();
         delete m_wait;
         m_wait = nullptr;
+        // The rows shown while it ran: the list takes the focus now.
+        if (!m_searchPending && m_list.m_hWnd)
+            m_list.SetFocus();
     }
     if (SearchInProgress.load(std::memory_order_acquire) == 1)
         return;

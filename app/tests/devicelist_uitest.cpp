@@ -20,6 +20,7 @@
 #include "app/discovery/MyAppHandler.h"
 #include "app/htmlview/Brisk2Image.h"
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "app/wizard/ModuleDirectory.h"
@@ -170,6 +171,13 @@ std::string DeviceListGolden(const std::string& name)
         MatchesPng(shot, DeviceListGolden(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance, mismatches);
     DeleteObject(shot);
     return result;
+}
+
+// Whether the skin draws the window's frame as the active window's.
+bool FrameDrawnActive(HWND window)
+{
+    auto* frame = dynamic_cast<CSKSkinObjectFrame*>(SKGetSkinManager()->FindSkinObject(window));
+    return frame && frame->IsActive();
 }
 
 // What the first sheet of the process opens for the rest of the run is open
@@ -332,6 +340,8 @@ TEST_F(DeviceListPage, FirstActivationSearchesBehindTheWaitDialog)
                                       EXPECT_EQ(Rows(list), expected);
                                       EXPECT_EQ(page.WaitDialogsShown(), 1);
                                       EXPECT_FALSE(page.ListIsEmpty());
+                                      EXPECT_EQ(GetFocus(), list);
+                                      EXPECT_TRUE(FrameDrawnActive(sheet.m_hWnd)) << "the sheet active again";
                                       EXPECT_TRUE(BackEnabled(sheet));
                                       EXPECT_FALSE(NextEnabled(sheet)) << "no row checked";
                                       CheckRow(list, 1, true);
@@ -1054,6 +1064,7 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
              EXPECT_EQ(Rows(list), std::vector<std::vector<std::wstring>>{pageRow(listed, "A")});
              EXPECT_FALSE(ScoutDlgLoaded()) << "the search unloads ScoutDlg";
              EXPECT_EQ(GetActiveWindow(), sheet.m_hWnd) << "active again after the wait dialog";
+             EXPECT_TRUE(FrameDrawnActive(sheet.m_hWnd));
              added = StartListedHost("B");
              EXPECT_FALSE(added.empty());
              // The sheet in the screen's corner, so that it shows beside the
