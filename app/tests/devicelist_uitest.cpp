@@ -46,6 +46,8 @@ namespace tp = tessel::platform;
 
 const char kListedPrinter[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200 Series;FWV:1;";
 const char kListedFirmware[] = "HLX4200_V1.00.01.10";
+// sysLocation, which the rows show.
+const char kLocationObject[] = "1.3.6.1.2.1.1.6.0";
 
 // Runs the step when idle once the condition holds, or after about ten
 // seconds when it never does (the step's expectations then fail).
@@ -226,12 +228,14 @@ protected:
 
     // A network printer of the package's model at a new test host, with a
     // MAC address of its own, answering SNMP over IPv4.
-    std::string StartListedHost(const std::string& location)
+    std::string StartListedHost(const std::string& location, const std::vector<std::string>& more = {})
     {
         char mac[32];
         std::snprintf(mac, sizeof mac, "02:00:00:00:59:%02X", static_cast<unsigned>(sims.size() + 1));
-        return StartHost({"--snmp", "--snmp-listen", "udp:161", "--firmware", kListedFirmware, "--device-id",
-                          kListedPrinter, "--location", location, "--mac", mac});
+        std::vector<std::string> options = {"--snmp", "--snmp-listen", "udp:161", "--firmware", kListedFirmware,
+                                            "--device-id", kListedPrinter, "--location", location, "--mac", mac};
+        options.insert(options.end(), more.begin(), more.end());
+        return StartHost(options);
     }
 
     // The sheet opened on the device-list page, the steps run in it; the
@@ -254,9 +258,9 @@ protected:
 // address of a network printer), the location the printer reports now (none
 // for USB; "Not Configured"/"Not Available" in any case and a printer that
 // does not answer give an empty column; 64 characters are shown whole, 65
-// not at all) and the firmware version. (A printer that does not answer
-// at all is asked four times, a second each: RefreshDropsVanishedPrinters.) A port already listed (in any case)
-// or a record without model, port or version gives no row.
+// not at all; a printer that refuses the request is asked four times) and
+// the firmware version. A port already listed (in any case) or a record
+// without model, port or version gives no row.
 TEST_F(DeviceListPage, RowsOfTheShownRecords)
 {
     const std::string sixtyFour(64, 'L');
@@ -273,6 +277,10 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         addresses.push_back(StartListedHost(l.location));
         ASSERT_FALSE(addresses.back().empty());
     }
+    // A printer that refuses every location request (it has no such
+    // object): asked four times, shown without a location.
+    const std::string refusing = StartListedHost("Hidden", {"--snmp-drop", kLocationObject, "--snmp-trace"});
+    ASSERT_FALSE(refusing.empty());
 
     CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
     CDlgDeviceList& page = sheet.deviceListPage;
@@ -287,6 +295,7 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         show(UsbRecord(L""));                                     // no port
         for (const std::string& address : addresses)
             show(NetworkRecord(address));
+        show(NetworkRecord(refusing));
         page.FillDeviceRows();
         EXPECT_FALSE(page.ListIsEmpty());
         EXPECT_EQ(GetFocus(), list);
@@ -296,7 +305,12 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         for (size_t i = 0; i < addresses.size(); ++i)
             expected.push_back(
                 {L"Halvern LX-4200 Series", tp::Utf8ToWide(addresses[i]), locations[i].shown, L"HLX4200_V1.00.01.10"});
+        expected.push_back({L"Halvern LX-4200 Series", tp::Utf8ToWide(refusing), L"", L"HLX4200_V1.00.01.10"});
         EXPECT_EQ(Rows(list), expected);
+        int locationRequests = 0;
+        for (std::string line; sims.back()->ReadLine(line, 200);)
+            locationRequests += line == std::string("snmp get ") + kLocationObject;
+        EXPECT_EQ(locationRequests, 4);
 
         // Filling again adds no row for a port already listed.
         page.FillDeviceRows();
