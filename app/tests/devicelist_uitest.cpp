@@ -471,8 +471,9 @@ std::vector<DWORD> PixelsOf(HBITMAP bitmap, SIZE* size)
 
 }  // namespace
 
-// The page's controls as the template and the language file make them:
-// texts, "Segoe UI" fonts in the language's character set, the list's
+// The page's controls as the template and the language file make them
+// (and the record lists its start empties): texts, "Segoe UI" fonts in the
+// language's character set, the list's
 // columns (widths 30, 110, 140, 90, 227 at 96 dpi) and styles, the white brush for every control, and the refresh
 // button's four pictures (normal 193, hover 194, pressed 195, disabled 192).
 TEST_F(DeviceListPage, ControlsAsTheTemplateAndTheLanguageFileMakeThem)
@@ -483,7 +484,16 @@ TEST_F(DeviceListPage, ControlsAsTheTemplateAndTheLanguageFileMakeThem)
     CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
     CDlgDeviceList& page = sheet.deviceListPage;
     page.searchOnActivation = 0;
+    // Records left from before: the page's start empties the installed and
+    // added printers' lists, not ScoutDlg's (the next search empties those).
+    for (auto* records : {&page.InstalledUSBPrinters, &page.InstalledNetworkPrinters, &page.ScoutUSBPrinters,
+                          &page.ScoutNetworkPrinters, &page.AddedPrinters})
+        records->push_back(UsbRecord(L"USB009"));
     RunOnPage(sheet, [&](HWND list) {
+        EXPECT_TRUE(page.InstalledUSBPrinters.empty());
+        EXPECT_TRUE(page.InstalledNetworkPrinters.empty());
+        EXPECT_TRUE(page.AddedPrinters.empty());
+        EXPECT_EQ(page.ScoutUSBPrinters.size() + page.ScoutNetworkPrinters.size(), 2u);
         const struct {
             int id;
             const wchar_t* text;  // null: not compared
