@@ -1051,7 +1051,8 @@ bool ScoutDlgLoaded()
 // ui-snapshots: the page searches behind the wait dialog and lists one
 // network printer; a second one is started. ScoutDlg's search dialog
 // (skinned like the sheet) searches as it opens and offers only the new
-// printer (the handler refuses the listed one); cancelled, it adds nothing.
+// printer (the handler refuses the listed one); opened in a right-to-left
+// language, it is laid out so; cancelled, it adds nothing.
 // Opened again: an empty address search shows TesselApp's own box and none
 // of the dialog's; Add closes the dialog without asking, and the next tick
 // of timer 1011 shows the new row. Every time the dialog has closed,
@@ -1097,6 +1098,8 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
              tp::ProcessPendingMessages();
              UpdateWindow(sheet.m_hWnd);
              SaveSnapshot("add_printer_2_page");
+             // The first dialog in a right-to-left language: the code reaches it.
+             gAppSettings.languageCode = L"HB";
              Click(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId);
          }},
         {SearchDialogIdle,
@@ -1105,6 +1108,7 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
              HWND dialog = FindSearchDialog();
              EXPECT_TRUE(ScoutDlgLoaded());
              EXPECT_NE(SKGetSkinManager()->FindSkinObject(dialog), nullptr) << "the dialog is skinned";
+             EXPECT_NE(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0) << "laid out for \"HB\"";
              HWND found = GetDlgItem(dialog, 1111);
              EXPECT_EQ(ListCount(found), 1) << "the listed printer is not offered";
              EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added)) << "the new printer only";
@@ -1116,6 +1120,7 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
              dialogClosed();
              EXPECT_EQ(Rows(list).size(), 1u) << "cancelled: nothing added";
              EXPECT_TRUE(page.AddedPrinters.empty());
+             gAppSettings.languageCode = L"EN";
              Click(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId);
          }},
         {SearchDialogIdle,
