@@ -54,8 +54,10 @@ public:
     // The most checked rows one update takes.
     static constexpr int kMostCheckedRows = 10;
 
+    // Starts GDI+ for the page's banner (the start-up is counted process-wide).
     CDlgDeviceList();
-    // Waits for a search still running: it writes this object's lists.
+    // Waits for a search still running: it writes this object's lists; then
+    // gives its GDI+ start-up back.
     ~CDlgDeviceList();
     CDlgDeviceList(const CDlgDeviceList&) = delete;
     CDlgDeviceList& operator=(const CDlgDeviceList&) = delete;
@@ -69,7 +71,8 @@ public:
     // Back and Next by the page-seen flags, else by the checked rows (1 to
     // 10: Back and Next; else, or with an empty list, Back only).
     void SetPageWizardButtons();
-    // One row per ShownDevices entry (AddDeviceRow), then the list-empty flag.
+    // One row per ShownDevices entry (AddDeviceRow), then the list-empty
+    // flag; the list is focused (after the wait dialog, when one runs).
     void FillDeviceRows();
     // A row of the record: model, port (USB: the port name; network: the
     // address), location (network: sysLocation read now; USB: empty) and
@@ -206,4 +209,5 @@ private:
     std::atomic<int> m_listSource{1};
     HANDLE m_searchThread = nullptr;
     PowerSaveLibrary m_powerSave;
+    ULONG_PTR m_gdiplus = 0;
 };

@@ -223,6 +223,11 @@ void CDlgDeviceList::OnListItemChanged(NMHDR* header, LRESULT* result)
             lastSeen = checked ? 1 : 0;
         }
         SetPageWizardButtons();
+        // No row or too many: Back only, whatever page was seen last.
+        const int checkedRows = CountCheckedRows();
+        if (checkedRows < 1 || checkedRows > kMostCheckedRows)
+            if (CPropertySheet* sheet = GetParentSheet(); sheet && sheet->m_hWnd)
+                sheet->SetWizardButtons(PSWIZB_BACK);
     }
 }
 
@@ -239,6 +244,9 @@ void CDlgDeviceList::OnTimer(UINT_PTR id)
         m_wait->DoModal();
         delete m_wait;
         m_wait = nullptr;
+        // The rows shown while it ran: the list takes the focus now.
+        if (!m_searchPending && m_list.m_hWnd)
+            m_list.SetFocus();
     }
     if (SearchInProgress.load(std::memory_order_acquire) == 1)
         return;

@@ -84,6 +84,9 @@ void CDlgDeviceList::FillDeviceRows()
     for (const auto& [key, record] : ShownDevices)
         AddDeviceRow(record);
     m_listEmpty = m_list.m_hWnd && m_list.GetItemCount() == 0 ? 1 : 0;
-    if (m_list.m_hWnd)
+    // While the wait dialog's modal loop still runs, the sheet is disabled:
+    // focusing the list now would activate it disabled (its frame drawn
+    // inactive). The list is focused once the wait dialog has gone.
+    if (m_list.m_hWnd && !m_wait)
         m_list.SetFocus();
 }

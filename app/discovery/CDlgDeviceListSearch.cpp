@@ -12,6 +12,7 @@
 #include "app/wizard/AppSettings.h"
 #include "engine/util/SNMPHelper.h"
 #include "win/clock.h"
+#include "win/gdiplus.h"
 #include "win/module.h"
 #include "win/thread.h"
 #include "win/wait.h"
@@ -143,11 +144,14 @@ bool HasFirmwareMark(const AppDeviceInfoRecord& record)
 CDlgDeviceList::CDlgDeviceList() : CPropertyPage(165)
 {
     m_psp.dwFlags &= ~PSP_HASHELP;
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&m_gdiplus, &input, nullptr);
 }
 
 CDlgDeviceList::~CDlgDeviceList()
 {
     WaitForSearch();
+    Gdiplus::GdiplusShutdown(m_gdiplus);
 }
 
 void CDlgDeviceList::WaitForSearch()

@@ -18,6 +18,9 @@
 
 #include "app/discovery/CDlgDeviceList.h"
 #include "app/discovery/MyAppHandler.h"
+#include "app/htmlview/Brisk2Image.h"
+#include "app/skin/core/SKSkinManager.h"
+#include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "app/wizard/ModuleDirectory.h"
@@ -34,6 +37,7 @@
 #include "testing/temp_folder.h"
 #include "win/globalmem.h"
 #include "win/listview.h"
+#include "win/module.h"
 #include "win/wtext.h"
 
 namespace {
@@ -42,6 +46,8 @@ namespace tp = tessel::platform;
 
 const char kListedPrinter[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200 Series;FWV:1;";
 const char kListedFirmware[] = "HLX4200_V1.00.01.10";
+// sysLocation, which the rows show.
+const char kLocationObject[] = "1.3.6.1.2.1.1.6.0";
 
 // Runs the step when idle once the condition holds, or after about ten
 // seconds when it never does (the step's expectations then fail).
@@ -169,6 +175,13 @@ std::string DeviceListGolden(const std::string& name)
     return result;
 }
 
+// Whether the skin draws the window's frame as the active window's.
+bool FrameDrawnActive(HWND window)
+{
+    auto* frame = dynamic_cast<CSKSkinObjectFrame*>(SKGetSkinManager()->FindSkinObject(window));
+    return frame && frame->IsActive();
+}
+
 // What the first sheet of the process opens for the rest of the run is open
 // before the tests count their handles.
 void OpenSheetOnce()
@@ -215,12 +228,14 @@ protected:
 
     // A network printer of the package's model at a new test host, with a
     // MAC address of its own, answering SNMP over IPv4.
-    std::string StartListedHost(const std::string& location)
+    std::string StartListedHost(const std::string& location, const std::vector<std::string>& more = {})
     {
         char mac[32];
         std::snprintf(mac, sizeof mac, "02:00:00:00:59:%02X", static_cast<unsigned>(sims.size() + 1));
-        return StartHost({"--snmp", "--snmp-listen", "udp:161", "--firmware", kListedFirmware, "--device-id",
-                          kListedPrinter, "--location", location, "--mac", mac});
+        std::vector<std::string> options = {"--snmp", "--snmp-listen", "udp:161", "--firmware", kListedFirmware,
+                                            "--device-id", kListedPrinter, "--location", location, "--mac", mac};
+        options.insert(options.end(), more.begin(), more.end());
+        return StartHost(options);
     }
 
     // The sheet opened on the device-list page, the steps run in it; the
@@ -243,9 +258,9 @@ protected:
 // address of a network printer), the location the printer reports now (none
 // for USB; "Not Configured"/"Not Available" in any case and a printer that
 // does not answer give an empty column; 64 characters are shown whole, 65
-// not at all) and the firmware version. (A printer that does not answer
-// at all is asked four times, a second each: RefreshDropsVanishedPrinters.) A port already listed (in any case)
-// or a record without model, port or version gives no row.
+// not at all; a printer that refuses the request is asked four times) and
+// the firmware version. A port already listed (in any case) or a record
+// without model, port or version gives no row.
 TEST_F(DeviceListPage, RowsOfTheShownRecords)
 {
     const std::string sixtyFour(64, 'L');
@@ -262,6 +277,10 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         addresses.push_back(StartListedHost(l.location));
         ASSERT_FALSE(addresses.back().empty());
     }
+    // A printer that refuses every location request (it has no such
+    // object): asked four times, shown without a location.
+    const std::string refusing = StartListedHost("Hidden", {"--snmp-drop", kLocationObject, "--snmp-trace"});
+    ASSERT_FALSE(refusing.empty());
 
     CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
     CDlgDeviceList& page = sheet.deviceListPage;
@@ -276,6 +295,7 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         show(UsbRecord(L""));                                     // no port
         for (const std::string& address : addresses)
             show(NetworkRecord(address));
+        show(NetworkRecord(refusing));
         page.FillDeviceRows();
         EXPECT_FALSE(page.ListIsEmpty());
         EXPECT_EQ(GetFocus(), list);
@@ -285,7 +305,12 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         for (size_t i = 0; i < addresses.size(); ++i)
             expected.push_back(
                 {L"Halvern LX-4200 Series", tp::Utf8ToWide(addresses[i]), locations[i].shown, L"HLX4200_V1.00.01.10"});
+        expected.push_back({L"Halvern LX-4200 Series", tp::Utf8ToWide(refusing), L"", L"HLX4200_V1.00.01.10"});
         EXPECT_EQ(Rows(list), expected);
+        int locationRequests = 0;
+        for (std::string line; sims.back()->ReadLine(line, 200);)
+            locationRequests += line == std::string("snmp get ") + kLocationObject;
+        EXPECT_EQ(locationRequests, 4);
 
         // Filling again adds no row for a port already listed.
         page.FillDeviceRows();
@@ -329,6 +354,8 @@ TEST_F(DeviceListPage, FirstActivationSearchesBehindTheWaitDialog)
                                       EXPECT_EQ(Rows(list), expected);
                                       EXPECT_EQ(page.WaitDialogsShown(), 1);
                                       EXPECT_FALSE(page.ListIsEmpty());
+                                      EXPECT_EQ(GetFocus(), list);
+                                      EXPECT_TRUE(FrameDrawnActive(sheet.m_hWnd)) << "the sheet active again";
                                       EXPECT_TRUE(BackEnabled(sheet));
                                       EXPECT_FALSE(NextEnabled(sheet)) << "no row checked";
                                       CheckRow(list, 1, true);
@@ -370,6 +397,197 @@ TEST_F(DeviceListPage, Pictures)
             sheet.EndDialog(IDCANCEL);
         });
     }
+}
+
+namespace {
+
+// A control's font as the control reports it.
+LOGFONTW FontOf(HWND window)
+{
+    LOGFONTW font{};
+    if (auto handle = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)))
+        GetObjectW(handle, sizeof font, &font);
+    return font;
+}
+
+std::wstring WindowTextOf(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+// The pixels of a bitmap, 32 bits each, top row first.
+std::vector<DWORD> PixelsOf(HBITMAP bitmap, SIZE* size)
+{
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
+    *size = SIZE{info.bmWidth, info.bmHeight};
+    std::vector<DWORD> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = info.bmWidth;
+    format.bmiHeader.biHeight = -info.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, info.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    for (DWORD& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
+// Whether the button shows the program's bitmap resource in its middle.
+::testing::AssertionResult ShowsBitmap(HWND button, UINT id)
+{
+    HBITMAP shot = tp::SnapshotWindow(button, false);
+    auto picture = static_cast<HBITMAP>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+    if (!shot || !picture) {
+        DeleteObject(shot);
+        DeleteObject(picture);
+        return ::testing::AssertionFailure() << "no snapshot or no bitmap " << id;
+    }
+    SIZE shotSize{}, pictureSize{};
+    const std::vector<DWORD> shown = PixelsOf(shot, &shotSize);
+    const std::vector<DWORD> wanted = PixelsOf(picture, &pictureSize);
+    DeleteObject(shot);
+    DeleteObject(picture);
+    const int left = (shotSize.cx - pictureSize.cx) / 2, top = (shotSize.cy - pictureSize.cy) / 2;
+    int differing = 0, compared = 0;
+    for (int y = 0; y < pictureSize.cy; ++y)
+        for (int x = 0; x < pictureSize.cx; ++x) {
+            if (x + left < 0 || y + top < 0 || x + left >= shotSize.cx || y + top >= shotSize.cy)
+                continue;
+            ++compared;
+            differing += shown[static_cast<size_t>(y + top) * shotSize.cx + x + left] !=
+                         wanted[static_cast<size_t>(y) * pictureSize.cx + x];
+        }
+    if (compared > 0 && differing == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << differing << " of " << compared << " pixels differ from bitmap " << id;
+}
+
+}  // namespace
+
+// The page's controls as the template and the language file make them
+// (and the record lists its start empties): texts, "Segoe UI" fonts in the
+// language's character set, the list's
+// columns (widths 30, 110, 140, 90, 227 at 96 dpi) and styles, the white brush for every control, and the refresh
+// button's four pictures (normal 193, hover 194, pressed 195, disabled 192).
+TEST_F(DeviceListPage, ControlsAsTheTemplateAndTheLanguageFileMakeThem)
+{
+    // The Greek character set, as a Greek language file gives it.
+    constexpr BYTE kGreekCharset = 161;
+    gAppSettings.fontCharset = kGreekCharset;
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    // Records left from before: the page's start empties the installed and
+    // added printers' lists, not ScoutDlg's (the next search empties those).
+    for (auto* records : {&page.InstalledUSBPrinters, &page.InstalledNetworkPrinters, &page.ScoutUSBPrinters,
+                          &page.ScoutNetworkPrinters, &page.AddedPrinters})
+        records->push_back(UsbRecord(L"USB009"));
+    RunOnPage(sheet, [&](HWND list) {
+        EXPECT_TRUE(page.InstalledUSBPrinters.empty());
+        EXPECT_TRUE(page.InstalledNetworkPrinters.empty());
+        EXPECT_TRUE(page.AddedPrinters.empty());
+        EXPECT_EQ(page.ScoutUSBPrinters.size() + page.ScoutNetworkPrinters.size(), 2u);
+        const struct {
+            int id;
+            const wchar_t* text;  // null: not compared
+            LONG height;
+            LONG weight;
+        } controls[] = {
+            {1106, L"Printer Selection", 16, FW_BOLD},
+            {1107, L"Select the printers to update.", 12, FW_NORMAL},
+            {1142, L"If your printer is not listed, click Add Printer.", 12, FW_NORMAL},
+            {1143, L"Click Next to update the firmware of the selected printers.", 12, FW_NORMAL},
+            {CDlgDeviceList::kAddPrinterButtonId, L"Add Printer", 15, FW_NORMAL},
+            {CDlgDeviceList::kListId, nullptr, 15, FW_NORMAL},
+        };
+        for (const auto& c : controls) {
+            SCOPED_TRACE(c.id);
+            HWND control = GetDlgItem(page.m_hWnd, c.id);
+            ASSERT_NE(control, nullptr);
+            if (c.text)
+                EXPECT_EQ(WindowTextOf(control), c.text);
+            const LOGFONTW font = FontOf(control);
+            EXPECT_EQ(std::wstring(font.lfFaceName), L"Segoe UI");
+            EXPECT_EQ(font.lfHeight, c.height);
+            EXPECT_EQ(font.lfWeight, c.weight);
+            EXPECT_EQ(font.lfCharSet, kGreekCharset);
+            EXPECT_EQ(font.lfOutPrecision, OUT_CHARACTER_PRECIS);
+            EXPECT_EQ(font.lfClipPrecision, CLIP_CHARACTER_PRECIS);
+            // The page's white brush for the control.
+            HDC dc = GetDC(control);
+            auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+                page.m_hWnd, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+            ReleaseDC(control, dc);
+            LOGBRUSH logBrush{};
+            ASSERT_NE(brush, nullptr);
+            GetObjectW(brush, sizeof logBrush, &logBrush);
+            EXPECT_EQ(logBrush.lbColor, RGB(255, 255, 255));
+        }
+
+        const struct {
+            const wchar_t* heading;
+            int format;
+            int width;
+        } columns[] = {{L"", LVCFMT_LEFT, 30},  // asked right-aligned; a list's first column stays left
+                       {L"Model Name", LVCFMT_LEFT, 110},
+                       {L"Port", LVCFMT_LEFT, 140},
+                       {L"Location", LVCFMT_LEFT, 90},
+                       {L"Firmware Version", LVCFMT_LEFT, 227}};
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            wchar_t heading[64] = {};
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT | LVCF_FMT | LVCF_WIDTH;
+            column.pszText = heading;
+            column.cchTextMax = 64;
+            ASSERT_TRUE(SendMessageW(list, LVM_GETCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column)));
+            EXPECT_EQ(std::wstring(heading), columns[i].heading);
+            EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, columns[i].format);
+            EXPECT_EQ(column.cx, columns[i].width);
+        }
+        const auto extended = static_cast<DWORD>(SendMessageW(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+        EXPECT_EQ(extended & (LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES),
+                  static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_GRIDLINES));
+        EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & LVS_SINGLESEL);
+
+        HWND refresh = GetDlgItem(page.m_hWnd, CDlgDeviceList::kRefreshButtonId);
+        ASSERT_NE(refresh, nullptr);
+        RECT place{};
+        GetWindowRect(refresh, &place);
+        tp::InjectMouseMove(place.left - 40, place.bottom + 40);
+        tp::ProcessPendingMessages();
+        UpdateWindow(refresh);
+        EXPECT_TRUE(ShowsBitmap(refresh, 193)) << "normal";
+        EnableWindow(refresh, FALSE);
+        UpdateWindow(refresh);
+        EXPECT_TRUE(ShowsBitmap(refresh, 192)) << "disabled";
+        EnableWindow(refresh, TRUE);
+        tp::InjectMouseMove((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+        tp::ProcessPendingMessages();
+        UpdateWindow(refresh);
+        EXPECT_TRUE(ShowsBitmap(refresh, 194)) << "hover";
+        SendMessageW(refresh, BM_SETSTATE, TRUE, 0);
+        UpdateWindow(refresh);
+        EXPECT_TRUE(ShowsBitmap(refresh, 195)) << "pressed";
+        SendMessageW(refresh, BM_SETSTATE, FALSE, 0);
+        sheet.EndDialog(IDCANCEL);
+    });
+}
+
+// The page holds a GDI+ start-up of its own for its banner, also while no
+// other page lives.
+TEST(DeviceListPageObject, HoldsGdiplusForItsBanner)
+{
+    CDlgDeviceList page;
+    CBrisk2_Image banner(L"PNG", L"IDB_PNG_WELCOME_BG_LOGO");
+    EXPECT_EQ(banner.GetLastStatus(), Gdiplus::Ok);
 }
 
 // The check and selection coupling, one notification after the other: a
@@ -442,9 +660,13 @@ TEST_F(DeviceListPage, ChecksAndSelectionGoTogether)
             EXPECT_TRUE(BackEnabled(sheet));
         }
         // The page-seen flags decide first: the welcome page's Next only,
-        // the agreement page's Back and Next.
+        // the agreement page's Back and Next; but a change of the rows that
+        // leaves none or more than ten checked gives Back only all the same.
         gWelcomePageSeen = 1;
         CheckRow(list, 11, true);
+        EXPECT_FALSE(NextEnabled(sheet)) << "eleven checked";
+        EXPECT_TRUE(BackEnabled(sheet));
+        CheckRow(list, 11, false);
         EXPECT_TRUE(NextEnabled(sheet));
         EXPECT_FALSE(BackEnabled(sheet));
         gWelcomePageSeen = 0;
@@ -453,6 +675,7 @@ TEST_F(DeviceListPage, ChecksAndSelectionGoTogether)
         EXPECT_TRUE(NextEnabled(sheet));
         EXPECT_TRUE(BackEnabled(sheet));
         gLicensePageSeen = 0;
+        CheckRow(list, 11, true);
         page.SetPageWizardButtons();
         EXPECT_FALSE(NextEnabled(sheet)) << "eleven checked";
         sheet.EndDialog(IDCANCEL);
@@ -733,13 +956,6 @@ HWND FindSearchDialog()
     return found;
 }
 
-std::wstring ItemText(HWND window, int id)
-{
-    wchar_t text[256] = {};
-    GetDlgItemTextW(window, id, text, 256);
-    return text;
-}
-
 int ListCount(HWND list)
 {
     return list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : -1;
@@ -755,12 +971,92 @@ void SaveSnapshot(const std::string& name)
 
 }  // namespace
 
-// "Add Printer": ScoutDlg's search dialog over the sheet finds a printer
-// started after the page's search and offers only that one (the handler
-// refuses the listed printer); an empty address search shows TesselApp's
-// own box and none of the dialog's; Add closes the dialog without asking,
-// and the next tick of timer 1011 shows the new row with the search flag
-// down again.
+namespace {
+
+// One step of a road through modal windows: run once its condition holds
+// (or after about twenty seconds, when its expectations then fail).
+struct RoadStep {
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+// The steps in order. The next step waits before a step acts, so a step
+// that opens a modal window finds the next one waiting inside its loop.
+void RunRoad(std::shared_ptr<std::vector<RoadStep>> road, size_t index = 0)
+{
+    if (index >= road->size())
+        return;
+    WhenListed((*road)[index].ready,
+               [road, index] {
+                   RunRoad(road, index + 1);
+                   (*road)[index].act();
+               },
+               1000);
+}
+
+void Click(HWND window, int id)
+{
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+}
+
+// A click on one of the search dialog's three mode tabs (0: Search Now, 1:
+// by address, 2: by range), as the mouse makes it.
+void ClickSearchTab(HWND dialog, int tab)
+{
+    POINT point{24 + 106 + 224 * tab, 24 + 70};
+    ClientToScreen(dialog, &point);
+    // The dialog takes a press on the tab the mouse hovers.
+    tp::InjectMouseMove(point.x, point.y);
+    tp::ProcessPendingMessages();
+    tp::InjectClick(point.x, point.y);
+    tp::ProcessPendingMessages();
+}
+
+// The search dialog once its first search (Search Now, as it opens) is over.
+bool SearchDialogIdle()
+{
+    HWND dialog = FindSearchDialog();
+    return dialog && ListCount(GetDlgItem(dialog, 1111)) >= 1 && IsWindowEnabled(GetDlgItem(dialog, 1062));
+}
+
+// A message box owned by the window.
+HWND OwnedBox(HWND owner)
+{
+    struct Search {
+        HWND owner;
+        HWND box;
+    } search{owner, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (GetWindow(window, GW_OWNER) != s->owner || std::wstring(name) != L"#32770")
+                return TRUE;
+            s->box = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.box;
+}
+
+bool ScoutDlgLoaded()
+{
+    return GetModuleHandleW(L"ScoutDlg.dll") != nullptr;
+}
+
+}  // namespace
+
+// "Add Printer" on the road a user takes, with a picture of each window in
+// ui-snapshots: the page searches behind the wait dialog and lists one
+// network printer; a second one is started. ScoutDlg's search dialog
+// (skinned like the sheet) searches as it opens and offers only the new
+// printer (the handler refuses the listed one); opened in a right-to-left
+// language, it is laid out so; cancelled, it adds nothing.
+// Opened again: an empty address search shows TesselApp's own box and none
+// of the dialog's; Add closes the dialog without asking, and the next tick
+// of timer 1011 shows the new row. Every time the dialog has closed,
+// ScoutDlg is unloaded and the search flag is down.
 TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
 {
     setenv("XDG_RUNTIME_DIR", folder.Native().c_str(), 1);
@@ -769,79 +1065,143 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
     CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
     CDlgDeviceList& page = sheet.deviceListPage;
     std::string added;
-    bool dialogSeen = false;
-    RunOnPage(sheet, [&](HWND list) {
-        WhenListed([&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); },
-                   [&, list] {
-                       ASSERT_EQ(Rows(list).size(), 1u);
-                       added = StartListedHost("B");
-                       ASSERT_FALSE(added.empty());
-                       tp::RunWhenIdle([&, list] {
-                           // Inside the dialog's own loop from here on.
-                           WhenListed(
-                               [&] {
-                                   HWND dialog = FindSearchDialog();
-                                   return dialog && ListCount(GetDlgItem(dialog, 1111)) >= 1 &&
-                                          IsWindowEnabled(GetDlgItem(dialog, 1062));
-                               },
-                               [&, list] {
-                                   HWND dialog = FindSearchDialog();
-                                   ASSERT_NE(dialog, nullptr);
-                                   dialogSeen = true;
-                                   HWND found = GetDlgItem(dialog, 1111);
-                                   ASSERT_EQ(ListCount(found), 1) << "the listed printer is not offered";
-                                   EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added)) << "the new printer only";
-                                   tp::FlushPresenter();
-                                   SaveSnapshot("add_printer_search_now");
-                                   EXPECT_TRUE(PageLooksLike(nullptr, "add_printer_search", 0, 0));
-                                   // An empty address: TesselApp's box, none of the dialog's.
-                                   tp::ClearMessageBoxes();
-                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1062, BN_CLICKED),
-                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1062)));
-                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1011, BN_CLICKED),
-                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1011)));
-                                   const auto boxes = tp::MessageBoxes();
-                                   ASSERT_EQ(boxes.size(), 1u);
-                                   EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
-                                   EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
-                                   EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION));
-                                   EXPECT_EQ(boxes[0].owner, dialog);
-                                   // The found printer checked, then Add: no question.
-                                   tp::ClearMessageBoxes();
-                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1061, BN_CLICKED),
-                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1061)));
-                                   CheckRow(found, 0, true);
-                                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1007, BN_CLICKED),
-                                                reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1007)));
-                                   EXPECT_TRUE(tp::MessageBoxes().empty());
-                                   tp::RunWhenIdle([&, list] {
-                                       EXPECT_EQ(FindSearchDialog(), nullptr) << "Add closed the dialog";
-                                       WhenListed([&, list] { return Rows(list).size() == 2; },
-                                                  [&, list] {
-                                                      const std::vector<std::vector<std::wstring>> expected = {
-                                                          {L"LX-4200 Series", tp::Utf8ToWide(listed), L"A",
-                                                           tp::Utf8ToWide(kListedFirmware)},
-                                                          {L"LX-4200 Series", tp::Utf8ToWide(added), L"B",
-                                                           tp::Utf8ToWide(kListedFirmware)},
-                                                      };
-                                                      EXPECT_EQ(Rows(list), expected);
-                                                      EXPECT_EQ(page.AddedPrinters.size(), 1u);
-                                                      EXPECT_EQ(SearchInProgress.load(), 0);
-                                                      tp::FlushPresenter();
-                                                      SaveSnapshot("add_printer_added");
-                                                      sheet.EndDialog(IDCANCEL);
-                                                  });
-                                   });
-                               },
-                               1000);
-                       });
-                       SendMessageW(
-                           page.m_hWnd, WM_COMMAND, MAKEWPARAM(CDlgDeviceList::kAddPrinterButtonId, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(GetDlgItem(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId)));
-                   });
+    int dialogsSeen = 0;
+    auto road = std::make_shared<std::vector<RoadStep>>();
+    HWND list = nullptr;
+    const auto pageRow = [&](const std::string& address, const char* location) {
+        return std::vector<std::wstring>{L"LX-4200 Series", tp::Utf8ToWide(address), tp::Utf8ToWide(location),
+                                         tp::Utf8ToWide(kListedFirmware)};
+    };
+    const auto dialogClosed = [&] {
+        EXPECT_EQ(FindSearchDialog(), nullptr);
+        EXPECT_FALSE(ScoutDlgLoaded()) << "ScoutDlg unloaded";
+        EXPECT_EQ(SearchInProgress.load(), 0);
+        EXPECT_EQ(GetFocus(), list);
+    };
+    *road = {
+        {[&] { return page.WaitDialogRuns() || page.searchOnActivation == 0; },
+         [&] {
+             if (page.WaitDialogRuns())
+                 SaveSnapshot("add_printer_1_searching");
+         }},
+        {[&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); },
+         [&] {
+             EXPECT_EQ(Rows(list), std::vector<std::vector<std::wstring>>{pageRow(listed, "A")});
+             EXPECT_FALSE(ScoutDlgLoaded()) << "the search unloads ScoutDlg";
+             EXPECT_EQ(GetActiveWindow(), sheet.m_hWnd) << "active again after the wait dialog";
+             EXPECT_TRUE(FrameDrawnActive(sheet.m_hWnd));
+             added = StartListedHost("B");
+             EXPECT_FALSE(added.empty());
+             // The sheet in the screen's corner, so that it shows beside the
+             // dialog, which opens in the screen's middle.
+             SetWindowPos(sheet.m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+             tp::ProcessPendingMessages();
+             UpdateWindow(sheet.m_hWnd);
+             SaveSnapshot("add_printer_2_page");
+             // The first dialog in a right-to-left language: the code reaches it.
+             gAppSettings.languageCode = L"HB";
+             Click(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId);
+         }},
+        {SearchDialogIdle,
+         [&] {
+             ++dialogsSeen;
+             HWND dialog = FindSearchDialog();
+             EXPECT_TRUE(ScoutDlgLoaded());
+             EXPECT_NE(SKGetSkinManager()->FindSkinObject(dialog), nullptr) << "the dialog is skinned";
+             EXPECT_NE(GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0) << "laid out for \"HB\"";
+             HWND found = GetDlgItem(dialog, 1111);
+             EXPECT_EQ(ListCount(found), 1) << "the listed printer is not offered";
+             EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added)) << "the new printer only";
+             CheckRow(found, 0, true);
+             Click(dialog, 1012);
+         }},
+        {[&] { return FindSearchDialog() == nullptr; },
+         [&] {
+             dialogClosed();
+             EXPECT_EQ(Rows(list).size(), 1u) << "cancelled: nothing added";
+             EXPECT_TRUE(page.AddedPrinters.empty());
+             gAppSettings.languageCode = L"EN";
+             Click(page.m_hWnd, CDlgDeviceList::kAddPrinterButtonId);
+         }},
+        {SearchDialogIdle,
+         [&] {
+             ++dialogsSeen;
+             HWND dialog = FindSearchDialog();
+             HWND found = GetDlgItem(dialog, 1111);
+             EXPECT_EQ(ListCount(found), 1);
+             EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added));
+             tp::FlushPresenter();
+             SaveSnapshot("add_printer_3_search_now");
+             EXPECT_TRUE(PageLooksLike(nullptr, "add_printer_search", 0, 0));
+             ClickSearchTab(dialog, 1);
+         }},
+        {[] { return IsWindowVisible(GetDlgItem(FindSearchDialog(), 1011)) != FALSE; },
+         [&] {
+             HWND dialog = FindSearchDialog();
+             HWND found = GetDlgItem(dialog, 1111);
+             EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, 1011))) << "the address panel";
+             // An empty address: TesselApp's own box (shown, pictured and
+             // answered), none of the dialog's.
+             tp::SetMessageBoxResponder({});
+             tp::ClearMessageBoxes();
+             WhenListed([dialog] { return OwnedBox(dialog) != nullptr; },
+                        [dialog] {
+                            HWND box = OwnedBox(dialog);
+                            EXPECT_NE(box, nullptr) << "a box owned by the dialog";
+                            tp::FlushPresenter();
+                            SaveSnapshot("add_printer_4_empty_address");
+                            // Whatever box runs is answered, so that the road goes on.
+                            if (!box && GetActiveWindow() != dialog)
+                                box = GetActiveWindow();
+                            if (box)
+                                SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                        },
+                        250);
+             Click(dialog, 1011);
+             tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+             const auto boxes = tp::MessageBoxes();
+             ASSERT_EQ(boxes.size(), 1u);
+             EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
+             EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
+             EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_ICONINFORMATION));
+             EXPECT_EQ(boxes[0].owner, dialog);
+             // The found printer checked, then Add: no question.
+             tp::ClearMessageBoxes();
+             ClickSearchTab(dialog, 0);
+             RECT row{LVIR_BOUNDS, 0, 0, 0};
+             SendMessageW(found, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+             POINT box{row.left + 14, (row.top + row.bottom) / 2};
+             ClientToScreen(found, &box);
+             tp::InjectClick(box.x, box.y);
+         }},
+        {[] { return IsWindowEnabled(GetDlgItem(FindSearchDialog(), 1007)) != FALSE; },
+         [&] {
+             // The checked row has enabled Add.
+             HWND dialog = FindSearchDialog();
+             EXPECT_NE(RowState(GetDlgItem(dialog, 1111), 0) & LVIS_STATEIMAGEMASK, 0u);
+             RedrawWindow(dialog, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+             tp::FlushPresenter();
+             SaveSnapshot("add_printer_5_checked");
+             Click(dialog, 1007);
+             EXPECT_TRUE(tp::MessageBoxes().empty()) << "Add asks nothing";
+         }},
+        {[&] { return FindSearchDialog() == nullptr && Rows(list).size() == 2; },
+         [&] {
+             dialogClosed();
+             EXPECT_EQ(Rows(list), (std::vector<std::vector<std::wstring>>{pageRow(listed, "A"), pageRow(added, "B")}));
+             EXPECT_EQ(page.AddedPrinters.size(), 1u);
+             tp::FlushPresenter();
+             SaveSnapshot("add_printer_6_added");
+             sheet.EndDialog(IDCANCEL);
+         }},
+    };
+    RunOnPage(sheet, [&](HWND pageList) {
+        list = pageList;
+        RunRoad(road);
     });
-    EXPECT_TRUE(dialogSeen);
+    EXPECT_EQ(dialogsSeen, 2);
     EXPECT_EQ(SearchInProgress.load(), 0);
+    EXPECT_FALSE(ScoutDlgLoaded());
     unsetenv("XDG_RUNTIME_DIR");
 }
 

@@ -122,6 +122,17 @@ TEST(WizardUpdatePage, MatchesTheGoldens)
     ExpectPageMatchesGoldens("wizard-update", variants);
 }
 
+// The page wizard-devices without a search: two USB printers, the first
+// checked, in the test font and mirrored.
+TEST(WizardDevicesPage, MatchesTheGoldens)
+{
+    const WizardPageVariant variants[] = {
+        {{"--test-font"}, "wizard_devices", 0, 0, ""},
+        {{"--rtl", "--test-font"}, "wizard_devices_rtl", 0, 0, ""},
+    };
+    ExpectPageMatchesGoldens("wizard-devices", variants);
+}
+
 // Options the page does not take end it with its usage.
 TEST(WizardDialogsPage, RefusesOptionsItDoesNotTake)
 {

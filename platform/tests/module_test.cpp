@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tessel/modulefault.h"
@@ -9,6 +11,8 @@
 #include "win/error.h"
 #include "win/module.h"
 #include "win/path.h"
+#include "win/process.h"
+#include "win/psapi.h"
 #include "win/wtext.h"
 
 using namespace tessel::platform;
@@ -95,6 +99,54 @@ TEST(LoadLibrary, DllNamesFindTheLibraryBesideTheProgram)
         EXPECT_EQ(GetModuleHandleW(L"TesselTestMod.dll"), nullptr) << "unloaded with its last reference";
         EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     }
+}
+
+// A library linked "no delete" stays mapped after its last FreeLibrary, as
+// the loader wants; the module calls see it unloaded all the same, as the
+// original's would, until a LoadLibrary brings it back.
+TEST(LoadLibrary, ANoDeleteLibraryIsUnloadedWithItsLastReference)
+{
+    const std::string path = std::filesystem::path(ExePath()).parent_path().string() + "/libTesselTestModKept.so";
+    HMODULE module = LoadLibraryW(L"TesselTestModKept.dll");
+    ASSERT_NE(module, nullptr);
+    FARPROC answer = GetProcAddress(module, "TesselTestModAnswer");
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(LoadLibraryW(L"TesselTestModKept.dll"), module);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(GetModuleHandleW(L"TesselTestModKept.dll"), module) << "one reference left";
+
+    EXPECT_TRUE(FreeLibrary(module));
+    void* mapped = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(mapped, nullptr) << "the loader keeps it";
+    if (mapped)
+        dlclose(mapped);
+    SetLastError(0);
+    EXPECT_EQ(GetModuleHandleW(L"TesselTestModKept.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    HMODULE found = module;
+    EXPECT_FALSE(
+        GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(answer), &found));
+    EXPECT_EQ(found, nullptr);
+    wchar_t buffer[16];
+    EXPECT_EQ(GetModuleFileNameW(module, buffer, 16), 0u);
+    EXPECT_EQ(GetProcAddress(module, "TesselTestModAnswer"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_FALSE(FreeLibrary(module)) << "no reference left to give back";
+    EXPECT_EQ(LoadLibraryExW(L"TesselTestModKept.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+    HMODULE modules[512];
+    DWORD needed = 0;
+    ASSERT_TRUE(EnumProcessModules(GetCurrentProcess(), modules, sizeof modules, &needed));
+    ASSERT_LE(needed, sizeof modules);
+    EXPECT_EQ(std::find(modules, modules + needed / sizeof(HMODULE), module), modules + needed / sizeof(HMODULE));
+
+    // Brought back where it was, and unloaded again with its last reference.
+    HMODULE back = LoadLibraryW(L"TesselTestModKept.dll");
+    EXPECT_EQ(back, module);
+    EXPECT_EQ(GetModuleHandleW(L"TesselTestModKept.dll"), back);
+    EXPECT_EQ(GetProcAddress(back, "TesselTestModAnswer"), answer);
+    EXPECT_TRUE(FreeLibrary(back));
+    EXPECT_EQ(GetModuleHandleW(L"TesselTestModKept.dll"), nullptr);
 }
 
 TEST(LoadLibrary, PathsReferencesAndFailures)

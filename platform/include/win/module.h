@@ -55,6 +55,12 @@ IMPORTED_API(HMODULE, LoadLibraryExA, (LPCSTR fileName, HANDLE file, DWORD flags
 // An exported name of that module itself (not of the libraries it uses);
 // ERROR_PROC_NOT_FOUND otherwise. Ordinals are not supported.
 IMPORTED_API(FARPROC, GetProcAddress, (HMODULE module, LPCSTR procName));
+// Gives back one LoadLibrary (or counted GetModuleHandleEx) reference; the
+// last unloads the library. One that the loader keeps mapped all the same
+// (linked "no delete") counts as unloaded when a LoadLibrary brought it and
+// no other library needs it: the module calls no longer find it (its
+// handle gives ERROR_MOD_NOT_FOUND) until a LoadLibrary brings it back at
+// the same address, its static state as it was left.
 PLATFORM_API BOOL FreeLibrary(HMODULE module);
 
 namespace tessel::platform {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/module_internal.h"
@@ -30,7 +31,40 @@ struct Module {
     void* loader = nullptr;  // the loader's handle; DataModuleMark() for a data module
     std::string path;        // native, absolute; empty for the program
     unsigned loads = 0;      // references taken by LoadLibrary and not yet freed
+    // A LoadLibrary brought it into the process (it was not there before,
+    // or it had been released): its last FreeLibrary unloads it.
+    bool brought = false;
 };
+
+// Libraries whose last LoadLibrary reference was freed while the loader
+// keeps them mapped (linked "no delete", as ScoutDlg is): unloaded as far as
+// the module calls see, until a LoadLibrary brings them back. Their own
+// lock: the module list is made from the loader's list.
+struct ReleasedTable {
+    std::mutex lock;
+    std::unordered_set<uintptr_t> bases;
+};
+
+ReleasedTable& Released()
+{
+    static ReleasedTable* table = new ReleasedTable;  // libraries may be freed from static destructors
+    return *table;
+}
+
+bool IsReleased(uintptr_t base)
+{
+    ReleasedTable& table = Released();
+    std::lock_guard<std::mutex> guard(table.lock);
+    return table.bases.count(base) != 0;
+}
+
+// True when it was released (and is not any more).
+bool Unrelease(uintptr_t base)
+{
+    ReleasedTable& table = Released();
+    std::lock_guard<std::mutex> guard(table.lock);
+    return table.bases.erase(base) != 0;
+}
 
 // What a data module (a resource container file) has in place of the
 // loader's handle: it has resources and no procedures.
@@ -120,6 +154,26 @@ int CollectObject(struct dl_phdr_info* info, size_t, void* data)
     return 0;
 }
 
+// Every object the loader has mapped, released libraries included.
+std::vector<detail::LoadedObject> MappedObjects()
+{
+    ObjectList list;
+    dl_iterate_phdr(CollectObject, &list);
+    return list.objects;
+}
+
+bool MappedObjectContaining(const void* address, detail::LoadedObject* object)
+{
+    auto where = reinterpret_cast<uintptr_t>(address);
+    for (detail::LoadedObject& candidate : MappedObjects()) {
+        if (where >= candidate.base && where - candidate.base < candidate.size) {
+            *object = std::move(candidate);
+            return true;
+        }
+    }
+    return false;
+}
+
 ModuleTable& ModuleList()
 {
     static ModuleTable* table = [] {
@@ -144,15 +198,16 @@ uintptr_t BaseOf(void* loader)
     if (dlinfo(loader, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_ld)
         return 0;
     detail::LoadedObject object;
-    return detail::ObjectContaining(map->l_ld, &object) ? object.base : 0;
+    return MappedObjectContaining(map->l_ld, &object) ? object.base : 0;
 }
 
-// Records a handle the loader gave; counts a LoadLibrary reference when asked.
-HMODULE Remember(void* loader, bool load)
+// Records a handle the loader gave; counts a LoadLibrary reference when
+// asked, and notes a library the load brought into the process.
+HMODULE Remember(void* loader, bool load, bool brought = false)
 {
     uintptr_t base = BaseOf(loader);
     detail::LoadedObject object;
-    if (!base || !detail::ObjectContaining(reinterpret_cast<void*>(base), &object)) {
+    if (!base || !MappedObjectContaining(reinterpret_cast<void*>(base), &object)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
@@ -162,9 +217,112 @@ HMODULE Remember(void* loader, bool load)
     module.loader = loader;
     if (base != table.program)
         module.path = object.path;
-    if (load)
+    if (load) {
         ++module.loads;
+        // A released library comes back with this load (under the table's
+        // lock, so that a FreeLibrary cannot release it again meanwhile).
+        const bool back = Unrelease(base);
+        module.brought = module.brought || brought || back;
+    }
     return AsHandle(base);
+}
+
+// LoadLibrary's own opening of a library file (a path or a name the loader
+// searches for): whether the library comes into the process with it.
+void* OpenLibrary(const std::string& file, bool* brought)
+{
+    void* before = dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (before)
+        dlclose(before);
+    *brought = handle && !before;
+    return handle;
+}
+
+// The names other objects of the process give for their needed libraries
+// (their DT_NEEDED entries), and an object's own soname.
+struct DynamicNames {
+    std::string soname;
+    std::vector<std::string> needed;
+};
+
+DynamicNames DynamicNamesOf(const struct dl_phdr_info* info)
+{
+    DynamicNames names;
+    const ElfW(Dyn)* dynamic = nullptr;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        if (info->dlpi_phdr[i].p_type == PT_DYNAMIC)
+            dynamic = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+    }
+    if (!dynamic)
+        return names;
+    uintptr_t strings = 0;
+    for (const ElfW(Dyn)* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
+        if (entry->d_tag == DT_STRTAB)
+            strings = entry->d_un.d_ptr;
+    }
+    if (!strings)
+        return names;
+    // The loader relocates the table's address in place where the dynamic
+    // section is writable; elsewhere it stays relative to the object.
+    if (strings < info->dlpi_addr)
+        strings += info->dlpi_addr;
+    for (const ElfW(Dyn)* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
+        const char* name = reinterpret_cast<const char*>(strings + entry->d_un.d_val);
+        if (entry->d_tag == DT_NEEDED)
+            names.needed.emplace_back(name);
+        else if (entry->d_tag == DT_SONAME)
+            names.soname = name;
+    }
+    return names;
+}
+
+struct NeedSearch {
+    uintptr_t base = 0;
+    std::string fileName;
+    std::string soname;
+    bool needed = false;
+};
+
+int FindNeed(struct dl_phdr_info* info, size_t, void* data)
+{
+    auto* search = static_cast<NeedSearch*>(data);
+    // Only objects with a file (the program has an empty name) need libraries.
+    if (info->dlpi_name && info->dlpi_name[0] && !std::strchr(info->dlpi_name, '/'))
+        return 0;
+    detail::LoadedObject object = RangeOf(info);
+    if (object.base == search->base || IsReleased(object.base))
+        return 0;
+    for (const std::string& name : DynamicNamesOf(info).needed) {
+        std::string_view file(name);
+        file = file.substr(file.rfind('/') == std::string_view::npos ? 0 : file.rfind('/') + 1);
+        if (file == search->fileName || (!search->soname.empty() && file == search->soname)) {
+            search->needed = true;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int FindSoname(struct dl_phdr_info* info, size_t, void* data)
+{
+    auto* search = static_cast<NeedSearch*>(data);
+    if (RangeOf(info).base != search->base)
+        return 0;
+    search->soname = DynamicNamesOf(info).soname;
+    return 1;
+}
+
+// Whether another object of the process (not released) names the library
+// among the libraries it needs: the loader keeps it for that object.
+bool NeededByAnother(uintptr_t base, const std::string& path)
+{
+    NeedSearch search;
+    search.base = base;
+    search.fileName = path.substr(path.rfind('/') + 1);
+    dl_iterate_phdr(FindSoname, &search);
+    dl_iterate_phdr(FindNeed, &search);
+    return search.needed;
 }
 
 // The loader's handle for a module handle; null (the program) stands for the
@@ -294,8 +452,11 @@ HMODULE LoadDataFile(const std::string& path)
 // is refused without being loaded, so that none of its code runs.
 HMODULE LoadedAsData(const std::string& path, DWORD failure)
 {
-    if (void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD))
-        return Remember(handle, true);
+    if (void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+        if (!IsReleased(BaseOf(handle)))
+            return Remember(handle, true);
+        dlclose(handle);
+    }
     SetLastError(failure);
     return nullptr;
 }
@@ -308,9 +469,10 @@ HMODULE LoadFile(const std::string& path, bool dataOnly)
         return LoadDataFile(path);
     if (dataOnly)
         return LoadedAsData(path, ERROR_BAD_EXE_FORMAT);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    bool brought = false;
+    void* handle = OpenLibrary(path, &brought);
     if (handle)
-        return Remember(handle, true);
+        return Remember(handle, true, brought);
     const char* why = dlerror();
     std::string reason = why ? why : "";
     OutputDebugStringA(("LoadLibrary: " + reason + "\n").c_str());
@@ -366,12 +528,13 @@ HMODULE Load(const std::wstring& name, bool dataOnly = false)
     }
     if (dataOnly)
         return LoadedAsData(mapped, ERROR_MOD_NOT_FOUND);
-    void* handle = dlopen(mapped.c_str(), RTLD_NOW | RTLD_LOCAL);
+    bool brought = false;
+    void* handle = OpenLibrary(mapped, &brought);
     if (!handle) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    return Remember(handle, true);
+    return Remember(handle, true, brought);
 }
 
 HMODULE FindLoaded(const std::wstring& name)
@@ -468,9 +631,11 @@ namespace detail {
 
 std::vector<LoadedObject> LoadedObjects()
 {
-    ObjectList list;
-    dl_iterate_phdr(CollectObject, &list);
-    return list.objects;
+    std::vector<LoadedObject> objects = MappedObjects();
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [](const LoadedObject& object) { return IsReleased(object.base); }),
+                  objects.end());
+    return objects;
 }
 
 bool ObjectContaining(const void* address, LoadedObject* object)
@@ -637,6 +802,7 @@ BOOL FreeLibrary(HMODULE module)
     auto base = reinterpret_cast<uintptr_t>(module);
     std::string path;
     void* loader = nullptr;
+    bool brought = false;
     {
         std::lock_guard<std::mutex> guard(table.lock);
         auto it = table.modules.find(base);
@@ -650,6 +816,7 @@ BOOL FreeLibrary(HMODULE module)
         --it->second.loads;
         path = it->second.path;
         loader = it->second.loader;
+        brought = it->second.brought;
         if (loader == DataModuleMark()) {
             if (it->second.loads == 0) {
                 table.modules.erase(it);
@@ -661,13 +828,22 @@ BOOL FreeLibrary(HMODULE module)
     dlclose(loader);
     // Forget the handle once the library has left the process.
     void* still = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (still) {
+    if (still)
         dlclose(still);
-        return TRUE;
-    }
+    // A library a LoadLibrary brought in that only the loader's "no delete"
+    // keeps mapped is unloaded all the same: its last reference is given
+    // back and no other library of the process needs it.
+    const bool release = still && brought && !NeededByAnother(base, path);
     std::lock_guard<std::mutex> guard(table.lock);
     auto it = table.modules.find(base);
-    if (it != table.modules.end() && it->second.loads == 0)
+    if (it == table.modules.end() || it->second.loads != 0)
+        return TRUE;
+    if (!still) {
         table.modules.erase(it);
+    } else if (release) {
+        table.modules.erase(it);
+        std::lock_guard<std::mutex> releasing(Released().lock);
+        Released().bases.insert(base);
+    }
     return TRUE;
 }
