@@ -1598,6 +1598,8 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
             pause(false);
     }};
     tessel::harness::ChildProcess waker;
+    static constexpr const char* kStatusObject = "get 1.3.6.1.4.1.32473.11.5.1.1.9.15.0";
+    std::vector<int> askedBeforeStop(sims.size(), 0);
     const size_t threads = ProcessThreadCount();
     auto dialog = Make();
     Show(*dialog, {[&] {
@@ -1620,6 +1622,13 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
         }
         ASSERT_GE(ProcessThreadCount(), threads + 2);
         ASSERT_TRUE(clock.AwaitTimedWaiters(2));
+        // What the stopped printers printed so far: the opening search's
+        // questions (a retried one counts twice on a busy machine).
+        for (size_t i = 0; i < sims.size(); ++i) {
+            std::string line;
+            while (sims[i]->ReadLine(line, 100))
+                askedBeforeStop[i] += line.find(kStatusObject) != std::string::npos ? 1 : 0;
+        }
         const ULONGLONG stoppedAt = GetTickCount64();
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
         EXPECT_EQ(dialog->m_nSearchState, 5);
@@ -1648,14 +1657,15 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
     EXPECT_EQ(SettledThreadCount(threads), threads);
     waker.Wait(5000);
     paused = false;
-    // What the printers were asked, also while they were stopped: their
-    // status once, by the search the dialog opened with.
-    for (auto& sim : sims) {
-        int statusQueries = 0;
+    // Their status was asked by the search the dialog opened with, and by
+    // nobody after the Stop, also not once they answered again.
+    for (size_t i = 0; i < sims.size(); ++i) {
+        int askedAfterStop = 0;
         std::string line;
-        while (sim->ReadLine(line, 300))
-            statusQueries += line.find("get 1.3.6.1.4.1.32473.11.5.1.1.9.15.0") != std::string::npos ? 1 : 0;
-        EXPECT_EQ(statusQueries, 1);
+        while (sims[i]->ReadLine(line, 300))
+            askedAfterStop += line.find(kStatusObject) != std::string::npos ? 1 : 0;
+        EXPECT_GE(askedBeforeStop[i], 1) << i;
+        EXPECT_EQ(askedAfterStop, 0) << i;
     }
 }
 
