@@ -232,8 +232,9 @@ protected:
     {
         char mac[32];
         std::snprintf(mac, sizeof mac, "02:00:00:00:59:%02X", static_cast<unsigned>(sims.size() + 1));
-        std::vector<std::string> options = {"--snmp", "--snmp-listen", "udp:161", "--firmware", kListedFirmware,
-                                            "--device-id", kListedPrinter, "--location", location, "--mac", mac};
+        std::vector<std::string> options = {
+            "--snmp",     "--snmp-listen", "udp:161", "--firmware", kListedFirmware, "--device-id", kListedPrinter,
+            "--location", location,        "--mac",   mac};
         options.insert(options.end(), more.begin(), more.end());
         return StartHost(options);
     }

@@ -308,8 +308,7 @@ int RunSearchDialogPage(const PageContext& context)
                 if (community)
                     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
                 else
-                    PostMessageW(dialog, WM_COMMAND,
-                                 MAKEWPARAM(login ? 1011 : update ? 1010 : 1012, BN_CLICKED), 0);
+                    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(login ? 1011 : update ? 1010 : 1012, BN_CLICKED), 0);
                 return;
             }
         }

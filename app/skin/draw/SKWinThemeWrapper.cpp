@@ -152,6 +152,8 @@ Result CSKWinThemeWrapper::Call(int entry, Result fallback, Arguments... argumen
     try {
         if (void* function = Bind(entry))
             return reinterpret_cast<Function>(function)(arguments...);
+    } catch (CException* exception) {
+        exception->Delete();
     } catch (...) {
     }
     return fallback;
@@ -162,6 +164,8 @@ template <class Function, class... Arguments> void CSKWinThemeWrapper::CallVoid(
     try {
         if (void* function = Bind(entry))
             reinterpret_cast<Function>(function)(arguments...);
+    } catch (CException* exception) {
+        exception->Delete();
     } catch (...) {
     }
 }

@@ -10,6 +10,22 @@
 #include "app/skin/draw/SKMenuSoundPlayer.h"
 #include "app/skin/draw/SKMonitorLayout.h"
 #include "win/input.h"
+
+namespace {
+
+// Inside a catch-all: a class-library exception caught there is the
+// catcher's to delete.
+void DeleteCaughtClassLibraryException()
+{
+    try {
+        throw;
+    } catch (CException* exception) {
+        exception->Delete();
+    } catch (...) {
+    }
+}
+
+}  // namespace
 #include "win/paint.h"
 #include "win/sysmetrics.h"
 
@@ -200,6 +216,7 @@ int SkinMenuTracker::TrackPopup(HMENU menu, UINT flags, int x, int y, HWND owner
     } catch (...) {
         // A fault of a window procedure the loop dispatched ends the menu;
         // the levels go as after any end.
+        DeleteCaughtClassLibraryException();
         m_active = FALSE;
         EndMenu(0, 0, 0);
         if (m_captureWindow && ::GetCapture() == m_captureWindow)
@@ -1181,6 +1198,7 @@ int SkinTrackPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner, const R
         std::unique_ptr<SkinMenuTracker> tracker(new SkinMenuTracker(owner));
         return tracker->TrackPopup(menu, flags, x, y, owner, exclude);
     } catch (...) {
+        DeleteCaughtClassLibraryException();
         if (owner && ::GetCapture() == owner)
             ::ReleaseCapture();
         return 0;

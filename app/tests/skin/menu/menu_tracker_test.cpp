@@ -492,24 +492,31 @@ TEST_F(SkinMenuTracking, AnOwnerDestroyedWhileTrackingEndsTheLoop)
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// A standard exception and a class-library one (deleted by the tracker, or
+// the leak check fails) thrown by the owner's window procedure.
 TEST_F(SkinMenuTracking, AFaultInsideTheLoopEndsTheMenu)
 {
-    bool thrown = false;
-    log.answer = [&thrown](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        if (message == WM_ENTERIDLE && !thrown) {
-            thrown = true;
-            throw std::runtime_error("owner fault");
-        }
-        return std::nullopt;
-    };
-    RunWhenIdle([] { InjectKeyPress(VK_ESCAPE); });  // not reached while the fault ends the menu
-    EXPECT_EQ(SKSkinTrackPopupMenu(menu_, TPM_RETURNCMD, 100, 100, 0, owner_, nullptr), 0);
-    EXPECT_TRUE(thrown);
-    EXPECT_TRUE(TrackerLevels().empty());
-    EXPECT_EQ(GetCapture(), nullptr);
-    log.answer = nullptr;
-    WaitMessage();  // the Escape step runs here, on an owner without a menu
-    ProcessPendingMessages();
+    for (bool classLibrary : {false, true}) {
+        SCOPED_TRACE(classLibrary ? "class-library exception" : "standard exception");
+        bool thrown = false;
+        log.answer = [&thrown, classLibrary](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_ENTERIDLE && !thrown) {
+                thrown = true;
+                if (classLibrary)
+                    AfxThrowUserException();
+                throw std::runtime_error("owner fault");
+            }
+            return std::nullopt;
+        };
+        RunWhenIdle([] { InjectKeyPress(VK_ESCAPE); });  // not reached while the fault ends the menu
+        EXPECT_EQ(SKSkinTrackPopupMenu(menu_, TPM_RETURNCMD, 100, 100, 0, owner_, nullptr), 0);
+        EXPECT_TRUE(thrown);
+        EXPECT_TRUE(TrackerLevels().empty());
+        EXPECT_EQ(GetCapture(), nullptr);
+        log.answer = nullptr;
+        WaitMessage();  // the Escape step runs here, on an owner without a menu
+        ProcessPendingMessages();
+    }
 }
 
 TEST_F(SkinMenuTracking, FittingToTheScreen)
