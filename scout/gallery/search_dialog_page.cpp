@@ -130,46 +130,22 @@ std::wstring ModeOptions(int mode, const std::vector<std::string>& addresses)
            devices + L"</devicelist></option>";
 }
 
-// The page's printers: each a printer-sim in a test host of a network that
-// the process made for itself.
-class PagePrinters {
-public:
-    bool Start(int count)
-    {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why)) {
-            std::fprintf(stderr, "ui-gallery: no network of its own for the printers: %s\n", why.c_str());
-            return false;
-        }
-        for (int n = 1; n <= count; ++n) {
-            tessel::harness::TestHost* host = m_network.AddHost(&why);
-            if (!host) {
-                std::fprintf(stderr, "ui-gallery: no test host: %s\n", why.c_str());
-                return false;
-            }
-            char mac[32];
-            std::snprintf(mac, sizeof mac, "02:ab:cd:00:47:%02x", n);
-            const std::string name = "Printer " + std::to_string(n);
-            m_sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
-            if (!tessel::harness::StartPrinterSim(*m_sims.back(),
-                                                  {"--snmp", "--mac", mac, "--model",
-                                                   n % 2 ? "Halvern LX-4200" : "MF-7", "--sys-name", name, "--location",
-                                                   "Floor " + std::to_string((n + 1) / 2)},
-                                                  host)) {
-                std::fprintf(stderr, "ui-gallery: printer-sim did not start in %s\n", host->IPv4().c_str());
-                return false;
-            }
-            std::printf("printer %s\n", host->IPv4().c_str());
-        }
-        std::fflush(stdout);
-        return true;
-    }
-
-private:
-    // The printers go before their hosts and the network.
-    tessel::harness::TestNetwork m_network;
-    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> m_sims;
-};
+// The page's printers: printer n is an LX-4200 (odd n) or an MF-7 (even n),
+// "Printer n" on floor (n + 1) / 2.
+std::vector<std::string> PagePrinterArguments(int n)
+{
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "02:ab:cd:00:47:%02x", n);
+    return {"--snmp",
+            "--mac",
+            mac,
+            "--model",
+            n % 2 ? "Halvern LX-4200" : "MF-7",
+            "--sys-name",
+            "Printer " + std::to_string(n),
+            "--location",
+            "Floor " + std::to_string((n + 1) / 2)};
+}
 
 int RunSearchDialogPage(const PageContext& context)
 {
@@ -222,8 +198,8 @@ int RunSearchDialogPage(const PageContext& context)
     }
     // Before any thread of the page's: the dialog's workers search the
     // network the printers are in.
-    PagePrinters started;
-    if (printers && !started.Start(printers))
+    tessel::harness::PrintersInOwnNetwork started;
+    if (printers && !started.Start(printers, PagePrinterArguments, "ui-gallery"))
         return 1;
     std::wstring options = update      ? UpdateModeOptions(app)
                            : mode == 1 ? std::wstring(kTesselAppOptions)

@@ -4,10 +4,13 @@
 // (tessel_test_peers(<test> PRINTER_SIM)), so that it is built first.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sim/harness/ChildProcess.h"
+#include "sim/harness/TestNetwork.h"
 
 namespace tessel::harness {
 
@@ -22,5 +25,20 @@ const char* PrinterSimPath();
 // not get ready in time.
 bool StartPrinterSim(ChildProcess& child, const std::vector<std::string>& arguments, const TestHost* host = nullptr,
                      const std::vector<std::string>& env = {}, int readyMs = 20000);
+
+// Printers beside a page or tool that shows them: Start moves the process
+// into a network namespace of its own, then starts `count` printer-sims,
+// printer n (1 to count) with arguments(n) in a test host of its own, and
+// prints "printer <address>" for each. On a failure it says why on stderr,
+// after `who`, and answers false. The printers end before their hosts and
+// the network.
+class PrintersInOwnNetwork {
+public:
+    bool Start(int count, const std::function<std::vector<std::string>(int)>& arguments, const char* who);
+
+private:
+    TestNetwork m_network;
+    std::vector<std::unique_ptr<ChildProcess>> m_sims;
+};
 
 }  // namespace tessel::harness

@@ -46,46 +46,24 @@ AppDeviceInfoRecord GalleryUsbPrinter(const wchar_t* port)
     return record;
 }
 
-// The page's printers: each a printer-sim of the package's model in a test
-// host of a network that the process made for itself.
-class DevicesPagePrinters {
-public:
-    bool Start(int count)
-    {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why)) {
-            std::fprintf(stderr, "ui-gallery: no network of its own for the printers: %s\n", why.c_str());
-            return false;
-        }
-        for (int n = 1; n <= count; ++n) {
-            tessel::harness::TestHost* host = m_network.AddHost(&why);
-            if (!host) {
-                std::fprintf(stderr, "ui-gallery: no test host: %s\n", why.c_str());
-                return false;
-            }
-            char mac[32];
-            std::snprintf(mac, sizeof mac, "02:ab:cd:00:59:%02x", n);
-            m_sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
-            if (!tessel::harness::StartPrinterSim(*m_sims.back(),
-                                                  {"--snmp", "--snmp-listen", "udp:161", "--mac", mac, "--firmware",
-                                                   "HLX4200_V1.00.01.10", "--device-id",
-                                                   "MFG:Halvern;CMD:PJL;MDL:LX-4200 Series;FWV:1;", "--location",
-                                                   "Room " + std::to_string(n)},
-                                                  host)) {
-                std::fprintf(stderr, "ui-gallery: printer-sim did not start in %s\n", host->IPv4().c_str());
-                return false;
-            }
-            std::printf("printer %s\n", host->IPv4().c_str());
-        }
-        std::fflush(stdout);
-        return true;
-    }
-
-private:
-    // The printers go before their hosts and the network.
-    tessel::harness::TestNetwork m_network;
-    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> m_sims;
-};
+// The page's printers: printer-sims of the package's model, printer n in
+// "Room n".
+std::vector<std::string> DevicesPagePrinterArguments(int n)
+{
+    char mac[32];
+    std::snprintf(mac, sizeof mac, "02:ab:cd:00:59:%02x", n);
+    return {"--snmp",
+            "--snmp-listen",
+            "udp:161",
+            "--mac",
+            mac,
+            "--firmware",
+            "HLX4200_V1.00.01.10",
+            "--device-id",
+            "MFG:Halvern;CMD:PJL;MDL:LX-4200 Series;FWV:1;",
+            "--location",
+            "Room " + std::to_string(n)};
+}
 
 int RunWizardDevicesPage(const gallery::PageContext& context)
 {
@@ -103,8 +81,8 @@ int RunWizardDevicesPage(const gallery::PageContext& context)
             search = true;
             return 2;
         });
-    DevicesPagePrinters sims;
-    if (options.valid && printers > 0 && !sims.Start(printers))
+    tessel::harness::PrintersInOwnNetwork sims;
+    if (options.valid && printers > 0 && !sims.Start(printers, DevicesPagePrinterArguments, "ui-gallery"))
         return 1;
     WizardGallerySteps steps;
     steps.prepare = [&](CZELPropertySheet& sheet) { sheet.deviceListPage.searchOnActivation = search ? 1 : 0; };
