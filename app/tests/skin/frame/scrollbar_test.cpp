@@ -73,6 +73,22 @@ LRESULT CALLBACK ScrollSystemDefault(HWND window, UINT message, WPARAM wParam, L
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The colour at (x, y) of the window's whole picture, frame included.
+COLORREF WindowPixel(HWND window, int x, int y)
+{
+    RECT windowRect{};
+    GetWindowRect(window, &windowRect);
+    HBITMAP shot = tp::SnapshotWindow(window, true);
+    Canvas canvas(windowRect.right - windowRect.left, windowRect.bottom - windowRect.top);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(canvas.dc(), 0, 0, canvas.width(), canvas.height(), memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    DeleteObject(shot);
+    return canvas.at(x, y) & 0xFFFFFF;
+}
+
 // The scroll messages a window got: (code, position).
 struct ScrollRecord {
     std::vector<std::pair<int, int>> messages;
@@ -451,19 +467,7 @@ TEST_F(SkinScrollBars, TheControlsMessagesAndTheReplacedFunctions)
 
     // The replacements: a window's bar is redrawn by the skin.
     const SkinScrollBarInfo& vertical = frame_->GetVertBar();
-    RECT windowRect{};
-    GetWindowRect(window, &windowRect);
-    auto windowPixel = [&](int x, int y) {
-        HBITMAP shot = tp::SnapshotWindow(window, true);
-        Canvas canvas(windowRect.right - windowRect.left, windowRect.bottom - windowRect.top);
-        HDC memory = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(memory, shot);
-        BitBlt(canvas.dc(), 0, 0, canvas.width(), canvas.height(), memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        DeleteObject(shot);
-        return canvas.at(x, y) & 0xFFFFFF;
-    };
+    auto windowPixel = [&](int x, int y) { return WindowPixel(window, x, y); };
     const int x = (vertical.rect.left + vertical.rect.right) / 2;
     SKSkinSetScrollPos(window, SB_VERT, 0, TRUE);
     EXPECT_EQ(windowPixel(x, vertical.pxUpArrowEnd + 2), ScrollColour(3, 1)) << "the skin's thumb at the top";
@@ -486,21 +490,9 @@ TEST_F(SkinScrollBars, TheProgramsCallsReachTheReplacementsUnderTheFrameBit)
 {
     HWND window = ScrollWindow();
     const SkinScrollBarInfo& vertical = frame_->GetVertBar();
-    RECT windowRect{};
-    GetWindowRect(window, &windowRect);
     const int x = (vertical.rect.left + vertical.rect.right) / 2;
     const int y = vertical.pxUpArrowEnd + 2;
-    auto shown = [&] {
-        HBITMAP shot = tp::SnapshotWindow(window, true);
-        Canvas canvas(windowRect.right - windowRect.left, windowRect.bottom - windowRect.top);
-        HDC memory = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(memory, shot);
-        BitBlt(canvas.dc(), 0, 0, canvas.width(), canvas.height(), memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
-        DeleteObject(shot);
-        return canvas.at(x, y) & 0xFFFFFF;
-    };
+    auto shown = [&] { return WindowPixel(window, x, y); };
     const int slots[] = {kSKApiSetScrollInfo, kSKApiSetScrollPos, kSKApiGetScrollInfo, kSKApiEnableScrollBar};
     auto names = [] {
         return std::vector<void*>{reinterpret_cast<void*>(SetScrollInfo), reinterpret_cast<void*>(SetScrollPos),
