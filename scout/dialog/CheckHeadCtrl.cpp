@@ -85,6 +85,12 @@ CMemDC::CMemDC(CDC* target, const CRect& rect) : m_pTargetDC(target), m_rect(rec
 {
     if (!CreateCompatibleDC(target))
         return;
+    // Over a mirrored target the memory draws mirrored too: its texts then
+    // read as they do in the target, as the copy between two mirrored DCs
+    // does not mirror the picture again.
+    const DWORD layout = target->GetLayout();
+    if (layout != GDI_ERROR && (layout & LAYOUT_RTL))
+        SetLayout(layout);
     m_pBitmap = new CBitmap;
     if (!m_pBitmap->CreateCompatibleBitmap(target, rect.Width(), rect.Height())) {
         delete m_pBitmap;

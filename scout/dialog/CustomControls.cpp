@@ -126,6 +126,12 @@ void CBrisk2_MyEdit::OnPaint()
     if (!memory.CreateCompatibleDC(&paint) || !picture.CreateCompatibleBitmap(&paint, client.Width(), client.Height()))
         return;
     CBitmap* previous = memory.SelectObject(&picture);
+    // A right-to-left edit's memory draws mirrored too, so that its text
+    // reads the same once copied (the copy between two mirrored DCs keeps the
+    // picture's orientation).
+    const DWORD layout = paint.GetLayout();
+    if (layout != GDI_ERROR && (layout & LAYOUT_RTL))
+        memory.SetLayout(layout);
     memory.FillSolidRect(&client, kEditBack);
     memory.FillSolidRect(CRect(client.left, client.bottom - kEditFoot, client.right, client.bottom), kWhite);
     if (!m_bOwnerText) {

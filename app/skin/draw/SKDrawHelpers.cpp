@@ -652,6 +652,21 @@ HICON CSKDrawHelpers::CreateIconFromBitmap(HBITMAP bitmap)
 
 // The device-context classes.
 
+namespace {
+
+// A memory DC starts left to right. A buffer over a mirrored destination
+// draws mirrored as well, so that its texts and the pictures that keep their
+// orientation read the same way there once the buffer is copied: the copy
+// between two mirrored DCs does not mirror the picture again.
+void TakeDestinationLayout(HDC buffer, HDC destination)
+{
+    const DWORD layout = destination ? CSKDrawHelpers::GetDCLayout(destination) : 0;
+    if (layout != GDI_ERROR && (layout & LAYOUT_RTL))
+        CSKDrawHelpers::SetDCLayout(buffer, layout);
+}
+
+}  // namespace
+
 CSKBufferDC::CSKBufferDC(HDC destination, const RECT& rect) : m_hDestDC(destination)
 {
     Create(rect);
@@ -673,6 +688,7 @@ void CSKBufferDC::Create(const RECT& rect)
     m_rect = rect;
     if (!CreateCompatibleDC(CDC::FromHandle(m_hDestDC)))
         return;
+    TakeDestinationLayout(m_hDC, m_hDestDC);
     const int width = std::max<LONG>(1, rect.right), height = std::max<LONG>(1, rect.bottom);
     if (m_bitmap.Attach(::CreateCompatibleBitmap(m_hDestDC, width, height)))
         m_hOldBitmap = static_cast<HBITMAP>(::SelectObject(m_hDC, m_bitmap));
@@ -695,6 +711,7 @@ CSKBufferDCEx::CSKBufferDCEx(HDC destination, const RECT& rect) : m_hDestDC(dest
 {
     if (!CreateCompatibleDC(CDC::FromHandle(destination)))
         return;
+    TakeDestinationLayout(m_hDC, destination);
     m_bitmap = ::CreateCompatibleBitmap(destination, std::max<LONG>(1, rect.right - rect.left),
                                         std::max<LONG>(1, rect.bottom - rect.top));
     if (m_bitmap)

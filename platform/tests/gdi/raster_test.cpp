@@ -403,6 +403,24 @@ TEST(Layout, MirroredDcsDrawFromTheRightEdge)
     canvas.Fill(0);
     ASSERT_TRUE(BitBlt(canvas.dc(), 0, 0, 3, 1, picture.dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(rightEdge(), kept);
+
+    // A memory DC starts left to right. Through one that takes the target's
+    // layout, what keeps its orientation in the memory (text, a picture with
+    // NOMIRRORBITMAP) keeps it in the target: a copy between two mirrored DCs
+    // does not mirror. Through a left-to-right one the whole picture is
+    // mirrored on the way.
+    SetLayout(canvas.dc(), LAYOUT_RTL);
+    Canvas memory(3, 1);
+    EXPECT_EQ(GetLayout(memory.dc()), 0u);
+    for (DWORD memoryLayout : {DWORD(0), DWORD(LAYOUT_RTL)}) {
+        SCOPED_TRACE(memoryLayout);
+        SetLayout(memory.dc(), memoryLayout);
+        ASSERT_TRUE(BitBlt(memory.dc(), 0, 0, 3, 1, picture.dc(), 0, 0, SRCCOPY | NOMIRRORBITMAP));
+        EXPECT_EQ(memory.Row(0), kept);
+        canvas.Fill(0);
+        ASSERT_TRUE(BitBlt(canvas.dc(), 0, 0, 3, 1, memory.dc(), 0, 0, SRCCOPY));
+        EXPECT_EQ(rightEdge(), memoryLayout ? kept : mirrored);
+    }
 }
 
 TEST(Handles, StaleForeignAndWronglyTypedValuesReachNothing)

@@ -3,9 +3,12 @@
 // its read-only look, and the search-mode button window's painting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/ListDialog.h"
+#include "tessel/gdi.h"
 #include "win/clipboard.h"
 #include "win/globalmem.h"
 
@@ -158,6 +161,50 @@ TEST_F(SmallControls, TheEditDrawsPasswordCharactersInBoldGreyAndItsReadOnlyLook
                      InjectText(L"d");
                  },
                  [&] { EXPECT_EQ(Text(dialog.m_edit.m_hWnd), L"abcd"); }});
+}
+
+// The edit paints through a memory DC: in a right-to-left edit its text
+// still reads left to right. Its inked columns, taken in screen order, are
+// the left-to-right edit's, whatever place the text takes (real glyphs: the
+// test font's boxes look the same both ways).
+TEST_F(SmallControls, ARightToLeftEditsTextKeepsItsGlyphs)
+{
+    UseTestFontForAllFaces(false);
+    std::vector<std::vector<uint32_t>> inked[2];
+    for (bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft);
+        CListDialog dialog(1, true);
+        Run(dialog, {[&] {
+                         if (rightToLeft)
+                             dialog.m_edit.ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+                         dialog.m_edit.SetWindowText(L"Rb");
+                         dialog.m_edit.RedrawWindow();
+                     },
+                     [&] {
+                         HWND edit = dialog.m_edit.m_hWnd;
+                         CRect client;
+                         GetClientRect(edit, &client);
+                         const uint32_t back = ClientPixel(edit, client.right - 2, 1);
+                         std::vector<std::vector<uint32_t>>& columns = inked[rightToLeft];
+                         for (int i = 0; i < client.right; ++i) {
+                             // Screen order: a mirrored edit's client x runs from the right.
+                             const int x = rightToLeft ? client.right - 1 - i : i;
+                             std::vector<uint32_t> column;
+                             for (int y = 0; y < client.bottom - 2; ++y)
+                                 column.push_back(ClientPixel(edit, x, y));
+                             const bool blank = std::all_of(column.begin(), column.end(),
+                                                            [&](uint32_t pixel) { return pixel == back; });
+                             if (!blank || !columns.empty())
+                                 columns.push_back(std::move(column));
+                         }
+                         while (!columns.empty() && std::all_of(columns.back().begin(), columns.back().end(),
+                                                                [&](uint32_t pixel) { return pixel == back; }))
+                             columns.pop_back();
+                     }});
+    }
+    UseTestFontForAllFaces(true);
+    ASSERT_GT(inked[0].size(), 4u);
+    EXPECT_TRUE(inked[0] == inked[1]) << inked[0].size() << " and " << inked[1].size() << " inked columns";
 }
 
 TEST_F(SmallControls, TheSearchModeButtonDrawsItsTextsGreyOrLightWhenDisabled)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/ListDialog.h"
+#include "testing/canvas.h"
 
 using namespace tessel::platform;
 using namespace scout_dialog_test;
@@ -388,4 +389,51 @@ TEST_F(ListHeader, WhileSortingIsOffClicksOnlyRedrawAndNewRowsTakeTheLastOrder)
                      list.m_header.ApplySort();
                      EXPECT_EQ(ColumnTexts(list, 2), (std::vector<std::wstring>{L"A", L"aa", L"abc", L"ABC", L"b"}));
                  }});
+}
+
+// The header paints through a memory DC. Over a mirrored target what it
+// draws reaches the target mirrored in place only: a text reads as in a
+// left-to-right target ("Rb" in DejaVu has no mirror symmetry).
+TEST(ListHeaderMemoryDc, OverAMirroredTargetTextsKeepTheirGlyphs)
+{
+    constexpr int kWidth = 60, kHeight = 20, kLeft = 7, kTop = 3;
+    const COLORREF white = RGB(255, 255, 255);
+    CFont font;
+    ASSERT_TRUE(font.CreateFont(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma"));
+    const CString text(L"Rb");
+    auto draw = [&](CDC& dc) {
+        dc.FillSolidRect(0, 0, kWidth, kHeight, white);
+        CFont* old = dc.SelectObject(&font);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(RGB(0, 0, 0));
+        dc.TextOut(kLeft, kTop, text);
+        const int width = dc.GetTextExtent(text).cx;
+        dc.SelectObject(old);
+        return width;
+    };
+    Canvas ltr(kWidth, kHeight);
+    CDC ltrDc;
+    ltrDc.Attach(ltr.dc());
+    const int textWidth = draw(ltrDc);
+    ltrDc.Detach();
+    ASSERT_GT(textWidth, 4);
+
+    Canvas rtl(kWidth, kHeight);
+    SetLayout(rtl.dc(), LAYOUT_RTL);
+    CDC rtlDc;
+    rtlDc.Attach(rtl.dc());
+    {
+        CMemDC memory(&rtlDc, CRect(0, 0, kWidth, kHeight));
+        draw(memory);
+    }
+    rtlDc.Detach();
+    const int mirroredLeft = kWidth - kLeft - textWidth;
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool inBox = x >= mirroredLeft && x < mirroredLeft + textWidth;
+            const uint32_t expected = inBox ? ltr.at(x - mirroredLeft + kLeft, y) : 0xFFFFFFu;
+            differing += (rtl.at(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF);
+        }
+    EXPECT_EQ(differing, 0);
 }

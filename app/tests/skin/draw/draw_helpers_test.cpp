@@ -256,6 +256,61 @@ TEST(SkinDrawHelpers, BufferDcCopiesUnlessDiscarded)
     EXPECT_EQ(target.at(3, 3), RGB(0, 0, 0));
 }
 
+// A text drawn through a buffer over a right-to-left DC reads as it does in
+// a left-to-right one: the picture is the left-to-right picture moved to the
+// mirrored place, its glyphs not mirrored. Real glyphs ("Rb" has no mirror
+// symmetry); each buffer form, and the DC itself for reference.
+TEST(SkinDrawHelpers, BufferDcOverAMirroredDcKeepsTheGlyphs)
+{
+    constexpr int kWidth = 60, kHeight = 20, kLeft = 7, kTop = 3;
+    const COLORREF back = RGB(255, 255, 255);
+    HFONT font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Segoe UI");
+    ASSERT_NE(font, nullptr);
+    enum class Through { Dc, Buffer, BufferEx };
+    auto draw = [&](CDC* dc, const wchar_t* text) {
+        HGDIOBJ old = SelectObject(dc->m_hDC, font);
+        dc->SetBkMode(TRANSPARENT);
+        dc->SetTextColor(RGB(0, 0, 0));
+        dc->TextOut(kLeft, kTop, text, int(wcslen(text)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc->m_hDC, text, int(wcslen(text)), &size);
+        SelectObject(dc->m_hDC, old);
+        return size.cx;
+    };
+    const wchar_t* const text = L"Rb";
+    PixelCanvas ltr(kWidth, kHeight, back);
+    const int textWidth = draw(ltr.dc(), text);
+    ASSERT_GT(textWidth, 4);
+    const int mirroredLeft = kWidth - kLeft - textWidth;
+    for (Through through : {Through::Dc, Through::Buffer, Through::BufferEx}) {
+        SCOPED_TRACE(int(through));
+        PixelCanvas rtl(kWidth, kHeight, back);
+        SetLayout(rtl.dc()->m_hDC, LAYOUT_RTL);
+        if (through == Through::Buffer) {
+            CSKBufferDC buffer(rtl.dc()->m_hDC, RECT{0, 0, kWidth, kHeight});
+            EXPECT_EQ(GetLayout(buffer.m_hDC), DWORD(LAYOUT_RTL));
+            buffer.FillSolidRect(0, 0, kWidth, kHeight, back);
+            draw(&buffer, text);
+        } else if (through == Through::BufferEx) {
+            CSKBufferDCEx buffer(rtl.dc()->m_hDC, RECT{2, 1, kWidth - 5, kHeight});
+            buffer.FillSolidRect(2, 1, kWidth - 7, kHeight - 1, back);
+            draw(&buffer, text);
+        } else {
+            draw(rtl.dc(), text);
+        }
+        SetLayout(rtl.dc()->m_hDC, 0);  // device pixels from here on
+        int differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const bool inBox = x >= mirroredLeft && x < mirroredLeft + textWidth;
+                const COLORREF expected = inBox ? ltr.at(x - mirroredLeft + kLeft, y) : back;
+                differing += rtl.at(x, y) != expected;
+            }
+        EXPECT_EQ(differing, 0);
+    }
+    DeleteObject(font);
+}
+
 TEST(SkinDrawHelpers, PenBrushAndBitmapScopes)
 {
     PixelCanvas canvas(10, 10, RGB(255, 255, 255));
