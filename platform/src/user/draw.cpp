@@ -342,6 +342,12 @@ BOOL DrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
             return TRUE;
         }
         static const wchar_t arrows[] = {L'5', L'6', L'3', L'4', 0, L'6'};
+        // A mirrored DC shows the mirror image of what is drawn in it, but a
+        // symbol is a glyph, which keeps its shape: a left arrow there is
+        // drawn pointing right, so that it points left once mirrored.
+        if ((part == DFCS_SCROLLLEFT || part == DFCS_SCROLLRIGHT) &&
+            (GetLayout(dc) & (LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED)) == LAYOUT_RTL)
+            part ^= DFCS_SCROLLLEFT ^ DFCS_SCROLLRIGHT;
         return part < 6 && arrows[part] ? SymbolButton(dc, rect, state, arrows[part]) : FALSE;
     }
     case DFC_MENU: {

@@ -236,3 +236,42 @@ TEST(DrawFrameControl, ClassicButtonsMarksAndArrows)
     EXPECT_FALSE(Has(menu, 0x123456)) << "a mask: black on white";
     EXPECT_FALSE(DrawFrameControl(menu.dc(), &box, 9, 0));
 }
+
+// Everything drawn in a mirrored DC shows mirrored, the horizontal scroll
+// arrows too, although they are symbols (glyphs keep their shape there): a
+// right-to-left bar's arrows point outwards, as its buttons lie.
+TEST(DrawFrameControl, HorizontalArrowsShowMirroredInAMirroredDc)
+{
+    // -1 when the arrow's tip (its thinnest end) is on the left, 1 when on
+    // the right.
+    auto pointing = [](const Canvas& canvas) {
+        std::vector<int> heights;
+        for (int x = 0; x < 16; ++x) {
+            int n = 0;
+            for (int y = 0; y < 16; ++y)
+                n += canvas.Row(y)[static_cast<size_t>(x)] == Sys(COLOR_BTNTEXT) ? 1 : 0;
+            if (n)
+                heights.push_back(n);
+        }
+        return heights.size() < 2 ? 0 : heights.front() < heights.back() ? -1 : 1;
+    };
+    struct Case {
+        UINT part;
+        int plain;
+    } cases[] = {{DFCS_SCROLLLEFT, -1}, {DFCS_SCROLLRIGHT, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        Canvas plain(16, 16), mirrored(16, 16);
+        RECT rect{0, 0, 16, 16};
+        ASSERT_TRUE(DrawFrameControl(plain.dc(), &rect, DFC_SCROLL, c.part));
+        SetLayout(mirrored.dc(), LAYOUT_RTL);
+        ASSERT_TRUE(DrawFrameControl(mirrored.dc(), &rect, DFC_SCROLL, c.part));
+        EXPECT_EQ(pointing(plain), c.plain);
+        EXPECT_EQ(pointing(mirrored), -c.plain);
+        // The raised edge shows mirrored too: its light side on the right.
+        std::vector<uint32_t> row = plain.Row(8);
+        std::reverse(row.begin(), row.end());
+        EXPECT_EQ(mirrored.Row(8).front(), row.front());
+        EXPECT_EQ(mirrored.Row(8).back(), row.back());
+    }
+}
