@@ -182,6 +182,35 @@ bool FrameDrawnActive(HWND window)
     return frame && frame->IsActive();
 }
 
+// Watches a wait dialog for the moment it hides: whether the sheet under it
+// is enabled and drawn active again then (its loop has not returned yet, and
+// whatever is drawn until it does shows that frame).
+struct WaitHideWatch {
+    static inline WNDPROC previous = nullptr;
+    static inline HWND sheet = nullptr;
+    static inline int hides = 0;
+    static inline bool sheetEnabled = false;
+    static inline bool sheetDrawnActive = false;
+
+    static void Watch(HWND wait, HWND sheetWindow)
+    {
+        sheet = sheetWindow;
+        hides = 0;
+        previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(wait, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WaitHideWatch::Procedure)));
+    }
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
+        if (message == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW) &&
+            hides++ == 0) {
+            sheetEnabled = IsWindowEnabled(sheet);
+            sheetDrawnActive = FrameDrawnActive(sheet);
+        }
+        return result;
+    }
+};
+
 // What the first sheet of the process opens for the rest of the run is open
 // before the tests count their handles.
 void OpenSheetOnce()
@@ -345,6 +374,10 @@ TEST_F(DeviceListPage, FirstActivationSearchesBehindTheWaitDialog)
         WhenListed([&] { return page.WaitDialogRuns(); },
                    [&, list] {
                        waitsSeen = page.WaitDialogsShown();
+                       const HWND wait = GetActiveWindow();
+                       EXPECT_TRUE(wait && wait != sheet.m_hWnd && IsWindowVisible(wait)) << "the wait dialog shown";
+                       if (wait && wait != sheet.m_hWnd)
+                           WaitHideWatch::Watch(wait, sheet.m_hWnd);
                        WhenListed([&] { return !page.WaitDialogRuns() && page.searchOnActivation == 0; },
                                   [&, list] {
                                       const std::vector<std::vector<std::wstring>> expected = {
@@ -357,6 +390,9 @@ TEST_F(DeviceListPage, FirstActivationSearchesBehindTheWaitDialog)
                                       EXPECT_FALSE(page.ListIsEmpty());
                                       EXPECT_EQ(GetFocus(), list);
                                       EXPECT_TRUE(FrameDrawnActive(sheet.m_hWnd)) << "the sheet active again";
+                                      EXPECT_GE(WaitHideWatch::hides, 1);
+                                      EXPECT_TRUE(WaitHideWatch::sheetEnabled && WaitHideWatch::sheetDrawnActive)
+                                          << "the sheet enabled and drawn active as soon as the wait dialog hides";
                                       EXPECT_TRUE(BackEnabled(sheet));
                                       EXPECT_FALSE(NextEnabled(sheet)) << "no row checked";
                                       CheckRow(list, 1, true);

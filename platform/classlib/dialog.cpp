@@ -152,19 +152,20 @@ INT_PTR CDialog::DoModal()
                     flags |= MLF_NOIDLEMSG;
                 RunModalLoop(flags);
             }
-            if (m_hWnd)
-                SetWindowPos(nullptr, 0, 0, 0, 0,
-                             SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
         }
     } catch (CException* e) {
         e->Delete();
         m_nModalResult = -1;
     }
-    if (enableOwner)
+    // The owner is enabled before the dialog hides, so that the activation
+    // returns to it rather than to another window (or to none).
+    if (enableOwner && ::IsWindow(owner))
         ::EnableWindow(owner, TRUE);
-    // The owner is active again (hiding the dialog may have left no window active).
+    const bool wasActive = m_hWnd && ::GetActiveWindow() == m_hWnd;
+    if (m_hWnd)
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     HWND active = ::GetActiveWindow();
-    if (owner && ::IsWindow(owner) && (active == m_hWnd || !active))
+    if (owner && ::IsWindow(owner) && active != owner && (wasActive || !active))
         ::SetActiveWindow(owner);
     DestroyWindow();
     // What a dialog left over goes; the top-level window takes input again.

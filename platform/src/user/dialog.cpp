@@ -445,16 +445,20 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
     }
     state->ended = true;
     state->result = result;
-    // The owner is enabled before the dialog hides, so that it takes the activation.
-    if (state->ownerDisabled) {
-        state->ownerDisabled = false;
-        if (IsWindow(state->owner))
-            EnableWindow(state->owner, TRUE);
-    }
+    // The owner is enabled before the dialog hides, so that it takes the
+    // activation: whoever disabled it for the dialog's loop (this layer's
+    // DialogBox or a class library's DoModal, which enables it only once its
+    // loop has returned). Hidden while its owner is still disabled, the
+    // dialog would hand the activation to another window, or to none.
+    const bool wasActive = GetActiveWindow() == dialog;
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    state->ownerDisabled = false;
+    if (owner && !IsWindowEnabled(owner))
+        EnableWindow(owner, TRUE);
     if (IsWindowVisible(dialog))
         SetWindowPos(dialog, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-    if (state->modal && GetActiveWindow() == dialog && state->owner && IsWindow(state->owner))
-        SetActiveWindow(state->owner);
+    if (wasActive && owner && IsWindow(owner) && GetActiveWindow() != owner)
+        SetActiveWindow(owner);
     PostMessageW(dialog, WM_NULL, 0, 0);  // wakes the modal loop
     return TRUE;
 }

@@ -225,6 +225,57 @@ TEST_F(ClassLibraryDialogs, EndingInInitDialogQuitAndNestedDialogs)
     EXPECT_EQ(msg.wParam, 5u);
 }
 
+// A dialog ended from a handler of another window while its loop runs (a
+// timer's, say): the owner takes input and the activation back at once, so a
+// frame that draws a disabled window inactive is active again before the
+// loop has even returned; with another window above the owner too.
+TEST_F(ClassLibraryDialogs, TheOwnerIsEnabledAndActiveAgainAsSoonAsTheDialogEnds)
+{
+    struct Case {
+        const char* name;
+        bool windowAboveOwner;
+        bool endDialog;  // else only its loop is ended (EndModalLoop)
+    };
+    const Case cases[] = {
+        {"EndDialog", false, true},
+        {"EndDialog, another window above the owner", true, true},
+        {"EndModalLoop, another window above the owner", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND other = nullptr;
+        if (c.windowAboveOwner) {
+            other = log.Create(WS_POPUP | WS_VISIBLE, RECT{450, 0, 550, 100});
+            SetActiveWindow(owner);
+        }
+        ASSERT_EQ(GetActiveWindow(), owner);
+        CSettingsDialog dialog(CWnd::FromHandle(owner));
+        bool enabledAtOnce = false;
+        HWND activeAtOnce = nullptr;
+        RunWhenIdle([&] {
+            log.entries.clear();
+            if (!c.endDialog) {
+                dialog.EndModalLoop(IDOK);
+                return;
+            }
+            dialog.EndDialog(IDOK);
+            enabledAtOnce = IsWindowEnabled(owner);
+            activeAtOnce = GetActiveWindow();
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        if (c.endDialog) {
+            EXPECT_TRUE(enabledAtOnce) << "enabled before the dialog hides";
+            EXPECT_EQ(activeAtOnce, owner) << "the activation goes back to the owner, not elsewhere";
+        }
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        EXPECT_EQ(GetActiveWindow(), owner);
+        std::vector<LoggedMessage> activations = log.Entries(owner, WM_NCACTIVATE);
+        EXPECT_TRUE(!activations.empty() && activations.back().wParam == TRUE) << "its frame drawn active last";
+        if (other)
+            DestroyWindow(other);
+    }
+}
+
 TEST_F(ClassLibraryDialogs, ADialogDestroyedInsideItsHandlersOrWithItsOwnerEndsCleanly)
 {
     CSettingsDialog destroyed(CWnd::FromHandle(owner));
