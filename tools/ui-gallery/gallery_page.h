@@ -36,11 +36,15 @@
 // folders' resource IDs meet in one module.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tessel/ui.h"
 #include "win/gdi.h"
+#include "win/winmsg.h"
+#include "win/wtext.h"
 
 namespace gallery {
 
@@ -103,6 +107,41 @@ public:
 std::vector<const Page*> RegisteredPages();
 // The page of that name, or null.
 const Page* FindPage(const std::string& name);
+// The end of a run page whose window shows without a modal loop of its
+// own. With --snapshot the window's picture is saved, then the other
+// pictures `morePictures` saves (the window's picture path in, false when
+// one cannot be written); a picture that cannot be written is told on
+// stderr. Without --snapshot, or with --stay once every picture is saved,
+// "ready" is printed and the thread's messages run until the window is gone
+// (a message that `taken` handles is not dispatched). 1 when a picture could
+// not be written, else 0.
+inline int SaveOrRunWindow(HWND window, const PageContext& context, const std::function<bool(MSG&)>& taken = {},
+                           const std::function<bool(const std::wstring&)>& morePictures = {})
+{
+    tessel::platform::FlushPresenter();
+    if (!context.snapshot.empty()) {
+        if (!tessel::platform::SaveWindowPng(window, context.snapshot)) {
+            std::fprintf(stderr, "ui-gallery: cannot write %s\n",
+                         tessel::platform::WideToUtf8(context.snapshot).c_str());
+            return 1;
+        }
+        if (morePictures && !morePictures(context.snapshot))
+            return 1;
+        if (!context.stay)
+            return 0;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    MSG msg;
+    while (IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (taken && taken(msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return 0;
+}
+
 // What is wrong with the registered pages (two of one name, a page with
 // neither or both functions, a draw page without a size, a run page with a
 // check of options, two defaults), one fault a line; empty when nothing is.

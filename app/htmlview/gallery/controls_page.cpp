@@ -258,34 +258,15 @@ int RunControlsPage(const gallery::PageContext& context)
         }
         dialog.ShowWindow(SW_SHOW);
         dialog.UpdateWindow();
-        tessel::platform::FlushPresenter();
-        bool show = true;
-        if (!context.snapshot.empty()) {
-            if (!tessel::platform::SaveWindowPng(dialog.m_hWnd, context.snapshot)) {
-                std::fprintf(stderr, "ui-gallery: cannot write %s\n",
-                             tessel::platform::WideToUtf8(context.snapshot).c_str());
-                result = 1;
-                show = false;
+        bool animating = false;
+        result = gallery::SaveOrRunWindow(dialog.m_hWnd, context, [&](MSG& msg) {
+            if (!animating && msg.message == WM_MOUSEMOVE) {
+                dialog.StartAnimation();
+                animating = true;
             }
-            show = show && context.stay;
-        }
-        if (show) {
-            std::printf("ready\n");
-            std::fflush(stdout);
-            bool animating = false;
-            MSG msg;
-            while (::IsWindow(dialog.m_hWnd) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-                if (!animating && msg.message == WM_MOUSEMOVE) {
-                    dialog.StartAnimation();
-                    animating = true;
-                }
-                // The tool tips' filter and the dialog's keys.
-                if (CWnd::WalkPreTranslateTree(dialog.m_hWnd, &msg))
-                    continue;
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
+            // The tool tips' filter and the dialog's keys.
+            return CWnd::WalkPreTranslateTree(dialog.m_hWnd, &msg) != 0;
+        });
         if (::IsWindow(dialog.m_hWnd))
             dialog.DestroyWindow();
     }

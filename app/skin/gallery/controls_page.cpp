@@ -513,27 +513,7 @@ int RunControlsPage(const PageContext& context)
     SetControlsLooks(controls);
     UpdateWindow(desk);
     RedrawWindow(desk, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    tessel::platform::FlushPresenter();
-    int result = 0;
-    bool show = true;
-    if (!context.snapshot.empty()) {
-        if (!tessel::platform::SaveWindowPng(desk, context.snapshot)) {
-            std::fprintf(stderr, "ui-gallery: cannot write %s\n",
-                         tessel::platform::WideToUtf8(context.snapshot).c_str());
-            result = 1;
-            show = false;
-        }
-        show = show && context.stay;
-    }
-    if (show) {
-        std::printf("ready\n");
-        std::fflush(stdout);
-        MSG msg;
-        while (IsWindow(desk) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+    const int result = SaveOrRunWindow(desk, context);
     if (IsWindow(desk))
         DestroyWindow(desk);
     DeleteObject(font);

@@ -259,33 +259,13 @@ int RunWindowsPage(const PageContext& context)
     ShowWindow(desk, SW_SHOW);
     UpdateWindow(desk);
     RedrawWindow(desk, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    tessel::platform::FlushPresenter();
-    int result = 0;
-    bool show = true;
-    if (!context.snapshot.empty()) {
-        if (!tessel::platform::SaveWindowPng(desk, context.snapshot)) {
-            std::fprintf(stderr, "ui-gallery: cannot write %s\n",
-                         tessel::platform::WideToUtf8(context.snapshot).c_str());
-            result = 1;
-            show = false;
-        }
-        const std::wstring topPicture = TopLevelPicturePath(context.snapshot);
-        if (top && result == 0 && !tessel::platform::SaveWindowPng(top, topPicture)) {
-            std::fprintf(stderr, "ui-gallery: cannot write %s\n", tessel::platform::WideToUtf8(topPicture).c_str());
-            result = 1;
-            show = false;
-        }
-        show = show && context.stay;
-    }
-    if (show) {
-        std::printf("ready\n");
-        std::fflush(stdout);
-        MSG msg;
-        while (IsWindow(desk) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+    const int result = SaveOrRunWindow(desk, context, {}, [top](const std::wstring& picture) {
+        const std::wstring topPicture = TopLevelPicturePath(picture);
+        if (!top || tessel::platform::SaveWindowPng(top, topPicture))
+            return true;
+        std::fprintf(stderr, "ui-gallery: cannot write %s\n", tessel::platform::WideToUtf8(topPicture).c_str());
+        return false;
+    });
     if (IsWindow(desk))
         DestroyWindow(desk);
     manager->LoadSkinFile(L"", L"");

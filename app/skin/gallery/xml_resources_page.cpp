@@ -127,28 +127,8 @@ int RunXmlResourcesPage(const PageContext& context)
             SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDOK)), TRUE);
             ShowWindow(dialog, SW_SHOW);
             UpdateWindow(dialog);
-            tessel::platform::FlushPresenter();
-            bool show = true;
-            if (!context.snapshot.empty()) {
-                if (!tessel::platform::SaveWindowPng(dialog, context.snapshot)) {
-                    std::fprintf(stderr, "ui-gallery: cannot write %s\n",
-                                 tessel::platform::WideToUtf8(context.snapshot).c_str());
-                    result = 1;
-                    show = false;
-                }
-                show = show && context.stay;
-            }
-            if (show) {
-                std::printf("ready\n");
-                std::fflush(stdout);
-                MSG msg;
-                while (IsWindow(dialog) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-                    if (IsDialogMessageW(dialog, &msg))
-                        continue;
-                    TranslateMessage(&msg);
-                    DispatchMessageW(&msg);
-                }
-            }
+            result =
+                SaveOrRunWindow(dialog, context, [dialog](MSG& msg) { return IsDialogMessageW(dialog, &msg) != 0; });
             if (IsWindow(dialog))
                 DestroyWindow(dialog);
         }
