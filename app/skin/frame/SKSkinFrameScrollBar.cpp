@@ -56,11 +56,18 @@ RECT CSKSkinObjectFrame::GetBarRect(int bar) const
     ::ClientToScreen(m_hWnd, &origin);
     RECT window{};
     ::GetWindowRect(m_hWnd, &window);
-    OffsetRect(&client, origin.x - window.left, origin.y - window.top);
+    // The bars are painted through the window DC, which a right-to-left
+    // window mirrors: x counts from the window's right edge, where the
+    // client's origin (its rightmost column) lies.
+    const LONG exStyle = ::GetWindowLongW(m_hWnd, GWL_EXSTYLE);
+    const bool mirrored = exStyle & WS_EX_LAYOUTRTL;
+    OffsetRect(&client, mirrored ? window.right - 1 - origin.x : origin.x - window.left, origin.y - window.top);
     CSKSkinManagerMetrics* metrics = GetMetrics();
     if (bar == SB_VERT) {
+        // Mirrored, the bar on the logical right is on the left where a
+        // person sees it, as the client area calculation put it.
         const int width = BarMetric(metrics, SM_CXVSCROLL);
-        if (::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR)
+        if ((exStyle & WS_EX_LEFTSCROLLBAR) && !mirrored)
             return RECT{client.left - width, client.top, client.left, client.bottom};
         return RECT{client.right, client.top, client.right + width, client.bottom};
     }
@@ -357,7 +364,7 @@ void CSKSkinObjectFrame::RunBarTracking(POINT point, SkinScrollBarInfo* record, 
         TrackPart(&track, WM_LBUTTONDOWN, point);
     auto toBar = [&](POINT screen) {
         if (track.windowCoords)
-            ScreenToFrame(&screen);
+            ScreenToBarFrame(&screen);
         else
             ::ScreenToClient(window, &screen);
         return screen;

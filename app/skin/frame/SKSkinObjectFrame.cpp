@@ -335,7 +335,8 @@ void CSKSkinObjectFrame::DrawFrame(CDC* dc)
         schema->PaintScrollBar(buffer.GetSafeHdc(), this, bar);
     }
     if (m_vertBar.visible && m_horzBar.visible) {
-        const bool leftBar = ::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR;
+        const LONG exStyle = ::GetWindowLongW(m_hWnd, GWL_EXSTYLE);
+        const bool leftBar = (exStyle & WS_EX_LEFTSCROLLBAR) && !(exStyle & WS_EX_LAYOUTRTL);
         RECT corner{m_horzBar.rect.right, m_vertBar.rect.bottom, m_vertBar.rect.right, m_horzBar.rect.bottom};
         if (leftBar)
             corner = RECT{m_vertBar.rect.left, m_vertBar.rect.bottom, m_horzBar.rect.left, m_horzBar.rect.bottom};
@@ -450,6 +451,14 @@ void CSKSkinObjectFrame::ScreenToFrame(POINT* point) const
     point->y -= rect.top;
 }
 
+void CSKSkinObjectFrame::ScreenToBarFrame(POINT* point) const
+{
+    const RECT rect = FrameWindowRect(m_hWnd);
+    ScreenToFrame(point);
+    if (::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
+        point->x = rect.right - rect.left - 1 - point->x;
+}
+
 void CSKSkinObjectFrame::ClientToFrame(POINT* point) const
 {
     ::ClientToScreen(m_hWnd, point);
@@ -545,14 +554,16 @@ int CSKSkinObjectFrame::HitTestFrame(int x, int y)
 {
     POINT point{x, y};
     ScreenToFrame(&point);
+    POINT barPoint{x, y};
+    ScreenToBarFrame(&barPoint);
     const DWORD style = DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE));
-    if ((style & WS_VSCROLL) && m_vertBar.visible && ::PtInRect(&m_vertBar.rect, point))
+    if ((style & WS_VSCROLL) && m_vertBar.visible && ::PtInRect(&m_vertBar.rect, barPoint))
         return HTVSCROLL;
-    if ((style & WS_HSCROLL) && m_horzBar.visible && ::PtInRect(&m_horzBar.rect, point))
+    if ((style & WS_HSCROLL) && m_horzBar.visible && ::PtInRect(&m_horzBar.rect, barPoint))
         return HTHSCROLL;
     if (m_vertBar.visible && m_horzBar.visible && IsSizeGripActive()) {
         const RECT corner{m_horzBar.rect.right, m_vertBar.rect.bottom, m_vertBar.rect.right, m_horzBar.rect.bottom};
-        if (::PtInRect(&corner, point))
+        if (::PtInRect(&corner, barPoint))
             return (::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
     }
     if (CCaptionButton* button = ButtonFromPoint(point.x, point.y))
@@ -690,7 +701,9 @@ LRESULT CSKSkinObjectFrame::OnNcCalcSize(WPARAM wParam, LPARAM lParam)
     const int vertWidth = metrics ? metrics->m_cxVScroll : GetSystemMetrics(SM_CXVSCROLL);
     const int horzHeight = metrics ? metrics->m_cyHScroll : GetSystemMetrics(SM_CYHSCROLL);
     if (m_vertBar.visible) {
-        if (exStyle & (WS_EX_LAYOUTRTL | WS_EX_LEFTSCROLLBAR))
+        // A right-to-left window's rectangles are mirrored: its logical right
+        // edge is the left one a person sees, where its bar belongs.
+        if ((exStyle & WS_EX_LEFTSCROLLBAR) && !(exStyle & WS_EX_LAYOUTRTL))
             rect->left += vertWidth;
         else
             rect->right -= vertWidth;
@@ -800,7 +813,7 @@ LRESULT CSKSkinObjectFrame::OnNcLButtonDown(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ScreenToFrame(&point);
+    ScreenToBarFrame(&point);
     SkinScrollBarInfo* bars[] = {&m_horzBar, &m_vertBar};
     for (SkinScrollBarInfo* bar : bars) {
         if (bar->visible && ::PtInRect(&bar->rect, point)) {

@@ -81,6 +81,9 @@ public:
     CCaptionButton* ButtonFromPoint(int x, int y);
 
     void ScreenToFrame(POINT* point) const;
+    // A screen point in the coordinates of the window DC: measured from the
+    // right edge when the window's layout is right to left, as the bars are.
+    void ScreenToBarFrame(POINT* point) const;
     void ClientToFrame(POINT* point) const;
     void WindowToClientRect(RECT* rect) const;
     static void InflateRect4(RECT* rect, int left, int top, int right, int bottom);

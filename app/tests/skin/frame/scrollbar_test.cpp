@@ -220,6 +220,64 @@ TEST_F(SkinScrollBars, GeometryAndHitCodes)
     DestroyWindow(window);
 }
 
+// A right-to-left window's bars are where a person sees them: the vertical
+// bar on the left, the horizontal bar at the bottom with its start (and the
+// thumb of a bar at its start) on the right, the size box bottom left.
+TEST_F(SkinScrollBars, ARightToLeftWindowShowsItsBarsMirrored)
+{
+    const struct {
+        const char* what;
+        DWORD exStyle;
+    } cases[] = {{"left to right", 0}, {"right to left", WS_EX_LAYOUTRTL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool rtl = c.exStyle & WS_EX_LAYOUTRTL;
+        HWND window = log.Create(WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL | WS_VISIBLE, RECT{20, 20, 320, 260},
+                                 nullptr, c.exStyle);
+        if (!SKGetSkinManager()->FindSkinObject(window))
+            SKGetSkinManager()->AttachSkinObject(window, WindowLog::kClass, nullptr, FALSE);
+        const SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 20, 0, 0};
+        SetScrollInfo(window, SB_VERT, &info, FALSE);
+        SetScrollInfo(window, SB_HORZ, &info, FALSE);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        // The client area where a person sees it, in the window's picture.
+        RECT windowRect{};
+        GetWindowRect(window, &windowRect);
+        RECT client{};
+        GetClientRect(window, &client);
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        const int left = (rtl ? origin.x + 1 - client.right : origin.x) - windowRect.left;
+        const int right = left + client.right;
+        const int top = origin.y - windowRect.top;
+        const int bottom = top + client.bottom;
+        const int vertX = rtl ? left - 9 : right + 8;
+        const int horzY = bottom + 8;
+        const int horzStart = rtl ? right - 1 : left;  // the first pixel of the bar's axis
+        const int step = rtl ? -1 : 1;
+        EXPECT_EQ(WindowPixel(window, vertX, top + 8), ScrollColour(1, 1)) << "the vertical bar's up arrow";
+        EXPECT_EQ(WindowPixel(window, vertX, top + 20), ScrollColour(3, 1)) << "its thumb at the top";
+        EXPECT_EQ(WindowPixel(window, vertX, bottom - 8), ScrollColour(1, 5)) << "its down arrow";
+        const COLORREF startArrow = WindowPixel(window, horzStart + step * 8, horzY);
+        const COLORREF endArrow = WindowPixel(window, horzStart + step * (client.right - 9), horzY);
+        EXPECT_EQ(startArrow & 0xFFFF00u, ScrollColour(1, 0)) << "an arrow at the horizontal bar's start";
+        EXPECT_EQ(endArrow & 0xFFFF00u, ScrollColour(1, 0)) << "an arrow at its end";
+        EXPECT_NE(startArrow, endArrow);
+        EXPECT_EQ(WindowPixel(window, horzStart + step * 18, horzY - 7), ScrollColour(2, 1))
+            << "the thumb at the start";
+        EXPECT_EQ(WindowPixel(window, horzStart + step * (client.right - 20), horzY), ScrollColour(5, 1))
+            << "the track after the thumb";
+        EXPECT_EQ(WindowPixel(window, vertX, horzY), ScrollColour(10, 1)) << "the size box in the corner";
+        // The mouse finds the bars where they are painted.
+        const auto hit = [&](int x, int y) {
+            return SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(windowRect.left + x, windowRect.top + y));
+        };
+        EXPECT_EQ(hit(vertX, top + 40), HTVSCROLL);
+        EXPECT_EQ(hit(horzStart + step * 40, horzY), HTHSCROLL);
+        DestroyWindow(window);
+    }
+}
+
 TEST_F(SkinScrollBars, HoldingAnArrowRepeatsAfterFourFifthsThenEveryTenth)
 {
     HWND window = ScrollWindow();
