@@ -1050,10 +1050,13 @@ void ClickSearchTab(HWND dialog, int tab)
 }
 
 // The search dialog once its first search (Search Now, as it opens) is over.
+// The search dialog with a row, its search ended: the address tab enabled
+// again and Search Now reading "Search" (it reads "Stop" while it runs).
 bool SearchDialogIdle()
 {
     HWND dialog = FindSearchDialog();
-    return dialog && ListCount(GetDlgItem(dialog, 1111)) >= 1 && IsWindowEnabled(GetDlgItem(dialog, 1062));
+    return dialog && ListCount(GetDlgItem(dialog, 1111)) >= 1 && IsWindowEnabled(GetDlgItem(dialog, 1062)) &&
+           IsWindowEnabled(GetDlgItem(dialog, 1014)) && WindowTextOf(GetDlgItem(dialog, 1014)) == L"Search";
 }
 
 // A message box owned by the window.
