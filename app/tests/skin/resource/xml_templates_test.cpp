@@ -283,7 +283,7 @@ TEST_F(XmlResourceManager, LanguageDefaultAndDocumentsThatDoNotLoad)
     EXPECT_TRUE(fromSection->FetchString(17) == L"Application text") << "closed, it answers as the plain manager";
 }
 
-// The Part's menu through LoadMenuIndirectW: a popup of three (the middle a
+// A skin's menu template through LoadMenuIndirectW: a popup of three (the middle a
 // separator) and a last item; a menu without items, or none, is the
 // application's or nothing.
 TEST_F(XmlResourceManager, MenusAreLoadedFromTheirTemplates)
