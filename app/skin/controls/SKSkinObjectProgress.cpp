@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/skin/draw/SKDrawHelpers.h"
+#include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/draw/SKWinThemeWrapper.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -63,12 +64,17 @@ void CSKSkinObjectProgress::OnSkinChanged(BOOL previousState, BOOL newState)
 
 int CSKSkinObjectProgress::ClassInt(LPCWSTR propertyName, int defaultValue)
 {
+    // Chunk and space sizes: 0 up to the longest coordinate, so that a chunk
+    // with its space is never 0 wide once a chunk of 0 counts as 1, and
+    // their sums stay far from the int limits.
+    defaultValue = skinbounds::Clamp(defaultValue, 0, skinbounds::kMaxCoordinate);
     CSKSkinManagerClass* skinClass = GetSkinClass();
     if (!skinClass)
         return defaultValue;
     int type = 0;
     const int id = CSKSkinManagerSchema::PropertyIdFromName(propertyName, &type);
-    return id ? skinClass->GetThemeInt(0, 0, id, defaultValue) : defaultValue;
+    return id ? skinbounds::Clamp(skinClass->GetThemeInt(0, 0, id, defaultValue), 0, skinbounds::kMaxCoordinate)
+              : defaultValue;
 }
 
 RECT CSKSkinObjectProgress::ContentRect(const RECT& client)
@@ -167,8 +173,13 @@ void CSKSkinObjectProgress::AdvanceMarquee(int steps)
     m_marqueeOffset += steps * (chunk + spacing);
     // The offset counts from the content's left edge and is compared with
     // its right edge, so the marquee wraps a little late.
-    if (m_marqueeOffset > content.right)
-        m_marqueeOffset -= content.right - content.left;
+    if (m_marqueeOffset > content.right) {
+        const int width = std::max<int>(content.right - content.left, 1);
+        m_marqueeOffset -= width;
+        // A step longer than the bar comes round within it.
+        if (m_marqueeOffset > content.right)
+            m_marqueeOffset %= width;
+    }
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
 }
 
@@ -221,7 +232,11 @@ void CSKSkinObjectProgress::DrawProgress(CDC* dc)
     ::SendMessageW(m_hWnd, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
     const int pos = int(::SendMessageW(m_hWnd, PBM_GETPOS, 0, 0));
     const int length = vertical ? k.bottom - k.top : k.right - k.left;
-    const int filled = ::MulDiv(length, pos - range.iLow, range.iHigh - range.iLow);
+    // The range may span the whole of int: the share is taken in 64 bits
+    // and kept within the bar.
+    const int filled =
+        std::clamp(skinbounds::MulDiv64(length, int64_t(pos) - range.iLow, int64_t(range.iHigh) - range.iLow), 0,
+                   std::max(length, 0));
     const int across = vertical ? client.right - client.left : client.bottom - client.top;
     int chunk = ClassInt(L"PROGRESSCHUNKSIZE", 2 * across / 3);
     if ((chunk == 0 || chunk == 1) && spacing == 0) {

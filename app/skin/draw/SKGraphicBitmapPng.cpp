@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "app/skin/draw/SKSkinBounds.h"
 #include "win/bitmap.h"
 #include "win/resource.h"
 
@@ -85,10 +86,15 @@ bool PngDecode(PngSource* source, PngPixels* out)
     }
     png_set_read_fn(png, source, PngReadFromFile);
     png_set_sig_bytes(png, 8);
+    // The header is refused before anything is allocated for the pixels
+    // when it declares more than the image bounds allow.
+    png_set_user_limits(png, skinbounds::kMaxImageSide, skinbounds::kMaxImageSide);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colorType = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+    if (!skinbounds::ImageFits(width, height))
+        png_error(png, "image too large");
     if (depth == 16)
         png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_PALETTE || depth < 8 || png_get_valid(png, info, PNG_INFO_tRNS))

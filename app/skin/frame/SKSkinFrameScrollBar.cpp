@@ -6,6 +6,7 @@
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKDrawHelpers.h"
+#include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -94,9 +95,11 @@ void CSKSkinObjectFrame::ComputeBarGeometry(const RECT& barRect, SkinScrollBarIn
     }
     record->posMin = info.nMin;
     record->posMax = info.nMax;
-    record->page = int(info.nPage);
+    record->page = int(std::min<UINT>(info.nPage, INT_MAX));
     record->pos = info.nPos;
-    const int range = record->posMax - record->posMin + 1;
+    // Ranges and positions span the whole of int: their differences are
+    // taken in 64 bits, and what comes back into pixels is saturated.
+    const int64_t range = int64_t(record->posMax) - record->posMin + 1;
     record->thumbLength = metric;
     int arrow = metric;
     if ((record->pxEnd - record->pxStart) / 2 < arrow)
@@ -104,17 +107,19 @@ void CSKSkinObjectFrame::ComputeBarGeometry(const RECT& barRect, SkinScrollBarIn
     record->pxUpArrowEnd = record->pxStart + arrow;
     record->pxDownArrowStart = record->pxEnd - arrow;
     if (record->page != 0 && range != 0)
-        record->thumbLength =
-            std::max(MulDiv(record->pxDownArrowStart - record->pxUpArrowEnd, record->page, range), metric / 2);
+        record->thumbLength = std::max(
+            skinbounds::MulDiv64(record->pxDownArrowStart - record->pxUpArrowEnd, record->page, range), metric / 2);
     record->pxThumbMin = record->pxUpArrowEnd;
-    record->thumbTravel = record->pxEnd - record->pxThumbMin - arrow - record->thumbLength;
-    const int p = record->page ? record->page : 1;
+    record->thumbTravel =
+        skinbounds::Saturate(int64_t(record->pxEnd) - record->pxThumbMin - arrow - record->thumbLength);
+    const int64_t p = record->page ? record->page : 1;
     if (range - p == 0)
         record->pxThumbStart = record->pxThumbMin - 1;
     else
-        record->pxThumbStart =
-            record->pxThumbMin + MulDiv(record->pos - record->posMin, record->thumbTravel, range - p);
-    record->pxThumbEnd = record->pxThumbStart + record->thumbLength;
+        record->pxThumbStart = skinbounds::Saturate(
+            int64_t(record->pxThumbMin) +
+            skinbounds::MulDiv64(int64_t(record->pos) - record->posMin, record->thumbTravel, range - p));
+    record->pxThumbEnd = skinbounds::Saturate(int64_t(record->pxThumbStart) + record->thumbLength);
 }
 
 void CSKSkinObjectFrame::RefreshBarGeometry(SkinScrollBarInfo* record)
@@ -176,10 +181,12 @@ int CSKSkinObjectFrame::ThumbPosToScrollPos(const SkinScrollBarInfo* record, int
 {
     if (px < record->pxThumbMin)
         return record->posMin;
-    if (px < record->pxThumbMin + record->thumbTravel)
-        return record->posMin + MulDiv(record->posMax - record->posMin - (record->page ? record->page - 1 : 0),
-                                       px - record->pxThumbMin, record->thumbTravel);
-    return record->page ? record->posMax - record->page + 1 : record->posMax;
+    if (int64_t(px) < int64_t(record->pxThumbMin) + record->thumbTravel)
+        return skinbounds::Saturate(
+            int64_t(record->posMin) +
+            skinbounds::MulDiv64(int64_t(record->posMax) - record->posMin - (record->page ? record->page - 1 : 0),
+                                 int64_t(px) - record->pxThumbMin, record->thumbTravel));
+    return record->page ? skinbounds::Saturate(int64_t(record->posMax) - record->page + 1) : record->posMax;
 }
 
 void CSKSkinObjectFrame::NotifyScroll(HWND ctlWindow, HWND notifyWindow, int command, int pos, BOOL vertical)

@@ -330,10 +330,23 @@ BOOL CSKSkinObjectApplicationFrame::HandleSysCommand(UINT id, LPARAM lParam)
         InternalAddRef();
         SkinMenuTracker* tracker = CreateMenuTracking();
         if (tracker) {
-            if (keyboard)
-                tracker->StartKeyboard(UINT(lParam));
-            else
-                tracker->RunLoop(lParam);
+            try {
+                if (keyboard)
+                    tracker->StartKeyboard(UINT(lParam));
+                else
+                    tracker->RunLoop(lParam);
+            } catch (...) {
+                // A fault of a window procedure the loop dispatched ends the
+                // menu, as on the popup path: its levels close, the mouse is
+                // released and the tracker goes.
+                try {
+                    throw;
+                } catch (CException* exception) {
+                    exception->Delete();
+                } catch (...) {
+                }
+                tracker->Abandon();
+            }
             FreeMenuTracking(tracker);
         } else if (keyboard) {
             CSKSkinObjectFrame::HandleSysCommand(id, lParam);

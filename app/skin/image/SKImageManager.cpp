@@ -8,6 +8,7 @@
 
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/draw/SKDrawHelpers.h"
+#include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/image/SKImageBitmaps.h"
 #include "app/skin/settings/SKPropExchange.h"
 #include "app/skin/settings/SKPropExchangeArchive.h"
@@ -980,7 +981,7 @@ void CSKImageManagerIcon::ResolveDefaultSize(int& width, int& height) const
     if (width == 0)
         width = m_nWidth;
     if (height == 0)
-        height = m_nWidth ? width * m_nHeight / m_nWidth : m_nHeight;
+        height = m_nWidth ? skinbounds::MulDivTruncated(width, m_nHeight, m_nWidth) : m_nHeight;
 }
 
 void CSKImageManagerIcon::Draw(CDC* dc, POINT point, CSKIconPicture& picture, int width, int height)
@@ -1046,6 +1047,10 @@ void CSKImageManagerIcon::Serialize(CArchive& ar)
     }
     LONG height = 0, version = 0;
     ar >> height >> version;
+    // The height sizes every drawing of the icon: checked as the pixel
+    // records' sides are.
+    if (height < 0 || height > kMaxStreamSide)
+        AfxThrowArchiveException(CArchiveException::genericException);
     DropAllImages();
     m_nHeight = height;
     for (Slot slot : order) {
@@ -1465,6 +1470,12 @@ void CSKImageManager::ExchangeIconSet(UINT id, CSKPropExchange* px)
                 break;
             int width = 16;
             ExchangeInt(section, L"Width", width, 16);
+            // A stored width sizes the icon's drawings: within the sides a
+            // pixel record may have, as a damaged record is refused.
+            if (width < 0 || width > kMaxStreamSide) {
+                section->InternalRelease();
+                AfxThrowArchiveException(CArchiveException::genericException);
+            }
             auto* icon = new CSKImageManagerIcon(id, width, 15, set);
             const BOOL read = ExchangeSerializedObject(section, L"Data", icon);
             section->InternalRelease();

@@ -861,6 +861,33 @@ void SkinMenuTracker::EndMenu(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void SkinMenuTracker::Abandon()
+{
+    const HWND capture = m_captureWindow;
+    m_active = FALSE;
+    m_result = 0;
+    try {
+        EndMenu(0, 0, 0);
+    } catch (...) {
+        // The owner faults again while it is told: the levels still go.
+        DeleteCaughtClassLibraryException();
+        m_noNotify = TRUE;
+    }
+    try {
+        for (CSKSkinPopupMenu* root : {m_root, m_alternate}) {
+            if (root) {
+                CloseSubMenus(root);
+                root->m_selected = -1;
+            }
+        }
+    } catch (...) {
+        DeleteCaughtClassLibraryException();
+    }
+    m_captureWindow = nullptr;
+    if (capture && ::GetCapture() == capture)
+        ::ReleaseCapture();
+}
+
 void SkinMenuTracker::SwapRoots()
 {
     if (!m_alternate)

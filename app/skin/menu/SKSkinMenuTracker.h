@@ -28,6 +28,10 @@ public:
     // Alt or F10 (character 0), Alt+Space, or Alt with a mnemonic.
     void StartKeyboard(UINT character);
     void EndMenu(UINT message, WPARAM wParam, LPARAM lParam);
+    // After a fault of a window procedure the loop dispatched: the menu ends
+    // as after any end, every level closed and the mouse released. Throws
+    // nothing.
+    void Abandon();
     CSKSkinPopupMenuItem* SelectItem(CSKSkinPopupMenu* level, int index);
     HWND OpenSubMenu(CSKSkinPopupMenu* level);
     void CloseSubMenus(CSKSkinPopupMenu* level);

@@ -7,6 +7,7 @@
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/draw/SKMonitorLayout.h"
+#include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -89,7 +90,8 @@ bool FrameRenderPart(CSKSkinManagerClass* skinClass, int part, BOOL vertical, in
     const int count = skinClass->GetThemeInt(part, 1, kSKPropImageCount, 1);
     if (count < 1)
         return false;
-    const RECT src{0, 0, image->GetWidth(), image->GetHeight() / count};
+    const RECT src{0, 0, image->GetWidth(),
+                   image->GetHeight() / skinbounds::ClampImageCount(count, image->GetHeight())};
     const int frameHeight = src.bottom;
     if (frameHeight <= 0)
         return false;
@@ -103,7 +105,9 @@ bool FrameRenderPart(CSKSkinManagerClass* skinClass, int part, BOOL vertical, in
     }
     out->transparent =
         (DWORD(GetRValue(transparent)) << 16) | (DWORD(GetGValue(transparent)) << 8) | DWORD(GetBValue(transparent));
-    RECT margins = skinClass->GetThemeRect(part, 1, kSKPropSizingMargins);
+    // The scan walks the margins' pixels: each lies within the rendering.
+    RECT margins =
+        skinbounds::ClampMargins(skinClass->GetThemeRect(part, 1, kSKPropSizingMargins), out->width, out->height);
     if (margins.top + margins.bottom > out->height)
         margins.bottom = std::max<LONG>(0, out->height - margins.top);
     out->margins = margins;
@@ -557,7 +561,7 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, Ski
     if (record->pxCrossEnd - record->pxCrossStart < 1)
         return record->vertical;
     FillRect(dc, &record->rect, frame->GetBackgroundBrush(CDC::FromHandle(dc)));
-    BOOL enabled = record->posMax - record->posMin - record->page >= 0;
+    BOOL enabled = int64_t(record->posMax) - record->posMin - record->page >= 0;
     if (record->barKind == SB_CTL && (GetWindowLongW(frame->GetSafeHwnd(), GWL_STYLE) & WS_DISABLED))
         enabled = FALSE;
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, L"SCROLLBAR");

@@ -6,6 +6,7 @@
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKDrawHelpers.h"
+#include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/image/SKImageBitmaps.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "win/bitmap.h"
@@ -136,6 +137,14 @@ BOOL CSKSkinImage::Load(HBITMAP bitmap, BOOL thirtyTwo, BOOL premultiply)
 {
     if (!bitmap)
         return FALSE;
+    // Whatever loader made it, an image beyond the image bounds is refused
+    // before any copy of its pixels is made.
+    BITMAP extent{};
+    if (!GetObjectW(bitmap, sizeof(extent), &extent) ||
+        !skinbounds::ImageFits(extent.bmWidth, std::abs(int64_t(extent.bmHeight)))) {
+        DeleteObject(bitmap);
+        return FALSE;
+    }
     BOOL alpha = FALSE;
     if (thirtyTwo && premultiply) {
         void* bits = nullptr;
@@ -176,8 +185,9 @@ void CSKSkinImage::SetBitmap(HBITMAP bitmap, BOOL alpha)
 
 RECT CSKSkinImage::GetFrameRect(int index, int count) const
 {
-    const int frame = count > 0 ? m_height / count : m_height;
-    return RECT{0, index * frame, m_width, (index + 1) * frame};
+    const int frame = count > 0 ? m_height / skinbounds::ClampImageCount(count, m_height) : m_height;
+    return RECT{0, skinbounds::Saturate(int64_t(index) * frame), m_width,
+                skinbounds::Saturate((int64_t(index) + 1) * frame)};
 }
 
 void CSKSkinImage::ApplyColorFilters(COLORREF transparent)
@@ -213,12 +223,14 @@ void CSKSkinImage::FindSolidAreas(int count, BOOL horizontal, const RECT& margin
     m_solidAreas.clear();
     if (count > 1 && horizontal)
         return;
+    // No more frames than rows, and margins within a frame.
+    count = skinbounds::ClampImageCount(count, m_height);
     SkinImagePixels image(m_bitmap);
     if (!image.ok())
         return;
     const DWORD* pixels = image.data();
     const int frame = m_height / count;
-    const RECT& m = margins;
+    const RECT m = skinbounds::ClampMargins(margins, m_width, frame);
     for (int d = 0; d < count; ++d) {
         const int top = d * frame;
         const int bottom = (d + 1) * frame;
@@ -299,9 +311,11 @@ void CSKSkinImage::Mirror()
     }
 }
 
-void CSKSkinImage::DrawImage(HDC dc, const RECT& dest, const RECT& src, const RECT& margins, COLORREF transparent,
+void CSKSkinImage::DrawImage(HDC dc, const RECT& dest, const RECT& src, const RECT& givenMargins, COLORREF transparent,
                              int sizingType, BOOL borderOnly)
 {
+    // Each margin within 0 and the source's extent, whatever the skin says.
+    const RECT margins = skinbounds::ClampMargins(givenMargins, src.right - src.left, src.bottom - src.top);
     if (src.bottom - src.top < margins.top + margins.bottom)
         return;
     if (const SOLIDRECT* area = IsSolidRectangle(src)) {
@@ -475,9 +489,13 @@ CSKSkinImage* CSKSkinImageMap::GetImage(CSKSkinManagerResourceFile* reader, LPCW
     void* found = nullptr;
     if (m_images.Lookup(key, found))
         return static_cast<CSKSkinImage*>(found);
+    if (m_unusable.Lookup(key, found))
+        return nullptr;
     CSKSkinImage* image = reader->LoadImage(fileName, schema);
     if (image)
         m_images.SetAt(key, image);
+    else if (reader->HasImage(fileName))
+        m_unusable.SetAt(key, nullptr);  // there but unusable: not decoded again at every paint
     return image;
 }
 
@@ -497,4 +515,5 @@ void CSKSkinImageMap::DeleteAll()
         delete static_cast<CSKSkinImage*>(image);
     }
     m_images.RemoveAll();
+    m_unusable.RemoveAll();
 }

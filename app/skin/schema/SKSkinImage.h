@@ -81,7 +81,9 @@ public:
     CSKSkinImageMap& operator=(const CSKSkinImageMap&) = delete;
 
     // The cached image, else one loaded through the reader (for the schema
-    // given) and kept; null when it cannot be loaded (tried again next time).
+    // given) and kept; null when it cannot be loaded. An image the skin
+    // does not hold is tried again next time; one it holds that cannot be
+    // loaded (damaged, or beyond the image bounds) is not.
     CSKSkinImage* GetImage(CSKSkinManagerResourceFile* reader, LPCWSTR fileName,
                            const CSKSkinManagerSchema* schema = nullptr);
     SIZE GetImageSize(CSKSkinManagerResourceFile* reader, LPCWSTR fileName,
@@ -91,4 +93,5 @@ public:
 
 private:
     CMapStringToPtr m_images;
+    CMapStringToPtr m_unusable;  // names only
 };

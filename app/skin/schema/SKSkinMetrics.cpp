@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "win/gdi.h"
 #include "win/muldiv.h"
@@ -287,12 +288,12 @@ BOOL CSKSkinManagerClass::GetThemePartSize(int part, int state, const RECT* rect
     CSKSkinImage* image = GetImage(name);
     if (!image)
         return FALSE;
-    const int count = std::max(1, GetThemeInt(part, state, kSKPropImageCount, 1));
+    const int count = GetThemeInt(part, state, kSKPropImageCount, 1);
     SIZE trueSize = image->GetExtent();
     if (GetThemeEnumValue(part, state, kSKPropImageLayout, 1) == 1)
-        trueSize.cx /= count;
+        trueSize.cx /= skinbounds::ClampImageCount(count, trueSize.cx);
     else
-        trueSize.cy /= count;
+        trueSize.cy /= skinbounds::ClampImageCount(count, trueSize.cy);
     if (!size)
         return TRUE;
     if (sizeKind == 1) {

@@ -1,6 +1,7 @@
 #include "app/skin/schema/SKSkinResourceFile.h"
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/schema/SKSkinImage.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "win/codepage.h"
@@ -28,6 +29,37 @@ bool SkinIsPlainFile(const CString& path)
 {
     const DWORD attributes = GetFileAttributesW(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The entry of the folder named by a relative path (elements separated by
+// "\\" or "/"), each element matched without regard to case, as the INI
+// text names it upper-cased whatever the file's own name; empty when an
+// element is not there.
+CString SkinFindInFolder(const CString& folder, const CString& relative)
+{
+    CString found = folder;
+    int start = 0;
+    const int length = relative.GetLength();
+    while (start < length) {
+        int end = start;
+        while (end < length && relative[end] != L'\\' && relative[end] != L'/')
+            ++end;
+        const CString element = relative.Mid(start, end - start);
+        start = end + 1;
+        if (element.IsEmpty() || element == L".")
+            continue;
+        // Nothing outside the skin's folder, and no patterns.
+        if (element == L".." || element.FindOneOf(L"*?") >= 0)
+            return CString();
+        WIN32_FIND_DATAW data{};
+        HANDLE find = FindFirstFileW(found + L"\\" + element, &data);
+        if (find == INVALID_HANDLE_VALUE)
+            return CString();
+        FindClose(find);
+        found += L"\\";
+        found += data.cFileName;
+    }
+    return found;
 }
 
 // The file's bytes as 8-bit text in the ANSI code page; false when it
@@ -80,9 +112,11 @@ BOOL CSKSkinManagerResourceFile::OpenFile(LPCWSTR path, LPCWSTR iniName)
     m_iniName = iniName ? iniName : L"";
     if (m_path.IsEmpty())
         return FALSE;
-    if (!m_iniName.IsEmpty() && SkinIsPlainFile(m_path + L"\\" + m_iniName)) {
+    m_pixelsLoaded = 0;
+    const CString iniFile = m_iniName.IsEmpty() ? CString() : SkinFindInFolder(m_path, m_iniName);
+    if (!iniFile.IsEmpty() && SkinIsPlainFile(iniFile)) {
         auto text = std::make_unique<std::wstring>();
-        if (!SkinReadTextFile(m_path + L"\\" + m_iniName, kMaxIniFileBytes, text.get()))
+        if (!SkinReadTextFile(iniFile, kMaxIniFileBytes, text.get()))
             return FALSE;
         m_textFile = std::move(text);
         m_textPosition = 0;
@@ -169,14 +203,34 @@ CSKSkinImage* CSKSkinManagerResourceFile::LoadImage(LPCWSTR fileName, const CSKS
     if (m_module) {
         loaded = image->LoadFromResource(m_module, SkinResourceName(fileName), premultiply);
     } else {
-        const CString full = m_path + L"\\" + fileName;
-        loaded = SkinIsPlainFile(full) && image->LoadFromFile(full, premultiply);
+        const CString full = SkinFindInFolder(m_path, fileName);
+        loaded = !full.IsEmpty() && SkinIsPlainFile(full) && image->LoadFromFile(full, premultiply);
     }
+    // Every image of the skin together stays within the skin's pixel bound;
+    // one beyond it is not loaded.
+    const int64_t pixels = int64_t(image->GetWidth()) * image->GetHeight();
+    if (loaded && m_pixelsLoaded + pixels > skinbounds::kMaxSkinPixels)
+        loaded = FALSE;
     if (!loaded) {
         delete image;
         return nullptr;
     }
+    m_pixelsLoaded += pixels;
     return image;
+}
+
+BOOL CSKSkinManagerResourceFile::HasImage(LPCWSTR fileName) const
+{
+    if (!fileName || !*fileName)
+        return FALSE;
+    if (m_module) {
+        const CString name = SkinResourceName(fileName);
+        return FindResourceW(m_module, name, L"PNG") || FindResourceW(m_module, name, RT_BITMAP);
+    }
+    if (m_path.IsEmpty())
+        return FALSE;
+    const CString full = SkinFindInFolder(m_path, fileName);
+    return !full.IsEmpty() && SkinIsPlainFile(full);
 }
 
 CSKSkinManagerSchema* CSKSkinManagerResourceFile::CreateSchema()

@@ -4,6 +4,7 @@
 // images, or a folder holding the INI file (8-bit text) and the image files.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
     // unless the schema given (or, without one, the manager's current
     // schema) says the skin's images already are.
     virtual CSKSkinImage* LoadImage(LPCWSTR fileName, const CSKSkinManagerSchema* schema = nullptr);
+    // TRUE when the skin holds an image of that name, whether or not it can
+    // be loaded.
+    BOOL HasImage(LPCWSTR fileName) const;
     // A new schema bound to this reader, its first reference the caller's.
     virtual CSKSkinManagerSchema* CreateSchema();
 
@@ -53,4 +57,6 @@ private:
     std::unique_ptr<std::wstring> m_textFile;
     size_t m_textPosition = 0;
     CSKSkinManager* m_manager = nullptr;
+    // Pixels of the images loaded since the skin was opened.
+    int64_t m_pixelsLoaded = 0;
 };

@@ -5,6 +5,7 @@
 #include <cwctype>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "win/codepage.h"
@@ -303,9 +304,43 @@ void SchemaParseFont(const wchar_t* text, LOGFONTW* font)
         }
     }
     HDC screen = GetDC(nullptr);
-    font->lfHeight = -MulDiv(int(points), GetDeviceCaps(screen, LOGPIXELSY), 72);
+    const int bounded = skinbounds::Clamp(points, -skinbounds::kMaxFontPoints, skinbounds::kMaxFontPoints);
+    font->lfHeight = -MulDiv(bounded, GetDeviceCaps(screen, LOGPIXELSY), 72);
     font->lfCharSet = BYTE(GetTextCharsetInfo(screen, nullptr, 0));
     ReleaseDC(nullptr, screen);
+}
+
+// The range every number of the property is brought into where it is
+// parsed: margins and image counts from 0 to the longest image side, the
+// system sizes from 0 to kMaxMetric, sizes and lengths of the drawing from 0,
+// alpha values within a byte, any other number within ±kMaxCoordinate.
+struct SchemaRange {
+    int low;
+    int high;
+};
+
+SchemaRange SchemaValueRange(LPCWSTR propertyName)
+{
+    using namespace skinbounds;
+    const wchar_t* name = propertyName ? propertyName : L"";
+    if (SchemaWordIndex(L"SIZINGMARGINS CONTENTMARGINS CAPTIONMARGINS IMAGECOUNT", name))
+        return {0, kMaxImageSide};
+    if (SchemaWordIndex(L"SIZINGBORDERWIDTH SCROLLBARWIDTH SCROLLBARHEIGHT CAPTIONBARWIDTH CAPTIONBARHEIGHT "
+                        L"SMCAPTIONBARWIDTH SMCAPTIONBARHEIGHT MENUBARWIDTH MENUBARHEIGHT",
+                        name))
+        return {0, kMaxMetric};
+    if (SchemaWordIndex(L"BORDERSIZE TEXTBORDERSIZE ROUNDCORNERWIDTH ROUNDCORNERHEIGHT PROGRESSCHUNKSIZE "
+                        L"PROGRESSSPACESIZE WIDTH HEIGHT",
+                        name))
+        return {0, kMaxCoordinate};
+    if (SchemaWordIndex(L"ALPHALEVEL ALPHATHRESHOLD", name))
+        return {0, 255};
+    return {-kMaxCoordinate, kMaxCoordinate};
+}
+
+int SchemaBounded(long value, const SchemaRange& range)
+{
+    return skinbounds::Clamp(value, range.low, range.high);
 }
 
 }  // namespace
@@ -317,13 +352,14 @@ CSKSkinManagerSchemaProperty* CSKSkinManagerSchemaProperty::FromText(LPCWSTR pro
     auto* property = new CSKSkinManagerSchemaProperty;
     property->m_type = type;
     long numbers[4] = {};
+    const SchemaRange range = SchemaValueRange(propertyName);
     switch (type) {
     case kSKTypeString:
         property->m_string = text;
         break;
     case kSKTypeInt:
         SchemaScanNumbers(text, L' ', 10, numbers, 1);
-        property->m_int = int(numbers[0]);
+        property->m_int = SchemaBounded(numbers[0], range);
         break;
     case kSKTypeBool:
         property->m_int = _wcsicmp(text, L"TRUE") == 0 ? 1 : 0;
@@ -335,7 +371,8 @@ CSKSkinManagerSchemaProperty* CSKSkinManagerSchemaProperty::FromText(LPCWSTR pro
     case kSKTypeRect:
         // Written left, right, top, bottom.
         SchemaScanNumbers(text, L',', 10, numbers, 4);
-        property->m_rect = RECT{int(numbers[0]), int(numbers[2]), int(numbers[1]), int(numbers[3])};
+        property->m_rect = RECT{SchemaBounded(numbers[0], range), SchemaBounded(numbers[2], range),
+                                SchemaBounded(numbers[1], range), SchemaBounded(numbers[3], range)};
         break;
     case kSKTypeFont:
         SchemaParseFont(text, &property->m_font);
@@ -345,7 +382,7 @@ CSKSkinManagerSchemaProperty* CSKSkinManagerSchemaProperty::FromText(LPCWSTR pro
         break;
     case kSKTypePosition:
         SchemaScanNumbers(text, L',', 0, numbers, 2);
-        property->m_position = POINT{int(numbers[0]), int(numbers[1])};
+        property->m_position = POINT{SchemaBounded(numbers[0], range), SchemaBounded(numbers[1], range)};
         break;
     }
     return property;

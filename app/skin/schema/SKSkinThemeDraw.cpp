@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "win/gdi.h"
@@ -27,6 +28,13 @@ RECT ThemeFrameRect(int state, int count, BOOL horizontal, SIZE frame)
     if (horizontal)
         return RECT{index * frame.cx, 0, (index + 1) * frame.cx, frame.cy};
     return RECT{0, index * frame.cy, frame.cx, (index + 1) * frame.cy};
+}
+
+// The image count bounded by what the image holds: at least 1, and no more
+// frames than the image has pixels along its layout.
+int ThemeImageCount(const CSKSkinImage* image, int count, BOOL horizontal)
+{
+    return skinbounds::ClampImageCount(count, horizontal ? image->GetWidth() : image->GetHeight());
 }
 
 SIZE ThemeFrameSize(const CSKSkinImage* image, int count, BOOL horizontal)
@@ -66,10 +74,8 @@ BOOL CSKSkinManagerSchema::PaintBackground(HDC dc, CSKSkinManagerClass* skinClas
     CSKSkinImage* image = skinClass->GetImage(name);
     if (!image)
         return FALSE;
-    int count = skinClass->GetThemeInt(part, state, kSKPropImageCount, 1);
-    if (count <= 0)
-        count = 1;
     const BOOL horizontal = skinClass->GetThemeEnumValue(part, state, kSKPropImageLayout, 1) == 1;
+    const int count = ThemeImageCount(image, skinClass->GetThemeInt(part, state, kSKPropImageCount, 1), horizontal);
     const SIZE frame = ThemeFrameSize(image, count, horizontal);
     const BOOL transparency =
         image->IsAlpha() ? FALSE : skinClass->GetThemeBool(part, state, kSKPropTransparent, FALSE);
@@ -145,13 +151,13 @@ BOOL CSKSkinManagerSchema::PaintGlyph(HDC dc, CSKSkinManagerClass* skinClass, in
     CSKSkinImage* image = skinClass->GetImage(name);
     if (!image)
         return FALSE;
-    const SIZE glyph = ThemeFrameSize(image, count, horizontal);
+    const SIZE glyph = ThemeFrameSize(image, ThemeImageCount(image, count, horizontal), horizontal);
     const BOOL transparency =
         image->IsAlpha() ? FALSE : skinClass->GetThemeBool(part, state, kSKPropGlyphTransparent, FALSE);
     const int x = (content.left + content.right - glyph.cx) / 2;
     const int y = std::max<int>((content.top + content.bottom - glyph.cy) / 2, content.top);
     const RECT dest{x, y, x + glyph.cx, y + glyph.cy};
-    const RECT src = ThemeFrameRect(state, count, horizontal, glyph);
+    const RECT src = ThemeFrameRect(state, ThemeImageCount(image, count, horizontal), horizontal, glyph);
     const COLORREF transparent =
         transparency ? skinClass->GetThemeColor(part, state, kSKPropTransparentColor, RGB(255, 0, 255)) : COLORREF(-1);
     image->DrawImage(dc, dest, src, RECT{}, transparent, 0, FALSE);
@@ -169,9 +175,9 @@ int CSKSkinManagerSchema::SelectGlyphImage(CSKSkinManagerClass* skinClass, int p
         if (size.cx == 0 && size.cy == 0)
             return -1;
         if (horizontal)
-            size.cx /= std::max(count, 1);
+            size.cx /= skinbounds::ClampImageCount(count, size.cx);
         else
-            size.cy /= std::max(count, 1);
+            size.cy /= skinbounds::ClampImageCount(count, size.cy);
         if (property == kSKPropImageFile1)
             return property;
         if (content.bottom - content.top >= size.cy && content.right - content.left >= size.cx)
@@ -194,8 +200,8 @@ SIZE CSKSkinManagerSchema::CaptionButtonSize(CSKSkinManagerClass* windowClass, i
     CSKSkinImage* image = windowClass->GetImage(name);
     if (!image)
         return square;
-    const int count = std::max(1, windowClass->GetThemeInt(part, 1, kSKPropImageCount, 1));
     const BOOL horizontal = windowClass->GetThemeEnumValue(part, 1, kSKPropImageLayout, 1) == 1;
+    const int count = ThemeImageCount(image, windowClass->GetThemeInt(part, 1, kSKPropImageCount, 1), horizontal);
     const SIZE frame = ThemeFrameSize(image, count, horizontal);
     if (frame.cy <= 0)
         return square;

@@ -2,6 +2,7 @@
 
 #include "app/skin/resource/SKResourceManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -43,6 +44,32 @@ int CSKPropExchangeEnumerator::Begin(int count, BOOL useContainerCount)
         m_nCount = static_cast<int>(m_pExchange->LoadCount());
     } else {
         m_pExchange->StoreCount(static_cast<DWORD>(count));
+    }
+    // A loaded count goes no further than the last section of the prefix
+    // the store holds. Sections before it may be missing (an item that
+    // stores only defaults leaves none), but no more than kMostAbsentSections
+    // beyond those held: a stored count cannot make a load walk, or make,
+    // sections that are not there.
+    std::vector<CString> names;
+    if (m_pExchange->IsLoading() && m_nCount > 0 && m_pExchange->ListSections(&names)) {
+        const int prefix = m_strPrefix.GetLength();
+        long long highest = -1;
+        long long held = 0;
+        for (const CString& name : names) {
+            const int digits = name.GetLength() - prefix;
+            if (digits < 1 || digits > 9 || name.Left(prefix).CompareNoCase(m_strPrefix) != 0)
+                continue;
+            const CString number = name.Mid(prefix);
+            if (number.SpanIncluding(L"0123456789").GetLength() != digits)
+                continue;
+            const long long index = std::wcstoll(number.GetString(), nullptr, 10);
+            if (index >= m_nCount)
+                continue;
+            highest = std::max(highest, index);
+            ++held;
+        }
+        m_nCount =
+            static_cast<int>(std::min({static_cast<long long>(m_nCount), highest + 1, held + kMostAbsentSections}));
     }
     return m_nCount > 0 ? 1 : 0;
 }
@@ -473,6 +500,11 @@ void CSKPropExchange::CloseArchive(LPCWSTR name, CArchive* archive)
         std::free(bytes);
     }
     AbandonArchive(archive);
+}
+
+BOOL CSKPropExchange::ListSections(std::vector<CString>*)
+{
+    return FALSE;
 }
 
 void CSKPropExchange::ClearSection()

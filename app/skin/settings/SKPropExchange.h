@@ -10,6 +10,8 @@
 // archive store, which its callers and ExchangeSerializedObject catch.
 #pragma once
 
+#include <vector>
+
 #include "win/classlib/classlib.h"
 #include "win/classlib/olevalues.h"
 
@@ -52,6 +54,9 @@ public:
 
     int GetCount() const { return m_nCount; }
 
+    // The most sections a load walks that the store does not hold.
+    static constexpr long long kMostAbsentSections = 1024;
+
 protected:
     CSKPropExchange* m_pExchange;
     CString m_strPrefix;
@@ -85,6 +90,11 @@ public:
     // a failed serialisation).
     virtual void AbandonArchive(CArchive* archive);
     virtual CSKPropExchange* OpenSection(LPCWSTR name) = 0;
+    // The names of the sections the store holds directly below this one
+    // (loading); FALSE when the store cannot list them. An enumerator bounds
+    // a stored count by them, so that a damaged count cannot make a load
+    // walk (or make) sections that are not there.
+    virtual BOOL ListSections(std::vector<CString>* names);
     virtual void ClearSection();
     virtual void StoreCount(DWORD count);
     virtual DWORD LoadCount();

@@ -114,6 +114,12 @@ BOOL CSKPropExchangeArchive::ExchangeBinary(LPCWSTR, BYTE** buffer, DWORD* count
     if (stored > 0xFFFFFFFFu)
         return FALSE;
     const DWORD needed = static_cast<DWORD>(stored);
+    // A stored count is bounded by what the archive holds before anything
+    // is allocated for it.
+    if (CFile* file = m_ar.GetFile()) {
+        if (needed > file->GetLength())
+            return FALSE;
+    }
     bool allocated = false;
     if (!*buffer) {
         *buffer = static_cast<BYTE*>(std::malloc(needed ? needed : 1));

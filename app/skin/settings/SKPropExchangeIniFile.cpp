@@ -90,14 +90,19 @@ BOOL CSKPropExchangeIniFile::ExchangeValue(LPCWSTR name, int type, void* value, 
     }
     if (!Prepare())
         return CopyDefaultValue(type, value, fallback);
-    // The buffer grows until the value fits: a long value is never cut.
+    // The buffer grows until the value fits: a long value is never cut. One
+    // that does not fit in the longest buffer is reported as not read.
     std::vector<wchar_t> buffer(256);
     DWORD length = 0;
     for (;;) {
         const DWORD size = static_cast<DWORD>(buffer.size());
         length = GetPrivateProfileStringW(m_strSectionPath, name, L"", buffer.data(), size, m_strFilePath);
-        if (length + 1 < size || size >= kLongestValue)
+        if (length + 1 < size)
             break;
+        if (size >= kLongestValue) {
+            CopyDefaultValue(type, value, fallback);
+            return FALSE;
+        }
         buffer.assign(size * 2, L'\0');
     }
     if (length == 0)
@@ -117,6 +122,42 @@ CSKPropExchange* CSKPropExchangeIniFile::OpenSection(LPCWSTR name)
     return section;
 }
 
+namespace {
+
+// The file's section names, a list of strings ended by an empty one; the
+// buffer grows up to the longest value.
+std::vector<wchar_t> IniSectionNames(const CString& file)
+{
+    std::vector<wchar_t> names(8000);
+    for (;;) {
+        const DWORD size = static_cast<DWORD>(names.size());
+        const DWORD length = GetPrivateProfileSectionNamesW(names.data(), size, file);
+        if (length != size - 2 || size >= CSKPropExchangeIniFile::kLongestValue)
+            break;
+        names.assign(size * 2, L'\0');
+    }
+    return names;
+}
+
+}  // namespace
+
+BOOL CSKPropExchangeIniFile::ListSections(std::vector<CString>* names)
+{
+    if (!names || !Prepare())
+        return FALSE;
+    const CString nested = m_strSectionPath.IsEmpty() ? CString() : m_strSectionPath + L"\\";
+    const std::vector<wchar_t> list = IniSectionNames(m_strFilePath);
+    for (const wchar_t* section = list.data(); *section; section += wcslen(section) + 1) {
+        const CString name(section);
+        if (name.GetLength() <= nested.GetLength() || name.Left(nested.GetLength()).CompareNoCase(nested) != 0)
+            continue;
+        const CString rest = name.Mid(nested.GetLength());
+        const int end = rest.Find(L'\\');
+        names->push_back(end < 0 ? rest : rest.Left(end));
+    }
+    return TRUE;
+}
+
 void CSKPropExchangeIniFile::ClearSection()
 {
     if (m_bEmptied || m_strSectionPath.IsEmpty())
@@ -124,14 +165,7 @@ void CSKPropExchangeIniFile::ClearSection()
     m_bEmptied = TRUE;
     if (!Prepare())
         return;
-    std::vector<wchar_t> names(8000);
-    for (;;) {
-        const DWORD size = static_cast<DWORD>(names.size());
-        const DWORD length = GetPrivateProfileSectionNamesW(names.data(), size, m_strFilePath);
-        if (length != size - 2 || size >= kLongestValue)
-            break;
-        names.assign(size * 2, L'\0');
-    }
+    const std::vector<wchar_t> names = IniSectionNames(m_strFilePath);
     const CString nested = m_strSectionPath + L"\\";
     std::vector<CString> doomed;
     for (const wchar_t* name = names.data(); *name; name += wcslen(name) + 1) {

@@ -14,6 +14,7 @@ public:
 
     BOOL ExchangeValue(LPCWSTR name, int type, void* value, const void* defaultValue) override;
     CSKPropExchange* OpenSection(LPCWSTR name) override;
+    BOOL ListSections(std::vector<CString>* names) override;
     // Removes the section and every section nested in it.
     void ClearSection() override;
     // Makes the temporary file when there is no file yet; whether there is one.
@@ -31,6 +32,8 @@ public:
     BOOL m_bOwnsFile = TRUE;
 
     // The longest value read: the buffer doubles from 256 characters until
-    // the value fits, up to this many.
-    static constexpr DWORD kLongestValue = 1u << 24;
+    // the value fits, up to this many. A longer value is not cut: its read
+    // fails (FALSE) and gives the default. The same bound holds for the
+    // list of section names read when a section is cleared or looked for.
+    static constexpr DWORD kLongestValue = 1u << 20;
 };

@@ -218,6 +218,24 @@ BOOL CSKPropExchangeRegistry::ValueExists(LPCWSTR name)
     return Prepare() && RegQueryValueExW(m_hSectionKey, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
+BOOL CSKPropExchangeRegistry::ListSections(std::vector<CString>* names)
+{
+    if (!names || !Prepare())
+        return FALSE;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256] = {};
+        DWORD length = 256;
+        const LONG result = RegEnumKeyExW(m_hSectionKey, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        if (result == ERROR_SUCCESS)
+            names->push_back(CString(name, int(length)));
+        else if (result != ERROR_MORE_DATA)
+            return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CSKPropExchangeRegistry::SectionExists(LPCWSTR name)
 {
     if (!Prepare())

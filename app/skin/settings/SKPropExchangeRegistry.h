@@ -26,6 +26,7 @@ public:
 
     BOOL ValueExists(LPCWSTR name);
     BOOL SectionExists(LPCWSTR name);
+    BOOL ListSections(std::vector<CString>* names) override;
 
     HKEY m_hSectionKey = nullptr;
     HKEY m_hParentKey = nullptr;

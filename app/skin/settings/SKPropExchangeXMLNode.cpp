@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "win/error.h"
 #include "win/file.h"
+#include "win/path.h"
 #include "win/resource.h"
 
 namespace {
@@ -90,23 +92,49 @@ std::string XmlFormatFileBytes(const std::string& bytes)
     return out;
 }
 
+// Rewrites the file laid out; false when it cannot be read or written
+// whole (the file is a temporary one, never the settings themselves).
 bool XmlFormatFile(LPCWSTR path)
 {
-    CFile file;
-    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
-        return false;
-    const ULONGLONG size = file.GetLength();
-    std::string bytes(static_cast<size_t>(size), '\0');
-    const UINT read = size ? file.Read(bytes.data(), static_cast<UINT>(size)) : 0;
-    file.Close();
-    if (read != size)
-        return false;
-    const std::string formatted = XmlFormatFileBytes(bytes);
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite))
-        return false;
-    file.Write(formatted.data(), static_cast<UINT>(formatted.size()));
-    file.Close();
-    return true;
+    try {
+        CFile file;
+        if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+            return false;
+        const ULONGLONG size = file.GetLength();
+        if (size > 0x7FFFFFFFu)
+            return false;
+        std::string bytes(static_cast<size_t>(size), '\0');
+        const UINT read = size ? file.Read(bytes.data(), static_cast<UINT>(size)) : 0;
+        file.Close();
+        if (read != size)
+            return false;
+        const std::string formatted = XmlFormatFileBytes(bytes);
+        if (formatted.size() > 0x7FFFFFFFu || !file.Open(path, CFile::modeCreate | CFile::modeWrite))
+            return false;
+        file.Write(formatted.data(), static_cast<UINT>(formatted.size()));
+        file.Close();
+        return true;
+    } catch (CException* exception) {
+        exception->Delete();
+    } catch (...) {
+    }
+    return false;
+}
+
+// A new empty file beside the path, in the same folder, so that it can be
+// renamed over the path; empty when none can be made.
+CString XmlSiblingTempFile(LPCWSTR path)
+{
+    wchar_t full[MAX_PATH + 1] = {};
+    wchar_t* name = nullptr;
+    const DWORD length = GetFullPathNameW(path, MAX_PATH, full, &name);
+    if (length == 0 || length > MAX_PATH || !name)
+        return CString();
+    const CString folder(full, int(name - full));
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (GetTempFileNameW(folder, L"skx", 0, temp) == 0)
+        return CString();
+    return CString(temp);
 }
 
 // Line breaks and tabs around the tags of XML text, as XmlFormatFileBytes
@@ -387,6 +415,21 @@ BOOL CSKPropExchangeXMLNode::LoadXML(LPCWSTR text)
 
 HRESULT CSKPropExchangeXMLNode::SaveToFile(LPCWSTR path, BOOL format)
 {
+    // The store never throws: whatever fails, the settings file is left as
+    // it was and the failure is the result.
+    try {
+        return SaveToFileReplacing(path, format);
+    } catch (CException* exception) {
+        exception->Delete();
+    } catch (...) {
+    }
+    return E_FAIL;
+}
+
+HRESULT CSKPropExchangeXMLNode::SaveToFileReplacing(LPCWSTR path, BOOL format)
+{
+    if (!path || !*path)
+        return E_INVALIDARG;
     if (!Prepare())
         return E_FAIL;
     CString declaration;
@@ -411,12 +454,21 @@ HRESULT CSKPropExchangeXMLNode::SaveToFile(LPCWSTR path, BOOL format)
             instruction->Release();
         }
     }
-    _variant_t destination(path ? path : L"");
-    const HRESULT hr = m_pDocument->save(static_cast<VARIANT>(destination));
-    if (FAILED(hr))
+    // Written whole to a file beside the path first, then renamed over it:
+    // a write that fails leaves the earlier settings in place.
+    const CString temporary = XmlSiblingTempFile(path);
+    if (temporary.IsEmpty())
+        return E_FAIL;
+    _variant_t destination(temporary.GetString());
+    HRESULT hr = m_pDocument->save(static_cast<VARIANT>(destination));
+    if (SUCCEEDED(hr) && format && !XmlFormatFile(temporary))
+        hr = E_FAIL;
+    if (SUCCEEDED(hr) && !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING))
+        hr = HRESULT_FROM_WIN32(GetLastError());
+    if (FAILED(hr)) {
+        DeleteFileW(temporary);
         return hr;
-    if (format)
-        XmlFormatFile(path);
+    }
     return S_OK;
 }
 
@@ -441,6 +493,29 @@ BOOL CSKPropExchangeXMLNode::AppendSection(CSKPropExchangeXMLNode* other)
     if (FAILED(m_pSectionNode->appendChild(other->m_pSectionNode, &added)) || !added)
         return FALSE;
     added->Release();
+    return TRUE;
+}
+
+BOOL CSKPropExchangeXMLNode::ListSections(std::vector<CString>* names)
+{
+    if (!names || !Prepare())
+        return FALSE;
+    IXMLDOMNode* child = nullptr;
+    if (FAILED(m_pSectionNode->get_firstChild(&child)))
+        return FALSE;
+    while (child) {
+        DOMNodeType type = NODE_INVALID;
+        BSTR name = nullptr;
+        if (SUCCEEDED(child->get_nodeType(&type)) && type == NODE_ELEMENT && SUCCEEDED(child->get_nodeName(&name)) &&
+            name)
+            names->push_back(CString(name));
+        SysFreeString(name);
+        IXMLDOMNode* next = nullptr;
+        if (FAILED(child->get_nextSibling(&next)))
+            next = nullptr;
+        child->Release();
+        child = next;
+    }
     return TRUE;
 }
 

@@ -49,11 +49,14 @@ public:
     BOOL LoadXML(LPCWSTR text);
     // Saves with the declaration (added when the document has none); with
     // format, an element a line, indented by one tab a level, CR LF lines.
+    // The file is written beside the path and renamed over it once whole;
+    // a failure leaves the earlier file as it was, and nothing is thrown.
     HRESULT SaveToFile(LPCWSTR path, BOOL format = TRUE);
     // The document's text (top exchange) or the section's.
     CString GetXML(BOOL format = FALSE);
     BOOL AppendSection(CSKPropExchangeXMLNode* other);
     BOOL SectionExists(LPCWSTR name);
+    BOOL ListSections(std::vector<CString>* names) override;
     BOOL PropertyExists(LPCWSTR name);
     CString GetSectionName();
     static BOOL IsXMLSupported();
@@ -67,6 +70,7 @@ public:
 
 protected:
     BOOL EnsureDocument();
+    HRESULT SaveToFileReplacing(LPCWSTR path, BOOL format);
     // After a load: the document is the parent, the section is found afresh.
     BOOL AdoptLoadedDocument(HRESULT hr, VARIANT_BOOL ok);
     // The node that holds a value (the section itself for an empty name).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -218,6 +219,50 @@ TEST_F(SkinProgress, StaticEdgeWhileSkinned)
     EXPECT_TRUE(GetWindowLongW(bar, GWL_EXSTYLE) & WS_EX_STATICEDGE) << "given back without a visual style";
     LoadSkin("1", "0");
     EXPECT_FALSE(GetWindowLongW(bar, GWL_EXSTYLE) & WS_EX_STATICEDGE) << "taken again with the skin";
+}
+
+// Hostile chunk and space sizes and ranges that span the whole of int: the
+// sizes are held within 0 and the longest coordinate (a chunk with its space
+// never 0 wide), the share of the range is taken in 64 bits.
+TEST_F(SkinProgress, HostileSizesAndRangesStayWithinTheBar)
+{
+    using Spans = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* name;
+        const char* chunk;
+        const char* spacing;
+        int low, high, pos;
+        Spans expected;
+    };
+    const Case cases[] = {
+        {"space -1 with chunk 1: smooth", "1", "-1", 0, 100, 50, {{1, 50}}},
+        {"chunk -2^31: smooth", "-2147483648", "0", 0, 100, 50, {{1, 50}}},
+        {"chunk 2^31 - 1: one chunk to the end", "2147483647", "2", 0, 100, 50, {{1, 99}}},
+        {"space 2^31 - 1: one chunk", "4", "2147483647", 0, 100, 50, {{1, 5}}},
+        {"the whole of int, in the middle", "1", "0", INT_MIN, INT_MAX, 0, {{1, 50}}},
+        {"the whole of int, at the end", "1", "0", INT_MIN, INT_MAX, INT_MAX, {{1, 99}}},
+        {"the whole of int, at the start", "1", "0", INT_MIN, INT_MAX, INT_MIN, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadSkin(c.chunk, c.spacing);
+        HWND bar = Bar(0, SIZE{100, 12});
+        SendMessageW(bar, PBM_SETRANGE32, WPARAM(c.low), LPARAM(c.high));
+        SendMessageW(bar, PBM_SETPOS, WPARAM(c.pos), 0);
+        EXPECT_EQ(Chunks(bar, false), c.expected);
+        DestroyWindow(bar);
+    }
+    // A marquee whose step is longer than the bar stays within it.
+    LoadSkin("2147483647", "2147483647");
+    HWND bar = Bar(PBS_MARQUEE, SIZE{100, 12});
+    SendMessageW(bar, PBM_SETMARQUEE, TRUE, 100);
+    KillTimer(bar, kSKProgressMarqueeTimer);
+    for (int step = 0; step < 100; ++step) {
+        SendMessageW(bar, PBM_STEPIT, 0, 0);
+        ASSERT_GE(Object(bar)->GetMarqueeOffset(), 0);
+        ASSERT_LE(Object(bar)->GetMarqueeOffset(), 99);
+        Chunks(bar, false);
+    }
 }
 
 }  // namespace

@@ -1060,4 +1060,47 @@ TEST_F(SkinFrame, MdiChildrenFollowTheFrame)
     EXPECT_EQ(frame->GetMDIClientWindow(), nullptr);
 }
 
+// Hostile values on the frame's parts: the window is still made, scanned
+// for its region and drawn, its margins held within the part's image and
+// its sizes within the bound of the skin's system sizes (256).
+TEST_F(SkinFrame, HostileFrameValuesAreHeldWithinTheImagesAndTheSizeBounds)
+{
+    const char* const cases[] = {
+        "[Window.Caption]\nSizingMargins = -3, 8, 4, 0\n",
+        "[Window.Caption]\nSizingMargins = -2147483648, -2147483648, -2147483648, -2147483648\n",
+        "[Window.Caption]\nSizingMargins = 2147483647, 2147483647, 2147483647, 2147483647\n",
+        "[Window.FrameLeft]\nSizingMargins = -5, -5, -5, -5\n[Window.FrameBottom]\nSizingMargins = -1, 9, -1, 9\n",
+        "[Window.SmallCaption]\nSizingMargins = 8, -8, -4, 0\n",
+        "[Window.Caption]\nImageCount = 2147483647\n",
+        "[Window.CloseButton]\nImageCount = 2147483647\nSizingMargins = -1, -1, -1, -1\n",
+        "[SysMetrics]\nCaptionBarHeight = 2147483647\nSmCaptionBarHeight = 2147483647\n",
+        "[SysMetrics]\nCaptionBarHeight = -2147483648\nSmCaptionBarHeight = -2147483648\n",
+        "[SysMetrics]\nScrollbarWidth = 2147483647\nScrollbarHeight = 65535\n",
+    };
+    for (const char* lines : cases) {
+        SCOPED_TRACE(lines);
+        skintest::SyntheticSkin skin = FrameSkin();
+        skin.ini += lines;
+        TempFolder folder;
+        const std::wstring path = skin.WriteFolder(folder);
+        ASSERT_TRUE(SKGetSkinManager()->LoadSkinFile(path.c_str(), L"SYNTH.INI"));
+        for (DWORD exStyle : {DWORD(0), DWORD(WS_EX_TOOLWINDOW)}) {
+            HWND window =
+                Skinned(WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, RECT{10, 10, 300, 200}, exStyle);
+            CSKSkinObjectFrame* frame = Frame(window);
+            ASSERT_NE(frame, nullptr);
+            const RECT borders = frame->GetBorders();
+            EXPECT_GE(borders.top, 0);
+            EXPECT_LE(borders.top, 256 + 16);
+            EXPECT_LE(GetSystemMetrics(SM_CXVSCROLL), 256);
+            auto canvas = PrintFrame(window);
+            HRGN region = CreateRectRgn(0, 0, 0, 0);
+            if (GetWindowRgn(window, region) != ERROR)
+                EXPECT_TRUE(PtInRegion(region, 150, 100)) << "the client area is in the region";
+            DeleteObject(region);
+            DestroyWindow(window);
+        }
+    }
+}
+
 }  // namespace

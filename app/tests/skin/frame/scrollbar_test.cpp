@@ -4,7 +4,9 @@
 // replacements of the system's scroll-bar functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -217,6 +219,58 @@ TEST_F(SkinScrollBars, GeometryAndHitCodes)
     const std::pair<int, int> positions[] = {{0, 0}, {16, 0}, {17, 0}, {84, 40}, {149, 79}, {150, 80}, {300, 80}};
     for (const auto& [px, pos] : positions)
         EXPECT_EQ(CSKSkinObjectFrame::ThumbPosToScrollPos(&record, px), pos) << px;
+    DestroyWindow(window);
+}
+
+// Ranges and pages near the int limits: the geometry is taken in 64 bits,
+// the thumb follows the position from the track's start to its end, and a
+// thumb position gives back a position within the range.
+TEST_F(SkinScrollBars, RangesNearTheIntLimitsKeepTheThumbOnTheTrack)
+{
+    HWND window = ScrollWindow();
+    struct Case {
+        int min, max;
+        UINT page;
+    };
+    const Case cases[] = {{INT_MIN, INT_MAX, 0},     {INT_MIN, INT_MAX, 100}, {0, INT_MAX, 0},
+                          {INT_MIN, 0, 0x40000000u}, {-5, INT_MAX, 1},        {INT_MIN, INT_MIN + 10, 0},
+                          {INT_MAX - 10, INT_MAX, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min << " .. " << c.max << ", page " << c.page);
+        const int64_t page = std::min<int64_t>(c.page, INT_MAX);
+        const int64_t last = page ? int64_t(c.max) - page + 1 : c.max;
+        int previous = INT_MIN;
+        SkinScrollBarInfo record;
+        for (int step = 0; step <= 8; ++step) {
+            const int pos = int(c.min + (last - c.min) * step / 8);
+            record = SkinScrollBarInfo{};
+            record.vertical = 1;
+            record.visible = 1;
+            const SCROLLINFO info{sizeof(info), SIF_ALL, c.min, c.max, c.page, pos, 0};
+            frame_->ComputeBarGeometry(RECT{0, 0, 17, 200}, &record, info);
+            EXPECT_EQ(record.pxUpArrowEnd, 17);
+            EXPECT_EQ(record.pxDownArrowStart, 183);
+            EXPECT_GE(record.thumbLength, 8);
+            EXPECT_EQ(record.thumbTravel, 183 - 17 - record.thumbLength);
+            EXPECT_GE(record.pxThumbStart, previous) << "step " << step;
+            previous = record.pxThumbStart;
+            if (step == 0)
+                EXPECT_EQ(record.pxThumbStart, 17);
+            if (step == 8)
+                EXPECT_EQ(record.pxThumbStart, 17 + record.thumbTravel);
+            EXPECT_EQ(record.pxThumbEnd, record.pxThumbStart + record.thumbLength);
+        }
+        int before = INT_MIN;
+        for (int px = 0; px <= 200; px += 5) {
+            const int pos = CSKSkinObjectFrame::ThumbPosToScrollPos(&record, px);
+            EXPECT_GE(pos, before) << px;
+            EXPECT_GE(pos, c.min) << px;
+            EXPECT_LE(pos, c.max) << px;
+            before = pos;
+        }
+        EXPECT_EQ(CSKSkinObjectFrame::ThumbPosToScrollPos(&record, 0), c.min);
+        EXPECT_EQ(CSKSkinObjectFrame::ThumbPosToScrollPos(&record, 200), int(last));
+    }
     DestroyWindow(window);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -362,6 +363,47 @@ TEST_F(ImageManagerTest, StreamOfNormalAndDisabledByteForByte)
         EXPECT_FALSE(read.Picture(CSKImageManagerIcon::Normal).IsEmpty());
         EXPECT_FALSE(read.Picture(CSKImageManagerIcon::Disabled).IsEmpty());
         EXPECT_EQ(in.GetPosition(), in.GetLength()) << "read to the end and no further: " << version;
+    }
+    DeleteObject(bitmap);
+}
+
+// The icon stream's height sizes every drawing of the icon at its default
+// size: a height outside the sides a pixel record may have (1024) is refused
+// as a damaged record is, and the icon keeps its own.
+TEST_F(ImageManagerTest, AStreamsHeightIsCheckedAsItsPixelRecordsAre)
+{
+    manager.m_bUseSharedBitmaps = FALSE;
+    HBITMAP bitmap = ManagerTestSection(2, 2, [](int, int) { return 0xFF102030u; });
+    CSKIconPicture picture(bitmap);
+    ASSERT_TRUE(manager.PutImage(picture, 9, 2, 2, SKImageStateNormal));
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        manager.FindImage(9, 2)->Serialize(ar);
+        ar.Close();
+    }
+    std::vector<BYTE> bytes(size_t(file.GetLength()));
+    file.SeekToBegin();
+    file.Read(bytes.data(), UINT(bytes.size()));
+    for (LONG height : {LONG(0x7FFFFFFF), LONG(-1), LONG(1025), LONG(INT_MIN), LONG(0x40000000)}) {
+        SCOPED_TRACE(height);
+        std::vector<BYTE> crafted = bytes;
+        std::memcpy(crafted.data(), &height, 4);
+        CMemFile in(crafted.data(), UINT(crafted.size()));
+        CArchive ar(&in, CArchive::load);
+        CSKImageManagerIcon read(9, 2, 2, static_cast<CSKImageManagerIconSet*>(nullptr));
+        bool refused = false;
+        try {
+            read.Serialize(ar);
+        } catch (CException* exception) {
+            refused = true;
+            exception->Delete();
+        }
+        EXPECT_TRUE(refused);
+        // Drawn at its default size, as wide as it was made.
+        Canvas canvas(4, 4, 0xFF0000FF);
+        read.DrawNormal(CDC::FromHandle(canvas.dc()), POINT{0, 0});
+        AfxUnlockTempMaps();
     }
     DeleteObject(bitmap);
 }

@@ -900,4 +900,34 @@ TEST_F(SkinMenuBarTracking, AWindowDestroyedWhileItsMenuIsOpenEndsTheLoop)
     EXPECT_FALSE(IsWindow(owner));
 }
 
+// A standard exception and a class-library one thrown by the owner's
+// window procedure while its menu bar is tracked: the menu ends as the
+// popup path's does, nothing left open or hot, the mouse released and the
+// tracker gone (the leak check counts it).
+TEST_F(SkinMenuBarTracking, AFaultInsideTheBarsLoopEndsTheMenu)
+{
+    for (bool classLibrary : {false, true}) {
+        SCOPED_TRACE(classLibrary ? "class-library exception" : "standard exception");
+        bool thrown = false;
+        log.answer = [&thrown, classLibrary](HWND, UINT message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (message == WM_ENTERIDLE && !thrown) {
+                thrown = true;
+                if (classLibrary)
+                    AfxThrowUserException();
+                throw std::runtime_error("owner fault");
+            }
+            return std::nullopt;
+        };
+        Run(AltWith('F'), {});
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(frame_->GetMenuBarObject()->m_selected, -1) << "no item stays hot";
+        EXPECT_EQ(frame_->GetMenuBarObject()->m_tracker, nullptr);
+        log.answer = nullptr;
+    }
+    // The bar still works afterwards.
+    log.Clear();
+    Run(AltWith('F'), {Key('O')});
+    EXPECT_EQ(Commands(WM_COMMAND), std::vector<WPARAM>{201});
+}
+
 }  // namespace

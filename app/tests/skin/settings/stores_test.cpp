@@ -273,6 +273,105 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// Three sections Item0 to Item2 (Name "n0" to "n2") stored with their count
+// through the exchange's numbered enumerator.
+void StoresStoreItems(CSKPropExchange* px)
+{
+    CSKPropExchangeEnumerator items(px, L"Item");
+    int position = items.Begin(3);
+    for (int i = 0; position; ++i) {
+        CSKPropExchange* section = items.Next(position);
+        ASSERT_NE(section, nullptr);
+        CString name;
+        name.Format(L"n%i", i);
+        ExchangeString(section, L"Name", name, L"");
+        section->InternalRelease();
+    }
+}
+
+// The names of the sections a load walks (at most 100: the test's own
+// bound, where an unbounded walk is cut).
+std::vector<CString> StoresLoadItems(CSKPropExchange* px)
+{
+    std::unique_ptr<CSKPropExchangeEnumerator> items(px->CreateEnumerator(L"Item"));
+    std::vector<CString> names;
+    int position = items->Begin(0);
+    while (position && names.size() < 100) {
+        CSKPropExchange* section = items->Next(position);
+        if (!section)
+            break;
+        CString name;
+        ExchangeString(section, L"Name", name, L"");
+        names.push_back(name);
+        section->InternalRelease();
+    }
+    return names;
+}
+
+}  // namespace
+
+// A stored "Count" beyond the sections the store holds walks only as far as
+// the last of them, in each store that keeps sections of its own.
+TEST_F(RegistryStore, AStoredCountIsBoundedByTheSectionsTheStoreHolds)
+{
+    const std::vector<CString> three{L"n0", L"n1", L"n2"};
+    for (LPCWSTR count : {L"2147483647", L"1000"}) {
+        SCOPED_TRACE(testing::Message() << "Count " << count);
+        {
+            SCOPED_TRACE("INI file");
+            const std::wstring path = UniqueFile(L"count.ini");
+            DeleteFileW(path.c_str());
+            {
+                CSKPropExchangeIniFile px(FALSE, nullptr, L"Settings");
+                StoresStoreItems(&px);
+                EXPECT_TRUE(px.SaveToFile(path.c_str()));
+            }
+            ASSERT_EQ(IniText(path, L"Settings", L"Count"), CString(L"3"));
+            WritePrivateProfileStringW(L"Settings", L"Count", count, path.c_str());
+            CSKPropExchangeIniFile px(TRUE, nullptr, L"Settings");
+            ASSERT_TRUE(px.LoadFromFile(path.c_str()));
+            EXPECT_EQ(StoresLoadItems(&px), three);
+            DeleteFileW(path.c_str());
+        }
+        {
+            SCOPED_TRACE("registry");
+            {
+                CSKPropExchangeRegistry px(FALSE, nullptr, L"Settings");
+                StoresStoreItems(&px);
+            }
+            HKEY key = nullptr;
+            ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Halvern\\StoresTest\\Settings", 0, KEY_WRITE, &key),
+                      ERROR_SUCCESS);
+            const DWORD value = DWORD(std::wcstoll(count, nullptr, 10));
+            RegSetValueExW(key, L"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+            RegCloseKey(key);
+            CSKPropExchangeRegistry px(TRUE, nullptr, L"Settings");
+            EXPECT_EQ(StoresLoadItems(&px), three);
+            EXPECT_FALSE(px.SectionExists(L"Item3")) << "no section is made by the load";
+        }
+        {
+            SCOPED_TRACE("XML document");
+            ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+            CString xml;
+            {
+                CSKPropExchangeXMLNode px(FALSE, nullptr, L"Settings");
+                StoresStoreItems(&px);
+                xml = px.GetXML();
+            }
+            ASSERT_NE(xml.Replace(L"Count=\"3\"", CString(L"Count=\"") + count + L"\""), 0) << xml.GetString();
+            {
+                CSKPropExchangeXMLNode px(TRUE, nullptr, L"Settings");
+                ASSERT_TRUE(px.LoadXML(xml));
+                EXPECT_EQ(StoresLoadItems(&px), three);
+                EXPECT_FALSE(px.SectionExists(L"Item3")) << "no section is made by the load";
+            }
+            CoUninitialize();
+        }
+    }
+}
+
 TEST(PropExchangeStores, ArchiveRoundTripAndVersionMarker)
 {
     const Abilities can;
@@ -503,6 +602,29 @@ TEST(PropExchangeStores, IniFileRoundTripNestingAndLongValues)
         EXPECT_EQ(kept[0], 1);
         EXPECT_EQ(count, 2u);
     }
+    DeleteFileW(path.c_str());
+}
+
+// A value longer than the longest read is not cut: its read fails and
+// gives the default, and the values around it still read.
+TEST(PropExchangeStores, AnIniValueBeyondTheLongestReadIsReportedNotCut)
+{
+    const std::wstring path = UniqueFile(L"huge.ini");
+    DeleteFileW(path.c_str());
+    const CString huge(L'h', int(CSKPropExchangeIniFile::kLongestValue));
+    WritePrivateProfileStringW(L"Long", L"Before", L"kept", path.c_str());
+    WritePrivateProfileStringW(L"Long", L"Huge", huge, path.c_str());
+    WritePrivateProfileStringW(L"Long", L"After", L"kept too", path.c_str());
+    CSKPropExchangeIniFile px(TRUE, nullptr, L"Long");
+    px.AssignFile(path.c_str());
+    CString text = L"poison";
+    EXPECT_FALSE(ExchangeString(&px, L"Huge", text, L"default"));
+    EXPECT_EQ(text, CString(L"default"));
+    CString before, after;
+    EXPECT_TRUE(ExchangeString(&px, L"Before", before, L""));
+    EXPECT_TRUE(ExchangeString(&px, L"After", after, L""));
+    EXPECT_EQ(before, CString(L"kept"));
+    EXPECT_EQ(after, CString(L"kept too"));
     DeleteFileW(path.c_str());
 }
 

@@ -2,7 +2,9 @@
 // enumerators, loading, saving with the declaration and the formatting;
 // saved files are read back by xmllint and by Python's minidom.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -220,4 +222,117 @@ TEST_F(XmlNodeStore, SectionsByPatternTextsAndDocumentsThatDoNotLoad)
     EXPECT_EQ(Read(path), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Top CompactMode=\"1\">\r\n\t<Other "
                           "CompactMode=\"1\" One=\"1\"/>\r\n</Top>\r\n");
     ExpectParsesElsewhere(path);
+}
+
+namespace {
+
+// The files of a folder whose names match the pattern.
+int XmlFilesMatching(const std::wstring& folder, const wchar_t* pattern)
+{
+    int count = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        ++count;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return count;
+}
+
+// While it lives, no file of the process grows past the limit: a write
+// beyond it fails (EFBIG) as on a full disk.
+class XmlFileSizeLimit {
+public:
+    explicit XmlFileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        const rlimit wanted{limit, saved_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &wanted);
+    }
+    ~XmlFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
+    }
+    XmlFileSizeLimit(const XmlFileSizeLimit&) = delete;
+    XmlFileSizeLimit& operator=(const XmlFileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    sighandler_t previous_ = SIG_DFL;
+};
+
+}  // namespace
+
+// A save that cannot be written whole (the document's own save, or its
+// layout, stopped by the disk) reports the failure, throws nothing and
+// leaves the earlier file as it was, with no temporary file beside it.
+TEST_F(XmlNodeStore, AFailedSaveLeavesTheEarlierFileAndThrowsNothing)
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"xmlnode-" + std::to_wstring(GetCurrentProcessId()) + L"-save/";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring path = folder + L"settings.xml";
+    {
+        CSKPropExchangeXMLNode earlier(FALSE, nullptr, L"Settings");
+        CString name = L"earlier";
+        ExchangeString(&earlier, L"Name", name, L"");
+        ASSERT_EQ(earlier.SaveToFile(path.c_str(), TRUE), S_OK);
+    }
+    const std::string before = Read(path);
+    ASSERT_FALSE(before.empty());
+
+    // Two hundred sections: the layout makes the file longer by a line each.
+    CSKPropExchangeXMLNode later(FALSE, nullptr, L"Settings");
+    for (int i = 0; i < 200; ++i) {
+        CString section;
+        section.Format(L"Item%i", i);
+        std::unique_ptr<CSKPropExchange, void (*)(CSKPropExchange*)> item(
+            later.OpenSection(section), [](CSKPropExchange* px) { px->InternalRelease(); });
+        CString name = L"a later value";
+        ExchangeString(item.get(), L"Name", name, L"");
+    }
+    const std::wstring plain = folder + L"plain.xml";
+    const std::wstring laidOut = folder + L"laid-out.xml";
+    ASSERT_EQ(later.SaveToFile(plain.c_str(), FALSE), S_OK);
+    ASSERT_EQ(later.SaveToFile(laidOut.c_str(), TRUE), S_OK);
+    const rlim_t plainSize = Read(plain).size();
+    const rlim_t laidOutSize = Read(laidOut).size();
+    DeleteFileW(plain.c_str());
+    DeleteFileW(laidOut.c_str());
+    ASSERT_GT(laidOutSize, plainSize + 400);
+
+    struct Case {
+        const char* what;
+        rlim_t limit;
+        BOOL format;
+    };
+    const Case cases[] = {
+        {"the document's save stops", plainSize / 2, FALSE},
+        {"the document's save stops before the layout", plainSize / 2, TRUE},
+        {"the layout stops", plainSize + (laidOutSize - plainSize) / 2, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HRESULT result = S_OK;
+        {
+            XmlFileSizeLimit limit(c.limit);
+            EXPECT_NO_THROW(result = later.SaveToFile(path.c_str(), c.format));
+        }
+        EXPECT_TRUE(FAILED(result));
+        EXPECT_EQ(Read(path), before) << "the earlier settings are kept";
+        EXPECT_EQ(XmlFilesMatching(folder, L"*.tmp"), 0) << "no temporary file is left";
+    }
+    // Without the limit the later document replaces the earlier one.
+    ASSERT_EQ(later.SaveToFile(path.c_str(), TRUE), S_OK);
+    EXPECT_EQ(XmlFilesMatching(folder, L"*.tmp"), 0);
+    CSKPropExchangeXMLNode loaded(TRUE, nullptr, L"Settings");
+    ASSERT_TRUE(loaded.LoadFromFile(path.c_str()));
+    EXPECT_TRUE(loaded.SectionExists(L"Item199"));
+    DeleteFileW(path.c_str());
+    RemoveDirectoryW(folder.c_str());
 }
