@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "win/region.h"
 #include "win/userdraw.h"
 
 namespace {
@@ -248,8 +249,8 @@ void CDrawManager::FillGradient(HDC dc, const RECT& rect, COLORREF first, COLORR
     const int start = horizontal ? rect.left : rect.top;
     const int length = horizontal ? rect.right - rect.left : rect.bottom - rect.top;
     for (int i = 0; i < 64; ++i) {
-        const int from = start + ((i * length) >> 6);
-        const int to = start + (((i + 1) * length) >> 6);
+        const int from = start + static_cast<int>((static_cast<long long>(i) * length) >> 6);
+        const int to = start + static_cast<int>((static_cast<long long>(i + 1) * length) >> 6);
         if (from >= to)
             continue;
         auto channel = [&](int c0, int c1) { return (c0 * (64 - i) + c1 * i) >> 6; };
@@ -300,8 +301,19 @@ void CDrawManager::FillEffect(HDC dc, int style, const RECT& rect, COLORREF begi
         const int width = rect.right - rect.left, height = rect.bottom - rect.top;
         if (width <= 0 || height <= 0)
             return;
-        RenderTexture(RECT{0, 0, width, height}, style, granularity, tint, begin, middle, end);
-        texture.Blit(dc, rect.left, rect.top);
+        // Only the part that can be seen is generated: a texture costs its
+        // whole area, and a rectangle may be far larger than the window.
+        RECT clip{}, visible = rect;
+        if (GetClipBox(dc, &clip) != ERROR && !IntersectRect(&visible, &rect, &clip))
+            return;
+        if (EqualRect(&visible, &rect)) {
+            RenderTexture(RECT{0, 0, width, height}, style, granularity, tint, begin, middle, end);
+        } else {
+            const RECT window{visible.left - rect.left, visible.top - rect.top, visible.right - rect.left,
+                              visible.bottom - rect.top};
+            RenderTexture(RECT{0, 0, width, height}, style, granularity, tint, begin, middle, end, &window);
+        }
+        texture.Blit(dc, visible.left, visible.top);
         return;
     }
     HBRUSH brush = CreateSolidBrush(begin);
@@ -312,12 +324,22 @@ void CDrawManager::FillEffect(HDC dc, int style, const RECT& rect, COLORREF begi
 }
 
 void CDrawManager::RenderTexture(const RECT& rect, int style, int granularity, int tint, COLORREF begin,
-                                 COLORREF middle, COLORREF end)
+                                 COLORREF middle, COLORREF end, const RECT* window)
 {
     const int W = rect.right - rect.left, H = rect.bottom - rect.top;
     if (W <= 0 || H <= 0 || style < kFillNoise || style > kFillMetal)
         return;
-    if (!texture.Allocate(W, H, 8))
+    // The pixels generated, in storage rows (y = 0 is the bottom row).
+    int x0 = 0, x1 = W, y0 = 0, y1 = H;
+    if (window) {
+        x0 = std::clamp<int>(window->left, 0, W);
+        x1 = std::clamp<int>(window->right, x0, W);
+        y0 = H - std::clamp<int>(window->bottom, 0, H);
+        y1 = H - std::clamp<int>(window->top, 0, H);
+        if (x0 >= x1 || y0 >= y1)
+            return;
+    }
+    if (!texture.Allocate(x1 - x0, y1 - y0, 8))
         return;
 
     // The palette: end into middle (entries 0 to 128), then middle into begin
@@ -341,7 +363,7 @@ void CDrawManager::RenderTexture(const RECT& rect, int style, int granularity, i
     const int rowBytes = texture.RowBytes();
     BYTE* bits = texture.PixelBits();
     // Rows in storage order: y = 0 is the bottom row.
-    auto at = [&](int x, int y) -> BYTE& { return bits[static_cast<size_t>(y) * rowBytes + x]; };
+    auto at = [&](int x, int y) -> BYTE& { return bits[static_cast<size_t>(y - y0) * rowBytes + (x - x0)]; };
     auto put = [&](int x, int y, long long value) { at(x, y) = static_cast<BYTE>(value); };
     // A division of a negative value truncates towards zero, as C++'s does.
     auto bump = [&](int a, int n) {
@@ -352,39 +374,39 @@ void CDrawManager::RenderTexture(const RECT& rect, int style, int granularity, i
 
     switch (style) {
     case kFillNoise:
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
                 put(x, y, 128 + noise());
         break;
     case kFillDiagShade:
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
                 put(x, y, g + static_cast<long long>(v) * y / H + static_cast<long long>(v) * (W - x) / W + noise());
         break;
     case kFillHShade:
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
                 put(x, y, g + static_cast<long long>(u) * y / H + noise());
         break;
     case kFillVShade:
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
                 put(x, y, g + static_cast<long long>(W - x) * u / W + noise());
         break;
     case kFillHBump:
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
                 put(x, y, bump(y, H) + noise());
         break;
     case kFillVBump:
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
                 put(x, y, bump(W - x, W) + noise());
         break;
     case kFillSoftBump:
-        for (int y = 0; y < H; ++y) {
+        for (int y = y0; y < y1; ++y) {
             const long long dy = static_cast<long long>(y) * 255 / H - 127;
-            for (int x = 0; x < W; ++x) {
+            for (int x = x0; x < x1; ++x) {
                 const long long dx = static_cast<long long>(W - x) * 255 / W - 127;
                 const long long a = (128 - g) * (dy * dy * dy / 16384 + dx * dx * dx / 16384);
                 long long b = a / 128 + 128;
@@ -396,28 +418,28 @@ void CDrawManager::RenderTexture(const RECT& rect, int style, int granularity, i
         }
         break;
     case kFillHardBump: {
-        for (int y = 0; y < H; ++y) {
+        for (int y = y0; y < y1; ++y) {
             const long long dy = static_cast<long long>(y) * 255 / H - 127;
             const long long row = (128 - 2 * g) * (dy * dy * dy / 16384) / 128 + 128;
-            for (int x = 0; x < W; ++x)
+            for (int x = x0; x < x1; ++x)
                 put(x, y, row + noise());
         }
         // The rounded ends; a picture narrower than 6 or lower than 2
         // pixels takes divisors of 1.
         const long long s = std::max(1, std::min(W / 6, 16));
         const long long quarter = std::max(1LL, static_cast<long long>(H) * H / 4);
-        for (int y = 0; y < H; ++y) {
+        for (int y = y0; y < y1; ++y) {
             const long long dy = y - H / 2;
             const long long a = W / 2 + dy * dy * s / quarter - s;
-            for (int x = 0; x < W; ++x) {
+            for (int x = x0; x < x1; ++x) {
                 if (x - W / 2 > a)
                     put(x, y, g + (static_cast<long long>(W - x) * 128) / s);
                 else if (x + a - W / 2 < 0)
                     put(x, y, 255 - g - static_cast<long long>(x) * 128 / s);
             }
         }
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
                 put(x, y, at(x, y) + noise());
         break;
     }
@@ -428,7 +450,7 @@ void CDrawManager::RenderTexture(const RECT& rect, int style, int granularity, i
         const int perLength = std::max(1, 32767 / std::min(W, H));
         // Strokes count their rows from the top.
         auto stroke = [&](long long x, long long top, int c) {
-            if (x >= 0 && x < W && top >= 0 && top < H)
+            if (x >= x0 && x < x1 && top >= 0 && top < H && H - 1 - top >= y0 && H - 1 - top < y1)
                 at(static_cast<int>(x), H - 1 - static_cast<int>(top)) = static_cast<BYTE>(c);
         };
         for (int i = 0; i < 200; ++i) {
@@ -444,8 +466,8 @@ void CDrawManager::RenderTexture(const RECT& rect, int style, int granularity, i
             }
         }
         const int k = (u - 40) / 2;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
                 put(x, y,
                     at(x, y) + static_cast<long long>(k) * y / H + static_cast<long long>(k) * (W - x) / W +
                         Random() / t);
@@ -463,10 +485,25 @@ void CDrawManager::TileBlt(HDC dc, int x, int y, int width, int height, HDC sour
 {
     if (tileWidth <= 0 || tileHeight <= 0)
         return;
-    for (int top = y; top < y + height; top += tileHeight)
-        for (int left = x; left < x + width; left += tileWidth)
-            BitBlt(dc, left, top, std::min(tileWidth, x + width - left), std::min(tileHeight, y + height - top), source,
-                   sourceX, sourceY, SRCCOPY);
+    // Only the tiles that meet the visible part of the area are copied.
+    long long right = static_cast<long long>(x) + width, bottom = static_cast<long long>(y) + height;
+    long long firstLeft = x, firstTop = y;
+    RECT clip{};
+    if (GetClipBox(dc, &clip) != ERROR) {
+        right = std::min<long long>(right, clip.right);
+        bottom = std::min<long long>(bottom, clip.bottom);
+        if (clip.left > x)
+            firstLeft = x + (static_cast<long long>(clip.left) - x) / tileWidth * tileWidth;
+        if (clip.top > y)
+            firstTop = y + (static_cast<long long>(clip.top) - y) / tileHeight * tileHeight;
+    }
+    const long long fullRight = static_cast<long long>(x) + width, fullBottom = static_cast<long long>(y) + height;
+    for (long long top = firstTop; top < bottom; top += tileHeight)
+        for (long long left = firstLeft; left < right; left += tileWidth)
+            BitBlt(dc, static_cast<int>(left), static_cast<int>(top),
+                   static_cast<int>(std::min<long long>(tileWidth, fullRight - left)),
+                   static_cast<int>(std::min<long long>(tileHeight, fullBottom - top)), source, sourceX, sourceY,
+                   SRCCOPY);
 }
 
 void CDrawManager::BlendBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,

@@ -83,9 +83,11 @@ public:
     // (0, 0), in `texture`: palette indices over a palette that runs from end
     // through middle to begin, tinted towards begin by tint percent. The
     // random part takes the runtime's unseeded sequence. Nothing for an empty
-    // size or another style.
+    // size or another style. With a window (a part of the rectangle, from
+    // its top-left corner) only that part is generated, as it lies in the
+    // whole texture, and `texture` has the window's size.
     void RenderTexture(const RECT& rect, int style, int granularity, int tint, COLORREF begin, COLORREF middle,
-                       COLORREF end);
+                       COLORREF end, const RECT* window = nullptr);
 
     // The source tile repeated over the area, clipped at its right and bottom.
     void TileBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, int tileWidth,

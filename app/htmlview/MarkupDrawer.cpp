@@ -123,7 +123,11 @@ SIZE CMarkupDrawer::MeasureMarkup(HDC dc, const std::wstring& text)
 {
     dc_ = dc;
     SetTextJustification(dc, 0, 0);
-    text_ = PrepareText(text);
+    // A text is laid out up to kMaxText characters, before and after its
+    // preparation (line feeds grow into tags).
+    text_ = PrepareText(text.size() > markup::kMaxText ? text.substr(0, markup::kMaxText) : text);
+    if (text_.size() > markup::kMaxText)
+        text_.resize(markup::kMaxText);
     SIZE size{0, 0};
     if (text_.empty())
         return size;
@@ -134,8 +138,8 @@ SIZE CMarkupDrawer::MeasureMarkup(HDC dc, const std::wstring& text)
         text_.clear();
     if (wrapWidth_ != 0 && wrapWidth_ < size.cx)
         size.cx = wrapWidth_;
-    size.cx += 1;
-    size.cy += 1;
+    size.cx = markup::Saturate(static_cast<long long>(size.cx) + 1);
+    size.cy = markup::Saturate(static_cast<long long>(size.cy) + 1);
     return size;
 }
 
@@ -167,6 +171,7 @@ SIZE CMarkupDrawer::LayoutDocument(const RECT& rect)
         linkAreas_.clear();
     }
     blockIndex_ = tableIndex_ = linkIndex_ = animationIndex_ = -1;
+    tableDepth_ = 0;
     styleStack_.clear();
     ResetStyle(style_);
     ApplyNamedStyle(L"body", style_);
@@ -188,19 +193,19 @@ SIZE CMarkupDrawer::LayoutDocument(const RECT& rect)
         if (table > pos) {
             part = LayoutBlock(text_.substr(pos, table - pos), area);
             size.cx = std::max(size.cx, part.cx);
-            size.cy += part.cy;
+            size.cy = markup::Saturate(static_cast<long long>(size.cy) + part.cy);
             if (!measuring_)
-                area.top += part.cy;
+                area.top = markup::Saturate(static_cast<long long>(area.top) + part.cy);
         }
         if (table >= n)
             break;
         const size_t end = FindTableEnd(text_, table);
         part = LayoutTable(text_.substr(table, end - table), area);
         size.cx = std::max(size.cx, part.cx);
-        size.cy += part.cy;
+        size.cy = markup::Saturate(static_cast<long long>(size.cy) + part.cy);
         if (!measuring_)
-            area.top += part.cy;
-        pos = end;
+            area.top = markup::Saturate(static_cast<long long>(area.top) + part.cy);
+        pos = std::max(end, table + 1);
     }
 
     SetTextJustification(dc_, 0, 0);
@@ -210,7 +215,7 @@ SIZE CMarkupDrawer::LayoutDocument(const RECT& rect)
     if (oldFont_)
         SelectObject(dc_, oldFont_);
     styleStack_.clear();
-    for (const auto& [logFont, made] : passFonts_)
+    for (const auto& [description, made] : passFonts_)
         DeleteObject(made);
     passFonts_.clear();
     font_ = nullptr;
@@ -229,19 +234,18 @@ void CMarkupDrawer::SelectStyleFont()
     const size_t length = std::min(style_.fontFace.size(), static_cast<size_t>(LF_FACESIZE - 1));
     std::copy(style_.fontFace.begin(), style_.fontFace.begin() + static_cast<std::ptrdiff_t>(length), font.lfFaceName);
     // The fonts of a pass are kept until its end: the same style comes back
-    // after every closing tag.
-    for (const auto& [logFont, made] : passFonts_) {
-        if (std::memcmp(&logFont, &font, sizeof(font)) == 0) {
-            SelectObject(dc_, made);
-            font_ = made;
-            return;
-        }
+    // after every closing tag. They are found by their description's bytes.
+    std::string key(reinterpret_cast<const char*>(&font), sizeof(font));
+    if (auto found = passFonts_.find(key); found != passFonts_.end()) {
+        SelectObject(dc_, found->second);
+        font_ = found->second;
+        return;
     }
     HFONT created = CreateFontIndirectW(&font);
     if (!created)
         return;  // the previous font stays
     SelectObject(dc_, created);
-    passFonts_.emplace_back(font, created);
+    passFonts_.emplace(std::move(key), created);
     font_ = created;
 }
 
@@ -286,7 +290,7 @@ void CMarkupDrawer::StartLine(int left)
     }
     ++lineCursor_;
     if (line_.rulePercent != 0)
-        line_.width += MulDiv(width, line_.rulePercent, 100);
+        line_.width = markup::Saturate(static_cast<long long>(line_.width) + MulDiv(width, line_.rulePercent, 100));
     if (line_.hAlign == 3 && line_.wrapped)
         SetTextJustification(dc_, width - line_.width, line_.spaceCount);
     else
@@ -320,7 +324,7 @@ void CMarkupDrawer::EndLine(int count, bool wrapped)
             blockRuleLines_.emplace_back(line_.width, line_.rulePercent);
         lineRecords_[static_cast<size_t>(blockIndex_)].push_back(line_);
     }
-    y_ += std::max(count, 1) * line_.height;
+    y_ = markup::Saturate(y_ + static_cast<long long>(std::clamp(count, 1, markup::kMaxCount)) * line_.height);
     StartLine(drawRect_.left);
 }
 
@@ -366,17 +370,18 @@ int CMarkupDrawer::ObjectTop(int y, int height)
 // character, so that a word wider than the line never leaves an empty line;
 // the test is what was placed, not room == limit, as a centred or
 // right-aligned line starts right of the left edge when it is drawn.
+//
+// A prefix's width grows with its length, so the break point is the last
+// break character within the longest prefix that fits; that prefix is found
+// by doubling and halving, so the work follows the line, not the run.
 int CMarkupDrawer::BreakToFit(std::wstring& run, std::wstring& part, int limit, int room)
 {
     (void)limit;
+    const size_t fit = FitLength(run, room);
     size_t breakAt = std::wstring::npos;
-    for (size_t i = 1; i < run.size(); ++i) {
-        if (!DrawerIsBreakChar(run[i]))
-            continue;
-        if (TextWidth(run.substr(0, i)) > room)
-            break;
-        breakAt = i;
-    }
+    for (size_t i = std::min(fit, run.size() - 1); i >= 1 && breakAt == std::wstring::npos; --i)
+        if (DrawerIsBreakChar(run[i]))
+            breakAt = i;
     if (breakAt != std::wstring::npos) {
         part = run.substr(0, breakAt + 1);
         while (!part.empty() && DrawerIsBlank(part.back()))
@@ -388,9 +393,7 @@ int CMarkupDrawer::BreakToFit(std::wstring& run, std::wstring& part, int limit, 
         return TextWidth(part);
     }
     if (!linePlaced_) {
-        size_t take = 1;
-        while (take < run.size() && TextWidth(run.substr(0, take + 1)) <= room)
-            ++take;
+        const size_t take = std::max<size_t>(fit, 1);
         part = run.substr(0, take);
         run.erase(0, take);
         return TextWidth(part);
@@ -399,18 +402,53 @@ int CMarkupDrawer::BreakToFit(std::wstring& run, std::wstring& part, int limit, 
     return 0;
 }
 
+// The longest prefix of the run (0 to its length) whose width is at most
+// room.
+size_t CMarkupDrawer::FitLength(const std::wstring& run, int room) const
+{
+    const size_t n = run.size();
+    if (room < 0 || n == 0)
+        return 0;
+    auto fits = [&](size_t length) { return TextWidth(run.substr(0, length)) <= room; };
+    size_t good = 0, bad = n + 1;
+    for (size_t length = 1;; length = std::min(length * 2, n)) {
+        if (!fits(length)) {
+            bad = length;
+            break;
+        }
+        good = length;
+        if (length == n)
+            return n;
+    }
+    while (bad - good > 1) {
+        const size_t middle = good + (bad - good) / 2;
+        (fits(middle) ? good : bad) = middle;
+    }
+    return good;
+}
+
 void CMarkupDrawer::PlaceRun(std::wstring run)
 {
     DrawerTransform(run, style_.textTransform);
     while (!run.empty()) {
         SetTextJustification(dc_, 0, 0);
-        SIZE extent{0, 0};
-        GetTextExtentPoint32W(dc_, run.c_str(), static_cast<int>(run.size()), &extent);
-        const int textTop = TextTop(y_, extent.cy);
         const int room = drawRect_.right - x_;
+        const bool mayWrap = wrapWidth_ != 0 && limit_ != 0;
+        // Whether a long run fits is told by its beginning, measured in
+        // growing pieces, so that a long text is not measured whole on
+        // every line it fills.
+        SIZE extent{0, 0};
+        size_t probe = mayWrap ? std::min<size_t>(run.size(), 256) : run.size();
+        while (true) {
+            GetTextExtentPoint32W(dc_, run.c_str(), static_cast<int>(probe), &extent);
+            if (probe == run.size() || extent.cx > room)
+                break;
+            probe = std::min(probe * 2, run.size());
+        }
+        const int textTop = TextTop(y_, extent.cy);
         std::wstring part;
         int cx = extent.cx;
-        if (wrapWidth_ != 0 && extent.cx > room && limit_ != 0) {
+        if (mayWrap && extent.cx > room) {
             cx = BreakToFit(run, part, limit_, room);
         } else {
             part.swap(run);
@@ -448,7 +486,7 @@ void CMarkupDrawer::PlaceRun(std::wstring run)
         }
         if (!part.empty())
             linePlaced_ = true;
-        x_ += cx;
+        x_ = markup::Saturate(static_cast<long long>(x_) + cx);
         if (!run.empty())
             EndLine(1, true);
     }
@@ -471,17 +509,17 @@ bool CMarkupDrawer::PopStyle(const std::wstring& label)
 
 void CMarkupDrawer::Tab(int count)
 {
-    int n = std::max(count, 1);
+    int n = std::clamp(count, 1, markup::kMaxCount);
     const int before = x_;
     if (tabWidth_ > 0) {
         const int offset = x_ - drawRect_.left;
         if (offset % tabWidth_ != 0) {
-            x_ = drawRect_.left + (offset / tabWidth_ + 1) * tabWidth_;
+            x_ = markup::Saturate(drawRect_.left + (static_cast<long long>(offset) / tabWidth_ + 1) * tabWidth_);
             if (offset < 0)
-                x_ = drawRect_.left + (offset / tabWidth_) * tabWidth_;
+                x_ = markup::Saturate(drawRect_.left + (static_cast<long long>(offset) / tabWidth_) * tabWidth_);
             --n;
         }
-        x_ += n * tabWidth_;
+        x_ = markup::Saturate(x_ + static_cast<long long>(n) * tabWidth_);
     }
     if (!measuring_)
         unusedWidth_ -= x_ - before;
@@ -498,7 +536,7 @@ void CMarkupDrawer::Rule(const Attributes& attributes)
     for (const auto& [name, value] : attributes) {
         if (name == L"width") {
             if (!value.empty() && value.back() == L'%') {
-                percent = markup::LeadingInt(value.substr(0, value.size() - 1));
+                percent = std::min(markup::LeadingInt(value.substr(0, value.size() - 1)), markup::kMaxPercent);
             } else if (!value.empty()) {
                 width = ParseLength(value, width, false);
                 percent = 0;
@@ -512,19 +550,20 @@ void CMarkupDrawer::Rule(const Attributes& attributes)
     const int drawWidth = drawRect_.right - drawRect_.left;
     if (percent > 0) {
         if (measuring_)
-            line_.rulePercent += percent;
+            line_.rulePercent = std::min(line_.rulePercent + percent, markup::kMaxPercent);
         width = measuring_ ? 1 : MulDiv(drawWidth, percent, 100);
     }
+    const int end = markup::Saturate(static_cast<long long>(x_) + width);
     if (measuring_) {
         line_.height = std::max(line_.height, thickness + 8);
         line_.hAlign = style_.hAlign;
     } else {
-        const int middle = y_ + line_.height / 2;
-        draw_.DrawStyledLine(dc_, x_, middle, x_ + width, middle, color, kLineSolid, std::max(thickness, 1));
-        unusedWidth_ -= width;
+        const int middle = markup::Saturate(y_ + static_cast<long long>(line_.height) / 2);
+        draw_.DrawStyledLine(dc_, x_, middle, end, middle, color, kLineSolid, std::max(thickness, 1));
+        unusedWidth_ = markup::Saturate(static_cast<long long>(unusedWidth_) - (end - x_));
     }
     linePlaced_ = true;
-    x_ += width;
+    x_ = end;
 }
 
 void CMarkupDrawer::HandleTag(const Tag& tag)
@@ -542,7 +581,13 @@ void CMarkupDrawer::HandleTag(const Tag& tag)
     }
     const Attributes attributes =
         kind == kTagBreak || kind == kTagTab ? Attributes{} : ReadAttributes(tag.attributeText);
-    auto countOf = [&] { return tag.attributeText.size() > 1 ? LeadingInt(tag.attributeText.substr(1)) : 1; };
+    auto countOf = [&] {
+        return tag.attributeText.size() > 1 ? std::clamp(LeadingInt(tag.attributeText.substr(1)), 0, kMaxCount) : 1;
+    };
+    // Tags with a label nest up to kMaxStyleDepth; one opened beyond that
+    // is ignored (its closing tag then finds no record of its own).
+    if (!label.empty() && styleStack_.size() >= kMaxStyleDepth)
+        return;
     if (!label.empty())
         PushStyle(label);
     switch (kind) {
@@ -666,6 +711,7 @@ SIZE CMarkupDrawer::LayoutBlock(const std::wstring& block, const RECT& rect)
 
     const size_t n = text.size();
     size_t pos = 0;
+    size_t nextClose = 0;
     std::wstring run;
     while (pos < n) {
         const wchar_t c = text[pos];
@@ -684,7 +730,11 @@ SIZE CMarkupDrawer::LayoutBlock(const std::wstring& block, const RECT& rect)
             ++pos;
             continue;
         }
-        const size_t close = text.find(L'>', pos + 1);
+        // The next ">" is looked for again only once reading has passed it
+        // (a text of many "<" without one is read once).
+        if (nextClose != std::wstring::npos && nextClose <= pos)
+            nextClose = text.find(L'>', pos + 1);
+        const size_t close = nextClose;
         if (close == std::wstring::npos) {
             ++pos;  // a "<" without a ">" is dropped
             continue;
@@ -721,6 +771,6 @@ SIZE CMarkupDrawer::LayoutBlock(const std::wstring& block, const RECT& rect)
 
     int widest = widest_;
     for (const auto& [width, percent] : blockRuleLines_)
-        widest = std::max(widest, width + MulDiv(widest, percent, 100));
-    return SIZE{widest, y_ - rect.top};
+        widest = std::max(widest, markup::Saturate(static_cast<long long>(width) + MulDiv(widest, percent, 100)));
+    return SIZE{widest, markup::Saturate(static_cast<long long>(y_) - rect.top)};
 }

@@ -235,10 +235,13 @@ public:
         int columns = 0, rows = 0;
     };
     static GridSize CountTableGrid(const std::wstring& table);
-    static size_t FindTag(const std::wstring& text, const wchar_t* tag, size_t from);
+    // Searches for "<" + tag from from; only a match that starts before
+    // limit counts. The text's length when there is none.
+    static size_t FindTag(const std::wstring& text, const wchar_t* tag, size_t from, size_t limit = std::wstring::npos);
     static size_t FindTableEnd(const std::wstring& text, size_t start);
     static size_t FindRowEnd(const std::wstring& text, size_t start);
-    static size_t FindCellEnd(const std::wstring& text, size_t start);
+    // The cell's "</td" when it starts before limit, else the text's length.
+    static size_t FindCellEnd(const std::wstring& text, size_t start, size_t limit = std::wstring::npos);
 
 private:
     using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
@@ -262,6 +265,7 @@ private:
     int TextTop(int y, int cy);
     int ObjectTop(int y, int height);
     int BreakToFit(std::wstring& run, std::wstring& part, int limit, int room);
+    size_t FitLength(const std::wstring& run, int room) const;
     void PlaceRun(std::wstring run);
     void HandleTag(const Tag& tag);
     void PushStyle(const std::wstring& label);
@@ -282,7 +286,8 @@ private:
 
     // Tables.
     SIZE LayoutTable(const std::wstring& text, const RECT& rect);
-    void LayoutRow(const std::wstring& text, const RECT& inner, TableLayout& layout, int row);
+    void LayoutRow(const std::wstring& text, const RECT& inner, TableLayout& layout, int row,
+                   const std::vector<long long>& columnStarts, const std::vector<long long>& rowStarts);
     void LayoutCell(const std::wstring& text, const RECT& rect, TableLayout& layout, int row, int column);
     GridSize ReadTableAttributes(const std::wstring& attributeText, MarkupStyle& style, bool isTable);
     void PaintTableBackImage(HDC dc, const RECT& rect, const std::wstring& background);
@@ -290,6 +295,7 @@ private:
 
     std::vector<TableLayout> tableLayouts_;
     int tableIndex_ = -1;
+    int tableDepth_ = 0;  // tables being laid out inside each other
     HWND hotWindow_ = nullptr;
     UINT hotMessage_ = 0;
     LPARAM hotLParam_ = 0;
@@ -310,7 +316,7 @@ private:
     int oldBkMode_ = 0;
     COLORREF oldTextColor_ = 0, oldBkColor_ = 0;
     HFONT font_ = nullptr;
-    std::vector<std::pair<LOGFONTW, HFONT>> passFonts_;  // the fonts a pass made, deleted at its end
+    std::map<std::string, HFONT> passFonts_;  // the fonts a pass made by their description, deleted at its end
     bool enabled_ = true;
     COLORREF greyedColor_ = 0;
     RECT drawRect_{};

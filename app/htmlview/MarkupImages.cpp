@@ -51,9 +51,12 @@ bool MarkupIsIcon(HANDLE handle)
     return size.cx > 0 && size.cy > 0;
 }
 
+// A picture's drawn side: at most kMaxImageSide pixels (its effects and
+// shadows work on a copy of that size), never below 0.
 int MarkupScaled(int size, int value, int percent)
 {
-    return percent ? MulDiv(size, value, 100) : value;
+    const int scaled = percent ? MulDiv(size, value, 100) : value;
+    return std::clamp(scaled, 0, markup::kMaxImageSide);
 }
 
 }  // namespace
@@ -385,7 +388,7 @@ ImageAttrs CMarkupDrawer::ReadImageAttrs(const Attributes& attributes, bool stri
             int& field = name == L"width" ? attrs.width : attrs.height;
             int& flag = name == L"width" ? attrs.widthPercent : attrs.heightPercent;
             if (percent) {
-                field = markup::LeadingInt(value.substr(0, value.size() - 1));
+                field = std::min(markup::LeadingInt(value.substr(0, value.size() - 1)), markup::kMaxPercent);
                 flag = 1;
             } else if (!value.empty()) {
                 field = ParseLength(value, field, false);
@@ -449,13 +452,12 @@ void CMarkupDrawer::ImageTag(int kind, const Attributes& attributes)
             drawAt(x_, top);
         }
         linePlaced_ = true;
-        x_ += width + roomX;
+        x_ = markup::Saturate(static_cast<long long>(x_) + width + roomX);
     };
 
     if (kind == markup::kTagIcon) {
-        const int requestX = attrs.widthPercent ? MulDiv(GetSystemMetrics(SM_CXICON), attrs.width, 100) : attrs.width;
-        const int requestY =
-            attrs.heightPercent ? MulDiv(GetSystemMetrics(SM_CYICON), attrs.height, 100) : attrs.height;
+        const int requestX = MarkupScaled(GetSystemMetrics(SM_CXICON), attrs.width, attrs.widthPercent);
+        const int requestY = MarkupScaled(GetSystemMetrics(SM_CYICON), attrs.height, attrs.heightPercent);
         HICON icon = nullptr;
         bool owned = true;
         if (attrs.resourceId)

@@ -1,5 +1,6 @@
 // The markup language: its tables (tags, entities, colour names), the
 // preparation of a text, attributes, values, and the style sheet.
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <cwctype>
@@ -226,13 +227,24 @@ const wchar_t kMarkupDefaultSheet[] =
     L"small {font-size:75%}\r\n"
     L".cpp-comment {color:green; font-style:italic}\r\n";
 
+// Every occurrence replaced in one pass over the text (replacing in place
+// would move the rest of the text once per occurrence).
 void MarkupReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
 {
-    size_t at = 0;
-    while ((at = text.find(from, at)) != std::wstring::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
+    size_t at = text.find(from);
+    if (at == std::wstring::npos)
+        return;
+    std::wstring result;
+    result.reserve(text.size());
+    size_t done = 0;
+    while (at != std::wstring::npos) {
+        result.append(text, done, at - done);
+        result += to;
+        done = at + from.size();
+        at = text.find(from, done);
     }
+    result.append(text, done, std::wstring::npos);
+    text.swap(result);
 }
 
 bool MarkupIsBlank(wchar_t c)
@@ -316,7 +328,7 @@ int ParseWeight(const std::wstring& value, int current)
         return 100;
     if (!std::iswdigit(static_cast<wint_t>(value[0])))
         return current;
-    return LeadingInt(value);
+    return std::min(LeadingInt(value), kMaxWeight);
 }
 
 int ParseFontStyle(const std::wstring& value, int current)
@@ -533,41 +545,50 @@ COLORREF CMarkupDrawer::ParseColor(const std::wstring& value, COLORREF current, 
     return found == colorTable_.end() ? current : found->second;
 }
 
+// Every result is brought into +-kMaxLength; the number and the products
+// are taken in 64 bits.
 int CMarkupDrawer::ParseLength(const std::wstring& source, int current, bool fontSize) const
 {
     if (source.empty())
         return current;
-    if (source.back() == L'%')
-        return MulDiv(current, markup::LeadingInt(source.substr(0, source.size() - 1)), 100);
+    if (source.back() == L'%') {
+        // MulDiv's rounding (halves away from zero), in 64 bits.
+        const long long percent =
+            std::min(markup::LeadingInt(source.substr(0, source.size() - 1)), markup::kMaxPercent);
+        const long long product = static_cast<long long>(current) * percent;
+        const long long rounded = (product < 0 ? product - 50 : product + 50) / 100;
+        return markup::ClampLength(rounded);
+    }
     std::wstring value = source;
     if (value[0] == L'+' || value[0] == L'-')
         value.erase(0, 1);
-    const int number = markup::LeadingInt(value);
+    using markup::ClampLength;
+    const long long number = markup::LeadingInt(value);
     const int dpi = dc_ ? GetDeviceCaps(dc_, LOGPIXELSY) : 96;
     const int titleSize = -MulDiv(18, dpi, 72);
     const std::wstring unit = value.size() >= 2 ? value.substr(value.size() - 2) : std::wstring();
     if (unit == L"px")
-        return number;
+        return ClampLength(number);
     if (unit == L"ex" || unit == L"em") {
         if (!dc_)
-            return number * metrics_.tmHeight;
+            return ClampLength(number * metrics_.tmHeight);
         if (unit == L"em")
-            return number * metrics_.tmHeight;
+            return ClampLength(number * metrics_.tmHeight);
         SIZE x{};
         GetTextExtentPoint32W(dc_, L"x", 1, &x);
-        return number * x.cy;
+        return ClampLength(number * x.cy);
     }
-    const long long inches = static_cast<long long>(number) * dpi;
+    const long long inches = number * dpi;
     if (unit == L"in")
-        return static_cast<int>(inches);
+        return ClampLength(inches);
     if (unit == L"cm")
-        return static_cast<int>(inches / 2.54);
+        return ClampLength(static_cast<long long>(static_cast<double>(inches) / 2.54));
     if (unit == L"mm")
-        return static_cast<int>(inches / 25.4);
+        return ClampLength(static_cast<long long>(static_cast<double>(inches) / 25.4));
     if (unit == L"pt")
-        return TitlePointMode() ? titleSize : static_cast<int>(inches / 72);
+        return TitlePointMode() ? titleSize : ClampLength(inches / 72);
     if (unit == L"pc")
-        return static_cast<int>(inches / 6);
+        return ClampLength(inches / 6);
     unsigned long plain = 0;
     if (!MarkupReadUnsigned(value, &plain))
         return current;
@@ -577,7 +598,7 @@ int CMarkupDrawer::ParseLength(const std::wstring& source, int current, bool fon
     }
     if (TitlePointMode())
         return titleSize;
-    return static_cast<int>(plain);
+    return ClampLength(static_cast<long long>(std::min<unsigned long>(plain, markup::kMaxLength)));
 }
 
 void CMarkupDrawer::SetStyleSheet(const wchar_t* text)
@@ -779,7 +800,7 @@ int CMarkupDrawer::WidthFromStyleText(const std::wstring& text, int current, int
         if (name != L"width")
             continue;
         if (!value.empty() && value.back() == L'%') {
-            const int percent = markup::LeadingInt(value.substr(0, value.size() - 1));
+            const int percent = std::min(markup::LeadingInt(value.substr(0, value.size() - 1)), markup::kMaxPercent);
             if (scale) {
                 if (percent > 100)
                     result = MulDiv(reference, percent, 100);

@@ -5,8 +5,13 @@
 //
 // Spans read from the text are clamped to the grid (at least 1, at most
 // what remains from the cell's position), so a malformed table never
-// reaches outside its layout.
+// reaches outside its layout. The grid itself is bounded (kMaxTableColumns,
+// kMaxTableRows, kMaxTableCells: cells beyond it are not laid out), tables
+// nest kMaxTableDepth deep, and every pass is linear in the table's text and
+// cells: each search for a tag ends at the nearest tag that decides, and
+// cells are placed by running sums of the column widths and row heights.
 #include <algorithm>
+#include <string_view>
 
 #include "app/htmlview/MarkupDrawer.h"
 #include "app/htmlview/MarkupInternal.h"
@@ -34,13 +39,16 @@ size_t TableAfterTag(const std::wstring& text, size_t start)
 
 }  // namespace
 
-size_t CMarkupDrawer::FindTag(const std::wstring& text, const wchar_t* tag, size_t from)
+size_t CMarkupDrawer::FindTag(const std::wstring& text, const wchar_t* tag, size_t from, size_t limit)
 {
     const std::wstring wanted = std::wstring(L"<") + tag;
+    // Only matches that start before limit count.
+    const std::wstring_view window =
+        std::wstring_view(text).substr(0, limit >= text.size() ? text.size() : limit + wanted.size() - 1);
     size_t at = from;
-    while (at < text.size()) {
-        at = text.find(wanted, at);
-        if (at == std::wstring::npos)
+    while (at < window.size()) {
+        at = window.find(wanted, at);
+        if (at == std::wstring_view::npos)
             return text.size();
         if (at == 0 || text[at - 1] != L'<')
             return at;
@@ -53,19 +61,19 @@ size_t CMarkupDrawer::FindTableEnd(const std::wstring& text, size_t start)
 {
     const size_t n = text.size();
     int depth = 1;
-    size_t open = FindTag(text, L"table", std::min(start + 7, n));
     size_t close = FindTag(text, L"/table", std::min(start + 7, n));
+    size_t open = FindTag(text, L"table", std::min(start + 7, n), close);
     while (depth > 0 && !(open >= n && close >= n)) {
         if (open < close) {
             ++depth;
-            open = FindTag(text, L"table", std::min(open + 7, n));
+            open = FindTag(text, L"table", std::min(open + 7, n), close);
         } else {
             if (--depth == 0)
                 return close;
             const size_t next = std::min(close + 8, n);
             close = FindTag(text, L"/table", next);
             if (open < next)
-                open = FindTag(text, L"table", next);
+                open = FindTag(text, L"table", next, close);
         }
     }
     return n;  // no closing tag: the table runs to the end of the text
@@ -76,10 +84,12 @@ size_t CMarkupDrawer::FindRowEnd(const std::wstring& text, size_t start)
     const size_t n = text.size();
     int depth = 1;
     size_t at = std::min(start + 4, n);
+    size_t rowEnd = 0;
     while (at < n) {
-        const size_t row = FindTag(text, L"tr", at);
-        const size_t rowEnd = FindTag(text, L"/tr", at);
-        const size_t table = FindTag(text, L"table", at);
+        if (rowEnd < at)
+            rowEnd = FindTag(text, L"/tr", at);  // still the next one while reading has not passed it
+        const size_t row = FindTag(text, L"tr", at, rowEnd);
+        const size_t table = FindTag(text, L"table", at, std::min(row, rowEnd));
         if (table < row && table < rowEnd) {
             at = std::min(FindTableEnd(text, table) + 6, n);
         } else if (row < rowEnd) {
@@ -96,13 +106,15 @@ size_t CMarkupDrawer::FindRowEnd(const std::wstring& text, size_t start)
     return n;  // no closing tag: the row runs to the end of the table
 }
 
-size_t CMarkupDrawer::FindCellEnd(const std::wstring& text, size_t start)
+size_t CMarkupDrawer::FindCellEnd(const std::wstring& text, size_t start, size_t limit)
 {
     const size_t n = text.size();
     size_t at = std::min(start + 4, n);
-    while (at < n) {
-        const size_t cellEnd = FindTag(text, L"/td", at);
-        const size_t table = FindTag(text, L"table", at);
+    size_t cellEnd = 0;
+    while (at < n && at < limit) {
+        if (cellEnd < at)
+            cellEnd = FindTag(text, L"/td", at, limit);
+        const size_t table = FindTag(text, L"table", at, std::min(cellEnd, limit));
         if (table < cellEnd)
             at = std::min(FindTableEnd(text, table) + 1, n);
         else
@@ -113,13 +125,14 @@ size_t CMarkupDrawer::FindCellEnd(const std::wstring& text, size_t start)
 
 CMarkupDrawer::GridSize CMarkupDrawer::CountTableGrid(const std::wstring& table)
 {
+    using namespace markup;
     GridSize grid;
     const size_t n = table.size();
     // Rows of this table only: nested tables are skipped whole.
     size_t at = std::min<size_t>(6, n);
-    while (at < n) {
+    while (at < n && grid.rows < kMaxTableRows) {
         const size_t row = FindTag(table, L"tr", at);
-        const size_t nested = FindTag(table, L"table", at);
+        const size_t nested = FindTag(table, L"table", at, row);
         if (nested < row) {
             at = std::min(FindTableEnd(table, nested) + 1, n);
             continue;
@@ -130,21 +143,26 @@ CMarkupDrawer::GridSize CMarkupDrawer::CountTableGrid(const std::wstring& table)
         const size_t rowEnd = FindRowEnd(table, row);
         int columns = 0;
         size_t cellAt = row + 3;
-        while (cellAt < rowEnd) {
-            const size_t nextRow = FindTag(table, L"tr", cellAt);
-            const size_t cell = FindTag(table, L"td", cellAt);
+        size_t nextRow = 0;
+        while (cellAt < rowEnd && columns < kMaxTableColumns) {
+            if (nextRow < cellAt)
+                nextRow = FindTag(table, L"tr", cellAt, rowEnd);
+            const size_t cell = FindTag(table, L"td", cellAt, std::min(nextRow, rowEnd));
             if (cell >= nextRow || cell >= rowEnd)
                 break;
             int span = 1;
             for (const auto& [name, value] : ReadAttributes(TableTagAttributes(table, cell, 3)))
                 if (name == L"colspan")
-                    span = markup::LeadingInt(value);
-            columns += std::clamp(span, 1, 1000);
-            cellAt = std::max(FindCellEnd(table, cell), cell + 1);
+                    span = LeadingInt(value);
+            columns += std::clamp(span, 1, kMaxTableColumns - columns);
+            cellAt = std::max(FindCellEnd(table, cell, rowEnd), cell + 1);
         }
         grid.columns = std::max(grid.columns, columns);
         at = std::max(rowEnd, row + 1);
     }
+    // A grid of more positions than kMaxTableCells keeps its leading rows.
+    if (grid.columns > 0)
+        grid.rows = static_cast<int>(std::min<long long>(grid.rows, kMaxTableCells / grid.columns));
     return grid;
 }
 
@@ -263,6 +281,11 @@ void CMarkupDrawer::PaintTableBackImage(HDC dc, const RECT& rect, const std::wst
 
 SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
 {
+    using markup::Saturate;
+    // A table nested deeper than kMaxTableDepth is left out, in both passes
+    // alike, so that no text exhausts the stack.
+    if (tableDepth_ >= markup::kMaxTableDepth)
+        return SIZE{0, 0};
     ++tableIndex_;
     if (measuring_) {
         const GridSize grid = CountTableGrid(text);
@@ -279,6 +302,7 @@ SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
         return SIZE{0, 0};
     TableLayout layout = tableLayouts_[static_cast<size_t>(tableIndex_)];
     const int myIndex = tableIndex_;
+    ++tableDepth_;
 
     PushStyle(L"table");
     ApplyNamedStyle(L"table", style_);
@@ -291,13 +315,22 @@ SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
     auto across = [&](const std::vector<int>& sizes) {
         long long sum = spacing;
         for (int size : sizes)
-            sum += size + spacing;
-        return static_cast<int>(sum + std::max<int>(static_cast<int>(sizes.size()) - 1, 0));
+            sum += static_cast<long long>(size) + spacing;
+        return Saturate(sum + std::max<long long>(static_cast<long long>(sizes.size()) - 1, 0));
+    };
+    // Where each column (row) starts from the first one's start: running
+    // sums of size + spacing + 1, with one entry past the last.
+    auto starts = [&](const std::vector<int>& sizes) {
+        std::vector<long long> at(sizes.size() + 1, 0);
+        for (size_t i = 0; i < sizes.size(); ++i)
+            at[i + 1] = at[i] + sizes[i] + spacing + 1;
+        return at;
     };
     RECT table{};
+    std::vector<long long> columnStarts, rowStarts;
     if (!measuring_) {
-        const int limit = rect.right - rect.left;
-        int width = across(layout.columnWidths) + 2 * frame;
+        const int limit = Saturate(static_cast<long long>(rect.right) - rect.left);
+        int width = Saturate(static_cast<long long>(across(layout.columnWidths)) + 2 * frame);
         if (width < limit) {
             int surplus = limit - width;
             int free = static_cast<int>(std::count(layout.fixedColumns.begin(), layout.fixedColumns.end(), 0));
@@ -308,10 +341,11 @@ SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
                 layout.columnWidths[static_cast<size_t>(c)] += share;
                 surplus -= share;
             }
-            width = across(layout.columnWidths) + 2 * frame;
+            width = Saturate(static_cast<long long>(across(layout.columnWidths)) + 2 * frame);
         }
-        const int height = across(layout.rowHeights) + 2 * frame;
-        table = RECT{rect.left, rect.top, rect.left + width, rect.top + height};
+        const int height = Saturate(static_cast<long long>(across(layout.rowHeights)) + 2 * frame);
+        table = RECT{rect.left, rect.top, Saturate(static_cast<long long>(rect.left) + width),
+                     Saturate(static_cast<long long>(rect.top) + height)};
         if (width < limit && style_.hAlign == 1)
             OffsetRect(&table, (limit - width) / 2, 0);
         else if (width < limit && style_.hAlign == 2)
@@ -325,6 +359,8 @@ SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
             const COLORREF dark = enabled_ ? style_.borderDark : greyedColor_;
             draw_.DrawFrameRect(dc_, table, light, dark, style_.borderStyle, style_.borderWidth);
         }
+        columnStarts = starts(layout.columnWidths);
+        rowStarts = starts(layout.rowHeights);
     }
     RECT inner{};
     if (!measuring_)
@@ -332,12 +368,22 @@ SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
 
     if (rows > 0 && columns > 0) {
         size_t at = 0;
+        size_t next = 0, nested = 0, nestedLimit = 0;
+        bool searched = false;
         for (int row = 0; row < rows; ++row) {
-            // The next row of this table, nested tables skipped.
+            // The next row of this table, nested tables skipped; a search is
+            // made again only once reading has passed what it found (or,
+            // for a nested table, the row that bounded it).
             size_t start = text.size();
             while (at < text.size()) {
-                const size_t next = FindTag(text, L"tr", at);
-                const size_t nested = FindTag(text, L"table", std::max<size_t>(at, 1));
+                if (next < at || !searched)
+                    next = FindTag(text, L"tr", at);
+                searched = true;
+                const size_t from = std::max<size_t>(at, 1);
+                if (nested < from || (nested >= text.size() && nestedLimit < next)) {
+                    nested = FindTag(text, L"table", from, next);
+                    nestedLimit = next;
+                }
                 if (nested < next) {
                     at = std::min(FindTableEnd(text, nested) + 1, text.size());
                     continue;
@@ -348,60 +394,78 @@ SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
             if (start >= text.size())
                 break;
             const size_t end = FindRowEnd(text, start);
-            LayoutRow(text.substr(start, end - start), inner, layout, row);
+            LayoutRow(text.substr(start, end - start), inner, layout, row, columnStarts, rowStarts);
             at = std::max(std::min(end + 5, text.size()), start + 1);
         }
     }
 
     SIZE size{0, 0};
     if (measuring_) {
-        for (int span = 1; span <= columns; ++span)
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c) {
-                    const CellLayout& cell = layout.Cell(r, c);
-                    if (cell.colSpan != span)
-                        continue;
-                    if (span == 1) {
-                        int& width = layout.columnWidths[static_cast<size_t>(c)];
-                        width = std::max(width, cell.width);
-                        if (cell.fixed)
-                            layout.fixedColumns[static_cast<size_t>(c)] = 1;
-                        continue;
-                    }
-                    int sum = 0;
-                    for (int k = c; k < c + span; ++k) {
-                        if (cell.fixed)
-                            layout.fixedColumns[static_cast<size_t>(k)] = 1;
-                        sum += layout.columnWidths[static_cast<size_t>(k)];
-                    }
-                    if (sum < cell.width) {
-                        const int shortfall = cell.width - sum;
-                        for (int k = c; k < c + span; ++k)
-                            layout.columnWidths[static_cast<size_t>(k)] += shortfall / span;
-                        layout.columnWidths[static_cast<size_t>(c + span - 1)] += shortfall % span;
-                    }
-                }
-        for (int span = 1; span <= rows; ++span)
-            for (int r = 0; r < rows; ++r)
-                for (int c = 0; c < columns; ++c) {
-                    const CellLayout& cell = layout.Cell(r, c);
-                    if (cell.rowSpan != span)
-                        continue;
-                    int sum = 0;
-                    for (int k = r; k < r + span; ++k)
-                        sum += layout.rowHeights[static_cast<size_t>(k)];
-                    if (span == 1) {
-                        layout.rowHeights[static_cast<size_t>(r)] = std::max(sum, cell.height);
-                    } else if (sum < cell.height) {
-                        const int shortfall = cell.height - sum;
-                        for (int k = r; k < r + span; ++k)
-                            layout.rowHeights[static_cast<size_t>(k)] += shortfall / span;
-                        layout.rowHeights[static_cast<size_t>(r)] += shortfall % span;
-                    }
-                }
-        const int border = style_.borderStyle == 6 ? 6 * style_.borderWidth : 2 * style_.borderWidth;
-        size.cx = across(layout.columnWidths) + border;
-        size.cy = across(layout.rowHeights) + border;
+        // Cells by span, in the order of rows, then columns; each cell's
+        // work is its span, and the spans of one row (one column) never
+        // overlap, so the sizing is linear in the grid.
+        auto bySpan = [&](bool ofColumns) {
+            const int most = ofColumns ? columns : rows;
+            std::vector<int> count(static_cast<size_t>(most) + 2, 0);
+            for (const CellLayout& cell : layout.cells) {
+                const int span = ofColumns ? cell.colSpan : cell.rowSpan;
+                if (span >= 1 && span <= most)
+                    ++count[static_cast<size_t>(span) + 1];
+            }
+            for (size_t i = 1; i < count.size(); ++i)
+                count[i] += count[i - 1];
+            std::vector<int> order(static_cast<size_t>(count.back()));
+            for (int i = 0; i < static_cast<int>(layout.cells.size()); ++i) {
+                const CellLayout& cell = layout.cells[static_cast<size_t>(i)];
+                const int span = ofColumns ? cell.colSpan : cell.rowSpan;
+                if (span >= 1 && span <= most)
+                    order[static_cast<size_t>(count[static_cast<size_t>(span)]++)] = i;
+            }
+            return order;
+        };
+        for (int index : bySpan(true)) {
+            const int r = index / columns, c = index % columns;
+            const CellLayout& cell = layout.Cell(r, c);
+            const int span = cell.colSpan;
+            if (span == 1) {
+                int& width = layout.columnWidths[static_cast<size_t>(c)];
+                width = std::max(width, cell.width);
+                if (cell.fixed)
+                    layout.fixedColumns[static_cast<size_t>(c)] = 1;
+                continue;
+            }
+            long long sum = 0;
+            for (int k = c; k < c + span; ++k) {
+                if (cell.fixed)
+                    layout.fixedColumns[static_cast<size_t>(k)] = 1;
+                sum += layout.columnWidths[static_cast<size_t>(k)];
+            }
+            if (sum < cell.width) {
+                const int shortfall = static_cast<int>(cell.width - sum);
+                for (int k = c; k < c + span; ++k)
+                    layout.columnWidths[static_cast<size_t>(k)] += shortfall / span;
+                layout.columnWidths[static_cast<size_t>(c + span - 1)] += shortfall % span;
+            }
+        }
+        for (int index : bySpan(false)) {
+            const int r = index / columns, c = index % columns;
+            const CellLayout& cell = layout.Cell(r, c);
+            const int span = cell.rowSpan;
+            long long sum = 0;
+            for (int k = r; k < r + span; ++k)
+                sum += layout.rowHeights[static_cast<size_t>(k)];
+            if (span == 1) {
+                layout.rowHeights[static_cast<size_t>(r)] = std::max(static_cast<int>(sum), cell.height);
+            } else if (sum < cell.height) {
+                const int shortfall = static_cast<int>(cell.height - sum);
+                for (int k = r; k < r + span; ++k)
+                    layout.rowHeights[static_cast<size_t>(k)] += shortfall / span;
+                layout.rowHeights[static_cast<size_t>(r)] += shortfall % span;
+            }
+        }
+        const long long border = style_.borderStyle == 6 ? 6LL * style_.borderWidth : 2LL * style_.borderWidth;
+        size.cx = Saturate(across(layout.columnWidths) + border);
+        size.cy = Saturate(across(layout.rowHeights) + border);
     } else {
         size = SIZE{table.right - table.left, table.bottom - table.top};
     }
@@ -409,11 +473,14 @@ SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
     tableLayouts_[static_cast<size_t>(myIndex)] = std::move(layout);
     if (PopStyle(L"table"))
         ApplyStyleToDc();
+    --tableDepth_;
     return size;
 }
 
-void CMarkupDrawer::LayoutRow(const std::wstring& text, const RECT& inner, TableLayout& layout, int row)
+void CMarkupDrawer::LayoutRow(const std::wstring& text, const RECT& inner, TableLayout& layout, int row,
+                              const std::vector<long long>& columnStarts, const std::vector<long long>& rowStarts)
 {
+    using markup::Saturate;
     PushStyle(L"tr");
     ApplyNamedStyle(L"tr", style_);
     ReadTableAttributes(TableTagAttributes(text, 0, 3), style_, false);
@@ -423,9 +490,11 @@ void CMarkupDrawer::LayoutRow(const std::wstring& text, const RECT& inner, Table
     const int spacing = style_.cellSpacing;
     int column = 0;
     size_t at = std::min<size_t>(3, text.size());
+    size_t nextRow = 0;
     while (at < text.size() && column < columns) {
-        const size_t nextRow = FindTag(text, L"tr", at);
-        const size_t cell = FindTag(text, L"td", at);
+        if (nextRow < at)
+            nextRow = FindTag(text, L"tr", at);
+        const size_t cell = FindTag(text, L"td", at, nextRow);
         if (cell >= nextRow || cell >= text.size())
             break;
         while (column < columns && layout.Cell(row, column).colSpan < 0)
@@ -434,22 +503,19 @@ void CMarkupDrawer::LayoutRow(const std::wstring& text, const RECT& inner, Table
             break;
         const size_t end = FindCellEnd(text, cell);
         RECT cellRect{};
-        if (!measuring_) {
+        if (!measuring_ && !columnStarts.empty() && !rowStarts.empty()) {
             const CellLayout& placed = layout.Cell(row, column);
             const int colSpan = std::clamp(placed.colSpan, 1, columns - column);
             const int rowSpan = std::clamp(placed.rowSpan, 1, rows - row);
-            cellRect.left = inner.left + spacing;
-            for (int c = 0; c < column; ++c)
-                cellRect.left += layout.columnWidths[static_cast<size_t>(c)] + spacing + 1;
-            cellRect.right = cellRect.left + (colSpan - 1) * (spacing + 1);
-            for (int c = column; c < column + colSpan; ++c)
-                cellRect.right += layout.columnWidths[static_cast<size_t>(c)];
-            cellRect.top = inner.top + spacing;
-            for (int r = 0; r < row; ++r)
-                cellRect.top += layout.rowHeights[static_cast<size_t>(r)] + spacing + 1;
-            cellRect.bottom = cellRect.top + (rowSpan - 1) * (spacing + 1);
-            for (int r = row; r < row + rowSpan; ++r)
-                cellRect.bottom += layout.rowHeights[static_cast<size_t>(r)];
+            const long long left =
+                static_cast<long long>(inner.left) + spacing + columnStarts[static_cast<size_t>(column)];
+            const long long top = static_cast<long long>(inner.top) + spacing + rowStarts[static_cast<size_t>(row)];
+            cellRect.left = Saturate(left);
+            cellRect.right = Saturate(left + columnStarts[static_cast<size_t>(column + colSpan)] -
+                                      columnStarts[static_cast<size_t>(column)] - (spacing + 1));
+            cellRect.top = Saturate(top);
+            cellRect.bottom = Saturate(top + rowStarts[static_cast<size_t>(row + rowSpan)] -
+                                       rowStarts[static_cast<size_t>(row)] - (spacing + 1));
         }
         LayoutCell(text.substr(cell, end - cell), cellRect, layout, row, column);
         const CellLayout& laid = layout.Cell(row, column);
@@ -484,7 +550,8 @@ void CMarkupDrawer::LayoutCell(const std::wstring& text, const RECT& rect, Table
         cell.rowSpan = std::clamp(spans.rows, 1, layout.rows - row);
         cell.contentWidth = style_.width;
         cell.fixed = style_.width > 0 ? 1 : 0;
-        content = RECT{rect.left, rect.top, rect.left + cell.contentWidth, rect.top};
+        content = RECT{rect.left, rect.top, markup::Saturate(static_cast<long long>(rect.left) + cell.contentWidth),
+                       rect.top};
     } else {
         content = rect;
         if (style_.fillEffect >= 0)
@@ -520,15 +587,15 @@ void CMarkupDrawer::LayoutCell(const std::wstring& text, const RECT& rect, Table
         if (measuring_) {
             CellLayout& measured = layout.Cell(row, column);
             measured.contentWidth = std::max(measured.contentWidth, static_cast<int>(part.cx));
-            measured.contentHeight += part.cy;
+            measured.contentHeight = markup::Saturate(static_cast<long long>(measured.contentHeight) + part.cy);
         }
-        content.top += part.cy;
+        content.top = markup::Saturate(static_cast<long long>(content.top) + part.cy);
     }
 
     if (measuring_) {
         CellLayout& measured = layout.Cell(row, column);
-        measured.width = std::max(measured.contentWidth, style_.width) + 2 * inset;
-        measured.height = std::max(measured.contentHeight, style_.height) + 2 * inset;
+        measured.width = markup::Saturate(std::max(measured.contentWidth, style_.width) + 2LL * inset);
+        measured.height = markup::Saturate(std::max(measured.contentHeight, style_.height) + 2LL * inset);
     }
     if (PopStyle(L"td"))
         ApplyStyleToDc();

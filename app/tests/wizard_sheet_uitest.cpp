@@ -536,6 +536,25 @@ TEST_F(WizardSheet, WelcomeLines)
     }
 }
 
+// TesselApp.ini's model texts reach the welcome page's markup: hostile
+// markup there (counts and sizes at the edges of int, wide borders) shows
+// as text and paints, without a sanitizer report and in bounded time.
+TEST_F(WizardSheet, HostileModelTextsOnTheWelcomePage)
+{
+    const std::string model = "<br=999999999>x<t=999999999>y<hr size=0x00ff00 width=99999999%>"
+                              "<table border=5000 cellpadding=999999999><tr><td colspan=999999999>a</td></tr></table>";
+    const std::string code = "<font size=999999999em>c</font><hr width=999999999in>";
+    PrepareProgramFolder(true, "[TesselApp]\nAllowSameVersionFlag=0\nModelID=" + model + "\nModelCode=" + code +
+                                   "\nFW_VERSION=V1.00.01\nUtil_Version=1.0.0.1\n");
+    CZELPropertySheet sheet;
+    OnPage(sheet, kWelcomePage, [&](HWND, HWND page) {
+        EXPECT_EQ(SheetItemText(page, 1128), L": " + tp::Utf8ToWide(model));
+        EXPECT_EQ(SheetItemText(page, 1130), L": " + tp::Utf8ToWide(code) + L"_V1.00.01");
+        RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 1128)));
+    });
+}
+
 // The agreement's notice: the agreement text, then the warning inside the
 // red font tag; its pixels are red on the grey panel.
 TEST_F(WizardSheet, AgreementWarningIsRed)

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "win/exception.h"
 #include "win/module.h"
 #include "win/path.h"
+#include "win/profile.h"
 #include "win/registry.h"
 #include "win/wtext.h"
 
@@ -213,6 +216,58 @@ TEST(LanguageFiles, TextsFallBackToTheCallersDefault)
     ASSERT_TRUE(ChooseLanguageFile(gAppSettings, FolderOf(empty)));
     EXPECT_EQ(gAppSettings.languageCode, L"EN");
     EXPECT_EQ(LoadUiString(L"FWAPP_FAILED", L"Failed"), L"Failed");
+    gAppSettings = saved;
+}
+
+// The language file is read once for all its texts, and each text is what
+// a lookup of its key in the file gives: keys without regard to case, the
+// first of two entries, blanks and quotes removed, at most 2047 characters.
+TEST(LanguageFiles, TextsAreReadOnceAndAsTheFileHoldsThem)
+{
+    TempFolder folder;
+    const std::string longText(3000, 'x');
+    folder.Write("TesselApp_STR_EN.DAT", "[UISTRINGS]\nFWAPP_ONE=One\nfwapp_two =  \"Two \"  \nFWAPP_ONE=Again\n"
+                                         "; FWAPP_NOTE=comment\nFWAPP_LONG=" +
+                                             longText + "\n[OTHER]\nFWAPP_THREE=Three\n");
+    const AppSettings saved = gAppSettings;
+    gAppSettings.languageFile = folder.Path(L"TesselApp_STR_EN.DAT").c_str();
+    const struct {
+        const wchar_t* key;
+        const wchar_t* defaultValue;
+        std::wstring expected;
+    } cases[] = {
+        {L"FWAPP_ONE", L"", L"One"},
+        {L"Fwapp_One", L"", L"One"},
+        {L"FWAPP_TWO", L"", L"Two "},
+        {L"FWAPP_LONG", L"", std::wstring(2047, L'x')},
+        {L"FWAPP_THREE", L"Default  ", L"Default"},
+        {L"FWAPP_NOTE", L"", L""},
+    };
+    for (const auto& c : cases) {
+        wchar_t direct[2048] = {};
+        GetPrivateProfileStringW(L"UISTRINGS", c.key, c.defaultValue, direct, 2048, gAppSettings.languageFile);
+        EXPECT_EQ(std::wstring(LoadUiString(c.key, c.defaultValue).GetString()), c.expected);
+        EXPECT_EQ(std::wstring(direct), c.expected) << "as one lookup in the file gives it";
+    }
+
+    // Read once: a file changed behind the program's back, keeping its size
+    // and time, still gives the texts read first.
+    const std::filesystem::path file = folder.Native() + "/TesselApp_STR_EN.DAT";
+    const auto time = std::filesystem::last_write_time(file);
+    const auto size = std::filesystem::file_size(file);
+    std::string content;
+    {
+        std::ifstream in(file, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    content.replace(content.find("One"), 3, "Uno");
+    folder.Write("TesselApp_STR_EN.DAT", content);
+    std::filesystem::last_write_time(file, time);
+    ASSERT_EQ(std::filesystem::file_size(file), size);
+    EXPECT_EQ(LoadUiString(L"FWAPP_ONE"), L"One");
+    // A file written anew is read anew.
+    folder.Write("TesselApp_STR_EN.DAT", "[UISTRINGS]\nFWAPP_ONE=Eins\n");
+    EXPECT_EQ(LoadUiString(L"FWAPP_ONE"), L"Eins");
     gAppSettings = saved;
 }
 

@@ -1,6 +1,12 @@
 #include "app/wizard/LanguageFiles.h"
 
 #include <cwchar>
+#include <cwctype>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "app/discovery/LanguageCodes.h"
 #include "platform/vormui/vormui.h"
@@ -135,9 +141,99 @@ bool FindInstallLanguageFile(const CString& folder, CString* code, CString* path
     return false;
 }
 
+namespace {
+
+// A text is cut to 2047 characters, as the buffer of one lookup held.
+constexpr size_t kMaxUiText = 2047;
+// The most of the section that is read: a file larger than this keeps the
+// texts that fit.
+constexpr DWORD kMaxSectionCharacters = 1u << 25;
+
+std::wstring FoldKey(std::wstring_view key)
+{
+    while (!key.empty() && (key.front() == L' ' || key.front() == L'\t'))
+        key.remove_prefix(1);
+    while (!key.empty() && (key.back() == L' ' || key.back() == L'\t'))
+        key.remove_suffix(1);
+    std::wstring folded(key);
+    for (wchar_t& c : folded)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return folded;
+}
+
+// The texts of the language file, read once: again only when the path,
+// size or time of change of the file differs from the last reading.
+struct UiTexts {
+    std::mutex lock;
+    bool loaded = false;
+    std::wstring path;
+    WIN32_FILE_ATTRIBUTE_DATA stamp{};
+    std::unordered_map<std::wstring, std::wstring> byKey;  // folded key -> text
+};
+
+UiTexts& Texts()
+{
+    static UiTexts texts;
+    return texts;
+}
+
+bool SameStamp(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DATA& b)
+{
+    return a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+           a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime &&
+           a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime;
+}
+
+void ReadTexts(UiTexts& texts, const std::wstring& path)
+{
+    texts.byKey.clear();
+    std::vector<wchar_t> buffer;
+    DWORD length = 0;
+    for (DWORD size = 1u << 16;; size *= 2) {
+        buffer.assign(size, 0);
+        length = GetPrivateProfileSectionW(kSection, buffer.data(), size, path.c_str());
+        if (length + 2 < size || size >= kMaxSectionCharacters)
+            break;
+    }
+    // "key=value" texts, each terminated; a text cut at the end is dropped.
+    size_t at = 0;
+    while (at < length) {
+        const wchar_t* entry = buffer.data() + at;
+        const size_t entryLength = std::wcslen(entry);
+        if (at + entryLength >= length && length + 2 >= buffer.size())
+            break;
+        const std::wstring_view text(entry, entryLength);
+        const size_t equals = text.find(L'=');
+        if (equals != std::wstring_view::npos)
+            texts.byKey.emplace(FoldKey(text.substr(0, equals)), std::wstring(text.substr(equals + 1, kMaxUiText)));
+        at += entryLength + 1;
+    }
+}
+
+}  // namespace
+
 CString LoadUiString(const wchar_t* key, const wchar_t* defaultValue)
 {
-    wchar_t buffer[2048] = {};
-    GetPrivateProfileStringW(kSection, key, defaultValue, buffer, 2048, gAppSettings.languageFile);
-    return buffer;
+    const std::wstring path = gAppSettings.languageFile.GetString();
+    UiTexts& texts = Texts();
+    std::lock_guard<std::mutex> hold(texts.lock);
+    WIN32_FILE_ATTRIBUTE_DATA stamp{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &stamp))
+        stamp = WIN32_FILE_ATTRIBUTE_DATA{};
+    if (!texts.loaded || texts.path != path || !SameStamp(texts.stamp, stamp)) {
+        ReadTexts(texts, path);
+        texts.loaded = true;
+        texts.path = path;
+        texts.stamp = stamp;
+    }
+    if (key) {
+        const auto found = texts.byKey.find(FoldKey(key));
+        if (found != texts.byKey.end())
+            return found->second.c_str();
+    }
+    // The default loses its trailing blanks, as a lookup in the file gave it.
+    std::wstring_view fallback = defaultValue ? defaultValue : L"";
+    while (!fallback.empty() && (fallback.back() == L' ' || fallback.back() == L'\t'))
+        fallback.remove_suffix(1);
+    return std::wstring(fallback.substr(0, kMaxUiText)).c_str();
 }

@@ -230,6 +230,35 @@ TEST_F(Profile, TruncatesValuesAndListsToTheBuffer)
     }
 }
 
+// A whole section in one reading: each key once (its first entry, across
+// sections of the same name), its value as a lookup of the key gives it.
+TEST_F(Profile, ReadsAWholeSection)
+{
+    Put("app.ini", "[Texts]\r\nOne = 1 \r\n; note=skipped\r\nquoted=\"a b\"\r\nbare\r\n[Other]\r\nx=9\r\n"
+                   "[texts]\r\nONE=again\r\ntwo=2\r\n");
+    const std::wstring file = WinPath("app.ini");
+    std::wstring buffer(64, L'#');
+    const DWORD count = GetPrivateProfileSectionW(L"TEXTS", buffer.data(), 64, file.c_str());
+    std::wstring expected;
+    for (const wchar_t* entry : {L"One=1", L"quoted=a b", L"bare=", L"two=2"})
+        expected += std::wstring(entry) + L'\0';
+    EXPECT_EQ(count, expected.size());
+    EXPECT_EQ(buffer.substr(0, count + 1), expected + L'\0');
+    for (const wchar_t* key : {L"One", L"quoted", L"bare", L"two"}) {
+        wchar_t value[16] = {};
+        GetPrivateProfileStringW(L"Texts", key, L"-", value, 16, file.c_str());
+        const size_t at = expected.find(std::wstring(key) + L"=");
+        ASSERT_NE(at, std::wstring::npos);
+        EXPECT_EQ(std::wstring(value), std::wstring(expected.c_str() + at + wcslen(key) + 1)) << WideToUtf8(key);
+    }
+    // Cut as the other lists are; a missing section is an empty list.
+    EXPECT_EQ(GetPrivateProfileSectionW(L"Texts", buffer.data(), 8, file.c_str()), 6u);
+    EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+    EXPECT_EQ(GetPrivateProfileSectionW(L"None", buffer.data(), 64, file.c_str()), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(buffer[0], L'\0');
+}
+
 TEST_F(Profile, ReadsIntegers)
 {
     Put("app.ini", "[N]\r\nplain=42\r\nneg= -7 \r\nplus=+5\r\ntail=12abc\r\nword=abc\r\nempty=\r\nhex=0x1F\r\n"

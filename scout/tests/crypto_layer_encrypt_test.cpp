@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "support/Layer.h"
 #include "support/OpenSsl.h"
@@ -131,6 +132,53 @@ TEST_F(Encryption, FailedStepsLeaveTheSessionIdle)
     EXPECT_EQ("CIPHER MILL AES Decrypt Final fail!! check error code[-3003]\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ(CRAL_OPERATION_NOT_INITIALIZED, C_Decrypt(session, enc.data(), 32, buffer, &length));
     EXPECT_EQ(CRAL_OK, C_DecryptInit(session, handle)) << "idle again, ready for a new init";
+}
+
+// A decryption step that refuses its input (none, or less than a block)
+// ends the operation like any failed step: the next init finds the session
+// idle, and the value decrypted next comes back whole.
+TEST_F(Encryption, RefusedDecryptionInputEndsTheOperation)
+{
+    Bytes key = RandomTestBytes(16);
+    uint32_t handle = Import(key);
+    ASSERT_EQ(CRAL_OK, Map(CRAL_ALG_AES, CRAL_MODE_CBC, CRAL_PAD_BLOCK, 0xC0));
+    Bytes msg = RandomTestBytes(21), cipher;
+    ASSERT_EQ(CRAL_OK, Crypt(true, handle, msg, cipher));
+    uint8_t in[32] = {}, out[48];
+    const struct {
+        const char* step;
+        const uint8_t* in;
+        uint32_t length;
+        bool withOut;
+    } cases[] = {
+        {"C_Decrypt", in, 15, true},
+        {"C_Decrypt", in, 1, true},
+        {"C_Decrypt", in, 0, true},
+        {"C_Decrypt", nullptr, 16, true},
+        {"C_Decrypt", in, 16, false},
+        {"C_DecryptUpdate", in, 15, true},
+        {"C_DecryptUpdate", nullptr, 32, true},
+        {"C_DecryptFinal", in, 15, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " of " + std::to_string(c.length));
+        ASSERT_EQ(CRAL_OK, C_DecryptInit(session, handle));
+        uint32_t length = sizeof out;
+        uint8_t* target = c.withOut ? out : nullptr;
+        if (std::string(c.step) == "C_DecryptFinal") {
+            ASSERT_EQ(CRAL_OK, C_DecryptUpdate(session, cipher.data(), 16, out, &length));
+            length = sizeof out;
+            EXPECT_EQ(CRAL_INVALID_PARAMETER, C_DecryptFinal(session, c.in, c.length, target, &length));
+        } else if (std::string(c.step) == "C_DecryptUpdate") {
+            EXPECT_EQ(CRAL_INVALID_PARAMETER, C_DecryptUpdate(session, c.in, c.length, target, &length));
+        } else {
+            EXPECT_EQ(CRAL_INVALID_PARAMETER, C_Decrypt(session, c.in, c.length, target, &length));
+        }
+        EXPECT_EQ(CRAL_OPERATION_NOT_INITIALIZED, C_Decrypt(session, cipher.data(), 32, out, &(length = sizeof out)));
+        Bytes plain;
+        ASSERT_EQ(CRAL_OK, Crypt(false, handle, cipher, plain));
+        EXPECT_EQ(msg, plain);
+    }
 }
 
 TEST_F(Encryption, KeyLengthIsCheckedFirst)

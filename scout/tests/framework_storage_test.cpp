@@ -100,6 +100,31 @@ TEST_F(FrameworkProviderTest, BadCiphertextsFailAndLeaveNothing)
     EXPECT_FALSE(provider().encodeData(Bytes(), out));  // the layer refuses an empty operation
 }
 
+// A stored secret cut short (or empty) fails alone: the values decoded after
+// it come back as stored, as the SNMP settings read a damaged user secret
+// and then the intact authentication and privacy passwords.
+TEST_F(FrameworkProviderTest, ADamagedValueDoesNotSpoilTheOnesAfterIt)
+{
+    const Bytes intact = Sequence(21);
+    Bytes cutByOne = OpenSslEncrypt(Sequence(9));
+    cutByOne.pop_back();
+    Bytes oneBlockShort = OpenSslEncrypt(Sequence(20));
+    oneBlockShort.resize(15);
+    for (const Bytes& damaged : {cutByOne, oneBlockShort, Bytes(1, 7), Bytes()}) {
+        Bytes out = {1};
+        EXPECT_FALSE(provider().decodeData(damaged, out)) << damaged.size();
+        EXPECT_TRUE(out.empty());
+        for (int again = 0; again < 2; ++again) {
+            Bytes decoded;
+            ASSERT_TRUE(provider().decodeData(OpenSslEncrypt(intact), decoded)) << "after " << damaged.size();
+            EXPECT_EQ(decoded, intact);
+        }
+        Bytes encoded;
+        ASSERT_TRUE(provider().encodeData(intact, encoded)) << "after " << damaged.size();
+        EXPECT_EQ(encoded, OpenSslEncrypt(intact));
+    }
+}
+
 // The init and the operation of one call stay together.
 TEST_F(FrameworkProviderTest, TwoThreadsShareOneProvider)
 {

@@ -36,6 +36,12 @@ PLATFORM_API DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWST
 // did not fit (cut after a whole terminator pair).
 PLATFORM_API DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName);
 
+// The section's entries as a list (as above) of "key=value" texts: each key
+// once, with the value GetPrivateProfileStringW gives for it, in file order;
+// one reading of the file for all of them. A missing file or section gives
+// an empty list and ERROR_FILE_NOT_FOUND.
+PLATFORM_API DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName);
+
 PLATFORM_API UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
 
 // Creates the file, section or key as needed and sets the value; a null value

@@ -1,5 +1,7 @@
 #include "files/ini_document.h"
 
+#include <set>
+
 #include "text/utf8_sequence.h"
 #include "win/wtext.h"
 
@@ -172,6 +174,37 @@ std::optional<std::vector<std::wstring>> IniDocument::KeyNames(std::wstring_view
         }
     }
     return names;
+}
+
+std::optional<std::vector<std::pair<std::wstring, std::wstring>>> IniDocument::Entries(std::wstring_view section) const
+{
+    std::optional<std::vector<std::pair<std::wstring, std::wstring>>> entries;
+    std::set<std::wstring> seen;  // names as they compare
+    bool inSection = false;
+    for (const Line& line : lines_) {
+        const Parsed parsed = Parse(line.text);
+        if (parsed.kind == Kind::Section) {
+            inSection = SameName(parsed.name, section);
+            if (inSection && !entries)
+                entries.emplace();
+            continue;
+        }
+        if (!inSection || parsed.kind != Kind::Entry)
+            continue;
+        std::wstring folded(Trim(parsed.name));
+        for (wchar_t& c : folded)
+            c = static_cast<wchar_t>(crt::towlower(CodeUnit(c), CrtLocale::User));
+        if (!seen.insert(std::move(folded)).second)
+            continue;
+        std::wstring_view value;
+        if (parsed.valueAt != std::wstring::npos) {
+            value = Trim(std::wstring_view(line.text).substr(parsed.valueAt));
+            if (value.size() >= 2 && value.front() == value.back() && (value.front() == L'"' || value.front() == L'\''))
+                value = value.substr(1, value.size() - 2);
+        }
+        entries->emplace_back(parsed.name, std::wstring(value));
+    }
+    return entries;
 }
 
 void IniDocument::SetValue(std::wstring_view section, std::wstring_view key, std::wstring_view value)

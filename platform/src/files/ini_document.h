@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "win/codepage.h"
@@ -28,6 +29,10 @@ public:
     std::vector<std::wstring> SectionNames() const;
     // Null when there is no such section.
     std::optional<std::vector<std::wstring>> KeyNames(std::wstring_view section) const;
+    // Every key of the section with its value as Value gives it, each key
+    // once (its first entry), in file order; null when there is no such
+    // section. One pass over the file.
+    std::optional<std::vector<std::pair<std::wstring, std::wstring>>> Entries(std::wstring_view section) const;
 
     // Replaces the value where the key is, else adds the key at the end of
     // the section, else adds the section at the end of the file.

@@ -136,6 +136,29 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     return Deliver(lookup.text, lookup, buffer, size);
 }
 
+DWORD GetPrivateProfileSectionW(LPCWSTR section, LPWSTR buffer, DWORD size, LPCWSTR fileName)
+{
+    if (!buffer || size == 0 || !section) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    Lookup lookup;
+    lookup.list = true;
+    std::string bytes;
+    lookup.error = fileName && *fileName ? ReadFileWhole(NativePathUtf8(fileName), bytes) : ERROR_FILE_NOT_FOUND;
+    const IniDocument document = lookup.error == ERROR_SUCCESS ? IniDocument(bytes) : IniDocument();
+    const auto entries = document.Entries(section);
+    if (!entries && lookup.error == ERROR_SUCCESS)
+        lookup.error = ERROR_FILE_NOT_FOUND;
+    for (const auto& [name, value] : entries.value_or(std::vector<std::pair<std::wstring, std::wstring>>())) {
+        lookup.text += name;
+        lookup.text += L'=';
+        lookup.text += value;
+        lookup.text += L'\0';
+    }
+    return Deliver(lookup.text, lookup, buffer, size);
+}
+
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR fileName)
 {
     return GetPrivateProfileStringW(nullptr, nullptr, nullptr, buffer, size, fileName);

@@ -1,6 +1,8 @@
 // Pens, brushes, lines and shapes.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "paint.h"
@@ -35,6 +37,12 @@ const std::vector<int>& Dashes(UINT style)
 
 // Draws connected line segments in device pixels with the DC's pen. The
 // style's pattern runs on from one segment to the next.
+//
+// Work is bounded by what can be seen, not by the coordinates: positions are
+// taken in 64 bits, a straight horizontal or vertical segment is cut to the
+// drawable area before its pixels are visited, and a wide pen's line (the
+// round spots of its width along the path) is filled as one area, row by
+// row, over the visible rows only.
 class LinePainter {
 public:
     explicit LinePainter(const DeviceContext& dc)
@@ -42,6 +50,8 @@ public:
     {
         if (pen_ && pen_->width <= 1)
             dashes_ = &Dashes(pen_->style & PS_STYLE_MASK);
+        const RECT box = drawable_.Box();
+        box_ = Box{box.left, box.top, box.right, box.bottom};
     }
 
     bool Visible() const { return pen_ && (pen_->style & PS_STYLE_MASK) != PS_NULL && surface_.Valid(); }
@@ -52,39 +62,123 @@ public:
     {
         if (!Visible())
             return;
-        withEnd = withEnd || pen_->width > 1;
-        int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-        int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-        int error = dx + dy;
-        POINT p = a;
-        while (true) {
-            bool end = p.x == b.x && p.y == b.y;
-            if (end && !withEnd)
-                break;
-            Plot(p);
-            if (end)
-                break;
-            int e2 = 2 * error;
-            if (e2 >= dy) {
-                error += dy;
-                p.x += sx;
-            }
-            if (e2 <= dx) {
-                error += dx;
-                p.y += sy;
-            }
-        }
+        if (pen_->width > 1)
+            Wide(a, b);
+        else
+            Thin(a, b, withEnd);
     }
 
 private:
-    void Plot(POINT p)
+    using Wide64 = long long;
+    struct Box {
+        Wide64 left, top, right, bottom;  // right and bottom outside
+    };
+
+    void Thin(POINT a, POINT b, bool withEnd)
     {
-        uint32_t color = PixelOf(pen_->color);
-        if (dashes_ && !dashes_->empty()) {
-            int total = 0;
+        const Wide64 dx = std::llabs(Wide64{b.x} - a.x), dy = -std::llabs(Wide64{b.y} - a.y);
+        const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+        const Wide64 count = std::max(dx, -dy) + (withEnd ? 1 : 0);  // pixels the path visits
+        const int phase = phase_;
+        phase_ = static_cast<int>((phase + count) % PatternLength());
+        if (box_.left >= box_.right || box_.top >= box_.bottom)
+            return;
+        if (dy == 0 || dx == 0) {
+            // Straight: only the steps inside the drawable box are visited.
+            const Wide64 from = dy == 0 ? a.x : a.y, step = dy == 0 ? sx : sy;
+            const Wide64 low = dy == 0 ? box_.left : box_.top, high = dy == 0 ? box_.right - 1 : box_.bottom - 1;
+            const Wide64 across = dy == 0 ? a.y : a.x;
+            if (across < (dy == 0 ? box_.top : box_.left) || across > (dy == 0 ? box_.bottom : box_.right) - 1)
+                return;
+            Wide64 first = step > 0 ? low - from : from - high, last = step > 0 ? high - from : from - low;
+            first = std::max<Wide64>(first, 0);
+            last = std::min(last, count - 1);
+            for (Wide64 i = first; i <= last; ++i) {
+                const Wide64 along = from + step * i;
+                PlotThin(dy == 0 ? along : across, dy == 0 ? across : along, phase + i);
+            }
+            return;
+        }
+        // A slanted line: only the steps whose position along its longer
+        // axis lies in the drawable box.
+        Path path(a, b);
+        Wide64 first = 0, last = count - 1;
+        path.StepsWithin(path.xMajor ? box_.left : box_.top, path.xMajor ? box_.right - 1 : box_.bottom - 1, &first,
+                         &last);
+        if (first > last)
+            return;
+        path.JumpTo(first);
+        for (Wide64 i = first; i <= last; ++i) {
+            PlotThin(path.x, path.y, phase + i);
+            path.Step();
+        }
+    }
+
+    // The one-pixel path from a to b (every point, both ends: count steps
+    // from 0), with a jump to any step: along the longer axis each step
+    // moves by one, and after k steps the shorter axis has moved
+    // (2 k minor + major) / (2 major) times.
+    struct Path {
+        Path(POINT from, POINT to)
+            : a(from), dx(std::llabs(Wide64{to.x} - from.x)), dy(-std::llabs(Wide64{to.y} - from.y)),
+              sx(from.x < to.x ? 1 : -1), sy(from.y < to.y ? 1 : -1), xMajor(dx >= -dy), x(from.x), y(from.y),
+              error(dx + dy)
+        {
+        }
+        // Narrows [first, last] to the steps whose longer-axis position is in [low, high].
+        void StepsWithin(Wide64 low, Wide64 high, Wide64* first, Wide64* last) const
+        {
+            const Wide64 start = xMajor ? a.x : a.y;
+            const int step = xMajor ? sx : sy;
+            *first = std::max(*first, step > 0 ? low - start : start - high);
+            *last = std::min(*last, step > 0 ? high - start : start - low);
+        }
+        void JumpTo(Wide64 k)
+        {
+            const __int128 major = xMajor ? dx : -dy, minor = xMajor ? -dy : dx;
+            const Wide64 moved = major == 0 ? 0 : static_cast<Wide64>((2 * k * minor + major) / (2 * major));
+            const Wide64 xSteps = xMajor ? k : moved, ySteps = xMajor ? moved : k;
+            x = a.x + xSteps * sx;
+            y = a.y + ySteps * sy;
+            error = static_cast<Wide64>(static_cast<__int128>(dx) + dy + static_cast<__int128>(xSteps) * dy +
+                                        static_cast<__int128>(ySteps) * dx);
+        }
+        void Step()
+        {
+            const Wide64 e2 = 2 * error;
+            if (e2 >= dy) {
+                error += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                error += dx;
+                y += sy;
+            }
+        }
+
+        POINT a;
+        Wide64 dx, dy;
+        int sx, sy;
+        bool xMajor;
+        Wide64 x, y, error;
+    };
+
+    int PatternLength() const
+    {
+        int total = 0;
+        if (dashes_)
             for (int length : *dashes_)
                 total += length;
-            int at = phase_++ % total;
+        return std::max(total, 1);
+    }
+
+    void PlotThin(Wide64 x, Wide64 y, Wide64 phase)
+    {
+        if (x < box_.left || x >= box_.right || y < box_.top || y >= box_.bottom)
+            return;
+        uint32_t color = PixelOf(pen_->color);
+        if (dashes_ && !dashes_->empty()) {
+            Wide64 at = phase % PatternLength();
             size_t part = 0;
             while (at >= (*dashes_)[part]) {
                 at -= (*dashes_)[part];
@@ -97,17 +191,141 @@ private:
                 color = PixelOf(dc_.state.bkColor);
             }
         }
-        if (pen_->width <= 1) {
-            Put(p.x, p.y, color);
-            return;
+        Put(static_cast<int>(x), static_cast<int>(y), color);
+    }
+
+    // Half the width of the pen's round spot on the row dy away from its
+    // centre (-1: the row is outside): the largest x with x*x + dy*dy <=
+    // (width / 2)^2.
+    Wide64 HalfSpan(Wide64 dy) const
+    {
+        const __int128 limit = static_cast<__int128>(pen_->width) * pen_->width;  // 4 * radius^2
+        const __int128 rest = limit - 4 * static_cast<__int128>(dy) * dy;
+        if (rest < 0)
+            return -1;
+        Wide64 x = static_cast<Wide64>(std::sqrt(static_cast<long double>(rest) / 4));
+        while (x > 0 && 4 * static_cast<__int128>(x) * x > rest)
+            --x;
+        while (4 * static_cast<__int128>(x + 1) * (x + 1) <= rest)
+            ++x;
+        return x;
+    }
+
+    // Up to this width a slanted wide line is the spots along its one-pixel
+    // path exactly; wider ones are filled by their outline.
+    static constexpr int kExactWidth = 64;
+
+    // For each visible row from top, the pixels whose distance to the
+    // segment a-b is at most half the pen's width.
+    void Capsule(POINT a, POINT b, Wide64 top, std::vector<std::pair<Wide64, Wide64>>& rows) const
+    {
+        using Real = long double;
+        const Real ax = a.x, ay = a.y, ex = Real(b.x) - a.x, ey = Real(b.y) - a.y;
+        const Real r = pen_->width / Real(2), r2 = r * r, length2 = ex * ex + ey * ey, length = std::sqrt(length2);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Real y = Real(top) + Real(i);
+            Real low = std::numeric_limits<Real>::infinity(), high = -low;
+            auto take = [&](Real from, Real to) {
+                if (from <= to) {
+                    low = std::min(low, from);
+                    high = std::max(high, to);
+                }
+            };
+            // The round ends.
+            for (const auto& [cx, cy] : {std::pair<Real, Real>{ax, ay}, {Real(b.x), Real(b.y)}}) {
+                const Real rest = r2 - (y - cy) * (y - cy);
+                if (rest >= 0)
+                    take(cx - std::sqrt(rest), cx + std::sqrt(rest));
+            }
+            // The band: |(x - ax) ey - (y - ay) ex| <= r length, and the
+            // projection 0 <= (x - ax) ex + (y - ay) ey <= length^2 (ey != 0).
+            const Real centre = ax + (y - ay) * ex / ey, half = std::fabs(r * length / ey);
+            Real from = centre - half, to = centre + half;
+            if (ex != 0) {
+                Real p0 = ax - (y - ay) * ey / ex, p1 = ax + (length2 - (y - ay) * ey) / ex;
+                if (p0 > p1)
+                    std::swap(p0, p1);
+                from = std::max(from, p0);
+                to = std::min(to, p1);
+            } else if ((y - ay) * ey < 0 || (y - ay) * ey > length2) {
+                from = 1, to = 0;
+            }
+            take(from, to);
+            if (low <= high) {
+                auto& row = rows[i];
+                row.first = std::min<Wide64>(row.first, static_cast<Wide64>(std::max<Real>(std::ceil(low), -4e18L)));
+                row.second = std::max<Wide64>(row.second, static_cast<Wide64>(std::min<Real>(std::floor(high), 4e18L)));
+            }
         }
-        // A wide pen: a round spot of its width around the point.
-        double radius = pen_->width / 2.0;
-        int reach = pen_->width / 2;
-        for (int y = -reach; y <= reach; ++y)
-            for (int x = -reach; x <= reach; ++x)
-                if (x * x + y * y <= radius * radius)
-                    Put(p.x + x, p.y + y, color);
+    }
+
+    // The union of the pen's round spots at every point of the path from a
+    // to b (both ends), filled row by row on the visible rows.
+    void Wide(POINT a, POINT b)
+    {
+        const Wide64 reach = pen_->width / 2;
+        if (std::max<Wide64>(a.x, b.x) + reach < box_.left || std::min<Wide64>(a.x, b.x) - reach >= box_.right ||
+            std::max<Wide64>(a.y, b.y) + reach < box_.top || std::min<Wide64>(a.y, b.y) - reach >= box_.bottom)
+            return;
+        const Wide64 top = std::max(box_.top, std::min<Wide64>(a.y, b.y) - reach);
+        const Wide64 bottom = std::min(box_.bottom, std::max<Wide64>(a.y, b.y) + reach + 1);
+        if (top >= bottom)
+            return;
+        // Each visible row's span, [low, high]; empty while low > high.
+        std::vector<std::pair<Wide64, Wide64>> rows(
+            static_cast<size_t>(bottom - top),
+            {std::numeric_limits<Wide64>::max(), std::numeric_limits<Wide64>::min()});
+        auto spot = [&](Wide64 x, Wide64 fromRow, Wide64 toRow, Wide64 centreLow, Wide64 centreHigh) {
+            // Rows fromRow..toRow of the spots centred on rows centreLow..centreHigh at x.
+            for (Wide64 y = std::max(fromRow, top); y <= std::min(toRow, bottom - 1); ++y) {
+                const Wide64 d = y < centreLow ? centreLow - y : y > centreHigh ? y - centreHigh : 0;
+                const Wide64 half = HalfSpan(d);
+                if (half < 0)
+                    continue;
+                auto& row = rows[static_cast<size_t>(y - top)];
+                row.first = std::min(row.first, x - half);
+                row.second = std::max(row.second, x + half);
+            }
+        };
+        if (a.y == b.y) {
+            // Horizontal: the spots of both ends bound every row.
+            const Wide64 y = a.y;
+            spot(std::min<Wide64>(a.x, b.x), y - reach, y + reach, y, y);
+            spot(std::max<Wide64>(a.x, b.x), y - reach, y + reach, y, y);
+        } else if (a.x == b.x) {
+            // Vertical: a row takes the spot of the nearest point on the line.
+            spot(a.x, std::min<Wide64>(a.y, b.y) - reach, std::max<Wide64>(a.y, b.y) + reach,
+                 std::min<Wide64>(a.y, b.y), std::max<Wide64>(a.y, b.y));
+        } else if (pen_->width <= kExactWidth) {
+            // Slanted: the spots of the path's points within reach of the
+            // visible box along the longer axis.
+            Path path(a, b);
+            Wide64 first = 0, last = std::max(path.dx, -path.dy);
+            if (path.xMajor)
+                path.StepsWithin(box_.left - reach, box_.right - 1 + reach, &first, &last);
+            else
+                path.StepsWithin(top - reach, bottom - 1 + reach, &first, &last);
+            if (first <= last) {
+                path.JumpTo(first);
+                for (Wide64 i = first; i <= last; ++i) {
+                    if (path.x + reach >= box_.left && path.x - reach < box_.right && path.y + reach >= top &&
+                        path.y - reach < bottom)
+                        spot(path.x, path.y - reach, path.y + reach, path.y, path.y);
+                    path.Step();
+                }
+            }
+        } else {
+            // Slanted and wider than kExactWidth: the pixels within half the
+            // width of the segment (its outline with round ends), row by row.
+            Capsule(a, b, top, rows);
+        }
+        const uint32_t color = PixelOf(pen_->color);
+        for (Wide64 y = top; y < bottom; ++y) {
+            const auto& row = rows[static_cast<size_t>(y - top)];
+            const Wide64 low = std::max(row.first, box_.left), high = std::min(row.second, box_.right - 1);
+            for (Wide64 x = low; x <= high; ++x)
+                Put(static_cast<int>(x), static_cast<int>(y), color);
+        }
     }
 
     void Put(int x, int y, uint32_t color)
@@ -120,6 +338,7 @@ private:
     Surface surface_;
     RegionSet drawable_;
     Pen* pen_;
+    Box box_{};
     const std::vector<int>* dashes_ = nullptr;
     int phase_ = 0;
 };

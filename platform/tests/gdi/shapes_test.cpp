@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "testing/canvas.h"
 #include "win/bitmap.h"
@@ -105,6 +107,139 @@ TEST(Pens, WidePensDrawSolidAndRound)
     EXPECT_EQ(Marks(canvas, 2), ".......###......");
     EXPECT_EQ(Marks(canvas, 0), "................") << "a round spot, not a square";
     EXPECT_EQ(Marks(canvas, 4), "......#####.....");
+}
+
+// A wide pen's line is the union of round spots of its width at every point
+// of the path, ends included. Drawn row by row, it covers exactly those
+// pixels: checked against the spots themselves on short lines of every
+// direction.
+TEST(Pens, WideLinesCoverTheSpotsAlongTheirPath)
+{
+    const struct {
+        int width;
+        POINT from, to;
+    } cases[] = {
+        {2, {3, 3}, {20, 3}},    {3, {3, 3}, {20, 11}}, {4, {20, 2}, {4, 13}},   {5, {10, 1}, {10, 14}},
+        {6, {2, 12}, {21, 5}},   {7, {12, 7}, {12, 7}}, {8, {-5, -3}, {30, 20}}, {9, {20, 14}, {3, 1}},
+        {12, {11, 0}, {13, 15}}, {3, {0, 15}, {23, 0}},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(24, 16, 0xFFFFFF);
+        Line(canvas, PS_SOLID, c.width, c.from.x, c.from.y, c.to.x, c.to.y);
+        // The path's points, as the one-pixel line visits them.
+        std::vector<POINT> path;
+        int dx = std::abs(c.to.x - c.from.x), dy = -std::abs(c.to.y - c.from.y);
+        int sx = c.from.x < c.to.x ? 1 : -1, sy = c.from.y < c.to.y ? 1 : -1, error = dx + dy;
+        for (POINT p = c.from;;) {
+            path.push_back(p);
+            if (p.x == c.to.x && p.y == c.to.y)
+                break;
+            const int e2 = 2 * error;
+            if (e2 >= dy) {
+                error += dy;
+                p.x += sx;
+            }
+            if (e2 <= dx) {
+                error += dx;
+                p.y += sy;
+            }
+        }
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) {
+                bool covered = false;
+                for (const POINT& p : path)
+                    covered = covered || 4 * ((x - p.x) * (x - p.x) + (y - p.y) * (y - p.y)) <= c.width * c.width;
+                ASSERT_EQ(canvas.at(x, y) & 0xFFFFFF, covered ? 0x0000FFu : 0xFFFFFFu)
+                    << "width " << c.width << " at " << x << "," << y;
+            }
+    }
+}
+
+// Lines far longer and pens far wider than the surface: the work follows
+// what can be seen, the pixels are those of the whole line, and a dotted
+// pattern runs on as if every point outside had been visited.
+TEST(Pens, FarAndWideLinesDrawWhatCanBeSeen)
+{
+    const struct {
+        int style, width;
+        POINT from, to;
+        const char* rows[3];  // rows 0, 5 and 10 of a 12 x 11 canvas
+    } cases[] = {
+        {PS_SOLID, 1, {-2147483647, 5}, {2147483647, 5}, {"............", "############", "............"}},
+        {PS_SOLID, 1, {7, -2147483647}, {7, 2147483647}, {".......#....", ".......#....", ".......#...."}},
+        {PS_SOLID, 5000, {-49999999, 5}, {49999999, 5}, {"############", "############", "############"}},
+        {PS_SOLID, 99999999, {6, 5}, {6, 5}, {"############", "############", "############"}},
+        {PS_SOLID,
+         2147483647,
+         {-2147483647, -2147483647},
+         {2147483647, 2147483647},
+         {"############", "############", "############"}},
+        {PS_SOLID,
+         9,
+         {-1000000000, -1000000000},
+         {-999999000, -999999000},
+         {"............", "............", "............"}},
+        {PS_SOLID, 3, {-100000, -100000}, {100000, 100000}, {"###.........", "...#####....", "........####"}},
+        {PS_SOLID, 1, {-100000, -100000}, {100000, 100000}, {"#...........", ".....#......", "..........#."}},
+        // Dots of 3 on, 3 off from x = -1000000: on where (x + 4) % 6 < 3.
+        {PS_DOT, 1, {-1000000, 0}, {12, 0}, {"..###...###.", "............", "............"}},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(12, 11, 0xFFFFFF);
+        SetBkMode(canvas.dc(), TRANSPARENT);
+        Line(canvas, c.style, c.width, c.from.x, c.from.y, c.to.x, c.to.y);
+        EXPECT_EQ(Marks(canvas, 0), c.rows[0]) << c.width << " from " << c.from.x << "," << c.from.y;
+        EXPECT_EQ(Marks(canvas, 5), c.rows[1]) << c.width << " from " << c.from.x << "," << c.from.y;
+        EXPECT_EQ(Marks(canvas, 10), c.rows[2]) << c.width << " from " << c.from.x << "," << c.from.y;
+    }
+}
+
+// A slanted line that starts far outside keeps the pixels its whole path
+// gives, though only the steps near the surface are visited: checked
+// against every point of the path.
+TEST(Pens, FarSlantedLinesKeepTheirPath)
+{
+    const struct {
+        int width;
+        POINT from, to;
+    } cases[] = {
+        {1, {-70001, -30000}, {70000, 30001}}, {1, {50, -90000}, {-30, 120000}}, {3, {-99999, 40000}, {99998, -40001}},
+        {9, {31, -77777}, {-3, 77777}},        {1, {90000, 7}, {-90000, 3}},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(24, 16, 0xFFFFFF);
+        Line(canvas, PS_SOLID, c.width, c.from.x, c.from.y, c.to.x, c.to.y);
+        std::vector<bool> covered(24 * 16, false);
+        long long dx = std::llabs(0LL + c.to.x - c.from.x), dy = -std::llabs(0LL + c.to.y - c.from.y);
+        int sx = c.from.x < c.to.x ? 1 : -1, sy = c.from.y < c.to.y ? 1 : -1;
+        long long error = dx + dy;
+        const int reach = c.width / 2;
+        for (long long x = c.from.x, y = c.from.y;;) {
+            // The end point only for a wide pen.
+            const bool end = x == c.to.x && y == c.to.y;
+            if ((!end || c.width > 1) && x >= -reach && x < 24 + reach && y >= -reach && y < 16 + reach)
+                for (int py = 0; py < 16; ++py)
+                    for (int px = 0; px < 24; ++px)
+                        if (std::llabs(px - x) <= reach && std::llabs(py - y) <= reach &&
+                            4 * ((px - x) * (px - x) + (py - y) * (py - y)) <= 1LL * c.width * c.width)
+                            covered[static_cast<size_t>(py * 24 + px)] = true;
+            if (end)
+                break;
+            const long long e2 = 2 * error;
+            if (e2 >= dy) {
+                error += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                error += dx;
+                y += sy;
+            }
+        }
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x)
+                ASSERT_EQ(canvas.at(x, y) & 0xFFFFFF, covered[static_cast<size_t>(y * 24 + x)] ? 0x0000FFu : 0xFFFFFFu)
+                    << "width " << c.width << " from " << c.from.x << "," << c.from.y << " at " << x << "," << y;
+    }
 }
 
 TEST(Shapes, RectanglePolylineAndPolygon)

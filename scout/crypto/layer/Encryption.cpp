@@ -119,6 +119,17 @@ bool BadArguments(const uint8_t* in, uint32_t length, const uint8_t* out, const 
            (direction == CRAL_DECRYPT && length < 16);
 }
 
+// A decryption step refused for its input (no input, or less than a block)
+// ends the operation: a stored value cut short must not leave the session
+// busy, or every value read after it would fail as well. An encryption
+// step keeps its operation, for the caller to try again.
+uint32_t RefuseArguments(CrAL_Session* s, int direction)
+{
+    if (direction == CRAL_DECRYPT)
+        CrAL_AbandonOperation(s);
+    return CRAL_INVALID_PARAMETER;
+}
+
 // One-shot steps and finals: the update and final slots, or the
 // asymmetric operation and final, over the whole input.
 uint32_t LastStep(CrAL_Session* s, bool withUpdate, const uint8_t* in, uint32_t length, uint8_t* out,
@@ -158,7 +169,9 @@ uint32_t OneShotOrFinal(uint32_t session, const uint8_t* in, uint32_t length, ui
                                   : (encrypt ? CRAL_STATE_ENCRYPT : CRAL_STATE_DECRYPT);
     if (s->state != expected)
         return CRAL_OPERATION_NOT_INITIALIZED;
-    if (BadArguments(in, length, out, outLength, direction) || !Fits(s, length, direction, step, *outLength))
+    if (BadArguments(in, length, out, outLength, direction))
+        return RefuseArguments(s, direction);
+    if (!Fits(s, length, direction, step, *outLength))
         return CRAL_INVALID_PARAMETER;
     return LastStep(s, step == 0, in, length, out, outLength, direction);
 }
@@ -179,7 +192,9 @@ uint32_t Update(uint32_t session, const uint8_t* in, uint32_t length, uint8_t* o
     uint32_t runState = encrypt ? CRAL_STATE_ENCRYPT : CRAL_STATE_DECRYPT;
     if (s->state != initState && s->state != runState)
         return CRAL_OPERATION_NOT_INITIALIZED;
-    if (BadArguments(in, length, out, outLength, direction) || !Fits(s, length, direction, 1, *outLength))
+    if (BadArguments(in, length, out, outLength, direction))
+        return RefuseArguments(s, direction);
+    if (!Fits(s, length, direction, 1, *outLength))
         return CRAL_INVALID_PARAMETER;
     uint32_t produced = 0;
     if (s->encryptType == 0) {
