@@ -393,7 +393,10 @@ TEST_F(FrameworkSessionTest, V3DiscoveryOfSilentAddressesRunsInParallel)
             EXPECT_EQ(target->session.sendAsync(Request(SSNMPPDU::GET, {kSysLocation}), &callback), SSNMPRes::SUCCESS);
         }
     }
-    EXPECT_LT(MillisecondsSince(start), kTries) << "sending waited for a silent address's tries";
+    // Sending asked each silent address for its engine id once and did not
+    // sit through its time-out, which would have brought the second try.
+    for (size_t i = 0; i < silent.ports.size(); ++i)
+        EXPECT_EQ(silent.Take(i), 1) << "silent address " << i << " while sending";
     // Five silent addresses in turn would take 10 s, past the budget.
     EXPECT_FALSE(reactor.run(5000));
     const long elapsed = MillisecondsSince(start);
@@ -416,7 +419,7 @@ TEST_F(FrameworkSessionTest, V3DiscoveryOfSilentAddressesRunsInParallel)
     }
     EXPECT_LT(lastAnswer, firstTimeOut) << "the agents that answer were served after a silent address's time-out";
     for (size_t i = 0; i < silent.ports.size(); ++i)
-        EXPECT_EQ(silent.Take(i), 2) << "the engine id asked of silent address " << i << ", once and once again";
+        EXPECT_EQ(silent.Take(i), 1) << "the engine id asked of silent address " << i << " once again";
 
     // A silent address that stays silent is asked for its engine id again, and
     // a synchronous request waits for the same tries.
