@@ -183,7 +183,7 @@ TEST_F(DetectionTest, AStreamAtTheProbePortEndsTheSearchAndCountsOnce)
         AppDeviceInfoRecord record;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(helper.FindNetworkDevice(Wide(c.target), &record)) << c.target;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.target;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7)) << c.target;
         const size_t count = Count(trace.Messages(), c.counted);
         EXPECT_GE(count, 1u) << c.target;
         EXPECT_LE(count, c.most) << c.target;

@@ -733,7 +733,7 @@ TEST_F(DeviceListPage, AnEmptyListLeavesBackOnly)
         // before the page's thread sees a tick.
         page.searchOnActivation = 1;
         page.OnSetActive();
-        for (int i = 0; i < 500 && SearchInProgress.load(); ++i)
+        for (int i = 0; i < 3000 && SearchInProgress.load(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(SearchInProgress.load(), 0);
         EXPECT_EQ(page.WaitDialogsShown(), 0);

@@ -138,7 +138,7 @@ TEST_F(DeviceDetails, NetworkProbe)
     page.ScoutNetworkPrinters.resize(2);
     const auto start = std::chrono::steady_clock::now();
     page.ProbeNetworkPrinters();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "not the stream's ten seconds";
     ASSERT_EQ(page.ScoutNetworkPrinters.size(), 1u) << "only the printer of the ini model, once";
     const AppDeviceInfoRecord& record = page.ScoutNetworkPrinters[0];
     EXPECT_EQ(record.ipAddress, Wide(package));

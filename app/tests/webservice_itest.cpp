@@ -141,7 +141,8 @@ server = http.server.ThreadingHTTPServer(('127.0.0.1', 80), Handler)
 print('ready', flush=True)
 server.serve_forever()
 )";
-        return service.Start({"python3", "-c", kScript, folder.Native()}) && service.WaitForLine("ready", 20000);
+        return service.Start({"python3", "-c", kScript, folder.Native()}) &&
+               service.WaitForLine("ready", tessel::harness::kChildWaitMs);
     }
 
     ChildProcess service;

@@ -230,7 +230,7 @@ protected:
         std::optional<ChannelWindow> top = TopLevelOf(window);
         ASSERT_TRUE(top) << "no top-level window over " << window.text;
         PrivateXServer::Window shown = 0;
-        for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+        for (int attempt = 0; attempt < 600 && !shown; ++attempt) {  // 30 s: a busy machine's
             shown = x->FindWindowAt(top->text, top->rect);
             if (!shown)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -1236,8 +1236,8 @@ TEST_F(WizardSheet, PackagedProgramShowsTheWelcomePageOnX11)
     tessel::harness::ChildProcess program;
     ASSERT_TRUE(program.Start({std::string(TESSEL_PACKAGE) + "/TesselApp"}, environment));
     PrivateXServer::Window window = 0;
-    // Real time: the fixture's clock is virtual.
-    for (int attempt = 0; attempt < 300 && !window && program.Running(); ++attempt) {
+    // Real time: the fixture's clock is virtual. As long as a busy machine needs.
+    for (int attempt = 0; attempt < 1200 && !window && program.Running(); ++attempt) {
         window = x.FindWindow("Halvern Printer Firmware Update");
         if (!window)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -1246,7 +1246,7 @@ TEST_F(WizardSheet, PackagedProgramShowsTheWelcomePageOnX11)
     // The skin sizes the sheet once it is shown: its X window follows.
     RECT place{};
     bool sized = false;
-    for (int attempt = 0; attempt < 50 && !sized; ++attempt) {
+    for (int attempt = 0; attempt < 300 && !sized; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         sized = x.Place(window, &place) && place.right - place.left == size.cx && place.bottom - place.top == size.cy;
@@ -1255,7 +1255,7 @@ TEST_F(WizardSheet, PackagedProgramShowsTheWelcomePageOnX11)
                        << ", the page " << size.cx << " x " << size.cy;
     // The page may still be drawing: a few looks until it is the same.
     ::testing::AssertionResult same = ::testing::AssertionFailure() << "not captured";
-    for (int attempt = 0; attempt < 50 && !same; ++attempt) {
+    for (int attempt = 0; attempt < 300 && !same; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         HBITMAP onX = x.Capture(window, RECT{0, 0, size.cx, size.cy});

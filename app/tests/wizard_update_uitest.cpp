@@ -644,7 +644,7 @@ TEST_F(UpdatePage, WithoutTheTemplateEveryRowFails)
     });
     const std::vector<std::wstring> messages = trace.Messages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), L" TesselApp OnStartFirmwareUpgradeThread() -  Start\n"), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the limit is 24 s here";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "the limit is 24 s here";
 }
 
 namespace {

@@ -261,7 +261,8 @@ TEST_F(NetworkSheet, TheGalleryPageShowsTheSheetWithTheRealFont)
     const std::string snapshot = folder->Native() + "/configdeck.png";
     const std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
     std::string output;
-    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "configdeck", "--snapshot", snapshot}, -1, 30000, &output),
+    ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "configdeck", "--snapshot", snapshot}, -1,
+                                        tessel::harness::kChildWaitMs, &output),
               0)
         << output;
     EXPECT_NE(output.find("GetConfigurationUI 0"), std::string::npos) << output;
@@ -271,7 +272,9 @@ TEST_F(NetworkSheet, TheGalleryPageShowsTheSheetWithTheRealFont)
     GetObjectW(drawn, sizeof(size), &size);
     EXPECT_TRUE(MatchesGolden(drawn, "gallery_dejavu", 48, size.bmWidth * size.bmHeight / 50));
     DeleteObject(drawn);
-    EXPECT_EQ(tessel::harness::RunToEnd({program, "--page", "configdeck", "--mode"}, -1, 30000), 2) << "usage";
+    EXPECT_EQ(tessel::harness::RunToEnd({program, "--page", "configdeck", "--mode"}, -1, tessel::harness::kChildWaitMs),
+              2)
+        << "usage";
 }
 
 }  // namespace

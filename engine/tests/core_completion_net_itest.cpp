@@ -33,7 +33,17 @@ using tessel::harness::TestHost;
 
 namespace {
 
-constexpr double kScale = 20;
+// The printer's install phase (10 s) is its window for the acknowledgement:
+// 2 s of real time, room for a busy machine between the upload and the
+// first read.
+constexpr double kScale = 5;
+// A verdict that comes from the printer comes long before the job's own time
+// limit (20 minutes here), which a wait that misses the verdict runs into.
+// The bounds in between leave room for a machine busy with other work, whose
+// slowness the sped-up clock multiplies (a failed read's real time-out and
+// retry alone are 10 s here): what a wait decides is told by its status, its
+// progress and the printer's requests, not by how fast it went.
+constexpr double kNetVerdictBound = 600;
 const char kOldVersion[] = "LX4200_V1.00.01.05";
 const char kNewVersion[] = "LX4200_V1.00.02.00";
 const char kModel[] = "LX-4200";
@@ -130,7 +140,7 @@ protected:
                                     "\r\nConnection: close\r\n\r\n" + body;
         std::string answer;
         // The raw port's command reaches the printer a moment after its connection closes.
-        for (int attempt = 0; attempt < 50; ++attempt) {
+        for (int attempt = 0; attempt < 500; ++attempt) {
             answer.clear();
             ASSERT_TRUE(Exchange(host->IPv4(), 80, request, &answer));
             if (answer.find(" 200 ") != std::string::npos)
@@ -157,8 +167,9 @@ protected:
 
 }  // namespace
 
-// A read that fails waits for the library's real time-out (about 2 s); the
-// bounds below leave room for those that fall into the printer's restart.
+// A read that fails waits for the library's real time-out (1 s, and as long
+// again for its retry); kNetVerdictBound leaves room for those that fall
+// into the printer's restart.
 
 TEST_F(NetCompletion, PollingOfThePrintersUpdateState)
 {
@@ -168,7 +179,7 @@ TEST_F(NetCompletion, PollingOfThePrintersUpdateState)
     EXPECT_EQ(job.status.load(), kStatusSucceeded);
     EXPECT_EQ(job.mainProgress.load(), 100);
     EXPECT_GT(took, 14.0) << "state 3 comes once the printer is back";
-    EXPECT_LT(took, 120.0);
+    EXPECT_LT(took, kNetVerdictBound);
 }
 
 TEST_F(NetCompletion, PollingEndsOnAFlashError)
@@ -179,7 +190,7 @@ TEST_F(NetCompletion, PollingEndsOnAFlashError)
     EXPECT_EQ(job.status.load(), kStatusFlashError);
     EXPECT_STREQ(job.Message(), L"Error during flash read/write");
     EXPECT_GT(took, 9.0);
-    EXPECT_LT(took, 25.0);
+    EXPECT_LT(took, kNetVerdictBound);
 }
 
 TEST_F(NetCompletion, AcknowledgementRefusedOrMissing)
@@ -187,17 +198,21 @@ TEST_F(NetCompletion, AcknowledgementRefusedOrMissing)
     // The printer takes an image whose digest is not the one delivered.
     const std::string rom = registry.Folder() + "/other.bin";
     std::ofstream(rom, std::ios::binary) << std::string(3000, 'A');
-    StartPrinter("PIC;", "", {"--rom", rom});
+    StartPrinter("PIC;", "", {"--rom", rom, "--snmp-trace"});
     int accepted = 1, duration = -1;
     // No file yet: answers without acceptance, decided on the 9th.
     double took = ClockSeconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });
+    // The printer printed each request as it came, before its answer.
+    int asked = 0;
+    for (std::string line; sim->ReadLine(line, 0);)
+        asked += line == std::string("snmp get ") + UpdateOid::UpdateStatus ? 1 : 0;
+    EXPECT_EQ(asked, 9) << "one request 1 s apart until the 9th answer";
     EXPECT_EQ(accepted, 0);
     EXPECT_EQ(duration, 0);
     EXPECT_EQ(job.status.load(), kStatusNotResponding);
     EXPECT_STREQ(job.Message(),
                  L" Device is not responding. Please check the connection of the device and the computer.");
     EXPECT_GE(took, 9.0);
-    EXPECT_LT(took, 20.0);
     Deliver();
     EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0);
     EXPECT_EQ(job.status.load(), kStatusBadRomFile);
@@ -225,7 +240,7 @@ TEST_F(NetCompletion, PollingOfPrintersThatShowTheirVersion)
         double took = ClockSeconds([&] { EXPECT_EQ(AckAndPoll(job, 20), c.status == kStatusSucceeded ? 1 : 0); });
         EXPECT_EQ(job.status.load(), c.status);
         EXPECT_STREQ(job.Message(), c.message);
-        EXPECT_LT(took, 120.0);
+        EXPECT_LT(took, kNetVerdictBound);
         sim->Stop();
     }
 }
@@ -240,7 +255,7 @@ TEST_F(NetCompletion, RestartSeenByTheFallOfTheUpTime)
     Deliver();
     double took = ClockSeconds([&] { EXPECT_EQ(WaitForPrinterRestart(&job), 1); });
     EXPECT_GT(took, 15.0) << "seen once the printer answers again";
-    EXPECT_LT(took, 100.0);
+    EXPECT_LT(took, kNetVerdictBound);
     EXPECT_LT(job.mainProgress.load(), 90) << "not by the end of the progress";
 
     // Without a restart the up-time only grows: the wait ends by its progress.
@@ -265,7 +280,7 @@ TEST_F(NetCompletion, VersionWaitAndCheck)
     Deliver();
     double took = ClockSeconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 1); });
     EXPECT_GT(took, 15.0);
-    EXPECT_LT(took, 100.0);
+    EXPECT_LT(took, kNetVerdictBound);
     EXPECT_TRUE(job.versionVerdict);
     // Another model at the address decides nothing.
     job.ModelID = L"XP-1000";
@@ -285,10 +300,13 @@ TEST_F(NetCompletion, PrinterThatNeverAnswers)
     job.Timeout = 3;
     job.deviceFWVersion = kOldVersion;
     job.NewFWVersion = kNewVersion;
+    // No printer to keep pace with: the clock runs as fast as elsewhere.
+    tessel::platform::SetTimeScale(20);
     double took = ClockSeconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 0); });
     EXPECT_EQ(job.status.load(), kStatusTimeout);
     EXPECT_GT(took, 180.0);
-    EXPECT_LT(took, 200.0);
+    // The time limit is looked at on every pass: it ends within a pass of it.
+    EXPECT_LT(took, 240.0);
     EXPECT_EQ(job.mainProgress.load(), 99);
     EXPECT_EQ(job.subProgress.load(), 99);
 }

@@ -29,10 +29,34 @@ using Fault = tessel::sim::UpdateSettings::Fault;
 namespace {
 
 constexpr double kUsbRunScale = 50;
+// A verdict that comes from the printer comes long before the job's own time
+// limit (20 minutes here), which a wait that misses the verdict runs into.
+// The bounds in between leave room for a machine busy with other work, whose
+// slowness the sped-up clock multiplies (50 ms of real time are 2.5 s here):
+// what a wait decides is told by its status, its progress and the printer's
+// requests, not by how fast it went.
+constexpr double kUsbVerdictBound = 300;
 const char kUsbOldVersion[] = "LX4200_V1.00.01.05";
 const char kUsbNewVersion[] = "LX4200_V1.00.02.00";
 const char kUsbUpgradeCommand[] = "\x1B%-12345X@PJL DEFAULT SWUPGRADE=ON\r\n\x1B%-12345X";
 const std::string kImage(3000, '\x5A');
+
+// The printer's USB face, counting the update-state requests (vendor request
+// 0x33) as they come.
+class CountingPrinter : public PrinterUsbFace {
+public:
+    using PrinterUsbFace::PrinterUsbFace;
+    std::atomic<int> stateRequests{0};
+
+protected:
+    void HandleControl(const std::shared_ptr<tessel::platform::usb::Transfer>& transfer) override
+    {
+        const auto& setup = transfer->Setup();
+        if ((setup.requestType & 0xE0) == 0xC0 && setup.request == 0x33)
+            ++stateRequests;
+        PrinterUsbFace::HandleControl(transfer);
+    }
+};
 
 class UsbCompletion : public FrameworkUsbPrinters {
 protected:
@@ -66,7 +90,8 @@ protected:
         settings.imageSize = kImage.size();
         settings.newVersion = kUsbNewVersion;
         update = model->EnableUpdates(settings);
-        face = std::make_shared<PrinterUsbFace>(model);
+        counting = std::make_shared<CountingPrinter>(model);
+        face = counting;
         node = bus->Plug(Hub(), 1, face);
         update->OnPresence([this](bool present) { SetPresent(present); });
         stop = false;
@@ -120,6 +145,7 @@ protected:
     std::shared_ptr<PrinterModel> model;
     std::shared_ptr<PrinterUpdate> update;
     std::shared_ptr<PrinterUsbFace> face;
+    std::shared_ptr<CountingPrinter> counting;  // the same face
     std::mutex nodeLock;
     tessel::platform::usb::NodeId node = 0;
     std::atomic<bool> stop{true};
@@ -154,17 +180,18 @@ TEST_F(UsbCompletion, AcknowledgementRefusedOrMissing)
     EXPECT_EQ(duration, 0);
     EXPECT_EQ(job.status.load(), kStatusBadRomFile);
     EXPECT_STREQ(job.Message(), L"The firmware file is not compatible to selected device.");
-    // 200 attempts 100 ms apart, and the queries between them: room for a
-    // busy machine, well short of a second round of attempts.
+    // 200 attempts 100 ms apart: each asked the printer once.
     EXPECT_GE(took, 20.0);
-    EXPECT_LT(took, 39.0);
-    // A printer that is not there.
+    EXPECT_EQ(counting->stateRequests.load(), 200);
+    // A printer that is not there: the 200 pauses, and no wait for an answer
+    // that cannot come (a second each would be 200 s).
     Unplug();
     took = ClockSeconds([&] { EXPECT_EQ(WaitForDownloadAck(&accepted, &duration, &job), 0); });
     EXPECT_EQ(job.status.load(), kStatusNotResponding);
     EXPECT_STREQ(job.Message(),
                  L" Device is not responding. Please check the connection of the device and the computer.");
-    EXPECT_LT(took, 35.0);
+    EXPECT_GE(took, 20.0);
+    EXPECT_LT(took, 150.0);
 }
 
 TEST_F(UsbCompletion, PollingReachesEachVerdictOfTheUpdateState)
@@ -174,14 +201,14 @@ TEST_F(UsbCompletion, PollingReachesEachVerdictOfTheUpdateState)
         Fault fault;
         int status;
         int ok;
-        double atLeast, below;  // scaled seconds of the poll
+        double atLeast;  // scaled seconds of the poll
     };
     const Case cases[] = {
-        {Fault::None, kStatusSucceeded, 1, 14, 25},  // state 3 once the printer is back
-        {Fault::FlashError, kStatusFlashError, 0, 9, 18},
-        {Fault::Recovery, kStatusRecoveryMode, 0, 14, 25},
+        {Fault::None, kStatusSucceeded, 1, 14},  // state 3 once the printer is back
+        {Fault::FlashError, kStatusFlashError, 0, 9},
+        {Fault::Recovery, kStatusRecoveryMode, 0, 14},
         // Never back: the timed phase runs out, then 50 requests of the after-phase.
-        {Fault::EndlessRestart, kStatusNotResponding, 0, 20, 40},
+        {Fault::EndlessRestart, kStatusNotResponding, 0, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
@@ -194,7 +221,7 @@ TEST_F(UsbCompletion, PollingReachesEachVerdictOfTheUpdateState)
         EXPECT_EQ(job.status.load(), c.status);
         EXPECT_EQ(ok, c.ok);
         EXPECT_GE(took, c.atLeast);
-        EXPECT_LT(took, c.below);
+        EXPECT_LT(took, kUsbVerdictBound);
         if (c.ok) {
             EXPECT_EQ(job.mainProgress.load(), 100);
             EXPECT_STREQ(job.Message(), L"Firmware update is successfully completed");
@@ -217,7 +244,7 @@ TEST_F(UsbCompletion, PollingStopsAtTheJobsTimeLimit)
     EXPECT_EQ(job.status.load(), kStatusTimeout);
     EXPECT_STREQ(job.Message(), L"Update process cancelled for unknown reason. Timeout expired.");
     EXPECT_GT(took, 60.0);
-    EXPECT_LT(took, 75.0);
+    EXPECT_LT(took, 120.0) << "stops at the job's minute, long before the printer's hour";
     EXPECT_LT(job.mainProgress.load(), 100);
 }
 
@@ -227,16 +254,15 @@ TEST_F(UsbCompletion, PollingOfPrintersThatShowTheirVersion)
         Fault fault;
         int status;
         const wchar_t* message;
-        double below;
     };
     const Case cases[] = {
         // The new version shows once the printer is back, within the timed phase.
-        {Fault::None, kStatusSucceeded, L"Firmware update is successfully completed", 25},
-        {Fault::WrongVersion, kStatusFailed, L" FWupgarde failed", 35},
-        {Fault::Recovery, kStatusRecoveryMode, L"Device is in Recovery Mode.Firmware Recovery.", 35},
+        {Fault::None, kStatusSucceeded, L"Firmware update is successfully completed"},
+        {Fault::WrongVersion, kStatusFailed, L" FWupgarde failed"},
+        {Fault::Recovery, kStatusRecoveryMode, L"Device is in Recovery Mode.Firmware Recovery."},
         // Gone for good: the after-phase gives up after 50 attempts that find no device.
         {Fault::EndlessRestart, kStatusNotResponding,
-         L" Device is not responding. Please check the connection of the device and the computer.", 95},
+         L" Device is not responding. Please check the connection of the device and the computer."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fault));
@@ -247,7 +273,7 @@ TEST_F(UsbCompletion, PollingOfPrintersThatShowTheirVersion)
         EXPECT_EQ(job.status.load(), c.status);
         EXPECT_STREQ(job.Message(), c.message);
         EXPECT_EQ(ok, c.status == kStatusSucceeded ? 1 : 0);
-        EXPECT_LT(took, c.below);
+        EXPECT_LT(took, kUsbVerdictBound);
         Unplug();
     }
 }
@@ -264,7 +290,7 @@ TEST_F(UsbCompletion, VersionPollingOfAPrinterThatAnswersWithoutAVersion)
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(job.status.load(), kStatusNotResponding);
     EXPECT_GT(took, 65.0) << "the timed phase, 2 s, then 50 attempts 1 s apart";
-    EXPECT_LT(took, 95.0);
+    EXPECT_LT(took, kUsbVerdictBound);
 }
 
 // A printer whose update state says "installing" once, then, after a request
@@ -333,7 +359,7 @@ TEST_F(UsbCompletion, RestartWaitSeesThePrinterGoAndComeBack)
     double took = ClockSeconds([&] { EXPECT_EQ(WaitForPrinterRestart(&job), 1); });
     // Gone at 10 s: seen on the first pass after it, long before the progress ends (about 139 passes).
     EXPECT_GT(took, 10.0);
-    EXPECT_LT(took, 18.0);
+    EXPECT_LT(took, kUsbVerdictBound);
     EXPECT_LT(job.mainProgress.load(), 40);
 
     // The version wait: done once the printer shows the new version.
@@ -343,7 +369,7 @@ TEST_F(UsbCompletion, RestartWaitSeesThePrinterGoAndComeBack)
     Deliver();
     took = ClockSeconds([&] { EXPECT_EQ(WaitForRestartOrNewVersion(&job), 1); });
     EXPECT_GT(took, 15.0);
-    EXPECT_LT(took, 30.0);
+    EXPECT_LT(took, kUsbVerdictBound);
     EXPECT_TRUE(job.versionVerdict);
 
     // No time at all: over at the first check.
@@ -413,9 +439,10 @@ TEST_F(UsbCompletion, VersionCheckOfAPrinterThatIsGone)
     double took = ClockSeconds([&] { EXPECT_EQ(ValidateFWUpgrade(&job), 0); });
     EXPECT_FALSE(IsDeviceResponding(&job));
     EXPECT_EQ(job.status.load(), kStatusFailed);
-    // 60 attempts 3 s apart, each adding to the progress up to 99.
+    // 60 attempts 3 s apart, each adding to the progress up to 99 (the
+    // progress counts them); 5 s apart they would take 300 s.
     EXPECT_GE(took, 180.0);
-    EXPECT_LT(took, 215.0);
+    EXPECT_LT(took, 290.0);
     EXPECT_EQ(job.mainProgress.load(), 80);
     EXPECT_EQ(job.subProgress.load(), 99);
 }

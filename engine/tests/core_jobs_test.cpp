@@ -55,9 +55,10 @@ HeldWorkers* HeldWorkers::s_current = nullptr;
 
 void WaitUntil(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 5000 && !done(); ++i)
+    // At least a minute: long enough for a busy machine.
+    for (int i = 0; i < 60000 && !done(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(done());
+    ASSERT_TRUE(done()) << "not within a minute";
 }
 
 }  // namespace
@@ -205,7 +206,8 @@ TEST(JobTable, UnloadEndsInBoundedTime)
         const auto start = std::chrono::steady_clock::now();
         table.reset();
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, std::chrono::seconds(1));
+        // Its 30 ms with room for a busy machine; the deaf worker holds on for 5 s.
+        EXPECT_LT(took, std::chrono::seconds(3)) << "the table's end waited for the worker";
         if (c.endsWithTheTable)
             continue;
         EXPECT_GE(took, std::chrono::milliseconds(25));

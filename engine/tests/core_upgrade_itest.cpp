@@ -173,7 +173,8 @@ protected:
         }
         // The test's own options come last: they win.
         args.insert(args.end(), extra.begin(), extra.end());
-        return tessel::harness::StartPrinterSim(sim, args, usb ? nullptr : host_, {scale_}, 30000);
+        return tessel::harness::StartPrinterSim(sim, args, usb ? nullptr : host_, {scale_},
+                                                tessel::harness::kChildWaitMs);
     }
 
     struct Config {

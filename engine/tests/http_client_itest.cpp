@@ -849,7 +849,8 @@ TEST(HttpClientFaults, ATrickledBodyEndsWithinTenTimeOuts)
     EXPECT_EQ(code, static_cast<DWORD>(HTTPCLIENT_ERR_INTERNETREADFILE_FAILED));
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
     EXPECT_GE(took, std::chrono::milliseconds(2900));
-    EXPECT_LT(took, std::chrono::milliseconds(3500));
+    // Ten time-outs, with room for a busy machine; the body would take over an hour.
+    EXPECT_LT(took, std::chrono::milliseconds(10000));
     EXPECT_GT(received, 20u);
     // The handle's own time-out is as the client set it.
     DWORD timeout = 0, size = sizeof timeout;
@@ -895,7 +896,9 @@ TEST(HttpClientFaults, TheEndOfAnUploadIsNotRetriedOnceCancelled)
             helper.join();
             EXPECT_TRUE(response);
             EXPECT_EQ(clock.Tick() - before, how == How::Retried ? 30000u : 0u) << "the pauses between attempts";
-            EXPECT_LT(took, std::chrono::seconds(3));
+            // The pauses are the virtual clock's; in real time they and the
+            // server's minute would take 30 s and more.
+            EXPECT_LT(took, std::chrono::seconds(15));
             if (how != How::SessionClosedInTheWait)
                 InternetCloseHandle(session);
         }

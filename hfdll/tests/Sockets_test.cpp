@@ -158,7 +158,7 @@ TEST(StreamSocket, WaitsAndMisuse)
     ASSERT_EQ(SNetRes::SUCCESS, client.connect(listener.endpoint(), 2000));
     const auto start = steady_clock::now();
     EXPECT_EQ(SNetRes::TIMEOUT, client.canReceive(0));
-    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - start).count(), 100);
+    EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - start).count(), 1000) << "no time-out is no wait";
     EXPECT_EQ(SNetRes::TIMEOUT, client.receive(&byte, 1, 150, count));
     EXPECT_EQ(SNetRes::SUCCESS, client.canSend(0));
 

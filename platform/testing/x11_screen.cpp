@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
+
+#include "sim/harness/TestNetwork.h"
 #include "tessel/png.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
@@ -14,7 +17,17 @@
 
 namespace {
 
-constexpr int kWaitMs = 30000;
+// How long a start of Xvfb, a gallery run or its end is waited for: long
+// enough for a machine busy with other builds and tests; a wait that ends
+// sooner costs nothing.
+constexpr int kWaitMs = 120000;
+
+// What a wait of kWaitMs that ended with code -1 means.
+std::string EndedWith(int code)
+{
+    return code == -1 ? "did not end within " + std::to_string(kWaitMs / 1000) + " s"
+                      : "ended with " + std::to_string(code);
+}
 
 void SendButton(Display* display, ::Window window, int type, int x, int y)
 {
@@ -44,11 +57,24 @@ int IgnoreXError(Display*, XErrorEvent*)
 PrivateXServer::PrivateXServer()
 {
     XSetErrorHandler(IgnoreXError);
-    if (!xvfb_.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}))
+    // Only the test reaches its server: the server listens on no port and
+    // makes no socket file in the shared /tmp/.X11-unix, only the abstract
+    // socket, which a network namespace keeps to itself; the test (and the
+    // programs it starts) runs in a namespace of its own, entered here when
+    // it has not been yet.
+    std::string why;
+    if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why)) {
+        std::fprintf(stderr, "no private X server: %s\n", why.c_str());
+        return;
+    }
+    if (!xvfb_.Start(
+            {"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-nolisten", "unix"}))
         return;
     std::string number;
-    if (!xvfb_.ReadLine(number, kWaitMs) || number.empty())
+    if (!xvfb_.ReadLine(number, kWaitMs) || number.empty()) {
+        std::fprintf(stderr, "Xvfb gave no display number within %d s\n", kWaitMs / 1000);
         return;
+    }
     display_ = ":" + number;
     connection_ = XOpenDisplay(display_.c_str());
 }
@@ -204,7 +230,8 @@ void PrivateXServer::RequestClose(Window window) const
     TempFolder temp;
     const std::string headlessPath = temp.Native() + "/headless.png";
     auto arguments = [&](const std::string& snapshot, bool stay) {
-        std::vector<std::string> argv{program, "--page", page.page, "--snapshot", snapshot};
+        // The caret stands still: both pictures show it as it was shown.
+        std::vector<std::string> argv{program, "--page", page.page, "--snapshot", snapshot, "--still-caret"};
         if (stay)
             argv.push_back("--stay");
         argv.insert(argv.end(), page.options.begin(), page.options.end());
@@ -215,7 +242,7 @@ void PrivateXServer::RequestClose(Window window) const
     if (!headlessRun.Start(arguments(headlessPath, false), {"TESSEL_PRESENTER=headless"}))
         return ::testing::AssertionFailure() << "cannot start " << program;
     if (const int code = headlessRun.Wait(kWaitMs); code != 0)
-        return ::testing::AssertionFailure() << "the headless run of " << page.page << " ended with " << code;
+        return ::testing::AssertionFailure() << "the headless run of " << page.page << " " << EndedWith(code);
     HBITMAP headless = tessel::platform::ReadPngFile(Utf8ToWide(headlessPath));
     if (!headless)
         return ::testing::AssertionFailure() << "the headless run of " << page.page << " saved no picture";
@@ -230,7 +257,8 @@ void PrivateXServer::RequestClose(Window window) const
     if (!shown.Start(arguments(temp.Native() + "/shown.png", true), x.Environment()))
         return ::testing::AssertionFailure() << "cannot start " << program;
     if (!shown.WaitForLine("ready", kWaitMs))
-        return ::testing::AssertionFailure() << page.page << " never said it is ready on " << x.display();
+        return ::testing::AssertionFailure()
+               << page.page << " did not say it is ready on " << x.display() << " within " << kWaitMs / 1000 << " s";
     const PrivateXServer::Window window = x.FindWindow(title);
     RECT place{};
     if (!window || !x.Place(window, &place))
@@ -261,6 +289,6 @@ void PrivateXServer::RequestClose(Window window) const
 
     x.RequestClose(window);
     if (const int code = shown.Wait(kWaitMs); code != 0)
-        return ::testing::AssertionFailure() << page.page << " on X ended with " << code << " after the close request";
+        return ::testing::AssertionFailure() << page.page << " on X " << EndedWith(code) << " after the close request";
     return ::testing::AssertionSuccess();
 }

@@ -131,10 +131,14 @@ int ScaledRun()
         auto start = std::chrono::steady_clock::now();
         Sleep(2000);
         DWORD result = WaitForSingleObject(event, 2000);
+        // The real time is read last: however long this process waits for
+        // the processor between the readings, the ticks and the date cannot
+        // run ahead of it.
+        const ULONGLONG ticks = GetTickCount64() - tick;
+        const int64_t dateSeconds = _time64(nullptr) - date;
         auto realMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-        report << " " << result << " " << realMs << " " << (GetTickCount64() - tick) << " "
-               << (_time64(nullptr) - date);
+        report << " " << result << " " << realMs << " " << ticks << " " << dateSeconds;
         CloseHandle(event);
     }
     tessel::harness::TellParent(report.str());
@@ -157,7 +161,7 @@ TEST(RealClock, TimeScaleFromTheEnvironment)
         double scale = 0;
         report >> scale;
         EXPECT_EQ(scale, c.scale) << c.value;
-        EXPECT_EQ(child.Wait(20000), 0);
+        EXPECT_EQ(child.Wait(tessel::harness::kChildWaitMs), 0);
     }
 
     tessel::harness::ChildProcess child("clock-scale", {"TESSEL_TIME_SCALE=50", "CLOCK_TEST_MEASURE=1"});
@@ -167,12 +171,13 @@ TEST(RealClock, TimeScaleFromTheEnvironment)
     long long realMs = -1, ticks = -1, dateSeconds = -1;
     report >> scale >> result >> realMs >> ticks >> dateSeconds;
     EXPECT_EQ(result, WAIT_TIMEOUT);
-    // 4000 ms of sleeping and waiting at scale 50 take 80 ms of real time.
+    // 4000 ms of sleeping and waiting at scale 50 take 80 ms of real time;
+    // unscaled they would take all 4000.
     EXPECT_GE(realMs, 70);
-    EXPECT_LT(realMs, 2000) << "loaded machines are slow, but not 25 times slower";
+    EXPECT_LT(realMs, 4000) << "the sleep and the wait ran unscaled";
     EXPECT_GE(ticks, 4000);
     EXPECT_LE(ticks, realMs * 50 + 100);
     EXPECT_GE(dateSeconds, 3) << "the date runs at the tick's speed";
     EXPECT_LE(dateSeconds, realMs * 50 / 1000 + 2);
-    EXPECT_EQ(child.Wait(20000), 0);
+    EXPECT_EQ(child.Wait(tessel::harness::kChildWaitMs), 0);
 }

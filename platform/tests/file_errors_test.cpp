@@ -144,7 +144,7 @@ TEST_F(FileErrors, AFolderNobodyMayWriteIsAccessDeniedEverywhere)
     tessel::harness::ChildProcess child("write-where-forbidden", {"FILE_ERRORS_FOLDER=" + locked});
     const std::string denied = std::to_string(ERROR_ACCESS_DENIED);
     EXPECT_EQ(child.Hear(), denied + " " + denied + " " + denied + " ");  // EACCES
-    EXPECT_EQ(child.Wait(20000), 0);
+    EXPECT_EQ(child.Wait(tessel::harness::kChildWaitMs), 0);
 }
 
 TEST_F(FileErrors, AnExistingFileAndAFullDiskHaveTheirOwnNumbers)

@@ -228,7 +228,7 @@ TEST_F(CrossProcessMutex, KilledHolderLeavesNoTrace)
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(WaitForSingleObject(mine, 30), WAIT_TIMEOUT);
     holder.Kill();
-    EXPECT_EQ(holder.Wait(20000), 128 + SIGKILL);
+    EXPECT_EQ(holder.Wait(tessel::harness::kChildWaitMs), 128 + SIGKILL);
     EXPECT_EQ(WaitForSingleObject(mine, 10000), WAIT_ABANDONED) << "its owner died holding it";
     EXPECT_TRUE(ReleaseMutex(mine));
     CloseHandle(mine);
@@ -237,7 +237,7 @@ TEST_F(CrossProcessMutex, KilledHolderLeavesNoTrace)
     EXPECT_EQ(Ask(next, "create 1"), "0") << "the name ended with the killed process";
     EXPECT_EQ(Ask(next, "wait 0"), std::to_string(WAIT_OBJECT_0)) << "a fresh name is not abandoned";
     next.Kill();
-    next.Wait(20000);
+    next.Wait(tessel::harness::kChildWaitMs);
     mine = CreateMutexW(nullptr, FALSE, name.c_str());
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     CloseHandle(mine);

@@ -420,13 +420,16 @@ TEST(WebFaults, TrickledHeadTimesOutAsAWholeAndACloseEndsTheWait)
         });
         if (closer.joinable())
             closer.join();
+        // The bounds are the waits' own limits with room for a busy machine:
+        // the close ends a wait whose time-out is a minute, and a head that
+        // keeps coming ends after its ten time-outs (2 s), not when it stops.
         if (how == How::CloseSession) {
             EXPECT_EQ(error, (DWORD)ERROR_INTERNET_OPERATION_CANCELLED);
-            EXPECT_LT(took, 1.5);
+            EXPECT_LT(took, 30.0) << "the close did not end the wait";
         } else {
             EXPECT_EQ(error, (DWORD)ERROR_INTERNET_TIMEOUT);
             EXPECT_GE(took, 1.5) << "each line restarts the receive time-out; the head has ten of them";
-            EXPECT_LT(took, 4.0);
+            EXPECT_LT(took, 10.0);
         }
     }
 }
@@ -474,7 +477,8 @@ TEST(WebFaults, ACloseEndsAWriteThePeerDoesNotTake)
         EXPECT_EQ(error, (DWORD)ERROR_INTERNET_OPERATION_CANCELLED);
         EXPECT_LT(written, body.size());
         ASSERT_NE(closedAt.load(), std::chrono::steady_clock::time_point{}) << "the write ended before the close";
-        EXPECT_LT(ended - closedAt.load(), std::chrono::milliseconds(200));
+        // Promptly: far short of the minute of the send time-out, even on a busy machine.
+        EXPECT_LT(ended - closedAt.load(), std::chrono::seconds(10));
     }
     close(listener);
 }

@@ -38,10 +38,11 @@ struct SBroadcastRecorder : SSNMPDiscovery::SFunctor {
         reports.push_back(Narrow(responder.endpoint.address().toString()) + "|" + source + "|" +
                           Narrow(responder.localAddress.toString()));
         EXPECT_EQ(response.getType(), SSNMPPDU::RESPONSE);
-        return stopAtFirst;
+        return stopAtFirst || (stopAt > 0 && reports.size() >= stopAt);
     }
     std::vector<std::string> reports;
     bool stopAtFirst = false;
+    size_t stopAt = 0;  // the request ends with this many reports (0: at its time-out)
 };
 
 // Runs the reactor until nothing is outstanding.
@@ -120,8 +121,10 @@ std::vector<std::string> Broadcast(int protocol, const Settings& settings, bool 
 
 TEST_F(FrameworkDiscoveryTest, EveryAgentIsReportedOncePerFamily)
 {
-    const SSNMPv1SessionSettings v1(Wide("public"), 500, 0);
-    const SSNMPv2cSessionSettings v2c(Wide("public"), 500, 0);
+    // Each broadcast listens for the whole of its window (a second answer
+    // of one agent would show): long enough for every answer on a busy machine.
+    const SSNMPv1SessionSettings v1(Wide("public"), 2000, 0);
+    const SSNMPv2cSessionSettings v2c(Wide("public"), 2000, 0);
     std::multiset<std::string> both = Expected(false);
     for (const std::string& report : Expected(true))
         both.insert(report);
@@ -142,9 +145,13 @@ TEST_F(FrameworkDiscoveryTest, EachRequestReportsItsOwnResponders)
 {
     SSNMPDiscovery discovery;
     ASSERT_EQ(discovery.setProtocol(SSNMPDiscovery::PROTOCOL_IPV4), SSNMPRes::SUCCESS);
-    ASSERT_EQ(discovery.open(SSNMPv1SessionSettings(Wide("public"), 500, 0), SSNMPDiscovery::MODE_UNSPECIFIED),
+    // A window long enough for every host's answer on a busy machine; each
+    // request ends once it has as many reports as there are hosts (a
+    // responder it lacks keeps it open to the end of its window).
+    ASSERT_EQ(discovery.open(SSNMPv1SessionSettings(Wide("public"), 10000, 0), SSNMPDiscovery::MODE_UNSPECIFIED),
               SSNMPRes::SUCCESS);
     SBroadcastRecorder first, second;
+    first.stopAt = second.stopAt = Expected(false).size();
     ASSERT_EQ(discovery.sendAsync(Request(SSNMPPDU::GETNEXT, {kPrinterMib}), &first), SSNMPRes::SUCCESS);
     ASSERT_EQ(discovery.sendAsync(Request(SSNMPPDU::GETNEXT, {kPrinterMib}), &second), SSNMPRes::SUCCESS);
     SSNMPReactor reactor;
@@ -212,7 +219,7 @@ TEST(FrameworkDiscoveryInterfaces, SessionsPerInterface)
     // A veth end reports its carrier a moment after both ends are up, and an
     // IPv6 interface only counts once it runs.
     for (const char* link : {"v4only", "v6global", "v6link"}) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!LinkRuns(link) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(LinkRuns(link)) << link;
@@ -297,11 +304,14 @@ TEST_F(FrameworkDiscoveryTest, RangeFindsTheAgentsWithEveryVersion)
         EXPECT_FALSE(discovery.isInProgress());
         return recorder.found;
     };
-    EXPECT_EQ(search(SSNMPv1SessionSettings(Wide("public"), 400, 0), "10.77.0.1", "10.77.0.6"), v4);
-    EXPECT_EQ(search(SSNMPv2cSessionSettings(Wide("public"), 400, 0), "10.77.0.1", "10.77.0.6"), v4);
+    // An agent's answer counts only within the time-out: one long enough
+    // for a busy machine (the silent addresses wait it out).
+    constexpr int kTimeoutMs = 1500;
+    EXPECT_EQ(search(SSNMPv1SessionSettings(Wide("public"), kTimeoutMs, 0), "10.77.0.1", "10.77.0.6"), v4);
+    EXPECT_EQ(search(SSNMPv2cSessionSettings(Wide("public"), kTimeoutMs, 0), "10.77.0.1", "10.77.0.6"), v4);
     for (const V3User& user : kV3Users)
-        EXPECT_EQ(search(V3Settings(user, 400, 0), "10.77.0.2", "10.77.0.4"), v4) << user.name;
-    EXPECT_EQ(search(SSNMPv2cSessionSettings(Wide("public"), 400, 0), "fd77::1", "fd77::5"),
+        EXPECT_EQ(search(V3Settings(user, kTimeoutMs, 0), "10.77.0.2", "10.77.0.4"), v4) << user.name;
+    EXPECT_EQ(search(SSNMPv2cSessionSettings(Wide("public"), kTimeoutMs, 0), "fd77::1", "fd77::5"),
               (std::set<std::string>{"fd77::2", "fd77::3", "fd77::4"}));
 }
 

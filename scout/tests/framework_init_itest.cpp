@@ -206,7 +206,7 @@ TEST_F(FrameworkInitTest, TheMdnsCoreSendsNothing)
     ASSERT_TRUE(host);
     tessel::harness::ChildProcess listener;
     ASSERT_TRUE(host->Spawn(listener, {"/proc/self/exe"}, {"TESSEL_TEST_CHILD=mdns-listen"}));
-    ASSERT_TRUE(listener.WaitForLine("listening", 10000));
+    ASSERT_TRUE(listener.WaitForLine("listening", tessel::harness::kChildWaitMs));
     ASSERT_TRUE(SInit::Initialize());
     EXPECT_EQ(SInit::GetCounts().mdns, 1u);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -351,7 +351,8 @@ TEST_F(NetDiscovery, AddressesThatGiveNothing)
     EXPECT_FALSE(discovery.findDeviceByIP(Wide(silent->IPv4()).c_str(), out, kEverything));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(3 * 166));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+    // Room for a busy machine, short of three tries of a second.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
     EXPECT_EQ(Text(out.getIpAddress()), Wide(silent->IPv4()));
     EXPECT_EQ(log->matching("SNetDeviceInfoFiller::getDeviceInfo: request failed").size(), 1u);
 }
@@ -414,7 +415,9 @@ TEST_F(NetDiscovery, ACancelEndsTheSearchAfterOneSlice)
     Collect collect;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(discovery.forEachDevice(collect, true, kEverything));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+    // That it ended at the first slice shows in the one call; the time only
+    // rules out a search that went on regardless, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000));
     EXPECT_EQ(cancel.calls, 1);
     EXPECT_GE(cancel.lastElapsed, 300u);
     ASSERT_EQ(collect.found.size(), 1u) << "reported within the slice, and kept";

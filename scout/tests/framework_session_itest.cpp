@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -208,7 +209,7 @@ TEST_F(FrameworkSessionTest, ASilentAgentTimesOutAfterEveryRetry)
     EXPECT_EQ(session.sendSync(Request(SSNMPPDU::GET, {kSysLocation}), response), SSNMPRes::TIMEOUT);
     const long elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 880);
-    EXPECT_LT(elapsed, 1500);
+    EXPECT_LT(elapsed, 2500) << "the session's 300 ms, not the library's second, for each try";
     EXPECT_FALSE(response.isValid());
 }
 
@@ -242,21 +243,24 @@ TEST_F(FrameworkSessionTest, AFixedLocalPortAndAnInterfaceAddressAreUsed)
 
 TEST_F(FrameworkSessionTest, ReactorEndsAtOnceWhenIdleAndOnTheFirstAnswer)
 {
+    // A budget far longer than an answer takes, even on a busy machine: a run
+    // that waits for it shows.
+    constexpr int kBudgetMs = 30000;
     SSNMPReactor reactor;
     Clock::time_point start = Clock::now();
-    EXPECT_FALSE(reactor.run(5000));
-    EXPECT_LT(MillisecondsSince(start), 1000);  // not the budget
+    EXPECT_FALSE(reactor.run(kBudgetMs));
+    EXPECT_LT(MillisecondsSince(start), kBudgetMs / 2);  // not the budget
 
     SSNMPSession session;
     ASSERT_EQ(session.open(V1(), Endpoint(snmpdHost->IPv4()), NetSDK::SIPAddress(), false), SSNMPRes::SUCCESS);
     ASSERT_TRUE(reactor.addSession(session));
-    EXPECT_FALSE(reactor.run(5000));  // registered but nothing asked
+    EXPECT_FALSE(reactor.run(kBudgetMs));  // registered but nothing asked
 
     SRecordingCallback callback;
     ASSERT_EQ(session.sendAsync(Request(SSNMPPDU::GET, {kSysLocation}), &callback), SSNMPRes::SUCCESS);
     start = Clock::now();
-    EXPECT_FALSE(reactor.run(5000));
-    EXPECT_LT(MillisecondsSince(start), 1000);
+    EXPECT_FALSE(reactor.run(kBudgetMs));
+    EXPECT_LT(MillisecondsSince(start), kBudgetMs / 2);
     EXPECT_EQ(callback.texts, std::vector<std::string>{kLocation});
     EXPECT_EQ(callback.thread, std::this_thread::get_id());
     EXPECT_TRUE(reactor.removeSession(session));
@@ -278,9 +282,10 @@ TEST_F(FrameworkSessionTest, ReactorDeliversTheTimeOutAfterTheRetry)
     const Clock::time_point start = Clock::now();
     EXPECT_FALSE(reactor.run(5000));
     EXPECT_EQ(callback.statuses, std::vector<SSNMPRes::E>{SSNMPRes::TIMEOUT});
+    // Two tries of a second; a third would end at 3 s.
     EXPECT_GE(callback.elapsedMs, 1950);
-    EXPECT_LT(callback.elapsedMs, 2600);
-    EXPECT_LT(MillisecondsSince(start), 2700);
+    EXPECT_LT(callback.elapsedMs, 3000);
+    EXPECT_LT(MillisecondsSince(start), 3000);
 
     // A budget shorter than the wait is spent and reported.
     SRecordingCallback second;
@@ -318,6 +323,21 @@ public:
         for (int fd : m_fds)
             close(fd);
     }
+    // Whether port i has a datagram waiting (left waiting).
+    bool Asked(size_t i) const
+    {
+        char byte;
+        return i < m_fds.size() && recv(m_fds[i], &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+    }
+    // The datagrams that came to port i since the last call.
+    int Take(size_t i)
+    {
+        int count = 0;
+        char buffer[2048];
+        while (i < m_fds.size() && recv(m_fds[i], buffer, sizeof buffer, MSG_DONTWAIT) >= 0)
+            ++count;
+        return count;
+    }
     std::vector<unsigned short> ports;
 
 private:
@@ -332,14 +352,27 @@ private:
 // behind the discovery included.
 TEST_F(FrameworkSessionTest, V3DiscoveryOfSilentAddressesRunsInParallel)
 {
-    const uint32_t kTimeoutMs = 300;  // two tries: 600 ms for each silent address
+    const uint32_t kTimeoutMs = 1000;  // two tries: 2 s for each silent address
+    const long kTries = 2 * static_cast<long>(kTimeoutMs);
     SilentPorts silent(5);
     ASSERT_EQ(silent.ports.size(), 5u);
+    // What a silent address's callbacks saw as they came: how many of the
+    // silent addresses had been asked by then.
+    struct SilentCallback : SRecordingCallback {
+        bool operator()(SSNMPRes::E status, SSNMPSession& session, long id, const SSNMPPDU& pdu) override
+        {
+            for (size_t i = 0; i < ports->ports.size(); ++i)
+                asked += ports->Asked(i) ? 1 : 0;
+            return SRecordingCallback::operator()(status, session, id, pdu);
+        }
+        SilentPorts* ports = nullptr;
+        size_t asked = 0;
+    };
     struct Target {
         NetSDK::SEndpoint remote;
         bool answers;
         SSNMPSession session;
-        SRecordingCallback callbacks[2];
+        SilentCallback callbacks[2];
     };
     std::vector<std::unique_ptr<Target>> targets;
     for (unsigned short port : silent.ports)
@@ -354,36 +387,47 @@ TEST_F(FrameworkSessionTest, V3DiscoveryOfSilentAddressesRunsInParallel)
             target->session.open(V3Settings(kV3Users[1], kTimeoutMs, 1), target->remote, NetSDK::SIPAddress(), false),
             SSNMPRes::SUCCESS);
         ASSERT_TRUE(reactor.addSession(target->session));
-        for (SRecordingCallback& callback : target->callbacks) {
+        for (SilentCallback& callback : target->callbacks) {
             callback.start = start;
+            callback.ports = &silent;
             EXPECT_EQ(target->session.sendAsync(Request(SSNMPPDU::GET, {kSysLocation}), &callback), SSNMPRes::SUCCESS);
         }
     }
-    EXPECT_LT(MillisecondsSince(start), 300) << "sending waited for the agents";
+    // Sending asked each silent address for its engine id once and did not
+    // sit through its time-out, which would have brought the second try.
+    for (size_t i = 0; i < silent.ports.size(); ++i)
+        EXPECT_EQ(silent.Take(i), 1) << "silent address " << i << " while sending";
+    // Five silent addresses in turn would take 10 s, past the budget.
     EXPECT_FALSE(reactor.run(5000));
     const long elapsed = MillisecondsSince(start);
-    EXPECT_GE(elapsed, 2 * static_cast<long>(kTimeoutMs) - 50);
-    EXPECT_LT(elapsed, 2 * static_cast<long>(kTimeoutMs) + 400) << "the silent addresses were waited for in turn";
+    EXPECT_GE(elapsed, kTries - 50);
+    long lastAnswer = -1;
+    long firstTimeOut = elapsed;
     for (const auto& target : targets) {
-        for (const SRecordingCallback& callback : target->callbacks) {
+        for (const SilentCallback& callback : target->callbacks) {
             const std::string name = Narrow(target->remote.toString());
             if (target->answers) {
                 EXPECT_EQ(callback.statuses, std::vector<SSNMPRes::E>{SSNMPRes::SUCCESS}) << name;
                 EXPECT_EQ(callback.texts, std::vector<std::string>{kLocation}) << name;
-                EXPECT_LT(callback.elapsedMs, static_cast<long>(kTimeoutMs)) << name;
+                lastAnswer = std::max(lastAnswer, callback.elapsedMs);
             } else {
                 EXPECT_EQ(callback.statuses, std::vector<SSNMPRes::E>{SSNMPRes::TIMEOUT}) << name;
+                EXPECT_EQ(callback.asked, silent.ports.size()) << name << ": not every silent address was asked yet";
+                firstTimeOut = std::min(firstTimeOut, callback.elapsedMs);
             }
         }
     }
+    EXPECT_LT(lastAnswer, firstTimeOut) << "the agents that answer were served after a silent address's time-out";
+    for (size_t i = 0; i < silent.ports.size(); ++i)
+        EXPECT_EQ(silent.Take(i), 1) << "the engine id asked of silent address " << i << " once again";
 
     // A silent address that stays silent is asked for its engine id again, and
     // a synchronous request waits for the same tries.
     SSNMPPDU response;
     const Clock::time_point again = Clock::now();
     EXPECT_EQ(targets[0]->session.sendSync(Request(SSNMPPDU::GET, {kSysLocation}), response), SSNMPRes::TIMEOUT);
-    EXPECT_GE(MillisecondsSince(again), 2 * static_cast<long>(kTimeoutMs) - 50);
-    EXPECT_LT(MillisecondsSince(again), 2 * static_cast<long>(kTimeoutMs) + 400);
+    EXPECT_GE(MillisecondsSince(again), kTries - 50);
+    EXPECT_EQ(silent.Take(0), 2);
 }
 
 TEST_F(FrameworkSessionTest, ReactorTakesSixtyFourSessions)

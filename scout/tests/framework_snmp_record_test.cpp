@@ -188,7 +188,7 @@ TEST_F(FrameworkRecordTest, CommunityVersions)
 TEST_F(FrameworkRecordTest, ARecordWrittenByAnotherProcessReads)
 {
     tessel::harness::ChildProcess child("write-record", {registry.Environment()});
-    ASSERT_EQ(child.Wait(30000), 0);
+    ASSERT_EQ(child.Wait(tessel::harness::kChildWaitMs), 0);
     SSharedPtr<SSNMPConfigStorage> written = SSNMPConfigStorageFactory::CreateDefault(Wide("Child"));
     ASSERT_TRUE(written);
     EXPECT_EQ(written->getVersion(), 3u);

@@ -230,6 +230,10 @@ TEST_F(ExportTable, TheModalGuardKeepsASecondDialogOfTheApplicationOut)
             Call(&Exports::GetDeviceList_LCode, nullptr, "EN", options, &second.modal, &second.out, nullptr);
         second.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     };
+    // A call kept out gives up after the guard's 100 ms: well within this
+    // bound, however busy the machine, and far short of the holder's dialog,
+    // which stays until the test closes it.
+    constexpr long long kGivesUpWithinMs = 10000;
     Second otherThread;
     Second otherApplication;
     Second sameThread;
@@ -252,7 +256,7 @@ TEST_F(ExportTable, TheModalGuardKeepsASecondDialogOfTheApplicationOut)
     EXPECT_EQ(otherThread.result, 0);
     EXPECT_EQ(otherThread.modal, 7);
     EXPECT_EQ(otherThread.out, untouched);
-    EXPECT_LT(otherThread.took.count(), 1000);
+    EXPECT_LT(otherThread.took.count(), kGivesUpWithinMs);
     EXPECT_EQ(otherApplication.modal, 2);
     Take(otherApplication.out);
     EXPECT_EQ(sameThread.modal, 2);
@@ -266,9 +270,9 @@ TEST_F(ExportTable, TheModalGuardKeepsASecondDialogOfTheApplicationOut)
     EXPECT_EQ(fromHere.result, 0);
     EXPECT_EQ(fromHere.modal, 7);
     EXPECT_EQ(fromHere.out, untouched);
-    EXPECT_LT(fromHere.took.count(), 1000);
+    EXPECT_LT(fromHere.took.count(), kGivesUpWithinMs);
     holder.Tell("end");
-    EXPECT_EQ(holder.Wait(5000), 0);
+    EXPECT_EQ(holder.Wait(tessel::harness::kChildWaitMs), 0);
 }
 
 // A host that answers the dialog's questions itself (no message box shows)

@@ -224,7 +224,7 @@ bool ChildProcess::WaitForLine(const std::string& expected, int timeoutMs)
 std::string ChildProcess::Hear()
 {
     std::string line;
-    return ReadLine(line, 20000) ? line : std::string();
+    return ReadLine(line, kChildWaitMs) ? line : std::string();
 }
 
 void ChildProcess::Tell(const std::string& line)
@@ -298,8 +298,15 @@ int RunToEnd(const std::vector<std::string>& argv, int netnsFd, int timeoutMs, s
         if (output)
             *output += line + "\n";
     int code = child.Wait(Remaining(deadline));
-    if (code < 0)
+    if (code < 0) {
+        std::string command;
+        for (const std::string& argument : argv)
+            command += (command.empty() ? "" : " ") + argument;
+        if (command.size() > 300)
+            command = command.substr(0, 300) + "...";
+        std::fprintf(stderr, "\"%s\" did not end within %d s; it was stopped\n", command.c_str(), timeoutMs / 1000);
         child.Stop();
+    }
     return code;
 }
 

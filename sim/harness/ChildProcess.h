@@ -12,6 +12,12 @@ namespace tessel::harness {
 
 using ChildMain = int (*)();
 
+// How long a test waits for a child (its answer, its end) unless it says
+// otherwise: long enough for a machine that is busy with other builds and
+// tests. A wait that is answered sooner ends sooner; only a child that hangs
+// costs the whole time.
+constexpr int kChildWaitMs = 120000;
+
 // At namespace scope of a test program:
 //     const bool registered = RegisterChildMode("name", main);
 // In a process started as ChildProcess("name"), main runs at once, before any
@@ -50,7 +56,7 @@ public:
     bool ReadLine(std::string& line, int timeoutMs);
     // Reads lines until one equals expected.
     bool WaitForLine(const std::string& expected, int timeoutMs);
-    // The next line, or "" at the end of the output or after 20 s.
+    // The next line, or "" at the end of the output or after kChildWaitMs.
     std::string Hear();
     // A line to the standard input of a child started in a mode; a child
     // that has gone does not end the test.
@@ -78,8 +84,9 @@ private:
 };
 
 // Runs argv to its end (at most timeoutMs) inside netnsFd (-1: here).
-// Returns the exit code, -1 when it could not run or did not end in time.
-int RunToEnd(const std::vector<std::string>& argv, int netnsFd = -1, int timeoutMs = 10000,
+// Returns the exit code, -1 when it could not run or did not end in time
+// (then it is killed, and standard error says what was waited for).
+int RunToEnd(const std::vector<std::string>& argv, int netnsFd = -1, int timeoutMs = kChildWaitMs,
              std::string* output = nullptr);
 
 }  // namespace tessel::harness

@@ -24,7 +24,7 @@ const char* PrinterSimPath();
 // at most readyMs for its "ready" line; false when it did not start or did
 // not get ready in time.
 bool StartPrinterSim(ChildProcess& child, const std::vector<std::string>& arguments, const TestHost* host = nullptr,
-                     const std::vector<std::string>& env = {}, int readyMs = 20000);
+                     const std::vector<std::string>& env = {}, int readyMs = kChildWaitMs);
 
 // Printers beside a page or tool that shows them: Start moves the process
 // into a network namespace of its own, then starts `count` printer-sims,

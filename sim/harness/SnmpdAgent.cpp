@@ -108,7 +108,7 @@ bool SnmpdAgent::Start(const TestHost* host, const SnmpdOptions& options, std::s
         *why = "cannot start snmpd";
         return false;
     }
-    if (!WaitForUdpPort(m_process.Pid(), 161, 10000)) {
+    if (!WaitForUdpPort(m_process.Pid(), 161, kChildWaitMs)) {
         std::ifstream log(m_folder + "/snmpd.log");
         std::stringstream text;
         text << log.rdbuf();

@@ -105,7 +105,7 @@ std::string Join(const std::vector<std::string>& argv)
 bool RunCommand(const std::vector<std::string>& argv, int netnsFd, std::string* why)
 {
     std::string output;
-    int code = RunToEnd(argv, netnsFd, 10000, &output);
+    int code = RunToEnd(argv, netnsFd, kChildWaitMs, &output);
     if (code == 0)
         return true;
     if (why)
@@ -165,7 +165,7 @@ bool TestHost::Spawn(ChildProcess& child, const std::vector<std::string>& argv,
 
 int TestHost::Run(const std::vector<std::string>& argv, std::string* output) const
 {
-    return RunToEnd(argv, m_nsFd, 10000, output);
+    return RunToEnd(argv, m_nsFd, kChildWaitMs, output);
 }
 
 TestNetwork::~TestNetwork()
@@ -214,7 +214,7 @@ TestHost* TestNetwork::AddHost(std::string* why)
     host->m_ipv6 = "fd77::" + std::to_string(n + 1);
     host->m_linkLocal = "fe80::" + std::to_string(n + 1);
     if (!host->m_holder.Start({"unshare", "-n", "--", "sh", "-c", "echo ready; exec sleep 100000"}) ||
-        !host->m_holder.WaitForLine("ready", 10000)) {
+        !host->m_holder.WaitForLine("ready", kChildWaitMs)) {
         *why = "cannot start the namespace of a test host";
         return nullptr;
     }

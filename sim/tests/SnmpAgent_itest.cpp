@@ -63,7 +63,7 @@ std::string QueryV3(const std::vector<std::string>& security, const std::string&
     argv.push_back(host);
     argv.push_back(oid);
     std::string output;
-    return RunToEnd(argv, -1, 10000, &output) == 0 ? output : "";
+    return RunToEnd(argv, -1, kChildWaitMs, &output) == 0 ? output : "";
 }
 
 class SnmpAgentTest : public NetnsTest {
@@ -140,7 +140,7 @@ TEST_F(SnmpAgentTest, RefusesMalformedV3Users)
     for (const char* user : {"dave:MD4:davepass1", "dave:SHA:short", "dave:SHA:davepass1:RC4:davepriv1",
                              "dave:SHA:davepass1:AES", ":SHA:davepass1"}) {
         std::string output;
-        EXPECT_EQ(RunToEnd({PrinterSimPath(), "--snmp", "--v3-user", user}, -1, 10000, &output), 2) << user;
+        EXPECT_EQ(RunToEnd({PrinterSimPath(), "--snmp", "--v3-user", user}, -1, kChildWaitMs, &output), 2) << user;
     }
 }
 
@@ -186,13 +186,13 @@ TEST_F(SnmpAgentTest, ASlowPrinterAnswersItsSlowObjectsLateAndTracesEachRequest)
         if (c.atLeastMs == 0 && !c.answer.empty())
             EXPECT_LT(took, 600);
         std::string line;
-        ASSERT_TRUE(sim.ReadLine(line, 5000));
+        ASSERT_TRUE(sim.ReadLine(line, kChildWaitMs));
         EXPECT_EQ(line, "snmp get " + c.oid);
     }
     // A wrong option value is refused.
     for (const char* delay : {"soon", "-5", "60001"}) {
         std::string output;
-        EXPECT_EQ(RunToEnd({PrinterSimPath(), "--snmp", "--snmp-delay", delay}, -1, 10000, &output), 2) << delay;
+        EXPECT_EQ(RunToEnd({PrinterSimPath(), "--snmp", "--snmp-delay", delay}, -1, kChildWaitMs, &output), 2) << delay;
     }
 }
 

@@ -132,7 +132,7 @@ TEST(Skinart, ListsItsPicturesAndRefusesUnknownSets)
 {
     TempFolder temp;
     std::string output;
-    ASSERT_EQ(tessel::harness::RunToEnd({kSkinart, "--list"}, -1, 10000, &output), 0);
+    ASSERT_EQ(tessel::harness::RunToEnd({kSkinart, "--list"}, -1, tessel::harness::kChildWaitMs, &output), 0);
     EXPECT_NE(output.find("htmlview     effects_strip.png          64x16   opaque"), std::string::npos) << output;
     EXPECT_NE(output.find("htmlview     effects_alpha.png          48x48   alpha"), std::string::npos) << output;
     EXPECT_EQ(tessel::harness::RunToEnd({kSkinart, "--set", "nosuch", "--out", temp.Native() + "/x"}), 1);

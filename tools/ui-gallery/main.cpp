@@ -4,12 +4,14 @@
 //   ui-gallery --list
 // lists the pages, one a line: name, picture size (- when the screen's fonts
 // make it), kind, what it shows (and its own options);
-//   ui-gallery [--page NAME] --snapshot <file.png> [--stay] [options]
+//   ui-gallery [--page NAME] --snapshot <file.png> [--stay] [--still-caret] [options]
 // makes the page's picture and saves it as PNG (a draw page draws headless;
 // a run page says where it draws); without --page, the default page (the
 // layer's drawing page). With --stay the page then shows on the screen the
 // environment chooses (TESSEL_PRESENTER=x11 shows it on an X display),
-// prints "ready" and runs until it is closed;
+// prints "ready" and runs until it is closed. With --still-caret the caret
+// does not blink (SetCaretBlinkTime(INFINITE)), so that a picture of the
+// page compared with another does not depend on the moment it is taken;
 //   ui-gallery --page NAME [options]
 // runs a run page on that screen; --demo is --page demo. Arguments the host
 // does not know are the page's own options, handed to it in order (a draw
@@ -23,6 +25,7 @@
 #include "tessel/ui.h"
 #include "win/bitmap.h"
 #include "win/error.h"
+#include "win/input.h"
 #include "win/module.h"
 #include "win/paint.h"
 #include "win/winmsg.h"
@@ -33,10 +36,11 @@ namespace {
 // The usage; with a page, its own options too.
 int Usage(const gallery::Page* page = nullptr)
 {
-    std::fprintf(stderr, "usage: ui-gallery --list\n"
-                         "       ui-gallery [--page NAME] --snapshot <file.png> [--stay] [page options]\n"
-                         "       ui-gallery --page NAME [page options]\n"
-                         "       ui-gallery --demo [--snapshot <file.png> [--stay]]\n");
+    std::fprintf(stderr,
+                 "usage: ui-gallery --list\n"
+                 "       ui-gallery [--page NAME] --snapshot <file.png> [--stay] [--still-caret] [page options]\n"
+                 "       ui-gallery --page NAME [page options]\n"
+                 "       ui-gallery --demo [--snapshot <file.png> [--stay]]\n");
     if (page) {
         std::fprintf(stderr, "the page %s %s\n", page->name.c_str(),
                      page->usage.empty() ? "takes no options of its own" : ("takes " + page->usage).c_str());
@@ -216,6 +220,8 @@ int main(int argc, char** argv)
             snapshot = argv[++i];
         else if (argument == "--stay")
             context.stay = true;
+        else if (argument == "--still-caret")
+            SetCaretBlinkTime(INFINITE);
         else
             context.options.push_back(argument);
     }

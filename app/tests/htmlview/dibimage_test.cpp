@@ -302,6 +302,6 @@ TEST(DibImage, AFailedWriteLeavesNoFile)
     TempFolder folder;
     const std::string path = folder.Native() + "/limited.bmp";
     tessel::harness::ChildProcess child("dib-file-size-limit", {"DIB_FILE=" + path});
-    EXPECT_EQ(child.Wait(20000), 0);
+    EXPECT_EQ(child.Wait(tessel::harness::kChildWaitMs), 0);
     EXPECT_FALSE(std::filesystem::exists(path));
 }

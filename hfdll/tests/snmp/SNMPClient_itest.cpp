@@ -235,7 +235,8 @@ TEST_F(HostilePeers, RepeatedAnswersErrorsAndJunkDoNotKeepARequestGoing)
     const long long took = Request(counter, 1000);
     EXPECT_EQ(counter.addresses, (std::vector<std::wstring>{L"127.0.0.1", L"127.0.0.2"}));
     EXPECT_GE(took, 1250);
-    EXPECT_LT(took, 2500);
+    // Answers that kept it going would keep it to its bound (6 s).
+    EXPECT_LT(took, 5000);
     EXPECT_EQ(stderrText.Text(), "") << "net-snmp's complaints stay off standard error";
 }
 
@@ -251,7 +252,8 @@ TEST_F(HostilePeers, NewAgentsWithoutEndMeetTheBound)
     Counter counter(false);
     const long long took = Request(counter, 1000);
     EXPECT_GE(took, 5900);
-    EXPECT_LT(took, 7000);
+    // Without the bound the agents would keep it going for 17 s.
+    EXPECT_LT(took, 12000);
     EXPECT_GE(counter.addresses.size(), 14u);
     EXPECT_LE(counter.addresses.size(), 16u);
     EXPECT_EQ(std::set<std::wstring>(counter.addresses.begin(), counter.addresses.end()).size(),

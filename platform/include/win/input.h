@@ -187,7 +187,8 @@ PLATFORM_API UINT GetDoubleClickTime();
 
 // The caret of the calling thread: a rectangle of the window's client area
 // drawn inverted, blinking every GetCaretBlinkTime milliseconds on the
-// layer's clock. Hidden by HideCaret as often as it is shown by ShowCaret;
+// layer's clock (not at all at INFINITE: it stays as ShowCaret and HideCaret
+// leave it). Hidden by HideCaret as often as it is shown by ShowCaret;
 // it starts hidden. Painting hides it while BeginPaint and EndPaint run.
 PLATFORM_API BOOL CreateCaret(HWND window, HBITMAP bitmap, int width, int height);
 PLATFORM_API BOOL DestroyCaret();

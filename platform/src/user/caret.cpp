@@ -42,7 +42,7 @@ void BlinkCaret(ThreadQueue& queue)
 {
     WmGuard guard(WmLock());
     Caret& caret = queue.caret;
-    if (!caret.window || caret.hideCount > 0)
+    if (!caret.window || caret.hideCount > 0 || BlinkTime() == INFINITE)
         return;
     ULONGLONG now = GetTickCount64();
     if (now < caret.nextBlink)

@@ -78,7 +78,8 @@ TEST(Gallery, PagesComeFromEveryFolderThatDeclaresThem)
     // The first word of each line of --list.
     auto listed = [](const std::string& program) {
         std::string output;
-        EXPECT_EQ(tessel::harness::RunToEnd({program, "--list"}, -1, 10000, &output), 0) << program;
+        EXPECT_EQ(tessel::harness::RunToEnd({program, "--list"}, -1, tessel::harness::kChildWaitMs, &output), 0)
+            << program;
         std::set<std::string> names;
         for (size_t at = 0; at < output.size();) {
             size_t end = output.find('\n', at);
@@ -108,7 +109,8 @@ TEST(Gallery, PagesComeFromEveryFolderThatDeclaresThem)
     };
     for (const Case& c : cases) {
         std::string output;
-        EXPECT_EQ(tessel::harness::RunToEnd(c.arguments, -1, 10000, &output), c.exitCode) << c.arguments[2];
+        EXPECT_EQ(tessel::harness::RunToEnd(c.arguments, -1, tessel::harness::kChildWaitMs, &output), c.exitCode)
+            << c.arguments[2];
         EXPECT_EQ(output, c.output) << c.arguments[2];
     }
 
@@ -167,7 +169,7 @@ TEST(Gallery, PagesReadTheirOwnOptionsAfterTheirName)
         std::vector<std::string> argv{host};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
         std::string output;
-        EXPECT_EQ(tessel::harness::RunToEnd(argv, -1, 10000, &output), c.exitCode);
+        EXPECT_EQ(tessel::harness::RunToEnd(argv, -1, tessel::harness::kChildWaitMs, &output), c.exitCode);
         EXPECT_EQ(output, c.output);
         HBITMAP drawn = ReadPngFile(Utf8ToWide(snapshot));
         EXPECT_EQ(drawn != nullptr, c.colour != 0) << "a picture only when the page is drawn";
@@ -180,7 +182,7 @@ TEST(Gallery, PagesReadTheirOwnOptionsAfterTheirName)
     }
 
     std::string listed;
-    ASSERT_EQ(tessel::harness::RunToEnd({host, "--list"}, -1, 10000, &listed), 0);
+    ASSERT_EQ(tessel::harness::RunToEnd({host, "--list"}, -1, tessel::harness::kChildWaitMs, &listed), 0);
     EXPECT_NE(listed.find("a page in the colour its option gives; options: [--colour RRGGBB]\n"), std::string::npos)
         << listed;
 }

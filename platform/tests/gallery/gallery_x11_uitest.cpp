@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -42,7 +46,7 @@ TEST_F(GalleryOnX11, TheWindowsPageShowsAndTakesInput)
 
     tessel::harness::ChildProcess gallery;
     ASSERT_TRUE(gallery.Start({program, "--page", "windows"}, x.Environment()));
-    ASSERT_TRUE(gallery.WaitForLine("ready", 30000));
+    ASSERT_TRUE(gallery.WaitForLine("ready", tessel::harness::kChildWaitMs));
 
     PrivateXServer::Window window = x.FindWindow("Tessel gallery: windows");
     ASSERT_NE(window, 0u);
@@ -65,11 +69,11 @@ TEST_F(GalleryOnX11, TheWindowsPageShowsAndTakesInput)
     const int x0 = clientX + 10 + 20 + 40;
     const int y0 = clientY + 10 + 30 + 30;
     x.Click(window, x0 + 7, y0 + 9);
-    EXPECT_TRUE(gallery.WaitForLine("WM_LBUTTONDOWN deep 7 9", 30000));
+    EXPECT_TRUE(gallery.WaitForLine("WM_LBUTTONDOWN deep 7 9", tessel::harness::kChildWaitMs));
 
     // The X close request closes the window, which ends the program.
     x.RequestClose(window);
-    EXPECT_EQ(gallery.Wait(30000), 0);
+    EXPECT_EQ(gallery.Wait(tessel::harness::kChildWaitMs), 0);
 }
 
 // The demo dialog on a private X server: once its progress bar is full the X
@@ -78,8 +82,10 @@ TEST_F(GalleryOnX11, TheWindowsPageShowsAndTakesInput)
 TEST_F(GalleryOnX11, TheDemoDialogShowsAsHeadlessAndOkEndsIt)
 {
     tessel::harness::ChildProcess headlessRun;
-    ASSERT_TRUE(headlessRun.Start({program, "--demo", "--snapshot", snapshot}, {"TESSEL_PRESENTER=headless"}));
-    ASSERT_EQ(headlessRun.Wait(30000), 0);
+    // The caret of its edit stands still in both: the pictures do not depend on the moment.
+    ASSERT_TRUE(
+        headlessRun.Start({program, "--demo", "--snapshot", snapshot, "--still-caret"}, {"TESSEL_PRESENTER=headless"}));
+    ASSERT_EQ(headlessRun.Wait(tessel::harness::kChildWaitMs), 0);
     HBITMAP headless = ReadPngFile(Utf8ToWide(snapshot));
     ASSERT_NE(headless, nullptr);
     BITMAP size{};
@@ -87,12 +93,12 @@ TEST_F(GalleryOnX11, TheDemoDialogShowsAsHeadlessAndOkEndsIt)
     DeleteObject(headless);
 
     tessel::harness::ChildProcess demo;
-    ASSERT_TRUE(demo.Start({program, "--demo"}, x.Environment()));
+    ASSERT_TRUE(demo.Start({program, "--demo", "--still-caret"}, x.Environment()));
     std::string line;
-    ASSERT_TRUE(demo.ReadLine(line, 30000));
+    ASSERT_TRUE(demo.ReadLine(line, tessel::harness::kChildWaitMs));
     long okX = 0, okY = 0;
     ASSERT_EQ(std::sscanf(line.c_str(), "ok at %ld %ld", &okX, &okY), 2) << line;
-    ASSERT_TRUE(demo.WaitForLine("ready", 30000));
+    ASSERT_TRUE(demo.WaitForLine("ready", tessel::harness::kChildWaitMs));
 
     PrivateXServer::Window window = x.FindWindow("Tessel demo");
     ASSERT_NE(window, 0u);
@@ -107,8 +113,8 @@ TEST_F(GalleryOnX11, TheDemoDialogShowsAsHeadlessAndOkEndsIt)
     DeleteObject(shown);
 
     x.Click(window, static_cast<int>(okX), static_cast<int>(okY));
-    EXPECT_TRUE(demo.WaitForLine("button 1 checked selected -1 tab 0 text ", 30000));
-    EXPECT_EQ(demo.Wait(30000), 0);
+    EXPECT_TRUE(demo.WaitForLine("button 1 checked selected -1 tab 0 text ", tessel::harness::kChildWaitMs));
+    EXPECT_EQ(demo.Wait(tessel::harness::kChildWaitMs), 0);
 }
 
 // A draw page, in the one line a module's page takes: its window on X shows
@@ -116,4 +122,34 @@ TEST_F(GalleryOnX11, TheDemoDialogShowsAsHeadlessAndOkEndsIt)
 TEST(GalleryPagesOnX11, TheDrawingPageShowsAsHeadless)
 {
     EXPECT_TRUE(ShowsOnX11AsHeadless({.page = "drawing"}));
+}
+
+// The server is the test's alone: no socket file in the shared folder, and
+// its abstract socket only in the test's own network namespace; a program in
+// the namespace the test was started in (its parent's) cannot reach it, one
+// in the test's can.
+TEST_F(GalleryOnX11, TheServerIsReachedOnlyFromTheTestsNamespace)
+{
+    const std::string number = x.display().substr(1);
+    struct stat file {};
+    EXPECT_NE(stat(("/tmp/.X11-unix/X" + number).c_str(), &file), 0) << "a socket file for " << x.display();
+    const char* const kConnect = "import socket, sys\n"
+                                 "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+                                 "try:\n"
+                                 "    s.connect('\\0/tmp/.X11-unix/X' + sys.argv[1])\n"
+                                 "    print('reached')\n"
+                                 "except OSError as e:\n"
+                                 "    print('not reached:', e)\n";
+    auto attempt = [&](int netnsFd) {
+        std::string output;
+        EXPECT_EQ(tessel::harness::RunToEnd({"python3", "-c", kConnect, number}, netnsFd, tessel::harness::kChildWaitMs,
+                                            &output),
+                  0);
+        return output;
+    };
+    EXPECT_EQ(attempt(-1), "reached\n") << "from the test's own namespace";
+    const int outside = open(("/proc/" + std::to_string(getppid()) + "/ns/net").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(outside, 0);
+    EXPECT_EQ(attempt(outside).rfind("not reached", 0), 0u) << "from the namespace the test was started in";
+    close(outside);
 }

@@ -24,7 +24,7 @@ using namespace tessel::platform;
 
 namespace {
 
-constexpr int kChannelWaitMs = 30000;
+constexpr int kChannelWaitMs = tessel::harness::kChildWaitMs;
 
 // ui-gallery --page windows, headless, serving its channel in the test's folder.
 class GalleryChannel : public ::testing::Test {

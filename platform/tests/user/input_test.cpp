@@ -422,6 +422,15 @@ TEST_F(Input, SharedCursorsAndTheCaret)
     clock.Advance(GetCaretBlinkTime());
     ProcessPendingMessages();
     EXPECT_EQ(ClientPixel(child, 3, 3), ~background & 0xFFFFFF);
+    // At INFINITE it stands still as it is shown, however long it waits.
+    const UINT blinkTime = GetCaretBlinkTime();
+    ASSERT_TRUE(SetCaretBlinkTime(INFINITE));
+    for (int i = 0; i < 4; ++i) {
+        clock.Advance(3600 * 1000);
+        ProcessPendingMessages();
+        EXPECT_EQ(ClientPixel(child, 3, 3), ~background & 0xFFFFFF) << "still after " << i + 1 << " h";
+    }
+    SetCaretBlinkTime(blinkTime);
     POINT pos;
     GetCaretPos(&pos);
     EXPECT_EQ(pos.x, 2);

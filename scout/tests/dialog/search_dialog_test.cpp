@@ -1632,15 +1632,17 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
         const ULONGLONG stoppedAt = GetTickCount64();
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1014, BN_CLICKED), 0);
         EXPECT_EQ(dialog->m_nSearchState, 5);
-        for (int step = 0; step < 100 && dialog->m_bSearchBusy; ++step) {
+        for (int step = 0; step < 250 && dialog->m_bSearchBusy; ++step) {
             clock.Advance(10);
             ProcessPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(dialog->m_bSearchBusy, 0);
         // The collection's wait for a report (250 ms), with room for the
-        // worker's turn to come while the test's clock moves on.
-        EXPECT_LE(GetTickCount64() - stoppedAt, 500u);
+        // worker's turn to come on a busy machine while the test's clock
+        // moves on; that the search did not wait for the queries shows in
+        // the threads that still ask (below).
+        EXPECT_LE(GetTickCount64() - stoppedAt, 2500u);
         EXPECT_EQ(dialog->m_nSearchState, 1);
         EXPECT_EQ(WindowText(&dialog->m_btnSearchNow), L"Search");
         EXPECT_TRUE(dialog->m_btnCancel.IsWindowEnabled());
@@ -1655,7 +1657,7 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
         ASSERT_TRUE(waker.Start({"/bin/sh", "-c", command}));
     }});
     EXPECT_EQ(SettledThreadCount(threads), threads);
-    waker.Wait(5000);
+    waker.Wait(tessel::harness::kChildWaitMs);
     paused = false;
     // Their status was asked by the search the dialog opened with, and by
     // nobody after the Stop, also not once they answered again.

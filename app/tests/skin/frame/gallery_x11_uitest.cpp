@@ -39,7 +39,7 @@ TEST(SkinWindowsPageOnX11, TheTopLevelWindowShowsAsHeadlessWithItsCornersCut)
     const std::string program = tessel::platform::WideToUtf8(tessel::platform::ProgramFolder()) + "ui-gallery";
     ASSERT_EQ(tessel::harness::RunToEnd({program, "--page", "skin-windows", "--snapshot",
                                          temp.Native() + "/headless.png", "--test-font", "--top-level"},
-                                        -1, 20000),
+                                        -1, tessel::harness::kChildWaitMs),
               0);
     HBITMAP headless =
         tessel::platform::ReadPngFile(tessel::platform::Utf8ToWide(temp.Native() + "/headless-top-level.png"));
@@ -58,7 +58,7 @@ TEST(SkinWindowsPageOnX11, TheTopLevelWindowShowsAsHeadlessWithItsCornersCut)
     ASSERT_TRUE(shown.Start({program, "--page", "skin-windows", "--snapshot", temp.Native() + "/shown.png", "--stay",
                              "--test-font", "--top-level"},
                             x.Environment()));
-    ASSERT_TRUE(shown.WaitForLine("ready", 20000));
+    ASSERT_TRUE(shown.WaitForLine("ready", tessel::harness::kChildWaitMs));
     const PrivateXServer::Window window = x.FindWindow("Skinned top-level window");
     RECT place{};
     ASSERT_TRUE(window && x.Place(window, &place));
@@ -121,5 +121,5 @@ TEST(SkinWindowsPageOnX11, TheTopLevelWindowShowsAsHeadlessWithItsCornersCut)
     const PrivateXServer::Window desk = x.FindWindow("Tessel gallery: skin-windows");
     ASSERT_NE(desk, 0u);
     x.RequestClose(desk);
-    EXPECT_EQ(shown.Wait(20000), 0);
+    EXPECT_EQ(shown.Wait(tessel::harness::kChildWaitMs), 0);
 }

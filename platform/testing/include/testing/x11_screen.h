@@ -17,8 +17,12 @@
 
 struct _XDisplay;
 
-// "Xvfb -displayfd" at 1024 × 768 × 24 without TCP, started by the
-// constructor and connected to; stopped with the object.
+// "Xvfb -displayfd" at 1024 × 768 × 24, started by the constructor and
+// connected to; stopped with the object. It is the test's alone: it listens
+// neither on TCP nor on a socket file in /tmp/.X11-unix, only on the
+// abstract socket of the test's own network namespace, which the
+// constructor enters when the test has not (TestNetwork::EnterOwnNamespace),
+// so the programs the test starts reach it and nothing else does.
 class PrivateXServer {
 public:
     using Window = unsigned long;  // an X window's id
@@ -77,9 +81,10 @@ struct GalleryPageOnX11 {
     bool withWindowsOver = false;
 };
 
-// Saves the page headless (`--page NAME --snapshot FILE [options]`,
-// TESSEL_PRESENTER=headless), shows it on a private X server
-// (`--page NAME --snapshot FILE --stay [options]`) until it prints "ready",
+// Saves the page headless (`--page NAME --snapshot FILE --still-caret
+// [options]`, TESSEL_PRESENTER=headless), shows it on a private X server
+// (`--page NAME --snapshot FILE --still-caret --stay [options]`) until it
+// prints "ready" (each waited for as long as a loaded machine needs),
 // and compares its X window with the headless picture, exactly: the whole
 // window, or its client area when the window is the picture with the frame
 // of WS_OVERLAPPEDWINDOW around it (a draw page's window). Then the X
