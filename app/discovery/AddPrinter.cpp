@@ -212,6 +212,8 @@ int CDlgDeviceList::ShowAddPrinterDialog()
         if (modal == 1) {
             SearchInProgress = 1;
             m_searchPending = true;
+            // No Back or Next until the tick has shown the added rows.
+            SetPageWizardButtons();
             if (sheet)
                 sheet->BeginWaitCursor();
             if (m_hWnd)

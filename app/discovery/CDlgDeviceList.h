@@ -91,6 +91,10 @@ public:
     // How many wait dialogs the page has opened, and whether one runs.
     int WaitDialogsShown() const { return m_waitDialogsShown; }
     bool WaitDialogRuns() const { return m_wait != nullptr; }
+    // A search (or an add-printer parse) runs or its rows are still to be
+    // shown: the page offers neither Back nor Next, and the sheet takes no
+    // rows, until the completion has shown them.
+    bool SearchPending() const { return m_searchPending; }
 
     // "Add Printer": ScoutDlg's search dialog with the option document and
     // the call-back object; its confirmed printers parsed into AddedPrinters

@@ -161,6 +161,12 @@ void CDlgDeviceList::SetPageWizardButtons()
     CPropertySheet* sheet = GetParentSheet();
     if (!sheet || !sheet->m_hWnd)
         return;
+    // Rows taken now would be rebuilt under the update: neither Back nor
+    // Next until the search's rows show.
+    if (m_searchPending) {
+        sheet->SetWizardButtons(0);
+        return;
+    }
     if (gWelcomePageSeen) {
         sheet->SetWizardButtons(PSWIZB_NEXT);
         return;
@@ -225,7 +231,7 @@ void CDlgDeviceList::OnListItemChanged(NMHDR* header, LRESULT* result)
         SetPageWizardButtons();
         // No row or too many: Back only, whatever page was seen last.
         const int checkedRows = CountCheckedRows();
-        if (checkedRows < 1 || checkedRows > kMostCheckedRows)
+        if (!m_searchPending && (checkedRows < 1 || checkedRows > kMostCheckedRows))
             if (CPropertySheet* sheet = GetParentSheet(); sheet && sheet->m_hWnd)
                 sheet->SetWizardButtons(PSWIZB_BACK);
     }
@@ -321,6 +327,9 @@ LRESULT CDlgDeviceList::OnRefreshMessage(WPARAM, LPARAM)
 
 void CDlgDeviceList::OnAddPrinter()
 {
+    // Its end would let a running search's flag fall under the worker.
+    if (m_searchPending)
+        return;
     currentModelId = ReadIniString(L"ModelID");
     ShowAddPrinterDialog();
     if (m_list.m_hWnd)

@@ -404,6 +404,34 @@ TEST_F(DialogsWait, EscIsSwallowedAndAQuitReachesTheOuterLoop)
     EXPECT_EQ(msg.wParam, 0u);
 }
 
+// Alt+F4 and the dialog manager's cancel do not end it: only its owner
+// does, with the result it passes.
+TEST_F(DialogsWait, OnlyItsOwnerEndsIt)
+{
+    CDlgWait dialog(0);
+    auto shown = std::make_shared<HWND>(nullptr);
+    QueueSteps({
+        [&, shown] {
+            *shown = dialog.GetSafeHwnd();
+            tp::InjectKey(VK_MENU, true);
+            tp::InjectKeyPress(VK_F4);
+            tp::InjectKey(VK_MENU, false);
+        },
+        [shown] {
+            if (*shown)
+                SendMessageW(*shown, WM_COMMAND, IDCANCEL, 0);
+        },
+        [&, shown] {
+            if (!*shown)
+                return;
+            EXPECT_TRUE(IsWindowVisible(*shown)) << "Alt+F4 and IDCANCEL leave it open";
+            dialog.EndDialog(7);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), 7);
+    *shown = nullptr;
+}
+
 namespace {
 
 int gWaitQuitTicks = 0;

@@ -9,11 +9,13 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -119,7 +121,7 @@ protected:
     // A network printer of the package's model with the older firmware in a
     // test host of its own, taking the package's image.
     void StartNetworkPrinter(ChildProcess& printer, const std::string& serial, const std::string& location,
-                             const std::string& mac)
+                             const std::string& mac, const std::vector<std::string>& more = {})
     {
         std::string why;
         TestHost* host = network.AddHost(&why);
@@ -150,7 +152,9 @@ protected:
                                                     "1",
                                                     "--up-seconds",
                                                     "86400"};
-        ASSERT_TRUE(tessel::harness::StartPrinterSim(printer, arguments, host));
+        std::vector<std::string> all = arguments;
+        all.insert(all.end(), more.begin(), more.end());
+        ASSERT_TRUE(tessel::harness::StartPrinterSim(printer, all, host));
         hosts.push_back(host);
     }
 
@@ -288,16 +292,17 @@ protected:
         ClickAt(list, list.rect.left + boxX, header->rect.bottom + row * rowHeight + rowHeight / 2);
     }
 
-    // The update page as TesselApp has it before the page lists the chosen
-    // printers: its list shows no row (a list publishes its rows as it
-    // paints, whoever draws them).
-    bool ListedNothing(const ChannelWindow& page)
+    // Whether the page's list shows a row within the time (a list publishes
+    // its rows as it paints, whoever draws them).
+    bool ListsRows(const ChannelWindow& page, int timeoutMs)
     {
-        for (const ChannelWindow& w : channel.Windows()) {
-            if (w.parent == page.handle && w.className == "SysListView32" && !w.rows.empty())
-                return false;
-        }
-        return true;
+        return channel
+            .WaitForWindow(
+                [&](const ChannelWindow& w) {
+                    return w.parent == page.handle && w.className == "SysListView32" && !w.rows.empty();
+                },
+                timeoutMs)
+            .has_value();
     }
 
     // From the update page on: Alt+F4 during the update asks nothing and
@@ -318,9 +323,8 @@ protected:
                 pageWindow = w;
         }
         ASSERT_TRUE(pageWindow);
-        if (ListedNothing(*pageWindow))
-            GTEST_SKIP() << "the update page does not list the chosen printers yet (its list shows no row): the "
-                            "steps from the update on wait for it";
+        // An update page that lists nothing has lost the chosen printers.
+        ASSERT_TRUE(ListsRows(*pageWindow, 10000)) << "the update page lists none of the chosen printers";
 
         // The chosen printer's row goes through the sending and updating
         // texts to "Complete" (its bar is a cell whose caption the list
@@ -405,6 +409,145 @@ protected:
         Click(finish);
         channel.Close();
         EXPECT_EQ(app.Wait(kE2eWaitMs), 1) << "UI mode ends with 1";
+        ExpectNoSanitizerReport();
+    }
+
+    // TesselApp's output holds no report of the sanitizers.
+    void ExpectNoSanitizerReport()
+    {
+        std::ifstream log(temp.Native() + "/tesselapp.log");
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+            const size_t at = text.find(mark);
+            EXPECT_EQ(at, std::string::npos) << "TesselApp's output:\n"
+                                             << text.substr(at == std::string::npos ? 0 : at, 4000);
+        }
+    }
+
+    // Welcome and agreement passed with Next, the automatic search waited
+    // for: the device list.
+    ChannelWindow OpenDeviceList(const std::string& run)
+    {
+        Click(Await(EnabledButton("Next >"), "Next on the welcome page"));
+        Await(VisibleWithId("Static", 1105), "the agreement page");
+        Click(Await(EnabledButton("Next >"), "Next on the agreement page"));
+        return PassSearch(run);
+    }
+
+    // The device list once it shows count rows and no search is under way
+    // (the wait dialog gone, the program idle).
+    ChannelWindow AwaitRows(const ChannelWindow& list, size_t count)
+    {
+        auto shown = [&](const ChannelWindow& w) { return w.handle == list.handle && w.rows.size() == count; };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kE2eWaitMs);
+        while (std::chrono::steady_clock::now() < deadline) {
+            bool rows = false, waiting = false;
+            for (const ChannelWindow& w : channel.Windows()) {
+                rows = rows || shown(w);
+                waiting = waiting || VisibleWindow("#32770", "Searching")(w);
+            }
+            if (rows && !waiting && channel.Ask("idle 10000", nullptr, 20000))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ChannelWindow now = Now(list);
+        EXPECT_EQ(now.rows.size(), count) << "the device list's rows";
+        return now;
+    }
+
+    // Every row of the device list that is not checked yet checked by its
+    // box; the list as it then shows.
+    ChannelWindow CheckEveryRow(const ChannelWindow& list)
+    {
+        ChannelWindow now = Now(list);
+        for (size_t row = 0; row < now.rows.size(); ++row) {
+            if (now.rows[row].checked)
+                continue;
+            CheckRow(now, static_cast<int>(row), 17, 13);
+            EXPECT_TRUE(channel.WaitForWindow(
+                [&](const ChannelWindow& w) {
+                    return w.handle == list.handle && w.rows.size() > row && w.rows[row].checked;
+                },
+                10000))
+                << "row " << row << " checked";
+        }
+        now = Now(list);
+        for (const ChannelRow& row : now.rows)
+            EXPECT_TRUE(row.checked);
+        return now;
+    }
+
+    // The update of the printers at the addresses, from Next on the device
+    // list to Finish: the update page lists one row per printer, every row
+    // reads "Complete" and the page ends with Finish alone. Until then no
+    // "Searching" dialog shows and Back, Next and Cancel stay disabled.
+    void UpdateEveryPrinter(const std::vector<std::string>& addresses, const std::string& run)
+    {
+        const ChannelWindow title = Await(VisibleWithId("Static", 1110), "the update page");
+        ChannelWindow page;
+        for (const ChannelWindow& w : channel.Windows()) {
+            if (w.handle == title.parent)
+                page = w;
+        }
+        ASSERT_NE(page.handle, 0u);
+        ASSERT_TRUE(ListsRows(page, 10000)) << "the update page lists none of the chosen printers";
+        bool searchingSeen = false, finished = false;
+        std::set<std::string> enabledTwice;
+        std::set<std::string> enabledOnce;
+        std::vector<ChannelRow> rows;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!finished && std::chrono::steady_clock::now() < deadline && app.Running()) {
+            std::set<std::string> enabled;
+            bool finish = false;
+            for (const ChannelWindow& w : channel.Windows()) {
+                searchingSeen = searchingSeen || VisibleWindow("#32770", "Searching")(w);
+                if (w.parent == page.handle && w.className == "SysListView32")
+                    rows = w.rows;
+                if (w.parent != sheet.handle || w.className != "Button" || !w.visible || !w.enabled)
+                    continue;
+                if (w.text == "Finish")
+                    finish = true;
+                else
+                    enabled.insert(w.text);
+            }
+            // The channel reads the windows while the program works: a
+            // button counts as enabled when two looks in a row find it so.
+            if (!finish) {
+                for (const std::string& text : enabled)
+                    if (enabledOnce.count(text))
+                        enabledTwice.insert(text);
+                enabledOnce = enabled;
+            }
+            finished = finish && rows.size() == addresses.size() &&
+                       std::all_of(rows.begin(), rows.end(), [](const ChannelRow& row) {
+                           return std::find(row.cells.begin(), row.cells.end(), "Complete") != row.cells.end();
+                       });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_FALSE(searchingSeen) << "the wait dialog \"Searching\" showed during the update";
+        for (const std::string& text : enabledTwice)
+            ADD_FAILURE() << text << " is enabled during the update";
+        Snapshot(run + "_8_complete");
+        std::string shown;
+        for (const ChannelRow& row : rows) {
+            shown += "\n ";
+            for (const std::string& cell : row.cells)
+                shown += " [" + cell + "]";
+        }
+        ASSERT_TRUE(finished) << "the update page did not finish with every row complete:" << shown;
+        // A row per printer, labelled with its address.
+        for (const std::string& address : addresses) {
+            const bool listed = std::any_of(rows.begin(), rows.end(), [&](const ChannelRow& row) {
+                return std::any_of(row.cells.begin(), row.cells.end(), [&](const std::string& cell) {
+                    return cell == address || cell.rfind(address + "(", 0) == 0;
+                });
+            });
+            EXPECT_TRUE(listed) << address << " is not listed on the update page:" << shown;
+        }
+        Click(Await(EnabledButton("Finish"), "Finish"));
+        channel.Close();
+        EXPECT_EQ(app.Wait(kE2eWaitMs), 1) << "UI mode ends with 1";
+        ExpectNoSanitizerReport();
     }
 
     // The printer's events: it took the whole image and came back with the
@@ -462,8 +605,6 @@ TEST_F(WizardEndToEnd, UpdatesTheNetworkPrinterTheSearchFound)
     Click(next);
 
     ASSERT_NO_FATAL_FAILURE(UpdateToTheEnd("run1"));
-    if (IsSkipped())
-        return;
     ExpectUpdated(printer);
 }
 
@@ -530,7 +671,163 @@ TEST_F(WizardEndToEnd, AddPrinterFindsAndUpdatesAPrinterSwitchedOnLater)
     Click(next);
 
     ASSERT_NO_FATAL_FAILURE(UpdateToTheEnd("run2"));
-    if (IsSkipped())
-        return;
     ExpectUpdated(second);
 }
+
+namespace {
+
+// How long a person takes between two clicks; a quick click follows at once.
+constexpr int kPersonsPauseMs = 400;
+constexpr int kQuickPauseMs = 0;
+
+void Pause(int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+// Two and ten printers checked on the device list: Next takes every checked
+// row, the update page lists them all, every one is updated.
+class WizardCheckedPrinters : public WizardEndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(WizardCheckedPrinters, EveryCheckedPrinterIsUpdated)
+{
+    const int count = GetParam();
+    std::vector<ChildProcess> printers(count);
+    for (int i = 0; i < count; ++i) {
+        char mac[32];
+        std::snprintf(mac, sizeof mac, "02:ab:cd:00:62:%02x", i + 1);
+        ASSERT_NO_FATAL_FAILURE(StartNetworkPrinter(printers[i], "E2E00001" + std::to_string(10 + i),
+                                                    "Room " + std::to_string(i + 1), mac));
+    }
+    ASSERT_NO_FATAL_FAILURE(StartWizard());
+    const std::string run = "checked" + std::to_string(count);
+    ChannelWindow list = OpenDeviceList(run);
+    list = AwaitRows(list, static_cast<size_t>(count));
+    ASSERT_EQ(list.rows.size(), static_cast<size_t>(count));
+    list = CheckEveryRow(list);
+    Snapshot(run + "_5_checked");
+    Click(Await(EnabledButton("Next >"), "Next with every row checked", 10000));
+    std::vector<std::string> addresses;
+    for (TestHost* host : hosts)
+        addresses.push_back(host->IPv4());
+    ASSERT_NO_FATAL_FAILURE(UpdateEveryPrinter(addresses, run));
+    for (ChildProcess& printer : printers)
+        ExpectUpdated(printer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Count, WizardCheckedPrinters, ::testing::Values(2, 10));
+
+// A search of the device list that ends after Next was clicked must not
+// reach the update: the roads a person takes there, at a quick click's speed
+// and at a person's.
+class WizardNextDuringASearch : public WizardEndToEnd, public ::testing::WithParamInterface<int> {};
+
+// The listed printer, a second one switched on, refresh; the first row's
+// box clicked and Next before the refresh's search has shown its rows: Next
+// waits for them. Then both rows checked, Next: both printers updated.
+TEST_P(WizardNextDuringASearch, RefreshThenNext)
+{
+    const int pause = GetParam();
+    ChildProcess first, second;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkPrinter(first, "E2E0000001", "Room 1", "02:ab:cd:00:61:01"));
+    ASSERT_NO_FATAL_FAILURE(StartWizard());
+    const std::string run = pause ? "refresh_person" : "refresh_quick";
+    ChannelWindow list = OpenDeviceList(run);
+    ASSERT_EQ(list.rows.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(StartNetworkPrinter(second, "E2E0000002", "Room 2", "02:ab:cd:00:61:02"));
+    const ChannelWindow refresh = Await(VisibleWithId("Button", 1039), "the refresh button");
+    const ChannelWindow next = Await(VisibleButton("Next >"), "Next");
+    Click(refresh);
+    Pause(pause);
+    ASSERT_NO_FATAL_FAILURE(CheckRow(list, 0, 17, 13));
+    Pause(pause);
+    Click(next);
+
+    // The page stays until its search has shown both printers.
+    list = AwaitRows(list, 2);
+    ASSERT_EQ(list.rows.size(), 2u);
+    EXPECT_FALSE(channel.WaitForWindow(VisibleWithId("Static", 1110), 0)) << "Next took the rows during the search";
+    EXPECT_TRUE(RowShows(list.rows[1], {"Halvern LX-4200", hosts[1]->IPv4(), "Room 2", kE2eOldFirmware}));
+    list = CheckEveryRow(list);
+    Click(Await(EnabledButton("Next >"), "Next once the search has ended", 10000));
+    ASSERT_NO_FATAL_FAILURE(UpdateEveryPrinter({hosts[0]->IPv4(), hosts[1]->IPv4()}, run));
+    ExpectUpdated(first);
+    ExpectUpdated(second);
+}
+
+// The listed printer checked, a second one switched on and added through
+// "Add Printer"; Next clicked at once or after a person's pause. Before the
+// added row shows (the new printer is asked for its state, power saving,
+// firmware and location first) Next waits for it; then the new row checked
+// too, Next: both printers updated. A click after the row showed takes the
+// first printer alone: it alone is updated.
+TEST_P(WizardNextDuringASearch, AddPrinterThenNext)
+{
+    const int pause = GetParam();
+    ChildProcess first, second;
+    ASSERT_NO_FATAL_FAILURE(StartNetworkPrinter(first, "E2E0000001", "Room 1", "02:ab:cd:00:61:01"));
+    ASSERT_NO_FATAL_FAILURE(StartWizard());
+    const std::string run = pause ? "add_person" : "add_quick";
+    ChannelWindow list = OpenDeviceList(run);
+    ASSERT_EQ(list.rows.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(CheckRow(list, 0, 17, 13));
+    const ChannelWindow next = Await(EnabledButton("Next >"), "Next once the row is checked", 10000);
+
+    ASSERT_NO_FATAL_FAILURE(StartNetworkPrinter(second, "E2E0000002", "Room 2", "02:ab:cd:00:61:02"));
+    Click(Await(EnabledButton("Add Printer"), "Add Printer"));
+    const ChannelWindow dialog = Await(VisibleWindow("#32770", "Add Device"), "the search dialog");
+    auto searchButton = [&](const ChannelWindow& w) {
+        return w.visible && w.enabled && w.parent == dialog.handle && w.id == 1014 && w.text == "Search";
+    };
+    auto cancelEnabled = [&](const ChannelWindow& w) {
+        return w.visible && w.enabled && w.parent == dialog.handle && w.id == 1012;
+    };
+    Await(cancelEnabled, "the end of the first search");
+    Click(Await(searchButton, "Search"));
+    Await([&](const ChannelWindow& w) { return w.parent == dialog.handle && w.id == 1014 && w.text == "Stop"; },
+          "the search running", 10000);
+    Await(cancelEnabled, "the end of the search");
+    std::optional<ChannelWindow> found = channel.WaitForWindow(
+        [&](const ChannelWindow& w) {
+            return w.visible && w.parent == dialog.handle && w.id == 1111 && !w.rows.empty();
+        },
+        kE2eWaitMs);
+    ASSERT_TRUE(found) << "the search dialog's list";
+    ASSERT_EQ(found->rows.size(), 1u);
+    EXPECT_TRUE(RowShows(found->rows[0], {"Halvern LX-4200", hosts[1]->IPv4(), "Room 2"}));
+    ASSERT_NO_FATAL_FAILURE(CheckRow(*found, 0, 28, 14));
+    const ChannelWindow add = Await(
+        [&](const ChannelWindow& w) { return w.visible && w.enabled && w.parent == dialog.handle && w.text == "Add"; },
+        "Add once the new printer's row is checked", 10000);
+    Click(add);
+    Pause(pause);
+    Click(next);
+
+    // A click that came after the added row showed takes the checked first
+    // row alone; the added printer is left as it is.
+    if (channel.WaitForWindow(VisibleWithId("Static", 1110), 2000)) {
+        ASSERT_NO_FATAL_FAILURE(UpdateEveryPrinter({hosts[0]->IPv4()}, run));
+        ExpectUpdated(first);
+        return;
+    }
+    // One before it: the page stays until the added row shows; the first
+    // row stays checked.
+    list = AwaitRows(list, 2);
+    ASSERT_EQ(list.rows.size(), 2u);
+    EXPECT_FALSE(channel.WaitForWindow(VisibleWithId("Static", 1110), 0)) << "Next took the rows before the added one";
+    EXPECT_TRUE(list.rows[0].checked);
+    EXPECT_TRUE(RowShows(list.rows[1], {"Halvern LX-4200", hosts[1]->IPv4(), "Room 2", kE2eOldFirmware}));
+    list = CheckEveryRow(list);
+    Click(Await(EnabledButton("Next >"), "Next once the added row shows", 10000));
+    ASSERT_NO_FATAL_FAILURE(UpdateEveryPrinter({hosts[0]->IPv4(), hosts[1]->IPv4()}, run));
+    ExpectUpdated(first);
+    ExpectUpdated(second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speed, WizardNextDuringASearch, ::testing::Values(kQuickPauseMs, kPersonsPauseMs),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param ? "AtAPersonsSpeed" : "AtAQuickClicksSpeed");
+                         });

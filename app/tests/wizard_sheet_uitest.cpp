@@ -389,8 +389,11 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
                 int page;
                 size_t entries;
             } cases[] = {
-                {0, true, kDeviceListPage, 0},   {1, true, kUpdatePage, 1},      {10, true, kUpdatePage, 10},
-                {11, true, kDeviceListPage, 11}, {0, false, kDeviceListPage, 0},
+                // Next takes every checked row, selected or not (the extras'
+                // only checked one too), when there are 1 to 10 of them.
+                {0, true, kUpdatePage, 1},      {1, true, kUpdatePage, 2},      {9, true, kUpdatePage, 10},
+                {10, true, kDeviceListPage, 0}, {11, true, kDeviceListPage, 0}, {0, false, kDeviceListPage, 0},
+                {10, false, kUpdatePage, 10},
             };
             for (const auto& c : cases) {
                 SCOPED_TRACE(std::to_string(c.chosen) + (c.extras ? " with extras" : " alone"));
@@ -400,8 +403,12 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
                              reinterpret_cast<LPARAM>(GetDlgItem(window, ID_WIZNEXT)));
                 EXPECT_EQ(sheet.GetActiveIndex(), c.page);
                 EXPECT_EQ(sheet.selection.size(), c.entries);
-                for (const auto& [key, record] : sheet.selection)
-                    EXPECT_EQ(record->portName.CompareNoCase(key), 0) << "the page's own record";
+                for (const auto& [key, record] : sheet.selection) {
+                    EXPECT_EQ(record->portName.CompareNoCase(key), 0) << "the row's record";
+                    // The sheet's own copy: no search of the page rebuilds it.
+                    for (const auto& [shownKey, shown] : sheet.deviceListPage.ShownDevices)
+                        EXPECT_NE(record, &shown) << "a record of the page's list";
+                }
                 if (c.page == kDeviceListPage)
                     EXPECT_EQ(GetFocus(), list) << "the list gets the focus";
                 else
@@ -1438,6 +1445,76 @@ TEST_F(WizardSheet, LoginDialogKeysAndRightToLeft)
             },
         });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+}
+
+namespace {
+
+// The screen point of a window's close box, found as the frame's hit test
+// reports it; false when the window has none.
+bool CloseBoxOf(HWND window, POINT* point)
+{
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    for (int y = frame.top; y < frame.top + 40 && y < frame.bottom; ++y)
+        for (int x = frame.right - 1; x > frame.right - 80 && x > frame.left; --x)
+            if (SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) {
+                *point = POINT{x - 3, y + 3};
+                return SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(point->x, point->y)) == HTCLOSE;
+            }
+    return false;
+}
+
+}  // namespace
+
+// The login dialog's close box and Alt+F4 end it as Cancel does: DoModal
+// gives IDCANCEL (the sheet then takes no login). Esc still does nothing.
+TEST_F(WizardSheet, LoginDialogEndsByItsCloseBoxAndAltF4)
+{
+    const struct {
+        const char* way;
+        std::function<void(HWND)> close;
+    } ways[] = {
+        {"Alt+F4",
+         [](HWND) {
+             tp::InjectKey(VK_MENU, true);
+             tp::InjectKeyPress(VK_F4);
+             tp::InjectKey(VK_MENU, false);
+         }},
+        {"the close box",
+         [](HWND window) {
+             POINT box{};
+             ASSERT_TRUE(CloseBoxOf(window, &box)) << "the dialog shows no close box";
+             tp::InjectClick(box.x, box.y);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        CZELPropertySheet sheet;  // no engine loaded
+        CDlgNetworkPrinterAuthentication dialog(L"10.77.0.2", &sheet);
+        // The dialog while it runs; a step left in the queue after its end finds null.
+        auto shown = std::make_shared<HWND>(nullptr);
+        QueueSheetSteps({
+            [&, shown] {
+                *shown = dialog.GetSafeHwnd();
+                SetFocus(GetDlgItem(*shown, 1094));
+                tp::InjectKeyPress(VK_ESCAPE);
+            },
+            [&, shown] {
+                if (!*shown)
+                    return;
+                EXPECT_TRUE(IsWindowVisible(*shown)) << "Esc does nothing";
+                way.close(*shown);
+            },
+            [shown] {
+                if (!*shown || !IsWindowVisible(*shown))
+                    return;
+                ADD_FAILURE() << "the dialog stays";
+                ClickSheetItem(*shown, 1088);
+            },
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        *shown = nullptr;
     }
 }
 

@@ -507,7 +507,8 @@ TEST_F(UpdatePage, OutcomesOfOneRun)
             EXPECT_EQ(row->percent, L"");
             EXPECT_EQ(row->icon, cases[i].icon);
         }
-        EXPECT_EQ(ItemText(page, CDlgFWUpdate::kTitleId), L"Update Complete");
+        // Some printers failed: no claim of completion.
+        EXPECT_EQ(ItemText(page, CDlgFWUpdate::kTitleId), L"Update Ended with Errors");
         EXPECT_EQ(ItemText(page, CDlgFWUpdate::kMessageId), kNotAllMessage);
     });
 }
@@ -847,6 +848,16 @@ bool FinishInk(COLORREF c)
 {
     return GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 30;
 }
+// The warning's amber, told from the error icon's red edges blended into white.
+bool AmberInk(COLORREF c)
+{
+    return WarningInk(c) && GetGValue(c) > GetBValue(c) + 40;
+}
+// The error icon's red.
+bool ErrorInk(COLORREF c)
+{
+    return GetRValue(c) > 150 && GetGValue(c) < 110 && GetBValue(c) < 110 && GetRValue(c) - GetGValue(c) > 90;
+}
 
 std::string BoxText(const RECT& r)
 {
@@ -942,6 +953,58 @@ TEST_F(UpdatePage, PicturesAtTheirMarkers)
             expectAt(InkBox(shot, near(shown[1]), FinishInk), shown[1], "the finish icon");
             EXPECT_EQ(BoxText(InkBox(shot, shown[1], WarningInk)), BoxText(RECT{})) << "the warning covered";
             EXPECT_EQ(BoxText(InkBox(shot, shown[0], BlueInk)), BoxText(RECT{})) << "the blank frame";
+            DeleteObject(shot);
+        });
+    }
+}
+
+// The finished page says how the update ended: with no printer failed the
+// tick and "Update Complete" (a printer that needed no update is no
+// failure); with some failed the warning stays and the heading says the
+// update ended with errors; with every one failed the error icon under that
+// heading. Judged by the heading's text and the picture at the result
+// marker.
+TEST_F(UpdatePage, TheFinishedPageFollowsTheOutcome)
+{
+    fs::remove("Tesselconfig.xml");
+    UseScale(1);
+    const struct {
+        const char* outcome;
+        int first, second;  // the two printers' final statuses
+        const wchar_t* heading;
+        bool (*ink)(COLORREF);
+    } cases[] = {
+        {"all succeeded or not required", 18, 6, L"Update Complete", FinishInk},
+        {"one failed", 18, 22, L"Update Ended with Errors", AmberInk},
+        {"every one failed", 20, 9, L"Update Ended with Errors", ErrorInk},
+    };
+    bool (*const inks[])(COLORREF) = {FinishInk, AmberInk, ErrorInk};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        OnOpenUpdatePage([&](CZELPropertySheet& sheet, HWND page) {
+            sheet.firmwarePage.ApplyAnswer(L"USB001", c.first, 100);
+            sheet.firmwarePage.ApplyAnswer(L"USB002", c.second, 0);
+            UseScale(kUpdateScale);  // the first tick's wait
+            SendMessageW(page, WM_TIMER, CDlgFWUpdate::kPollTimer, 0);
+            UseScale(1);
+            ASSERT_TRUE(sheet.firmwarePage.ShowsFinishedState());
+            EXPECT_EQ(ItemText(page, CDlgFWUpdate::kTitleId), c.heading);
+            RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+            SaveUpdateSnapshot(page, std::string("update_outcome_") + std::to_string(c.first) + "_" +
+                                         std::to_string(c.second));
+            HBITMAP shot = tp::SnapshotWindow(page, false);
+            ASSERT_NE(shot, nullptr);
+            const RECT marker = ScaledMarker(page, kResultMarkerUnits, 1.0);
+            for (bool (*ink)(COLORREF) : inks) {
+                const RECT box = InkBox(shot, marker, ink);
+                if (ink == c.ink) {
+                    // The outcome's icon fills most of the marker.
+                    EXPECT_GE(box.right - box.left, (marker.right - marker.left) * 3 / 4) << BoxText(box);
+                    EXPECT_GE(box.bottom - box.top, (marker.bottom - marker.top) * 3 / 4) << BoxText(box);
+                } else {
+                    EXPECT_EQ(BoxText(box), BoxText(RECT{})) << "another outcome's colour at the marker";
+                }
+            }
             DeleteObject(shot);
         });
     }

@@ -91,6 +91,21 @@ bool IsFinalUpdateStatus(int status)
     return kind != UpdateRowKind::InProgress && kind != UpdateRowKind::Unchanged;
 }
 
+// A final result that reads "Failed(...)".
+bool IsFailedUpdateStatus(int status)
+{
+    switch (UpdateRowKindOf(status)) {
+    case UpdateRowKind::NoResponse:
+    case UpdateRowKind::InvalidFirmware:
+    case UpdateRowKind::TimedOut:
+    case UpdateRowKind::WriteError:
+    case UpdateRowKind::AuthFailure:
+        return true;
+    default:
+        return false;
+    }
+}
+
 CString FailedText(const wchar_t* key, const wchar_t* defaultValue)
 {
     CString text;
@@ -600,13 +615,16 @@ void CDlgFWUpdate::ShowFinishedState()
         finish->SetFont(&m_font);
         finish->SetWindowText(LoadUiString(L"BTN_FINISH"));
     }
-    int successes = 0, entries = 0;
+    int successes = 0, failures = 0, entries = 0;
     for (const auto& [key, record] : m_sheet->selection) {
         if (!record)
             continue;
         ++entries;
-        successes += RecordStatus(*record) == kStatusSucceeded;
+        const int status = RecordStatus(*record);
+        successes += status == kStatusSucceeded;
+        failures += IsFailedUpdateStatus(status);
     }
+    m_outcome = failures == 0 ? Outcome::kNoneFailed : failures < entries ? Outcome::kSomeFailed : Outcome::kAllFailed;
     CString message = LoadUiString(L"FWAPP_ERR_UPGRADED_SUCCESSFULLY", L"Firmware update is completed.") + L"\r\n" +
                       LoadUiString(L"FWAPP_GENERALMSG2", L"Please check below result for more details.");
     if (successes != entries)
@@ -615,7 +633,10 @@ void CDlgFWUpdate::ShowFinishedState()
     m_message.SetFont(&m_textFont);
     m_message.SetWindowText(message);
     m_title.SetFont(&m_titleFont);
-    m_title.SetWindowText(LoadUiString(L"FWAPP_SUCCESSHEADING", L"Update Complete"));
+    // Completion is claimed only when no printer failed.
+    m_title.SetWindowText(m_outcome == Outcome::kNoneFailed
+                              ? LoadUiString(L"FWAPP_SUCCESSHEADING", L"Update Complete")
+                              : LoadUiString(L"FWAPP_UPDATE_ERRORS_HEADING", L"Update Ended with Errors"));
     Invalidate(TRUE);
     StopPolling();
 }
@@ -663,8 +684,12 @@ void CDlgFWUpdate::OnPaint()
     if (m_allDone) {
         DrawAtMarker(dc.GetSafeHdc(), this, kWaitingMarkerId, MarkerPlace(kWaitingMarkerId),
                      L"IDB_PNG_WAITINGBLANK_ICON");
-        DrawAtMarker(dc.GetSafeHdc(), this, kResultMarkerId, MarkerPlace(kResultMarkerId),
-                     L"IDB_PNG_FINISH_ICON_SMALL");
+        // The outcome's icon; the warning of some failures is the background's own.
+        if (m_outcome == Outcome::kNoneFailed)
+            DrawAtMarker(dc.GetSafeHdc(), this, kResultMarkerId, MarkerPlace(kResultMarkerId),
+                         L"IDB_PNG_FINISH_ICON_SMALL");
+        else if (m_outcome == Outcome::kAllFailed)
+            DrawAtMarker(dc.GetSafeHdc(), this, kResultMarkerId, MarkerPlace(kResultMarkerId), L"IDB_PNG_ERROR_ICON");
     } else if (m_frame >= 1 && m_frame <= 4) {
         DrawAtMarker(dc.GetSafeHdc(), this, kWaitingMarkerId, MarkerPlace(kWaitingMarkerId), frames[m_frame - 1]);
     }
@@ -676,7 +701,9 @@ BOOL CDlgFWUpdate::OnEraseBkgnd(CDC* dc)
     const HDC hdc = dc->GetSafeHdc();
     const bool mirrored = (GetExStyle() & WS_EX_LAYOUTRTL) != 0;
     DrawWizardPng(hdc, L"IDB_PNG_WELCOME_BG_LOGO", mirrored ? -1 : 0, 0, mirrored ? 1 : 0, -11);
-    DrawAtMarker(hdc, this, kResultMarkerId, MarkerPlace(kResultMarkerId), L"IDB_PNG_WARNING_S_ICON");
+    // Under the error icon of an update that failed throughout, no warning shows.
+    if (!(m_allDone && m_outcome == Outcome::kAllFailed))
+        DrawAtMarker(hdc, this, kResultMarkerId, MarkerPlace(kResultMarkerId), L"IDB_PNG_WARNING_S_ICON");
     DrawAtMarker(hdc, this, kWaitingMarkerId, MarkerPlace(kWaitingMarkerId), L"IDB_PNG_WAITING1_ICON");
     return TRUE;
 }

@@ -46,6 +46,10 @@ public:
     static constexpr int kPercentColumn = 4;
     // The image list's pictures.
     enum ResultIcon { kSuccessIcon = 0, kFailureIcon = 1, kSkippedIcon = 2 };
+    // How the update ended, by the printers' final results: none failed (the
+    // tick and "Update Complete"), some failed (the warning) or every one
+    // failed (the error); both of the latter under the errors heading.
+    enum class Outcome { kNoneFailed, kSomeFailed, kAllFailed };
 
     CDlgFWUpdate();
     // Joins a worker that still runs.
@@ -140,6 +144,7 @@ private:
     bool m_firstTick = true;
     bool m_firstFinish = true;
     bool m_allDone = false;
+    Outcome m_outcome = Outcome::kNoneFailed;
     int m_frame = 0;          // the waiting animation's frame, 1 to 4 (0 before the first answer)
     bool m_answered = false;  // a printer answered in this poll
     std::atomic<bool> m_workerRunning{false};

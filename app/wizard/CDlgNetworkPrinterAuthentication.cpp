@@ -141,6 +141,7 @@ void CDlgNetworkPrinterAuthentication::OnBnClickedCancel()
 
 void CDlgNetworkPrinterAuthentication::OnCancel()
 {
+    EndDialog(IDCANCEL);
 }
 
 void CDlgNetworkPrinterAuthentication::OnOK()

@@ -2,7 +2,7 @@
 // address, an ID and a password of at most 18 characters each. OK checks
 // them through the wizard sheet's engine binding and hands an accepted login
 // to the sheet; a refused one shows the red error line and the dialog stays.
-// Esc does nothing; Cancel ends it with IDCANCEL.
+// Esc does nothing; Cancel, the close box and Alt+F4 end it with IDCANCEL.
 #pragma once
 
 #include "app/htmlview/MarkupStatic.h"
@@ -24,7 +24,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-    // Nothing: the buttons end the dialog.
+    // The close box and Alt+F4 (Esc is swallowed before): IDCANCEL, as Cancel.
     void OnCancel() override;
     void OnOK() override;
 

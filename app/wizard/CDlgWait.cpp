@@ -104,6 +104,10 @@ void CDlgWait::PumpWaitingMessages()
     }
 }
 
+void CDlgWait::OnCancel()
+{
+}
+
 HBRUSH CDlgWait::OnCtlColor(CDC*, CWnd*, UINT)
 {
     return m_background;

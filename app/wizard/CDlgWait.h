@@ -1,6 +1,7 @@
 // The "Searching..." box (template 155): a progress bar that moves one step
 // a second (1, 2, ..., 10, 0, 1, ...) to show that something is under way.
-// It has no buttons and swallows Esc; its owner ends it with EndDialog. While
+// It has no buttons and swallows Esc; Alt+F4 and the dialog manager's cancel
+// do not end it either: only its owner ends it, with EndDialog. While
 // it runs it dispatches what waits in the thread's queue, so the owner's
 // timers keep firing; a quit message met there is posted again for the
 // loop outside. The quiet flag leaves caption and message empty.
@@ -21,6 +22,8 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
+    // Nothing: the search it waits for goes on, and so does the dialog.
+    void OnCancel() override;
 
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);

@@ -1,5 +1,7 @@
 #include "app/wizard/CZELPropertySheet.h"
 
+#include <vector>
+
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CDlgMinVer.h"
 #include "app/wizard/CDlgNetworkPrinterAuthentication.h"
@@ -305,17 +307,19 @@ void CZELPropertySheet::OnWizNext()
 bool CZELPropertySheet::TakeChosenRows()
 {
     selection.clear();
+    chosenRecords.clear();
     m_selectedCount = 0;
     CWnd* list = deviceListPage.GetDlgItem(CDlgDeviceList::kListId);
-    if (!list)
+    if (!list || deviceListPage.SearchPending())
         return true;
     HWND listWindow = list->m_hWnd;
+    // The ports of the checked rows, read before anything can pump messages.
+    std::vector<CString> ports;
     const int rows = static_cast<int>(::SendMessageW(listWindow, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < rows; ++row) {
-        const UINT state = static_cast<UINT>(::SendMessageW(listWindow, LVM_GETITEMSTATE, static_cast<WPARAM>(row),
-                                                            LVIS_SELECTED | LVIS_STATEIMAGEMASK));
-        const bool checked = ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
-        if (!(state & LVIS_SELECTED) || !checked)
+        const UINT state = static_cast<UINT>(
+            ::SendMessageW(listWindow, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+        if (((state & LVIS_STATEIMAGEMASK) >> 12) != 2)
             continue;
         wchar_t text[520] = {};
         LVITEMW item{};
@@ -323,17 +327,35 @@ bool CZELPropertySheet::TakeChosenRows()
         item.pszText = text;
         item.cchTextMax = 520;
         ::SendMessageW(listWindow, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-        const CString port(text);
-        for (auto& [key, record] : deviceListPage.ShownDevices) {
+        ports.emplace_back(text);
+    }
+    if (ports.empty() || ports.size() > static_cast<size_t>(kMaxSelectedPrinters))
+        return true;
+    // Each row's record copied: the update reads and writes the copies.
+    std::vector<CString> keys;
+    for (const CString& port : ports) {
+        if (selection.count(port))
+            continue;
+        for (const auto& [key, record] : deviceListPage.ShownDevices) {
             if (record.portName.CompareNoCase(port) != 0)
                 continue;
-            selection[port] = &record;
+            chosenRecords.push_back(record);
+            selection[port] = &chosenRecords.back();
+            keys.push_back(port);
             ++m_selectedCount;
-            if (record.connectionKind == 0 && !record.ipAddress.IsEmpty() && !NetworkLoginCheck(port)) {
-                selection.clear();
-                return false;
-            }
             break;
+        }
+    }
+    // The login dialog pumps messages: only the sheet's own records are walked.
+    for (const CString& key : keys) {
+        const auto found = selection.find(key);
+        if (found == selection.end() || !found->second)
+            continue;
+        const AppDeviceInfoRecord& record = *found->second;
+        if (record.connectionKind == 0 && !record.ipAddress.IsEmpty() && !NetworkLoginCheck(key)) {
+            selection.clear();
+            chosenRecords.clear();
+            return false;
         }
     }
     return true;
@@ -341,6 +363,9 @@ bool CZELPropertySheet::TakeChosenRows()
 
 void CZELPropertySheet::OnWizBack()
 {
+    // A search of the device list still to be shown stays with its page.
+    if (GetActiveIndex() == kDeviceListPage && deviceListPage.SearchPending())
+        return;
     SetWizardButtons(GetActiveIndex() > 1 ? PSWIZB_NEXT | PSWIZB_BACK : PSWIZB_NEXT);
     PressButton(PSBTN_BACK);
 }

@@ -8,6 +8,7 @@
 // The no-UI run uses the sheet's state without making its window.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -86,9 +87,14 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
 
     // The chosen printers by port key, in key order. The records belong to
-    // whoever entered them (the device-list page's own records, or the
-    // current device) and outlive the update.
+    // whoever entered them (the sheet's copies of the device-list rows, or
+    // the current device) and outlive the update.
     std::map<CString, AppDeviceInfoRecord*> selection;
+    // The records of the printers taken from the device list, which the
+    // selection points to: the sheet's own copies, so that no search of the
+    // page rebuilds them under the update. Declared before the pages, they
+    // outlive the update page's worker.
+    std::deque<AppDeviceInfoRecord> chosenRecords;
     // The device the sheet works on (a command-line target).
     AppDeviceInfoRecord currentDevice;
     // The update page's hooks for the worker, when there is one.
@@ -115,8 +121,11 @@ private:
     // and entered as the one chosen printer with its login checked. False
     // when the prompt was cancelled or the login refused (the map cleared).
     bool TakeCommandLineTarget();
-    // The rows of list 1046 both selected and checked into the selection
-    // map; false when a login was refused (the map cleared).
+    // Every checked row of list 1046 (1 to 10 of them, in the list's order)
+    // into the selection map as the sheet's own copy of its record, then
+    // each network printer's login checked; false when a login was refused
+    // (the map cleared). Nothing is taken while the page's search is
+    // pending.
     bool TakeChosenRows();
     // Asks with the message dialog's code 0 whether to leave.
     bool ConfirmLeaving();
