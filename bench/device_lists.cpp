@@ -5,7 +5,8 @@
 // (a click on the column's title as a person clicks it; the page does not
 // sort) and to step 200 rows with the Down key, each the median of the runs
 // with their range; then the ratio to the list view and the growth from
-// 1,000 to 3,000. Last, ScoutDlg's update mode opens on a stored list of
+// 1,000 to 3,000. A dialog's fill is its opening with the devices less its
+// opening with one. Last, ScoutDlg's update mode opens on a stored list of
 // 10,000 devices.
 //   device_lists [--runs R] [--sizes 10,100,1000,3000] [--stored N]
 //                [--only listview|page|mode3|mode5]
@@ -29,6 +30,7 @@
 #include "sim/harness/TestNetwork.h"
 #include "tessel/ui.h"
 #include "testing/temp_folder.h"
+#include "win/clock.h"
 #include "win/header.h"
 #include "win/listview.h"
 #include "win/module.h"
@@ -271,7 +273,8 @@ std::wstring Mode5Options()
            L"<dialogmode>5</dialogmode><appname>BENCH</appname><vendor>Halvern</vendor></option>";
 }
 
-// The stored list of the application BENCH with N network printers.
+// The stored list of the application BENCH with N USB printers (not
+// plugged in: the status refresh finds none of them at once).
 void WriteStoredList(const std::string& dataFolder, int n)
 {
     const std::string folder = dataFolder + "/Halvern/NOLT/BENCH";
@@ -281,11 +284,10 @@ void WriteStoredList(const std::string& dataFolder, int n)
     std::ofstream file(folder + "/devices.xml", std::ios::binary | std::ios::trunc);
     file << "<?xml version=\"1.0\"?><devicelist version=\"1.0.1\">";
     for (int i = 0; i < n; ++i) {
-        const std::string address = tp::WideToUtf8(Address(i));
         file << "<device><devicename>Printer " << i << "</devicename><modelname>Halvern LX-4200</modelname>"
-             << "<ipaddress>" << address << "</ipaddress><macaddress>" << tp::WideToUtf8(Mac(i))
-             << "</macaddress><iotype>Network</iotype><productname>Halvern LX-4200</productname><location>Floor "
-             << (i * 7919) % n << "</location><mode>5</mode></device>";
+             << "<ipaddress>USB" << 10000 + i << "</ipaddress><iotype>Local</iotype>"
+             << "<productname>Halvern LX-4200</productname><location>Floor " << (i * 7919) % n
+             << "</location><mode>5</mode></device>";
     }
     file << "</devicelist>";
 }
@@ -317,13 +319,19 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
         }
         Settle(dialog);
         shown = Ms(start);
-        // Modes 3 and 4 show the list once the search area is open.
-        if (HWND advance = dialog ? GetDlgItem(dialog, 1006) : nullptr; advance && !IsWindowVisible(list)) {
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), reinterpret_cast<LPARAM>(advance));
-            Settle(dialog);
-        }
-        if (f) {
+        if (f)
             f->fill.push_back(shown);
+        // Update mode sorts once its status refresh has ended (Refresh is
+        // enabled again); the list of modes 3 and 4 shows only once its
+        // search area is open, which searches: they are not sorted here.
+        HWND refresh = dialog ? GetDlgItem(dialog, 9015) : nullptr;
+        if (f && sortColumn > 0 && refresh) {
+            const auto waited = Clock::now();
+            while (!IsWindowEnabled(refresh) && Ms(waited) < 120000) {
+                tp::ProcessPendingMessages();
+                Sleep(1);
+            }
+            Settle(dialog);
             auto sortStart = Clock::now();
             ClickColumnTitle(list, sortColumn, dialog);
             f->sort.push_back(Ms(sortStart));
@@ -424,12 +432,13 @@ int main(int argc, char** argv)
     }
 
     for (int run = 0; run < runs; ++run) {
-        // The dialog's own opening, with no device, is taken off its fills.
+        // The dialog's own opening with one device (mode 3 logs in to it) is
+        // taken off its fills.
         if (only.empty() || only == "mode3")
-            RunDialog(show, release, Mode3Options(0), 0, 3, &gResults["dialog mode 3"][0]);
+            RunDialog(show, release, Mode3Options(1), 1, 0, &gResults["dialog mode 3"][1]);
         if (only.empty() || only == "mode5") {
-            WriteStoredList(data.Native(), 0);
-            RunDialog(show, release, Mode5Options(), 0, 3, &gResults["dialog mode 5"][0]);
+            WriteStoredList(data.Native(), 1);
+            RunDialog(show, release, Mode5Options(), 1, 0, &gResults["dialog mode 5"][1]);
         }
         for (int n : sizes) {
             std::fprintf(stderr, "run %d, N = %d\n", run + 1, n);
@@ -439,7 +448,7 @@ int main(int argc, char** argv)
             if (wanted("page"))
                 RunPage(n);
             if (wanted("mode3"))
-                RunDialog(show, release, Mode3Options(n), n, 3, &gResults["dialog mode 3"][n]);
+                RunDialog(show, release, Mode3Options(n), n, 0, &gResults["dialog mode 3"][n]);
             if (wanted("mode5")) {
                 WriteStoredList(data.Native(), n);
                 RunDialog(show, release, Mode5Options(), n, 3, &gResults["dialog mode 5"][n]);
@@ -447,19 +456,19 @@ int main(int argc, char** argv)
         }
     }
 
-    // A dialog's fill: its opening with the devices less its opening without.
+    // A dialog's fill: its opening with the devices less its opening with one.
     for (auto& [subject, bySize] : gResults) {
-        const auto empty = bySize.find(0);
-        if (empty == bySize.end())
+        const auto one = bySize.find(1);
+        if (one == bySize.end() || subject.rfind("dialog", 0) != 0)
             continue;
-        const double base = Median(empty->second.fill);
+        const double base = Median(one->second.fill);
         for (auto& [n, f] : bySize)
-            if (n > 0)
+            if (n > 1)
                 for (double& value : f.fill)
                     value = std::max(0.0, value - base);
-        std::printf("%s opens without devices in %s ms; its fills below are less that median\n", subject.c_str(),
-                    Cell(empty->second.fill).c_str());
-        bySize.erase(empty);
+        std::printf("%s opens with one device in %s ms; its fills below are less that median\n", subject.c_str(),
+                    Cell(one->second.fill).c_str());
+        bySize.erase(one);
     }
     std::printf("Times in ms, median [min-max] of %d runs; keys: %d Down keys\n", runs, kDownKeys);
     std::printf("%-14s %6s  %-26s %-26s %-26s\n", "subject", "N", "fill", "sort", "keys");
