@@ -24,6 +24,7 @@
 #include "win/classlib/classlib.h"
 #include "win/cstring.h"
 #include "win/globalmem.h"
+#include "win/listview.h"
 #include "win/types.h"
 
 class CDlgWait;
@@ -40,6 +41,22 @@ extern CString currentModelId;
 // of them first (the engine's test takes them as they are); else 0. Nothing
 // is traced.
 int MatchModelCodeInListedVersion(const CString& version, const CString& modelCode);
+
+// The page's list control: it notes each row added or taken away (by the
+// page or by anyone sending it the messages), after which the page counts
+// its checked rows again.
+class CDeviceListCtrl : public CListCtrl {
+public:
+    bool rowsChanged = true;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == LVM_INSERTITEMW || message == LVM_DELETEITEM || message == LVM_DELETEALLITEMS)
+            rowsChanged = true;
+        return CListCtrl::WindowProc(message, wParam, lParam);
+    }
+};
 
 typedef std::map<CString, AppDeviceInfoRecord> DeviceRecordMap;
 typedef std::vector<std::pair<CString, AppDeviceInfoRecord>> DeviceRecordList;
@@ -216,17 +233,16 @@ private:
     std::vector<int> m_lastSeenChecked;
     std::vector<int> m_nowChecked;
     bool m_changingList = false;
-    // The checked rows, kept in step with each change of a row's state while
-    // the list holds m_countedRows rows; counted again when it holds others.
+    // The checked rows, kept in step with each change of a row's state;
+    // counted again once rows were added or taken away.
     int m_checkedRows = 0;
-    int m_countedRows = 0;
     // A search (or an add-printer parse) whose rows are still to be shown.
     bool m_searchPending = false;
     CBrush m_background;
     CWnd* m_sheet = nullptr;
     CFont m_listFont, m_titleFont, m_textFont;
     CBitmapSkinButton m_refreshButton;
-    CListCtrl m_list;
+    CDeviceListCtrl m_list;
     CMarkupStatic m_title, m_heading, m_addHint, m_nextHint;
 
     std::atomic<int> m_listSource{1};

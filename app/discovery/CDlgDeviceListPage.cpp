@@ -149,15 +149,15 @@ int CDlgDeviceList::CountCheckedRows()
 {
     if (!m_list.m_hWnd)
         return 0;
-    // Each change of a row's check keeps the count; only rows added or
-    // taken away behind the page's back make it count them all again.
-    const int count = m_list.GetItemCount();
-    if (count != m_countedRows) {
+    // Each change of a row's check keeps the count; rows added or taken
+    // away make it count them all again, once.
+    if (m_list.rowsChanged) {
+        m_list.rowsChanged = false;
         m_checkedRows = 0;
+        const int count = m_list.GetItemCount();
         for (int row = 0; row < count; ++row)
             if (m_list.GetCheck(row))
                 ++m_checkedRows;
-        m_countedRows = count;
     }
     return m_checkedRows;
 }
@@ -192,8 +192,7 @@ void CDlgDeviceList::OnListItemChanged(NMHDR* header, LRESULT* result)
     *result = 0;
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
     // Every change of a check, the page's own too, keeps the count of them.
-    if ((change->uChanged & LVIF_STATE) && change->iItem >= 0 && m_list.m_hWnd &&
-        m_countedRows == m_list.GetItemCount())
+    if ((change->uChanged & LVIF_STATE) && change->iItem >= 0 && m_list.m_hWnd && !m_list.rowsChanged)
         m_checkedRows += (IsCheckedState(change->uNewState) ? 1 : 0) - (IsCheckedState(change->uOldState) ? 1 : 0);
     // The page's own changes of the rows are not the user's.
     if (m_changingList || !(change->uChanged & LVIF_STATE) || change->iItem < 0)
@@ -309,15 +308,9 @@ void CDlgDeviceList::OnRefresh()
             continue;
         }
         // The next row moves up into this index and is asked next.
-        const bool inStep = m_countedRows == m_list.GetItemCount();
-        const bool checked = m_list.GetCheck(row) != FALSE;
         m_changingList = true;
         m_list.DeleteItem(row);
         m_changingList = false;
-        if (inStep && m_list.GetItemCount() == m_countedRows - 1) {
-            --m_countedRows;
-            m_checkedRows -= checked ? 1 : 0;
-        }
         if (static_cast<size_t>(row) < m_lastSeenChecked.size()) {
             m_lastSeenChecked.erase(m_lastSeenChecked.begin() + row);
             m_nowChecked.erase(m_nowChecked.begin() + row);

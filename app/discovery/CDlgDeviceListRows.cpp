@@ -93,15 +93,9 @@ void CDlgDeviceList::AddDeviceRowOnce(const AppDeviceInfoRecord& record, std::un
     if (!listed.insert(key.GetString()).second)
         return;
     const int count = m_list.GetItemCount();
-    const bool inStep = m_countedRows == count;
     const int row = m_list.InsertItem(count, L"");
     if (row < 0)
         return;
-    // The checked rows stay counted.
-    if (inStep && m_list.GetItemCount() == count + 1) {
-        ++m_countedRows;
-        m_checkedRows += m_list.GetCheck(row) ? 1 : 0;
-    }
     m_list.SetItemText(row, kModelColumn, record.modelName);
     m_list.SetItemText(row, kPortColumn, port);
     m_list.SetItemText(row, kLocationColumn, L"");
