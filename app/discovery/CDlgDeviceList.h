@@ -11,6 +11,9 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -21,9 +24,11 @@
 #include "win/classlib/classlib.h"
 #include "win/cstring.h"
 #include "win/globalmem.h"
+#include "win/listview.h"
 #include "win/types.h"
 
 class CDlgWait;
+class LocationReads;
 // 1 while a search or an add-printer parse runs. Its fall to 0 (with
 // release order) publishes the lists the search filled; the page reads them
 // only after it has seen the 0.
@@ -37,6 +42,22 @@ extern CString currentModelId;
 // is traced.
 int MatchModelCodeInListedVersion(const CString& version, const CString& modelCode);
 
+// The page's list control: it notes each row added or taken away (by the
+// page or by anyone sending it the messages), after which the page counts
+// its checked rows again.
+class CDeviceListCtrl : public CListCtrl {
+public:
+    bool rowsChanged = true;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == LVM_INSERTITEMW || message == LVM_DELETEITEM || message == LVM_DELETEALLITEMS)
+            rowsChanged = true;
+        return CListCtrl::WindowProc(message, wParam, lParam);
+    }
+};
+
 typedef std::map<CString, AppDeviceInfoRecord> DeviceRecordMap;
 typedef std::vector<std::pair<CString, AppDeviceInfoRecord>> DeviceRecordList;
 
@@ -48,6 +69,10 @@ public:
     static constexpr int kAddPrinterButtonId = 1017;
     // Posted (or sent) to the page: a refresh as by the refresh button.
     static constexpr UINT kRefreshMessage = WM_USER + 0x100;
+    // Posted by the location readers: answers wait to be shown.
+    static constexpr UINT kLocationMessage = WM_USER + 0x101;
+    // The most network printers whose location is asked at once.
+    static constexpr int kLocationReadsInFlight = 16;
     // The search's timer, and the one that ends an add-printer parse.
     static constexpr UINT_PTR kSearchTimer = 1001;
     static constexpr UINT_PTR kAddPrinterTimer = 1011;
@@ -75,15 +100,20 @@ public:
     // flag; the list is focused (after the wait dialog, when one runs).
     void FillDeviceRows();
     // A row of the record: model, port (USB: the port name; network: the
-    // address), location (network: sysLocation read now; USB: empty) and
-    // firmware version. No row for a port already listed (ignoring case) or
-    // without model, port or version.
+    // address), location and firmware version. No row for a port already
+    // listed (ignoring case) or without model, port or version. A network
+    // printer's location (sysLocation) is asked beside the page, at most
+    // kLocationReadsInFlight printers at once: its row shows an empty
+    // location until the answer comes.
     void AddDeviceRow(AppDeviceInfoRecord record);
     // The location a network printer reports (sysLocation), asked up to four
-    // times with the community of the engine's settings; empty when it does
-    // not answer, reports none, one that does not fit 64 characters, or
-    // "Not Configured"/"Not Available" (any case).
-    static CString ReadPrinterLocation(const CString& address);
+    // times with the community given; empty when it does not answer, reports
+    // none, one that does not fit 64 characters, or "Not Configured"/"Not
+    // Available" (any case). Asks no more once *stop is set.
+    static CString ReadPrinterLocation(const CString& address, const CString& community,
+                                       const std::atomic<bool>* stop = nullptr);
+    // Locations asked and not yet shown (asked, being asked or answered).
+    int LocationReadsPending() const;
     bool ListIsEmpty() const { return m_listEmpty != 0; }
     // A change of a row's state that the page makes itself: not coupled as
     // the user's change would be.
@@ -174,12 +204,18 @@ protected:
     afx_msg void OnRefresh();
     afx_msg LRESULT OnRefreshMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnListItemChanged(NMHDR* header, LRESULT* result);
+    afx_msg LRESULT OnLocationRead(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     // The search's end seen by a tick: rows shown, buttons set.
     void CompleteSearch(UINT_PTR id);
     int CountCheckedRows();
+    // The ports of the rows, lower-cased (as CompareNoCase compares them).
+    std::unordered_set<std::wstring> ListedPorts();
+    // A row of the record unless its port is among `listed`, which then
+    // holds it.
+    void AddDeviceRowOnce(const AppDeviceInfoRecord& record, std::unordered_set<std::wstring>& listed);
 
     // The records of the list source's list.
     std::vector<AppDeviceInfoRecord>& SourceList();
@@ -201,17 +237,23 @@ private:
     std::vector<int> m_lastSeenChecked;
     std::vector<int> m_nowChecked;
     bool m_changingList = false;
+    // The checked rows, kept in step with each change of a row's state;
+    // counted again once rows were added or taken away.
+    int m_checkedRows = 0;
     // A search (or an add-printer parse) whose rows are still to be shown.
     bool m_searchPending = false;
     CBrush m_background;
     CWnd* m_sheet = nullptr;
     CFont m_listFont, m_titleFont, m_textFont;
     CBitmapSkinButton m_refreshButton;
-    CListCtrl m_list;
+    CDeviceListCtrl m_list;
     CMarkupStatic m_title, m_heading, m_addHint, m_nextHint;
 
     std::atomic<int> m_listSource{1};
     HANDLE m_searchThread = nullptr;
     PowerSaveLibrary m_powerSave;
     ULONG_PTR m_gdiplus = 0;
+    // The network printers' locations being asked; its readers end before
+    // the page does.
+    std::unique_ptr<LocationReads> m_locations;
 };

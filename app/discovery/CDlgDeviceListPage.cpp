@@ -41,6 +41,7 @@ ON_BN_CLICKED(CDlgDeviceList::kAddPrinterButtonId, &CDlgDeviceList::OnAddPrinter
 ON_BN_CLICKED(CDlgDeviceList::kRefreshButtonId, &CDlgDeviceList::OnRefresh)
 ON_MESSAGE(CDlgDeviceList::kRefreshMessage, &CDlgDeviceList::OnRefreshMessage)
 ON_NOTIFY(LVN_ITEMCHANGED, CDlgDeviceList::kListId, &CDlgDeviceList::OnListItemChanged)
+ON_MESSAGE(CDlgDeviceList::kLocationMessage, &CDlgDeviceList::OnLocationRead)
 END_MESSAGE_MAP()
 
 void CDlgDeviceList::DoDataExchange(CDataExchange* dx)
@@ -148,12 +149,17 @@ int CDlgDeviceList::CountCheckedRows()
 {
     if (!m_list.m_hWnd)
         return 0;
-    int checked = 0;
-    const int count = m_list.GetItemCount();
-    for (int row = 0; row < count; ++row)
-        if (m_list.GetCheck(row))
-            ++checked;
-    return checked;
+    // Each change of a row's check keeps the count; rows added or taken
+    // away make it count them all again, once.
+    if (m_list.rowsChanged) {
+        m_list.rowsChanged = false;
+        m_checkedRows = 0;
+        const int count = m_list.GetItemCount();
+        for (int row = 0; row < count; ++row)
+            if (m_list.GetCheck(row))
+                ++m_checkedRows;
+    }
+    return m_checkedRows;
 }
 
 void CDlgDeviceList::SetPageWizardButtons()
@@ -191,6 +197,9 @@ void CDlgDeviceList::OnListItemChanged(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+    // Every change of a check, the page's own too, keeps the count of them.
+    if ((change->uChanged & LVIF_STATE) && change->iItem >= 0 && m_list.m_hWnd && !m_list.rowsChanged)
+        m_checkedRows += (IsCheckedState(change->uNewState) ? 1 : 0) - (IsCheckedState(change->uOldState) ? 1 : 0);
     // The page's own changes of the rows are not the user's.
     if (m_changingList || !(change->uChanged & LVIF_STATE) || change->iItem < 0)
         return;

@@ -1,9 +1,11 @@
 // The device-list page's rows: one per shown record, the location of a
-// network printer read from the printer when its row is made.
+// network printer asked beside the page once its row is made: up to
+// kLocationReadsInFlight printers at once, each answer shown as it comes.
 #include <string>
 
 #include "VorSNMP.h"
 #include "app/discovery/CDlgDeviceList.h"
+#include "app/discovery/LocationReads.h"
 #include "app/discovery/SNMPDeviceQueries.h"
 #include "engine/core/GetSNMPCommunity.h"
 #include "engine/util/SNMPHelper.h"
@@ -37,22 +39,48 @@ CString LocationOfUtf8(const std::string& bytes)
 
 }  // namespace
 
-CString CDlgDeviceList::ReadPrinterLocation(const CString& address)
+CString CDlgDeviceList::ReadPrinterLocation(const CString& address, const CString& community,
+                                            const std::atomic<bool>* stop)
 {
-    CString community;
-    GetSNMPCommunity(&community);
-    std::vector<SNMPDataType> values;
     CString location;
-    if (GetSNMPValues(address, community, {kSysLocationOid}, kLocationTimeoutSeconds, 0, kLocationTries, &values) ==
-            0 &&
-        !values.empty())
-        location = LocationOfUtf8(values[0].toString());
+    // One try at a time, so that a stop waits for one time-out at most.
+    for (int attempt = 0; attempt < kLocationTries && !(stop && *stop); ++attempt) {
+        std::vector<SNMPDataType> values;
+        if (GetSNMPValues(address, community, {kSysLocationOid}, kLocationTimeoutSeconds, 0, 1, &values) == 0) {
+            if (!values.empty())
+                location = LocationOfUtf8(values[0].toString());
+            break;
+        }
+    }
     if (location.CompareNoCase(L"Not Configured") == 0 || location.CompareNoCase(L"Not Available") == 0)
         location.Empty();
     return location;
 }
 
+int CDlgDeviceList::LocationReadsPending() const
+{
+    return m_locations ? m_locations->Pending() : 0;
+}
+
+std::unordered_set<std::wstring> CDlgDeviceList::ListedPorts()
+{
+    std::unordered_set<std::wstring> listed;
+    const int count = m_list.m_hWnd ? m_list.GetItemCount() : 0;
+    for (int row = 0; row < count; ++row) {
+        CString port = m_list.GetItemText(row, kPortColumn);
+        port.MakeLower();
+        listed.insert(port.GetString());
+    }
+    return listed;
+}
+
 void CDlgDeviceList::AddDeviceRow(AppDeviceInfoRecord record)
+{
+    std::unordered_set<std::wstring> listed = ListedPorts();
+    AddDeviceRowOnce(record, listed);
+}
+
+void CDlgDeviceList::AddDeviceRowOnce(const AppDeviceInfoRecord& record, std::unordered_set<std::wstring>& listed)
 {
     if (!m_list.m_hWnd)
         return;
@@ -60,29 +88,59 @@ void CDlgDeviceList::AddDeviceRow(AppDeviceInfoRecord record)
     const CString port = usb ? record.portName : record.ipAddress;
     if (record.modelName.IsEmpty() || port.IsEmpty() || record.firmwareVersion.IsEmpty())
         return;
+    CString key = port;
+    key.MakeLower();
+    if (!listed.insert(key.GetString()).second)
+        return;
     const int count = m_list.GetItemCount();
-    for (int row = 0; row < count; ++row)
-        if (m_list.GetItemText(row, kPortColumn).CompareNoCase(port) == 0)
-            return;
-    // The printer is asked only for a row that will be made.
-    const CString location = usb ? CString() : ReadPrinterLocation(port);
     const int row = m_list.InsertItem(count, L"");
     if (row < 0)
         return;
     m_list.SetItemText(row, kModelColumn, record.modelName);
     m_list.SetItemText(row, kPortColumn, port);
-    m_list.SetItemText(row, kLocationColumn, location);
+    m_list.SetItemText(row, kLocationColumn, L"");
     m_list.SetItemText(row, kVersionColumn, record.firmwareVersion);
     if (m_lastSeenChecked.size() < static_cast<size_t>(row) + 1) {
         m_lastSeenChecked.resize(row + 1, 0);
         m_nowChecked.resize(row + 1, 0);
     }
+    // The printer is asked only for a row that was made.
+    if (!usb) {
+        if (!m_locations)
+            m_locations = std::make_unique<LocationReads>(m_hWnd);
+        CString community;
+        GetSNMPCommunity(&community);
+        m_locations->Ask(port, row, community);
+    }
+}
+
+LRESULT CDlgDeviceList::OnLocationRead(WPARAM, LPARAM)
+{
+    if (!m_locations || !m_list.m_hWnd)
+        return 0;
+    for (const LocationReads::Answer& answer : m_locations->Take()) {
+        if (answer.location.IsEmpty())
+            continue;
+        // The row it was asked for, unless rows were deleted meanwhile.
+        int row = answer.row;
+        const int count = m_list.GetItemCount();
+        if (row >= count || m_list.GetItemText(row, kPortColumn).CompareNoCase(answer.port) != 0) {
+            row = -1;
+            for (int i = 0; i < count && row < 0; ++i)
+                if (m_list.GetItemText(i, kPortColumn).CompareNoCase(answer.port) == 0)
+                    row = i;
+        }
+        if (row >= 0)
+            m_list.SetItemText(row, kLocationColumn, answer.location);
+    }
+    return 0;
 }
 
 void CDlgDeviceList::FillDeviceRows()
 {
+    std::unordered_set<std::wstring> listed = ListedPorts();
     for (const auto& [key, record] : ShownDevices)
-        AddDeviceRow(record);
+        AddDeviceRowOnce(record, listed);
     m_listEmpty = m_list.m_hWnd && m_list.GetItemCount() == 0 ? 1 : 0;
     // While the wait dialog's modal loop still runs, the sheet is disabled:
     // focusing the list now would activate it disabled (its frame drawn

@@ -5,6 +5,7 @@
 
 #include "app/discovery/AddressChecks.h"
 #include "app/discovery/CDlgDeviceList.h"
+#include "app/discovery/LocationReads.h"
 #include "app/discovery/PrinterAccess.h"
 #include "app/discovery/SNMPDeviceQueries.h"
 #include "app/discovery/SysUtil.h"
@@ -150,6 +151,8 @@ CDlgDeviceList::CDlgDeviceList() : CPropertyPage(165)
 
 CDlgDeviceList::~CDlgDeviceList()
 {
+    // No location reader outlives the page.
+    m_locations.reset();
     WaitForSearch();
     Gdiplus::GdiplusShutdown(m_gdiplus);
 }

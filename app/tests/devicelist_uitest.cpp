@@ -330,28 +330,81 @@ TEST_F(DeviceListPage, RowsOfTheShownRecords)
         EXPECT_FALSE(page.ListIsEmpty());
         EXPECT_EQ(GetFocus(), list);
 
-        std::vector<std::vector<std::wstring>> expected = {
-            {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"}};
-        for (size_t i = 0; i < addresses.size(); ++i)
-            expected.push_back(
-                {L"Halvern LX-4200 Series", tp::Utf8ToWide(addresses[i]), locations[i].shown, L"HLX4200_V1.00.01.10"});
-        expected.push_back({L"Halvern LX-4200 Series", tp::Utf8ToWide(refusing), L"", L"HLX4200_V1.00.01.10"});
-        EXPECT_EQ(Rows(list), expected);
-        int locationRequests = 0;
-        for (std::string line; sims.back()->ReadLine(line, 200);)
-            locationRequests += line == std::string("snmp get ") + kLocationObject;
-        EXPECT_EQ(locationRequests, 4);
+        WhenListed(
+            [&] { return page.LocationReadsPending() == 0; },
+            [&, list] {
+                std::vector<std::vector<std::wstring>> expected = {
+                    {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"}};
+                for (size_t i = 0; i < addresses.size(); ++i)
+                    expected.push_back({L"Halvern LX-4200 Series", tp::Utf8ToWide(addresses[i]), locations[i].shown,
+                                        L"HLX4200_V1.00.01.10"});
+                expected.push_back({L"Halvern LX-4200 Series", tp::Utf8ToWide(refusing), L"", L"HLX4200_V1.00.01.10"});
+                EXPECT_EQ(Rows(list), expected);
+                int locationRequests = 0;
+                for (std::string line; sims.back()->ReadLine(line, 200);)
+                    locationRequests += line == std::string("snmp get ") + kLocationObject;
+                EXPECT_EQ(locationRequests, 4);
 
-        // Filling again adds no row for a port already listed.
-        page.FillDeviceRows();
-        EXPECT_EQ(Rows(list).size(), expected.size());
+                // Filling again adds no row for a port already listed.
+                page.FillDeviceRows();
+                EXPECT_EQ(Rows(list).size(), expected.size());
 
-        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-        page.ShownDevices.clear();
-        page.FillDeviceRows();
-        EXPECT_TRUE(page.ListIsEmpty());
-        sheet.EndDialog(IDCANCEL);
+                SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+                page.ShownDevices.clear();
+                page.FillDeviceRows();
+                EXPECT_TRUE(page.ListIsEmpty());
+                sheet.EndDialog(IDCANCEL);
+            });
     });
+}
+
+// A network printer's location is asked beside the page: the rows show at
+// once, their locations empty, and fill in as the printers answer. The
+// printers are asked side by side: one listed after printers that never
+// answer shows its location while those are still being asked (each for
+// four seconds).
+TEST_F(DeviceListPage, LocationsFillInAsThePrintersAnswer)
+{
+    // Test hosts where nothing answers: each question waits for its time-outs.
+    std::vector<std::string> silent;
+    for (int i = 0; i < 3; ++i) {
+        std::string why;
+        tessel::harness::TestHost* host = network.AddHost(&why);
+        ASSERT_NE(host, nullptr) << why;
+        silent.push_back(host->IPv4());
+    }
+    const std::string answering = StartListedHost("Lab 7");
+    ASSERT_FALSE(answering.empty());
+
+    CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+    CDlgDeviceList& page = sheet.deviceListPage;
+    page.searchOnActivation = 0;
+    int pendingWhenAnswered = -1;
+    RunOnPage(sheet, [&](HWND list) {
+        page.ShownDevices.clear();
+        for (const std::string& address : silent)
+            page.ShownDevices.emplace_back(L"", NetworkRecord(address));
+        page.ShownDevices.emplace_back(L"", NetworkRecord(answering));
+        page.FillDeviceRows();
+        // At once: every row, no location yet, every printer being asked.
+        ASSERT_EQ(Rows(list).size(), 4u);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(RowText(list, row, 3), L"") << row;
+        EXPECT_EQ(page.LocationReadsPending(), 4);
+        WhenListed([&, list] { return RowText(list, 3, 3) == L"Lab 7"; },
+                   [&, list] {
+                       EXPECT_EQ(RowText(list, 3, 3), L"Lab 7");
+                       pendingWhenAnswered = page.LocationReadsPending();
+                       WhenListed([&] { return page.LocationReadsPending() == 0; },
+                                  [&, list] {
+                                      EXPECT_EQ(page.LocationReadsPending(), 0);
+                                      for (int row = 0; row < 3; ++row)
+                                          EXPECT_EQ(RowText(list, row, 3), L"") << row;
+                                      sheet.EndDialog(IDCANCEL);
+                                  });
+                   });
+    });
+    EXPECT_EQ(pendingWhenAnswered, 3) << "the silent printers are still being asked when the last one answers";
 }
 
 // The first activation searches: the wait dialog opens on the first tick of
@@ -371,39 +424,43 @@ TEST_F(DeviceListPage, FirstActivationSearchesBehindTheWaitDialog)
     RunOnPage(sheet, [&](HWND list) {
         EXPECT_EQ(SearchInProgress.load(), 1);
         EXPECT_FALSE(NextEnabled(sheet));
-        WhenListed([&] { return page.WaitDialogRuns(); },
-                   [&, list] {
-                       waitsSeen = page.WaitDialogsShown();
-                       const HWND wait = GetActiveWindow();
-                       EXPECT_TRUE(wait && wait != sheet.m_hWnd && IsWindowVisible(wait)) << "the wait dialog shown";
-                       if (wait && wait != sheet.m_hWnd)
-                           WaitHideWatch::Watch(wait, sheet.m_hWnd);
-                       WhenListed([&] { return !page.WaitDialogRuns() && page.searchOnActivation == 0; },
-                                  [&, list] {
-                                      const std::vector<std::vector<std::wstring>> expected = {
-                                          {L"LX-4200 Series", tp::Utf8ToWide(address), L"Lab 4",
-                                           tp::Utf8ToWide(kListedFirmware)},
-                                          {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"},
-                                      };
-                                      EXPECT_EQ(Rows(list), expected);
-                                      EXPECT_EQ(page.WaitDialogsShown(), 1);
-                                      EXPECT_FALSE(page.ListIsEmpty());
-                                      EXPECT_EQ(GetFocus(), list);
-                                      EXPECT_TRUE(FrameDrawnActive(sheet.m_hWnd)) << "the sheet active again";
-                                      EXPECT_GE(WaitHideWatch::hides, 1);
-                                      EXPECT_TRUE(WaitHideWatch::sheetEnabled && WaitHideWatch::sheetDrawnActive)
-                                          << "the sheet enabled and drawn active as soon as the wait dialog hides";
-                                      EXPECT_TRUE(BackEnabled(sheet));
-                                      EXPECT_FALSE(NextEnabled(sheet)) << "no row checked";
-                                      CheckRow(list, 1, true);
-                                      EXPECT_TRUE(NextEnabled(sheet));
-                                      sheet.SetActivePage(kAgreementPage);
-                                      sheet.SetActivePage(kDeviceListPage);
-                                      EXPECT_EQ(SearchInProgress.load(), 0) << "no second search";
-                                      EXPECT_EQ(Rows(list).size(), 2u);
-                                      sheet.EndDialog(IDCANCEL);
-                                  });
-                   });
+        WhenListed(
+            [&] { return page.WaitDialogRuns(); },
+            [&, list] {
+                waitsSeen = page.WaitDialogsShown();
+                const HWND wait = GetActiveWindow();
+                EXPECT_TRUE(wait && wait != sheet.m_hWnd && IsWindowVisible(wait)) << "the wait dialog shown";
+                if (wait && wait != sheet.m_hWnd)
+                    WaitHideWatch::Watch(wait, sheet.m_hWnd);
+                WhenListed(
+                    [&] {
+                        return !page.WaitDialogRuns() && page.searchOnActivation == 0 &&
+                               page.LocationReadsPending() == 0;
+                    },
+                    [&, list] {
+                        const std::vector<std::vector<std::wstring>> expected = {
+                            {L"LX-4200 Series", tp::Utf8ToWide(address), L"Lab 4", tp::Utf8ToWide(kListedFirmware)},
+                            {L"Halvern LX-4200 Series", L"USB001", L"", L"HLX4200_V1.00.01.10"},
+                        };
+                        EXPECT_EQ(Rows(list), expected);
+                        EXPECT_EQ(page.WaitDialogsShown(), 1);
+                        EXPECT_FALSE(page.ListIsEmpty());
+                        EXPECT_EQ(GetFocus(), list);
+                        EXPECT_TRUE(FrameDrawnActive(sheet.m_hWnd)) << "the sheet active again";
+                        EXPECT_GE(WaitHideWatch::hides, 1);
+                        EXPECT_TRUE(WaitHideWatch::sheetEnabled && WaitHideWatch::sheetDrawnActive)
+                            << "the sheet enabled and drawn active as soon as the wait dialog hides";
+                        EXPECT_TRUE(BackEnabled(sheet));
+                        EXPECT_FALSE(NextEnabled(sheet)) << "no row checked";
+                        CheckRow(list, 1, true);
+                        EXPECT_TRUE(NextEnabled(sheet));
+                        sheet.SetActivePage(kAgreementPage);
+                        sheet.SetActivePage(kDeviceListPage);
+                        EXPECT_EQ(SearchInProgress.load(), 0) << "no second search";
+                        EXPECT_EQ(Rows(list).size(), 2u);
+                        sheet.EndDialog(IDCANCEL);
+                    });
+            });
     });
     EXPECT_EQ(waitsSeen, 1);
 }
@@ -426,12 +483,16 @@ TEST_F(DeviceListPage, Pictures)
             CheckRow(list, 1, true);
             EXPECT_TRUE(RowSelected(list, 1));
             EXPECT_TRUE(NextEnabled(sheet));
-            UpdateWindow(sheet.m_hWnd);
-            if (realFont)
-                EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
-            else
-                EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list", 0, 0));
-            sheet.EndDialog(IDCANCEL);
+            // The picture once the printer's location has come.
+            WhenListed([&] { return page.LocationReadsPending() == 0; },
+                       [&] {
+                           UpdateWindow(sheet.m_hWnd);
+                           if (realFont)
+                               EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
+                           else
+                               EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list", 0, 0));
+                           sheet.EndDialog(IDCANCEL);
+                       });
         });
     }
 }
@@ -632,6 +693,62 @@ TEST(DeviceListPageObject, HoldsGdiplusForItsBanner)
 // unchecked row gives the selection up, and selecting another row leaves
 // the checks alone; Next is enabled while 1 to 10 rows are checked. The
 // per-row state grows with the list (300 rows).
+namespace {
+
+// Counts the row states the list is asked for.
+struct StateQueries {
+    static inline WNDPROC previous = nullptr;
+    static inline int count = 0;
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == LVM_GETITEMSTATE)
+            ++count;
+        return CallWindowProcW(previous, window, message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+// A step with the Down key costs the page as much with 300 rows as with 30:
+// it keeps the count of checked rows (each step selects, and so checks, the
+// next row) instead of asking every row again.
+TEST_F(DeviceListPage, AStepDownAsksNoRowButTheOnesItChanges)
+{
+    std::vector<int> queries;
+    for (int rows : {30, 300}) {
+        CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
+        CDlgDeviceList& page = sheet.deviceListPage;
+        page.searchOnActivation = 0;
+        RunOnPage(sheet, [&](HWND list) {
+            page.ShownDevices.clear();
+            for (int i = 0; i < rows; ++i)
+                page.ShownDevices.emplace_back(L"", UsbRecord((L"USB" + std::to_wstring(100 + i)).c_str()));
+            page.FillDeviceRows();
+            ChangeRow(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            tp::ProcessPendingMessages();
+            StateQueries::count = 0;
+            StateQueries::previous = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StateQueries::Procedure)));
+            for (int step = 0; step < 5; ++step) {
+                tp::InjectKeyPress(VK_DOWN);
+                tp::ProcessPendingMessages();
+            }
+            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(StateQueries::previous));
+            queries.push_back(StateQueries::count);
+            // Each row stepped on was selected and checked: six rows, Next on.
+            EXPECT_TRUE(RowSelected(list, 5));
+            int checked = 0;
+            for (int row = 0; row < rows; ++row)
+                checked += RowChecked(list, row) ? 1 : 0;
+            EXPECT_EQ(checked, 6);
+            EXPECT_TRUE(NextEnabled(sheet));
+            sheet.EndDialog(IDCANCEL);
+        });
+    }
+    ASSERT_EQ(queries.size(), 2u);
+    EXPECT_EQ(queries[1], queries[0]);
+}
+
 TEST_F(DeviceListPage, ChecksAndSelectionGoTogether)
 {
     enum Action { kCheck, kUncheck, kSelect };
@@ -1124,7 +1241,7 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
              if (page.WaitDialogRuns())
                  SaveSnapshot("add_printer_1_searching");
          }},
-        {[&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns(); },
+        {[&] { return page.searchOnActivation == 0 && !page.WaitDialogRuns() && page.LocationReadsPending() == 0; },
          [&] {
              EXPECT_EQ(Rows(list), std::vector<std::vector<std::wstring>>{pageRow(listed, "A")});
              EXPECT_FALSE(ScoutDlgLoaded()) << "the search unloads ScoutDlg";
@@ -1225,7 +1342,7 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
              Click(dialog, 1007);
              EXPECT_TRUE(tp::MessageBoxes().empty()) << "Add asks nothing";
          }},
-        {[&] { return FindSearchDialog() == nullptr && Rows(list).size() == 2; },
+        {[&] { return FindSearchDialog() == nullptr && Rows(list).size() == 2 && page.LocationReadsPending() == 0; },
          [&] {
              dialogClosed();
              EXPECT_EQ(Rows(list), (std::vector<std::vector<std::wstring>>{pageRow(listed, "A"), pageRow(added, "B")}));

@@ -591,6 +591,12 @@ TEST_F(WizardEndToEnd, UpdatesTheNetworkPrinterTheSearchFound)
     Click(next);
 
     ChannelWindow list = PassSearch("run1");
+    // The printer's location fills in as it answers.
+    list = Await(
+        [&](const ChannelWindow& w) {
+            return w.handle == list.handle && w.rows.size() == 1 && RowShows(w.rows[0], {"Room 1"});
+        },
+        "the printer's location in its row", 10000);
     EXPECT_FALSE(channel.WaitForWindow(EnabledButton("Next >"), 200)) << "Next waits for a checked row";
     // The network printer the search found is the list's one row.
     ASSERT_EQ(list.rows.size(), 1u);
@@ -657,7 +663,11 @@ TEST_F(WizardEndToEnd, AddPrinterFindsAndUpdatesAPrinterSwitchedOnLater)
 
     // The new row follows the first printer's.
     ASSERT_TRUE(channel.Ask("idle 20000", nullptr, 30000)) << channel.LastError();
-    ChannelWindow shown = Now(list);
+    ChannelWindow shown = Await(
+        [&](const ChannelWindow& w) {
+            return w.handle == list.handle && w.rows.size() == 2 && RowShows(w.rows[1], {"Room 2"});
+        },
+        "the new printer's location in its row", 10000);
     ASSERT_EQ(shown.rows.size(), 2u);
     EXPECT_TRUE(RowShows(shown.rows[0], {"Halvern LX-4200", hosts[0]->IPv4(), "Room 1", kE2eOldFirmware}));
     EXPECT_TRUE(RowShows(shown.rows[1], {"Halvern LX-4200", hosts[1]->IPv4(), "Room 2", kE2eOldFirmware}));

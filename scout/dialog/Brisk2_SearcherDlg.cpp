@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scout/dialog/DialogResources.h"
+#include "scout/dialog/StatusQuestions.h"
 #include "scout/framework/Cmn/NetSDK/SIPAddress.h"
 #include "scout/service/HFWrapper.h"
 #include "scout/service/VendorName.h"
@@ -229,9 +230,26 @@ HANDLE CBrisk2_SearcherDlg::GetNamedMutex()
 
 int CBrisk2_SearcherDlg::IsValidOptionXML(const wchar_t* text)
 {
-    bool parsed = false;
-    LoadXmlText(text, &parsed);
-    return parsed ? 1 : 0;
+    // The text parsed here is kept: the option document is parsed once for
+    // all that reads it.
+    if (!text || text != m_pszParsedOptionXml || !m_pOptionDocument) {
+        m_pOptionDocument = LoadXmlText(text, &m_bOptionParsed);
+        m_pszParsedOptionXml = text;
+    }
+    return m_bOptionParsed ? 1 : 0;
+}
+
+IXMLDOMDocumentPtr CBrisk2_SearcherDlg::OptionDocument(bool* parsed)
+{
+    if (!m_pszOptionXml) {
+        if (parsed)
+            *parsed = false;
+        return nullptr;
+    }
+    IsValidOptionXML(m_pszOptionXml);
+    if (parsed)
+        *parsed = m_bOptionParsed;
+    return m_pOptionDocument;
 }
 
 bool CBrisk2_SearcherDlg::LoadOptionXML(const wchar_t* text)
@@ -247,7 +265,12 @@ void CBrisk2_SearcherDlg::ReadOptionXML()
 {
     if (!m_pszOptionXml)
         return;
-    auto read = [this](const wchar_t* key) { return GetXMLValue(m_pszOptionXml, CString(L"/option/") + key); };
+    // The document is parsed once for all its values.
+    bool parsed = false;
+    IXMLDOMDocumentPtr document = OptionDocument(&parsed);
+    auto read = [&](const wchar_t* key) {
+        return parsed ? SelectNodeText(document, CString(L"/option/") + key) : CString();
+    };
 
     m_strSnmpCommunityKey = read(L"snmp_community_key");
     read(L"skinkit");
@@ -286,7 +309,8 @@ CString CBrisk2_SearcherDlg::GetXMLValue(const wchar_t* xmlText, CString xpath)
     if (xpath.IsEmpty())
         return CString();
     bool parsed = false;
-    IXMLDOMDocumentPtr document = LoadXmlText(xmlText, &parsed);
+    IXMLDOMDocumentPtr document =
+        xmlText && xmlText == m_pszOptionXml ? OptionDocument(&parsed) : LoadXmlText(xmlText, &parsed);
     return parsed ? SelectNodeText(document, xpath) : CString();
 }
 
@@ -314,6 +338,10 @@ int CBrisk2_SearcherDlg::IsSamePrinter(const PrinterInfo& a, const PrinterInfo& 
 
 int CBrisk2_SearcherDlg::IsPrinterAlreadyInList(const PrinterInfo& record)
 {
+    // While an intake batch counts the rows, a device none of them can be is
+    // told at once; for any other the first matching row is looked for.
+    if (m_pBatchIdentities && !m_pBatchIdentities->MayMatch(record))
+        return -1;
     for (size_t i = 0; i < m_pListItems->size(); ++i) {
         if (IsSamePrinter((*m_pListItems)[i], record))
             return static_cast<int>(i);

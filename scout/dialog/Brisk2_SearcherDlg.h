@@ -9,8 +9,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_map>
 
 #include "scout/dialog/CheckListCtrl.h"
 #include "scout/dialog/CustomControls.h"
@@ -23,6 +26,7 @@
 
 class HFWrapper;
 class NetForEachFunctor;
+class StatusQuestions;
 struct ScannerInfo;
 
 // The narrow record that CompareDeviceMacAddress fills: the texts are cut to
@@ -52,10 +56,27 @@ enum StatusRefreshRequest : WPARAM {
     kStatusRefreshRow,        // lParam: a StatusRefreshResult
     kStatusRefreshFinish,     // lParam: 1 when the refresh was stopped
 };
+// An answer of mode 2's status questions waits to be taken (no arguments).
+constexpr UINT WM_OPTION_STATUS = WM_USER + 8981;
 // One device's result: the held record it was made from, and the new one.
 struct StatusRefreshResult {
     const PrinterInfo* before;
     const PrinterInfo* after;
+};
+
+// How many rows hold each identity that IsSamePrinter compares, so that a
+// device no row can be is told without going over the rows.
+struct RowIdentityCounts {
+    // Every row's address; the addresses of the rows that are not
+    // "Network"; the "Network" rows' MAC addresses (those not empty), their
+    // literal addresses in one form, and those of them without a MAC.
+    std::unordered_map<std::wstring, int> address, otherAddress, networkMac, networkPlace, networkPlaceNoMac;
+    // "Network" rows whose address is no literal one (a host name, or
+    // empty): it may name any address.
+    int networkNames = 0;
+    void Count(const PrinterInfo& row, int by);
+    // false: IsSamePrinter is 0 for the record and every counted row.
+    bool MayMatch(const PrinterInfo& record) const;
 };
 
 class CBrisk2_SearcherDlg : public CDialog {
@@ -106,6 +127,9 @@ public:
     // The text of the first node that xpath selects in xmlText; empty when
     // the text does not parse, xpath is empty or nothing matches.
     CString GetXMLValue(const wchar_t* xmlText, CString xpath);
+    // The option document as parsed once for the object (null when there is
+    // none); *parsed tells whether it parsed.
+    IXMLDOMDocumentPtr OptionDocument(bool* parsed = nullptr);
     // The text of the node's first child that childName selects.
     CString GetNodeText(IXMLDOMNodePtr node, CString childName);
 
@@ -173,6 +197,24 @@ public:
     // The first row of the same device (by the key column, else by a MAC
     // address both have); -1 for none.
     int ChackOverlap(PrinterInfo* record);
+    // Many devices taken in at once (the option document's, the stored
+    // list's, the re-listing at a search's start), on the dialog's thread:
+    // while a batch lasts, the steps of each intake that go over every row
+    // (update mode's per-row texts, the sort snapshot when no sort column is
+    // chosen, the header's check-all box, the redraw) are left to its end,
+    // where they run once, and IsPrinterAlreadyInList finds a device that no
+    // row holds by counting. The rows and their states come out as from one
+    // intake after the other.
+    class IntakeBatch {
+    public:
+        explicit IntakeBatch(CBrisk2_SearcherDlg& dialog);
+        ~IntakeBatch();
+        IntakeBatch(const IntakeBatch&) = delete;
+        IntakeBatch& operator=(const IntakeBatch&) = delete;
+
+    private:
+        CBrisk2_SearcherDlg& m_dialog;
+    };
     int CheckLoginState(PrinterInfo* record);
     static int GetCommandSet(CString deviceId);
     void UpdateInitPrinterInfoFromBuffer();
@@ -226,6 +268,13 @@ public:
     // Modes 3 and 4: the web login of the top row's device as the dialog
     // starts (0: close at once, m_nResultCode telling why).
     int LoginTopDevice();
+    // Mode 2: the option devices' statuses asked beside the dialog, each
+    // shown on its row as it comes; and the end of that (the questions not
+    // yet asked dropped, the askers waited for).
+    void AskOptionStatuses(const PrinterInfoList& devices);
+    void StopOptionStatuses();
+    // Status questions asked and not yet shown.
+    int OptionStatusesPending() const;
     // The Login button's state from the record at row (-1: the first
     // selected row), only while no search runs.
     void UpdateSelButtonState(int row);
@@ -383,6 +432,7 @@ protected:
     afx_msg void OnBnClickedSelOk();
     afx_msg void OnBnClickedSelRefresh();
     afx_msg LRESULT OnStatusCall(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnOptionStatus(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -637,7 +687,31 @@ public:
     HANDLE m_hRangeReport = nullptr;
     std::atomic<bool> m_bRangeDiscoveryDone{false};
 
+    // The option text last parsed, its document and whether it parsed.
+    const wchar_t* m_pszParsedOptionXml = nullptr;
+    IXMLDOMDocumentPtr m_pOptionDocument;
+    bool m_bOptionParsed = false;
+    // The intake batch: its depth, the steps left to its end, the counts of
+    // the rows' identities while it lasts.
+    int m_nIntakeBatch = 0;
+    bool m_bBatchRowTextsDue = false;
+    bool m_bBatchSnapshotDue = false;
+    bool m_bBatchRedrawDue = false;
+    std::unique_ptr<RowIdentityCounts> m_pBatchIdentities;
+    // Mode 2's status questions (their askers end before the window does),
+    // and the number of option rows they were asked for.
+    std::unique_ptr<StatusQuestions> m_pOptionStatus;
+    int m_nOptionStatusRows = 0;
+
 private:
+    void BeginIntakeBatch();
+    void EndIntakeBatch();
+    // Update mode: each row's column-3 and column-2 texts as its stored
+    // address and name; the chosen ones stay.
+    void StoreAllRowTexts();
+    // Step 7 of the intake: the list's area invalidated, the list redrawn now.
+    void RedrawListNow();
+
     bool m_bComInitialized = false;
 
     // The filter lock: one Filter and its SetContent at a time.

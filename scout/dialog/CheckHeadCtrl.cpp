@@ -353,12 +353,17 @@ void CCheckHeadCtrl::ApplySort()
     const int count = std::min(static_cast<int>(records.size()), list->GetItemCount());
     std::vector<int> selected;
     GetSelectedRows(selected);
+    std::vector<bool> isSelected(static_cast<size_t>(count), false);
+    for (int row : selected) {
+        if (row >= 0 && row < count)
+            isSelected[static_cast<size_t>(row)] = true;
+    }
     const int current = list->GetCurSel();
     for (int i = 0; i < count; ++i) {
         PrinterInfo& record = records[static_cast<size_t>(i)];
         record.focused = i == current ? 1 : 0;
         record.checked = ((list->GetItemState(i, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12) == 2 ? 1 : 0;
-        record.selected = std::find(selected.begin(), selected.end(), i) != selected.end() ? 1 : 0;
+        record.selected = isSelected[static_cast<size_t>(i)] ? 1 : 0;
     }
     if (m_nSortColumn < 1 || m_nSortColumn >= kColumns)
         return;
@@ -376,7 +381,6 @@ void CCheckHeadCtrl::ApplySort()
             return order == 1 ? compared < 0 : compared > 0;
         });
         PrinterInfoList sortedRecords;
-        sortedRecords.reserve(static_cast<size_t>(count));
         for (int from : moved)
             sortedRecords.push_back(std::move(records[static_cast<size_t>(from)]));
         std::move(sortedRecords.begin(), sortedRecords.end(), records.begin());

@@ -379,19 +379,17 @@ HBITMAP CCheckListCtrl::StatusMark(const PrinterInfo& record, int* dx, int* dy) 
     }
 }
 
-void CCheckListCtrl::DrawStatusMarks(CDC* dc, int w0)
+void CCheckListCtrl::DrawStatusMark(CDC* dc, int row, int w0)
 {
-    if (m_bSearching)
+    if (m_bSearching || row < 0 || static_cast<size_t>(row) >= m_rows.size())
         return;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        int dx = 0;
-        int dy = 0;
-        HBITMAP mark = StatusMark(m_rows[i], &dx, &dy);
-        CRect rect;
-        if (!mark || !GetItemRect(static_cast<int>(i), &rect, LVIR_BOUNDS) || rect.top < 0)
-            continue;
-        DrawMark(dc, mark, rect.left + w0 + dx, rect.top + dy);
-    }
+    int dx = 0;
+    int dy = 0;
+    HBITMAP mark = StatusMark(m_rows[static_cast<size_t>(row)], &dx, &dy);
+    CRect rect;
+    if (!mark || !GetItemRect(row, &rect, LVIR_BOUNDS) || rect.top < 0)
+        return;
+    DrawMark(dc, mark, rect.left + w0 + dx, rect.top + dy);
 }
 
 void CCheckListCtrl::DrawCheckBox(CDC* dc, int row)
@@ -467,7 +465,8 @@ void CCheckListCtrl::OnCustomDraw(NMHDR* header, LRESULT* result)
             dc->FillSolidRect(CRect(rect.left + w0 - 50, rect.top, rect.left + w0 - 22, rect.bottom),
                               chosenLooks && chosen && selected ? m_crChosenBack : stripe);
         }
-        DrawStatusMarks(dc, w0);
+        // A row's mark lies within the row: each row draws its own.
+        DrawStatusMark(dc, row, w0);
         DrawCheckBox(dc, row);
         return;
     }
@@ -492,11 +491,27 @@ void CCheckListCtrl::OnItemChanged(NMHDR* header, LRESULT* result)
         m_bUnchecking = false;
     }
     if (m_bHeaderCheckOn && nm->uChanged == LVIF_STATE) {
-        bool anyUnchecked = false;
-        for (int row = 0; row < GetItemCount() && !anyUnchecked; ++row)
-            anyUnchecked = StateImage(row) == 1;
-        m_header.SetItemImage(0, anyUnchecked ? 1 : 2);
+        if (m_bHeaderCheckDeferred)
+            m_bHeaderCheckDue = true;
+        else
+            UpdateHeaderCheck();
     }
+}
+
+void CCheckListCtrl::UpdateHeaderCheck()
+{
+    bool anyUnchecked = false;
+    for (int row = 0; row < GetItemCount() && !anyUnchecked; ++row)
+        anyUnchecked = StateImage(row) == 1;
+    m_header.SetItemImage(0, anyUnchecked ? 1 : 2);
+}
+
+void CCheckListCtrl::DeferHeaderCheck(bool defer)
+{
+    m_bHeaderCheckDeferred = defer;
+    if (!defer && m_bHeaderCheckDue && m_hWnd && m_bHeaderCheckOn)
+        UpdateHeaderCheck();
+    m_bHeaderCheckDue = false;
 }
 
 void CCheckListCtrl::OnColumnClick(NMHDR*, LRESULT* result)

@@ -32,6 +32,9 @@ public:
     void SetSearching(int on);
     // Shows the check-all box in the header (once).
     BOOL ShowHeaderCheckBox();
+    // While deferred, the check-all box does not follow each change of a
+    // row's state; the end of it sets the box once, when a row changed.
+    void DeferHeaderCheck(bool defer);
 
     int GetCurSel() const { return m_nCurSel; }
     void SetCurSel(int row) { m_nCurSel = row; }
@@ -134,7 +137,8 @@ private:
     void ChosenAndSelected(int row, bool& chosen, bool& selected, const bool* carried);
     void ChosenRowsChanged();
     void DrawCheckBox(CDC* dc, int row);
-    void DrawStatusMarks(CDC* dc, int w0);
+    // The status mark of one row, over its painted row.
+    void DrawStatusMark(CDC* dc, int row, int w0);
     void DrawMark(CDC* dc, HBITMAP bitmap, int x, int y);
     HBITMAP StatusMark(const PrinterInfo& record, int* dx, int* dy) const;
     void ClickMode5(int row, bool ctrl, bool shift, bool keyA);
@@ -145,6 +149,10 @@ private:
     // The bold copy of the font the rows are drawn with.
     HFONT BoldFont(HDC dc);
 
+    // The check-all box: its update deferred, and a row's state changed meanwhile.
+    bool m_bHeaderCheckDeferred = false;
+    bool m_bHeaderCheckDue = false;
+    void UpdateHeaderCheck();
     bool m_bRowSelected = false;  // from a row's pre-paint to its post-paint
     bool m_bBoldSelected = false;
     HFONT m_hBoldFont = nullptr;

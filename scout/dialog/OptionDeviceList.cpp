@@ -2,8 +2,11 @@
 // listed devices (which its search does not offer again), the list of
 // modes 2 to 4 with mode 2's status and the login of modes 3 and 4; and
 // the computer's own address, which the address hints are made of.
+#include <optional>
+
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/LoginDlg.h"
+#include "scout/dialog/StatusQuestions.h"
 #include "scout/service/DeviceListXml.h"
 #include "scout/service/XmlDocument.h"
 #include "win/winsock.h"
@@ -65,8 +68,8 @@ void CBrisk2_SearcherDlg::LoadDeviceListFromOption(int checkLogin, int keepList)
         m_printerList.clear();
     if (!m_pszOptionXml)
         return;
-    const std::vector<IXMLDOMNodePtr> devices =
-        SelectNodeList(LoadXmlText(m_pszOptionXml), L"/option/devicelist/device");
+    const std::vector<IXMLDOMNodePtr> devices = SelectNodeList(OptionDocument(), L"/option/devicelist/device");
+    std::optional<IntakeBatch> batch(std::in_place, *this);
     for (const IXMLDOMNodePtr& node : devices) {
         // The mapping of the device's elements; its list texts are the
         // mode-5 ones unless the list is a new one.
@@ -81,14 +84,6 @@ void CBrisk2_SearcherDlg::LoadDeviceListFromOption(int checkLogin, int keepList)
         }
         if (record.iotype.IsEmpty() && !record.ipaddress.IsEmpty())
             record.iotype = record.ipaddress.Find(L"USB") >= 0 ? L"Local" : L"Network";
-        if (m_nDialogMode == 2) {
-            CString message;
-            const int answer = GetPrinterStatus(record, &message);
-            if (answer != 0 && !message.IsEmpty()) {
-                record.statuscode = answer;
-                record.statusmessage = message;
-            }
-        }
         int index = -1;
         if (m_nDialogMode == 5) {
             record.statuscode = 4;
@@ -99,8 +94,87 @@ void CBrisk2_SearcherDlg::LoadDeviceListFromOption(int checkLogin, int keepList)
         if (newRow)
             m_printerList.push_back(record);
     }
+    batch.reset();
+    // Mode 2's statuses come as the devices answer, once the rows are in.
+    if (m_nDialogMode == 2)
+        AskOptionStatuses(m_printerList);
     if (m_nDialogMode == 5 && !devices.empty())
         ChooseTopUpdateRow();
+}
+
+namespace {
+
+// Whether a row's record is the option device a status question was about.
+bool SameOptionDevice(const PrinterInfo& a, const PrinterInfo& b)
+{
+    return a.ipaddress == b.ipaddress && a.devicename == b.devicename && a.macaddress == b.macaddress &&
+           a.devicepath == b.devicepath && a.column1 == b.column1 && a.column2 == b.column2 && a.column3 == b.column3 &&
+           a.column4 == b.column4 && a.column5 == b.column5;
+}
+
+}  // namespace
+
+void CBrisk2_SearcherDlg::AskOptionStatuses(const PrinterInfoList& devices)
+{
+    StopOptionStatuses();
+    if (devices.empty() || !m_hWnd)
+        return;
+    m_pOptionStatus =
+        std::make_unique<StatusQuestions>(m_hWnd, WM_OPTION_STATUS, [this](PrinterInfo& record, CString* message) {
+            return GetPrinterStatus(record, message);
+        });
+    // Device i of the document is held at i and listed at row n - 1 - i
+    // (each went on top).
+    m_nOptionStatusRows = static_cast<int>(devices.size());
+    for (size_t i = 0; i < devices.size(); ++i)
+        m_pOptionStatus->Put(static_cast<int>(i), devices[i]);
+}
+
+void CBrisk2_SearcherDlg::StopOptionStatuses()
+{
+    if (m_pOptionStatus)
+        m_pOptionStatus->Stop();
+    m_pOptionStatus.reset();
+}
+
+int CBrisk2_SearcherDlg::OptionStatusesPending() const
+{
+    return m_pOptionStatus ? m_pOptionStatus->Pending() : 0;
+}
+
+LRESULT CBrisk2_SearcherDlg::OnOptionStatus(WPARAM, LPARAM)
+{
+    if (!m_pOptionStatus)
+        return 0;
+    PrinterInfoList& rows = *m_pListItems;
+    for (const StatusQuestions::Answer& answer : m_pOptionStatus->Take()) {
+        // As the device was asked: a problem with a text is shown, else the
+        // device keeps its empty status.
+        if (answer.code == 0 || answer.message.IsEmpty())
+            continue;
+        if (answer.serial < 0 || static_cast<size_t>(answer.serial) >= m_printerList.size())
+            continue;
+        PrinterInfo& held = m_printerList[static_cast<size_t>(answer.serial)];
+        const PrinterInfo asked = held;
+        held.statuscode = answer.code;
+        held.statusmessage = answer.message;
+        // Its row where it was listed, unless the rows were sorted since.
+        int row = m_nOptionStatusRows - 1 - answer.serial;
+        if (row < 0 || static_cast<size_t>(row) >= rows.size() ||
+            !SameOptionDevice(rows[static_cast<size_t>(row)], asked)) {
+            row = -1;
+            for (size_t i = 0; i < rows.size() && row < 0; ++i)
+                if (rows[i].statuscode == 0 && SameOptionDevice(rows[i], asked))
+                    row = static_cast<int>(i);
+        }
+        if (row < 0)
+            continue;
+        rows[static_cast<size_t>(row)].statuscode = answer.code;
+        rows[static_cast<size_t>(row)].statusmessage = answer.message;
+        if (m_listCtrl.m_hWnd)
+            m_listCtrl.RedrawItems(row, row);
+    }
+    return 0;
 }
 
 void CBrisk2_SearcherDlg::LoadListedDevices()
@@ -108,8 +182,7 @@ void CBrisk2_SearcherDlg::LoadListedDevices()
     m_listedPrinters.clear();
     if (!m_pszOptionXml)
         return;
-    const std::vector<IXMLDOMNodePtr> devices =
-        SelectNodeList(LoadXmlText(m_pszOptionXml), L"/option/devicelist/device");
+    const std::vector<IXMLDOMNodePtr> devices = SelectNodeList(OptionDocument(), L"/option/devicelist/device");
     for (const IXMLDOMNodePtr& node : devices) {
         PrinterInfo record;
         const CString address = GetNodeText(node, L"ipaddress");

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/framework/Cmn/NetSDK/SIPAddress.h"
 #include "scout/service/HFWrapper.h"
 #include "scout/service/VendorName.h"
 
@@ -39,7 +40,13 @@ int CBrisk2_SearcherDlg::InputPrinterInfo(PrinterInfo* record, int* index, int c
     record->basiccolumn = m_nBasicColumn;
     InputPrinterInfo2ListItem(record, index, select, atTop);
     InputPrinterInfo2ListBuffer(record, index, atTop);
-    m_listCtrl.m_header.ApplySort();
+    // Without a sort column the rows stay where they are and only their
+    // states are noted, which a batch does once at its end.
+    const int sortColumn = m_listCtrl.m_header.m_nSortColumn;
+    if (m_nIntakeBatch > 0 && (sortColumn < 1 || sortColumn >= CCheckHeadCtrl::kColumns))
+        m_bBatchSnapshotDue = true;
+    else
+        m_listCtrl.m_header.ApplySort();
     if (*index != -1 && select == 1 && m_listCtrl.m_hWnd) {
         const int row = ChackOverlap(record);
         if (row >= 0) {
@@ -50,6 +57,15 @@ int CBrisk2_SearcherDlg::InputPrinterInfo(PrinterInfo* record, int* index, int c
             m_listCtrl.m_nLastSelectedRow = row;
         }
     }
+    if (m_nIntakeBatch > 0)
+        m_bBatchRedrawDue = true;
+    else
+        RedrawListNow();
+    return record->loggedin;
+}
+
+void CBrisk2_SearcherDlg::RedrawListNow()
+{
     if (m_hWnd && m_listCtrl.m_hWnd) {
         CRect area;
         m_listCtrl.GetWindowRect(&area);
@@ -57,7 +73,18 @@ int CBrisk2_SearcherDlg::InputPrinterInfo(PrinterInfo* record, int* index, int c
         InvalidateRect(&area, FALSE);
         m_listCtrl.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }
-    return record->loggedin;
+}
+
+void CBrisk2_SearcherDlg::StoreAllRowTexts()
+{
+    const CString address = m_listCtrl.m_strSelectedAddress;
+    const CString name = m_listCtrl.m_strSelectedName;
+    for (int i = 0; i < m_listCtrl.GetItemCount(); ++i) {
+        m_listCtrl.SetSelectedAddress(m_listCtrl.GetItemText(i, 3), i);
+        m_listCtrl.SetSelectedName(m_listCtrl.GetItemText(i, 2), i);
+    }
+    m_listCtrl.m_strSelectedAddress = address;
+    m_listCtrl.m_strSelectedName = name;
 }
 
 void CBrisk2_SearcherDlg::InputPrinterInfo2ListItem(PrinterInfo* record, int* index, int select, int atTop)
@@ -79,15 +106,12 @@ void CBrisk2_SearcherDlg::InputPrinterInfo2ListItem(PrinterInfo* record, int* in
     if (position == 0 && m_listCtrl.GetCurSel() != -1)
         m_listCtrl.SetCurSel(m_listCtrl.GetCurSel() + 1);
     if (m_nDialogMode == 5) {
-        // Each row's texts; the chosen device's stay the current ones.
-        const CString address = m_listCtrl.m_strSelectedAddress;
-        const CString name = m_listCtrl.m_strSelectedName;
-        for (int i = 0; i < m_listCtrl.GetItemCount(); ++i) {
-            m_listCtrl.SetSelectedAddress(m_listCtrl.GetItemText(i, 3), i);
-            m_listCtrl.SetSelectedName(m_listCtrl.GetItemText(i, 2), i);
-        }
-        m_listCtrl.m_strSelectedAddress = address;
-        m_listCtrl.m_strSelectedName = name;
+        // Each row's texts; the chosen device's stay the current ones. Every
+        // row's are stored again, so a batch stores them once at its end.
+        if (m_nIntakeBatch > 0)
+            m_bBatchRowTextsDue = true;
+        else
+            StoreAllRowTexts();
     }
     if (select == 1) {
         m_listCtrl.SelectItem(row, true);
@@ -107,12 +131,123 @@ void CBrisk2_SearcherDlg::InputPrinterInfo2ListItem(PrinterInfo* record, int* in
 void CBrisk2_SearcherDlg::InputPrinterInfo2ListBuffer(PrinterInfo* record, int* index, int atTop)
 {
     PrinterInfoList& rows = *m_pListItems;
-    if (*index != -1 && *index >= 0 && static_cast<size_t>(*index) < rows.size())
+    if (*index != -1 && *index >= 0 && static_cast<size_t>(*index) < rows.size()) {
+        if (m_pBatchIdentities)
+            m_pBatchIdentities->Count(rows[static_cast<size_t>(*index)], -1);
         rows.erase(rows.begin() + *index);
+    }
     if (m_nDialogMode == 5 && atTop == 0)
         rows.push_back(*record);
     else
-        rows.insert(rows.begin(), *record);
+        rows.push_front(*record);
+    if (m_pBatchIdentities)
+        m_pBatchIdentities->Count(*record, 1);
+}
+
+CBrisk2_SearcherDlg::IntakeBatch::IntakeBatch(CBrisk2_SearcherDlg& dialog) : m_dialog(dialog)
+{
+    m_dialog.BeginIntakeBatch();
+}
+
+CBrisk2_SearcherDlg::IntakeBatch::~IntakeBatch()
+{
+    m_dialog.EndIntakeBatch();
+}
+
+void CBrisk2_SearcherDlg::BeginIntakeBatch()
+{
+    if (m_nIntakeBatch++ > 0)
+        return;
+    m_bBatchRowTextsDue = m_bBatchSnapshotDue = m_bBatchRedrawDue = false;
+    m_pBatchIdentities = std::make_unique<RowIdentityCounts>();
+    for (const PrinterInfo& row : *m_pListItems)
+        m_pBatchIdentities->Count(row, 1);
+    m_listCtrl.DeferHeaderCheck(true);
+}
+
+void CBrisk2_SearcherDlg::EndIntakeBatch()
+{
+    if (--m_nIntakeBatch > 0)
+        return;
+    m_pBatchIdentities.reset();
+    if (m_bBatchRowTextsDue && m_listCtrl.m_hWnd)
+        StoreAllRowTexts();
+    if (m_bBatchSnapshotDue)
+        m_listCtrl.m_header.ApplySort();
+    m_listCtrl.DeferHeaderCheck(false);
+    if (m_bBatchRedrawDue)
+        RedrawListNow();
+    m_bBatchRowTextsDue = m_bBatchSnapshotDue = m_bBatchRedrawDue = false;
+}
+
+namespace {
+
+// A "Network" record's address in one form when it is a literal address;
+// empty for a host name or an empty text, which may name any address.
+std::wstring LiteralPlace(const CString& address)
+{
+    using HalvernFramework::NetSDK::SIPAddress;
+    SIPAddress parsed;
+    if (address.IsEmpty() || !SIPAddress::FromString(address.GetString(), parsed))
+        return std::wstring();
+    return L"#" + std::wstring(parsed.toString(true).c_str());
+}
+
+bool IsNetwork(const PrinterInfo& record)
+{
+    return record.iotype == L"Network";
+}
+
+int Counted(const std::unordered_map<std::wstring, int>& counts, const std::wstring& key)
+{
+    const auto found = counts.find(key);
+    return found == counts.end() ? 0 : found->second;
+}
+
+void Add(std::unordered_map<std::wstring, int>& counts, const std::wstring& key, int by)
+{
+    if ((counts[key] += by) == 0)
+        counts.erase(key);
+}
+
+}  // namespace
+
+void RowIdentityCounts::Count(const PrinterInfo& row, int by)
+{
+    const std::wstring address = row.ipaddress.GetString();
+    Add(this->address, address, by);
+    if (!IsNetwork(row)) {
+        Add(otherAddress, address, by);
+        return;
+    }
+    if (!row.macaddress.IsEmpty())
+        Add(networkMac, row.macaddress.GetString(), by);
+    const std::wstring place = LiteralPlace(row.ipaddress);
+    if (place.empty()) {
+        networkNames += by;
+        return;
+    }
+    Add(networkPlace, place, by);
+    if (row.macaddress.IsEmpty())
+        Add(networkPlaceNoMac, place, by);
+}
+
+bool RowIdentityCounts::MayMatch(const PrinterInfo& record) const
+{
+    const std::wstring address = record.ipaddress.GetString();
+    // Either side not "Network": the same address text.
+    if (!IsNetwork(record))
+        return Counted(this->address, address) > 0;
+    if (Counted(otherAddress, address) > 0 || networkNames > 0)
+        return true;
+    const std::wstring place = LiteralPlace(record.ipaddress);
+    if (place.empty())
+        return true;
+    // Both MAC addresses known: they decide; else the addresses do (the
+    // same text is the same literal address).
+    if (!record.macaddress.IsEmpty())
+        return Counted(networkMac, record.macaddress.GetString()) > 0 || Counted(networkPlaceNoMac, place) > 0;
+    return Counted(networkPlace, place) > 0;
 }
 
 namespace {

@@ -56,6 +56,7 @@ ON_BN_CLICKED(1015, &CBrisk2_SearcherDlg::OnBnClickedButtonListPrinterAdd)
 ON_BN_CLICKED(1010, &CBrisk2_SearcherDlg::OnBnClickedSelOk)
 ON_BN_CLICKED(9015, &CBrisk2_SearcherDlg::OnBnClickedSelRefresh)
 ON_MESSAGE(WM_STATUS_CALL, &CBrisk2_SearcherDlg::OnStatusCall)
+ON_MESSAGE(WM_OPTION_STATUS, &CBrisk2_SearcherDlg::OnOptionStatus)
 END_MESSAGE_MAP()
 
 void CBrisk2_SearcherDlg::DoDataExchange(CDataExchange* dx)

@@ -351,12 +351,15 @@ void CBrisk2_SearcherDlg::BeginSearch(const int* kind)
             box.iImage = 1;
             m_listCtrl.m_header.SetItem(0, &box);
         }
-        for (PrinterInfo record : m_printerList) {
-            int index = -1;
-            InputPrinterInfo(&record, &index, 1, 0, 1);
+        {
+            IntakeBatch batch(*this);
+            for (PrinterInfo record : m_printerList) {
+                int index = -1;
+                InputPrinterInfo(&record, &index, 1, 0, 1);
+            }
+            for (int row = 0; row < static_cast<int>(m_printerList.size()); ++row)
+                m_listCtrl.SetItemCheck(row, true);
         }
-        for (int row = 0; row < static_cast<int>(m_printerList.size()); ++row)
-            m_listCtrl.SetItemCheck(row, true);
         CRect area;
         m_listCtrl.GetWindowRect(&area);
         ScreenToClient(&area);
@@ -498,6 +501,8 @@ void CBrisk2_SearcherDlg::OnDestroy()
     m_bStopStatusThreads = true;
     JoinStatusThread();
     m_hStatusWindow = nullptr;
+    // Nor a status question of mode 2.
+    StopOptionStatuses();
     CDialog::OnDestroy();
 }
 

@@ -279,22 +279,46 @@ void CBrisk2_SearcherDlg::SyncListRow(const PrinterInfo& record)
     if (!lock.Locked())
         return;
     PrinterInfoList& rows = *m_pListItems;
+    // Only a held device that is the refreshed one, or a scanner entry, can
+    // end a row's search; the others leave a row with an address as it is.
+    // Those are found once, not again for every row.
+    std::vector<size_t> ending;
+    std::vector<bool> same;
+    for (size_t j = 0; j < m_printerList.size(); ++j) {
+        const PrinterInfo& y = m_printerList[j];
+        const bool isRefreshed = IsSamePrinter(record, y) != 0;
+        if (isRefreshed || y.iodetail == L"scan") {
+            ending.push_back(j);
+            same.push_back(isRefreshed);
+        }
+    }
     for (size_t i = 0; i < rows.size(); ++i) {
         PrinterInfo& x = rows[i];
-        for (const PrinterInfo& y : m_printerList) {
-            if (!x.ipaddress.IsEmpty() && IsSamePrinter(record, y) && IsSamePrinter(x, y)) {
-                UpdateTakeRecord(x, y);
-                if (y.statuscode != 1)
+        if (x.ipaddress.IsEmpty()) {
+            // Such a row takes the status of each held device it passes.
+            for (const PrinterInfo& y : m_printerList) {
+                if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
+                    UpdateTakeRecord(x, y);
                     UpdateRowTexts(m_listCtrl, static_cast<int>(i), y);
-                break;
-            }
-            if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
-                UpdateTakeRecord(x, y);
-                UpdateRowTexts(m_listCtrl, static_cast<int>(i), y);
-                break;
-            }
-            if (x.ipaddress.IsEmpty())
+                    break;
+                }
                 x.statuscode = y.statuscode;
+            }
+        } else {
+            for (size_t k = 0; k < ending.size(); ++k) {
+                const PrinterInfo& y = m_printerList[ending[k]];
+                if (same[k] && IsSamePrinter(x, y)) {
+                    UpdateTakeRecord(x, y);
+                    if (y.statuscode != 1)
+                        UpdateRowTexts(m_listCtrl, static_cast<int>(i), y);
+                    break;
+                }
+                if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
+                    UpdateTakeRecord(x, y);
+                    UpdateRowTexts(m_listCtrl, static_cast<int>(i), y);
+                    break;
+                }
+            }
         }
         if (m_bStopStatusThreads)
             return;

@@ -1,6 +1,9 @@
 // The merge behind MergeDevicelistXML: the option document's devices that
 // the stored list does not hold yet are appended to it, and the stored list
 // is written again, under the list's lock from the read to the write.
+#include <string>
+#include <unordered_set>
+
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/DeviceListXml.h"
 #include "scout/service/XmlDocument.h"
@@ -44,7 +47,7 @@ PrinterInfoList CBrisk2_SearcherDlg::ReadOptionDeviceList()
     PrinterInfoList list;
     if (!m_pszOptionXml)
         return list;
-    std::vector<IXMLDOMNodePtr> nodes = SelectNodeList(LoadXmlText(m_pszOptionXml), L"/option/devicelist/device");
+    std::vector<IXMLDOMNodePtr> nodes = SelectNodeList(OptionDocument(), L"/option/devicelist/device");
     // Last to first.
     for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
         PrinterInfo record = ReadDeviceEntry(*node);
@@ -68,9 +71,30 @@ int CBrisk2_SearcherDlg::MergeDeviceList(const wchar_t* optionXml)
         return lock.Error() ? static_cast<int>(lock.Error()) : ERROR_TIMEOUT;
     const PrinterInfoList stored = ReadDeviceListDocument(path, true);
     PrinterInfoList merged = stored;
+    // IsInDeviceList by key: the stored MAC addresses, and the (iotype,
+    // discovered model, device path) of every stored record and of those
+    // without a MAC address.
+    std::unordered_set<std::wstring> macs;
+    std::unordered_set<std::wstring> places;
+    std::unordered_set<std::wstring> placesWithoutMac;
+    auto place = [](const PrinterInfo& record) {
+        // The parts cannot hold a NUL: it keeps them apart.
+        return std::wstring(record.iotype.GetString()) + L'\0' + record.discoveredmodelname.GetString() + L'\0' +
+               record.devicepath.GetString();
+    };
+    for (const PrinterInfo& entry : stored) {
+        places.insert(place(entry));
+        if (entry.macaddress.IsEmpty())
+            placesWithoutMac.insert(place(entry));
+        else
+            macs.insert(entry.macaddress.GetString());
+    }
     for (const PrinterInfo& record : ReadOptionDeviceList()) {
         // Against the stored records only: two entries of one new device are both appended.
-        if (!IsInDeviceList(stored, record))
+        const bool known = record.macaddress.IsEmpty() ? places.count(place(record)) > 0
+                                                       : macs.count(record.macaddress.GetString()) > 0 ||
+                                                             placesWithoutMac.count(place(record)) > 0;
+        if (!known)
             merged.push_back(record);
     }
     SaveDeviceListXML(merged, true);

@@ -1,6 +1,8 @@
 // The device-list document: its writers and the block that carries its text
 // to the caller.
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 
 #include "scout/service/DeviceListXml.h"
 
@@ -82,20 +84,44 @@ void AppendDeviceFields(IXMLDOMDocumentPtr document, IXMLDOMElementPtr device, c
 
 PrinterInfo ReadDeviceEntry(IXMLDOMNodePtr entry)
 {
+    // Each field is the text of the entry's first child element of its name
+    // (in no namespace, as the name alone selects it); the children are gone
+    // over once rather than selected once per field.
+    constexpr size_t kFields = std::size(kDeviceFields);
+    CString texts[kFields + 1];
+    bool found[kFields + 1] = {};
+    try {
+        for (IXMLDOMNodePtr child = entry ? entry->GetfirstChild() : nullptr; child; child = child->GetnextSibling()) {
+            if (child->GetnodeType() != NODE_ELEMENT || child->GetnamespaceURI().length() != 0)
+                continue;
+            const _bstr_t name = child->GetnodeName();
+            const wchar_t* text = static_cast<const wchar_t*>(name);
+            if (!text)
+                continue;
+            for (size_t i = 0; i <= kFields; ++i) {
+                const wchar_t* element = i < kFields ? kDeviceFields[i].element : L"Column5";
+                if (!found[i] && std::wcscmp(text, element) == 0) {
+                    found[i] = true;
+                    texts[i] = CString(static_cast<const wchar_t*>(child->Gettext()));
+                    break;
+                }
+            }
+        }
+    } catch (const _com_error&) {
+    }
     PrinterInfo record;
-    for (const DeviceField& field : kDeviceFields) {
-        const CString text = SelectNodeText(entry, field.element);
-        if (field.text)
-            record.*field.text = text;
+    for (size_t i = 0; i < kFields; ++i) {
+        if (kDeviceFields[i].text)
+            record.*kDeviceFields[i].text = texts[i];
         else
-            record.mode = DecimalValue(text);
+            record.mode = DecimalValue(texts[i]);
     }
     record.column1 = record.productname;
     record.column2 = record.devicename;
     record.column3 = record.ipaddress;
     record.column4 = record.location;
     // Documents this library writes carry no such element.
-    record.column5 = SelectNodeText(entry, L"Column5");
+    record.column5 = texts[kFields];
     return record;
 }
 

@@ -1,6 +1,7 @@
 // The record of one found device, and the IPv4 address-text helpers.
 #pragma once
 
+#include <deque>
 #include <vector>
 
 #include "win/cstring.h"
@@ -48,8 +49,10 @@ struct PrinterInfo {
     bool infoready = false;
 };
 
-// Device lists keep display order.
-typedef std::vector<PrinterInfo> PrinterInfoList;
+// Device lists keep display order. A record is some 40 texts: the search
+// dialog puts each new row at the front of its list, which a deque takes
+// without moving the records behind it.
+typedef std::deque<PrinterInfo> PrinterInfoList;
 
 // The parts of a dotted address text.
 struct IPAddressParts {

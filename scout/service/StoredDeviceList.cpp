@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,7 @@ PrinterInfo CBrisk2_SearcherDlg::AddPrintersToPrinterList(CString source, bool f
         if (!known)
             m_printerList.push_back(entry.record);
     };
+    std::optional<IntakeBatch> batch(std::in_place, *this);
     for (Read& entry : read) {
         if (m_bHeadless)
             m_printerList.push_back(entry.record);
@@ -223,6 +225,7 @@ PrinterInfo CBrisk2_SearcherDlg::AddPrintersToPrinterList(CString source, bool f
                 *usbAdded = true;
         }
     }
+    batch.reset();
 
     try {
         IXMLDOMNodePtr selected = document ? document->selectSingleNode(L"/devicelist/selecteddevice") : nullptr;

@@ -1,6 +1,9 @@
 // Device records: the IPv4 text rules, the address split and device identity.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "support/framework_name_files.h"
 
@@ -90,6 +93,59 @@ TEST(DeviceIdentity, IsPrinterAlreadyInListFindsTheFirstMatchingRow)
     searcher.m_pListItems->push_back(Record(L"Local", L"USB001"));
     EXPECT_EQ(searcher.IsPrinterAlreadyInList(Record(L"Local", L"USB001")), 1);
     EXPECT_EQ(searcher.IsPrinterAlreadyInList(Record(L"Local", L"USB003")), -1);
+}
+
+// While an intake batch counts the rows, a device that no row can be is
+// told by the counts: every record finds the row the scan finds.
+TEST(DeviceIdentity, ABatchFindsTheRowsTheScanFinds)
+{
+    std::string why;
+    if (!framework_test::UseOwnNameFiles("10.77.0.9 printer.test\n", &why))
+        GTEST_SKIP() << why;
+    HGLOBAL out = nullptr;
+    CBrisk2_SearcherDlg searcher(&out, 1);
+    const PrinterInfo rows[] = {
+        Record(L"Local", L"USB001"),      Record(L"Network", L"10.77.0.2", L"0015993A0B1C"),
+        Record(L"Network", L"10.77.0.3"), Record(L"Network", L"fd77::5", L"0015993A0B1D"),
+        Record(L"Network", L"fd77:0::6"), Record(L"Local", L"10.77.0.7"),
+        Record(L"Scanner", L"Usbscan2"),
+    };
+    const PrinterInfo records[] = {
+        Record(L"Local", L"USB001"),
+        Record(L"Network", L"USB001", L"0015993A0B1C"),
+        Record(L"Local", L"10.77.0.2"),
+        Record(L"Network", L"10.77.0.2"),
+        Record(L"Network", L"10.77.0.9", L"0015993A0B1C"),
+        Record(L"Network", L"10.77.0.2", L"0015993A0B1F"),
+        Record(L"Network", L"10.77.0.3", L"0015993A0B20"),
+        Record(L"Network", L"10.77.0.4"),
+        Record(L"Network", L"fd77:0:0::5"),
+        Record(L"Network", L"fd77::6", L"0015993A0B21"),
+        Record(L"Network", L"10.77.0.7"),
+        Record(L"Network", L"Usbscan2"),
+        Record(L"Scanner", L"Usbscan3"),
+    };
+    std::vector<int> scanned;
+    for (const PrinterInfo& row : rows)
+        searcher.m_pListItems->push_back(row);
+    for (const PrinterInfo& record : records)
+        scanned.push_back(searcher.IsPrinterAlreadyInList(record));
+    EXPECT_EQ(scanned, (std::vector<int>{0, 0, 1, 1, 1, -1, 2, -1, 3, 4, 5, 6, -1}));
+    {
+        CBrisk2_SearcherDlg::IntakeBatch batch(searcher);
+        for (size_t i = 0; i < std::size(records); ++i)
+            EXPECT_EQ(searcher.IsPrinterAlreadyInList(records[i]), scanned[i]) << i;
+    }
+    // A row whose address is a host name may be any device: the rows are
+    // gone over (printer.test is 10.77.0.9).
+    searcher.m_pListItems->push_front(Record(L"Network", L"printer.test"));
+    scanned.clear();
+    for (const PrinterInfo& record : records)
+        scanned.push_back(searcher.IsPrinterAlreadyInList(record));
+    EXPECT_EQ(scanned[4], 0);
+    CBrisk2_SearcherDlg::IntakeBatch batch(searcher);
+    for (size_t i = 0; i < std::size(records); ++i)
+        EXPECT_EQ(searcher.IsPrinterAlreadyInList(records[i]), scanned[i]) << i;
 }
 
 }  // namespace

@@ -477,3 +477,49 @@ TEST_F(DeviceList, AnUpdatedDeviceGetsItsOfflineMarkAgain)
              }});
     }
 }
+
+namespace {
+
+// Counts the row rectangles the list is asked for.
+struct RectQueries {
+    static inline WNDPROC previous = nullptr;
+    static inline int count = 0;
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == LVM_GETITEMRECT)
+            ++count;
+        return CallWindowProcW(previous, window, message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+// A paint of the list does the work of the rows it shows: each painted row
+// draws its own status mark, whatever the number of rows behind it.
+TEST_F(DeviceList, APaintDoesTheWorkOfTheRowsItShows)
+{
+    std::vector<int> queries;
+    for (int rows : {12, 240}) {
+        CListDialog dialog(2, true);
+        Run(dialog, {[&] {
+                for (int i = 0; i < rows; ++i)
+                    dialog.AddRow(Record(i, L"Ready", 1 + i % 2));
+                HWND list = dialog.m_listCtrl.m_hWnd;
+                dialog.m_listCtrl.UpdateWindow();
+                RectQueries::count = 0;
+                RectQueries::previous = reinterpret_cast<WNDPROC>(
+                    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RectQueries::Procedure)));
+                dialog.m_listCtrl.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+                SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RectQueries::previous));
+                queries.push_back(RectQueries::count);
+                // Every shown row has its mark: error, warning, error, ...
+                for (int row = 0; row < 6; ++row) {
+                    const int top = CCheckHeadCtrl::kHeight + 28 * row;
+                    EXPECT_TRUE(Shows(list, RECT{29, top + 7, 45, top + 23}, row % 2 ? kAmber : kRed)) << row;
+                }
+            }});
+    }
+    ASSERT_EQ(queries.size(), 2u);
+    EXPECT_GT(queries[0], 0);
+    EXPECT_EQ(queries[1], queries[0]) << "as many rows shown, as much work";
+}

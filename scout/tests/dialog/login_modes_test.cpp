@@ -395,7 +395,22 @@ TEST_F(LoginModes, ModeTwoListsTheOptionDevicesWithTheirStatus)
     auto dialog = Make(LoginOptions(2, NetworkDevice(L"A", addresses[0], L"LX-4200") +
                                            NetworkDevice(L"B", addresses[1], L"LX-4200") +
                                            NetworkDevice(L"C", addresses[2], L"LX-4200")));
-    RunTicking(*dialog, {[&] {
+    // The clock stands still until the dialog shows: C's questions cannot
+    // have timed out then. The statuses are asked beside the dialog, so it
+    // shows its rows first; they take their statuses as the devices answer.
+    Run(*dialog, {[&] {
+        EXPECT_TRUE(dialog->IsWindowVisible());
+        ASSERT_EQ(dialog->m_pListItems->size(), 3u);
+        EXPECT_EQ((*dialog->m_pListItems)[0].devicename, L"C");
+        EXPECT_EQ((*dialog->m_pListItems)[0].statuscode, 0) << "C has not answered yet";
+        EXPECT_GE(dialog->OptionStatusesPending(), 1);
+        for (int step = 0; step < 6000 && dialog->OptionStatusesPending() > 0; ++step) {
+            clock.Advance(10);
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ProcessPendingMessages();
+        ASSERT_EQ(dialog->OptionStatusesPending(), 0);
         CString caption;
         dialog->GetWindowText(caption);
         EXPECT_EQ(caption, L"Delete Device");
@@ -496,6 +511,13 @@ TEST_F(LoginModes, ModeTwoAsksTheUsbPrintersOfTheDocument)
                                            usbDevice(L"Changed", other.ipaddress, other.devicepath) +
                                            usbDevice(L"Gone", L"USB009", same.devicepath + L"-gone")));
     RunTicking(*dialog, {[&] {
+        // The statuses come as the printers answer.
+        for (int step = 0; step < 6000 && dialog->OptionStatusesPending() > 0; ++step) {
+            ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ProcessPendingMessages();
+        EXPECT_EQ(dialog->OptionStatusesPending(), 0);
         dialog->EndDialog(IDCANCEL);
         EXPECT_EQ(dialog->m_pListItems->size(), 3u);
         struct Row {

@@ -2125,4 +2125,71 @@ TEST_F(SearchDialog, ModeTwoNeitherReadsNorWritesColumnWidths)
     EXPECT_EQ(RememberedValue(L"Add_ColumnWidth0"), L"120");
 }
 
+namespace {
+
+// Counts the row texts the list is asked for.
+struct TextQueries {
+    static inline WNDPROC previous = nullptr;
+    static inline int count = 0;
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == LVM_GETITEMTEXTW)
+            ++count;
+        return CallWindowProcW(previous, window, message, wParam, lParam);
+    }
+};
+
+}  // namespace
+
+// Update mode keeps each row's column-3 and column-2 texts as its stored
+// address and name. A fill of many devices stores them once for every row
+// (not again for every row with each new one): twice the devices, twice
+// the work. Every row's entries are its texts.
+TEST_F(SearchDialog, AFillOfManyDevicesStoresTheRowsTextsOnce)
+{
+    auto dialog = Make(L"<option><dialogmode>2</dialogmode><appname>ScoutDialogTests</appname></option>");
+    std::vector<std::wstring> documents;
+    documents.reserve(2);
+    std::vector<int> reads;
+    RunWhenIdle([&] {
+        const wchar_t* own = dialog->m_pszOptionXml;
+        for (int n : {40, 80}) {
+            std::wstring devices;
+            for (int i = 0; i < n; ++i) {
+                const std::wstring name = L"Printer " + std::to_wstring(i);
+                const std::wstring port = L"USB" + std::to_wstring(100 + i);
+                devices += L"<device><devicename>" + name + L"</devicename><ipaddress>" + port +
+                           L"</ipaddress><iotype>Local</iotype><column1>LX</column1><column2>" + name +
+                           L"</column2><column3>" + port + L"</column3></device>";
+            }
+            documents.push_back(L"<option><devicelist>" + devices + L"</devicelist></option>");
+            dialog->m_pszOptionXml = documents.back().c_str();
+            dialog->m_nDialogMode = 5;
+            dialog->m_listCtrl.DeleteAllItems();
+            dialog->m_pListItems->clear();
+            HWND list = dialog->m_listCtrl.m_hWnd;
+            TextQueries::count = 0;
+            TextQueries::previous = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TextQueries::Procedure)));
+            dialog->LoadDeviceListFromOption(1, 0);
+            SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextQueries::previous));
+            reads.push_back(TextQueries::count);
+            ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), n);
+            // The last device on top.
+            EXPECT_EQ(dialog->m_listCtrl.GetItemText(0, 2), L"Printer " + CString(std::to_wstring(n - 1).c_str()));
+            for (int row = 0; row < n; ++row) {
+                EXPECT_EQ(dialog->m_listCtrl.GetSelectedAddress(row), dialog->m_listCtrl.GetItemText(row, 3)) << row;
+                EXPECT_EQ(dialog->m_listCtrl.GetSelectedName(row), dialog->m_listCtrl.GetItemText(row, 2)) << row;
+            }
+        }
+        dialog->m_nDialogMode = 2;
+        dialog->m_pszOptionXml = own;
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    });
+    dialog->DoModal();
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_GT(reads[0], 0);
+    EXPECT_LE(reads[1], 2 * reads[0] + 8) << "linear in the rows";
+}
+
 }  // namespace
