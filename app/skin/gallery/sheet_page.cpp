@@ -1,7 +1,7 @@
 // ui-gallery's skin-sheet page: a skin as the toolkit reads it. Every INI
 // section that names an image or a border fill is drawn, labelled with its
 // class and part, once per state its image count gives (numbered from 1),
-// each at twice its frame's size (24 to 64 pixels a side), in columns;
+// each at twice its frame's size (24 to 64 pixels a side);
 // beside them the [SysMetrics] colours as labelled swatches and the fonts
 // as samples. The skin is the default one beside the program unless
 // --skin and --ini name another; labels are in the test font unless
@@ -25,19 +25,9 @@ namespace gallery {
 
 namespace {
 
-// The sections take columns side by side; the metrics stand right of them.
-constexpr int kSheetMargin = 8;
-constexpr int kSheetSectionColumns = 5;
-constexpr int kSheetColumnWidth = 300;
-constexpr int kSheetColumnGap = 16;
-constexpr int kSheetColumnsLeft =
-    kSheetMargin + kSheetSectionColumns * (kSheetColumnWidth + kSheetColumnGap);  // the metrics start here
-constexpr int kSheetWidth = kSheetColumnsLeft + 355;
-constexpr int kSheetHeight = 1100;
-constexpr int kSheetHeadingHeight = 14;  // a section's heading line
-constexpr int kSheetNumberHeight = 16;   // under each state: its number
-constexpr int kSheetCellGap = 6;         // between two states
-constexpr int kSheetSectionGap = 4;      // after a section
+constexpr int kSheetWidth = 780;
+constexpr int kSheetHeight = 520;
+constexpr int kSheetColumnsLeft = 425;  // the metrics start here
 
 struct SheetOptions {
     bool valid = true;
@@ -103,31 +93,18 @@ std::vector<std::pair<int, int>> SheetSections(const CSKSkinManagerSchema& schem
     return sections;
 }
 
-// One section as the sheet shows it: a heading over its states, each in a
-// cell of twice its frame's size; the states wrap within the column.
-struct SheetSection {
-    CSKSkinManagerClass* skinClass = nullptr;
-    int part = 0;
-    CString heading;
-    int count = 1;
-    SIZE frame{24, 24};
-};
-
-std::vector<SheetSection> SheetSectionList(CSKSkinManagerSchema* schema)
+void DrawSheetSections(HDC dc, CSKSkinManagerSchema* schema, int top)
 {
-    std::vector<SheetSection> list;
+    int y = top;
     for (const auto& [classId, part] : SheetSections(*schema)) {
         const CString className = CSKSkinManagerSchema::ClassNameFromId(classId);
         CSKSkinManagerClass* skinClass = SKGetSkinManager()->LookupSkinClassIn(schema, className);
         if (!skinClass)
             continue;
-        SheetSection section;
-        section.skinClass = skinClass;
-        section.part = part;
         CString title = className;
         if (part)
             title += L"." + CSKSkinManagerSchema::PartNameFromId(classId, part);
-        section.count = std::max(1, skinClass->GetThemeInt(part, 0, kSKPropImageCount, 1));
+        const int count = std::max(1, skinClass->GetThemeInt(part, 0, kSKPropImageCount, 1));
         SIZE frame{24, 24};
         if (skinClass->GetThemePartSize(part, 1, nullptr, 1, &frame)) {
             // Twice the frame, so that its margins and corners show.
@@ -136,67 +113,26 @@ std::vector<SheetSection> SheetSectionList(CSKSkinManagerSchema* schema)
         } else {
             frame = SIZE{24, 24};
         }
-        section.frame = frame;
-        section.heading.Format(L"%s, %d state%s", title.GetString(), section.count, section.count == 1 ? L"" : L"s");
-        list.push_back(section);
-    }
-    return list;
-}
-
-// The states that fit side by side in a column.
-int SheetStatesPerRow(const SheetSection& section)
-{
-    return std::max(1, (kSheetColumnWidth + kSheetCellGap) / int(section.frame.cx + kSheetCellGap));
-}
-
-int SheetSectionHeight(const SheetSection& section)
-{
-    const int perRow = SheetStatesPerRow(section);
-    const int rows = (section.count + perRow - 1) / perRow;
-    return kSheetHeadingHeight + rows * int(section.frame.cy + kSheetNumberHeight) + kSheetSectionGap;
-}
-
-void DrawSheetSection(HDC dc, const SheetSection& section, int left, int top)
-{
-    SheetLabel(dc, left, top, kSheetColumnWidth, section.heading);
-    const int perRow = SheetStatesPerRow(section);
-    for (int state = 1; state <= section.count; ++state) {
-        const int x = left + ((state - 1) % perRow) * int(section.frame.cx + kSheetCellGap);
-        const int y = top + kSheetHeadingHeight + ((state - 1) / perRow) * int(section.frame.cy + kSheetNumberHeight);
-        const RECT cell{x, y, x + section.frame.cx, y + section.frame.cy};
-        SheetFill(dc, RECT{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1}, RGB(200, 200, 200));
-        SheetFill(dc, cell, RGB(255, 255, 255));
-        section.skinClass->DrawThemeBackground(dc, section.part, state, &cell);
-        CString number;
-        number.Format(L"%d", state);
-        SheetLabel(dc, x, y + section.frame.cy + 2, section.frame.cx, number, DT_CENTER);
-    }
-}
-
-// The sections in order, in columns side by side left of the metrics: each
-// goes into the column that ends highest so far, so that the columns end
-// close together. A section that would reach below the page is left out and
-// counted under the last column.
-void DrawSheetSections(HDC dc, CSKSkinManagerSchema* schema, int top)
-{
-    const std::vector<SheetSection> sections = SheetSectionList(schema);
-    std::vector<int> ends(kSheetSectionColumns, top);
-    int left = 0;
-    for (const SheetSection& section : sections) {
-        const auto column = std::min_element(ends.begin(), ends.end());
-        const int height = SheetSectionHeight(section);
-        if (*column + height > kSheetHeight) {
-            ++left;
-            continue;
+        CString heading;
+        heading.Format(L"%s, %d state%s", title.GetString(), count, count == 1 ? L"" : L"s");
+        SheetLabel(dc, 8, y, kSheetColumnsLeft - 16, heading);
+        y += 14;
+        int x = 8;
+        for (int state = 1; state <= count; ++state) {
+            if (x + frame.cx > kSheetColumnsLeft - 8) {
+                x = 8;
+                y += frame.cy + 16;
+            }
+            const RECT cell{x, y, x + frame.cx, y + frame.cy};
+            SheetFill(dc, RECT{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1}, RGB(200, 200, 200));
+            SheetFill(dc, cell, RGB(255, 255, 255));
+            skinClass->DrawThemeBackground(dc, part, state, &cell);
+            CString number;
+            number.Format(L"%d", state);
+            SheetLabel(dc, x, y + frame.cy + 2, frame.cx, number, DT_CENTER);
+            x += frame.cx + 6;
         }
-        const int x = kSheetMargin + int(column - ends.begin()) * (kSheetColumnWidth + kSheetColumnGap);
-        DrawSheetSection(dc, section, x, *column);
-        *column += height;
-    }
-    if (left > 0) {
-        CString more;
-        more.Format(L"%d more section%s do not fit the page", left, left == 1 ? L"" : L"s");
-        SheetLabel(dc, kSheetMargin, kSheetHeight - 14, kSheetColumnsLeft - 2 * kSheetMargin, more);
+        y += frame.cy + 20;
     }
 }
 
