@@ -753,8 +753,12 @@ void COwnerListCtrl::DrawCellProgress(HDC dc, const OwnerListCell& cell, const C
     const CString caption = ProgressCaption(cell.progressText, cell.progressPos);
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF previousText = ::SetTextColor(dc, RGB(0, 0, 0));
+    // The caption starts inside the bar's area, the text padding in from its
+    // leading edge, so that its first glyph is not cut by the clip below (in
+    // a mirrored list the leading edge is the right one, and so is the inset).
     RECT area = field;
     InflateRect(&area, 1, 1);
+    area.left = inner.left + padding_;
     const RECT parts[2] = {bar, RECT{bar.right, inner.top, inner.right, inner.bottom}};
     for (const RECT& part : parts) {
         if (OwnerListIsEmpty(part))

@@ -34,6 +34,7 @@
 #include "win/icon.h"
 #include "win/module.h"
 #include "win/resource.h"
+#include "win/sysmetrics.h"
 #include "win/wtext.h"
 
 namespace {
@@ -549,6 +550,48 @@ TEST_F(DialogsWait, Picture)
     });
     QueueSteps(std::move(steps));
     dialog.DoModal();
+}
+
+// Without a skin the bar stands on its track, in both directions: a light
+// inside that holds the steps, in a frame one pixel wide; the white of the
+// dialog shows round it, not in it.
+TEST_F(DialogsWait, TheBarHasItsTrack)
+{
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        gAppSettings.rightToLeft = rightToLeft;
+        CDlgWait dialog(0);
+        // The colour a client point of a window shows on the screen (0x00RRGGBB).
+        auto ClientPixel = [](HWND window, int x, int y) {
+            POINT p{x, y};
+            ClientToScreen(window, &p);
+            const COLORREF c = tp::ReadScreenPixel(p.x, p.y);
+            return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+        };
+        const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+        const uint32_t step =
+            (uint32_t(GetRValue(highlight)) << 16) | (uint32_t(GetGValue(highlight)) << 8) | GetBValue(highlight);
+        QueueSteps({[&] {
+            HWND bar = GetDlgItem(dialog.GetSafeHwnd(), kIdcWaitProgress);
+            ASSERT_NE(bar, nullptr);
+            RECT client{};
+            GetClientRect(bar, &client);
+            const int w = client.right, h = client.bottom;
+            const uint32_t frame = 0xADADAD, track = 0xE6E6E6;
+            for (const POINT p : {POINT{-1, -1}, POINT{w, -1}, POINT{-1, h}, POINT{w, h}, POINT{w / 2, -1},
+                                  POINT{w / 2, h}, POINT{-1, h / 2}, POINT{w, h / 2}})
+                EXPECT_EQ(ClientPixel(bar, p.x, p.y), frame) << p.x << ", " << p.y;
+            for (const POINT p : {POINT{0, 0}, POINT{w - 1, h - 1}, POINT{w - 3, h / 2}, POINT{w / 2, 0}})
+                EXPECT_EQ(ClientPixel(bar, p.x, p.y), track) << p.x << ", " << p.y;
+            // At the first step the bar's near end holds the step.
+            EXPECT_EQ(ClientPixel(bar, 2, h / 2), step);
+            EXPECT_EQ(ClientPixel(bar, -3, h / 2), 0xFFFFFFu);
+            EXPECT_EQ(ClientPixel(bar, w + 2, h / 2), 0xFFFFFFu);
+            dialog.EndDialog(0);
+        }});
+        dialog.DoModal();
+    }
+    gAppSettings.rightToLeft = false;
 }
 
 // The browser window: web addresses reach the shell's open, anything else

@@ -623,6 +623,142 @@ TEST_F(WizardSheet, RightToLeftMirrorsSheetAndPages)
 
 namespace {
 
+// The page as it shows, in its client area from the left on the screen
+// (0x00RRGGBB, rows from the top).
+struct PagePixels {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+PagePixels ShownPage(HWND page)
+{
+    PagePixels shown;
+    HBITMAP shot = tp::SnapshotWindow(page, false);
+    if (!shot)
+        return shown;
+    BITMAP info{};
+    GetObjectW(shot, sizeof info, &info);
+    shown.width = info.bmWidth;
+    shown.height = info.bmHeight;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) {
+            const COLORREF pixel = GetPixel(dc, x, y);
+            shown.pixels.push_back((uint32_t(GetRValue(pixel)) << 16) | (uint32_t(GetGValue(pixel)) << 8) |
+                                   GetBValue(pixel));
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(shot);
+    return shown;
+}
+
+// A control's rectangle in its page's client area as it shows on the screen.
+RECT ShownRect(HWND page, int id)
+{
+    RECT rect{}, client{};
+    GetWindowRect(GetDlgItem(page, id), &rect);
+    GetWindowRect(page, &client);
+    OffsetRect(&rect, -client.left, -client.top);
+    return rect;
+}
+
+}  // namespace
+
+// The welcome page's monogram and printer picture stand at their markers
+// 1121 and 1120 in both directions: mirrored, the page shows them at the
+// markers' places on the other side, as the mirror image of the
+// left-to-right page, clear of the model and firmware lines, which that
+// page moves to its reading side, and of the closing line.
+TEST_F(WizardSheet, WelcomePicturesSitAtTheirMarkersInBothDirections)
+{
+    PagePixels shown[2];
+    RECT markers[2][2]{};
+    for (const bool rightToLeft : {false, true}) {
+        gAppSettings.rightToLeft = rightToLeft;
+        CZELPropertySheet sheet;
+        OnPage(sheet, kWelcomePage, [&](HWND, HWND page) {
+            RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            shown[rightToLeft] = ShownPage(page);
+            markers[rightToLeft][0] = ShownRect(page, 1121);
+            markers[rightToLeft][1] = ShownRect(page, 1120);
+            if (!rightToLeft)
+                return;
+            for (int id : {1127, 1128, 1129, 1130, 1139}) {
+                for (const RECT& marker : markers[1]) {
+                    const RECT text = ShownRect(page, id);
+                    RECT common{};
+                    EXPECT_FALSE(IntersectRect(&common, &text, &marker)) << id;
+                }
+            }
+        });
+    }
+    ASSERT_EQ(shown[0].width, shown[1].width);
+    ASSERT_EQ(shown[0].height, shown[1].height);
+    const int width = shown[0].width;
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m ? "picture at 1120" : "monogram at 1121");
+        const RECT& ltr = markers[0][m];
+        EXPECT_EQ(markers[1][m].left, width - ltr.right);
+        int coloured = 0, differing = 0;
+        for (int y = ltr.top; y < ltr.bottom; ++y)
+            for (int x = ltr.left; x < ltr.right; ++x) {
+                const uint32_t left = shown[0].at(x, y);
+                coloured += left != 0xFFFFFF;
+                differing += left != shown[1].at(width - 1 - x, y);
+            }
+        EXPECT_GT(coloured, (ltr.right - ltr.left) * (ltr.bottom - ltr.top) / 4) << "the picture is there";
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// The sheet's banner meets the page's, in both directions and on each
+// page: beside the page (the margin at its leading and trailing side) every
+// row of the banner shows as in the page's own first and last column, the
+// rule included, and above the page it reaches the sheet's far edge.
+TEST_F(WizardSheet, TheBannersMeet)
+{
+    for (const bool rightToLeft : {false, true}) {
+        gAppSettings.rightToLeft = rightToLeft;
+        for (const int pageIndex : {kWelcomePage, kAgreementPage}) {
+            SCOPED_TRACE(std::string(rightToLeft ? "right to left, page " : "left to right, page ") +
+                         std::to_string(pageIndex));
+            CZELPropertySheet sheet;
+            OnPage(sheet, pageIndex, [&](HWND window, HWND page) {
+                RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                const PagePixels shown = ShownPage(window);
+                ASSERT_GT(shown.width, 0);
+                RECT sheetRect{}, pageRect{}, client{};
+                GetWindowRect(window, &sheetRect);
+                GetWindowRect(page, &pageRect);
+                GetClientRect(window, &client);
+                // The frame's sides are alike: the client area's place on the
+                // screen in both directions.
+                const int clientLeft = sheetRect.left + (sheetRect.right - sheetRect.left - client.right) / 2;
+                POINT corner{0, 0};
+                ClientToScreen(window, &corner);
+                const int pageLeft = pageRect.left - clientLeft, pageRight = pageRect.right - clientLeft;
+                const int pageTop = pageRect.top - corner.y;
+                ASSERT_GT(pageLeft, 0);
+                ASSERT_LT(pageRight, shown.width);
+                int rule = 0;
+                for (int y = pageTop; y < pageTop + 49; ++y) {
+                    EXPECT_EQ(shown.at(pageLeft - 1, y), shown.at(pageLeft, y)) << "leading margin, row " << y;
+                    EXPECT_EQ(shown.at(pageRight, y), shown.at(pageRight - 1, y)) << "trailing margin, row " << y;
+                    rule += shown.at(pageLeft - 1, y) == 0x2F6FB3;
+                }
+                EXPECT_GT(rule, 0) << "the rule beside the page";
+                for (int y = 0; y < pageTop; ++y)
+                    EXPECT_EQ(shown.at(shown.width - 1, y), shown.at(0, y)) << "above the page, row " << y;
+            });
+        }
+    }
+}
+
+namespace {
+
 // The box around the warning icons' yellow in the page's client area as it
 // shows (x from the left on the screen); empty when there is none.
 RECT WarningYellowBox(HWND page)
@@ -909,6 +1045,55 @@ void WhenSheetReady(std::function<bool()> ready, std::function<void()> then, int
 
 // The result page shown in a sheet (the wizard itself never adds it) with
 // code 6: its texts, Finish only, Cancel disabled, no question on closing.
+// On the result page Finish takes Next's place in both directions, clear of
+// Cancel (which it would cover where it stands unmoved) and at least as
+// large as its pictures, which are drawn centred at their own size.
+TEST_F(WizardSheet, ResultPageFinishStandsClearOfCancel)
+{
+    HBITMAP picture = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(160));
+    ASSERT_NE(picture, nullptr);
+    BITMAP pictureInfo{};
+    GetObjectW(picture, sizeof pictureInfo, &pictureInfo);
+    DeleteObject(picture);
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        gAppSettings.rightToLeft = rightToLeft;
+        CZELPropertySheet sheet;
+        sheet.AddPage(&sheet.resultPage);
+        sheet.SetWizardMode();
+        QueueSheetSteps({
+            [&] {
+                SetWizardResultCode(12);
+                sheet.SetActivePage(&sheet.resultPage);
+            },
+            [&] {
+                HWND window = sheet.m_hWnd;
+                RECT finish{}, cancel{}, next{}, client{};
+                GetWindowRect(GetDlgItem(window, ID_WIZFINISH), &finish);
+                GetWindowRect(GetDlgItem(window, IDCANCEL), &cancel);
+                GetWindowRect(GetDlgItem(window, ID_WIZNEXT), &next);
+                GetClientRect(window, &client);
+                MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+                if (client.left > client.right)
+                    std::swap(client.left, client.right);
+                EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, ID_WIZFINISH)));
+                EXPECT_TRUE(IsWindowVisible(GetDlgItem(window, IDCANCEL)));
+                EXPECT_GE(finish.right - finish.left, pictureInfo.bmWidth);
+                EXPECT_GE(finish.bottom - finish.top, pictureInfo.bmHeight);
+                EXPECT_EQ(finish.top, next.top);
+                // Its edge towards Cancel where Next's is.
+                EXPECT_EQ(rightToLeft ? finish.left : finish.right, rightToLeft ? next.left : next.right);
+                RECT common{};
+                EXPECT_FALSE(IntersectRect(&common, &finish, &cancel)) << "clear of Cancel";
+                IntersectRect(&common, &finish, &client);
+                EXPECT_TRUE(EqualRect(&common, &finish)) << "within the sheet";
+                sheet.EndDialog(IDCANCEL);
+            },
+        });
+        sheet.DoModal();
+    }
+}
+
 // With a wait pending its timer's first tick (virtual clock) puts up
 // the quiet wait box (no caption, no message; skinned like the sheet), the
 // next tick ends it and stops the timer: a wait pending again then shows

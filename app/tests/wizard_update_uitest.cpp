@@ -1010,6 +1010,62 @@ TEST_F(UpdatePage, TheFinishedPageFollowsTheOutcome)
     }
 }
 
+// Once every printer has its result Finish takes Cancel's place in both
+// directions, 10 pixels wider towards the page's middle, and at least as
+// large as its pictures, which are drawn centred at their own size (it grows
+// towards the middle too, never past the sheet's edge): mirrored it stands
+// at the left, where Cancel stands, not where it stood unmoved.
+TEST_F(UpdatePage, FinishTakesCancelsPlaceInBothDirections)
+{
+    fs::remove("Tesselconfig.xml");
+    UseScale(1);
+    HBITMAP picture = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(160));
+    ASSERT_NE(picture, nullptr);
+    BITMAP pictureInfo{};
+    GetObjectW(picture, sizeof pictureInfo, &pictureInfo);
+    DeleteObject(picture);
+    for (const bool rightToLeft : {false, true}) {
+        SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+        gAppSettings.rightToLeft = rightToLeft;
+        OnOpenUpdatePage([&](CZELPropertySheet& sheet, HWND page) {
+            HWND window = sheet.m_hWnd;
+            RECT cancel{}, client{}, before{};
+            GetWindowRect(GetDlgItem(window, IDCANCEL), &cancel);
+            GetWindowRect(GetDlgItem(window, ID_WIZFINISH), &before);
+            const LONG own = before.right - before.left;
+            GetClientRect(window, &client);
+            MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+            if (client.left > client.right)
+                std::swap(client.left, client.right);
+            sheet.firmwarePage.ApplyAnswer(L"USB001", 18, 100);
+            sheet.firmwarePage.ApplyAnswer(L"USB002", 6, 0);
+            UseScale(kUpdateScale);  // the first tick's wait
+            SendMessageW(page, WM_TIMER, CDlgFWUpdate::kPollTimer, 0);
+            UseScale(1);
+            ASSERT_TRUE(sheet.firmwarePage.ShowsFinishedState());
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&msg);  // the posted wizard buttons
+            HWND finish = GetDlgItem(window, ID_WIZFINISH);
+            EXPECT_TRUE(IsWindowVisible(finish));
+            RECT place{};
+            GetWindowRect(finish, &place);
+            EXPECT_EQ(place.right - place.left, std::max<LONG>(own + 10, pictureInfo.bmWidth));
+            EXPECT_GE(place.bottom - place.top, pictureInfo.bmHeight);
+            EXPECT_EQ(place.top, cancel.top);
+            // Its outer edge where Cancel's left edge and its own width put it.
+            if (rightToLeft)
+                EXPECT_EQ(place.left, cancel.right - own);
+            else
+                EXPECT_EQ(place.right, cancel.left + own);
+            RECT inside{};
+            IntersectRect(&inside, &place, &client);
+            EXPECT_TRUE(EqualRect(&inside, &place)) << "within the sheet";
+        });
+    }
+    gAppSettings.rightToLeft = false;
+}
+
 // The start sequence with "usb001 /nowelcome" and the printer there: the
 // update completes; Finish stands alone at Cancel's place with its text
 // (Back, Next and Cancel hidden) and ends the wizard; the program's exit
@@ -1059,10 +1115,18 @@ TEST_F(UpdatePage, FinishEndsTheWizardWithOne)
             EXPECT_EQ(ItemText(window, ID_WIZFINISH), L"Finish");
             RECT place{};
             GetWindowRect(finish, &place);
-            EXPECT_EQ(place.left, cancel.left - 10);
+            EXPECT_EQ(place.right, cancel.left + finishBefore.right - finishBefore.left);
             EXPECT_EQ(place.top, cancel.top);
-            EXPECT_EQ(place.right - place.left, finishBefore.right - finishBefore.left + 10);
-            EXPECT_EQ(place.bottom - place.top, finishBefore.bottom - finishBefore.top + 5);
+            // 10 wider and 5 taller, but no smaller than its pictures: without
+            // the welcome page, which widens it, it would cut them.
+            HBITMAP picture = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(160));
+            BITMAP pictureInfo{};
+            GetObjectW(picture, sizeof pictureInfo, &pictureInfo);
+            DeleteObject(picture);
+            EXPECT_EQ(place.right - place.left,
+                      std::max<LONG>(finishBefore.right - finishBefore.left + 10, pictureInfo.bmWidth));
+            EXPECT_EQ(place.bottom - place.top,
+                      std::max<LONG>(finishBefore.bottom - finishBefore.top + 5, pictureInfo.bmHeight));
             SaveUpdateSnapshot(window, "update_finish");
             ClickItem(window, ID_WIZFINISH);
         });

@@ -160,6 +160,14 @@ BOOL CDlgError::OnSetActive()
         sheet->UpdateWizardButtons(this);
         sheet->SetNoConfirmation(true);
         sheet->SetWizardButtons(PSWIZB_FINISH);
+        // Finish takes Next's place, which the sheet has moved clear of
+        // Cancel; where it stood it would cover Cancel.
+        if (CWnd* next = sheet->GetDlgItem(ID_WIZNEXT)) {
+            RECT place{};
+            next->GetWindowRect(&place);
+            sheet->ScreenToClient(&place);
+            sheet->PlaceFinishButton(place, true);
+        }
     }
     m_headingText.SetWindowText(m_heading);
     m_messageText.SetWindowText(m_message);

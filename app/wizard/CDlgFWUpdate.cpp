@@ -602,13 +602,18 @@ void CDlgFWUpdate::ShowFinishedState()
             button->ShowWindow(SW_HIDE);
     CWnd* finish = m_sheet->GetDlgItem(ID_WIZFINISH);
     CWnd* cancel = m_sheet->GetDlgItem(IDCANCEL);
-    if (m_firstFinish && !gAppSettings.rightToLeft && finish && cancel) {
+    // In both directions: where Finish stands unmoved in a mirrored sheet it
+    // covers Cancel's old place and is smaller than its pictures.
+    if (m_firstFinish && finish && cancel) {
         RECT place{}, own{};
         cancel->GetWindowRect(&place);
         m_sheet->ScreenToClient(&place);
         finish->GetWindowRect(&own);
-        // At Cancel's height: 10 pixels lower would leave it against the sheet's bottom edge.
-        finish->MoveWindow(place.left - 10, place.top, own.right - own.left + 10, own.bottom - own.top + 5);
+        // At Cancel's height: 10 pixels lower would leave it against the sheet's
+        // bottom edge. Grown to its pictures, towards the page's middle.
+        m_sheet->PlaceFinishButton(
+            RECT{place.left - 10, place.top, place.left + own.right - own.left, place.top + own.bottom - own.top + 5},
+            true);
         m_firstFinish = false;
     }
     if (finish) {

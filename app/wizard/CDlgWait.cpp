@@ -11,6 +11,9 @@ namespace {
 
 constexpr UINT_PTR kWaitStepTimer = 1000;
 constexpr unsigned kWaitLastStep = 10;
+// The bar's track, as the default skin draws a progress bar's.
+constexpr COLORREF kWaitTrackFrame = RGB(173, 173, 173);
+constexpr COLORREF kWaitTrack = RGB(230, 230, 230);
 
 // The start-up token of the wait dialogs' GDI+ (one for the process).
 ULONG_PTR gWaitGdiplusToken = 0;
@@ -26,6 +29,7 @@ void CreateWaitFont(CFont& font, int height, int weight)
 BEGIN_MESSAGE_MAP(CDlgWait, CDialog)
 ON_WM_TIMER()
 ON_WM_CTLCOLOR()
+ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CDlgWait::CDlgWait(int quiet, CWnd* parent) : CDialog(kIddWait, parent), m_quiet(quiet)
@@ -51,6 +55,7 @@ BOOL CDlgWait::OnInitDialog()
 {
     const BOOL result = CDialog::OnInitDialog();
     m_background.CreateSolidBrush(RGB(255, 255, 255));
+    m_track.CreateSolidBrush(kWaitTrack);
     m_progress.SetRange(0, static_cast<short>(kWaitLastStep));
     m_step = 1;
     m_progress.SetPos(static_cast<int>(m_step));
@@ -81,6 +86,21 @@ void CDlgWait::LoadTexts()
     }
 }
 
+BOOL CDlgWait::OnEraseBkgnd(CDC* dc)
+{
+    const BOOL result = CDialog::OnEraseBkgnd(dc);
+    // The frame round the bar's track, one pixel outside the bar.
+    if (m_progress.m_hWnd && m_progress.IsWindowVisible()) {
+        RECT bar{};
+        m_progress.GetWindowRect(&bar);
+        ScreenToClient(&bar);
+        InflateRect(&bar, 1, 1);
+        CBrush frame(kWaitTrackFrame);
+        dc->FrameRect(&bar, &frame);
+    }
+    return result;
+}
+
 void CDlgWait::OnTimer(UINT_PTR id)
 {
     PumpWaitingMessages();
@@ -108,8 +128,12 @@ void CDlgWait::OnCancel()
 {
 }
 
-HBRUSH CDlgWait::OnCtlColor(CDC*, CWnd*, UINT)
+HBRUSH CDlgWait::OnCtlColor(CDC*, CWnd* window, UINT)
 {
+    // The bar fills its client area with the brush, its track, and draws its
+    // steps one pixel in.
+    if (window && m_track.m_hObject && window->m_hWnd == m_progress.m_hWnd)
+        return m_track;
     return m_background;
 }
 

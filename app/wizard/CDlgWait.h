@@ -4,7 +4,9 @@
 // do not end it either: only its owner ends it, with EndDialog. While
 // it runs it dispatches what waits in the thread's queue, so the owner's
 // timers keep firing; a quit message met there is posted again for the
-// loop outside. The quiet flag leaves caption and message empty.
+// loop outside. The quiet flag leaves caption and message empty. The bar
+// stands on a light track in a one-pixel frame, as the skin draws it; every
+// other control takes the white background.
 #pragma once
 
 #include "app/htmlview/MarkupStatic.h"
@@ -27,6 +29,7 @@ protected:
 
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
+    afx_msg BOOL OnEraseBkgnd(CDC* dc);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -38,6 +41,7 @@ private:
     int m_quiet = 0;
     CProgressCtrl m_progress;
     CBrush m_background;
+    CBrush m_track;
     CFont m_titleFont;
     unsigned m_step = 0;
     CMarkupStatic m_message;

@@ -133,8 +133,12 @@ void CDlgWelcome::DrawPictures(HDC dc)
     const bool at120 = sheet && sheet->GetDpiScale() == 1.25;
     RECT client{};
     GetClientRect(&client);
-    const POINT logo = mirrored ? POINT{20, at120 ? 192 : 142} : WizardMarker(this, 1121);
-    const POINT picture = mirrored ? POINT{50, at120 ? 261 : 201} : WizardMarker(this, 1120);
+    // The monogram and the printer picture at their markers 1121 and 1120,
+    // mirrored with the page: at fixed places on the right-to-left page they
+    // would lie over the model and firmware lines, which that page moves to
+    // its reading side, and over the closing line.
+    const POINT logo = WizardMarker(this, 1121);
+    const POINT picture = WizardMarker(this, 1120);
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_HALVERN_LOGO", logo.x, logo.y);
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_IMAGE", picture.x, picture.y);
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_BG_LOGO", mirrored ? -1 : 0, 0, mirrored ? 1 : 0, -11);

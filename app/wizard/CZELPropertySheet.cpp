@@ -1,7 +1,9 @@
 #include "app/wizard/CZELPropertySheet.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "app/htmlview/Brisk2Image.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CDlgMinVer.h"
 #include "app/wizard/CDlgNetworkPrinterAuthentication.h"
@@ -28,6 +30,9 @@ LOGFONTW gSheetLogFont{};
 
 // The command of the system menu's About item, which the sheet ignores.
 constexpr UINT kAboutCommand = 0x10;
+
+// The normal picture of the Next and Finish buttons (the first of 160-163).
+constexpr UINT kFinishPicture = 160;
 
 void TraceActivePage(int index)
 {
@@ -439,9 +444,49 @@ BOOL CZELPropertySheet::OnEraseBkgnd(CDC* dc)
     const BOOL result = CPropertySheet::OnEraseBkgnd(dc);
     const bool mirrored = (GetExStyle() & WS_EX_LAYOUTRTL) != 0;
     const bool at120 = GetDpiScale() == 1.25;
-    DrawWizardPng(dc->GetSafeHdc(), L"IDB_PNG_WELCOME_BG_LOGO", mirrored ? -1 : 0, 0, mirrored && !at120 ? 1 : 0,
-                  at120 ? 3 : 0);
+    CBrisk2_Image banner(L"PNG", L"IDB_PNG_WELCOME_BG_LOGO");
+    if (banner.GetLastStatus() != Gdiplus::Ok)
+        return result;
+    const int width = static_cast<int>(banner.GetWidth());
+    const int height = static_cast<int>(banner.GetHeight());
+    // Across the sheet's whole width: beside the page, up to the frame, it
+    // would otherwise end short of the right edge.
+    RECT client{};
+    GetClientRect(&client);
+    const int drawnWidth = std::max<int>(width, client.right) + (mirrored && !at120 ? 1 : 0);
+    Gdiplus::Graphics graphics(dc->GetSafeHdc());
+    graphics.DrawImage(&banner, mirrored ? -1 : 0, 0, drawnWidth, height + (at120 ? 3 : 0));
+    // From the page's top down, the banner as each page draws its own (11
+    // pixels shorter, from the page's top), so that left and right of the
+    // page it runs on row for row with the page's, rule and all.
+    CPropertyPage* page = GetActivePage();
+    if (height > 11 && page && page->m_hWnd) {
+        RECT area{};
+        page->GetWindowRect(&area);
+        ScreenToClient(&area);
+        graphics.DrawImage(&banner, mirrored ? -1 : 0, area.top, drawnWidth, height - 11);
+    }
     return result;
+}
+
+void CZELPropertySheet::PlaceFinishButton(RECT place, bool keepRight)
+{
+    CWnd* finish = GetDlgItem(ID_WIZFINISH);
+    if (!finish)
+        return;
+    // The skin pictures are drawn centred at their own size: a smaller
+    // button cuts their frame off.
+    SIZE pictures{0, 0};
+    if (HBITMAP normal = ::LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kFinishPicture))) {
+        BITMAP info{};
+        if (::GetObjectW(normal, sizeof info, &info))
+            pictures = SIZE{info.bmWidth, info.bmHeight};
+        ::DeleteObject(normal);
+    }
+    const int width = std::max<int>(place.right - place.left, pictures.cx);
+    const int height = std::max<int>(place.bottom - place.top, pictures.cy);
+    const int left = keepRight ? place.right - width : place.left;
+    finish->MoveWindow(left, place.top, width, height);
 }
 
 double CZELPropertySheet::GetDpiScale() const

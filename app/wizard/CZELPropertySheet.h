@@ -69,6 +69,11 @@ public:
     void StoreNetworkCredentials(const CString& portKey, const CString& user, const CString& password);
     // Logical pixels per inch of the screen over 96 (1.0 without a screen).
     double GetDpiScale() const;
+    // Places Finish (the sheet's client coordinates, which a mirrored sheet
+    // counts from its right edge) at least as large as its pictures: a
+    // smaller place grows away from the given edge, its right one when
+    // keepRight is set, else its left one, and downwards.
+    void PlaceFinishButton(RECT place, bool keepRight);
 
     bool IsClosing() const { return m_closing; }
     bool NoConfirmation() const { return m_noConfirmation; }

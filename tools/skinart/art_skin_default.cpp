@@ -146,15 +146,17 @@ void DrawDefaultScrollTrack(skinart::Canvas& canvas)
 }
 
 // Thumbs: four frames of 17 x 17 on the track's tone, a rounded box inset by
-// two pixels that darkens when hot and pressed (normal, hot, pressed,
-// disabled); the margins keep its corners.
+// two pixels on every side that darkens when hot and pressed (normal, hot,
+// pressed, disabled); the margins of 3 keep its corners and ends. A rounded
+// region leaves out its last column and row, so its box reaches one pixel
+// further than the box it covers.
 void DrawDefaultThumb(skinart::Canvas& canvas)
 {
     const COLORREF fills[4] = {RGB(196, 196, 196), RGB(166, 172, 182), RGB(138, 146, 160), RGB(224, 224, 224)};
     for (int frame = 0; frame < 4; ++frame) {
         const int top = frame * kArrowSide;
         canvas.Fill(RECT{0, top, kArrowSide, top + kArrowSide}, kDefaultTrack);
-        canvas.RoundRect(RECT{2, top + 2, kArrowSide - 2, top + kArrowSide - 2}, 6, fills[frame]);
+        canvas.RoundRect(RECT{2, top + 2, kArrowSide - 1, top + kArrowSide - 1}, 6, fills[frame]);
     }
 }
 

@@ -139,3 +139,39 @@ TEST(Skinart, ListsItsPicturesAndRefusesUnknownSets)
     EXPECT_EQ(tessel::harness::RunToEnd({kSkinart, "--set", "htmlview"}), 2);
     EXPECT_EQ(tessel::harness::RunToEnd({kSkinart, "--list", "--set", "htmlview"}), 2);
 }
+
+// The default skin's scroll-bar thumb: the skin stretches each 17 x 17 frame
+// with margins of 3, so the rounded box must stand two pixels in from every
+// edge; a box one pixel off puts its right column and bottom row into the
+// stretched centre, and the thumb's ends come out ragged.
+TEST(Skinart, TheDefaultThumbStandsInTheMiddleOfItsFrames)
+{
+    TempFolder temp;
+    ASSERT_EQ(tessel::harness::RunToEnd({kSkinart, "--set", "skin_default", "--out", temp.Native()}), 0);
+    HBITMAP bitmap = ReadPngFile(Utf8ToWide(temp.Native() + "/scrollthumb.png"));
+    ASSERT_NE(bitmap, nullptr);
+    DIBSECTION section{};
+    GetObjectW(bitmap, sizeof(section), &section);
+    constexpr int kSide = 17;
+    ASSERT_EQ(section.dsBm.bmWidth, kSide);
+    ASSERT_EQ(section.dsBm.bmHeight, 4 * kSide);
+    const auto* pixels = static_cast<const uint32_t*>(section.dsBm.bmBits);
+    auto at = [&](int x, int y) { return pixels[y * kSide + x]; };
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        const int top = frame * kSide;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                EXPECT_EQ(at(x, top + y), at(kSide - 1 - x, top + y)) << "left and right at " << x << ", " << y;
+                EXPECT_EQ(at(x, top + y), at(x, top + kSide - 1 - y)) << "top and bottom at " << x << ", " << y;
+            }
+        // The box's edges lie in the margins, two pixels in: the middle row
+        // is the track up to column 2, the box from 2 to 14.
+        const uint32_t track = at(0, top + kSide / 2);
+        EXPECT_EQ(at(1, top + kSide / 2), track);
+        EXPECT_NE(at(2, top + kSide / 2), track);
+        EXPECT_NE(at(kSide / 2, top + 2), track);
+        EXPECT_EQ(at(kSide / 2, top + 1), track);
+    }
+    DeleteObject(bitmap);
+}

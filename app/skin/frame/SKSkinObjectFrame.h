@@ -5,6 +5,9 @@
 // skin's frame images describe. Every per-class skin object derives from it.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "app/skin/core/SKSkinObject.h"
 #include "app/skin/frame/SKSkinScrollBar.h"
 #include "win/classlib/classlib.h"
@@ -90,7 +93,9 @@ public:
 
     HBRUSH GetParentBrush(CDC* dc, UINT ctlColorMessage);
     HBRUSH FillBackground(CDC* dc, const RECT* rect, UINT ctlColorMessage);
-    // The tab-page texture for a page inside a tabbed sheet, else the face brush.
+    // The tab-page texture for a page inside a tabbed sheet; for a control
+    // that lies on the pane of a skinned tab control among its siblings, the
+    // pane's own picture; else the face brush.
     HBRUSH GetCtlColorBrush(CDC* dc, HWND control, UINT controlType);
 
     BOOL IsCaptioned() const;
@@ -168,6 +173,9 @@ protected:
     void ApplyThumbPos(SkinScrollBarTrack* track, int px);
     void EndTracking(SkinScrollBarTrack* track);
     void SendTrackCommand(SkinScrollBarTrack* track);
+    // The pane brush of the tab control under a child control, or null.
+    HBRUSH GetTabPaneBrush(HDC dc, HWND control);
+    void DropTabPaneBrush();
 
     int m_recalcNesting = 0;
     CSKSkinObjectMDIClient* m_mdiClient = nullptr;
@@ -187,6 +195,16 @@ protected:
     DWORD m_cachedExStyle = DWORD(-1);
     BOOL m_updatingRegion = FALSE;
     UINT m_colorMessage = WM_CTLCOLORDLG;
+    // The picture of one tab control's background, kept for its window and
+    // size: its pixels (0x00RRGGBB, rows from the top), as a pattern, and a
+    // solid brush of the colour last asked for.
+    std::vector<uint32_t> m_panePixels;
+    HBRUSH m_paneBrush = nullptr;
+    HBRUSH m_paneSolid = nullptr;
+    COLORREF m_paneSolidColor = 0;
+    HWND m_paneBrushTab = nullptr;
+    SIZE m_paneBrushSize{};
+    BOOL m_makingPaneBrush = FALSE;
 };
 
 // The frame object of a window, with a reference of the caller's; null

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,51 @@ TEST_F(OwnerList, CaptionsReplaceOnlyThePositionAndThePercentSign)
     CRect cell;
     list.GetSubItemRect(0, 1, cell);
     EXPECT_EQ(ClientPixel(list, cell.right - 3, cell.top + 3), Rgb(RGB(34, 177, 76)));
+}
+
+// A caption starts inside the bar's area, two pixels in from its leading
+// edge, in both directions: "45%" shows all three of its glyphs (the test
+// font draws each as a box 5 pixels wide), none cut by the clip at the
+// bar's start; in a mirrored list the leading edge is the cell's right one.
+TEST_F(OwnerList, ProgressCaptionsStartInsideTheBar)
+{
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "right to left" : "left to right");
+        COwnerListCtrl list;
+        Make(list, 1);
+        if (mirrored)
+            list.ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+        ASSERT_TRUE(list.SetCellProgress(0, 1, 1, L"", 80, 186, 243));
+        ASSERT_TRUE(list.SetCellProgressPos(0, 1, 45, 80, 186, 243));
+        Paint(list);
+        CRect cell;
+        ASSERT_TRUE(list.GetSubItemRect(0, 1, cell));
+        // The cell on the screen: a mirrored list counts x from its right.
+        POINT corners[2] = {{cell.left, cell.top}, {cell.right - 1, cell.bottom - 1}};
+        for (POINT& corner : corners)
+            ClientToScreen(list.m_hWnd, &corner);
+        const int left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x) + 1;
+        std::vector<int> inked, bar;
+        const int middle = (corners[0].y + corners[1].y) / 2;
+        for (int x = left; x < right; ++x) {
+            if ((tessel::platform::ReadScreenPixel(x, middle) & 0xFFFFFF) == (kBar & 0xFFFFFF))
+                bar.push_back(x);
+            for (int y = corners[0].y; y <= corners[1].y; ++y)
+                if ((tessel::platform::ReadScreenPixel(x, y) & 0xFFFFFF) == 0) {
+                    inked.push_back(x);
+                    break;
+                }
+        }
+        ASSERT_FALSE(inked.empty());
+        ASSERT_FALSE(bar.empty());
+        EXPECT_EQ(inked.size(), 15u) << "three whole glyphs";
+        // At least the padding between the bar's leading edge and the
+        // caption's ink (mirrored, a glyph's blank column lies on that side).
+        if (mirrored)
+            EXPECT_EQ(bar.back() - inked.back(), 3);
+        else
+            EXPECT_EQ(inked.front() - bar.front(), 2);
+    }
 }
 
 TEST_F(OwnerList, CheckBoxesTicksAndDisabledRows)

@@ -185,3 +185,45 @@ TEST_F(SkinTabs, ButtonsHaveNoPane)
 }
 
 }  // namespace
+
+namespace {
+
+// A skinned window with a skinned tab control, a static on the tab's pane
+// and one beside it; what the window answers each static's colour request.
+TEST_F(SkinTabs, ControlsOnThePaneTakeThePanesBrush)
+{
+    log.answer = nullptr;  // the skin answers for the window
+    HWND window = log.Create(WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300});
+    SKGetSkinManager()->AttachSkinObject(window, WindowLog::kClass, nullptr, FALSE);
+    HWND onPane =
+        CreateWindowExW(0, L"Static", L"on", WS_CHILD | WS_VISIBLE, 40, 80, 60, 16, window, nullptr, nullptr, nullptr);
+    HWND tabs = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE, 10, 10, 240, 120, window, nullptr,
+                                nullptr, nullptr);
+    HWND beside = CreateWindowExW(0, L"Static", L"off", WS_CHILD | WS_VISIBLE, 280, 80, 60, 16, window, nullptr,
+                                  nullptr, nullptr);
+    HWND overEdge = CreateWindowExW(0, L"Static", L"edge", WS_CHILD | WS_VISIBLE, 200, 80, 80, 16, window, nullptr,
+                                    nullptr, nullptr);
+    if (!SKGetSkinManager()->FindSkinObject(tabs))
+        SKGetSkinManager()->AttachSkinObject(tabs, WC_TABCONTROLW, nullptr, FALSE);
+    for (const wchar_t* name : {L"One", L"Two"}) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(name);
+        SendMessageW(tabs, TCM_INSERTITEMW, int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)),
+                     reinterpret_cast<LPARAM>(&item));
+    }
+    auto answer = [&](HWND control) {
+        Canvas canvas(8, 8, 0x5A5A5A);
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageW(
+            window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(canvas.dc()), reinterpret_cast<LPARAM>(control)));
+        RECT whole{0, 0, 8, 8};
+        FillRect(canvas.dc(), &whole, brush);
+        return canvas.at(4, 4) & 0xFFFFFF;
+    };
+    EXPECT_EQ(answer(onPane), TabColour(9, 0)) << "on the pane";
+    const uint32_t face = answer(beside);
+    EXPECT_NE(face, TabColour(9, 0)) << "beside the tab control";
+    EXPECT_EQ(answer(overEdge), face) << "only partly on the pane";
+}
+
+}  // namespace
