@@ -55,6 +55,13 @@ std::string PackageIniValue(const std::string& key)
     return std::string();
 }
 
+// The version a printer reports once it runs the package's firmware: the
+// package's version after its model code.
+std::string PackageFirmware()
+{
+    return PackageIniValue("ModelCode") + "_" + PackageIniValue("FW_VERSION");
+}
+
 std::function<bool(const ChannelWindow&)> VisibleWithId(const std::string& className, long long id)
 {
     return [=](const ChannelWindow& w) { return w.visible && w.className == className && w.id == id; };
@@ -143,7 +150,7 @@ protected:
                                                     "--rom",
                                                     rom,
                                                     "--new-firmware",
-                                                    PackageIniValue("FW_VERSION"),
+                                                    PackageFirmware(),
                                                     "--install-seconds",
                                                     "3",
                                                     "--restart-seconds",
@@ -414,7 +421,7 @@ protected:
         const std::string rom = std::string(TESSEL_PACKAGE) + "/" + PackageIniValue("FW_FilePath");
         const std::string verified = "event 1 image verified " + std::to_string(fs::file_size(rom));
         EXPECT_TRUE(printer.WaitForLine(verified, kE2eWaitMs)) << verified;
-        const std::string back = "event 1 back " + PackageIniValue("FW_VERSION");
+        const std::string back = "event 1 back " + PackageFirmware();
         EXPECT_TRUE(printer.WaitForLine(back, kE2eWaitMs)) << back;
     }
 
@@ -441,6 +448,8 @@ TEST_F(WizardEndToEnd, UpdatesTheNetworkPrinterTheSearchFound)
 
     ChannelWindow next = Await(EnabledButton("Next >"), "Next on the welcome page");
     Snapshot("run1_1_welcome");
+    // The package's firmware, said once: its model code, then its version.
+    EXPECT_EQ(Await(VisibleWithId("Static", 1130), "the firmware line").text, ": " + PackageFirmware());
     Click(next);
     Await(VisibleWithId("Static", 1105), "the agreement page");
     next = Await(EnabledButton("Next >"), "Next on the agreement page");
