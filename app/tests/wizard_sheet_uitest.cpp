@@ -48,6 +48,7 @@
 #include "tessel/ui.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
+#include "testing/text_fit.h"
 #include "testing/x11_screen.h"
 #include "win/listview.h"
 #include "win/mutex.h"
@@ -986,6 +987,21 @@ TEST_F(WizardSheet, Pictures)
             else
                 EXPECT_TRUE(SheetLooksLike(window, c.golden));
         });
+    }
+}
+
+// The welcome and agreement pages with the shipped texts and TesselApp.ini
+// and the fonts the layer chooses: every text fits its box on the sheet.
+TEST_F(WizardSheet, PageTextsFitWithTheChosenFonts)
+{
+    std::ifstream iniFile(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp.ini", std::ios::binary);
+    PrepareProgramFolder(true,
+                         std::string((std::istreambuf_iterator<char>(iniFile)), std::istreambuf_iterator<char>()));
+    tp::UseTestFontForAllFaces(false);
+    for (int index : {kWelcomePage, kAgreementPage}) {
+        SCOPED_TRACE(index);
+        CZELPropertySheet sheet;
+        OnPage(sheet, index, [&](HWND window, HWND) { EXPECT_TRUE(TextsFit(window)); });
     }
 }
 
