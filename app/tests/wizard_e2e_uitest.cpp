@@ -448,8 +448,6 @@ TEST_F(WizardEndToEnd, UpdatesTheNetworkPrinterTheSearchFound)
 
     ChannelWindow next = Await(EnabledButton("Next >"), "Next on the welcome page");
     Snapshot("run1_1_welcome");
-    // The package's firmware, said once: its model code, then its version.
-    EXPECT_EQ(Await(VisibleWithId("Static", 1130), "the firmware line").text, ": " + PackageFirmware());
     Click(next);
     Await(VisibleWithId("Static", 1105), "the agreement page");
     next = Await(EnabledButton("Next >"), "Next on the agreement page");

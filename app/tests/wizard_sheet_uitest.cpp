@@ -991,7 +991,8 @@ TEST_F(WizardSheet, Pictures)
 }
 
 // The welcome and agreement pages with the shipped texts and TesselApp.ini
-// and the fonts the layer chooses: every text fits its box on the sheet.
+// and the fonts the layer chooses: every text fits its box on the sheet, and
+// the welcome page names the package's firmware once.
 TEST_F(WizardSheet, PageTextsFitWithTheChosenFonts)
 {
     std::ifstream iniFile(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp.ini", std::ios::binary);
@@ -1001,7 +1002,12 @@ TEST_F(WizardSheet, PageTextsFitWithTheChosenFonts)
     for (int index : {kWelcomePage, kAgreementPage}) {
         SCOPED_TRACE(index);
         CZELPropertySheet sheet;
-        OnPage(sheet, index, [&](HWND window, HWND) { EXPECT_TRUE(TextsFit(window)); });
+        OnPage(sheet, index, [&](HWND window, HWND page) {
+            EXPECT_TRUE(TextsFit(window));
+            // The package's firmware said once: its model code, then its version.
+            if (index == kWelcomePage)
+                EXPECT_EQ(SheetItemText(page, 1130), L": HLX4200_V1.00.01.21");
+        });
     }
 }
 

@@ -59,7 +59,7 @@ const std::vector<FaceFamilies>& FamilyTable()
         {L"Segoe UI", {"Liberation Sans", "DejaVu Sans Condensed"}},
         {L"MS Shell Dlg", {"Liberation Sans", "DejaVu Sans Condensed"}},
         {L"MS Sans Serif", {"Liberation Sans", "DejaVu Sans Condensed"}},
-        {L"Tahoma", {"DejaVu Sans Condensed", "Liberation Sans"}},
+        {L"Tahoma", {"Liberation Sans", "DejaVu Sans Condensed"}},
         {L"Arial", {"Liberation Sans"}},
         {L"", {}},  // every other name
     };

@@ -259,7 +259,7 @@ TEST(Faces, AliasesCaseAndTheTestSwitch)
     EXPECT_EQ(real.tmPitchAndFamily & TMPF_TRUETYPE, TMPF_TRUETYPE);
     EXPECT_GT(real.tmInternalLeading, 0) << "a character height leaves room in the cell";
     // The dialog faces share one family, matched without case.
-    for (const wchar_t* face : {L"segoe ui", L"MS Shell Dlg", L"ms sans serif", L"Arial"}) {
+    for (const wchar_t* face : {L"segoe ui", L"MS Shell Dlg", L"ms sans serif", L"TAHOMA", L"Arial"}) {
         HFONT font = Font(-12, face);
         TEXTMETRICW tm = MetricsOf(font);
         EXPECT_EQ(tm.tmHeight, real.tmHeight) << std::string(face, face + wcslen(face));
@@ -297,17 +297,14 @@ TEST(Faces, AliasesCaseAndTheTestSwitch)
     EXPECT_EQ(std::wstring(logFont.lfFaceName), L"MS Shell Dlg");
 }
 
-// Each face has the installed family of nearest widths, not DejaVu Sans for
-// all: DejaVu Sans (any other name) is wider than the dialog faces' family,
-// and "Tahoma" has a condensed one, narrower than DejaVu Sans, in regular and
-// bold alike.
-TEST(Faces, FacesHaveFamiliesOfTheirOwnWidthsAndOtherNamesAreDejaVuSans)
+// The dialog faces have the installed family of nearest widths, not DejaVu
+// Sans: DejaVu Sans (any other name) is wider, in regular and bold alike.
+TEST(Faces, DialogFacesHaveAFamilyOfTheirWidthsAndOtherNamesAreDejaVuSans)
 {
     const int other = LettersWidth(L"No Such Face");
     EXPECT_EQ(LettersWidth(L"Another Unknown Face"), other);
     EXPECT_LT(LettersWidth(L"Segoe UI"), other);
     EXPECT_LT(LettersWidth(L"Tahoma"), other);
-    EXPECT_NE(LettersWidth(L"Tahoma"), LettersWidth(L"Segoe UI"));
     EXPECT_LT(LettersWidth(L"Tahoma", FW_BOLD), LettersWidth(L"No Such Face", FW_BOLD));
     EXPECT_LT(LettersWidth(L"Tahoma"), LettersWidth(L"Tahoma", FW_BOLD));
 }
