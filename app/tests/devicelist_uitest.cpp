@@ -35,6 +35,7 @@
 #include "tessel/ui.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
+#include "testing/text_fit.h"
 #include "win/globalmem.h"
 #include "win/listview.h"
 #include "win/module.h"
@@ -487,10 +488,12 @@ TEST_F(DeviceListPage, Pictures)
             WhenListed([&] { return page.LocationReadsPending() == 0; },
                        [&] {
                            UpdateWindow(sheet.m_hWnd);
-                           if (realFont)
+                           if (realFont) {
                                EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
-                           else
+                               EXPECT_TRUE(TextsFit(sheet.m_hWnd));
+                           } else {
                                EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list", 0, 0));
+                           }
                            sheet.EndDialog(IDCANCEL);
                        });
         });

@@ -57,6 +57,13 @@ std::string PackageIniValue(const std::string& key)
     return std::string();
 }
 
+// The version a printer reports once it runs the package's firmware: the
+// package's version after its model code.
+std::string PackageFirmware()
+{
+    return PackageIniValue("ModelCode") + "_" + PackageIniValue("FW_VERSION");
+}
+
 std::function<bool(const ChannelWindow&)> VisibleWithId(const std::string& className, long long id)
 {
     return [=](const ChannelWindow& w) { return w.visible && w.className == className && w.id == id; };
@@ -145,7 +152,7 @@ protected:
                                                     "--rom",
                                                     rom,
                                                     "--new-firmware",
-                                                    PackageIniValue("FW_VERSION"),
+                                                    PackageFirmware(),
                                                     "--install-seconds",
                                                     "3",
                                                     "--restart-seconds",
@@ -557,7 +564,7 @@ protected:
         const std::string rom = std::string(TESSEL_PACKAGE) + "/" + PackageIniValue("FW_FilePath");
         const std::string verified = "event 1 image verified " + std::to_string(fs::file_size(rom));
         EXPECT_TRUE(printer.WaitForLine(verified, kE2eWaitMs)) << verified;
-        const std::string back = "event 1 back " + PackageIniValue("FW_VERSION");
+        const std::string back = "event 1 back " + PackageFirmware();
         EXPECT_TRUE(printer.WaitForLine(back, kE2eWaitMs)) << back;
     }
 

@@ -48,6 +48,7 @@
 #include "tessel/ui.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
+#include "testing/text_fit.h"
 #include "testing/x11_screen.h"
 #include "win/listview.h"
 #include "win/mutex.h"
@@ -534,7 +535,8 @@ TEST_F(WizardSheet, WelcomeLines)
             EXPECT_EQ(SheetItemText(page, 1101), c.dropWelcome ? L"" : L"Welcome to Halvern Printer Firmware Update");
             EXPECT_EQ(SheetItemText(page, 1128), L": ABC");
             EXPECT_EQ(SheetItemText(page, 1130), L": ABC_V1.00.01");
-            EXPECT_EQ(SheetItemText(page, 1139), L"Make sure that the printers are turned on and connected.");
+            EXPECT_EQ(SheetItemText(page, 1103), L"Firmware Update Information");
+            EXPECT_EQ(SheetItemText(page, 1139), L"Click Next to continue, or Cancel to exit the update.");
             for (int id : {1103, 1127, 1128, 1129, 1130, 1138})
                 EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != FALSE, !c.sameVersion) << id;
             for (int id : {1101, 1104, 1139})
@@ -567,11 +569,14 @@ TEST_F(WizardSheet, HostileModelTextsOnTheWelcomePage)
 TEST_F(WizardSheet, AgreementWarningIsRed)
 {
     EXPECT_EQ(CDlgLicense::NoticeText(),
-              L"I accept the terms of the agreement\r\n\n<font color=0x0000FF>Do not turn off "
+              L"The firmware of the printers you select will be replaced with the version that this program "
+              L"carries. Make sure that the printers are turned on and connected, and that they are not "
+              L"printing.\r\n\n<font color=0x0000FF>Do not turn off "
               L"the printer or the computer until the update is complete.</font>\r\n");
     CZELPropertySheet sheet;
     OnPage(sheet, kAgreementPage, [&](HWND, HWND page) {
-        EXPECT_EQ(SheetItemText(page, 1105), L"License Agreement");
+        EXPECT_EQ(SheetItemText(page, 1105), L"Firmware Update Notice");
+        EXPECT_EQ(SheetItemText(page, 1141), L"Click Next to continue, or Cancel to exit the update.");
         HBITMAP shot = tp::SnapshotWindow(GetDlgItem(page, 1113), false);
         ASSERT_NE(shot, nullptr);
         BITMAP info{};
@@ -1192,6 +1197,27 @@ TEST_F(WizardSheet, Pictures)
                 EXPECT_TRUE(SheetLooksLike(window, c.golden, 48, 1500));
             else
                 EXPECT_TRUE(SheetLooksLike(window, c.golden));
+        });
+    }
+}
+
+// The welcome and agreement pages with the shipped texts and TesselApp.ini
+// and the fonts the layer chooses: every text fits its box on the sheet, and
+// the welcome page names the package's firmware once.
+TEST_F(WizardSheet, PageTextsFitWithTheChosenFonts)
+{
+    std::ifstream iniFile(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp.ini", std::ios::binary);
+    PrepareProgramFolder(true,
+                         std::string((std::istreambuf_iterator<char>(iniFile)), std::istreambuf_iterator<char>()));
+    tp::UseTestFontForAllFaces(false);
+    for (int index : {kWelcomePage, kAgreementPage}) {
+        SCOPED_TRACE(index);
+        CZELPropertySheet sheet;
+        OnPage(sheet, index, [&](HWND window, HWND page) {
+            EXPECT_TRUE(TextsFit(window));
+            // The package's firmware said once: its model code, then its version.
+            if (index == kWelcomePage)
+                EXPECT_EQ(SheetItemText(page, 1130), L": HLX4200_V1.00.01.21");
         });
     }
 }

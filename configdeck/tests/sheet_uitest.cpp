@@ -9,8 +9,10 @@
 
 #include "sim/harness/ChildProcess.h"
 #include "support/ConfigDeckHost.h"
+#include "tessel/gdi.h"
 #include "tessel/png.h"
 #include "tessel/ui.h"
+#include "testing/text_fit.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
 #include "win/input.h"
@@ -251,6 +253,24 @@ TEST_F(NetworkSheet, LooksAsItsPictures)
         EXPECT_TRUE(MatchesGolden(shot, c.golden));
         DeleteObject(shot);
     }
+}
+
+// The SNMP page (mode 7) and the discovery page (mode 8) in front, with the
+// fonts the layer chooses: every text, from the templates and the string
+// table, fits its box.
+TEST_F(NetworkSheet, TextsFitWithTheChosenFonts)
+{
+    tessel::platform::UseTestFontForAllFaces(false);
+    for (const char* mode : {"7", "8"}) {
+        SCOPED_TRACE(mode);
+        Then([&] {
+            UpdateWindow(Sheet());
+            EXPECT_TRUE(TextsFit(Sheet()));
+            InjectKeyPress(VK_ESCAPE);
+        });
+        EXPECT_EQ(Show("EN", Mode(mode).c_str()), 0);
+    }
+    tessel::platform::UseTestFontForAllFaces(true);
 }
 
 // The gallery's page in its own process, with the real font (DejaVu): the

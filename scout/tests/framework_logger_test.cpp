@@ -123,6 +123,24 @@ TEST(FrameworkLogger, MissingOrBrokenConfigurationDoesNotFailTheCaller)
     Logger::GetLogger(L"HF_PROBE").log(Logger::LEVEL_ERROR, "f", "g", 1, L"still fine");
 }
 
+// A process started from a folder without the configuration logs nothing
+// and says nothing about it: no complaint about the file, none about loggers
+// without appenders, however many sites log.
+TEST(FrameworkLogger, MissingConfigurationMeansNoLogSilently)
+{
+    LogCapture capture;
+    testing::internal::CaptureStderr();
+    Logger::ConfigureFromFile(HFString(L"./no-such-folder/WinDebugAndFile.cfg"));
+    for (int i = 0; i < 3; ++i) {
+        Probe::LogSite();
+        HF_LOG(L"HF_CMN", Logger::LEVEL_FATAL, L"fatal %d", i);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "");
+    EXPECT_FALSE(Logger::GetLogger(L"HF_CMN").isEnabledFor(Logger::LEVEL_FATAL));
+    EXPECT_TRUE(capture.records().empty());
+}
+
 TEST(FrameworkLogger, ShippedConfigurationWritesItsLogFileInTheWorkingFolder)
 {
     LogCapture capture;

@@ -45,10 +45,10 @@ void DrawProgramIcon(skinart::Canvas& canvas, int unit)
 // The wizard's sizes in pixels with the dialog font at 96 dpi: a page's
 // width, the Next button once the sheet and the welcome page have grown it,
 // the welcome page's markers 1121 and 1120.
-constexpr int kAppPageWidth = 732;
-constexpr SIZE kAppButton = {108, 28};
-constexpr SIZE kAppMonogram = {100, 33};
-constexpr SIZE kAppWelcome = {298, 203};
+constexpr int kAppPageWidth = 627;
+constexpr SIZE kAppButton = {95, 26};
+constexpr SIZE kAppMonogram = {86, 30};
+constexpr SIZE kAppWelcome = {255, 188};
 
 constexpr COLORREF kAppFace = RGB(240, 240, 240);
 constexpr COLORREF kAppFaceBorder = RGB(218, 218, 218);

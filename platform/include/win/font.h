@@ -1,8 +1,8 @@
-// Fonts and text (gdi). Faces resolve through one alias table: "Segoe UI",
-// "MS Shell Dlg", "MS Sans Serif", "Tahoma", "Arial" and every unknown name
-// are DejaVu Sans (regular or bold; italics are slanted), matched without
-// case; "Marlett" holds the layer's own symbol glyphs; "Tessel Box" is the
-// built-in test font. Glyphs are grey anti-aliased, with no sub-pixel
+// Fonts and text (gdi). Faces resolve without case through one alias table
+// to the installed families of nearest widths (fontconfig): "Segoe UI", "MS
+// Shell Dlg", "MS Sans Serif", "Tahoma", "Arial" Liberation Sans (else DejaVu
+// Sans Condensed), other names or missing families DejaVu Sans; "Marlett" the
+// layer's symbols; "Tessel Box" the test font. Glyphs are grey anti-aliased, with no sub-pixel
 // rendering, kerning or shaping; text writes alpha 0.
 //
 // The test font has integer metrics from the height: for a character height

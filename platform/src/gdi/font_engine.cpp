@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -40,6 +41,31 @@ LONG FaceHeight(LONG height, double cellPerEm)
     return height;
 }
 
+// The families a face name is drawn with, nearest first: the installed
+// Debian families whose widths come closest to the face's, so that texts fit
+// the boxes the dialogs were laid out for (measured with the dialogs' own
+// texts: tools/packages.txt names the packages). A face without families of
+// its own, and a face none of whose families is installed, is DejaVu Sans.
+struct FaceFamilies {
+    const wchar_t* face;
+    std::vector<const char*> families;
+};
+
+constexpr const char* kFallbackFamily = "DejaVu Sans";
+
+const std::vector<FaceFamilies>& FamilyTable()
+{
+    static const std::vector<FaceFamilies> table = {
+        {L"Segoe UI", {"Liberation Sans", "DejaVu Sans Condensed"}},
+        {L"MS Shell Dlg", {"Liberation Sans", "DejaVu Sans Condensed"}},
+        {L"MS Sans Serif", {"Liberation Sans", "DejaVu Sans Condensed"}},
+        {L"Tahoma", {"Liberation Sans", "DejaVu Sans Condensed"}},
+        {L"Arial", {"Liberation Sans"}},
+        {L"", {}},  // every other name
+    };
+    return table;
+}
+
 // FreeType and fontconfig, started on first use and released when the
 // library leaves the process, so that nothing of theirs outlives it.
 class Engine {
@@ -64,26 +90,36 @@ public:
         return library;
     }
 
-    // Under lock: the file of DejaVu Sans in that weight, empty when fontconfig has none.
-    const std::string& File(bool bold)
+    // Under lock: the file of the face's family in that weight: the first of
+    // its families that fontconfig has, else DejaVu Sans; empty when there is
+    // none of them.
+    const std::string& File(const FaceFamilies& families, bool bold)
     {
-        std::string& file = bold ? boldFile : regularFile;
-        bool& looked = bold ? boldLooked : regularLooked;
-        if (!looked) {
-            looked = true;
-            file = Find(bold);
-            if (file.empty())
-                OutputDebugStringA("gdi: DejaVu Sans not found; text uses the test font\n");
+        auto key = std::make_pair(&families, bold);
+        auto found = files.find(key);
+        if (found != files.end())
+            return found->second;
+        std::string file;
+        for (const char* family : families.families) {
+            file = Find(family, bold);
+            if (!file.empty())
+                break;
         }
-        return file;
+        if (file.empty())
+            file = Find(kFallbackFamily, bold);
+        if (file.empty())
+            OutputDebugStringA("gdi: DejaVu Sans not found; text uses the test font\n");
+        return files.emplace(key, file).first->second;
     }
 
     std::mutex lock;
     bool alive = true;
-    std::map<std::tuple<int, LONG, bool>, std::weak_ptr<FontFace>> faces;
+    std::map<std::tuple<int, LONG, bool>, std::weak_ptr<FontFace>> faces;  // kind or family, height, italic
 
 private:
-    std::string Find(bool bold)
+    // The file fontconfig matches to the family in that weight, when the
+    // match is that family (fontconfig answers every request with some font).
+    std::string Find(const char* family, bool bold)
     {
         if (!fontconfigStarted) {
             if (!FcInit())
@@ -91,20 +127,16 @@ private:
             fontconfigStarted = true;
         }
         FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
         FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
         FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-        FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
         FcPattern* match = FcFontMatch(nullptr, pattern, &result);
         std::string file;
-        FcChar8* family = nullptr;
         FcChar8* path = nullptr;
-        if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
-            std::string(reinterpret_cast<char*>(family)) == "DejaVu Sans" &&
-            FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+        if (match && IsFamily(match, family) && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
             file = reinterpret_cast<char*>(path);
         if (match)
             FcPatternDestroy(match);
@@ -112,11 +144,21 @@ private:
         return file;
     }
 
+    // Whether one of the font's family names is the family (a condensed
+    // cut is listed under its own name and its family's).
+    static bool IsFamily(FcPattern* font, const char* family)
+    {
+        FcChar8* name = nullptr;
+        for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+            if (FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family)) == 0)
+                return true;
+        return false;
+    }
+
     FT_Library library = nullptr;
     bool failed = false;
     bool fontconfigStarted = false;
-    std::string regularFile, boldFile;
-    bool regularLooked = false, boldLooked = false;
+    std::map<std::pair<const FaceFamilies*, bool>, std::string> files;
 };
 
 Engine& TheEngine()
@@ -409,7 +451,7 @@ private:
     std::unordered_map<uint32_t, int> advances_;
 };
 
-enum FaceKind { kTest, kSymbol, kRegular, kBold };
+enum FaceKind { kTest, kSymbol, kFamilies };  // kFamilies + 2 * row + bold
 
 wchar_t Lower(wchar_t c)
 {
@@ -430,12 +472,16 @@ std::shared_ptr<FontFace> ResolveFace(const LOGFONTW& font)
 {
     wchar_t face[LF_FACESIZE + 1] = {};
     std::copy(font.lfFaceName, font.lfFaceName + LF_FACESIZE, face);
+    const std::vector<FaceFamilies>& table = FamilyTable();
+    size_t row = 0;
+    while (row + 1 < table.size() && !SameFaceName(face, table[row].face))
+        ++row;
+    const bool bold = font.lfWeight >= FW_SEMIBOLD;
     int kind = allFacesTest                        ? kTest
                : SameFaceName(face, L"Tessel Box") ? kTest
                : SameFaceName(face, L"Marlett")    ? kSymbol
-               : font.lfWeight >= FW_SEMIBOLD      ? kBold
-                                                   : kRegular;
-    bool italic = font.lfItalic && (kind == kRegular || kind == kBold);
+                                                   : kFamilies + 2 * static_cast<int>(row) + (bold ? 1 : 0);
+    bool italic = font.lfItalic && kind >= kFamilies;
     Engine& engine = TheEngine();
     std::lock_guard<std::mutex> guard(engine.lock);
     auto key = std::make_tuple(kind, font.lfHeight, italic);
@@ -445,7 +491,7 @@ std::shared_ptr<FontFace> ResolveFace(const LOGFONTW& font)
     if (kind == kSymbol)
         made = std::make_shared<SymbolFace>(FaceHeight(font.lfHeight, 1.0));
     else if (kind != kTest)
-        made = FreeTypeFace::Open(engine, engine.File(kind == kBold), font.lfHeight, italic);
+        made = FreeTypeFace::Open(engine, engine.File(table[row], bold), font.lfHeight, italic);
     if (!made)
         made = std::make_shared<TestFace>(FaceHeight(font.lfHeight, 1.25));  // a cell of em + em / 4
     engine.faces[key] = made;

@@ -1,5 +1,7 @@
-// The faces behind font objects: DejaVu Sans through FreeType (found with
-// fontconfig), the built-in test font and the layer's "Marlett" symbols.
+// The faces behind font objects: the installed families that stand for the
+// faces asked for, through FreeType (found with fontconfig; DejaVu Sans when
+// a family is missing), the built-in test font and the layer's "Marlett"
+// symbols.
 // Faces are shared between font objects of the same face, size and style.
 // No face has a cell taller than 2160 pixels (a 4K screen): a font asked for
 // more is made at that cell, whatever its logical height says.

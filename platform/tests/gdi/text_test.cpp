@@ -234,17 +234,37 @@ TEST(Justification, SpreadsItsPixelsOverTheBlanks)
     SetTextJustification(canvas.dc(), 0, 0);
 }
 
+namespace {
+
+// The width of the 52 letters in the face at 11 pixels (the dialogs' 8 points).
+int LettersWidth(const wchar_t* face, int weight = FW_NORMAL)
+{
+    HFONT font = Font(-11, face, weight);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &size);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(font);
+    return size.cx;
+}
+
+}  // namespace
+
 TEST(Faces, AliasesCaseAndTheTestSwitch)
 {
     HFONT segoe = Font(-12, L"Segoe UI");
-    TEXTMETRICW dejaVu = MetricsOf(segoe);
-    EXPECT_EQ(dejaVu.tmPitchAndFamily & TMPF_TRUETYPE, TMPF_TRUETYPE);
-    EXPECT_GT(dejaVu.tmInternalLeading, 0) << "a character height leaves room in the cell";
-    for (const wchar_t* face : {L"segoe ui", L"TAHOMA", L"MS Shell Dlg", L"Arial", L"No Such Face"}) {
+    TEXTMETRICW real = MetricsOf(segoe);
+    EXPECT_EQ(real.tmPitchAndFamily & TMPF_TRUETYPE, TMPF_TRUETYPE);
+    EXPECT_GT(real.tmInternalLeading, 0) << "a character height leaves room in the cell";
+    // The dialog faces share one family, matched without case.
+    for (const wchar_t* face : {L"segoe ui", L"MS Shell Dlg", L"ms sans serif", L"TAHOMA", L"Arial"}) {
         HFONT font = Font(-12, face);
         TEXTMETRICW tm = MetricsOf(font);
-        EXPECT_EQ(tm.tmHeight, dejaVu.tmHeight) << std::string(face, face + wcslen(face));
-        EXPECT_EQ(tm.tmAveCharWidth, dejaVu.tmAveCharWidth);
+        EXPECT_EQ(tm.tmHeight, real.tmHeight) << std::string(face, face + wcslen(face));
+        EXPECT_EQ(tm.tmAveCharWidth, real.tmAveCharWidth);
+        EXPECT_EQ(LettersWidth(face), LettersWidth(L"Segoe UI"));
         DeleteObject(font);
     }
     HFONT cell = Font(20, L"Tahoma");
@@ -257,7 +277,7 @@ TEST(Faces, AliasesCaseAndTheTestSwitch)
     tessel::platform::UseTestFontForAllFaces(true);
     HFONT mapped = Font(-12, L"Segoe UI");
     EXPECT_EQ(MetricsOf(mapped).tmHeight, 15);
-    EXPECT_EQ(MetricsOf(segoe).tmHeight, dejaVu.tmHeight) << "fonts made before keep their face";
+    EXPECT_EQ(MetricsOf(segoe).tmHeight, real.tmHeight) << "fonts made before keep their face";
     tessel::platform::UseTestFontForAllFaces(false);
     DeleteObject(mapped);
 
@@ -275,6 +295,18 @@ TEST(Faces, AliasesCaseAndTheTestSwitch)
 
     ASSERT_TRUE(GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(logFont), &logFont));
     EXPECT_EQ(std::wstring(logFont.lfFaceName), L"MS Shell Dlg");
+}
+
+// The dialog faces have the installed family of nearest widths, not DejaVu
+// Sans: DejaVu Sans (any other name) is wider, in regular and bold alike.
+TEST(Faces, DialogFacesHaveAFamilyOfTheirWidthsAndOtherNamesAreDejaVuSans)
+{
+    const int other = LettersWidth(L"No Such Face");
+    EXPECT_EQ(LettersWidth(L"Another Unknown Face"), other);
+    EXPECT_LT(LettersWidth(L"Segoe UI"), other);
+    EXPECT_LT(LettersWidth(L"Tahoma"), other);
+    EXPECT_LT(LettersWidth(L"Tahoma", FW_BOLD), LettersWidth(L"No Such Face", FW_BOLD));
+    EXPECT_LT(LettersWidth(L"Tahoma"), LettersWidth(L"Tahoma", FW_BOLD));
 }
 
 TEST(Faces, EnumerationListsTheAliases)

@@ -21,6 +21,7 @@
 #include "support/ListDialog.h"
 #include "tessel/gdi.h"
 #include "testing/temp_folder.h"
+#include "testing/text_fit.h"
 #include "win/globalmem.h"
 #include "win/registry.h"
 
@@ -467,6 +468,8 @@ TEST_F(CommunityDialog, PicturesInEnglishAndRightToLeft)
                          else
                              ExpectGolden(dialog.m_hWnd, TESSEL_GOLDEN_DIR, look.golden, client, 48,
                                           client.Width() * client.Height() / 100);
+                         if (!look.testFont)
+                             EXPECT_TRUE(TextsFit(dialog.m_hWnd));
                      }});
     }
     UseTestFontForAllFaces(true);

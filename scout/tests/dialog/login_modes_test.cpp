@@ -30,6 +30,7 @@
 #include "tessel/ui.h"
 #include "tessel/usbbus.h"
 #include "testing/temp_folder.h"
+#include "testing/text_fit.h"
 #include "win/globalmem.h"
 
 using namespace tessel::platform;
@@ -645,6 +646,7 @@ TEST_F(LoginModes, PicturesOfModesTwoAndThreeWithTheRealFont)
         CRect client;
         dialog.GetClientRect(&client);
         ExpectGolden(dialog.m_hWnd, TESSEL_GOLDEN_DIR, golden, client, 48, client.Width() * client.Height() / 100);
+        EXPECT_TRUE(TextsFit(dialog.m_hWnd)) << golden;
     };
     auto record = [](const wchar_t* name, const wchar_t* address, int statuscode, int loggedin, bool profiles) {
         PrinterInfo info;
@@ -1206,6 +1208,8 @@ TEST_F(LoginDialog, Pictures)
                 else
                     ExpectGolden(login.m_hWnd, TESSEL_GOLDEN_DIR, "login_dialog_dejavu", client, 48,
                                  client.Width() * client.Height() / 100);
+                if (!testFont)
+                    EXPECT_TRUE(TextsFit(login.m_hWnd));
                 login.EndDialog(IDCANCEL);
             }});
     }

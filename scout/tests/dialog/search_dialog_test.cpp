@@ -30,6 +30,7 @@
 #include "tessel/usbbus.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
+#include "testing/text_fit.h"
 #include "win/globalmem.h"
 
 using namespace tessel::platform;
@@ -953,6 +954,8 @@ TEST_F(SearchDialog, PicturesOfModeOneWithFiveRowsAndAHoveredPanel)
                            else
                                ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, look.golden, client, 48,
                                             client.Width() * client.Height() / 100);
+                           if (!look.testFont)
+                               EXPECT_TRUE(TextsFit(dialog->m_hWnd));
                        }});
     }
     UseTestFontForAllFaces(true);

@@ -30,6 +30,7 @@
 #include "tessel/gdi.h"
 #include "tessel/usbbus.h"
 #include "testing/temp_folder.h"
+#include "testing/text_fit.h"
 #include "win/globalmem.h"
 #include "win/mutex.h"
 
@@ -1029,6 +1030,8 @@ TEST_F(UpdateMode, PicturesWhileCheckingAfterTheRefreshAndWhileUpdating)
             else
                 ExpectGolden(dialog->m_hWnd, TESSEL_GOLDEN_DIR, name, client, 48,
                              client.Width() * client.Height() / 100);
+            if (!look.testFont)
+                EXPECT_TRUE(TextsFit(dialog->m_hWnd)) << name;
         };
         // The host takes its time with the confirmed device until the
         // dialog has shown how it waits.

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <cwchar>
+#include <fstream>
 #include <map>
 
 #include "scout/framework/Cmn/Common/HFStringRoutines.h"
@@ -164,7 +165,16 @@ void ConfigureFromFile(const HFString& path)
         EnsureLog4cplus();
         log4cplus::Hierarchy& hierarchy = log4cplus::Logger::getDefaultHierarchy();
         hierarchy.resetConfiguration();
-        log4cplus::PropertyConfigurator configurator(Utf8(path.c_str()), hierarchy, 0);
+        const std::string file = Utf8(path.c_str());
+        if (!std::ifstream(file)) {
+            // No configuration, no log: nothing is written anywhere, and
+            // log4cplus is not asked to read the file (it would complain
+            // on the standard error stream, as it would about a logger
+            // without appenders).
+            hierarchy.getRoot().setLogLevel(log4cplus::OFF_LOG_LEVEL);
+            return;
+        }
+        log4cplus::PropertyConfigurator configurator(file, hierarchy, 0);
         configurator.configure();
     } catch (...) {
         // The configuration stays as far as it got.

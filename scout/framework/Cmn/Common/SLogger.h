@@ -32,7 +32,8 @@ private:
 SLogger GetLogger(const wchar_t* category);
 
 // Resets the log configuration and reads a log4cplus property file. Never
-// fails its caller: a missing or broken file leaves what could be read.
+// fails its caller: a missing or unreadable file means no log at all, said
+// nowhere; a broken one leaves what could be read.
 void ConfigureFromFile(const HFString& path);
 
 // "<length> bytes:" and at most maxBytes bytes as " %02x", then "..." when cut.
