@@ -27,6 +27,7 @@
 class HFWrapper;
 class NetForEachFunctor;
 class StatusQuestions;
+class WorkerLease;
 struct ScannerInfo;
 
 // The narrow record that CompareDeviceMacAddress fills: the texts are cut to
@@ -317,6 +318,9 @@ public:
 
     // Painting (DialogPainting.cpp): the search area in one memory picture.
     void PaintSearchArea(CDC* dc);
+    // Leaves the visible controls that lie on the area out of what the DC
+    // paints next.
+    void PaintAroundControls(CDC* dc, const CRect& area);
     void PaintModePanel(CDC* dc, int panel, int x, int width);
     void DrawModeTab(CDC* dc, int mode);
     void PaintCounters(CDC* dc);
@@ -356,7 +360,8 @@ public:
     // else empty.
     static CString GetIPAddressText(CIPAddressCtrl& control);
     // Waits for the search's worker (which waits for its helpers) to end,
-    // serving the messages it sends meanwhile.
+    // serving the messages it sends and painting meanwhile; past the bound
+    // it lets go of the worker, which then touches nothing of the object's.
     void JoinSearchThread();
     INT_PTR DoModal() override;
 
@@ -569,6 +574,8 @@ public:
     int m_bRangeTabAvailable = 1;
     // No search runs: the close command and the range fields' keys work.
     int m_bIdle = 1;
+    // OK may close the dialog: set by the selection OK (mode 5) and by
+    // Delete once it has written its document (mode 2).
     bool m_bOkConfirmed = false;
     std::atomic<bool> m_bNoticePending{false};
     // Set by WaitForNotice until the dialog closes: the caller is told of
@@ -578,6 +585,10 @@ public:
     // the window goes), the window it sends to, the busy timer's id.
     HANDLE m_hStatusThread = nullptr;
     HWND m_hStatusWindow = nullptr;
+    // The running refresh's and search's leases on this object (the dialog
+    // lets go of a worker that outlives its wait, WorkerLease.h).
+    std::shared_ptr<WorkerLease> m_statusLease;
+    std::shared_ptr<WorkerLease> m_searchLease;
     UINT_PTR m_nBusyTimerId = 0;
     // Module-wide: the first refresh of the process makes the stored
     // selected device the current row.
@@ -714,8 +725,15 @@ private:
 
     bool m_bComInitialized = false;
 
-    // The filter lock: one Filter and its SetContent at a time.
-    std::mutex m_filterGuard;
-    std::condition_variable m_filterFree;
-    std::thread::id m_filterOwner;
+    // The filter lock: one Filter and its SetContent at a time. Shared with
+    // the worker that holds it, which gives it back even when the dialog
+    // let go of it during the host's filter call.
+    struct FilterLock {
+        std::mutex guard;
+        std::condition_variable free;
+        std::thread::id owner;
+        void Acquire();
+        void Release();
+    };
+    std::shared_ptr<FilterLock> m_filterLock = std::make_shared<FilterLock>();
 };

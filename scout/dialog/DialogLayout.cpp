@@ -402,6 +402,21 @@ BOOL CBrisk2_SearcherDlg::PreTranslateMessage(MSG* msg)
                 msg->wParam = 1;
                 return TRUE;
             }
+            if (m_nDialogMode == 2) {
+                // Enter never closes mode 2 as OK without the document: a
+                // focused button takes it as its click (Delete asks, Cancel
+                // cancels); anywhere else it presses Delete, which asks
+                // before it writes the document and closes, when Delete can
+                // be pressed, and is swallowed otherwise.
+                HWND focus = ::GetFocus();
+                if (focus && ::IsChild(m_hWnd, focus) &&
+                    (::SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON))
+                    break;
+                if (m_btnSelDelete.m_hWnd && m_btnSelDelete.IsWindowVisible() && m_btnSelDelete.IsWindowEnabled())
+                    SendMessage(WM_COMMAND, MAKEWPARAM(9002, BN_CLICKED),
+                                reinterpret_cast<LPARAM>(m_btnSelDelete.m_hWnd));
+                return TRUE;
+            }
             break;
         case VK_F1:
             return TRUE;

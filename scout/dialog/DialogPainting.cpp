@@ -147,9 +147,27 @@ void CBrisk2_SearcherDlg::PaintSearchArea(CDC* dc)
         if (spinner)
             ::DeleteObject(spinner);
     }
-    // The area is 175 high in every mode.
+    // The area is 175 high in every mode. The controls on it (the address
+    // field, the range fields, the Search button) paint themselves and may
+    // have done so before this paint comes: the picture goes around them.
+    const int saved = dc->SaveDC();
+    PaintAroundControls(dc, CRect(0, y0, kPaintAreaWidth, y0 + kPaintAreaHeight));
     dc->BitBlt(0, y0, kPaintAreaWidth, kPaintAreaHeight, &memory, 0, 0, SRCCOPY);
+    dc->RestoreDC(saved);
     memory.SelectObject(previous);
+}
+
+void CBrisk2_SearcherDlg::PaintAroundControls(CDC* dc, const CRect& area)
+{
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        CRect place;
+        if (!::IsWindowVisible(child) || !::GetWindowRect(child, &place))
+            continue;
+        ScreenToClient(&place);
+        CRect overlap;
+        if (overlap.IntersectRect(&place, &area))
+            dc->ExcludeClipRect(&place);
+    }
 }
 
 void CBrisk2_SearcherDlg::PaintModePanel(CDC* dc, int panel, int x, int width)

@@ -302,8 +302,11 @@ void CBrisk2_SearcherDlg::OnBnClickedSelDelete()
             AdjustListLayout();
         return;
     }
-    if (ConfirmDelete() == 1)
+    if (ConfirmDelete() == 1) {
+        // The document of the checked devices is written: OK may close.
+        m_bOkConfirmed = true;
         OnOK();
+    }
 }
 
 void CBrisk2_SearcherDlg::OnBnClickedCancel()
@@ -316,7 +319,10 @@ void CBrisk2_SearcherDlg::OnBnClickedCancel()
 void CBrisk2_SearcherDlg::OnOK()
 {
     KeepColumnWidths();
-    if (m_nDialogMode == 5 && !m_bOkConfirmed)
+    // Update mode closes with OK only once its OK has chosen the device,
+    // mode 2 only once Delete has written the devices it confirmed: an OK
+    // always comes with the document.
+    if ((m_nDialogMode == 5 || m_nDialogMode == 2) && !m_bOkConfirmed)
         return;
     CDialog::OnOK();
 }

@@ -8,14 +8,15 @@
 // order the worker sends them. The dialog waits for the worker before the
 // next search starts and before its window goes, serving those requests
 // meanwhile; the Search Now worker waits for its additional-info threads
-// before it frees the records they fill.
+// before it frees the records they fill. A worker that outlives the dialog's
+// wait touches nothing of the object's (WorkerLease.h): after each filter
+// call, which goes into the host, it looks whether the dialog let go of it.
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/dialog/WorkerLease.h"
 #include "scout/framework/Cmn/Common/SLogger.h"
 #include "scout/service/HFWrapper.h"
 #include "scout/service/IPRangeIterator.h"
@@ -48,11 +49,9 @@ constexpr DWORD kSearchStatusPause = 50;
 // The collection waits this long at most for an additional-info thread to
 // report before it looks at the stop flag again.
 constexpr DWORD kSearchReportWait = 250;
-// A worker's helpers and the worker itself end within these bounds (each
-// SNMP query of theirs is bounded by the framework's time-outs).
+// A worker's helpers end within this bound (each SNMP query of theirs is
+// bounded by the framework's time-outs).
 constexpr DWORD kSearchHelperWait = 60000;
-constexpr DWORD kSearchJoinWait = 90000;
-constexpr DWORD kSearchJoinStep = 10;
 constexpr const wchar_t* kSearchMacColumn = L"1.3.6.1.2.1.2.2.1.6";
 constexpr int kSearchStatusKind = 5;
 // The range listing looks at the stop flag at least this often while the
@@ -200,7 +199,8 @@ bool CBrisk2_SearcherDlg::StartSearch(CButton& button, UINT tabId, LPTHREAD_STAR
         m_pRangeFunctor = new NetForEachFunctor;
     }
     m_hSearchWindow = m_hWnd;
-    m_hSearchThread = CreateThread(nullptr, 0, worker, this, 0, nullptr);
+    m_searchLease = std::make_shared<WorkerLease>();
+    m_hSearchThread = StartLeasedWorker(m_searchLease, worker, this);
     if (!m_hSearchThread) {
         // Nothing searches: the search ends as it began.
         EndSearch();
@@ -470,19 +470,12 @@ void CBrisk2_SearcherDlg::JoinSearchThread()
 {
     if (!m_hSearchThread)
         return;
-    // Short steps of the process clock: the worker's requests are served
-    // between them, and each step lets its time-outs come due. Each step
-    // also lets a moment of real time pass: under a clock that moves only
-    // with the steps, the worker's waits that end in real time (answers of
-    // the network) still come before the bound.
-    for (DWORD waited = 0; waited < kSearchJoinWait; waited += kSearchJoinStep) {
-        if (MsgWaitForMultipleObjects(1, &m_hSearchThread, FALSE, 0, QS_SENDMESSAGE) == WAIT_OBJECT_0)
-            break;
-        Sleep(kSearchJoinStep);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    // Past the bound the worker runs on detached; it holds nothing of the
-    // window's.
+    // Past the bound (a host that does not answer its filter call) the
+    // worker runs on detached: the dialog lets go of it once it is out of
+    // what it does on the object, and it touches the object no more.
+    if (!WaitForWorkerThread(m_hSearchThread, kWorkerJoinWaitMs) && m_searchLease)
+        m_searchLease->Revoke(ServeWhileWaiting);
+    m_searchLease.reset();
     CloseHandle(m_hSearchThread);
     m_hSearchThread = nullptr;
 }
@@ -588,8 +581,10 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
                     dialog->SetContent(record);
                     dialog->IntakeFromWorker(record, 0);
                 }
+                if (LeasePin::LetGo())
+                    break;
             }
-            if (outstanding <= 0)
+            if (outstanding <= 0 || LeasePin::LetGo())
                 break;
             WaitForSingleObject(reported, kSearchReportWait);
         }
@@ -598,6 +593,8 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
         stopped->store(true);
         // The USB devices last, so that they stand on top.
         for (const PrinterInfo& found : usb) {
+            if (LeasePin::LetGo())
+                break;
             PrinterInfo copy = found;
             if (dialog->Filter(copy)) {
                 dialog->SetContent(copy);
@@ -605,7 +602,12 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
             }
         }
     }
-    dialog->EndSearch();
+    stopped->store(true);
+    if (!LeasePin::LetGo())
+        dialog->EndSearch();
+    // Done with the object: what follows is the worker's own.
+    if (LeasePin* pin = LeasePin::Current())
+        pin->Suspend();
     if (com)
         CoUninitialize();
 
@@ -654,6 +656,11 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchIPAddress(LPVOID argument)
         dialog->SetContent(record);
         dialog->IntakeFromWorker(record, 1);
     }
+    if (LeasePin::LetGo()) {
+        if (com)
+            CoUninitialize();
+        return 0;
+    }
     const int state = dialog->m_nSearchState;
     dialog->CallDialog(kSearchLayout, 0);
     // The message comes before the search ends, from the dialog's thread.
@@ -686,7 +693,7 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchIPRange(LPVOID argument)
     HANDLE listing = nullptr;
     if (functor && dialog->m_hRangeReport) {
         functor->SetReportEvent(dialog->m_hRangeReport);
-        listing = CreateThread(nullptr, 0, ThreadSearchIPRange_UI, dialog, 0, nullptr);
+        listing = StartLeasedWorker(dialog->m_searchLease, ThreadSearchIPRange_UI, dialog);
     }
     if (listing && dialog->m_bSearchRunning)
         dialog->m_pWrapper->SearchPrinterByIpRange(dialog->m_strRangeSearchStart, dialog->m_strRangeSearchEnd,
@@ -697,9 +704,19 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchIPRange(LPVOID argument)
     bool listingEnded = true;
     if (listing) {
         SetEvent(dialog->m_hRangeReport);
-        // Each of its queries is bounded by the framework's time-outs.
+        // Each of its queries is bounded by the framework's time-outs; its
+        // filter calls are not. The wait holds nothing of the object's: the
+        // dialog may let go of both threads meanwhile.
+        LeasePin* pin = LeasePin::Current();
+        if (pin)
+            pin->Suspend();
         listingEnded = WaitForSingleObject(listing, kSearchHelperWait) == WAIT_OBJECT_0;
         CloseHandle(listing);
+        if (pin && !pin->Resume()) {
+            if (com)
+                CoUninitialize();
+            return 0;
+        }
     }
     // A listing that never ended keeps its event.
     if (dialog->m_hRangeReport && listingEnded) {
@@ -753,6 +770,11 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchIPRange_UI(LPVOID argument)
             dialog->SetContent(record);
             record.loggedin = dialog->CheckLoginState(&record);
             dialog->CallDialog(kSearchRangeIntake, reinterpret_cast<LPARAM>(&record));
+        }
+        if (LeasePin::LetGo()) {
+            if (com)
+                CoUninitialize();
+            return 0;
         }
     }
     dialog->CallDialog(kSearchLayout, 0);

@@ -8,7 +8,9 @@
 // copy of the held devices and sends each result to the dialog
 // (WM_STATUS_CALL), whose thread puts it into the held devices and the rows.
 // Every refresh's thread is joined before the next one starts, before a
-// handler works on the lists and before the window goes.
+// handler works on the lists and before the window goes; one that outlives
+// that wait (behind a host's filter call) touches nothing of the object's
+// any more (WorkerLease.h).
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -16,6 +18,7 @@
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/DialogResources.h"
+#include "scout/dialog/WorkerLease.h"
 #include "scout/service/DeviceListXml.h"
 #include "scout/service/XmlDocument.h"
 #include "win/globalmem.h"
@@ -32,7 +35,6 @@ constexpr UINT_PTR kUpdateBusyTimer = 1002;
 constexpr UINT kUpdateBusyPeriod = 100;
 constexpr DWORD kUpdateListLockMs = 10000;
 constexpr DWORD kUpdateDeleteLockMs = 200;
-constexpr DWORD kUpdateJoinStep = 10;
 constexpr DWORD kUpdateNoticeStep = 100;
 constexpr COLORREF kUpdateBanner = RGB(245, 245, 245);
 constexpr COLORREF kUpdateBannerLine = RGB(218, 218, 218);
@@ -164,9 +166,10 @@ bool CBrisk2_SearcherDlg::StartStatusRefresh()
     }
     m_bStatusThreadRunning = 1;
     m_hStatusWindow = m_hWnd;
-    m_hStatusThread = CreateThread(
-        nullptr, 0, [](LPVOID dialog) -> DWORD { return CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(dialog); },
-        this, 0, nullptr);
+    m_statusLease = std::make_shared<WorkerLease>();
+    m_hStatusThread = StartLeasedWorker(
+        m_statusLease, [](LPVOID dialog) -> DWORD { return CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(dialog); },
+        this);
     if (!m_hStatusThread) {
         m_bStatusThreadRunning = 0;
         return false;
@@ -186,9 +189,13 @@ void CBrisk2_SearcherDlg::JoinStatusThread()
     if (!m_hStatusThread)
         return;
     // The thread's steps are bounded by their own time-outs (the lists' lock,
-    // each device's queries); what it sends is served between the steps here.
-    while (MsgWaitForMultipleObjects(1, &m_hStatusThread, FALSE, 0, QS_SENDMESSAGE) != WAIT_OBJECT_0)
-        Sleep(kUpdateJoinStep);
+    // each device's queries), its filter calls into the host are not: past
+    // the bound the dialog lets go of it and it runs on detached, touching
+    // nothing of the object's. What it sends is served, and what needs
+    // painting painted, while the dialog waits.
+    if (!WaitForWorkerThread(m_hStatusThread, kWorkerJoinWaitMs) && m_statusLease)
+        m_statusLease->Revoke(ServeWhileWaiting);
+    m_statusLease.reset();
     CloseHandle(m_hStatusThread);
     m_hStatusThread = nullptr;
 }

@@ -4,6 +4,7 @@
 // the next (and frees when it ends). The caller may swap the content block
 // for one of its own, which the object then owns.
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/dialog/WorkerLease.h"
 #include "scout/service/DeviceListXml.h"
 #include "scout/service/XmlDocument.h"
 
@@ -77,15 +78,40 @@ void CBrisk2_SearcherDlg::MakeContentXML(const PrinterInfo& record, HGLOBAL* out
     });
 }
 
+void CBrisk2_SearcherDlg::FilterLock::Acquire()
+{
+    // A thread that still holds the lock from a kept device whose
+    // SetContent never came goes on holding it.
+    std::unique_lock<std::mutex> lock(guard);
+    const std::thread::id self = std::this_thread::get_id();
+    free.wait(lock, [&] { return owner == std::thread::id() || owner == self; });
+    owner = self;
+}
+
+void CBrisk2_SearcherDlg::FilterLock::Release()
+{
+    std::lock_guard<std::mutex> lock(guard);
+    if (owner != std::this_thread::get_id())
+        return;
+    owner = std::thread::id();
+    free.notify_one();
+}
+
 int CBrisk2_SearcherDlg::Filter(PrinterInfo& record)
 {
-    {
-        // A thread that still holds the lock from a kept device whose
-        // SetContent never came goes on holding it.
-        std::unique_lock<std::mutex> guard(m_filterGuard);
-        const std::thread::id self = std::this_thread::get_id();
-        m_filterFree.wait(guard, [&] { return m_filterOwner == std::thread::id() || m_filterOwner == self; });
-        m_filterOwner = self;
+    // On a worker, the calls that may wait without a bound (for the lock,
+    // which another worker may hold across its host call, and into the host)
+    // are made with the worker's pin on the object given back; when the
+    // dialog lets go of the worker meanwhile, nothing of the object's is
+    // touched any more and the device is dropped.
+    LeasePin* pin = LeasePin::Current();
+    const std::shared_ptr<FilterLock> lock = m_filterLock;
+    if (pin)
+        pin->Suspend();
+    lock->Acquire();
+    if (pin && !pin->Resume()) {
+        lock->Release();
+        return 0;
     }
     if (m_hDeviceXml) {
         GlobalFree(m_hDeviceXml);
@@ -95,12 +121,28 @@ int CBrisk2_SearcherDlg::Filter(PrinterInfo& record)
         GlobalFree(m_hContentXml);
         m_hContentXml = nullptr;
     }
-    MakeOneDeviceXML(record, &m_hDeviceXml);
-    MakeContentXML(record, &m_hContentXml);
+    HGLOBAL device = nullptr;
+    HGLOBAL content = nullptr;
+    MakeOneDeviceXML(record, &device);
+    MakeContentXML(record, &content);
+    IAppHandler* const handler = m_pAppHandler;
+    const FilterFn filter = m_pfnFilter;
 
-    // The filter is asked for every device, whatever follows.
-    int keep = m_pAppHandler ? m_pAppHandler->OnAddDevice(m_hDeviceXml, &m_hContentXml)
-                             : m_pfnFilter(m_hDeviceXml, &m_hContentXml);
+    // The filter is asked for every device, whatever follows. The blocks
+    // are the call's until it returns.
+    if (pin)
+        pin->Suspend();
+    int keep = handler ? handler->OnAddDevice(device, &content) : filter(device, &content);
+    if (pin && !pin->Resume()) {
+        if (device)
+            GlobalFree(device);
+        if (content)
+            GlobalFree(content);
+        lock->Release();
+        return 0;
+    }
+    m_hDeviceXml = device;
+    m_hContentXml = content;
 
     if (m_nDialogMode == 1) {
         const bool local = record.iotype == L"Local";
@@ -143,9 +185,5 @@ void CBrisk2_SearcherDlg::SetContent(PrinterInfo& record)
 
 void CBrisk2_SearcherDlg::EndFilter()
 {
-    std::lock_guard<std::mutex> guard(m_filterGuard);
-    if (m_filterOwner != std::this_thread::get_id())
-        return;
-    m_filterOwner = std::thread::id();
-    m_filterFree.notify_one();
+    m_filterLock->Release();
 }

@@ -3,6 +3,7 @@
 // control; the dialog's own steps (busy timer, rows, list redraws) come with
 // the dialog.
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/dialog/WorkerLease.h"
 #include "scout/service/HFWrapper.h"
 #include "scout/service/StillImageScanners.h"
 #include "scout/service/UsbPrinterQuery.h"
@@ -116,7 +117,11 @@ UINT CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(LPVOID dialog)
             CString message;
             record.statuscode = self->GetPrinterStatus(record, &message);
             // A printer found on the port replaces the whole record.
-            if (!self->RefreshPrinterInfo(record)) {
+            const bool current = self->RefreshPrinterInfo(record);
+            // The dialog let go of this thread during the host's filter call.
+            if (LeasePin::LetGo())
+                break;
+            if (!current) {
                 record.statuscode = 1;
                 record.statusmessage = GetMUIString(self->m_hResInstance, kNotOperating, self->m_wLangId);
             }
@@ -126,6 +131,8 @@ UINT CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(LPVOID dialog)
                 record.statuscode = 1;
             else if (!self->m_bStopStatusThreads && !self->RefreshPrinterInfo(record))
                 record.statuscode = 1;
+            if (LeasePin::LetGo())
+                break;
         }
         handOver(i);
         if (self->m_bStopStatusThreads) {
@@ -133,8 +140,18 @@ UINT CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(LPVOID dialog)
             break;
         }
     }
+    if (LeasePin::LetGo()) {
+        if (comInitialized)
+            CoUninitialize();
+        return 0;
+    }
     if (!stopped && !self->m_bStopStatusThreads && scannerSeen) {
         self->RefreshScannerEntries(work);
+        if (LeasePin::LetGo()) {
+            if (comInitialized)
+                CoUninitialize();
+            return 0;
+        }
         for (size_t i = 0; i < work.size() && windowed; ++i) {
             if (before[i].port.Find(L"Usbscan") >= 0)
                 handOver(i);
@@ -185,7 +202,7 @@ bool CBrisk2_SearcherDlg::RefreshPrinterInfo(PrinterInfo& record)
             AssignScannerPort(found);
     }
     if (!Filter(found))
-        return m_nDialogMode == 5;
+        return !LeasePin::LetGo() && m_nDialogMode == 5;
     // Only the answer counts here: no column texts are taken from the filter.
     EndFilter();
     // Not found, or a network device found without its MAC address: the
@@ -226,8 +243,12 @@ void CBrisk2_SearcherDlg::RefreshScannerEntries(PrinterInfoList& held)
     for (int pass = 0; pass < 2; ++pass) {
         for (const ScannerInfo& scanner : scanners) {
             PrinterInfo found = ScannerToPrinterInfo(scanner);
-            if (!Filter(found))
+            if (!Filter(found)) {
+                // The dialog let go of this thread during the host's filter call.
+                if (LeasePin::LetGo())
+                    return;
                 continue;
+            }
             EndFilter();
             for (PrinterInfo& record : held) {
                 const bool match = pass == 0 ? record.ipaddress == found.ipaddress

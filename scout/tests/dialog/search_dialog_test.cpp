@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cwchar>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +35,7 @@
 #include "testing/temp_folder.h"
 #include "testing/text_fit.h"
 #include "win/globalmem.h"
+#include "win/module.h"
 
 using namespace tessel::platform;
 using namespace scout_dialog_test;
@@ -1672,6 +1676,106 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
         EXPECT_GE(askedBeforeStop[i], 1) << i;
         EXPECT_EQ(askedAfterStop, 0) << i;
     }
+}
+
+// A host whose filter call does not come back while the dialog is closed:
+// the dialog waits for its search only so long (its 90 s, on the virtual
+// clock), painting the thread's windows meanwhile, and then lets go of the
+// worker. The object is gone when the host answers at last: the worker
+// touches nothing of it (the sanitizer would tell) and ends.
+TEST_F(SearchDialog, AWorkerThatOutlivesTheDialogsWaitTouchesNothingOfTheObject)
+{
+    tessel::harness::TestNetwork network;
+    std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
+    ASSERT_EQ(StartTwoModels(network, sims).size(), 2u);
+    // The host's filter: its first call waits until the test lets it go.
+    class BlockingHost : public IAppHandler {
+    public:
+        int OnAddDevice(HGLOBAL, HGLOBAL*) override
+        {
+            std::unique_lock<std::mutex> lock(guard);
+            ++calls;
+            if (calls == 1) {
+                entered = true;
+                answered.wait(lock, [&] { return released; });
+            }
+            return 1;
+        }
+        int OnControlEvent(const wchar_t*, HGLOBAL, const wchar_t*, int* handled) override
+        {
+            *handled = 1;
+            return IDCANCEL;
+        }
+        void Release()
+        {
+            std::lock_guard<std::mutex> lock(guard);
+            released = true;
+            answered.notify_all();
+        }
+        std::mutex guard;
+        std::condition_variable answered;
+        bool released = false;
+        int calls = 0;
+        std::atomic<bool> entered{false};
+    } host;
+    struct Released {
+        BlockingHost& host;
+        ~Released() { host.Release(); }
+    } releaseAtEnd{host};
+
+    // A window of the host's on the dialog's thread, which another thread
+    // of the host keeps asking to be painted: its paints while the dialog
+    // waits for its worker are counted.
+    static RecordingDialog* closing = nullptr;
+    static int paintsWhileClosing = 0;
+    auto procedure = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_PAINT) {
+            PAINTSTRUCT paint;
+            BeginPaint(window, &paint);
+            EndPaint(window, &paint);
+            if (closing && closing->m_bClosing)
+                ++paintsWhileClosing;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    };
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"ScoutTestHostWindow";
+    RegisterClassW(&windowClass);
+    const size_t threads = ProcessThreadCount();
+    HWND hostWindow = CreateWindowExW(0, L"ScoutTestHostWindow", L"Host", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                                      nullptr, nullptr, windowClass.hInstance, nullptr);
+    ASSERT_NE(hostWindow, nullptr);
+    std::atomic<bool> asking{true};
+    std::thread painter([&] {
+        while (asking) {
+            InvalidateRect(hostWindow, nullptr, FALSE);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    auto dialog = Make(kModeOne, "EN", &host);
+    closing = dialog.get();
+    paintsWhileClosing = 0;
+    RunWhenIdle([&] {
+        ASSERT_TRUE(AdvanceUntil(clock, [&] { return host.entered.load(); }));
+        // The host closes the dialog while its own filter call waits.
+        dialog->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    closing = nullptr;
+    asking = false;
+    painter.join();
+    EXPECT_GT(paintsWhileClosing, 0) << "the thread's windows were painted while the dialog waited";
+    EXPECT_FALSE(host.released) << "the dialog waited for the worker only so long";
+    dialog.reset();
+    host.Release();
+    // The worker ends, asking the host nothing more.
+    EXPECT_EQ(SettledThreadCount(threads), threads);
+    EXPECT_EQ(host.calls, 1);
+    DestroyWindow(hostWindow);
 }
 
 // The dialog once its opening search has listed the two printers, put in
