@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "sim/harness/ChildProcess.h"
@@ -131,8 +131,17 @@ TEST(GalleryPagesOnX11, TheDrawingPageShowsAsHeadless)
 TEST_F(GalleryOnX11, TheServerIsReachedOnlyFromTheTestsNamespace)
 {
     const std::string number = x.display().substr(1);
-    struct stat file {};
-    EXPECT_NE(stat(("/tmp/.X11-unix/X" + number).c_str(), &file), 0) << "a socket file for " << x.display();
+    // The Unix sockets of this namespace (another server's socket file of the
+    // same number, in the shared folder, is not listed here): the abstract
+    // one, and no file.
+    std::ifstream table("/proc/thread-self/net/unix");
+    bool abstract = false, file = false;
+    for (std::string line; std::getline(table, line);) {
+        abstract = abstract || line.ends_with(" @/tmp/.X11-unix/X" + number);
+        file = file || line.ends_with(" /tmp/.X11-unix/X" + number);
+    }
+    EXPECT_TRUE(abstract) << "no abstract socket for " << x.display();
+    EXPECT_FALSE(file) << "a socket file for " << x.display();
     const char* const kConnect = "import socket, sys\n"
                                  "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
                                  "try:\n"

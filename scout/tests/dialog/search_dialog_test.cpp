@@ -2035,7 +2035,8 @@ TEST_F(HostedAddPrinter, AStopWhileTheAdditionalInformationIsReadLeavesNoThreadB
         sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
         ASSERT_TRUE(tessel::harness::StartPrinterSim(
             *sims.back(),
-            {"--snmp", "--mac", i == 0 ? "02:ab:cd:00:44:11" : "02:ab:cd:00:44:12", "--snmp-delay", "1500",
+            // Slow enough that the questions are still open at the Stop on a busy machine.
+            {"--snmp", "--mac", i == 0 ? "02:ab:cd:00:44:11" : "02:ab:cd:00:44:12", "--snmp-delay", "5000",
              "--snmp-delay-object", "1.3.6.1.4.1.32473.11.5.1.1.9.15"},
             host));
     }
