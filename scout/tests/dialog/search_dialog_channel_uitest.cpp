@@ -78,9 +78,16 @@ protected:
 
     void TearDown() override
     {
-        // The page is not needed any more, whatever it shows.
+        // The page is not needed any more, whatever it shows. It is closed as
+        // a person closes it, so that it ends its printers itself: killed, it
+        // would leave them running.
+        if (gallery.Running()) {
+            for (int i = 0; i < 3 && gallery.Running(); ++i)
+                if (!channel.Ask("key alt+f4") || gallery.Wait(5000) >= 0)
+                    break;
+        }
         channel.Close();
-        if (gallery.Running())
+        if (gallery.Running() && gallery.Wait(10000) < 0)
             gallery.Stop();
     }
 

@@ -747,15 +747,16 @@ TEST_F(SkinWindowHalf, TheStartSequenceSkinsADialog)
     SendMessageW(ok, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(picture.dc()), PRF_CLIENT);
     CSKSkinManagerClass* buttonClass = skin->FindSkinObject(ok)->GetSkinClass();
     ASSERT_NE(buttonClass, nullptr);
+    // A point of the face beside the caption, whatever font draws it.
+    const int beside = client.right / 6;
     std::vector<uint32_t> skinPixels;
     for (int state : {1, 5}) {
         Canvas part(client.right, client.bottom, 0xFF00FF);
         EXPECT_TRUE(buttonClass->DrawThemeBackground(part.dc(), 1, state, &client));
-        skinPixels.push_back(part.at(client.right / 2, 3) & 0xFFFFFF);
+        skinPixels.push_back(part.at(beside, 3) & 0xFFFFFF);
     }
-    EXPECT_NE(std::find(skinPixels.begin(), skinPixels.end(), picture.at(client.right / 2, 3) & 0xFFFFFF),
-              skinPixels.end());
-    EXPECT_NE(picture.at(client.right / 2, 3) & 0xFFFFFF, Rgb(oddFace));
+    EXPECT_NE(std::find(skinPixels.begin(), skinPixels.end(), picture.at(beside, 3) & 0xFFFFFF), skinPixels.end());
+    EXPECT_NE(picture.at(beside, 3) & 0xFFFFFF, Rgb(oddFace));
     DestroyWindow(dialog);
     skin->LoadSkinFile(L"", L"");
     SetSysColors(1, &faceIndex, &systemFace);

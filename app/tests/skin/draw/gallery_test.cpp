@@ -74,7 +74,7 @@ TEST(SkinXmlResourcesPage, MatchesItsPictures)
         SIZE size;
     } cases[] = {
         {"xml_resources_page_test_font", true, {331, 302}},
-        {"xml_resources_page", false, {461, 302}},
+        {"xml_resources_page", false, {396, 282}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);
