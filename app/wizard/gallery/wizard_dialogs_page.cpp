@@ -106,6 +106,11 @@ public:
     }
 
 protected:
+    // The page is the box's owner here: a request to close its window (the
+    // X server's close button, a test's close request) ends it as the owner
+    // would, since the box itself refuses to be closed.
+    void OnCancel() override { EndDialog(IDCANCEL); }
+
     BOOL OnInitDialog() override
     {
         const BOOL result = CDlgWait::OnInitDialog();
