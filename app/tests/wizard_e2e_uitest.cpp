@@ -224,6 +224,11 @@ protected:
     }
 
     // The window as the channel lists it now.
+    static bool RowIsChecked(const ChannelWindow& list, size_t row)
+    {
+        return list.rows.size() > row && list.rows[row].checked;
+    }
+
     ChannelWindow Now(const ChannelWindow& window)
     {
         for (const ChannelWindow& w : channel.Windows()) {
@@ -611,9 +616,11 @@ TEST_F(WizardEndToEnd, UpdatesTheNetworkPrinterTheSearchFound)
     EXPECT_FALSE(list.rows[0].checked);
     ASSERT_NO_FATAL_FAILURE(CheckRow(list, 0, 17, 13));
     next = Await(EnabledButton("Next >"), "Next once the row is checked", 10000);
-    list = Now(list);
+    // The button follows the check at once; the row shows it when the list
+    // has painted again.
+    list = Await([&](const ChannelWindow& w) { return w.handle == list.handle && RowIsChecked(w, 0); },
+                 "the row drawn checked", 10000);
     ASSERT_EQ(list.rows.size(), 1u);
-    EXPECT_TRUE(list.rows[0].checked);
     Snapshot("run1_5_checked");
     Click(next);
 
@@ -661,9 +668,9 @@ TEST_F(WizardEndToEnd, AddPrinterFindsAndUpdatesAPrinterSwitchedOnLater)
     const ChannelWindow add = Await(
         [&](const ChannelWindow& w) { return w.visible && w.enabled && w.parent == dialog.handle && w.text == "Add"; },
         "Add once the new printer's row is checked", 10000);
-    found = Now(found);
+    found = Await([&](const ChannelWindow& w) { return w.handle == found.handle && RowIsChecked(w, 0); },
+                  "the new printer's row drawn checked", 10000);
     ASSERT_EQ(found.rows.size(), 1u);
-    EXPECT_TRUE(found.rows[0].checked);
     Snapshot("run2_6_search_checked");
     Click(add);
     EXPECT_TRUE(channel.WaitUntilGone(VisibleWindow("#32770", "Add Device"), kE2eWaitMs));
@@ -680,10 +687,10 @@ TEST_F(WizardEndToEnd, AddPrinterFindsAndUpdatesAPrinterSwitchedOnLater)
     EXPECT_TRUE(RowShows(shown.rows[1], {"Halvern LX-4200", hosts[1]->IPv4(), "Room 2", kE2eOldFirmware}));
     ASSERT_NO_FATAL_FAILURE(CheckRow(list, 1, 17, 13));
     ChannelWindow next = Await(EnabledButton("Next >"), "Next once the new row is checked", 10000);
-    shown = Now(list);
+    shown = Await([&](const ChannelWindow& w) { return w.handle == list.handle && RowIsChecked(w, 1); },
+                  "the new row drawn checked", 10000);
     ASSERT_EQ(shown.rows.size(), 2u);
     EXPECT_FALSE(shown.rows[0].checked);
-    EXPECT_TRUE(shown.rows[1].checked);
     Snapshot("run2_7_added_checked");
     Click(next);
 
