@@ -586,21 +586,23 @@ TEST_F(UpdatePage, TwoPrintersShowTheirOwnProgress)
         EXPECT_NE(std::find(frames.begin(), frames.end(), frame), frames.end()) << "frame " << frame;
 }
 
-// A printer whose restart never ends, and an engine that would wait an hour
-// for it: the 20-minute limit marks the row "Timeout in progress", the
-// engine is not asked about it again, and the page finishes (20 minutes are
-// 6 s here).
+// A printer whose restart never ends, and an engine that would wait ten
+// hours for it: the 20-minute limit marks the row "Timeout in progress", the
+// engine is not asked about it again, and the page finishes. Times are read
+// on the layer's clock, which runs 50 times faster here (20 minutes are 24 s;
+// a faster clock would leave the system's one-second waits too short for a
+// busy machine).
 TEST_F(UpdatePage, TheLimitEndsAnEndlessRestart)
 {
-    UseScale(200);
+    UseScale(50);
     std::string ini = kUpdateIni;
-    ini.replace(ini.find("Timeout=20"), 10, "Timeout=60");
+    ini.replace(ini.find("Timeout=20"), 10, "Timeout=600");
     WriteProgramFile("TesselApp.ini", ini);
     ChildProcess printer;
     const std::string address = StartNetworkPrinter(printer, kUpdateOlderVersion, {"--fault", "endless-restart"});
     ASSERT_FALSE(address.empty());
     std::vector<AppDeviceInfoRecord> records = {DetectedRecord(true, address)};
-    const auto start = std::chrono::steady_clock::now();
+    const ULONGLONG start = GetTickCount64();
     RunUpdate(records, [&](CZELPropertySheet& sheet, const std::vector<UpdateRow>& rows) {
         SaveUpdateSnapshot(sheet.m_hWnd, "update_time_limit");
         ASSERT_EQ(rows.size(), 1u);
@@ -608,10 +610,10 @@ TEST_F(UpdatePage, TheLimitEndsAnEndlessRestart)
         EXPECT_EQ(rows[0].icon, 1);
         EXPECT_EQ(records[0].engineStatus, 10) << "a later answer does not take the result back";
     });
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GT(took, std::chrono::seconds(5)) << "not before the limit";
-    // The engine's own hour (18 s here) would end it later, once asked again.
-    EXPECT_LT(took, std::chrono::seconds(16)) << "the limit's result stays";
+    const ULONGLONG minutes = (GetTickCount64() - start) / 60000;
+    EXPECT_GE(minutes, 20u) << "not before the limit";
+    // The engine's own ten hours would end it much later.
+    EXPECT_LT(minutes, 300u) << "the limit's result stays";
 }
 
 // Without "Tesselconfig.xml" in the current folder the worker writes no

@@ -433,9 +433,15 @@ void CBrisk2_SearcherDlg::OnLButtonDown(UINT flags, CPoint point)
     (void)flags;
     if (m_nDialogMode != 2 && m_nDialogMode != 5) {
         m_nPressedPanel = 0;
-        if (m_rcPanelStrip.PtInRect(point) && m_nHoverPanel != 0) {
-            const int under = point.x <= 230 ? 1 : point.x >= 232 && point.x <= 476 ? 2 : point.x >= 478 ? 3 : 0;
-            if (under == m_nHoverPanel)
+        if (m_rcPanelStrip.PtInRect(point)) {
+            // The hovered panel is pressed; so is the one under the pointer
+            // when the pointer rested there first (the rest ends the hover),
+            // or a click that came after such a rest would be lost.
+            const int under = point.x <= 230                     ? (m_bAutoTabAvailable ? 1 : 0)
+                              : point.x >= 232 && point.x <= 476 ? (m_bAddressTabAvailable ? 2 : 0)
+                              : point.x >= 478                   ? (m_bRangeTabAvailable ? 3 : 0)
+                                                                 : 0;
+            if (under != 0 && (under == m_nHoverPanel || m_nHoverPanel == 0))
                 m_nPressedPanel = under;
         }
         InvalidatePanels();

@@ -16,6 +16,7 @@
 #include "testing/temp_folder.h"
 #include "testing/ui_channel.h"
 #include "win/bitmap.h"
+#include "win/dialog.h"
 #include "win/gdi.h"
 #include "win/module.h"
 #include "win/wtext.h"
@@ -176,6 +177,13 @@ TEST_F(SearchDialogChannel, TheAddressFieldStaysAfterEveryAddressSearch)
         }
         if (!c.answered) {
             ASSERT_TRUE(BoxShows()) << "the address is named as not identified";
+            // Enter goes to the box once it has the focus, as a person sees it.
+            ASSERT_TRUE(channel.WaitForWindow(
+                [](const ChannelWindow& w) {
+                    return w.focused && w.className == "Button" && w.text.find("OK") != std::string::npos;
+                },
+                kChannelWaitMs))
+                << "the box's OK takes the focus";
             Pause(c.person);
             ASSERT_TRUE(channel.Ask("key enter")) << channel.LastError();
         }
@@ -212,5 +220,101 @@ TEST_F(SearchDialogChannel, TheAddressFieldStaysAfterEveryAddressSearch)
         EXPECT_EQ(white, 56) << "the field is the edit's white";
     }
 }
+
+// Mode 2 ("Delete Device") as a person ends it with the keyboard: Enter
+// with no device checked does nothing (Delete cannot be pressed); with the
+// printer's row checked, Enter asks Delete's question, and its Yes closes
+// the dialog as OK with the document of the checked device. At a person's
+// speed and at a quick click's.
+class DeleteModeByEnter : public SearchDialogChannel, public ::testing::WithParamInterface<bool> {
+protected:
+    // The list's row 0 drawn with its check box as wanted.
+    std::optional<ChannelWindow> RowDrawn(bool checked)
+    {
+        return channel.WaitForWindow(
+            [&](const ChannelWindow& w) {
+                return w.id == 1111 && w.visible && !w.rows.empty() && w.rows[0].checked == checked;
+            },
+            kChannelWaitMs);
+    }
+
+    // A click on row 0's check box, below the list's header.
+    bool ClickRowsBox(const ChannelWindow& list)
+    {
+        for (const ChannelWindow& w : channel.Windows()) {
+            if (w.parent == list.handle && w.className == "SysHeader32")
+                return Click(list.rect.left + 14, w.rect.bottom + 14);
+        }
+        ADD_FAILURE() << "the list has no header";
+        return false;
+    }
+};
+
+TEST_P(DeleteModeByEnter, EnterAsksDeletesQuestionAndOkCarriesTheDocument)
+{
+    const bool person = GetParam();
+    std::string why;
+    if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(Open({"--mode", "2", "--address", "10.77.0.2"}));
+    std::optional<ChannelWindow> list = channel.WaitForWindow(
+        [](const ChannelWindow& w) { return w.id == 1111 && w.visible && !w.rows.empty(); }, kChannelWaitMs);
+    ASSERT_TRUE(list) << "the option document's printer is listed";
+    ASSERT_EQ(list->rows.size(), 1u);
+    if (list->rows[0].checked) {
+        ASSERT_TRUE(ClickRowsBox(*list)) << channel.LastError();
+        list = RowDrawn(false);
+        ASSERT_TRUE(list) << "the row's check box cleared";
+    }
+    Pause(person);
+
+    // Nothing checked: Enter in the list does nothing.
+    ASSERT_TRUE(Click(list->rect.left + 120, list->rect.top + 40)) << channel.LastError();
+    Pause(person);
+    ASSERT_TRUE(channel.Ask("key enter")) << channel.LastError();
+    ASSERT_TRUE(channel.Ask("idle 5000", nullptr, 15000)) << channel.LastError();
+    EXPECT_TRUE(channel.Boxes().empty()) << "Enter asked something with nothing checked";
+    EXPECT_TRUE(gallery.Running()) << "Enter closed the dialog with nothing checked";
+    EXPECT_TRUE(channel.WaitForWindow([](const ChannelWindow& w) { return w.id == 1111 && w.visible; }, 0));
+
+    // The row checked: Enter asks Delete's question; Yes closes the dialog.
+    ASSERT_TRUE(ClickRowsBox(*list)) << channel.LastError();
+    ASSERT_TRUE(RowDrawn(true)) << "the row's check box set";
+    Pause(person);
+    ASSERT_TRUE(channel.Ask("key enter")) << channel.LastError();
+    ASSERT_TRUE(BoxShows()) << "Delete's question";
+    ASSERT_TRUE(channel.WaitForWindow(
+        [](const ChannelWindow& w) {
+            return w.focused && w.className == "Button" && w.text.find("Yes") != std::string::npos;
+        },
+        kChannelWaitMs))
+        << "the question's Yes takes the focus";
+    const std::vector<ChannelBox> boxes = channel.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].type & 0xF, static_cast<unsigned>(MB_YESNO)) << boxes[0].text;
+    Pause(person);
+    ASSERT_TRUE(channel.Ask("key enter")) << channel.LastError();
+
+    std::string line;
+    bool ended = false;
+    while (gallery.ReadLine(line, kChannelWaitMs)) {
+        if (line.rfind("GetDeviceList_LCode", 0) == 0) {
+            ended = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(ended) << "the dialog did not end";
+    EXPECT_EQ(line, "GetDeviceList_LCode 0, modal result 1");
+    std::string document;
+    while (gallery.ReadLine(line, kChannelWaitMs))
+        document += line + "\n";
+    EXPECT_NE(document.find("10.77.0.2"), std::string::npos) << "OK without the checked device: " << document;
+    EXPECT_EQ(gallery.Wait(kChannelWaitMs), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speed, DeleteModeByEnter, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AtAPersonsSpeed" : "AtAQuickClicksSpeed";
+                         });
 
 }  // namespace

@@ -130,7 +130,7 @@ std::vector<std::string> ParseWithPython(const std::wstring& text)
         "        if c.nodeType == c.ELEMENT_NODE:\n"
         "            t = \"\".join(n.data for n in c.childNodes if n.nodeType == n.TEXT_NODE)\n"
         "            sys.stdout.buffer.write((c.tagName + \"=\" + t.replace(\"\\n\", \" \") + \"\\n\").encode())\n"
-        "    print(\"--\")\n"
+        "    sys.stdout.buffer.write(b\"--\\n\")\n"
         "' " +
         path;
     std::vector<std::string> lines;
