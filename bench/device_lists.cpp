@@ -12,7 +12,8 @@
 // a stored list of 10,000 devices, and the dialog opens on an option
 // document whose one device carries 100,000 attributes.
 //   device_lists [--runs R] [--sizes 10,100,1000,3000] [--stored N]
-//                [--attributes N] [--only listview|page|mode1|mode3|mode5]
+//                [--attributes N] [--only SUBJECT,...]
+// SUBJECT: listview, page, mode1, mode3 or mode5 (default: all).
 // The dialog's network devices are at 127.x.y.z, on the loopback of a network
 // namespace of the bench's own, which it enters first.
 #include <algorithm>
@@ -456,6 +457,9 @@ int main(int argc, char** argv)
         else if (option == "--only")
             only = argv[i + 1];
     }
+    auto wanted = [&only](const char* subject) {
+        return only.empty() || ("," + only + ",").find("," + std::string(subject) + ",") != std::string::npos;
+    };
     // Before any thread: the dialog's devices are on this loopback only.
     std::string why;
     if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why)) {
@@ -486,20 +490,19 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         // The dialog's own opening with one device (mode 3 logs in to it) is
         // taken off its fills.
-        if (only.empty() || only == "mode1") {
+        if (wanted("mode1")) {
             auto bus = PlugUsbPrinters(1);
             RunDialog(show, release, Mode1Options(), 1, 0, &gResults["dialog mode 1"][1]);
             tp::usb::InstallBus(nullptr);
         }
-        if (only.empty() || only == "mode3")
+        if (wanted("mode3"))
             RunDialog(show, release, Mode3Options(1), 1, 0, &gResults["dialog mode 3"][1]);
-        if (only.empty() || only == "mode5") {
+        if (wanted("mode5")) {
             WriteStoredList(data.Native(), 1);
             RunDialog(show, release, Mode5Options(), 1, 0, &gResults["dialog mode 5"][1]);
         }
         for (int n : sizes) {
             std::fprintf(stderr, "run %d, N = %d\n", run + 1, n);
-            auto wanted = [&only](const char* subject) { return only.empty() || only == subject; };
             if (wanted("listview"))
                 RunListView(n);
             if (wanted("page"))
@@ -569,7 +572,7 @@ int main(int argc, char** argv)
                     growth(a->second.keys, b->second.keys));
     }
 
-    if (stored > 0) {
+    if (stored > 0 && wanted("mode5")) {
         std::vector<double> opens;
         WriteStoredList(data.Native(), stored);
         for (int run = 0; run < runs; ++run)
@@ -577,7 +580,7 @@ int main(int argc, char** argv)
         std::printf("\nupdate mode on a stored list of %d devices: shown with every row after %s ms\n", stored,
                     Cell(opens).c_str());
     }
-    if (attributes > 0 && (only.empty() || only == "mode3")) {
+    if (attributes > 0 && wanted("mode3")) {
         // The option document of mode 3 with one device whose element
         // carries the attributes, beside the same without them.
         std::wstring many;
