@@ -6,10 +6,14 @@
 // sort) and to step 200 rows with the Down key, each the median of the runs
 // with their range; then the ratio to the list view and the growth from
 // 1,000 to 3,000. A dialog's fill is its opening with the devices less its
-// opening with one. Last, ScoutDlg's update mode opens on a stored list of
-// 10,000 devices.
+// opening with one. Mode 1 searches N USB printers, simulated in the bench's
+// own process on a USB tree of its own; modes 3 and 5 read N devices from the
+// option document and the stored list. Last, ScoutDlg's update mode opens on
+// a stored list of 10,000 devices, and the dialog opens on an option
+// document whose one device carries 100,000 attributes.
 //   device_lists [--runs R] [--sizes 10,100,1000,3000] [--stored N]
-//                [--only listview|page|mode3|mode5]
+//                [--attributes N] [--only SUBJECT,...]
+// SUBJECT: listview, page, mode1, mode3 or mode5 (default: all).
 // The dialog's network devices are at 127.x.y.z, on the loopback of a network
 // namespace of the bench's own, which it enters first.
 #include <algorithm>
@@ -28,7 +32,9 @@
 #include "scout/service/ScoutDlg.h"
 #include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
+#include "sim/model/PrinterUsbFace.h"
 #include "tessel/ui.h"
+#include "tessel/usbbus.h"
 #include "testing/temp_folder.h"
 #include "win/clock.h"
 #include "win/header.h"
@@ -267,6 +273,35 @@ std::wstring Mode3Options(int n)
            devices + L"</devicelist></option>";
 }
 
+// Mode 1's options: the search enumerates the USB ports alone.
+std::wstring Mode1Options()
+{
+    return L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><option><basiccolumn>3</basiccolumn>"
+           L"<dialogmode>1</dialogmode><appname>BENCH</appname><iotype>Local</iotype><showstatusicon>0"
+           L"</showstatusicon><vendor>Halvern</vendor></option>";
+}
+
+// N simulated USB printers of the package's model on root hubs of 250
+// ports, installed as the process's USB tree.
+std::shared_ptr<tp::usb::Bus> PlugUsbPrinters(int n)
+{
+    auto bus = std::make_shared<tp::usb::Bus>();
+    tp::usb::NodeId hub = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i % 250 == 0)
+            hub = bus->AddRootHub(250);
+        tessel::sim::PrinterModel::Identity identity;
+        char serial[32];
+        std::snprintf(serial, sizeof serial, "HLX42%08d", i);
+        identity.serialNumber = serial;
+        identity.location = "Floor " + std::to_string((i * 7919) % n);
+        bus->Plug(hub, static_cast<BYTE>(1 + i % 250),
+                  std::make_shared<tessel::sim::PrinterUsbFace>(std::make_shared<tessel::sim::PrinterModel>(identity)));
+    }
+    tp::usb::InstallBus(bus);
+    return bus;
+}
+
 std::wstring Mode5Options()
 {
     return L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><option><basiccolumn>3</basiccolumn>"
@@ -299,11 +334,27 @@ HWND FindDialog()
     return active && IsWindowVisible(active) && GetDlgItem(active, 1111) ? active : nullptr;
 }
 
+// Whether the dialog's work after showing its rows has ended: update mode's
+// status refresh (Refresh is enabled again), a search (its button reads
+// "Search" again).
+bool RefreshEnded(HWND dialog)
+{
+    return IsWindowEnabled(GetDlgItem(dialog, 9015));
+}
+
+bool SearchEnded(HWND dialog)
+{
+    wchar_t text[32] = {};
+    GetWindowTextW(GetDlgItem(dialog, 1014), text, 32);
+    return std::wstring(text) == L"Search";
+}
+
 // Opens the dialog with the options and times it until it shows its `rows`
-// rows; then a click on the title of column `sortColumn` and the Down keys.
-// Returns the time to show (ms), -1 when it never did.
+// rows; then, once `ended` says so, a click on the title of column
+// `sortColumn` and the Down keys. Returns the time to show (ms), -1 when it
+// never did.
 double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const std::wstring& options, int rows,
-                 int sortColumn, Figures* f)
+                 int sortColumn, Figures* f, bool (*ended)(HWND) = RefreshEnded)
 {
     BenchHost host;
     double shown = -1;
@@ -321,13 +372,12 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
         shown = Ms(start);
         if (f)
             f->fill.push_back(shown);
-        // Update mode sorts once its status refresh has ended (Refresh is
-        // enabled again); the list of modes 3 and 4 shows only once its
+        // Update mode sorts once its status refresh has ended, mode 1 once
+        // its search has; the list of modes 3 and 4 shows only once its
         // search area is open, which searches: they are not sorted here.
-        HWND refresh = dialog ? GetDlgItem(dialog, 9015) : nullptr;
-        if (f && sortColumn > 0 && refresh) {
+        if (f && sortColumn > 0 && dialog) {
             const auto waited = Clock::now();
-            while (!IsWindowEnabled(refresh) && Ms(waited) < 120000) {
+            while (!ended(dialog) && Ms(waited) < 120000) {
                 tp::ProcessPendingMessages();
                 Sleep(1);
             }
@@ -392,6 +442,7 @@ int main(int argc, char** argv)
     int runs = 5;
     std::vector<int> sizes = {10, 100, 1000, 3000};
     int stored = 10000;
+    int attributes = 100000;
     std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
@@ -401,9 +452,14 @@ int main(int argc, char** argv)
             sizes = ParseSizes(argv[i + 1]);
         else if (option == "--stored")
             stored = std::atoi(argv[i + 1]);
+        else if (option == "--attributes")
+            attributes = std::atoi(argv[i + 1]);
         else if (option == "--only")
             only = argv[i + 1];
     }
+    auto wanted = [&only](const char* subject) {
+        return only.empty() || ("," + only + ",").find("," + std::string(subject) + ",") != std::string::npos;
+    };
     // Before any thread: the dialog's devices are on this loopback only.
     std::string why;
     if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why)) {
@@ -434,19 +490,28 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         // The dialog's own opening with one device (mode 3 logs in to it) is
         // taken off its fills.
-        if (only.empty() || only == "mode3")
+        if (wanted("mode1")) {
+            auto bus = PlugUsbPrinters(1);
+            RunDialog(show, release, Mode1Options(), 1, 0, &gResults["dialog mode 1"][1]);
+            tp::usb::InstallBus(nullptr);
+        }
+        if (wanted("mode3"))
             RunDialog(show, release, Mode3Options(1), 1, 0, &gResults["dialog mode 3"][1]);
-        if (only.empty() || only == "mode5") {
+        if (wanted("mode5")) {
             WriteStoredList(data.Native(), 1);
             RunDialog(show, release, Mode5Options(), 1, 0, &gResults["dialog mode 5"][1]);
         }
         for (int n : sizes) {
             std::fprintf(stderr, "run %d, N = %d\n", run + 1, n);
-            auto wanted = [&only](const char* subject) { return only.empty() || only == subject; };
             if (wanted("listview"))
                 RunListView(n);
             if (wanted("page"))
                 RunPage(n);
+            if (wanted("mode1")) {
+                auto bus = PlugUsbPrinters(n);
+                RunDialog(show, release, Mode1Options(), n, 3, &gResults["dialog mode 1"][n], SearchEnded);
+                tp::usb::InstallBus(nullptr);
+            }
             if (wanted("mode3"))
                 RunDialog(show, release, Mode3Options(n), n, 0, &gResults["dialog mode 3"][n]);
             if (wanted("mode5")) {
@@ -507,13 +572,27 @@ int main(int argc, char** argv)
                     growth(a->second.keys, b->second.keys));
     }
 
-    if (stored > 0) {
+    if (stored > 0 && wanted("mode5")) {
         std::vector<double> opens;
         WriteStoredList(data.Native(), stored);
         for (int run = 0; run < runs; ++run)
             opens.push_back(RunDialog(show, release, Mode5Options(), stored, 3, nullptr));
         std::printf("\nupdate mode on a stored list of %d devices: shown with every row after %s ms\n", stored,
                     Cell(opens).c_str());
+    }
+    if (attributes > 0 && wanted("mode3")) {
+        // The option document of mode 3 with one device whose element
+        // carries the attributes, beside the same without them.
+        std::wstring many;
+        for (int i = 0; i < attributes; ++i)
+            many += L" a" + std::to_wstring(i) + L"=\"x\"";
+        std::wstring options = Mode3Options(1);
+        options.insert(options.find(L"<device>") + 7, many);
+        std::vector<double> opens;
+        for (int run = 0; run < runs; ++run)
+            opens.push_back(RunDialog(show, release, options, 1, 0, nullptr));
+        std::printf("an option document whose one device carries %d attributes: shown with its row after %s ms\n",
+                    attributes, Cell(opens).c_str());
     }
     FreeLibrary(scout);
     return 0;

@@ -110,7 +110,7 @@ void CDlgDeviceList::AddDeviceRowOnce(const AppDeviceInfoRecord& record, std::un
             m_locations = std::make_unique<LocationReads>(m_hWnd);
         CString community;
         GetSNMPCommunity(&community);
-        m_locations->Ask(port, row, community);
+        m_locations->Put({port, row, community});
     }
 }
 

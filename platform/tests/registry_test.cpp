@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -333,6 +334,114 @@ TEST_F(Registry, EnumerationOrderCountsAndNameBuffers)
     for (const wchar_t* child : {L"gamma", L"_under", L"Beta", L"alpha2", L"\u00c4rger", L"ALPHA"})
         EXPECT_EQ(RegDeleteKeyW(parent, child), ERROR_SUCCESS);
     EXPECT_EQ(RegEnumKeyW(parent, 0, name, 64), ERROR_NO_MORE_ITEMS);
+}
+
+// The database's steps to enumerate every subkey and every value of a key
+// with count of each, counting up the index as callers do.
+uint64_t StepsToEnumerate(int count)
+{
+    Key parent;
+    const std::wstring path = L"Steps" + std::to_wstring(count);
+    EXPECT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, path.c_str(), &parent), ERROR_SUCCESS);
+    for (int i = 0; i < count; ++i) {
+        const std::wstring name = L"Port" + std::to_wstring(10000 + i);
+        Key child;
+        EXPECT_EQ(RegCreateKeyW(parent, name.c_str(), &child), ERROR_SUCCESS);
+        EXPECT_EQ(SetDword(parent, name.c_str(), static_cast<DWORD>(i)), ERROR_SUCCESS);
+    }
+    const uint64_t before = RegistryStepsTaken();
+    int keys = 0, values = 0;
+    wchar_t name[64];
+    while (RegEnumKeyW(parent, static_cast<DWORD>(keys), name, 64) == ERROR_SUCCESS)
+        ++keys;
+    for (;; ++values) {
+        DWORD cch = 64, type = 0, data = 0, size = sizeof data;
+        if (RegEnumValueW(parent, static_cast<DWORD>(values), name, &cch, nullptr, &type,
+                          reinterpret_cast<LPBYTE>(&data), &size) != ERROR_SUCCESS)
+            break;
+        EXPECT_EQ(data, static_cast<DWORD>(values));
+    }
+    const uint64_t steps = RegistryStepsTaken() - before;
+    EXPECT_EQ(keys, count);
+    EXPECT_EQ(values, count);
+    return steps;
+}
+
+TEST_F(Registry, EnumeratingAKeyCostsTheSameForEachIndex)
+{
+    // Four times the subkeys and values: four times the work, not sixteen.
+    const uint64_t small = StepsToEnumerate(100);
+    const uint64_t large = StepsToEnumerate(400);
+    RecordProperty("steps_100", std::to_string(small));
+    RecordProperty("steps_400", std::to_string(large));
+    ASSERT_GT(small, 0u);
+    EXPECT_LT(large, small * 5) << small << " steps for 100, " << large << " for 400";
+}
+
+// An enumeration through one handle answers each index as a fresh handle
+// would at that moment, whatever changed in between.
+TEST_F(Registry, EnumerationSeesChangesMadeWhileItRuns)
+{
+    struct Case {
+        const char* what;
+        std::function<void(HKEY)> change;
+        DWORD from;  // index asked after the change
+    };
+    auto add = [](const wchar_t* name) {
+        return [name](HKEY parent) {
+            Key child;
+            ASSERT_EQ(RegCreateKeyW(parent, name, &child), ERROR_SUCCESS);
+            ASSERT_EQ(SetDword(parent, name, 7), ERROR_SUCCESS);
+        };
+    };
+    auto remove = [](const wchar_t* name) {
+        return [name](HKEY parent) {
+            ASSERT_EQ(RegDeleteKeyW(parent, name), ERROR_SUCCESS);
+            ASSERT_EQ(RegDeleteValueW(parent, name), ERROR_SUCCESS);
+        };
+    };
+    const Case cases[] = {
+        {"added before the last one seen", add(L"B1"), 3},
+        {"added after it", add(L"Z9"), 3},
+        {"removed before it", remove(L"A"), 3},
+        {"the last one seen removed", remove(L"C"), 3},
+        {"the next one removed", remove(L"D"), 3},
+        {"nothing changed, the index goes back", [](HKEY) {}, 1},
+        {"nothing changed, the index skips one", [](HKEY) {}, 4},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = L"Moving" + std::to_wstring(++round);
+        Key parent;
+        ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, path.c_str(), &parent), ERROR_SUCCESS);
+        for (const wchar_t* name : {L"A", L"B", L"C", L"D", L"E"})
+            add(name)(parent);
+        wchar_t name[16];
+        DWORD cch = 16;
+        for (DWORD i = 0; i <= 2; ++i) {
+            ASSERT_EQ(RegEnumKeyW(parent, i, name, 16), ERROR_SUCCESS);
+            cch = 16;
+            ASSERT_EQ(RegEnumValueW(parent, i, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+        }
+        c.change(parent);
+        Key fresh;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &fresh), ERROR_SUCCESS);
+        for (DWORD i = c.from;; ++i) {
+            wchar_t seen[16] = L"?", expected[16] = L"?";
+            const LONG result = RegEnumKeyW(parent, i, seen, 16);
+            ASSERT_EQ(result, RegEnumKeyW(fresh, i, expected, 16)) << "subkey " << i;
+            EXPECT_STREQ(seen, expected) << "subkey " << i;
+            DWORD seenSize = 16, expectedSize = 16;
+            const LONG valueResult = RegEnumValueW(parent, i, seen, &seenSize, nullptr, nullptr, nullptr, nullptr);
+            ASSERT_EQ(valueResult, RegEnumValueW(fresh, i, expected, &expectedSize, nullptr, nullptr, nullptr, nullptr))
+                << "value " << i;
+            if (valueResult == ERROR_SUCCESS)
+                EXPECT_STREQ(seen, expected) << "value " << i;
+            if (result == ERROR_NO_MORE_ITEMS && valueResult == ERROR_NO_MORE_ITEMS)
+                break;
+        }
+    }
 }
 
 TEST_F(Registry, NamesIgnoreCaseAndKeepTheirSpelling)

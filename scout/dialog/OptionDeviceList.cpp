@@ -119,15 +119,17 @@ void CBrisk2_SearcherDlg::AskOptionStatuses(const PrinterInfoList& devices)
     StopOptionStatuses();
     if (devices.empty() || !m_hWnd)
         return;
-    m_pOptionStatus =
-        std::make_unique<StatusQuestions>(m_hWnd, WM_OPTION_STATUS, [this](PrinterInfo& record, CString* message) {
-            return GetPrinterStatus(record, message);
+    m_pOptionStatus = std::make_unique<StatusQuestions>(
+        m_hWnd, WM_OPTION_STATUS, [this](StatusAsking::Question& question, const std::atomic<bool>&) {
+            CString message;
+            const int code = GetPrinterStatus(question.record, &message);
+            return StatusAsking::Answer{question.serial, code, message};
         });
     // Device i of the document is held at i and listed at row n - 1 - i
     // (each went on top).
     m_nOptionStatusRows = static_cast<int>(devices.size());
     for (size_t i = 0; i < devices.size(); ++i)
-        m_pOptionStatus->Put(static_cast<int>(i), devices[i]);
+        m_pOptionStatus->Put({static_cast<int>(i), devices[i]});
 }
 
 void CBrisk2_SearcherDlg::StopOptionStatuses()

@@ -1,9 +1,12 @@
 #include "scout/service/XmlDocument.h"
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <string_view>
 
 #include "win/com.h"
+#include "win/debug.h"
 
 IXMLDOMDocumentPtr CreateXmlDocument()
 {
@@ -25,7 +28,12 @@ IXMLDOMDocumentPtr LoadXmlText(const wchar_t* text, bool* parsed)
     IXMLDOMDocumentPtr document = CreateXmlDocument();
     if (!document || !text)
         return document;
-    _bstr_t markup(text);
+    const BoundedMarkup bounded = BoundElementAttributes(text);
+    if (bounded.outcome != BoundedMarkup::kWhole)
+        OutputDebugStringW(L"ScoutDlg: " + bounded.problem + L"\n");
+    if (bounded.outcome == BoundedMarkup::kRefused)
+        return document;
+    _bstr_t markup(bounded.outcome == BoundedMarkup::kCut ? bounded.text.c_str() : text);
     VARIANT_BOOL ok = VARIANT_FALSE;
     if (SUCCEEDED(document->loadXML(markup, &ok)) && ok == VARIANT_TRUE && parsed)
         *parsed = true;
@@ -99,4 +107,158 @@ CString XmlSafeText(const wchar_t* text)
             safe.SetAt(i, kReplacement);
     }
     return safe;
+}
+
+namespace {
+
+constexpr size_t kNone = std::wstring_view::npos;
+
+bool StartsAt(std::wstring_view text, size_t at, std::wstring_view what)
+{
+    return text.compare(at, what.size(), what) == 0;
+}
+
+// Past the end of `close` found from `from`, or the text's end.
+size_t PastNext(std::wstring_view text, size_t from, std::wstring_view close)
+{
+    const size_t found = text.find(close, from);
+    return found == kNone ? text.size() : found + close.size();
+}
+
+// Past a document type declaration that starts at `at`, with the most '='
+// and character references that one of its literals holds. Quotes outside
+// comments and processing instructions only delimit its literals.
+size_t PastDeclarations(std::wstring_view text, size_t at, size_t* mostInLiteral)
+{
+    size_t i = at + 9;
+    int depth = 0;
+    while (i < text.size()) {
+        const wchar_t c = text[i];
+        if (c == L'"' || c == L'\'') {
+            const size_t close = text.find(c, i + 1);
+            const size_t end = close == kNone ? text.size() : close;
+            size_t count = 0;
+            for (size_t k = i + 1; k < end; ++k)
+                count += text[k] == L'=' || (text[k] == L'&' && k + 1 < end && text[k + 1] == L'#') ? 1 : 0;
+            *mostInLiteral = std::max(*mostInLiteral, count);
+            i = close == kNone ? text.size() : close + 1;
+        } else if (StartsAt(text, i, L"<!--")) {
+            i = PastNext(text, i + 4, L"-->");
+        } else if (StartsAt(text, i, L"<?")) {
+            i = PastNext(text, i + 2, L"?>");
+        } else if (c == L'[') {
+            ++depth;
+            ++i;
+        } else if (c == L']') {
+            depth = std::max(0, depth - 1);
+            ++i;
+        } else if (c == L'>' && depth == 0) {
+            return i + 1;
+        } else {
+            ++i;
+        }
+    }
+    return text.size();
+}
+
+int LineAt(std::wstring_view text, size_t at)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), L'\n'));
+}
+
+}  // namespace
+
+BoundedMarkup BoundElementAttributes(const wchar_t* source, size_t bound)
+{
+    BoundedMarkup result;
+    if (!source)
+        return result;
+    const std::wstring_view text(source);
+    // The stretches [first, second) to leave out, in text order.
+    std::vector<std::pair<size_t, size_t>> cuts;
+    size_t firstAt = kNone;
+    auto refuse = [&](size_t at, const wchar_t* what) {
+        result.outcome = BoundedMarkup::kRefused;
+        result.line = LineAt(text, at);
+        result.problem.Format(
+            L"%s at line %d could make an element of more than %d attributes; the document is not read", what,
+            result.line, static_cast<int>(bound));
+        return result;
+    };
+    size_t i = 0;
+    while ((i = text.find(L'<', i)) != kNone) {
+        const size_t at = i;
+        if (StartsAt(text, at, L"<!--")) {
+            i = PastNext(text, at + 4, L"-->");
+            continue;
+        }
+        if (StartsAt(text, at, L"<![CDATA[")) {
+            i = PastNext(text, at + 9, L"]]>");
+            continue;
+        }
+        if (StartsAt(text, at, L"<?")) {
+            i = PastNext(text, at + 2, L"?>");
+            continue;
+        }
+        if (StartsAt(text, at, L"<!DOCTYPE")) {
+            size_t most = 0;
+            i = PastDeclarations(text, at, &most);
+            if (most > bound)
+                return refuse(at, L"A literal of the document type declaration");
+            continue;
+        }
+        // A start tag (an end tag or anything else has no '=' outside its
+        // quotes): its attributes are counted by their '='.
+        size_t count = 0;
+        size_t lastValueEnd = kNone;
+        size_t cutFrom = kNone;
+        bool closed = false;
+        i = at + 1;
+        while (i < text.size()) {
+            const wchar_t c = text[i];
+            if (c == L'"' || c == L'\'') {
+                const size_t close = text.find(c, i + 1);
+                i = close == kNone ? text.size() : close + 1;
+                lastValueEnd = i;
+            } else if (c == L'=') {
+                if (++count == bound + 1)
+                    cutFrom = lastValueEnd;
+                ++i;
+            } else if (c == L'>') {
+                closed = true;
+                break;
+            } else if (c == L'<') {
+                break;
+            } else {
+                ++i;
+            }
+        }
+        if (count > bound) {
+            // A tag that never closes or whose attributes are not values
+            // cannot be cut at an attribute's end.
+            if (!closed || cutFrom == kNone || cutFrom > i)
+                return refuse(at, L"An element that is not well formed");
+            const size_t cutTo = text[i - 1] == L'/' ? i - 1 : i;
+            cuts.emplace_back(cutFrom, std::max(cutFrom, cutTo));
+            if (firstAt == kNone)
+                firstAt = at;
+        }
+        if (closed)
+            ++i;
+    }
+    if (cuts.empty())
+        return result;
+    result.outcome = BoundedMarkup::kCut;
+    result.elements = static_cast<int>(cuts.size());
+    result.line = LineAt(text, firstAt);
+    size_t kept = 0;
+    for (const auto& [from, to] : cuts) {
+        result.text.append(text.substr(kept, from - kept));
+        kept = to;
+    }
+    result.text.append(text.substr(kept));
+    result.problem.Format(L"%d element(s) carry more than %d attributes, the first at line %d; the attributes "
+                          L"beyond the first %d are passed over",
+                          result.elements, static_cast<int>(bound), result.line, static_cast<int>(bound));
+    return result;
 }

@@ -264,6 +264,85 @@ TEST_F(OptionReader, ShortTextsAndTextsThatDoNotParseAreApplicationNames)
     EXPECT_EQ(notParsed.m_pszOptionXml, nullptr);
 }
 
+// Attributes named a<from> to a<to - 1>, each with the value.
+std::wstring Attributes(int from, int to, const std::wstring& value)
+{
+    std::wstring text;
+    for (int i = from; i < to; ++i)
+        text += L" a" + std::to_wstring(i) + L"='" + value + L"'";
+    return text;
+}
+
+// A hostile option document's elements carry as many attributes as the
+// service keeps at the most; the devices, their children and the option
+// values are read as from a sane one. The bound is the work the parser's
+// check of each attribute against the earlier ones can cost.
+TEST_F(OptionReader, ElementsKeepAtMostTheBoundOfAttributes)
+{
+    const std::wstring many = Attributes(0, 2000, L"x>/y");
+    const std::wstring equals(5000, L'=');
+    const std::wstring hidden = L"<device" + Attributes(0, 2000, L"x") + L"/>";
+    std::wstring referenced = hidden;
+    for (size_t at = 0; (at = referenced.find(L'=', at)) != std::wstring::npos; at += 5)
+        referenced.replace(at, 1, L"&#61;");
+    const wchar_t* device = L"<device><ipaddress>10.0.0.1</ipaddress></device>";
+    struct Case {
+        const char* name;
+        std::wstring devices;  // in <devicelist>
+        std::wstring declaration;
+        BoundedMarkup::Outcome outcome;
+        long attributes;  // of the first device; -1: not read
+        const wchar_t* lastKept;
+    };
+    const Case cases[] = {
+        {"a few", L"<device id='1' kind=\"x\"><ipaddress>10.0.0.1</ipaddress></device>", L"", BoundedMarkup::kWhole, 2,
+         nullptr},
+        {"2,000 with '>' and '/' in their values", L"<device" + many + L"><ipaddress>10.0.0.1</ipaddress></device>",
+         L"", BoundedMarkup::kCut, 256, L"x>/y"},
+        {"2,000 on an empty element", L"<device" + many + L"/>" + device, L"", BoundedMarkup::kCut, 256, L"x>/y"},
+        {"a name twice beyond the bound",
+         L"<device" + Attributes(0, 300, L"x") + L" a0='again'><ipaddress>10.0.0.1</ipaddress></device>", L"",
+         BoundedMarkup::kCut, 256, L"x"},
+        {"'=' in a comment, a CDATA section, a processing instruction and text",
+         L"<!--" + equals + L"--><?pi " + equals + L"?><device><ipaddress>10.0.0.1</ipaddress><location><![CDATA[<" +
+             equals + L"]]>" + equals + L"</location></device>",
+         L"", BoundedMarkup::kWhole, 0, nullptr},
+        {"a small entity", L"<device><ipaddress>&address;</ipaddress></device>",
+         L"<!DOCTYPE option [<!-- \" ' --><!ENTITY address \"10.0.0.1\">]>", BoundedMarkup::kWhole, 0, nullptr},
+        {"an entity of an element with 2,000", L"&hidden;" + std::wstring(device),
+         L"<!DOCTYPE option [<!ENTITY hidden \"" + hidden + L"\">]>", BoundedMarkup::kRefused, -1, nullptr},
+        {"the same through character references", L"&hidden;" + std::wstring(device),
+         L"<!DOCTYPE option [<!ENTITY hidden \"" + referenced + L"\">]>", BoundedMarkup::kRefused, -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring text =
+            c.declaration + L"<option><appname>ORRIN</appname><devicelist>" + c.devices + L"</devicelist></option>";
+        const BoundedMarkup bounded = BoundElementAttributes(text.c_str());
+        EXPECT_EQ(bounded.outcome, c.outcome);
+        EXPECT_EQ(bounded.problem.IsEmpty(), c.outcome == BoundedMarkup::kWhole) << bounded.problem.GetString();
+        // The search object reads its values from it, or takes a refused
+        // text for an application's name as any that does not parse.
+        CBrisk2_SearcherDlg reader(text.c_str(), &out);
+        EXPECT_EQ(reader.m_strAppName == L"ORRIN", c.attributes >= 0);
+        bool parsed = false;
+        IXMLDOMDocumentPtr document = LoadXmlText(text.c_str(), &parsed);
+        EXPECT_EQ(parsed, c.attributes >= 0);
+        if (c.attributes < 0)
+            continue;
+        IXMLDOMNodePtr first = document->selectSingleNode(L"/option/devicelist/device");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->Getattributes()->Getlength(), c.attributes);
+        if (c.lastKept) {
+            // The first ones are kept, with their values.
+            IXMLDOMElementPtr element = first;
+            EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(_bstr_t(element->getAttribute(L"a255")))), c.lastKept);
+            EXPECT_EQ(element->getAttributeNode(L"a256"), nullptr);
+        }
+        EXPECT_EQ(SelectNodeText(document, L"/option/devicelist/device/ipaddress"), L"10.0.0.1");
+    }
+}
+
 TEST_F(OptionReader, XmlValuesAndNodeTexts)
 {
     CBrisk2_SearcherDlg searcher(&out, 1);

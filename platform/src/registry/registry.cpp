@@ -31,12 +31,26 @@ constexpr DWORD kGenericRead = 0x80000000;
 
 constexpr size_t kMaxKeyNameLength = 255;
 
+// Where an enumeration by index through a handle stands: the last entry
+// handed out, valid while the database is the same (DataVersion). Counting
+// up one by one then costs one step per index, not a walk from the first.
+struct EnumCursor {
+    bool valid = false;
+    uint64_t version = 0;
+    DWORD index = 0;
+    RegistrySubkey subkey;        // the last subkey handed out
+    std::vector<int64_t> places;  // the values' places, read at index 0
+};
+
 class RegistryKey : public KernelObject {
 public:
     RegistryKey(int64_t id, DWORD access, uint64_t generation) : id(id), access(access), generation(generation) {}
     const int64_t id;
     const DWORD access;
     const uint64_t generation;  // of the database the key was opened in
+    // Used inside the store's transactions only, which its lock serialises.
+    EnumCursor subkeys;
+    EnumCursor values;
 };
 
 // What a key handle stands for.
@@ -45,6 +59,7 @@ struct KeyRef {
     DWORD access = 0;
     uint64_t generation = 0;
     bool predefined = false;
+    std::shared_ptr<RegistryKey> object;  // null for the roots and for a key below the handle's
 };
 
 DWORD MapAccess(REGSAM sam)
@@ -94,7 +109,7 @@ LONG Resolve(HKEY hKey, KeyRef& ref)
     SetLastError(saved);
     if (!key)
         return ERROR_INVALID_HANDLE;
-    ref = KeyRef{key->id, key->access, key->generation, false};
+    ref = KeyRef{key->id, key->access, key->generation, false, key};
     return ERROR_SUCCESS;
 }
 
@@ -285,10 +300,60 @@ LONG WithKey(HKEY hKey, const std::wstring& path, DWORD rights, bool write,
     return RegistryStore::Instance().Run(write, [&](RegistryDb& db) -> LONG {
         LONG r = CheckKey(db, ref);
         KeyRef key = ref;
+        if (!parts.empty())
+            key.object = nullptr;
         if (r == ERROR_SUCCESS)
             r = Walk(db, key.id, parts);
         return r == ERROR_SUCCESS ? body(db, key) : r;
     });
+}
+
+// The subkey at index, as ChildAt finds it in the database as it is now;
+// through the handle's cursor when the index is its last one or the next and
+// nothing has changed since.
+bool SubkeyAt(RegistryDb& db, const KeyRef& key, DWORD index, RegistrySubkey& out)
+{
+    if (!key.object)
+        return db.ChildAt(key.id, index, out);
+    EnumCursor& cursor = key.object->subkeys;
+    const uint64_t version = db.DataVersion();
+    const bool current = cursor.valid && cursor.version == version;
+    bool found = false;
+    if (current && index == cursor.index) {
+        out = cursor.subkey;
+        return true;
+    }
+    if (current && index == cursor.index + 1)
+        found = db.ChildAfter(key.id, cursor.subkey.folded, out);
+    else
+        found = db.ChildAt(key.id, index, out);
+    cursor.valid = found && db.Failure() == 0;
+    if (cursor.valid) {
+        cursor.version = version;
+        cursor.index = index;
+        cursor.subkey = out;
+    }
+    return found;
+}
+
+// The value at index, as ValueAt finds it: from the places the handle read
+// when the enumeration began, while nothing has changed since.
+bool ValueAtIndex(RegistryDb& db, const KeyRef& key, DWORD index, RegistryValue& out)
+{
+    if (!key.object)
+        return db.ValueAt(key.id, index, out);
+    EnumCursor& cursor = key.object->values;
+    const uint64_t version = db.DataVersion();
+    if (!cursor.valid || cursor.version != version || index == 0) {
+        cursor.places = db.ValuePlaces(key.id);
+        cursor.version = version;
+        cursor.valid = db.Failure() == 0;
+        if (!cursor.valid)
+            return false;
+    }
+    if (index >= cursor.places.size())
+        return false;
+    return db.ValueByPlace(key.id, cursor.places[index], out);
 }
 
 // A value of hKey or of its subkey. keyFound tells a missing key from a missing value.
@@ -676,7 +741,7 @@ LONG RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, L
     RegistrySubkey subkey;
     LONG result =
         WithKey(hKey, std::wstring(), KEY_ENUMERATE_SUB_KEYS, false, [&](RegistryDb& db, const KeyRef& key) -> LONG {
-            return db.ChildAt(key.id, dwIndex, subkey) ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
+            return SubkeyAt(db, key, dwIndex, subkey) ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
         });
     if (result == ERROR_SUCCESS)
         result = CopyName(subkey.name, lpName, lpcchName);
@@ -701,7 +766,7 @@ LONG RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchVa
         return ERROR_INVALID_PARAMETER;
     RegistryValue value;
     LONG result = WithKey(hKey, std::wstring(), KEY_QUERY_VALUE, false, [&](RegistryDb& db, const KeyRef& key) -> LONG {
-        return db.ValueAt(key.id, dwIndex, value) ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
+        return ValueAtIndex(db, key, dwIndex, value) ? ERROR_SUCCESS : ERROR_NO_MORE_ITEMS;
     });
     if (result == ERROR_SUCCESS)
         result = CopyName(value.name, lpValueName, lpcchValueName);

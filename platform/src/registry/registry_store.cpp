@@ -15,12 +15,14 @@
 // reach a key created later. Ids 1 to 5 are the roots and the keys behind
 // HKEY_CLASSES_ROOT (RegistryDb::kLocalMachine ...).
 #include "registry/registry_store.h"
+#include "tessel/registry.h"
 
 #include <sqlite3.h>
 
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <pthread.h>
@@ -39,6 +41,8 @@ namespace tessel::platform {
 namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
+
+std::atomic<uint64_t> gStepsTaken{0};
 constexpr auto kBusyDeadline = std::chrono::seconds(30);
 
 // Names are stored folded by the user-locale table of the code-page layer, a
@@ -72,7 +76,12 @@ public:
                 db_.Fail(rc);
         }
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement()
+    {
+        if (stmt_)
+            gStepsTaken += static_cast<uint64_t>(sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 0));
+        sqlite3_finalize(stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -320,15 +329,48 @@ void RegistryDb::ClearKey(int64_t id)
     Touch(id);
 }
 
-bool RegistryDb::ChildAt(int64_t id, DWORD index, RegistrySubkey& out)
+namespace {
+
+bool ReadSubkey(Statement& s, RegistrySubkey& out)
 {
-    Statement s(*this, "SELECT name, class, written FROM reg_keys WHERE parent = ? ORDER BY folded LIMIT 1 OFFSET ?");
-    if (!s.Bind(id).Bind(static_cast<int64_t>(index)).Step())
+    if (!s.Step())
         return false;
     out.name = s.Text(0);
     out.className = s.Text(1);
     out.written = s.Int(2);
+    out.folded = s.Blob(3);
     return true;
+}
+
+bool ReadValueRow(Statement& s, RegistryValue& out)
+{
+    if (!s.Step())
+        return false;
+    out.name = s.Text(0);
+    out.type = static_cast<DWORD>(s.Int(1));
+    out.data = s.Blob(2);
+    out.place = s.Int(3);
+    return true;
+}
+
+}  // namespace
+
+bool RegistryDb::ChildAt(int64_t id, DWORD index, RegistrySubkey& out)
+{
+    // The index walks the rows before it: RegEnumKeyEx goes through
+    // ChildAfter while it counts up one by one.
+    Statement s(*this, "SELECT name, class, written, folded FROM reg_keys WHERE parent = ? "
+                       "ORDER BY folded LIMIT 1 OFFSET ?");
+    s.Bind(id).Bind(static_cast<int64_t>(index));
+    return ReadSubkey(s, out);
+}
+
+bool RegistryDb::ChildAfter(int64_t id, const std::string& folded, RegistrySubkey& out)
+{
+    Statement s(*this, "SELECT name, class, written, folded FROM reg_keys WHERE parent = ? AND folded > ? "
+                       "ORDER BY folded LIMIT 1");
+    s.Bind(id).Bind(folded);
+    return ReadSubkey(s, out);
 }
 
 bool RegistryDb::GetValue(int64_t id, std::wstring_view name, RegistryValue& out)
@@ -368,13 +410,35 @@ bool RegistryDb::DeleteValue(int64_t id, std::wstring_view name)
 
 bool RegistryDb::ValueAt(int64_t id, DWORD index, RegistryValue& out)
 {
-    Statement s(*this, "SELECT name, type, data FROM reg_values WHERE key = ? ORDER BY rowid LIMIT 1 OFFSET ?");
-    if (!s.Bind(id).Bind(static_cast<int64_t>(index)).Step())
-        return false;
-    out.name = s.Text(0);
-    out.type = static_cast<DWORD>(s.Int(1));
-    out.data = s.Blob(2);
-    return true;
+    Statement s(*this, "SELECT name, type, data, rowid FROM reg_values WHERE key = ? ORDER BY rowid LIMIT 1 OFFSET ?");
+    s.Bind(id).Bind(static_cast<int64_t>(index));
+    return ReadValueRow(s, out);
+}
+
+std::vector<int64_t> RegistryDb::ValuePlaces(int64_t id)
+{
+    std::vector<int64_t> places;
+    Statement s(*this, "SELECT rowid FROM reg_values WHERE key = ? ORDER BY rowid");
+    s.Bind(id);
+    while (s.Step())
+        places.push_back(s.Int(0));
+    return places;
+}
+
+bool RegistryDb::ValueByPlace(int64_t id, int64_t place, RegistryValue& out)
+{
+    Statement s(*this, "SELECT name, type, data, rowid FROM reg_values WHERE rowid = ? AND key = ?");
+    s.Bind(place).Bind(id);
+    return ReadValueRow(s, out);
+}
+
+uint64_t RegistryDb::DataVersion()
+{
+    unsigned int version = 0;
+    int rc = sqlite3_file_control(connection_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    if (rc != SQLITE_OK)
+        Fail(rc);
+    return version;
 }
 
 bool RegistryDb::Info(int64_t id, RegistryKeyInfo& out)
@@ -413,6 +477,11 @@ void RegistryDb::Touch(int64_t id)
 {
     Statement s(*this, "UPDATE reg_keys SET written = ? WHERE id = ?");
     s.Bind(Now()).Bind(id).Step();
+}
+
+uint64_t RegistryStepsTaken()
+{
+    return gStepsTaken.load();
 }
 
 // ---- RegistryStore

@@ -24,13 +24,15 @@ std::wstring FoldRegistryName(std::wstring_view name);
 struct RegistryValue {
     std::wstring name;
     DWORD type = 0;
-    std::string data;  // text types as UTF-16LE
+    std::string data;   // text types as UTF-16LE
+    int64_t place = 0;  // the value's place in the enumeration (its rowid)
 };
 
 struct RegistrySubkey {
     std::wstring name;
     std::wstring className;
     int64_t written = 0;  // FILETIME ticks
+    std::string folded;   // the name as the enumeration orders it
 };
 
 struct RegistryKeyInfo {
@@ -72,11 +74,22 @@ public:
     // Deletes the key's values and subkeys, keeping the key.
     void ClearKey(int64_t id);
     bool ChildAt(int64_t id, DWORD index, RegistrySubkey& out);
+    // The subkey that follows the one named folded in the enumeration.
+    bool ChildAfter(int64_t id, const std::string& folded, RegistrySubkey& out);
 
     bool GetValue(int64_t id, std::wstring_view name, RegistryValue& out);
     void SetValue(int64_t id, std::wstring_view name, DWORD type, const std::string& data);
     bool DeleteValue(int64_t id, std::wstring_view name);
     bool ValueAt(int64_t id, DWORD index, RegistryValue& out);
+    // The places of the key's values in the order of the enumeration, and
+    // the value at one of them.
+    std::vector<int64_t> ValuePlaces(int64_t id);
+    bool ValueByPlace(int64_t id, int64_t place, RegistryValue& out);
+
+    // Changes whenever the database file changes, by this connection or any
+    // other, this process's or another's; the same number means the same keys
+    // and values.
+    uint64_t DataVersion();
 
     bool Info(int64_t id, RegistryKeyInfo& out);
 

@@ -1,0 +1,5 @@
+#include "scout/dialog/StatusQuestions.h"
+
+#include "scout/service/QuestionPoolImpl.h"
+
+template class QuestionPoolT<StatusAsking>;
