@@ -1,7 +1,7 @@
 #include "app/skin/controls/SKSkinObjectUser32Control.h"
 
 #include "app/skin/core/SKSkinManager.h"
-#include "app/skin/core/SKSystemVersion.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/region.h"

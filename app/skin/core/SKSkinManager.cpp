@@ -2,9 +2,9 @@
 
 #include "app/skin/core/SKModuleList.h"
 #include "app/skin/core/SKSkinManagerApiHook.h"
-#include "app/skin/core/SKSystemVersion.h"
 #include "app/skin/draw/SKMenuSoundPlayer.h"
 #include "app/skin/draw/SKModuleHandle.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "app/skin/schema/SKSkinSchema.h"

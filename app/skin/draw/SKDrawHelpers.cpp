@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cwctype>
 
-#include "app/skin/core/SKSystemVersion.h"
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/draw/SKModuleHandle.h"
 #include "app/skin/draw/SKMonitorLayout.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "app/skin/resource/SKResourceManager.h"
 #include "win/dialog.h"
 #include "win/icon.h"

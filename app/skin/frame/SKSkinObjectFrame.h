@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/skin/core/SKSkinObject.h"
-#include "app/skin/frame/SKSkinScrollBar.h"
+#include "app/skin/schema/SKSkinScrollBar.h"
 #include "win/classlib/classlib.h"
 
 class CSKSkinObjectMDIClient;

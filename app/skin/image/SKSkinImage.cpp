@@ -1,4 +1,4 @@
-#include "app/skin/schema/SKSkinImage.h"
+#include "app/skin/image/SKSkinImage.h"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKSkinBounds.h"
-#include "app/skin/schema/SKSkinImage.h"
+#include "app/skin/image/SKSkinImage.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "win/codepage.h"
 #include "win/file.h"

@@ -15,9 +15,9 @@
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/core/SKSkinManagerApiHook.h"
-#include "app/skin/frame/SKSkinObjectApplicationFrame.h"
 #include "app/skin/menu/SKSkinMenuHooks.h"
 #include "app/skin/menu/SKSkinMenuTracker.h"
+#include "app/skin/menu/SKSkinObjectApplicationFrame.h"
 #include "support/SkinSynthetic.h"
 #include "tessel/clock.h"
 #include "tessel/ui.h"
