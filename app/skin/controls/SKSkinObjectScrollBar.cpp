@@ -65,7 +65,7 @@ void CSKSkinObjectScrollBar::PaintControl(HDC dc)
     SetUpRecord();
     if (!(m_tracking && m_tracking->thumbTracking))
         RefreshBarGeometry(&m_bar);
-    schema->PaintScrollBar(buffer.GetSafeHdc(), this, &m_bar);
+    schema->PaintScrollBar(buffer.GetSafeHdc(), GetDrawState(), &m_bar);
 }
 
 LRESULT CSKSkinObjectScrollBar::OnCreateBar(WPARAM wParam, LPARAM lParam)

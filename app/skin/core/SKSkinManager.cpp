@@ -65,6 +65,17 @@ CSKSkinManager* SKPeekSkinManager()
     return g_skinManager;
 }
 
+namespace {
+
+// Readers and images made without a manager are bound to the process's one.
+const bool g_skinManagerSourcesRegistered = [] {
+    SKSetDefaultSkinHost([]() -> ISKSkinHost* { return SKGetSkinManager(); });
+    SKSetDefaultSkinImageOwner([]() -> ISKSkinImageOwner* { return SKGetSkinManager(); });
+    return true;
+}();
+
+}  // namespace
+
 CSKSkinManager* SKSkinManagerReplaceInstance(CSKSkinManager* manager, BOOL deleteOld)
 {
     if (!manager)

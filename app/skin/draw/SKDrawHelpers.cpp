@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cwctype>
 
+#include "app/skin/draw/SKCodePage.h"
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/draw/SKModuleHandle.h"
 #include "app/skin/draw/SKMonitorLayout.h"
 #include "app/skin/draw/SKSystemVersion.h"
-#include "app/skin/resource/SKResourceManager.h"
 #include "win/dialog.h"
 #include "win/icon.h"
 #include "win/imagelist.h"
@@ -501,7 +501,7 @@ BOOL CSKDrawHelpers::GetIconLogFont(LOGFONTW* font)
 {
     if (!font || !::SystemParametersInfoW(SPI_GETICONTITLELOGFONT, sizeof(LOGFONTW), font, 0))
         return FALSE;
-    font->lfCharSet = SKResourceManagerInstance()->FontCharset();
+    font->lfCharSet = SKTextFontCharset();
     return TRUE;
 }
 

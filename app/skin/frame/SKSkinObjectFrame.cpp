@@ -320,6 +320,31 @@ CSKSkinObjectFrame::CCaptionButton* CSKSkinObjectFrame::ButtonFromPoint(int x, i
 
 // Drawing.
 
+SKFrameDrawState CSKSkinObjectFrame::GetDrawState()
+{
+    SKFrameDrawState state;
+    state.window = GetSafeHwnd();
+    state.borders = m_borders;
+    state.active = m_active;
+    state.tracking = m_tracking;
+    state.host = this;
+    return state;
+}
+
+CSKSkinManagerClass* CSKSkinObjectFrame::FrameSkinClass(LPCWSTR className)
+{
+    CSKSkinManager* manager = GetManager() ? GetManager() : SKGetSkinManager();
+    return manager ? manager->LookupSkinClass(this, className) : nullptr;
+}
+
+void CSKSkinObjectFrame::DrawFrameCaptionButton(INT_PTR index, const RECT& rect, CDC* dc)
+{
+    if (index < 0 || index >= m_buttons.GetSize())
+        return;
+    m_buttons[index]->m_rect = rect;
+    m_buttons[index]->Draw(dc, m_active);
+}
+
 void CSKSkinObjectFrame::DrawFrame(CDC* dc)
 {
     if (m_recalcNesting > 0 || !dc)
@@ -327,7 +352,7 @@ void CSKSkinObjectFrame::DrawFrame(CDC* dc)
     CSKSkinManagerSchema* schema = GetSchema();
     if (!schema)
         return;
-    schema->PaintFrame(dc->GetSafeHdc(), this);
+    schema->PaintFrame(dc->GetSafeHdc(), GetDrawState());
     SkinScrollBarInfo* bars[] = {&m_vertBar, &m_horzBar};
     for (SkinScrollBarInfo* bar : bars) {
         if (!bar->visible)
@@ -335,7 +360,7 @@ void CSKSkinObjectFrame::DrawFrame(CDC* dc)
         if (!(m_tracking && m_tracking->thumbTracking && m_tracking->bar == bar))
             RefreshBarGeometry(bar);
         CSKBufferDCEx buffer(dc->GetSafeHdc(), bar->rect);
-        schema->PaintScrollBar(buffer.GetSafeHdc(), this, bar);
+        schema->PaintScrollBar(buffer.GetSafeHdc(), GetDrawState(), bar);
     }
     if (m_vertBar.visible && m_horzBar.visible) {
         const LONG exStyle = ::GetWindowLongW(m_hWnd, GWL_EXSTYLE);
@@ -430,7 +455,7 @@ void CSKSkinObjectFrame::UpdateRegion(int cx, int cy)
     if (captioned && (cx != m_cachedWidth || cy != m_cachedHeight)) {
         CSKSkinManagerSchema* schema = GetSchema();
         if (schema && ApplyFrameBit()) {
-            HRGN region = schema->MakeFrameRegion(this, cx, cy);
+            HRGN region = schema->MakeFrameRegion(GetDrawState(), cx, cy);
             if (region) {
                 ::SetWindowRgn(m_hWnd, region, TRUE);
                 m_regionApplied = TRUE;

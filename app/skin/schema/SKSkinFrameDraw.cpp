@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/draw/SKMonitorLayout.h"
 #include "app/skin/draw/SKSkinBounds.h"
-#include "app/skin/frame/SKSkinObjectFrame.h"
+#include "app/skin/schema/SKFrameDrawState.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "win/bitmap.h"
@@ -240,10 +239,14 @@ void FrameSubtractRect(HRGN target, int left, int top, int right, int bottom)
     DeleteObject(band);
 }
 
-CSKSkinManagerClass* FrameWindowClass(CSKSkinObjectFrame* frame, LPCWSTR name)
+CSKSkinManagerClass* FrameWindowClass(const SKFrameDrawState& frame, LPCWSTR name)
 {
-    CSKSkinManager* manager = frame->GetManager() ? frame->GetManager() : SKGetSkinManager();
-    return manager ? manager->LookupSkinClass(frame, name) : nullptr;
+    return frame.host ? frame.host->FrameSkinClass(name) : nullptr;
+}
+
+HBRUSH FrameBackground(const SKFrameDrawState& frame, HDC dc)
+{
+    return frame.host ? frame.host->FrameBackgroundBrush(CDC::FromHandle(dc)) : nullptr;
 }
 
 }  // namespace
@@ -258,9 +261,9 @@ CSKSkinManagerSchema::FRAMEREGION::~FRAMEREGION()
     }
 }
 
-void CSKSkinManagerSchema::PaintFrame(HDC dc, CSKSkinObjectFrame* frame)
+void CSKSkinManagerSchema::PaintFrame(HDC dc, const SKFrameDrawState& frame)
 {
-    HWND window = frame->GetSafeHwnd();
+    HWND window = frame.window;
     RECT windowRect{};
     GetWindowRect(window, &windowRect);
     const int w = windowRect.right - windowRect.left;
@@ -272,7 +275,7 @@ void CSKSkinManagerSchema::PaintFrame(HDC dc, CSKSkinObjectFrame* frame)
         PaintPlainFrame(dc, &rect, frame);
         return;
     }
-    RECT borders = frame->GetBorders();
+    RECT borders = frame.borders;
     const BOOL tool = (exStyle & WS_EX_TOOLWINDOW) != 0;
     if (exStyle & WS_EX_CLIENTEDGE) {
         RECT edge{borders.left - 2, borders.top - 2, w - borders.right + 2, h - borders.bottom + 2};
@@ -283,7 +286,7 @@ void CSKSkinManagerSchema::PaintFrame(HDC dc, CSKSkinObjectFrame* frame)
         borders.bottom -= 2;
     }
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, L"WINDOW");
-    const int state = frame->IsActive() ? 1 : 2;
+    const int state = frame.active ? 1 : 2;
     const RECT left{0, borders.top, borders.left, h - borders.bottom};
     const RECT right{w - borders.right, borders.top, w, h - borders.bottom};
     const RECT bottom{0, h - borders.bottom, w, h};
@@ -312,7 +315,7 @@ void CSKSkinManagerSchema::PaintFrame(HDC dc, CSKSkinObjectFrame* frame)
         textStart = x + cx;
     }
     const int buttonsLeft = LayoutCaptionButtons(buffer.GetSafeHdc(), frame);
-    const COLORREF textColor = GetColor(frame->IsActive() ? 9 : 19);
+    const COLORREF textColor = GetColor(frame.active ? 9 : 19);
     CFont* font = nullptr;
     if (m_metrics)
         font = tool ? &m_metrics->m_smallCaptionFont : &m_metrics->m_captionFont;
@@ -333,9 +336,9 @@ void CSKSkinManagerSchema::PaintFrame(HDC dc, CSKSkinObjectFrame* frame)
         SelectObject(buffer.GetSafeHdc(), oldFont);
 }
 
-int CSKSkinManagerSchema::LayoutCaptionButtons(HDC dc, CSKSkinObjectFrame* frame)
+int CSKSkinManagerSchema::LayoutCaptionButtons(HDC dc, const SKFrameDrawState& frame)
 {
-    HWND window = frame->GetSafeHwnd();
+    HWND window = frame.window;
     RECT windowRect{};
     GetWindowRect(window, &windowRect);
     const int width = windowRect.right - windowRect.left;
@@ -346,7 +349,7 @@ int CSKSkinManagerSchema::LayoutCaptionButtons(HDC dc, CSKSkinObjectFrame* frame
     int v = (exStyle & (WS_EX_WINDOWEDGE | WS_EX_STATICEDGE)) ? 1 : 0;
     if (style & WS_THICKFRAME)
         v += ((m_metrics ? m_metrics->m_borderWidth : 1) + 1) / 2;
-    const int top = frame->GetBorders().top;
+    const int top = frame.borders.top;
     const int height = top - ((exStyle & WS_EX_CLIENTEDGE) ? 2 : 0) - n * cx - 5;
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, L"WINDOW");
     const SIZE size = (exStyle & WS_EX_TOOLWINDOW) ? SIZE{height, height} : CaptionButtonSize(skinClass, height);
@@ -356,19 +359,18 @@ int CSKSkinManagerSchema::LayoutCaptionButtons(HDC dc, CSKSkinObjectFrame* frame
     RECT rect{width - n - 2 - size.cx, buttonTop, width - n - 2, buttonTop + size.cy};
     int leftEdge = width - n;
     CDC* cdc = CDC::FromHandle(dc);
-    auto& buttons = frame->GetCaptionButtons();
-    for (INT_PTR i = 0; i < buttons.GetSize(); ++i) {
-        buttons[i]->m_rect = rect;
-        buttons[i]->Draw(cdc, frame->IsActive());
+    const INT_PTR buttons = frame.host ? frame.host->FrameCaptionButtonCount() : 0;
+    for (INT_PTR i = 0; i < buttons; ++i) {
+        frame.host->DrawFrameCaptionButton(i, rect, cdc);
         leftEdge = rect.left;
         OffsetRect(&rect, -(size.cx + 2), 0);
     }
     return leftEdge;
 }
 
-void CSKSkinManagerSchema::PaintPlainFrame(HDC dc, RECT* rect, CSKSkinObjectFrame* frame)
+void CSKSkinManagerSchema::PaintPlainFrame(HDC dc, RECT* rect, const SKFrameDrawState& frame)
 {
-    HWND window = frame->GetSafeHwnd();
+    HWND window = frame.window;
     const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
     const DWORD exStyle = DWORD(GetWindowLongW(window, GWL_EXSTYLE));
     if (exStyle & WS_EX_WINDOWEDGE)
@@ -392,15 +394,15 @@ void CSKSkinManagerSchema::PaintPlainFrame(HDC dc, RECT* rect, CSKSkinObjectFram
         PaintClientEdge(dc, rect, frame);
 }
 
-void CSKSkinManagerSchema::PaintClientEdge(HDC dc, RECT* rect, CSKSkinObjectFrame* frame)
+void CSKSkinManagerSchema::PaintClientEdge(HDC dc, RECT* rect, const SKFrameDrawState& frame)
 {
     wchar_t className[64] = {};
-    GetClassNameW(frame->GetSafeHwnd(), className, 64);
+    GetClassNameW(frame.window, className, 64);
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, className);
     if (skinClass && skinClass->GetThemeEnumValue(0, 0, kSKPropBgType, 0) == 1) {
         FrameDrawOutline(dc, *rect, skinClass->GetThemeColor(0, 0, kSKPropBorderColor, COLORREF(-1)));
         InflateRect(rect, -1, -1);
-        FrameDrawBrushOutline(dc, *rect, frame->GetBackgroundBrush(CDC::FromHandle(dc)), 1);
+        FrameDrawBrushOutline(dc, *rect, FrameBackground(frame, dc), 1);
         InflateRect(rect, -1, -1);
         return;
     }
@@ -442,10 +444,10 @@ HICON CSKSkinManagerSchema::GetWindowIcon(HWND window, BOOL onlyWithSysMenu)
     return LoadIconW(nullptr, IDI_WINLOGO);
 }
 
-CSKSkinManagerSchema::FRAMEREGION* CSKSkinManagerSchema::GetFrameRegion(CSKSkinObjectFrame* frame, int cx, int)
+CSKSkinManagerSchema::FRAMEREGION* CSKSkinManagerSchema::GetFrameRegion(const SKFrameDrawState& frame, int cx, int)
 {
-    HWND window = frame->GetSafeHwnd();
-    const RECT& borders = frame->GetBorders();
+    HWND window = frame.window;
+    const RECT& borders = frame.borders;
     const int tool = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) ? 1 : 0;
     for (INT_PTR i = 0; i < m_frameRegions.GetSize(); ++i) {
         FRAMEREGION* record = m_frameRegions[i];
@@ -499,12 +501,12 @@ CSKSkinManagerSchema::FRAMEREGION* CSKSkinManagerSchema::GetFrameRegion(CSKSkinO
     return record;
 }
 
-HRGN CSKSkinManagerSchema::MakeFrameRegion(CSKSkinObjectFrame* frame, int cx, int cy)
+HRGN CSKSkinManagerSchema::MakeFrameRegion(const SKFrameDrawState& frame, int cx, int cy)
 {
-    HWND window = frame->GetSafeHwnd();
+    HWND window = frame.window;
     const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
     if ((style & WS_MAXIMIZE) && !(style & WS_CHILD)) {
-        const int b = frame->GetBorders().left;
+        const int b = frame.borders.left;
         const RECT work = SKGetMonitorLayout()->GetWorkArea(window);
         if (work.right - work.left == cx)
             return CreateRectRgn(b, b, cx + 2 * b, cy + 2 * b);
@@ -544,9 +546,9 @@ void CSKSkinManagerSchema::FreeFrameRegions()
     m_frameRegions.RemoveAll();
 }
 
-BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, SkinScrollBarInfo* record)
+BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, const SKFrameDrawState& frame, SkinScrollBarInfo* record)
 {
-    const SkinScrollBarTrack* track = frame->GetTracking();
+    const SkinScrollBarTrack* track = frame.tracking;
     int pressed = -1;
     int hot = -1;
     BOOL barHot = FALSE;
@@ -560,9 +562,9 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, Ski
     }
     if (record->pxCrossEnd - record->pxCrossStart < 1)
         return record->vertical;
-    FillRect(dc, &record->rect, frame->GetBackgroundBrush(CDC::FromHandle(dc)));
+    FillRect(dc, &record->rect, FrameBackground(frame, dc));
     BOOL enabled = int64_t(record->posMax) - record->posMin - record->page >= 0;
-    if (record->barKind == SB_CTL && (GetWindowLongW(frame->GetSafeHwnd(), GWL_STYLE) & WS_DISABLED))
+    if (record->barKind == SB_CTL && (GetWindowLongW(frame.window, GWL_STYLE) & WS_DISABLED))
         enabled = FALSE;
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, L"SCROLLBAR");
     int thumb = record->pxThumbEnd - record->pxThumbStart;

@@ -2,7 +2,6 @@
 // image glyphs, caption button sizes and frame border widths.
 #include <algorithm>
 
-#include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"

@@ -395,7 +395,7 @@ TEST_F(SkinFrame, TheRegionCutsTheTransparentCorner)
 
     // Narrower than the caption's margins: a temporary record, not cached,
     // with the margins scaled (the corner is still cut).
-    HRGN narrow = Schema()->MakeFrameRegion(frame, 12, 100);
+    HRGN narrow = Schema()->MakeFrameRegion(frame->GetDrawState(), 12, 100);
     EXPECT_EQ(Schema()->GetFrameRegionCount(), cached);
     EXPECT_FALSE(PtInRegion(narrow, 0, 0));
     EXPECT_TRUE(PtInRegion(narrow, 3, 0));
@@ -409,7 +409,7 @@ TEST_F(SkinFrame, TheRegionCutsTheTransparentCorner)
     const int b = frame->GetBorders().left;
     const int cx = work.right - work.left;
     for (int width : {cx, cx - 10}) {
-        HRGN maximised = Schema()->MakeFrameRegion(frame, width, 300);
+        HRGN maximised = Schema()->MakeFrameRegion(frame->GetDrawState(), width, 300);
         RECT box{};
         GetRgnBox(maximised, &box);
         const RECT expected = width == cx ? RECT{b, b, width + 2 * b, 300 + 2 * b} : RECT{b, b, width - b, 300 - b};
@@ -436,7 +436,7 @@ TEST_F(SkinFrame, ClientEdgesFromTheMetricsOrABorderFill)
     {
         Canvas canvas(10, 10);
         RECT rect{0, 0, 10, 10};
-        Schema()->PaintClientEdge(canvas.dc(), &rect, frame);
+        Schema()->PaintClientEdge(canvas.dc(), &rect, frame->GetDrawState());
         EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}), std::vector<LONG>({2, 2, 8, 8}));
         EXPECT_EQ(canvas.at(0, 5) & 0xFFFFFF, Rgb(metrics->m_edgeShadow));
         EXPECT_EQ(canvas.at(9, 5) & 0xFFFFFF, Rgb(metrics->m_edgeHighlight));
@@ -457,7 +457,7 @@ TEST_F(SkinFrame, ClientEdgesFromTheMetricsOrABorderFill)
     ASSERT_NE(frame, nullptr);
     Canvas canvas(10, 10);
     RECT rect{0, 0, 10, 10};
-    Schema()->PaintClientEdge(canvas.dc(), &rect, frame);
+    Schema()->PaintClientEdge(canvas.dc(), &rect, frame->GetDrawState());
     EXPECT_EQ(rect.left, 2);
     EXPECT_EQ(canvas.at(0, 5) & 0xFFFFFF, 0x010203u);
     EXPECT_EQ(canvas.at(9, 5) & 0xFFFFFF, 0x010203u);
