@@ -15,6 +15,14 @@
 
 class CSKSkinObjectMDIClient;
 
+// A window's rectangle on the screen (empty when it has none).
+inline RECT SKFrameWindowRect(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
 // The control types of the control-colour messages.
 #ifndef CTLCOLOR_BTN
 #define CTLCOLOR_EDIT 1
