@@ -5,6 +5,7 @@
 #include "app/skin/draw/SKModuleHandle.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "app/skin/schema/SKThemeComboBox.h"
 #include "win/controls.h"
 #include "win/datetime.h"
 #include "win/gdi.h"
@@ -58,7 +59,7 @@ IMPLEMENT_DYNCREATE(CSKSkinObjectComboBox, CSKSkinObjectFrame)
 
 BEGIN_MESSAGE_MAP(CSKSkinObjectComboBox, CSKSkinObjectFrame)
 ON_MESSAGE(WM_CREATE, &CSKSkinObjectComboBox::OnComboCreate)
-ON_MESSAGE(WM_PAINT, &CSKSkinObjectComboBox::OnComboPaint)
+ON_MESSAGE(WM_PAINT, &CSKSkinObject::OnPaintClient)
 ON_MESSAGE(WM_ERASEBKGND, &CSKSkinObjectComboBox::OnComboEraseBkgnd)
 ON_MESSAGE(WM_PRINTCLIENT, &CSKSkinObjectComboBox::OnComboPrintClient)
 ON_MESSAGE(WM_MOUSEMOVE, &CSKSkinObjectComboBox::OnComboMouseMove)
@@ -105,11 +106,9 @@ LRESULT CSKSkinObjectComboBox::OnComboCreate(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CSKSkinObjectComboBox::OnComboPaint(WPARAM, LPARAM)
+void CSKSkinObjectComboBox::DrawClient(CDC* dc)
 {
-    CSKSkinObjectPaintDC dc(m_hWnd);
-    DrawComboBox(&dc);
-    return 0;
+    DrawComboBox(dc);
 }
 
 LRESULT CSKSkinObjectComboBox::OnComboEraseBkgnd(WPARAM, LPARAM)
@@ -130,14 +129,7 @@ void CSKSkinObjectComboBox::TrackHot(int x, int y)
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     const int hot = ::PtInRect(&client, POINT{x, y}) ? 1 : 0;
-    if (hot == m_hot)
-        return;
-    m_hot = hot;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    if (hot) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-        ::TrackMouseEvent(&track);
-    }
+    ChangeHotElement(m_hot, hot);
 }
 
 LRESULT CSKSkinObjectComboBox::OnComboMouseMove(WPARAM wParam, LPARAM lParam)
@@ -164,12 +156,12 @@ LRESULT CSKSkinObjectComboBox::OnComboPassAndInvalidate(WPARAM wParam, LPARAM lP
 int CSKSkinObjectComboBox::GetComboState()
 {
     if (!::IsWindowEnabled(m_hWnd))
-        return 4;
+        return kSKComboDisabled;
     if ((::GetKeyState(VK_LBUTTON) & 0x8000) && ::SendMessageW(m_hWnd, CB_GETDROPPEDSTATE, 0, 0))
-        return 3;
+        return kSKComboPressed;
     if (m_hot || ::GetCapture() == m_hWnd)
-        return 2;
-    return 1;
+        return kSKComboHot;
+    return kSKComboNormal;
 }
 
 void CSKSkinObjectComboBox::DrawComboBox(CDC* dc)
@@ -210,7 +202,7 @@ void CSKSkinObjectComboBox::DrawDropDown(CDC* dc)
     if (!schema || !skinClass)
         return;
     const int state = GetComboState();
-    const int bgType = skinClass->GetThemeEnumValue(0, state, kSKPropBgType, 0);
+    const int bgType = skinClass->GetThemeEnumValue(kSKComboPartWhole, state, kSKPropBgType, 0);
     RECT button = r;
     if (bgType == 0) {
         RECT inner = r;
@@ -221,10 +213,10 @@ void CSKSkinObjectComboBox::DrawDropDown(CDC* dc)
             inner.right -= sbw;
         const int saved = ::SaveDC(hdc);
         ::ExcludeClipRect(hdc, inner.left, inner.top, inner.right, inner.bottom);
-        schema->PaintBackground(hdc, skinClass, 0, state, &r);
+        schema->PaintBackground(hdc, skinClass, kSKComboPartWhole, state, &r);
         ::RestoreDC(hdc, saved);
     } else if (bgType == 1) {
-        SKComboLine(hdc, r, skinClass->GetThemeColor(0, state, kSKPropBorderColor, COLORREF(-1)));
+        SKComboLine(hdc, r, skinClass->GetThemeColor(kSKComboPartWhole, state, kSKPropBorderColor, COLORREF(-1)));
         ::InflateRect(&button, -1, -1);
         RECT beside = button;
         if (left)
@@ -237,7 +229,7 @@ void CSKSkinObjectComboBox::DrawDropDown(CDC* dc)
         button.right = button.left + sbw;
     else
         button.left = button.right - sbw;
-    schema->PaintBackground(hdc, skinClass, kPartDropDown, state, &button);
+    schema->PaintBackground(hdc, skinClass, kSKComboPartDropDown, state, &button);
 }
 
 void CSKSkinObjectComboBox::DrawSimple(CDC* dc)

@@ -17,21 +17,20 @@ class CSKSkinObjectComboBox : public CSKSkinObjectFrame {
     DECLARE_DYNCREATE(CSKSkinObjectComboBox)
 
 public:
-    enum { kPartDropDown = 1 };
-
     CSKSkinObjectComboBox();
     ~CSKSkinObjectComboBox() override;
 
     // WM_CTLCOLORSTATIC while disabled or when the edit part is read-only.
     UINT GetCtlColorMessage() override;
     virtual void DrawComboBox(CDC* dc);
-    // The "COMBOBOX" state drawn now: 1 normal, 2 hot, 3 pressed, 4 disabled.
+    // The "COMBOBOX" state drawn now (SKComboBoxState).
     virtual int GetComboState();
     BOOL IsHot() const { return m_hot; }
+    // Draws the client area for WM_PAINT (CSKSkinObject::OnPaintClient).
+    void DrawClient(CDC* dc) override;
 
 protected:
     LRESULT OnComboCreate(WPARAM, LPARAM);
-    LRESULT OnComboPaint(WPARAM, LPARAM);
     LRESULT OnComboEraseBkgnd(WPARAM, LPARAM);
     LRESULT OnComboPrintClient(WPARAM, LPARAM);
     LRESULT OnComboMouseMove(WPARAM, LPARAM);

@@ -5,6 +5,8 @@
 #include "app/skin/draw/SKModuleHandle.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "app/skin/schema/SKThemeButton.h"
+#include "app/skin/schema/SKThemeComboBox.h"
 #include "win/controls.h"
 #include "win/datetime.h"
 #include "win/gdi.h"
@@ -84,7 +86,7 @@ void CSKSkinObjectDateTime::DrawFrame(CDC* dc)
     CSKSkinManagerClass* skinClass = GetSkinClass();
     CSKSkinManagerSchema* schema = GetSchema();
     if (!dc || !skinClass || !schema || !(DWORD(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE) ||
-        skinClass->GetThemeEnumValue(0, GetComboState(), kSKPropBgType, 0) != 0) {
+        skinClass->GetThemeEnumValue(kSKComboPartWhole, GetComboState(), kSKPropBgType, 0) != 0) {
         CSKSkinObjectFrame::DrawFrame(dc);
         return;
     }
@@ -93,7 +95,7 @@ void CSKSkinObjectDateTime::DrawFrame(CDC* dc)
     ::OffsetRect(&window, -window.left, -window.top);
     const int saved = ::SaveDC(dc->GetSafeHdc());
     ::ExcludeClipRect(dc->GetSafeHdc(), window.left + 2, window.top + 2, window.right - 2, window.bottom - 2);
-    schema->PaintBackground(dc->GetSafeHdc(), skinClass, 0, GetComboState(), &window);
+    schema->PaintBackground(dc->GetSafeHdc(), skinClass, kSKComboPartWhole, GetComboState(), &window);
     ::RestoreDC(dc->GetSafeHdc(), saved);
 }
 
@@ -125,14 +127,14 @@ void CSKSkinObjectDateTime::DrawComboBox(CDC* dc)
             const RECT strip{r.right - sysw - 3, r.top, r.right, r.bottom};
             ::FillRect(hdc, &strip, bkBrush);
         } else {
-            const int bgType = skinClass->GetThemeEnumValue(0, state, kSKPropBgType, 0);
+            const int bgType = skinClass->GetThemeEnumValue(kSKComboPartWhole, state, kSKPropBgType, 0);
             if (bgType == 0) {
                 const int saved = ::SaveDC(hdc);
                 ::ExcludeClipRect(hdc, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
-                schema->PaintBackground(hdc, skinClass, 0, state, &r);
+                schema->PaintBackground(hdc, skinClass, kSKComboPartWhole, state, &r);
                 ::RestoreDC(hdc, saved);
             } else if (bgType == 1) {
-                SKComboLine(hdc, r, skinClass->GetThemeColor(0, state, kSKPropBorderColor, COLORREF(-1)));
+                SKComboLine(hdc, r, skinClass->GetThemeColor(kSKComboPartWhole, state, kSKPropBorderColor, COLORREF(-1)));
                 RECT inner = r;
                 ::InflateRect(&inner, -1, -1);
                 SKComboLine(hdc, inner, bk);
@@ -147,21 +149,22 @@ void CSKSkinObjectDateTime::DrawComboBox(CDC* dc)
         ::FillRect(hdc, &box, bkBrush);
         if (CSKSkinManagerClass* button = m_manager ? m_manager->LookupSkinClass(this, L"BUTTON") : nullptr) {
             SIZE glyph{13, 13};
-            if (!button->GetThemePartSize(3, 1, nullptr, 1, &glyph) || glyph.cx <= 0 || glyph.cy <= 0)
+            if (!button->GetThemePartSize(kSKButtonPartCheckBox, kSKCheckUncheckedNormal, nullptr, 1, &glyph) || glyph.cx <= 0 || glyph.cy <= 0)
                 glyph = SIZE{13, 13};
             const int x = (box.left + box.right - glyph.cx) / 2;
             const int y = (box.top + box.bottom - glyph.cy) / 2;
             const RECT where{x, y, x + glyph.cx, y + glyph.cy};
             SYSTEMTIME time{};
             const BOOL none = ::SendMessageW(m_hWnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_NONE;
-            const int checkState = none ? (enabled ? 1 : 4) : (enabled ? 5 : 8);
-            schema->PaintBackground(hdc, button, 3, checkState, &where);
+            const int checkState = none ? (enabled ? kSKCheckUncheckedNormal : kSKCheckUncheckedDisabled)
+                                          : (enabled ? kSKCheckCheckedNormal : kSKCheckCheckedDisabled);
+            schema->PaintBackground(hdc, button, kSKButtonPartCheckBox, checkState, &where);
         }
     }
     if (!(style & DTS_UPDOWN) && ownButton && schema && skinClass) {
         const RECT button{r.right - ::GetSystemMetrics(SM_CXVSCROLL), r.top, r.right, r.bottom};
         ::FillRect(hdc, &button, bkBrush);
-        schema->PaintBackground(hdc, skinClass, kPartDropDown, state, &button);
+        schema->PaintBackground(hdc, skinClass, kSKComboPartDropDown, state, &button);
     }
     ::DeleteObject(bkBrush);
 }

@@ -23,19 +23,9 @@
 #include "win/window.h"
 #include "win/winmsg.h"
 
-namespace {
-
 // The system says when the cursor leaves the non-client area
-// (WM_NCMOUSELEAVE), so a hot element goes out at once; the 50 ms timer
-// stays as the safety net.
-void FrameTrackNonClientLeave(HWND window)
-{
-    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE | TME_NONCLIENT, window, HOVER_DEFAULT};
-    ::TrackMouseEvent(&track);
-}
-
-}  // namespace
-
+// (WM_NCMOUSELEAVE, TrackMouseLeave), so a hot element goes out at once;
+// the 50 ms timer stays as the safety net.
 BOOL CSKSkinObjectFrame::TrackHotElement(int x, int y)
 {
     CCaptionButton* button = nullptr;
@@ -51,7 +41,7 @@ BOOL CSKSkinObjectFrame::TrackHotElement(int x, int y)
         RedrawFrame();
         if (button) {
             ::SetTimer(m_hWnd, kSKFrameHotTimer, 50, &CSKSkinObjectFrame::FrameTimerProc);
-            FrameTrackNonClientLeave(m_hWnd);
+            TrackMouseLeave(TRUE);
             return TRUE;
         }
     }
@@ -73,7 +63,7 @@ BOOL CSKSkinObjectFrame::TrackHotElement(int x, int y)
         }
     }
     if (answer)
-        FrameTrackNonClientLeave(m_hWnd);
+        TrackMouseLeave(TRUE);
     return answer;
 }
 

@@ -7,6 +7,7 @@
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "app/skin/schema/SKThemeScrollBar.h"
 #include "win/codepage.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
@@ -255,7 +256,8 @@ void CSKSkinObjectFrame::DrawFrame(CDC* dc)
         ::ExtTextOutW(dc->GetSafeHdc(), 0, 0, ETO_OPAQUE, &corner, nullptr, 0, nullptr);
         ::SetBkColor(dc->GetSafeHdc(), old);
         if (IsSizeGripActive() && m_manager)
-            schema->PaintBackground(dc->GetSafeHdc(), m_manager->LookupSkinClass(this, L"SCROLLBAR"), 10, 1, &corner);
+            schema->PaintBackground(dc->GetSafeHdc(), m_manager->LookupSkinClass(this, L"SCROLLBAR"),
+                                    kSKScrollBarPartSizeBox, kSKBarPieceNormal, &corner);
     }
 }
 

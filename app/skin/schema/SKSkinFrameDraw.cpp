@@ -10,6 +10,8 @@
 #include "app/skin/schema/SKFrameDrawState.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "app/skin/schema/SKThemeScrollBar.h"
+#include "app/skin/schema/SKThemeWindow.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
 #include "win/icon.h"
@@ -23,18 +25,6 @@
 #include "win/winmsg.h"
 
 namespace {
-
-// Parts of the theme class WINDOW and SCROLLBAR drawn here.
-enum FrameDrawPart {
-    kFramePartCaption = 1,
-    kFramePartSmallCaption = 2,
-    kFramePartFrameLeft = 7,
-    kFramePartFrameRight = 8,
-    kFramePartFrameBottom = 9,
-    kFramePartSmallFrameLeft = 10,
-    kFramePartSmallFrameRight = 11,
-    kFramePartSmallFrameBottom = 12,
-};
 
 void FrameDrawFill(HDC dc, const RECT& rect, COLORREF color)
 {
@@ -286,18 +276,18 @@ void CSKSkinManagerSchema::PaintFrame(HDC dc, const SKFrameDrawState& frame)
         borders.bottom -= 2;
     }
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, L"WINDOW");
-    const int state = frame.active ? 1 : 2;
+    const int state = frame.active ? kSKWindowFrameActive : kSKWindowFrameInactive;
     const RECT left{0, borders.top, borders.left, h - borders.bottom};
     const RECT right{w - borders.right, borders.top, w, h - borders.bottom};
     const RECT bottom{0, h - borders.bottom, w, h};
-    PaintBackground(dc, skinClass, tool ? kFramePartSmallFrameLeft : kFramePartFrameLeft, state, &left);
-    PaintBackground(dc, skinClass, tool ? kFramePartSmallFrameRight : kFramePartFrameRight, state, &right);
-    PaintBackground(dc, skinClass, tool ? kFramePartSmallFrameBottom : kFramePartFrameBottom, state, &bottom);
+    PaintBackground(dc, skinClass, tool ? kSKWindowPartSmallFrameLeft : kSKWindowPartFrameLeft, state, &left);
+    PaintBackground(dc, skinClass, tool ? kSKWindowPartSmallFrameRight : kSKWindowPartFrameRight, state, &right);
+    PaintBackground(dc, skinClass, tool ? kSKWindowPartSmallFrameBottom : kSKWindowPartFrameBottom, state, &bottom);
 
     CSKSkinLockScope lock(m_lock);
     const RECT caption{0, 0, w, borders.top};
     CSKBufferDC buffer(dc, caption);
-    const int captionPart = tool ? kFramePartSmallCaption : kFramePartCaption;
+    const int captionPart = tool ? kSKWindowPartSmallCaption : kSKWindowPartCaption;
     PaintBackground(buffer.GetSafeHdc(), skinClass, captionPart, state, &caption);
     const int g = BorderUnits(style, exStyle, TRUE, FALSE) - (m_metrics ? m_metrics->m_cyBorder : 1);
     int textStart = borders.left;
@@ -460,7 +450,8 @@ CSKSkinManagerSchema::FRAMEREGION* CSKSkinManagerSchema::GetFrameRegion(const SK
     }
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, L"WINDOW");
     FrameScanImage caption;
-    if (!FrameRenderPart(skinClass, tool ? kFramePartSmallCaption : kFramePartCaption, FALSE, borders.top, &caption))
+    if (!FrameRenderPart(skinClass, tool ? kSKWindowPartSmallCaption : kSKWindowPartCaption, FALSE, borders.top,
+                         &caption))
         return nullptr;
     auto* record = new FRAMEREGION;
     record->captionHeight = borders.top;
@@ -487,9 +478,9 @@ CSKSkinManagerSchema::FRAMEREGION* CSKSkinManagerSchema::GetFrameRegion(const SK
         bool fromFar;
     };
     const Side sides[] = {
-        {tool ? kFramePartSmallFrameLeft : kFramePartFrameLeft, TRUE, 0, false, false},
-        {tool ? kFramePartSmallFrameRight : kFramePartFrameRight, TRUE, 2, false, true},
-        {tool ? kFramePartSmallFrameBottom : kFramePartFrameBottom, FALSE, 3, true, true},
+        {tool ? kSKWindowPartSmallFrameLeft : kSKWindowPartFrameLeft, TRUE, 0, false, false},
+        {tool ? kSKWindowPartSmallFrameRight : kSKWindowPartFrameRight, TRUE, 2, false, true},
+        {tool ? kSKWindowPartSmallFrameBottom : kSKWindowPartFrameBottom, FALSE, 3, true, true},
     };
     for (const Side& side : sides) {
         FrameScanImage image;
@@ -573,14 +564,21 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, const SKFrameDrawState& frame,
         thumb = 0;
         before = 0;
     }
-    const BOOL hover = skinClass && skinClass->GetThemeInt(1, 0, kSKPropImageCount, 16) == 20;
+    const BOOL hover =
+        skinClass && skinClass->GetThemeInt(kSKScrollBarPartArrow, 0, kSKPropImageCount, 16) == kSKArrowImagesWithHover;
     const BOOL vertical = record->vertical;
     // State bases per arrow: pressed, hot, hover, normal, disabled.
     struct ArrowStates {
         int pressed, hot, hover, normal, disabled;
     };
-    const ArrowStates first = vertical ? ArrowStates{3, 2, 17, 1, 4} : ArrowStates{11, 10, 19, 9, 12};
-    const ArrowStates second = vertical ? ArrowStates{7, 6, 18, 5, 8} : ArrowStates{15, 14, 20, 13, 16};
+    const ArrowStates first =
+        vertical ? ArrowStates{kSKArrowUpPressed, kSKArrowUpHot, kSKArrowUpHover, kSKArrowUpNormal, kSKArrowUpDisabled}
+                 : ArrowStates{kSKArrowLeftPressed, kSKArrowLeftHot, kSKArrowLeftHover, kSKArrowLeftNormal,
+                               kSKArrowLeftDisabled};
+    const ArrowStates second = vertical ? ArrowStates{kSKArrowDownPressed, kSKArrowDownHot, kSKArrowDownHover,
+                                                      kSKArrowDownNormal, kSKArrowDownDisabled}
+                                        : ArrowStates{kSKArrowRightPressed, kSKArrowRightHot, kSKArrowRightHover,
+                                                      kSKArrowRightNormal, kSKArrowRightDisabled};
     auto arrowState = [&](const ArrowStates& states, int hit) {
         if (!enabled)
             return states.disabled;
@@ -594,12 +592,12 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, const SKFrameDrawState& frame,
     };
     auto pieceState = [&](int hit) {
         if (!enabled)
-            return 4;
+            return kSKBarPieceDisabled;
         if (pressed == hit)
-            return 3;
+            return kSKBarPiecePressed;
         if (hot == hit)
-            return 2;
-        return 1;
+            return kSKBarPieceHot;
+        return kSKBarPieceNormal;
     };
     const RECT& r = record->rect;
     auto span = [&](int from, int to) {
@@ -607,8 +605,8 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, const SKFrameDrawState& frame,
     };
     const RECT up = span(vertical ? r.top : r.left, record->pxUpArrowEnd);
     const RECT down = span(record->pxDownArrowStart, vertical ? r.bottom : r.right);
-    PaintBackground(dc, skinClass, 1, arrowState(first, kSKBarHitUpArrow), &up);
-    PaintBackground(dc, skinClass, 1, arrowState(second, kSKBarHitDownArrow), &down);
+    PaintBackground(dc, skinClass, kSKScrollBarPartArrow, arrowState(first, kSKBarHitUpArrow), &up);
+    PaintBackground(dc, skinClass, kSKScrollBarPartArrow, arrowState(second, kSKBarHitDownArrow), &down);
     if (record->pxDownArrowStart <= record->pxUpArrowEnd)
         return TRUE;
     const int trackStart = record->pxUpArrowEnd;
@@ -616,18 +614,21 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, const SKFrameDrawState& frame,
     const int thumbEnd = thumbStart + thumb;
     if (before > 0) {
         const RECT piece = span(trackStart, thumbStart);
-        PaintBackground(dc, skinClass, vertical ? 6 : 4, pieceState(kSKBarHitPageUp), &piece);
+        PaintBackground(dc, skinClass, vertical ? kSKScrollBarPartLowerTrackVert : kSKScrollBarPartLowerTrackHorz,
+                        pieceState(kSKBarHitPageUp), &piece);
     }
     if (thumb > 0) {
         const RECT piece = span(thumbStart, thumbEnd);
         const int state = pieceState(kSKBarHitThumb);
-        PaintBackground(dc, skinClass, vertical ? 3 : 2, state, &piece);
+        PaintBackground(dc, skinClass, vertical ? kSKScrollBarPartThumbVert : kSKScrollBarPartThumbHorz, state, &piece);
         if (thumb > (vertical ? 13 : 9))
-            PaintBackground(dc, skinClass, vertical ? 9 : 8, state, &piece);
+            PaintBackground(dc, skinClass, vertical ? kSKScrollBarPartGripperVert : kSKScrollBarPartGripperHorz, state,
+                            &piece);
     }
     if (record->pxDownArrowStart > thumbEnd) {
         const RECT piece = span(thumbEnd, record->pxDownArrowStart);
-        PaintBackground(dc, skinClass, vertical ? 7 : 5, pieceState(kSKBarHitPageDown), &piece);
+        PaintBackground(dc, skinClass, vertical ? kSKScrollBarPartUpperTrackVert : kSKScrollBarPartUpperTrackHorz,
+                        pieceState(kSKBarHitPageDown), &piece);
     }
     return TRUE;
 }
