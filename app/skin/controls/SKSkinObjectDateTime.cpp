@@ -134,7 +134,8 @@ void CSKSkinObjectDateTime::DrawComboBox(CDC* dc)
                 schema->PaintBackground(hdc, skinClass, kSKComboPartWhole, state, &r);
                 ::RestoreDC(hdc, saved);
             } else if (bgType == 1) {
-                SKComboLine(hdc, r, skinClass->GetThemeColor(kSKComboPartWhole, state, kSKPropBorderColor, COLORREF(-1)));
+                SKComboLine(hdc, r,
+                            skinClass->GetThemeColor(kSKComboPartWhole, state, kSKPropBorderColor, COLORREF(-1)));
                 RECT inner = r;
                 ::InflateRect(&inner, -1, -1);
                 SKComboLine(hdc, inner, bk);
@@ -149,7 +150,8 @@ void CSKSkinObjectDateTime::DrawComboBox(CDC* dc)
         ::FillRect(hdc, &box, bkBrush);
         if (CSKSkinManagerClass* button = m_manager ? m_manager->LookupSkinClass(this, L"BUTTON") : nullptr) {
             SIZE glyph{13, 13};
-            if (!button->GetThemePartSize(kSKButtonPartCheckBox, kSKCheckUncheckedNormal, nullptr, 1, &glyph) || glyph.cx <= 0 || glyph.cy <= 0)
+            if (!button->GetThemePartSize(kSKButtonPartCheckBox, kSKCheckUncheckedNormal, nullptr, 1, &glyph) ||
+                glyph.cx <= 0 || glyph.cy <= 0)
                 glyph = SIZE{13, 13};
             const int x = (box.left + box.right - glyph.cx) / 2;
             const int y = (box.top + box.bottom - glyph.cy) / 2;
@@ -157,7 +159,7 @@ void CSKSkinObjectDateTime::DrawComboBox(CDC* dc)
             SYSTEMTIME time{};
             const BOOL none = ::SendMessageW(m_hWnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_NONE;
             const int checkState = none ? (enabled ? kSKCheckUncheckedNormal : kSKCheckUncheckedDisabled)
-                                          : (enabled ? kSKCheckCheckedNormal : kSKCheckCheckedDisabled);
+                                        : (enabled ? kSKCheckCheckedNormal : kSKCheckCheckedDisabled);
             schema->PaintBackground(hdc, button, kSKButtonPartCheckBox, checkState, &where);
         }
     }
