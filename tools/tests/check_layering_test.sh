@@ -28,7 +28,9 @@ put engine/core/Job.cpp '#include <vector>' '#include "engine/core/Job.h"' '#inc
     '#include "win/file.h"'
 put engine/tests/Job_test.cpp '#include <unistd.h>' '#include "tessel/clock.h"' '#include "engine/core/Job.h"'
 put app/htmlview/drawer.cpp '#include "app/skin/core/skin.h"' '#include "win/paint.h"'
-put app/skin/core/skin.cpp '#include "app/skin/core/skin.h"'
+put app/skin/core/skin.cpp '#include "app/skin/core/skin.h"' '#include "app/skin/schema/SKSkinSchema.h"' \
+    '#include "app/skin/draw/SKDrawHelpers.h"'
+put app/skin/controls/button.cpp '#include "app/skin/menu/SKSkinMenuHooks.h"' '#include "app/skin/draw/SKDrawHelpers.h"'
 put sim/model/printer.cpp '#include <net/if.h>' '#include "tessel/usbsimdevice.h"' '#include "win/file.h"'
 put platform/src/kernel/module.cpp '#include <dlfcn.h>' '#include "kernel/loader.h"' '#include "tessel/imports.h"'
 put platform/src/gdi/dc.cpp '#include <pixman.h>' '#include "objects.h"' '#include "typed_table.h"' \
@@ -78,6 +80,14 @@ cases=(
     'presenter-alone    platform/src/x11/input.cpp              #include "user/window_manager.h"'
     'classlib-alone     platform/classlib/dialog.cpp            #include "tessel/ui.h"'
     'classlib-alone     platform/include/win/classlib/dc.h      #include "tessel/gdi.h"'
+    'skin-order-draw       app/skin/draw/Breach.cpp                   #include "app/skin/core/SKSkinManager.h"'
+    'skin-order-settings   app/skin/settings/Breach.cpp               #include "app/skin/resource/SKResourceManager.h"'
+    'skin-order-resource   app/skin/resource/Breach.cpp               #include "app/skin/image/SKImageManager.h"'
+    'skin-order-image      app/skin/image/Breach.cpp                  #include "app/skin/schema/SKSkinSchema.h"'
+    'skin-order-schema     app/skin/schema/Breach.cpp                 #include "app/skin/core/SKSkinManager.h"'
+    'skin-order-core       app/skin/core/Breach.cpp                   #include "app/skin/frame/SKSkinObjectFrame.h"'
+    'skin-order-frame      app/skin/frame/Breach.cpp                  #include "app/skin/menu/SKSkinMenuHooks.h"'
+    'skin-order-menu       app/skin/menu/Breach.cpp                   #include "app/skin/controls/SKSkinObjectButton.h"'
     'skin-htmlview      app/skin/draw/frame.cpp                 #include "app/htmlview/drawer.h"'
 )
 

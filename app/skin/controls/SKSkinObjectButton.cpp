@@ -105,7 +105,7 @@ ON_MESSAGE(WM_ENABLE, &CSKSkinObjectButton::OnButtonEnable)
 ON_MESSAGE(WM_UPDATEUISTATE, &CSKSkinObjectButton::OnButtonUpdateUIState)
 ON_MESSAGE(BM_SETSTATE, &CSKSkinObjectButton::OnButtonSetState)
 ON_MESSAGE(WM_SETTEXT, &CSKSkinObjectButton::OnButtonSetText)
-ON_MESSAGE(WM_PAINT, &CSKSkinObjectButton::OnButtonPaint)
+ON_MESSAGE(WM_PAINT, &CSKSkinObject::OnPaintClient)
 ON_MESSAGE(WM_PRINTCLIENT, &CSKSkinObjectButton::OnButtonPrintClient)
 END_MESSAGE_MAP()
 
@@ -208,14 +208,7 @@ void CSKSkinObjectButton::TrackHot(int x, int y)
     ::GetClientRect(m_hWnd, &client);
     const POINT point{x, y};
     const int hot = ::PtInRect(&client, point) ? 1 : 0;
-    if (hot == m_hot)
-        return;
-    m_hot = hot;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    if (hot) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-        ::TrackMouseEvent(&track);
-    }
+    ChangeHotElement(m_hot, hot);
 }
 
 LRESULT CSKSkinObjectButton::OnButtonMouseMove(WPARAM wParam, LPARAM lParam)
@@ -272,11 +265,9 @@ LRESULT CSKSkinObjectButton::OnButtonSetText(WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-LRESULT CSKSkinObjectButton::OnButtonPaint(WPARAM, LPARAM)
+void CSKSkinObjectButton::DrawClient(CDC* dc)
 {
-    CSKSkinObjectPaintDC dc(m_hWnd);
-    OnDraw(&dc);
-    return 0;
+    OnDraw(dc);
 }
 
 LRESULT CSKSkinObjectButton::OnButtonPrintClient(WPARAM wParam, LPARAM lParam)

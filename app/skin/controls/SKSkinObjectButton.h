@@ -48,6 +48,8 @@ public:
 
     BOOL IsHot() const { return m_hot; }
     BOOL IsPushed() const { return m_pushed; }
+    // Draws the client area for WM_PAINT (CSKSkinObject::OnPaintClient).
+    void DrawClient(CDC* dc) override;
 
 protected:
     LRESULT OnButtonEraseBkgnd(WPARAM, LPARAM);
@@ -59,7 +61,6 @@ protected:
     LRESULT OnButtonUpdateUIState(WPARAM, LPARAM);
     LRESULT OnButtonSetState(WPARAM, LPARAM);
     LRESULT OnButtonSetText(WPARAM, LPARAM);
-    LRESULT OnButtonPaint(WPARAM, LPARAM);
     LRESULT OnButtonPrintClient(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 

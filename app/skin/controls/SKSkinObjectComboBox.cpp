@@ -5,6 +5,7 @@
 #include "app/skin/draw/SKModuleHandle.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "app/skin/schema/SKThemeComboBox.h"
 #include "win/controls.h"
 #include "win/datetime.h"
 #include "win/gdi.h"
@@ -18,10 +19,8 @@
 #include "win/window.h"
 #include "win/winmsg.h"
 
-namespace {
-
 // A frame of the brush, width pixels wide, just inside rect.
-void ComboFrame(HDC dc, const RECT& rect, HBRUSH brush, int width)
+void SKComboFrame(HDC dc, const RECT& rect, HBRUSH brush, int width)
 {
     const RECT sides[4] = {{rect.left, rect.top, rect.right, rect.top + width},
                            {rect.left, rect.bottom - width, rect.right, rect.bottom},
@@ -32,15 +31,15 @@ void ComboFrame(HDC dc, const RECT& rect, HBRUSH brush, int width)
             ::FillRect(dc, &side, brush);
 }
 
-void ComboLine(HDC dc, const RECT& rect, COLORREF colour)
+void SKComboLine(HDC dc, const RECT& rect, COLORREF colour)
 {
     HBRUSH brush = ::CreateSolidBrush(colour);
-    ComboFrame(dc, rect, brush, 1);
+    SKComboFrame(dc, rect, brush, 1);
     ::DeleteObject(brush);
 }
 
 // Top and left in one colour, bottom and right in the other.
-void ComboEdge(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight)
+void SKComboEdge(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight)
 {
     HBRUSH first = ::CreateSolidBrush(topLeft);
     HBRUSH second = ::CreateSolidBrush(bottomRight);
@@ -56,13 +55,11 @@ void ComboEdge(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight)
     ::DeleteObject(second);
 }
 
-}  // namespace
-
 IMPLEMENT_DYNCREATE(CSKSkinObjectComboBox, CSKSkinObjectFrame)
 
 BEGIN_MESSAGE_MAP(CSKSkinObjectComboBox, CSKSkinObjectFrame)
 ON_MESSAGE(WM_CREATE, &CSKSkinObjectComboBox::OnComboCreate)
-ON_MESSAGE(WM_PAINT, &CSKSkinObjectComboBox::OnComboPaint)
+ON_MESSAGE(WM_PAINT, &CSKSkinObject::OnPaintClient)
 ON_MESSAGE(WM_ERASEBKGND, &CSKSkinObjectComboBox::OnComboEraseBkgnd)
 ON_MESSAGE(WM_PRINTCLIENT, &CSKSkinObjectComboBox::OnComboPrintClient)
 ON_MESSAGE(WM_MOUSEMOVE, &CSKSkinObjectComboBox::OnComboMouseMove)
@@ -109,11 +106,9 @@ LRESULT CSKSkinObjectComboBox::OnComboCreate(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CSKSkinObjectComboBox::OnComboPaint(WPARAM, LPARAM)
+void CSKSkinObjectComboBox::DrawClient(CDC* dc)
 {
-    CSKSkinObjectPaintDC dc(m_hWnd);
-    DrawComboBox(&dc);
-    return 0;
+    DrawComboBox(dc);
 }
 
 LRESULT CSKSkinObjectComboBox::OnComboEraseBkgnd(WPARAM, LPARAM)
@@ -134,14 +129,7 @@ void CSKSkinObjectComboBox::TrackHot(int x, int y)
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     const int hot = ::PtInRect(&client, POINT{x, y}) ? 1 : 0;
-    if (hot == m_hot)
-        return;
-    m_hot = hot;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    if (hot) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-        ::TrackMouseEvent(&track);
-    }
+    ChangeHotElement(m_hot, hot);
 }
 
 LRESULT CSKSkinObjectComboBox::OnComboMouseMove(WPARAM wParam, LPARAM lParam)
@@ -168,12 +156,12 @@ LRESULT CSKSkinObjectComboBox::OnComboPassAndInvalidate(WPARAM wParam, LPARAM lP
 int CSKSkinObjectComboBox::GetComboState()
 {
     if (!::IsWindowEnabled(m_hWnd))
-        return 4;
+        return kSKComboDisabled;
     if ((::GetKeyState(VK_LBUTTON) & 0x8000) && ::SendMessageW(m_hWnd, CB_GETDROPPEDSTATE, 0, 0))
-        return 3;
+        return kSKComboPressed;
     if (m_hot || ::GetCapture() == m_hWnd)
-        return 2;
-    return 1;
+        return kSKComboHot;
+    return kSKComboNormal;
 }
 
 void CSKSkinObjectComboBox::DrawComboBox(CDC* dc)
@@ -214,7 +202,7 @@ void CSKSkinObjectComboBox::DrawDropDown(CDC* dc)
     if (!schema || !skinClass)
         return;
     const int state = GetComboState();
-    const int bgType = skinClass->GetThemeEnumValue(0, state, kSKPropBgType, 0);
+    const int bgType = skinClass->GetThemeEnumValue(kSKComboPartWhole, state, kSKPropBgType, 0);
     RECT button = r;
     if (bgType == 0) {
         RECT inner = r;
@@ -225,23 +213,23 @@ void CSKSkinObjectComboBox::DrawDropDown(CDC* dc)
             inner.right -= sbw;
         const int saved = ::SaveDC(hdc);
         ::ExcludeClipRect(hdc, inner.left, inner.top, inner.right, inner.bottom);
-        schema->PaintBackground(hdc, skinClass, 0, state, &r);
+        schema->PaintBackground(hdc, skinClass, kSKComboPartWhole, state, &r);
         ::RestoreDC(hdc, saved);
     } else if (bgType == 1) {
-        ComboLine(hdc, r, skinClass->GetThemeColor(0, state, kSKPropBorderColor, COLORREF(-1)));
+        SKComboLine(hdc, r, skinClass->GetThemeColor(kSKComboPartWhole, state, kSKPropBorderColor, COLORREF(-1)));
         ::InflateRect(&button, -1, -1);
         RECT beside = button;
         if (left)
             beside.left += sbw;
         else
             beside.right -= sbw;
-        ComboFrame(hdc, beside, brush, 2);
+        SKComboFrame(hdc, beside, brush, 2);
     }
     if (left)
         button.right = button.left + sbw;
     else
         button.left = button.right - sbw;
-    schema->PaintBackground(hdc, skinClass, kPartDropDown, state, &button);
+    schema->PaintBackground(hdc, skinClass, kSKComboPartDropDown, state, &button);
 }
 
 void CSKSkinObjectComboBox::DrawSimple(CDC* dc)
@@ -254,164 +242,14 @@ void CSKSkinObjectComboBox::DrawSimple(CDC* dc)
     HBRUSH brush = GetBackgroundBrush(dc);
     CSKSkinManagerClass* edit = m_manager ? m_manager->LookupSkinClass(this, L"EDIT") : nullptr;
     if (edit && edit->GetThemeEnumValue(0, 0, kSKPropBgType, 0) == 1) {
-        ComboLine(hdc, r, edit->GetThemeColor(0, 0, kSKPropBorderColor, COLORREF(-1)));
+        SKComboLine(hdc, r, edit->GetThemeColor(0, 0, kSKPropBorderColor, COLORREF(-1)));
         ::InflateRect(&r, -1, -1);
-        ComboFrame(hdc, r, brush, 1);
+        SKComboFrame(hdc, r, brush, 1);
     } else {
-        ComboEdge(hdc, r, GetColor(COLOR_BTNSHADOW), GetColor(COLOR_BTNHIGHLIGHT));
+        SKComboEdge(hdc, r, GetColor(COLOR_BTNSHADOW), GetColor(COLOR_BTNHIGHLIGHT));
         ::InflateRect(&r, -1, -1);
-        ComboEdge(hdc, r, GetColor(COLOR_3DDKSHADOW), GetColor(COLOR_3DLIGHT));
+        SKComboEdge(hdc, r, GetColor(COLOR_3DDKSHADOW), GetColor(COLOR_3DLIGHT));
     }
     ::InflateRect(&r, -1, -1);
-    ComboFrame(hdc, r, brush, 1);
-}
-
-// Date-time pickers.
-
-IMPLEMENT_DYNCREATE(CSKSkinObjectDateTime, CSKSkinObjectComboBox)
-
-BEGIN_MESSAGE_MAP(CSKSkinObjectDateTime, CSKSkinObjectComboBox)
-ON_MESSAGE(WM_CREATE, &CSKSkinObjectDateTime::OnDateTimeCreate)
-ON_MESSAGE(WM_LBUTTONDOWN, &CSKSkinObjectDateTime::OnDateTimeLButtonDown)
-END_MESSAGE_MAP()
-
-CSKSkinObjectDateTime::CSKSkinObjectDateTime() = default;
-
-CSKSkinObjectDateTime::~CSKSkinObjectDateTime() = default;
-
-void CSKSkinObjectDateTime::OnSkinChanged(BOOL previousState, BOOL newState)
-{
-    CSKSkinObjectFrame::OnSkinChanged(previousState, newState);
-}
-
-void CSKSkinObjectDateTime::RefreshSkinMetrics()
-{
-    CSKSkinObjectFrame::RefreshSkinMetrics();
-    const struct {
-        int index;
-        int color;
-    } colors[] = {{MCSC_BACKGROUND, COLOR_WINDOW},     {MCSC_MONTHBK, COLOR_WINDOW},
-                  {MCSC_TEXT, COLOR_WINDOWTEXT},       {MCSC_TITLEBK, COLOR_ACTIVECAPTION},
-                  {MCSC_TITLETEXT, COLOR_CAPTIONTEXT}, {MCSC_TRAILINGTEXT, COLOR_GRAYTEXT}};
-    for (const auto& entry : colors)
-        ::SendMessageW(m_hWnd, DTM_SETMCCOLOR, WPARAM(entry.index), LPARAM(GetColor(entry.color)));
-}
-
-int CSKSkinObjectDateTime::GetComboState()
-{
-    if (!::IsWindowEnabled(m_hWnd))
-        return 4;
-    return m_hot || ::GetCapture() == m_hWnd ? 2 : 1;
-}
-
-LRESULT CSKSkinObjectDateTime::OnDateTimeCreate(WPARAM wParam, LPARAM lParam)
-{
-    if (PassOn(WM_CREATE, wParam, lParam) == -1)
-        return -1;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    return 0;
-}
-
-LRESULT CSKSkinObjectDateTime::OnDateTimeLButtonDown(WPARAM wParam, LPARAM lParam)
-{
-    RECT client{};
-    ::GetClientRect(m_hWnd, &client);
-    const RECT strip{client.right - ::GetSystemMetrics(SM_CXVSCROLL), client.top, client.right, client.bottom};
-    const POINT point{short(LOWORD(lParam)), short(HIWORD(lParam))};
-    if (::IsWindowEnabled(m_hWnd) && !(DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE)) & DTS_UPDOWN) &&
-        ::PtInRect(&strip, point)) {
-        ::SetFocus(m_hWnd);
-        // The control's own procedure, as the keyboard would reach it.
-        if (m_oldProcedure)
-            return ::CallWindowProcW(m_oldProcedure, m_hWnd, WM_SYSKEYDOWN, VK_DOWN, 0);
-        return PassOn(WM_SYSKEYDOWN, VK_DOWN, 0);
-    }
-    return PassOn(WM_LBUTTONDOWN, wParam, lParam);
-}
-
-void CSKSkinObjectDateTime::DrawFrame(CDC* dc)
-{
-    CSKSkinManagerClass* skinClass = GetSkinClass();
-    CSKSkinManagerSchema* schema = GetSchema();
-    if (!dc || !skinClass || !schema || !(DWORD(::GetWindowLongW(m_hWnd, GWL_EXSTYLE)) & WS_EX_CLIENTEDGE) ||
-        skinClass->GetThemeEnumValue(0, GetComboState(), kSKPropBgType, 0) != 0) {
-        CSKSkinObjectFrame::DrawFrame(dc);
-        return;
-    }
-    RECT window{};
-    ::GetWindowRect(m_hWnd, &window);
-    ::OffsetRect(&window, -window.left, -window.top);
-    const int saved = ::SaveDC(dc->GetSafeHdc());
-    ::ExcludeClipRect(dc->GetSafeHdc(), window.left + 2, window.top + 2, window.right - 2, window.bottom - 2);
-    schema->PaintBackground(dc->GetSafeHdc(), skinClass, 0, GetComboState(), &window);
-    ::RestoreDC(dc->GetSafeHdc(), saved);
-}
-
-void CSKSkinObjectDateTime::DrawComboBox(CDC* dc)
-{
-    if (!dc || !dc->GetSafeHdc())
-        return;
-    RECT r{};
-    ::GetClientRect(m_hWnd, &r);
-    CSKBufferDC buffer(dc->GetSafeHdc(), r);
-    HDC hdc = buffer.GetSafeHdc();
-    const BOOL enabled = ::IsWindowEnabled(m_hWnd);
-    const COLORREF bk = GetColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE);
-    HBRUSH bkBrush = ::CreateSolidBrush(bk);
-    ::FillRect(hdc, &r, bkBrush);
-    m_paintingThrough = 1;
-    PassOn(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), 0);
-    m_paintingThrough = 0;
-    CSKSkinManagerSchema* schema = GetSchema();
-    CSKSkinManagerClass* skinClass = GetSkinClass();
-    const int state = GetComboState();
-    const DWORD style = DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE));
-    const BOOL ownButton = SKCommonControlsVersion() < 0x6000A;
-    if (schema && skinClass) {
-        if (ownButton) {
-            CSKSkinManagerMetrics* metrics = GetMetrics();
-            const int sysw = metrics && metrics->m_systemVScrollWidth ? metrics->m_systemVScrollWidth
-                                                                      : ::GetSystemMetrics(SM_CXVSCROLL);
-            const RECT strip{r.right - sysw - 3, r.top, r.right, r.bottom};
-            ::FillRect(hdc, &strip, bkBrush);
-        } else {
-            const int bgType = skinClass->GetThemeEnumValue(0, state, kSKPropBgType, 0);
-            if (bgType == 0) {
-                const int saved = ::SaveDC(hdc);
-                ::ExcludeClipRect(hdc, r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
-                schema->PaintBackground(hdc, skinClass, 0, state, &r);
-                ::RestoreDC(hdc, saved);
-            } else if (bgType == 1) {
-                ComboLine(hdc, r, skinClass->GetThemeColor(0, state, kSKPropBorderColor, COLORREF(-1)));
-                RECT inner = r;
-                ::InflateRect(&inner, -1, -1);
-                ComboLine(hdc, inner, bk);
-            }
-        }
-    }
-    ::SelectClipRgn(hdc, nullptr);
-    if ((style & DTS_SHOWNONE) && schema) {
-        RECT box = r;
-        ::InflateRect(&box, -1, -1);
-        box.right = box.left + (box.bottom - box.top);
-        ::FillRect(hdc, &box, bkBrush);
-        if (CSKSkinManagerClass* button = m_manager ? m_manager->LookupSkinClass(this, L"BUTTON") : nullptr) {
-            SIZE glyph{13, 13};
-            if (!button->GetThemePartSize(3, 1, nullptr, 1, &glyph) || glyph.cx <= 0 || glyph.cy <= 0)
-                glyph = SIZE{13, 13};
-            const int x = (box.left + box.right - glyph.cx) / 2;
-            const int y = (box.top + box.bottom - glyph.cy) / 2;
-            const RECT where{x, y, x + glyph.cx, y + glyph.cy};
-            SYSTEMTIME time{};
-            const BOOL none = ::SendMessageW(m_hWnd, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_NONE;
-            const int checkState = none ? (enabled ? 1 : 4) : (enabled ? 5 : 8);
-            schema->PaintBackground(hdc, button, 3, checkState, &where);
-        }
-    }
-    if (!(style & DTS_UPDOWN) && ownButton && schema && skinClass) {
-        const RECT button{r.right - ::GetSystemMetrics(SM_CXVSCROLL), r.top, r.right, r.bottom};
-        ::FillRect(hdc, &button, bkBrush);
-        schema->PaintBackground(hdc, skinClass, kPartDropDown, state, &button);
-    }
-    ::DeleteObject(bkBrush);
+    SKComboFrame(hdc, r, brush, 1);
 }

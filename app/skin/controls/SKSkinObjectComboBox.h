@@ -6,25 +6,31 @@
 
 #include "app/skin/frame/SKSkinObjectFrame.h"
 
+// The combo box's drawing, which the date-time picker's shares: a frame of
+// the brush, width pixels wide, just inside rect; one of a colour one pixel
+// wide; top and left in one colour, bottom and right in the other.
+void SKComboFrame(HDC dc, const RECT& rect, HBRUSH brush, int width);
+void SKComboLine(HDC dc, const RECT& rect, COLORREF colour);
+void SKComboEdge(HDC dc, const RECT& rect, COLORREF topLeft, COLORREF bottomRight);
+
 class CSKSkinObjectComboBox : public CSKSkinObjectFrame {
     DECLARE_DYNCREATE(CSKSkinObjectComboBox)
 
 public:
-    enum { kPartDropDown = 1 };
-
     CSKSkinObjectComboBox();
     ~CSKSkinObjectComboBox() override;
 
     // WM_CTLCOLORSTATIC while disabled or when the edit part is read-only.
     UINT GetCtlColorMessage() override;
     virtual void DrawComboBox(CDC* dc);
-    // The "COMBOBOX" state drawn now: 1 normal, 2 hot, 3 pressed, 4 disabled.
+    // The "COMBOBOX" state drawn now (SKComboBoxState).
     virtual int GetComboState();
     BOOL IsHot() const { return m_hot; }
+    // Draws the client area for WM_PAINT (CSKSkinObject::OnPaintClient).
+    void DrawClient(CDC* dc) override;
 
 protected:
     LRESULT OnComboCreate(WPARAM, LPARAM);
-    LRESULT OnComboPaint(WPARAM, LPARAM);
     LRESULT OnComboEraseBkgnd(WPARAM, LPARAM);
     LRESULT OnComboPrintClient(WPARAM, LPARAM);
     LRESULT OnComboMouseMove(WPARAM, LPARAM);
@@ -38,28 +44,4 @@ protected:
 
     int m_hot = 0;
     int m_paintingThrough = 0;
-};
-
-// The skin object of date-time pickers: the control paints itself into the
-// buffer, the skin puts its border (and, under common controls older than
-// 6.10, its drop-down button) and the "no date" check box over it; a click
-// on the button strip opens the calendar as Alt+Down does.
-class CSKSkinObjectDateTime : public CSKSkinObjectComboBox {
-    DECLARE_DYNCREATE(CSKSkinObjectDateTime)
-
-public:
-    CSKSkinObjectDateTime();
-    ~CSKSkinObjectDateTime() override;
-
-    void OnSkinChanged(BOOL previousState, BOOL newState) override;
-    void RefreshSkinMetrics() override;
-    void DrawFrame(CDC* dc) override;
-    void DrawComboBox(CDC* dc) override;
-    // Hot (2) or normal (1); disabled (4).
-    int GetComboState() override;
-
-protected:
-    LRESULT OnDateTimeCreate(WPARAM, LPARAM);
-    LRESULT OnDateTimeLButtonDown(WPARAM, LPARAM);
-    DECLARE_MESSAGE_MAP()
 };

@@ -29,7 +29,7 @@ constexpr int kHeaderTextMax = 256;
 IMPLEMENT_DYNCREATE(CSKSkinObjectHeader, CSKSkinObjectFrame)
 
 BEGIN_MESSAGE_MAP(CSKSkinObjectHeader, CSKSkinObjectFrame)
-ON_MESSAGE(WM_PAINT, &CSKSkinObjectHeader::OnHeaderPaint)
+ON_MESSAGE(WM_PAINT, &CSKSkinObject::OnPaintClient)
 ON_MESSAGE(WM_PRINTCLIENT, &CSKSkinObjectHeader::OnHeaderPrintClient)
 ON_MESSAGE(WM_LBUTTONDOWN, &CSKSkinObjectHeader::OnHeaderLButtonDown)
 ON_MESSAGE(WM_LBUTTONUP, &CSKSkinObjectHeader::OnHeaderLButtonUp)
@@ -44,11 +44,9 @@ CSKSkinObjectHeader::CSKSkinObjectHeader()
 
 CSKSkinObjectHeader::~CSKSkinObjectHeader() = default;
 
-LRESULT CSKSkinObjectHeader::OnHeaderPaint(WPARAM, LPARAM)
+void CSKSkinObjectHeader::DrawClient(CDC* dc)
 {
-    CSKSkinObjectPaintDC dc(m_hWnd);
-    DrawHeader(&dc);
-    return 0;
+    DrawHeader(dc);
 }
 
 LRESULT CSKSkinObjectHeader::OnHeaderPrintClient(WPARAM wParam, LPARAM lParam)
@@ -84,14 +82,7 @@ void CSKSkinObjectHeader::TrackHotItem(int x, int y)
     int item = int(::SendMessageW(m_hWnd, HDM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     if (item < 0)
         item = -1;
-    if (item == m_hotItem)
-        return;
-    m_hotItem = item;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    if (item != -1) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-        ::TrackMouseEvent(&track);
-    }
+    ChangeHotElement(m_hotItem, item, -1);
 }
 
 LRESULT CSKSkinObjectHeader::OnHeaderMouseMove(WPARAM wParam, LPARAM lParam)

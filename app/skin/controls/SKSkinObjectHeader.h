@@ -19,9 +19,10 @@ public:
     void DrawHeaderItem(CDC* dc, int index, const RECT& rect, int state);
     BOOL IsPressed() const { return m_pressed; }
     int GetHotItem() const { return m_hotItem; }
+    // Draws the client area for WM_PAINT (CSKSkinObject::OnPaintClient).
+    void DrawClient(CDC* dc) override;
 
 protected:
-    LRESULT OnHeaderPaint(WPARAM, LPARAM);
     LRESULT OnHeaderPrintClient(WPARAM, LPARAM);
     LRESULT OnHeaderLButtonDown(WPARAM, LPARAM);
     LRESULT OnHeaderLButtonUp(WPARAM, LPARAM);

@@ -1,6 +1,6 @@
 #include "app/skin/controls/SKSkinObjectListView.h"
 
-#include "app/skin/core/SKSystemVersion.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "win/listview.h"
 #include "win/scrollbar.h"
 #include "win/sysmetrics.h"

@@ -20,7 +20,7 @@ IMPLEMENT_DYNCREATE(CSKSkinObjectProgress, CSKSkinObjectFrame)
 BEGIN_MESSAGE_MAP(CSKSkinObjectProgress, CSKSkinObjectFrame)
 ON_MESSAGE(WM_CREATE, &CSKSkinObjectProgress::OnProgressCreate)
 ON_MESSAGE(WM_ERASEBKGND, &CSKSkinObjectProgress::OnProgressEraseBkgnd)
-ON_MESSAGE(WM_PAINT, &CSKSkinObjectProgress::OnProgressPaint)
+ON_MESSAGE(WM_PAINT, &CSKSkinObject::OnPaintClient)
 ON_MESSAGE(WM_PRINTCLIENT, &CSKSkinObjectProgress::OnProgressPrintClient)
 ON_MESSAGE(PBM_SETPOS, &CSKSkinObjectProgress::OnProgressSetPos)
 ON_MESSAGE(PBM_STEPIT, &CSKSkinObjectProgress::OnProgressStepIt)
@@ -107,11 +107,9 @@ LRESULT CSKSkinObjectProgress::OnProgressEraseBkgnd(WPARAM, LPARAM)
     return TRUE;
 }
 
-LRESULT CSKSkinObjectProgress::OnProgressPaint(WPARAM, LPARAM)
+void CSKSkinObjectProgress::DrawClient(CDC* dc)
 {
-    CSKSkinObjectPaintDC dc(m_hWnd);
-    DrawProgress(&dc);
-    return 1;
+    DrawProgress(dc);
 }
 
 LRESULT CSKSkinObjectProgress::OnProgressPrintClient(WPARAM wParam, LPARAM lParam)

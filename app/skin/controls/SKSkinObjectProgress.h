@@ -23,11 +23,12 @@ public:
     void AdvanceMarquee(int steps);
     int GetMarqueeOffset() const { return m_marqueeOffset; }
     int GetMarqueeInterval() const { return m_marqueeInterval; }
+    // Draws the client area for WM_PAINT (CSKSkinObject::OnPaintClient).
+    void DrawClient(CDC* dc) override;
 
 protected:
     LRESULT OnProgressCreate(WPARAM, LPARAM);
     LRESULT OnProgressEraseBkgnd(WPARAM, LPARAM);
-    LRESULT OnProgressPaint(WPARAM, LPARAM);
     LRESULT OnProgressPrintClient(WPARAM, LPARAM);
     LRESULT OnProgressSetPos(WPARAM, LPARAM);
     LRESULT OnProgressStepIt(WPARAM, LPARAM);

@@ -13,7 +13,7 @@ IMPLEMENT_DYNCREATE(CSKSkinObjectScrollBar, CSKSkinObjectFrame)
 
 BEGIN_MESSAGE_MAP(CSKSkinObjectScrollBar, CSKSkinObjectFrame)
 ON_MESSAGE(WM_CREATE, &CSKSkinObjectScrollBar::OnCreateBar)
-ON_MESSAGE(WM_PAINT, &CSKSkinObjectScrollBar::OnPaintBar)
+ON_MESSAGE(WM_PAINT, &CSKSkinObject::OnPaintClient)
 ON_MESSAGE(WM_PRINTCLIENT, &CSKSkinObjectScrollBar::OnPrintClientBar)
 ON_MESSAGE(WM_ENABLE, &CSKSkinObjectScrollBar::OnEnableBar)
 ON_MESSAGE(WM_MOUSEMOVE, &CSKSkinObjectScrollBar::OnMouseMoveBar)
@@ -65,7 +65,7 @@ void CSKSkinObjectScrollBar::PaintControl(HDC dc)
     SetUpRecord();
     if (!(m_tracking && m_tracking->thumbTracking))
         RefreshBarGeometry(&m_bar);
-    schema->PaintScrollBar(buffer.GetSafeHdc(), this, &m_bar);
+    schema->PaintScrollBar(buffer.GetSafeHdc(), GetDrawState(), &m_bar);
 }
 
 LRESULT CSKSkinObjectScrollBar::OnCreateBar(WPARAM wParam, LPARAM lParam)
@@ -76,11 +76,9 @@ LRESULT CSKSkinObjectScrollBar::OnCreateBar(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT CSKSkinObjectScrollBar::OnPaintBar(WPARAM, LPARAM)
+void CSKSkinObjectScrollBar::DrawClient(CDC* dc)
 {
-    CSKSkinObjectPaintDC dc(this);
-    PaintControl(dc.GetSafeHdc());
-    return 0;
+    PaintControl(dc->GetSafeHdc());
 }
 
 LRESULT CSKSkinObjectScrollBar::OnPrintClientBar(WPARAM wParam, LPARAM)
@@ -99,14 +97,7 @@ LRESULT CSKSkinObjectScrollBar::OnEnableBar(WPARAM wParam, LPARAM lParam)
 void CSKSkinObjectScrollBar::TrackHover(POINT point)
 {
     const int hit = HitTestBar(&m_bar, point);
-    if (hit == m_bar.highlight)
-        return;
-    m_bar.highlight = hit;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    if (hit) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, DWORD(-1)};
-        ::TrackMouseEvent(&track);
-    }
+    ChangeHotElement(m_bar.highlight, hit);
 }
 
 LRESULT CSKSkinObjectScrollBar::OnMouseMoveBar(WPARAM, LPARAM lParam)

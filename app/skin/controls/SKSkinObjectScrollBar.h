@@ -16,10 +16,11 @@ public:
     // Paints the control into dc (client coordinates) through a buffer.
     void PaintControl(HDC dc);
     SkinScrollBarInfo& GetBar() { return m_bar; }
+    // Draws the client area for WM_PAINT (CSKSkinObject::OnPaintClient).
+    void DrawClient(CDC* dc) override;
 
 protected:
     LRESULT OnCreateBar(WPARAM, LPARAM);
-    LRESULT OnPaintBar(WPARAM, LPARAM);
     LRESULT OnPrintClientBar(WPARAM, LPARAM);
     LRESULT OnEnableBar(WPARAM, LPARAM);
     LRESULT OnMouseMoveBar(WPARAM, LPARAM);

@@ -17,7 +17,7 @@ IMPLEMENT_DYNCREATE(CSKSkinObjectSpin, CSKSkinObjectFrame)
 
 BEGIN_MESSAGE_MAP(CSKSkinObjectSpin, CSKSkinObjectFrame)
 ON_MESSAGE(WM_ERASEBKGND, &CSKSkinObjectSpin::OnSpinEraseBkgnd)
-ON_MESSAGE(WM_PAINT, &CSKSkinObjectSpin::OnSpinPaint)
+ON_MESSAGE(WM_PAINT, &CSKSkinObject::OnPaintClient)
 ON_MESSAGE(WM_PRINTCLIENT, &CSKSkinObjectSpin::OnSpinPrintClient)
 ON_MESSAGE(WM_MOUSEMOVE, &CSKSkinObjectSpin::OnSpinMouseMove)
 ON_MESSAGE(WM_MOUSELEAVE, &CSKSkinObjectSpin::OnSpinMouseLeave)
@@ -50,14 +50,7 @@ int CSKSkinObjectSpin::SpinHitTest(POINT point)
 void CSKSkinObjectSpin::TrackHotZone(POINT point)
 {
     const int zone = SpinHitTest(point);
-    if (zone == m_hotZone)
-        return;
-    m_hotZone = zone;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    if (zone) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-        ::TrackMouseEvent(&track);
-    }
+    ChangeHotElement(m_hotZone, zone);
 }
 
 LRESULT CSKSkinObjectSpin::OnSpinEraseBkgnd(WPARAM, LPARAM)
@@ -65,11 +58,9 @@ LRESULT CSKSkinObjectSpin::OnSpinEraseBkgnd(WPARAM, LPARAM)
     return TRUE;
 }
 
-LRESULT CSKSkinObjectSpin::OnSpinPaint(WPARAM, LPARAM)
+void CSKSkinObjectSpin::DrawClient(CDC* dc)
 {
-    CSKSkinObjectPaintDC dc(m_hWnd);
-    DrawSpin(&dc);
-    return 1;
+    DrawSpin(dc);
 }
 
 LRESULT CSKSkinObjectSpin::OnSpinPrintClient(WPARAM wParam, LPARAM lParam)

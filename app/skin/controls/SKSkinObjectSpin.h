@@ -22,10 +22,11 @@ public:
     int ZoneState(int zone, BOOL enabled) const;
     int GetHotZone() const { return m_hotZone; }
     int GetPressedZone() const { return m_pressedZone; }
+    // Draws the client area for WM_PAINT (CSKSkinObject::OnPaintClient).
+    void DrawClient(CDC* dc) override;
 
 protected:
     LRESULT OnSpinEraseBkgnd(WPARAM, LPARAM);
-    LRESULT OnSpinPaint(WPARAM, LPARAM);
     LRESULT OnSpinPrintClient(WPARAM, LPARAM);
     LRESULT OnSpinMouseMove(WPARAM, LPARAM);
     LRESULT OnSpinMouseLeave(WPARAM, LPARAM);

@@ -4,6 +4,8 @@
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "app/skin/schema/SKThemeButton.h"
+#include "app/skin/schema/SKThemeTab.h"
 #include "win/codepage.h"
 #include "win/gdi.h"
 #include "win/imagelist.h"
@@ -26,7 +28,7 @@ IMPLEMENT_DYNCREATE(CSKSkinObjectTab, CSKSkinObjectFrame)
 
 BEGIN_MESSAGE_MAP(CSKSkinObjectTab, CSKSkinObjectFrame)
 ON_MESSAGE(WM_ERASEBKGND, &CSKSkinObjectTab::OnTabEraseBkgnd)
-ON_MESSAGE(WM_PAINT, &CSKSkinObjectTab::OnTabPaint)
+ON_MESSAGE(WM_PAINT, &CSKSkinObject::OnPaintClient)
 ON_MESSAGE(WM_PRINTCLIENT, &CSKSkinObjectTab::OnTabPrintClient)
 ON_MESSAGE(WM_MOUSEMOVE, &CSKSkinObjectTab::OnTabMouseMove)
 ON_MESSAGE(WM_MOUSELEAVE, &CSKSkinObjectTab::OnTabMouseLeave)
@@ -83,7 +85,7 @@ void CSKSkinObjectTab::DrawTabBackground(CDC* dc, const RECT& rect)
         pane.right = strip.left;
     else
         pane.top = strip.bottom;
-    schema->PaintBackground(dc->GetSafeHdc(), skinClass, kPartPane, 0, &pane);
+    schema->PaintBackground(dc->GetSafeHdc(), skinClass, kSKTabPartPane, 0, &pane);
 }
 
 LRESULT CSKSkinObjectTab::OnTabEraseBkgnd(WPARAM wParam, LPARAM)
@@ -98,18 +100,17 @@ LRESULT CSKSkinObjectTab::OnTabEraseBkgnd(WPARAM wParam, LPARAM)
     return TRUE;
 }
 
-LRESULT CSKSkinObjectTab::OnTabPaint(WPARAM wParam, LPARAM)
+void CSKSkinObjectTab::DrawClient(CDC* dc)
 {
-    CSKSkinObjectPaintDC dc(m_hWnd);
-    if (wParam) {
+    const auto* paint = dynamic_cast<const CSKSkinObjectPaintDC*>(dc);
+    if (paint && paint->IsGiven()) {
         // No BeginPaint, so no erase: the background first.
         RECT client{};
         ::GetClientRect(m_hWnd, &client);
-        CSKBufferDC buffer(dc.GetSafeHdc(), client);
+        CSKBufferDC buffer(dc->GetSafeHdc(), client);
         DrawTabBackground(&buffer, client);
     }
-    DrawTabControl(&dc);
-    return 0;
+    DrawTabControl(dc);
 }
 
 LRESULT CSKSkinObjectTab::OnTabPrintClient(WPARAM wParam, LPARAM)
@@ -130,13 +131,8 @@ void CSKSkinObjectTab::TrackHotItem(int x, int y)
     }
     if (hot == m_hotItem)
         return;
-    m_hotItem = hot;
     const RECT strip = GetTabStripRect();
-    ::InvalidateRect(m_hWnd, &strip, FALSE);
-    if (hot != -1) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-        ::TrackMouseEvent(&track);
-    }
+    ChangeHotElement(m_hotItem, hot, -1, &strip);
 }
 
 LRESULT CSKSkinObjectTab::OnTabMouseMove(WPARAM, LPARAM lParam)
@@ -187,12 +183,12 @@ void CSKSkinObjectTab::GetItemPartAndState(int item, int* part, int* state)
     const int count = int(::SendMessageW(m_hWnd, TCM_GETITEMCOUNT, 0, 0));
     const BOOL selected = item == int(::SendMessageW(m_hWnd, TCM_GETCURSEL, 0, 0));
     if (item == 0)
-        *part = kPartItemLeftEdge;
+        *part = kSKTabPartItemLeftEdge;
     else if (item == count - 1 && !selected)
-        *part = kPartItemRightEdge;
+        *part = kSKTabPartItemRightEdge;
     else
-        *part = kPartItem;
-    *state = selected ? 3 : item == m_hotItem ? 2 : 1;
+        *part = kSKTabPartItem;
+    *state = selected ? kSKTabItemSelected : item == m_hotItem ? kSKTabItemHot : kSKTabItemNormal;
 }
 
 void CSKSkinObjectTab::DrawTabItem(CDC* dc, int item)
@@ -212,7 +208,7 @@ void CSKSkinObjectTab::DrawTabItem(CDC* dc, int item)
     if (style & TCS_BUTTONS) {
         CSKSkinManagerClass* button = m_manager ? m_manager->LookupSkinClass(this, L"BUTTON") : nullptr;
         if (schema && button)
-            schema->PaintBackground(hdc, button, 1, selected ? 3 : 1, &rect);
+            schema->PaintBackground(hdc, button, kSKButtonPartPush, selected ? kSKPushPressed : kSKPushNormal, &rect);
     } else {
         if (selected)
             ::InflateRect(&rect, 2, 2);

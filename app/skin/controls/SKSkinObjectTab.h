@@ -10,8 +10,6 @@ class CSKSkinObjectTab : public CSKSkinObjectFrame {
     DECLARE_DYNCREATE(CSKSkinObjectTab)
 
 public:
-    enum { kPartItem = 5, kPartItemLeftEdge = 6, kPartItemRightEdge = 7, kPartPane = 9, kPartBody = 10 };
-
     CSKSkinObjectTab();
     ~CSKSkinObjectTab() override;
 
@@ -29,10 +27,11 @@ public:
     // The part and state DrawTabItem draws an item with ("TAB" class).
     void GetItemPartAndState(int item, int* part, int* state);
     int GetHotItem() const { return m_hotItem; }
+    // Draws the client area for WM_PAINT (CSKSkinObject::OnPaintClient).
+    void DrawClient(CDC* dc) override;
 
 protected:
     LRESULT OnTabEraseBkgnd(WPARAM, LPARAM);
-    LRESULT OnTabPaint(WPARAM, LPARAM);
     LRESULT OnTabPrintClient(WPARAM, LPARAM);
     LRESULT OnTabMouseMove(WPARAM, LPARAM);
     LRESULT OnTabMouseLeave(WPARAM, LPARAM);

@@ -22,7 +22,7 @@ IMPLEMENT_DYNCREATE(CSKSkinObjectToolBar, CSKSkinObjectFrame)
 
 BEGIN_MESSAGE_MAP(CSKSkinObjectToolBar, CSKSkinObjectFrame)
 ON_MESSAGE(WM_ERASEBKGND, &CSKSkinObjectToolBar::OnToolEraseBkgnd)
-ON_MESSAGE(WM_PAINT, &CSKSkinObjectToolBar::OnToolPaint)
+ON_MESSAGE(WM_PAINT, &CSKSkinObject::OnPaintClient)
 ON_MESSAGE(WM_PRINTCLIENT, &CSKSkinObjectToolBar::OnToolPrintClient)
 END_MESSAGE_MAP()
 
@@ -51,11 +51,9 @@ LRESULT CSKSkinObjectToolBar::OnToolEraseBkgnd(WPARAM wParam, LPARAM lParam)
     return ::DefWindowProcW(m_hWnd, WM_ERASEBKGND, wParam, lParam);
 }
 
-LRESULT CSKSkinObjectToolBar::OnToolPaint(WPARAM, LPARAM)
+void CSKSkinObjectToolBar::DrawClient(CDC* dc)
 {
-    CSKSkinObjectPaintDC dc(m_hWnd);
-    DrawToolBar(&dc);
-    return 0;
+    DrawToolBar(dc);
 }
 
 LRESULT CSKSkinObjectToolBar::OnToolPrintClient(WPARAM wParam, LPARAM lParam)

@@ -34,10 +34,11 @@ public:
     UINT ItemState(const TBBUTTON& button, int index) const;
     // The button's caption, at most kToolTextMax characters.
     CString ButtonText(const TBBUTTON& button) const;
+    // Draws the client area for WM_PAINT (CSKSkinObject::OnPaintClient).
+    void DrawClient(CDC* dc) override;
 
 protected:
     LRESULT OnToolEraseBkgnd(WPARAM, LPARAM);
-    LRESULT OnToolPaint(WPARAM, LPARAM);
     LRESULT OnToolPrintClient(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 

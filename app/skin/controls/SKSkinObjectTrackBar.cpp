@@ -33,7 +33,7 @@ IMPLEMENT_DYNCREATE(CSKSkinObjectTrackBar, CSKSkinObjectFrame)
 
 BEGIN_MESSAGE_MAP(CSKSkinObjectTrackBar, CSKSkinObjectFrame)
 ON_MESSAGE(WM_ERASEBKGND, &CSKSkinObjectTrackBar::OnTrackEraseBkgnd)
-ON_MESSAGE(WM_PAINT, &CSKSkinObjectTrackBar::OnTrackPaint)
+ON_MESSAGE(WM_PAINT, &CSKSkinObject::OnPaintClient)
 ON_MESSAGE(WM_PRINTCLIENT, &CSKSkinObjectTrackBar::OnTrackPrintClient)
 ON_MESSAGE(TBM_SETTICFREQ, &CSKSkinObjectTrackBar::OnTrackSetTicFreq)
 ON_MESSAGE(WM_MOUSEMOVE, &CSKSkinObjectTrackBar::OnTrackMouseMove)
@@ -64,11 +64,9 @@ LRESULT CSKSkinObjectTrackBar::OnTrackEraseBkgnd(WPARAM, LPARAM)
     return TRUE;
 }
 
-LRESULT CSKSkinObjectTrackBar::OnTrackPaint(WPARAM, LPARAM)
+void CSKSkinObjectTrackBar::DrawClient(CDC* dc)
 {
-    CSKSkinObjectPaintDC dc(m_hWnd);
-    DrawTrackBar(&dc);
-    return 0;
+    DrawTrackBar(dc);
 }
 
 LRESULT CSKSkinObjectTrackBar::OnTrackPrintClient(WPARAM wParam, LPARAM lParam)
@@ -90,14 +88,7 @@ void CSKSkinObjectTrackBar::TrackHot(POINT point)
     RECT thumb{};
     ::SendMessageW(m_hWnd, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
     const int hot = ::PtInRect(&thumb, point) ? 1 : 0;
-    if (hot == m_hot)
-        return;
-    m_hot = hot;
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    if (hot) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, HOVER_DEFAULT};
-        ::TrackMouseEvent(&track);
-    }
+    ChangeHotElement(m_hot, hot);
 }
 
 LRESULT CSKSkinObjectTrackBar::OnTrackMouseMove(WPARAM wParam, LPARAM lParam)

@@ -39,10 +39,11 @@ public:
     int GetThumbHalf() const { return m_thumbHalf; }
     int GetThumbTop() const { return m_thumbTop; }
     int GetThumbBottom() const { return m_thumbBottom; }
+    // Draws the client area for WM_PAINT (CSKSkinObject::OnPaintClient).
+    void DrawClient(CDC* dc) override;
 
 protected:
     LRESULT OnTrackEraseBkgnd(WPARAM, LPARAM);
-    LRESULT OnTrackPaint(WPARAM, LPARAM);
     LRESULT OnTrackPrintClient(WPARAM, LPARAM);
     LRESULT OnTrackSetTicFreq(WPARAM, LPARAM);
     LRESULT OnTrackMouseMove(WPARAM, LPARAM);

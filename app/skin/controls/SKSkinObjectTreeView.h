@@ -1,7 +1,5 @@
-// The skin objects of controls that paint themselves and only take the
-// skin's colours or settings: the tree view (window, text and line
-// colours), the status bar (its font and height read again) and the month
-// calendar (its six colours).
+// The skin object of tree views: the control paints itself in the skin's
+// window, text and line colours.
 #pragma once
 
 #include "app/skin/controls/SKSkinObjectUser32Control.h"
@@ -19,28 +17,4 @@ public:
 protected:
     LRESULT OnTreeViewCreate(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
-};
-
-class CSKSkinObjectStatusBar : public CSKSkinObjectFrame {
-    DECLARE_DYNCREATE(CSKSkinObjectStatusBar)
-
-public:
-    CSKSkinObjectStatusBar();
-    ~CSKSkinObjectStatusBar() override;
-
-    void RefreshSkinMetrics() override;
-
-protected:
-    LRESULT OnStatusBarCreate(WPARAM, LPARAM);
-    DECLARE_MESSAGE_MAP()
-};
-
-class CSKSkinObjectMonthCal : public CSKSkinObjectFrame {
-    DECLARE_DYNCREATE(CSKSkinObjectMonthCal)
-
-public:
-    CSKSkinObjectMonthCal();
-    ~CSKSkinObjectMonthCal() override;
-
-    void RefreshSkinMetrics() override;
 };

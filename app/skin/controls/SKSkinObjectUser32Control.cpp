@@ -1,7 +1,7 @@
 #include "app/skin/controls/SKSkinObjectUser32Control.h"
 
 #include "app/skin/core/SKSkinManager.h"
-#include "app/skin/core/SKSystemVersion.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "win/controls.h"
 #include "win/gdi.h"
 #include "win/region.h"
@@ -12,7 +12,6 @@
 IMPLEMENT_DYNCREATE(CSKSkinObjectUser32Control, CSKSkinObjectFrame)
 IMPLEMENT_DYNCREATE(CSKSkinObjectComCtl32Control, CSKSkinObjectUser32Control)
 IMPLEMENT_DYNCREATE(CSKSkinObjectListBox, CSKSkinObjectUser32Control)
-IMPLEMENT_DYNCREATE(CSKSkinObjectEdit, CSKSkinObjectUser32Control)
 
 BEGIN_MESSAGE_MAP(CSKSkinObjectUser32Control, CSKSkinObjectFrame)
 ON_MESSAGE(WM_VSCROLL, &CSKSkinObjectUser32Control::OnControlScroll)
@@ -108,40 +107,4 @@ CSKSkinObjectListBox::CSKSkinObjectListBox()
 {
     m_themeClassName = L"LISTBOX";
     m_colorMessage = WM_CTLCOLORLISTBOX;
-}
-
-CSKSkinObjectEdit::CSKSkinObjectEdit()
-{
-    m_themeClassName = L"EDIT";
-    m_colorMessage = WM_CTLCOLOREDIT;
-}
-
-UINT CSKSkinObjectEdit::GetCtlColorMessage()
-{
-    const DWORD style = DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE));
-    if (!::IsWindowEnabled(m_hWnd) || (style & ES_READONLY))
-        return WM_CTLCOLORSTATIC;
-    return WM_CTLCOLOREDIT;
-}
-
-void CSKSkinObjectEdit::DrawFrame(CDC* dc)
-{
-    if (!dc || !dc->GetSafeHdc()) {
-        CSKSkinObjectFrame::DrawFrame(dc);
-        return;
-    }
-    const int saved = ::SaveDC(dc->GetSafeHdc());
-    if (HWND next = ::GetWindow(m_hWnd, GW_HWNDNEXT)) {
-        RECT mine{};
-        RECT theirs{};
-        RECT overlap{};
-        ::GetWindowRect(m_hWnd, &mine);
-        ::GetWindowRect(next, &theirs);
-        if (::IntersectRect(&overlap, &mine, &theirs) && overlap.right - overlap.left == 2) {
-            ::OffsetRect(&overlap, -mine.left, -mine.top);
-            ::ExcludeClipRect(dc->GetSafeHdc(), overlap.left, overlap.top, overlap.right, overlap.bottom);
-        }
-    }
-    CSKSkinObjectFrame::DrawFrame(dc);
-    ::RestoreDC(dc->GetSafeHdc(), saved);
 }

@@ -1,8 +1,8 @@
 // The skin objects of the text-entry and list controls that paint
 // themselves: the skin gives them its border, its background colours
 // through the control-colour messages, and skinned scroll bars kept in step
-// with the control. List boxes and edits here; list and tree views derive
-// from the common-controls kind.
+// with the control. List boxes here; edits (SKSkinObjectEdit.h), list and
+// tree views derive from these.
 #pragma once
 
 #include "app/skin/frame/SKSkinObjectFrame.h"
@@ -49,16 +49,4 @@ class CSKSkinObjectListBox : public CSKSkinObjectUser32Control {
 
 public:
     CSKSkinObjectListBox();
-};
-
-class CSKSkinObjectEdit : public CSKSkinObjectUser32Control {
-    DECLARE_DYNCREATE(CSKSkinObjectEdit)
-
-public:
-    CSKSkinObjectEdit();
-    // WM_CTLCOLORSTATIC while disabled or read-only.
-    UINT GetCtlColorMessage() override;
-    // Leaves alone the 2-pixel strip an attached window (an up-down) lays
-    // over the edit's border.
-    void DrawFrame(CDC* dc) override;
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/skin/core/SKSystemVersion.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "win/handle.h"
 #include "win/module.h"
 #include "win/process.h"

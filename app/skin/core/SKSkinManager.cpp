@@ -2,9 +2,9 @@
 
 #include "app/skin/core/SKModuleList.h"
 #include "app/skin/core/SKSkinManagerApiHook.h"
-#include "app/skin/core/SKSystemVersion.h"
 #include "app/skin/draw/SKMenuSoundPlayer.h"
 #include "app/skin/draw/SKModuleHandle.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -64,6 +64,17 @@ CSKSkinManager* SKPeekSkinManager()
 {
     return g_skinManager;
 }
+
+namespace {
+
+// Readers and images made without a manager are bound to the process's one.
+const bool g_skinManagerSourcesRegistered = [] {
+    SKSetDefaultSkinHost([]() -> ISKSkinHost* { return SKGetSkinManager(); });
+    SKSetDefaultSkinImageOwner([]() -> ISKSkinImageOwner* { return SKGetSkinManager(); });
+    return true;
+}();
+
+}  // namespace
 
 CSKSkinManager* SKSkinManagerReplaceInstance(CSKSkinManager* manager, BOOL deleteOld)
 {

@@ -10,6 +10,7 @@
 #include "app/skin/core/SKSkinObject.h"
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/draw/SKSkinLock.h"
+#include "app/skin/schema/SKSkinHost.h"
 #include "win/classlib/classlib.h"
 #include "win/font.h"
 
@@ -30,16 +31,9 @@ struct SK_SKINAMANGER_THREAD_STATE {
 // The calling thread's record, made on first request.
 SK_SKINAMANGER_THREAD_STATE* SKGetSkinManagerThreadState();
 
-// The apply flags.
-enum SKApplyFlags : DWORD {
-    SK_APPLY_METRICS = 1,
-    SK_APPLY_FRAME = 2,
-    SK_APPLY_COLORS = 4,
-    SK_APPLY_MENUS = 8,
-    SK_APPLY_ALL = 15,
-};
-
-class CSKSkinManager {
+// The manager is the schema's host (schema/SKSkinHost.h, with the apply
+// flags), through which the schema reaches it.
+class CSKSkinManager : public ISKSkinHost {
 public:
     CSKSkinManager();
     virtual ~CSKSkinManager();
@@ -59,7 +53,7 @@ public:
     CSKSkinManagerClass* LookupSkinClassIn(CSKSkinManagerSchema* schema, LPCWSTR className);
 
     void SetApplyFlags(DWORD flags);
-    DWORD GetApplyFlags() const { return m_applyFlags; }
+    DWORD GetApplyFlags() const override { return m_applyFlags; }
     BOOL IsEnabled() const { return m_enabled; }
 
     // Reads the skin and makes it current (TRUE), or leaves none (FALSE).
@@ -67,7 +61,7 @@ public:
     // A new schema of the skin, the caller's reference; the manager's
     // state is not touched.
     CSKSkinManagerSchema* OpenSchema(LPCWSTR path, LPCWSTR iniName);
-    CSKSkinManagerSchema* GetCurrentSchema() const { return m_schema; }
+    CSKSkinManagerSchema* GetCurrentSchema() const override { return m_schema; }
 
     void SetResourceFileObject(CSKSkinManagerResourceFile* reader);
     CSKSkinManagerResourceFile* GetResourceFileObject() const { return m_reader; }
@@ -108,8 +102,8 @@ public:
 
     void AddColorFilter(CSKSkinManagerColorFilter* filter);
     void RemoveColorFilters();
-    BOOL HasColorFilters() const { return m_colorFilters.GetSize() > 0; }
-    void ApplyColorFilters(COLORREF& color) const;
+    BOOL HasColorFilters() const override { return m_colorFilters.GetSize() > 0; }
+    void ApplyColorFilters(COLORREF& color) const override;
 
     int GetSystemInt(int propertyId) const;
     BOOL GetSystemBool(int propertyId) const;

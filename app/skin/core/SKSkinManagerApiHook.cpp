@@ -2,7 +2,7 @@
 
 #include "app/skin/core/SKModuleList.h"
 #include "app/skin/core/SKSkinManager.h"
-#include "app/skin/core/SKSystemVersion.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "win/imagehlp.h"
 #include "win/module.h"
 #include "win/process.h"

@@ -170,7 +170,18 @@ private:
 CSKSkinManagerApiHook* SKSkinApiHook();
 // Excludes a module from rewriting on every platform.
 void SKSkinExcludeModule(LPCWSTR moduleName);
-// The toolkit's replacement of a slot's function (null above 45).
+// The toolkit's replacement of a slot's function (null above 45, and for a
+// slot whose folder has registered none).
 void* SKSkinApiReplacement(int slot);
+// The folders above core/ register their replacements (frame/: the edge and
+// frame-control drawing and the scroll bars; menu/: the menus) as their code
+// is loaded. A slot of core's own keeps core's.
+void SKSkinRegisterApiReplacement(int slot, void* replacement);
+// A slot's system entry point, as the type of the function it replaces (a
+// replacement calls the system through it, never through the imports).
+template <class Function> Function SKSkinApiSystem(int slot)
+{
+    return reinterpret_cast<Function>(SKSkinApiHook()->GetSystemEntry(slot));
+}
 // Gives a theme wrapper a private table holding the skin's theme functions.
 void SKSkinInstallThemeReplacements(CSKWinThemeWrapper* wrapper);

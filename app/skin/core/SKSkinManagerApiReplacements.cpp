@@ -1,6 +1,7 @@
 // The toolkit's replacements of the redirected system functions. Each one
 // calls the system function through its slot's system entry point, never
 // through the calling module's import table (which may point back here).
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -10,9 +11,6 @@
 #include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/core/SKSkinObject.h"
 #include "app/skin/draw/SKWinThemeWrapper.h"
-#include "app/skin/frame/SKSkinScrollBarApi.h"
-#include "app/skin/frame/SKSkinSystemDraw.h"
-#include "app/skin/menu/SKSkinMenuHooks.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "app/skin/schema/SKSkinSchema.h"
@@ -47,6 +45,10 @@ CSKSkinManagerMetrics* SkinApiEnabledMetrics()
     CSKSkinManager* manager = SkinApiEnabledManager();
     return manager ? manager->GetMetricsObject() : nullptr;
 }
+
+// The replacements that the folders above register into the null slots of
+// the table below.
+std::atomic<void*> g_skinApiRegistered[kSKApiSlotCount] = {};
 
 // A new module is rewritten without touching the loader's last error.
 HMODULE SkinApiRewriteLoaded(HMODULE module, DWORD flags)
@@ -315,20 +317,6 @@ BOOL WINAPI SkinApiDeleteObject(HGDIOBJ object)
     return SKIN_API_SYSTEM(kSKApiDeleteObject, DeleteObject)(object);
 }
 
-BOOL WINAPI SkinApiDrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags)
-{
-    if (SkinApiEnabledManager())
-        return SKSkinDrawEdge(dc, rect, edge, flags);
-    return SKIN_API_SYSTEM(kSKApiDrawEdge, DrawEdge)(dc, rect, edge, flags);
-}
-
-BOOL WINAPI SkinApiDrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
-{
-    if (SkinApiEnabledManager() && SKSkinDrawFrameControl(dc, rect, type, state))
-        return TRUE;
-    return SKIN_API_SYSTEM(kSKApiDrawFrameControl, DrawFrameControl)(dc, rect, type, state);
-}
-
 // Metrics and fonts come from the skin only under both metrics and colours.
 CSKSkinManagerMetrics* SkinApiMetricsForSizes(CSKSkinManager** manager)
 {
@@ -422,79 +410,6 @@ BOOL WINAPI SkinApiAdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD
         }
     }
     return result;
-}
-
-// Scroll bars and menus: the frame and menu skinning take these over; until
-// then they are the system's.
-// The scroll bars: the frame objects draw them; the system keeps their
-// information through its own entry points.
-void SkinApiWireScrollBars()
-{
-    static std::once_flag wired;
-    std::call_once(wired, [] {
-        SKScrollBarUnpatched system;
-        system.setScrollInfo = SKIN_API_SYSTEM(kSKApiSetScrollInfo, SetScrollInfo);
-        system.setScrollPos = SKIN_API_SYSTEM(kSKApiSetScrollPos, SetScrollPos);
-        system.getScrollInfo = SKIN_API_SYSTEM(kSKApiGetScrollInfo, GetScrollInfo);
-        system.enableScrollBar = SKIN_API_SYSTEM(kSKApiEnableScrollBar, EnableScrollBar);
-        SKSetScrollBarUnpatched(system);
-    });
-}
-
-int WINAPI SkinApiSetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw)
-{
-    SkinApiWireScrollBars();
-    return SKSkinSetScrollInfo(window, bar, info, redraw);
-}
-
-int WINAPI SkinApiSetScrollPos(HWND window, int bar, int position, BOOL redraw)
-{
-    SkinApiWireScrollBars();
-    return SKSkinSetScrollPos(window, bar, position, redraw);
-}
-
-BOOL WINAPI SkinApiGetScrollInfo(HWND window, int bar, LPSCROLLINFO info)
-{
-    SkinApiWireScrollBars();
-    return SKSkinGetScrollInfo(window, bar, info);
-}
-
-BOOL WINAPI SkinApiEnableScrollBar(HWND window, UINT bars, UINT arrows)
-{
-    SkinApiWireScrollBars();
-    return SKSkinEnableScrollBar(window, bars, arrows);
-}
-
-// The menus: the skinned tracking and menu bar, which fall back on the
-// system's entry points (never on the imports, which lead back here).
-void SkinApiWireMenus()
-{
-    static std::once_flag wired;
-    std::call_once(wired, [] {
-        SKMenuSystemFunctions system;
-        system.trackPopupMenu = SKIN_API_SYSTEM(kSKApiTrackPopupMenu, TrackPopupMenu);
-        system.trackPopupMenuEx = SKIN_API_SYSTEM(kSKApiTrackPopupMenuEx, TrackPopupMenuEx);
-        system.drawMenuBar = SKIN_API_SYSTEM(kSKApiDrawMenuBar, DrawMenuBar);
-        SKSetMenuSystemFunctions(system);
-    });
-}
-
-BOOL WINAPI SkinApiTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND window, const RECT* rect)
-{
-    SkinApiWireMenus();
-    return SKSkinTrackPopupMenu(menu, flags, x, y, reserved, window, rect);
-}
-
-BOOL WINAPI SkinApiTrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND window, LPTPMPARAMS params)
-{
-    SkinApiWireMenus();
-    return SKSkinTrackPopupMenuEx(menu, flags, x, y, window, params);
-}
-
-BOOL WINAPI SkinApiDrawMenuBar(HWND window)
-{
-    SkinApiWireMenus();
-    return SKSkinDrawMenuBar(window);
 }
 
 // The theme functions: a theme handle is a skin class of the current schema.
@@ -639,37 +554,74 @@ HRESULT WINAPI SkinApiGetThemePartSize(HTHEME theme, HDC, int part, int state, L
 
 #define SKIN_API_ENTRY(function) reinterpret_cast<void*>(&function)
 
+// The replacements of this folder; the null slots (drawing of edges and
+// frame controls, the scroll bars: frame/; the menus: menu/) are registered
+// by the folders above (SKSkinRegisterApiReplacement).
+
 void* const kSkinApiReplacements[kSKApiSlotCount] = {
-    SKIN_API_ENTRY(SkinApiLoadLibraryA),     SKIN_API_ENTRY(SkinApiLoadLibraryW),
-    SKIN_API_ENTRY(SkinApiLoadLibraryExA),   SKIN_API_ENTRY(SkinApiLoadLibraryExW),
-    SKIN_API_ENTRY(SkinApiGetProcAddress),   SKIN_API_ENTRY(SkinApiGetModuleHandleA),
-    SKIN_API_ENTRY(SkinApiRegisterClassA),   SKIN_API_ENTRY(SkinApiRegisterClassW),
-    SKIN_API_ENTRY(SkinApiGetSysColor),      SKIN_API_ENTRY(SkinApiGetSysColorBrush),
-    SKIN_API_ENTRY(SkinApiDrawEdge),         SKIN_API_ENTRY(SkinApiDrawFrameControl),
-    SKIN_API_ENTRY(SkinApiSetScrollInfo),    SKIN_API_ENTRY(SkinApiSetScrollPos),
-    SKIN_API_ENTRY(SkinApiGetScrollInfo),    SKIN_API_ENTRY(SkinApiEnableScrollBar),
-    SKIN_API_ENTRY(SkinApiOpenThemeData),    SKIN_API_ENTRY(SkinApiDrawThemeBackground),
-    SKIN_API_ENTRY(SkinApiCloseThemeData),   SKIN_API_ENTRY(SkinApiGetThemeColor),
-    SKIN_API_ENTRY(SkinApiGetThemeInt),      SKIN_API_ENTRY(SkinApiIsAppThemed),
-    SKIN_API_ENTRY(SkinApiIsThemeActive),    SKIN_API_ENTRY(SkinApiGetCurrentThemeName),
-    SKIN_API_ENTRY(SkinApiGetThemeSysBool),  SKIN_API_ENTRY(SkinApiGetThemeSysColor),
-    SKIN_API_ENTRY(SkinApiGetThemePartSize), SKIN_API_ENTRY(SkinApiSystemParametersInfoW),
-    SKIN_API_ENTRY(SkinApiDefWindowProcA),   SKIN_API_ENTRY(SkinApiDefWindowProcW),
-    SKIN_API_ENTRY(SkinApiDefMDIChildProcA), SKIN_API_ENTRY(SkinApiDefMDIChildProcW),
-    SKIN_API_ENTRY(SkinApiDefFrameProcA),    SKIN_API_ENTRY(SkinApiDefFrameProcW),
-    SKIN_API_ENTRY(SkinApiDefDlgProcA),      SKIN_API_ENTRY(SkinApiDefDlgProcW),
-    SKIN_API_ENTRY(SkinApiCallWindowProcA),  SKIN_API_ENTRY(SkinApiCallWindowProcW),
-    SKIN_API_ENTRY(SkinApiCreateThread),     SKIN_API_ENTRY(SkinApiFillRect),
-    SKIN_API_ENTRY(SkinApiDeleteObject),     SKIN_API_ENTRY(SkinApiAdjustWindowRectEx),
-    SKIN_API_ENTRY(SkinApiGetSystemMetrics), SKIN_API_ENTRY(SkinApiTrackPopupMenu),
-    SKIN_API_ENTRY(SkinApiTrackPopupMenuEx), SKIN_API_ENTRY(SkinApiDrawMenuBar),
+    SKIN_API_ENTRY(SkinApiLoadLibraryA),
+    SKIN_API_ENTRY(SkinApiLoadLibraryW),
+    SKIN_API_ENTRY(SkinApiLoadLibraryExA),
+    SKIN_API_ENTRY(SkinApiLoadLibraryExW),
+    SKIN_API_ENTRY(SkinApiGetProcAddress),
+    SKIN_API_ENTRY(SkinApiGetModuleHandleA),
+    SKIN_API_ENTRY(SkinApiRegisterClassA),
+    SKIN_API_ENTRY(SkinApiRegisterClassW),
+    SKIN_API_ENTRY(SkinApiGetSysColor),
+    SKIN_API_ENTRY(SkinApiGetSysColorBrush),
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    SKIN_API_ENTRY(SkinApiOpenThemeData),
+    SKIN_API_ENTRY(SkinApiDrawThemeBackground),
+    SKIN_API_ENTRY(SkinApiCloseThemeData),
+    SKIN_API_ENTRY(SkinApiGetThemeColor),
+    SKIN_API_ENTRY(SkinApiGetThemeInt),
+    SKIN_API_ENTRY(SkinApiIsAppThemed),
+    SKIN_API_ENTRY(SkinApiIsThemeActive),
+    SKIN_API_ENTRY(SkinApiGetCurrentThemeName),
+    SKIN_API_ENTRY(SkinApiGetThemeSysBool),
+    SKIN_API_ENTRY(SkinApiGetThemeSysColor),
+    SKIN_API_ENTRY(SkinApiGetThemePartSize),
+    SKIN_API_ENTRY(SkinApiSystemParametersInfoW),
+    SKIN_API_ENTRY(SkinApiDefWindowProcA),
+    SKIN_API_ENTRY(SkinApiDefWindowProcW),
+    SKIN_API_ENTRY(SkinApiDefMDIChildProcA),
+    SKIN_API_ENTRY(SkinApiDefMDIChildProcW),
+    SKIN_API_ENTRY(SkinApiDefFrameProcA),
+    SKIN_API_ENTRY(SkinApiDefFrameProcW),
+    SKIN_API_ENTRY(SkinApiDefDlgProcA),
+    SKIN_API_ENTRY(SkinApiDefDlgProcW),
+    SKIN_API_ENTRY(SkinApiCallWindowProcA),
+    SKIN_API_ENTRY(SkinApiCallWindowProcW),
+    SKIN_API_ENTRY(SkinApiCreateThread),
+    SKIN_API_ENTRY(SkinApiFillRect),
+    SKIN_API_ENTRY(SkinApiDeleteObject),
+    SKIN_API_ENTRY(SkinApiAdjustWindowRectEx),
+    SKIN_API_ENTRY(SkinApiGetSystemMetrics),
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace
 
 void* SKSkinApiReplacement(int slot)
 {
-    return slot >= 0 && slot < kSKApiSlotCount ? kSkinApiReplacements[slot] : nullptr;
+    if (slot < 0 || slot >= kSKApiSlotCount)
+        return nullptr;
+    if (void* own = kSkinApiReplacements[slot])
+        return own;
+    return g_skinApiRegistered[slot].load(std::memory_order_acquire);
+}
+
+void SKSkinRegisterApiReplacement(int slot, void* replacement)
+{
+    if (slot >= 0 && slot < kSKApiSlotCount && !kSkinApiReplacements[slot])
+        g_skinApiRegistered[slot].store(replacement, std::memory_order_release);
 }
 
 void SKSkinInstallThemeReplacements(CSKWinThemeWrapper* wrapper)

@@ -525,6 +525,30 @@ void CSKSkinObjectClassMap::AddBuiltInRows()
     }
 }
 
+LRESULT CSKSkinObject::OnPaintClient(WPARAM, LPARAM)
+{
+    CSKSkinObjectPaintDC dc(m_hWnd);
+    DrawClient(&dc);
+    return 0;
+}
+
+BOOL CSKSkinObject::ChangeHotElement(int& current, int hot, int none, const RECT* area)
+{
+    if (hot == current)
+        return FALSE;
+    current = hot;
+    ::InvalidateRect(m_hWnd, area, FALSE);
+    if (hot != none)
+        TrackMouseLeave();
+    return TRUE;
+}
+
+void CSKSkinObject::TrackMouseLeave(BOOL nonClient)
+{
+    TRACKMOUSEEVENT track{sizeof(track), DWORD(TME_LEAVE | (nonClient ? TME_NONCLIENT : 0)), m_hWnd, HOVER_DEFAULT};
+    ::TrackMouseEvent(&track);
+}
+
 CSKSkinObjectPaintDC::CSKSkinObjectPaintDC(CWnd* window) : m_hWnd(window ? window->m_hWnd : nullptr)
 {
     Begin();

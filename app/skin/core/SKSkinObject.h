@@ -91,6 +91,24 @@ public:
     void SetDialogKind(int kind) { m_dialogKind = kind; }
     const CString& GetThemeClassName() const { return m_themeClassName; }
 
+    // The one paint entry of the skin objects that draw a control's client
+    // area themselves: such an object's message map sends WM_PAINT to
+    // OnPaintClient, which opens the paint DC (the DC the message carries,
+    // else BeginPaint's), hands it to DrawClient and answers 0, as a window
+    // that has painted does.
+    virtual void DrawClient(CDC*) {}
+    LRESULT OnPaintClient(WPARAM, LPARAM);
+
+    // Hover tracking, one way for every skin object: the element under the
+    // cursor (a code of the object's own, none for nothing) becomes hot;
+    // when that changes, the area (the whole client area without one) is
+    // redrawn and, while something is hot, the system is asked to say when
+    // the cursor leaves. FALSE when nothing changed.
+    BOOL ChangeHotElement(int& current, int hot, int none = 0, const RECT* area = nullptr);
+    // Asks the system for WM_MOUSELEAVE (WM_NCMOUSELEAVE when the cursor is
+    // over the non-client area).
+    void TrackMouseLeave(BOOL nonClient = FALSE);
+
 protected:
     WNDPROC m_oldProcedure = nullptr;
     CSKSkinManager* m_manager = nullptr;
@@ -156,6 +174,9 @@ public:
     ~CSKSkinObjectPaintDC() override;
 
     PAINTSTRUCT m_ps{};
+    // TRUE when the DC is the one the message carried (no BeginPaint, so the
+    // background was not erased).
+    BOOL IsGiven() const { return !m_begun; }
 
 private:
     void Begin();

@@ -1,6 +1,6 @@
 #include "app/skin/draw/SKMonitorLayout.h"
 
-#include "app/skin/core/SKSystemVersion.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "win/input.h"
 #include "win/sysmetrics.h"
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/skin/draw/SKModuleHandle.h"
+#include "win/classlib/exception.h"
 #include "win/dwmapi.h"
 #include "win/module.h"
 

@@ -164,7 +164,7 @@ void CSKSkinObjectFrame::RepaintBar(SkinScrollBarInfo* record)
         CSKBufferDCEx buffer(dc, rect);
         if (!(m_tracking && m_tracking->thumbTracking && m_tracking->bar == record))
             RefreshBarGeometry(record);
-        schema->PaintScrollBar(buffer.GetSafeHdc(), this, record);
+        schema->PaintScrollBar(buffer.GetSafeHdc(), GetDrawState(), record);
     }
     ::ReleaseDC(m_hWnd, dc);
 }

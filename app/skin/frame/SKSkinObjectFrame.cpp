@@ -7,6 +7,7 @@
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "app/skin/schema/SKThemeScrollBar.h"
 #include "win/codepage.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
@@ -29,13 +30,6 @@ bool FrameIsColorMessage(UINT message)
 {
     return message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX || message == WM_CTLCOLORBTN ||
            message == WM_CTLCOLORDLG || message == WM_CTLCOLORSTATIC;
-}
-
-RECT FrameWindowRect(HWND window)
-{
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    return rect;
 }
 
 }  // namespace
@@ -124,7 +118,7 @@ void CSKSkinObjectFrame::OnSkinChanged(BOOL previousState, BOOL newState)
                    SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
     RefreshSkinMetrics();
     m_cachedWidth = m_cachedHeight = 0;
-    const RECT rect = FrameWindowRect(m_hWnd);
+    const RECT rect = SKFrameWindowRect(m_hWnd);
     UpdateRegion(rect.right - rect.left, rect.bottom - rect.top);
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
@@ -216,109 +210,24 @@ BOOL CSKSkinObjectFrame::IsPassedThrough(UINT message)
     return CSKSkinObject::IsPassedThrough(message);
 }
 
-// Caption buttons.
-
-int CSKSkinObjectFrame::CCaptionButton::StateFor(BOOL frameActive) const
-{
-    int state = 1;
-    if (!m_enabled)
-        state = 4;
-    else if (IsHot() && IsPressed())
-        state = 3;
-    else if (IsHot() && !m_owner->GetPressedButton())
-        state = 2;
-    return frameActive ? state : state + 4;
-}
-
-void CSKSkinObjectFrame::CCaptionButton::Draw(CDC* dc, BOOL frameActive)
-{
-    CSKSkinManagerSchema* schema = m_owner->GetSchema();
-    CSKSkinManager* manager = m_owner->GetManager();
-    if (!schema || !manager)
-        return;
-    CSKSkinManagerClass* skinClass = manager->LookupSkinClass(m_owner, L"WINDOW");
-    schema->PaintBackground(dc->GetSafeHdc(), skinClass, m_part, StateFor(frameActive), &m_rect);
-}
-
-BOOL CSKSkinObjectFrame::CCaptionButton::IsHot() const
-{
-    return m_owner->GetHotButton() == this;
-}
-
-BOOL CSKSkinObjectFrame::CCaptionButton::IsPressed() const
-{
-    return m_owner->GetPressedButton() == this;
-}
-
-void CSKSkinObjectFrame::DeleteCaptionButtons()
-{
-    for (INT_PTR i = 0; i < m_buttons.GetSize(); ++i)
-        delete m_buttons[i];
-    m_buttons.RemoveAll();
-    m_hotButton = nullptr;
-    m_pressedButton = nullptr;
-}
-
-void CSKSkinObjectFrame::UpdateCaptionButtons()
-{
-    const DWORD style = DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE));
-    const DWORD exStyle = DWORD(::GetWindowLongW(m_hWnd, GWL_EXSTYLE));
-    if (style == m_cachedStyle && exStyle == m_cachedExStyle)
-        return;
-    m_cachedStyle = style;
-    m_cachedExStyle = exStyle;
-    DeleteCaptionButtons();
-    if ((style & WS_CAPTION) != WS_CAPTION)
-        return;
-    const bool tool = exStyle & WS_EX_TOOLWINDOW;
-    const bool sysmenu = style & WS_SYSMENU;
-    // WS_DLGFRAME is half of every caption: it marks a dialog frame only on
-    // a dialog; elsewhere the modal-frame bit does.
-    const bool dlgframe = (exStyle & WS_EX_DLGMODALFRAME) || (GetDialogKind() == 2 && (style & WS_DLGFRAME));
-    const bool maximized = style & WS_MAXIMIZE;
-    const bool minimized = style & WS_MINIMIZE;
-    const bool maxbox = style & WS_MAXIMIZEBOX;
-    const bool minbox = style & WS_MINIMIZEBOX;
-    const bool minmax = !tool && sysmenu && (maxbox || minbox);
-    BOOL closeEnabled = TRUE;
-    if (sysmenu && !tool && !(exStyle & WS_EX_MDICHILD)) {
-        if (HMENU menu = ::GetSystemMenu(m_hWnd, FALSE)) {
-            const UINT state = ::GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND);
-            if (state != UINT(-1) && (state & (MF_GRAYED | MF_DISABLED)))
-                closeEnabled = FALSE;
-        }
-    }
-    if (!dlgframe || sysmenu)
-        m_buttons.Add(new CCaptionButton(this, HTCLOSE, tool ? 19 : 18, SC_CLOSE, closeEnabled));
-    if (minmax && !maximized)
-        m_buttons.Add(new CCaptionButton(this, HTMAXBUTTON, 17, SC_MAXIMIZE, maxbox));
-    if (minmax && maximized)
-        m_buttons.Add(new CCaptionButton(this, HTMAXBUTTON, 21, SC_RESTORE, maxbox));
-    if (minmax)
-        m_buttons.Add(
-            new CCaptionButton(this, HTMINBUTTON, minimized ? 21 : 15, minimized ? SC_RESTORE : SC_MINIMIZE, minbox));
-    if ((exStyle & WS_EX_CONTEXTHELP) && !tool && sysmenu)
-        m_buttons.Add(new CCaptionButton(this, HTHELP, 23, SC_CONTEXTHELP, TRUE));
-}
-
-CSKSkinObjectFrame::CCaptionButton* CSKSkinObjectFrame::ButtonFromPoint(int x, int y)
-{
-    const DWORD style = DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE));
-    const bool maximizedTop = (style & WS_MAXIMIZE) && !(style & WS_CHILD);
-    for (INT_PTR i = 0; i < m_buttons.GetSize(); ++i) {
-        RECT rect = m_buttons[i]->m_rect;
-        if (maximizedTop) {
-            rect.top -= 2;
-            if (i == 0)
-                rect.right += 2;
-        }
-        if (x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom)
-            return m_buttons[i]->m_enabled ? m_buttons[i] : nullptr;
-    }
-    return nullptr;
-}
-
 // Drawing.
+
+SKFrameDrawState CSKSkinObjectFrame::GetDrawState()
+{
+    SKFrameDrawState state;
+    state.window = GetSafeHwnd();
+    state.borders = m_borders;
+    state.active = m_active;
+    state.tracking = m_tracking;
+    state.host = this;
+    return state;
+}
+
+CSKSkinManagerClass* CSKSkinObjectFrame::FrameSkinClass(LPCWSTR className)
+{
+    CSKSkinManager* manager = GetManager() ? GetManager() : SKGetSkinManager();
+    return manager ? manager->LookupSkinClass(this, className) : nullptr;
+}
 
 void CSKSkinObjectFrame::DrawFrame(CDC* dc)
 {
@@ -327,7 +236,7 @@ void CSKSkinObjectFrame::DrawFrame(CDC* dc)
     CSKSkinManagerSchema* schema = GetSchema();
     if (!schema)
         return;
-    schema->PaintFrame(dc->GetSafeHdc(), this);
+    schema->PaintFrame(dc->GetSafeHdc(), GetDrawState());
     SkinScrollBarInfo* bars[] = {&m_vertBar, &m_horzBar};
     for (SkinScrollBarInfo* bar : bars) {
         if (!bar->visible)
@@ -335,7 +244,7 @@ void CSKSkinObjectFrame::DrawFrame(CDC* dc)
         if (!(m_tracking && m_tracking->thumbTracking && m_tracking->bar == bar))
             RefreshBarGeometry(bar);
         CSKBufferDCEx buffer(dc->GetSafeHdc(), bar->rect);
-        schema->PaintScrollBar(buffer.GetSafeHdc(), this, bar);
+        schema->PaintScrollBar(buffer.GetSafeHdc(), GetDrawState(), bar);
     }
     if (m_vertBar.visible && m_horzBar.visible) {
         const LONG exStyle = ::GetWindowLongW(m_hWnd, GWL_EXSTYLE);
@@ -347,7 +256,8 @@ void CSKSkinObjectFrame::DrawFrame(CDC* dc)
         ::ExtTextOutW(dc->GetSafeHdc(), 0, 0, ETO_OPAQUE, &corner, nullptr, 0, nullptr);
         ::SetBkColor(dc->GetSafeHdc(), old);
         if (IsSizeGripActive() && m_manager)
-            schema->PaintBackground(dc->GetSafeHdc(), m_manager->LookupSkinClass(this, L"SCROLLBAR"), 10, 1, &corner);
+            schema->PaintBackground(dc->GetSafeHdc(), m_manager->LookupSkinClass(this, L"SCROLLBAR"),
+                                    kSKScrollBarPartSizeBox, kSKBarPieceNormal, &corner);
     }
 }
 
@@ -384,7 +294,7 @@ void CSKSkinObjectFrame::RecalcClientArea()
     const LONG bits = LONG(WS_DLGFRAME | WS_VSCROLL | WS_HSCROLL);
     if (style & bits) {
         ::SetWindowLongW(m_hWnd, GWL_STYLE, style & ~bits);
-        RECT rect = FrameWindowRect(m_hWnd);
+        RECT rect = SKFrameWindowRect(m_hWnd);
         ::SendMessageW(m_hWnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rect));
         ::SetWindowLongW(m_hWnd, GWL_STYLE, style);
     }
@@ -398,7 +308,7 @@ void CSKSkinObjectFrame::AdjustToSkin()
         return;
     const DWORD style = DWORD(::GetWindowLongW(m_hWnd, GWL_STYLE));
     const DWORD exStyle = DWORD(::GetWindowLongW(m_hWnd, GWL_EXSTYLE));
-    RECT rect = FrameWindowRect(m_hWnd);
+    RECT rect = SKFrameWindowRect(m_hWnd);
     int cx = rect.right - rect.left;
     int cy = rect.bottom - rect.top;
     if ((ApplyFlags() & SK_APPLY_METRICS) && !(style & WS_CHILD)) {
@@ -430,7 +340,7 @@ void CSKSkinObjectFrame::UpdateRegion(int cx, int cy)
     if (captioned && (cx != m_cachedWidth || cy != m_cachedHeight)) {
         CSKSkinManagerSchema* schema = GetSchema();
         if (schema && ApplyFrameBit()) {
-            HRGN region = schema->MakeFrameRegion(this, cx, cy);
+            HRGN region = schema->MakeFrameRegion(GetDrawState(), cx, cy);
             if (region) {
                 ::SetWindowRgn(m_hWnd, region, TRUE);
                 m_regionApplied = TRUE;
@@ -449,14 +359,14 @@ void CSKSkinObjectFrame::UpdateRegion(int cx, int cy)
 
 void CSKSkinObjectFrame::ScreenToFrame(POINT* point) const
 {
-    const RECT rect = FrameWindowRect(m_hWnd);
+    const RECT rect = SKFrameWindowRect(m_hWnd);
     point->x -= rect.left;
     point->y -= rect.top;
 }
 
 void CSKSkinObjectFrame::ScreenToBarFrame(POINT* point) const
 {
-    const RECT rect = FrameWindowRect(m_hWnd);
+    const RECT rect = SKFrameWindowRect(m_hWnd);
     ScreenToFrame(point);
     if (::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL)
         point->x = rect.right - rect.left - 1 - point->x;
@@ -574,98 +484,6 @@ int CSKSkinObjectFrame::HitTestFrame(int x, int y)
     return 0;
 }
 
-// Hot tracking.
-
-namespace {
-
-// The system says when the cursor leaves the non-client area
-// (WM_NCMOUSELEAVE), so a hot element goes out at once; the 50 ms timer
-// stays as the safety net.
-void FrameTrackNonClientLeave(HWND window)
-{
-    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE | TME_NONCLIENT, window, HOVER_DEFAULT};
-    ::TrackMouseEvent(&track);
-}
-
-}  // namespace
-
-BOOL CSKSkinObjectFrame::TrackHotElement(int x, int y)
-{
-    CCaptionButton* button = nullptr;
-    POINT point{x, y};
-    if (x != -1 || y != -1) {
-        ScreenToFrame(&point);
-        button = ButtonFromPoint(point.x, point.y);
-    }
-    if (button != m_hotButton) {
-        if (m_hotButton && !button)
-            ::KillTimer(m_hWnd, kSKFrameHotTimer);
-        m_hotButton = button;
-        RedrawFrame();
-        if (button) {
-            ::SetTimer(m_hWnd, kSKFrameHotTimer, 50, &CSKSkinObjectFrame::FrameTimerProc);
-            FrameTrackNonClientLeave(m_hWnd);
-            return TRUE;
-        }
-    }
-    if (m_tracking)
-        return TRUE;
-    BOOL answer = FALSE;
-    SkinScrollBarInfo* bars[] = {&m_horzBar, &m_vertBar};
-    for (SkinScrollBarInfo* bar : bars) {
-        const int part = (x == -1 && y == -1) ? 0 : HitTestBar(bar, point);
-        if (part != bar->highlight && bar->visible) {
-            if (bar->highlight && !part && !answer)
-                ::KillTimer(m_hWnd, kSKFrameHotTimer);
-            bar->highlight = part;
-            RepaintBar(bar);
-        }
-        if (part) {
-            ::SetTimer(m_hWnd, kSKFrameHotTimer, 50, &CSKSkinObjectFrame::FrameTimerProc);
-            answer = TRUE;
-        }
-    }
-    if (answer)
-        FrameTrackNonClientLeave(m_hWnd);
-    return answer;
-}
-
-void CALLBACK CSKSkinObjectFrame::FrameTimerProc(HWND window, UINT, UINT_PTR id, DWORD)
-{
-    CSKSkinObjectFrame* frame = SKAcquireFrameObject(window);
-    if (!frame) {
-        ::KillTimer(window, id);
-        return;
-    }
-    if (id == kSKFrameHotTimer) {
-        if (!::GetCapture()) {
-            POINT cursor{};
-            ::GetCursorPos(&cursor);
-            const int hit = frame->HitTestFrame(cursor.x, cursor.y);
-            const RECT rect = FrameWindowRect(window);
-            if (hit == 0 || hit == HTCLIENT || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT ||
-                !::PtInRect(&rect, cursor)) {
-                frame->TrackHotElement(-1, -1);
-                ::KillTimer(window, id);
-            }
-        }
-    } else if (id == kSKFrameRecalcTimer) {
-        frame->RecalcClientArea();
-        ::KillTimer(window, id);
-    }
-    frame->InternalRelease();
-}
-
-LRESULT CSKSkinObjectFrame::OnFrameTimer(WPARAM wParam, LPARAM lParam)
-{
-    if (wParam == kSKFrameRecalcTimer) {
-        RecalcClientArea();
-        ::KillTimer(m_hWnd, kSKFrameRecalcTimer);
-        return 0;
-    }
-    return PassOn(WM_TIMER, wParam, lParam);
-}
-
 // Message handlers.
 
 LRESULT CSKSkinObjectFrame::OnNcPaint(WPARAM wParam, LPARAM lParam)
@@ -754,52 +572,6 @@ LRESULT CSKSkinObjectFrame::OnNcMouseLeave(WPARAM wParam, LPARAM lParam)
     return PassOn(WM_NCMOUSELEAVE, wParam, lParam);
 }
 
-BOOL CSKSkinObjectFrame::RunButtonLoop(CCaptionButton* button)
-{
-    HWND window = m_hWnd;
-    BOOL clicked = FALSE;
-    ::SetCapture(window);
-    m_pressedButton = button;
-    RedrawFrame();
-    while (::GetCapture() == window) {
-        MSG msg{};
-        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            ::PostQuitMessage(int(msg.wParam));
-            break;
-        }
-        if (got == -1)
-            break;
-        if (msg.message == WM_LBUTTONUP) {
-            clicked = m_pressedButton == button;
-            break;
-        }
-        if (msg.message == WM_NCMOUSELEAVE)
-            continue;
-        if (msg.message == WM_MOUSEMOVE) {
-            POINT point = msg.pt;
-            ScreenToFrame(&point);
-            CCaptionButton* now = ButtonFromPoint(point.x, point.y) == button ? button : nullptr;
-            if (now != m_pressedButton) {
-                m_pressedButton = now;
-                RedrawFrame();
-            }
-            continue;
-        }
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-        // A window destroyed inside the loop is not touched again.
-        if (!::IsWindow(window) || m_hWnd != window)
-            return FALSE;
-    }
-    m_hotButton = nullptr;
-    m_pressedButton = nullptr;
-    if (::GetCapture() == window)
-        ::ReleaseCapture();
-    RedrawFrame();
-    return clicked;
-}
-
 LRESULT CSKSkinObjectFrame::OnNcLButtonDown(WPARAM wParam, LPARAM lParam)
 {
     const UINT message = CurrentDescriptorMessage() ? CurrentDescriptorMessage() : UINT(WM_NCLBUTTONDOWN);
@@ -842,7 +614,7 @@ LRESULT CSKSkinObjectFrame::OnNcRButtonUp(WPARAM wParam, LPARAM lParam)
     if (wParam != HTVSCROLL && wParam != HTHSCROLL)
         return PassOn(WM_NCRBUTTONUP, wParam, lParam);
     ++m_recalcNesting;
-    RECT rect = FrameWindowRect(m_hWnd);
+    RECT rect = SKFrameWindowRect(m_hWnd);
     ::SendMessageW(m_hWnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rect));
     --m_recalcNesting;
     ::SendMessageW(m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), lParam);
@@ -898,7 +670,7 @@ LRESULT CSKSkinObjectFrame::OnStyleChanged(WPARAM wParam, LPARAM lParam)
     if (CSKSkinManagerSchema* schema = GetSchema())
         m_borders = schema->FrameBordersForWindow(m_hWnd);
     m_cachedWidth = m_cachedHeight = 0;
-    const RECT rect = FrameWindowRect(m_hWnd);
+    const RECT rect = SKFrameWindowRect(m_hWnd);
     UpdateRegion(rect.right - rect.left, rect.bottom - rect.top);
     if (IsCaptioned())
         ::PostMessageW(m_hWnd, WM_NCPAINT, 1, 0);
@@ -1062,216 +834,4 @@ LRESULT CSKSkinObjectFrame::OnSysKeyUp(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return PassOn(WM_SYSKEYUP, wParam, lParam);
-}
-
-// Colours.
-
-BOOL CSKSkinObjectFrame::HandleColorMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
-{
-    CSKSkinManagerMetrics* metrics = GetMetrics();
-    if (!metrics)
-        return FALSE;
-    auto dc = reinterpret_cast<HDC>(wParam);
-    if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) {
-        ::SetBkColor(dc, GetColor(COLOR_WINDOW));
-        ::SetTextColor(dc, GetColor(COLOR_WINDOWTEXT));
-        result = reinterpret_cast<LRESULT>(metrics->m_windowBrush ? metrics->m_windowBrush
-                                                                  : metrics->GetBrush(COLOR_WINDOW));
-        return TRUE;
-    }
-    ::SetBkColor(dc, GetColor(COLOR_BTNFACE));
-    ::SetTextColor(dc, 0);
-    const UINT type = message == WM_CTLCOLORBTN   ? CTLCOLOR_BTN
-                      : message == WM_CTLCOLORDLG ? CTLCOLOR_DLG
-                                                  : CTLCOLOR_STATIC;
-    result = reinterpret_cast<LRESULT>(GetCtlColorBrush(CDC::FromHandle(dc), reinterpret_cast<HWND>(lParam), type));
-    return TRUE;
-}
-
-HBRUSH CSKSkinObjectFrame::GetCtlColorBrush(CDC* dc, HWND control, UINT controlType)
-{
-    CSKSkinManagerMetrics* metrics = GetMetrics();
-    if (!metrics)
-        return ::GetSysColorBrush(COLOR_BTNFACE);
-    HBRUSH face = metrics->GetBrush(COLOR_BTNFACE);
-    HDC hdc = dc ? dc->GetSafeHdc() : nullptr;
-    if (GetDialogKind() == 6) {
-        if (!metrics->m_tabBodyBrush) {
-            CSKSkinManagerClass* tab = m_manager ? m_manager->LookupSkinClass(this, L"TAB") : nullptr;
-            int type = 0;
-            const int stockImage = CSKSkinManagerSchema::PropertyIdFromName(L"STOCKIMAGEFILE", &type);
-            const CString name = tab ? tab->GetThemeString(10, 0, stockImage) : CString();
-            CSKSkinImage* image = name.IsEmpty() ? nullptr : tab->GetImage(name);
-            if (!image || image->GetWidth() <= 0 || image->GetHeight() <= 0)
-                return face;
-            HDC windowDC = ::GetDC(m_hWnd);
-            HBITMAP bitmap = ::CreateCompatibleBitmap(windowDC, image->GetWidth(), image->GetHeight());
-            HDC memory = ::CreateCompatibleDC(windowDC);
-            HGDIOBJ old = ::SelectObject(memory, bitmap);
-            const RECT whole{0, 0, image->GetWidth(), image->GetHeight()};
-            image->DrawImage(memory, whole, whole, RECT{}, COLORREF(-1), 1, FALSE);
-            ::SelectObject(memory, old);
-            ::DeleteDC(memory);
-            ::ReleaseDC(m_hWnd, windowDC);
-            metrics->m_tabBodyBrush = ::CreatePatternBrush(bitmap);
-            ::DeleteObject(bitmap);
-            if (!metrics->m_tabBodyBrush)
-                return face;
-        }
-        if (hdc && control && control != m_hWnd) {
-            const RECT own = FrameWindowRect(m_hWnd);
-            const RECT other = FrameWindowRect(control);
-            ::SetBrushOrgEx(hdc, own.left - other.left, own.top - other.top, nullptr);
-            ::SetBkMode(hdc, TRANSPARENT);
-            ::SetTextColor(hdc, GetColor(COLOR_BTNTEXT));
-        }
-        return metrics->m_tabBodyBrush;
-    }
-    if (controlType == CTLCOLOR_STATIC || controlType == CTLCOLOR_BTN) {
-        if (HBRUSH pane = GetTabPaneBrush(hdc, control))
-            return pane;
-    }
-    if (hdc) {
-        ::SetBkColor(hdc, GetColor(COLOR_BTNFACE));
-        ::SetTextColor(hdc, GetColor(COLOR_BTNTEXT));
-    }
-    return face;
-}
-
-HBRUSH CSKSkinObjectFrame::GetTabPaneBrush(HDC dc, HWND control)
-{
-    // A static or button that lies wholly on the pane of a visible, skinned
-    // tab control of the same window shows on the pane, not on the window's
-    // face: it takes the picture of the tab control's background, drawn by
-    // the tab control itself, and lined up with it.
-    if (!control || control == m_hWnd || m_makingPaneBrush || ::GetParent(control) != m_hWnd || !m_manager)
-        return nullptr;
-    const RECT own = FrameWindowRect(control);
-    HWND tab = nullptr;
-    RECT tabRect{};
-    for (HWND sibling = ::GetWindow(m_hWnd, GW_CHILD); sibling && !tab; sibling = ::GetWindow(sibling, GW_HWNDNEXT)) {
-        if (sibling == control || !(::GetWindowLongW(sibling, GWL_STYLE) & WS_VISIBLE))
-            continue;
-        wchar_t name[32] = {};
-        ::GetClassNameW(sibling, name, 32);
-        if (::_wcsicmp(name, WC_TABCONTROLW) != 0 || !m_manager->FindSkinObject(sibling))
-            continue;
-        const RECT whole = FrameWindowRect(sibling);
-        RECT pane = whole;
-        ::SendMessageW(sibling, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&pane));
-        RECT common{};
-        if (::IntersectRect(&common, &own, &pane) && ::EqualRect(&common, &own)) {
-            tab = sibling;
-            tabRect = whole;
-        }
-    }
-    if (!tab)
-        return nullptr;
-    const SIZE size{tabRect.right - tabRect.left, tabRect.bottom - tabRect.top};
-    if (size.cx <= 0 || size.cy <= 0)
-        return nullptr;
-    if (!m_paneBrush || m_paneBrushTab != tab || m_paneBrushSize.cx != size.cx || m_paneBrushSize.cy != size.cy) {
-        DropTabPaneBrush();
-        HDC windowDC = ::GetDC(m_hWnd);
-        HBITMAP bitmap = ::CreateCompatibleBitmap(windowDC, size.cx, size.cy);
-        HDC memory = ::CreateCompatibleDC(windowDC);
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        // The tab control asks this window for its own background meanwhile.
-        m_makingPaneBrush = TRUE;
-        ::SendMessageW(tab, WM_ERASEBKGND, reinterpret_cast<WPARAM>(memory), 0);
-        m_makingPaneBrush = FALSE;
-        ::SelectObject(memory, old);
-        BITMAPINFO format{};
-        format.bmiHeader.biSize = sizeof format.bmiHeader;
-        format.bmiHeader.biWidth = size.cx;
-        format.bmiHeader.biHeight = -size.cy;
-        format.bmiHeader.biPlanes = 1;
-        format.bmiHeader.biBitCount = 32;
-        m_panePixels.assign(size_t(size.cx) * size.cy, 0);
-        if (!::GetDIBits(memory, bitmap, 0, UINT(size.cy), m_panePixels.data(), &format, DIB_RGB_COLORS))
-            m_panePixels.clear();
-        ::DeleteDC(memory);
-        ::ReleaseDC(m_hWnd, windowDC);
-        m_paneBrush = ::CreatePatternBrush(bitmap);
-        ::DeleteObject(bitmap);
-        if (!m_paneBrush || m_panePixels.empty()) {
-            DropTabPaneBrush();
-            return nullptr;
-        }
-        m_paneBrushTab = tab;
-        m_paneBrushSize = size;
-    }
-    if (dc) {
-        ::SetBkMode(dc, TRANSPARENT);
-        ::SetTextColor(dc, GetColor(COLOR_BTNTEXT));
-    }
-    // Where the pane is one colour under the whole control (a plain pane),
-    // a brush of that colour, which lines up wherever the control is drawn;
-    // else the pane's picture, lined up with the tab control.
-    const RECT under{own.left - tabRect.left, own.top - tabRect.top, own.right - tabRect.left,
-                     own.bottom - tabRect.top};
-    const uint32_t first = m_panePixels[size_t(under.top) * size.cx + under.left] & 0xFFFFFF;
-    bool plain = true;
-    for (int y = under.top; y < under.bottom && plain; ++y)
-        for (int x = under.left; x < under.right && plain; ++x)
-            plain = (m_panePixels[size_t(y) * size.cx + x] & 0xFFFFFF) == first;
-    if (plain) {
-        const COLORREF color = RGB((first >> 16) & 0xFF, (first >> 8) & 0xFF, first & 0xFF);
-        if (!m_paneSolid || m_paneSolidColor != color) {
-            if (m_paneSolid)
-                ::DeleteObject(m_paneSolid);
-            m_paneSolid = ::CreateSolidBrush(color);
-            m_paneSolidColor = color;
-        }
-        if (m_paneSolid)
-            return m_paneSolid;
-    }
-    if (dc)
-        ::SetBrushOrgEx(dc, tabRect.left - own.left, tabRect.top - own.top, nullptr);
-    return m_paneBrush;
-}
-
-void CSKSkinObjectFrame::DropTabPaneBrush()
-{
-    if (m_paneBrush)
-        ::DeleteObject(m_paneBrush);
-    if (m_paneSolid)
-        ::DeleteObject(m_paneSolid);
-    m_paneSolid = nullptr;
-    m_panePixels.clear();
-    m_paneBrush = nullptr;
-    m_paneBrushTab = nullptr;
-    m_paneBrushSize = SIZE{};
-}
-
-HBRUSH CSKSkinObjectFrame::GetParentBrush(CDC* dc, UINT ctlColorMessage)
-{
-    CSKSkinManagerMetrics* metrics = GetMetrics();
-    auto brushOf = [&](int index) { return metrics ? metrics->GetBrush(index) : ::GetSysColorBrush(index); };
-    HWND parent = (::GetWindowLongW(m_hWnd, GWL_STYLE) & WS_CHILD) ? ::GetParent(m_hWnd) : nullptr;
-    if (!parent)
-        return brushOf(COLOR_BTNFACE);
-    const LRESULT answer =
-        ::SendMessageW(parent, ctlColorMessage, reinterpret_cast<WPARAM>(dc ? dc->GetSafeHdc() : nullptr),
-                       reinterpret_cast<LPARAM>(m_hWnd));
-    if (answer >= 31)
-        return reinterpret_cast<HBRUSH>(answer);
-    if (answer >= 1)
-        return brushOf(int(answer) - 1);
-    if (ctlColorMessage == WM_CTLCOLOREDIT || ctlColorMessage == WM_CTLCOLORLISTBOX)
-        return brushOf(COLOR_WINDOW);
-    return brushOf(COLOR_BTNFACE);
-}
-
-HBRUSH CSKSkinObjectFrame::FillBackground(CDC* dc, const RECT* rect, UINT ctlColorMessage)
-{
-    HBRUSH brush = GetParentBrush(dc, ctlColorMessage);
-    if (dc && rect)
-        ::FillRect(dc->GetSafeHdc(), rect, brush);
-    return brush;
-}
-
-HBRUSH CSKSkinObjectFrame::GetBackgroundBrush(CDC* dc)
-{
-    return GetParentBrush(dc, GetCtlColorMessage());
 }

@@ -9,10 +9,19 @@
 #include <vector>
 
 #include "app/skin/core/SKSkinObject.h"
-#include "app/skin/frame/SKSkinScrollBar.h"
+#include "app/skin/schema/SKFrameDrawState.h"
+#include "app/skin/schema/SKSkinScrollBar.h"
 #include "win/classlib/classlib.h"
 
 class CSKSkinObjectMDIClient;
+
+// A window's rectangle on the screen (empty when it has none).
+inline RECT SKFrameWindowRect(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+}
 
 // The control types of the control-colour messages.
 #ifndef CTLCOLOR_BTN
@@ -28,7 +37,7 @@ constexpr UINT kSKFrameHotTimer = 2763;
 // The deferred client-area recalculation.
 constexpr UINT kSKFrameRecalcTimer = 2765;
 
-class CSKSkinObjectFrame : public CSKSkinObject {
+class CSKSkinObjectFrame : public CSKSkinObject, protected ISKFrameDrawHost {
     DECLARE_DYNCREATE(CSKSkinObjectFrame)
 
 public:
@@ -116,7 +125,9 @@ public:
     static int ThumbPosToScrollPos(const SkinScrollBarInfo* record, int px);
     static void NotifyScroll(HWND ctlWindow, HWND notifyWindow, int command, int pos, BOOL vertical);
 
-    // What the schema and the hooks read.
+    // What the schema's frame drawing reads: this frame's record, as now.
+    SKFrameDrawState GetDrawState();
+    // What the hooks read.
     const RECT& GetBorders() const { return m_borders; }
     BOOL IsActive() const { return m_active; }
     CArray<CCaptionButton*, CCaptionButton*>& GetCaptionButtons() { return m_buttons; }
@@ -135,6 +146,14 @@ public:
         m_mdiClientWindow = clientWindow;
     }
 
+protected:
+    // The frame drawing's questions (ISKFrameDrawHost).
+    CSKSkinManagerClass* FrameSkinClass(LPCWSTR className) override;
+    HBRUSH FrameBackgroundBrush(CDC* dc) override { return GetBackgroundBrush(dc); }
+    INT_PTR FrameCaptionButtonCount() override { return m_buttons.GetSize(); }
+    void DrawFrameCaptionButton(INT_PTR index, const RECT& rect, CDC* dc) override;
+
+public:
     // The timer procedure every frame's timers share.
     static void CALLBACK FrameTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 

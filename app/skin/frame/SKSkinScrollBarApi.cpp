@@ -1,6 +1,10 @@
 #include "app/skin/frame/SKSkinScrollBarApi.h"
 
+#include <mutex>
+#include <type_traits>
+
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
 #include "win/paint.h"
 
@@ -115,3 +119,56 @@ BOOL WINAPI SKSkinEnableScrollBar(HWND window, UINT bars, UINT arrows)
         object->InternalRelease();
     return result;
 }
+
+// The replacements of the scroll-bar functions in core's table.
+namespace {
+
+// The scroll bars: the frame objects draw them; the system keeps their
+// information through its own entry points.
+void SkinApiWireScrollBars()
+{
+    static std::once_flag wired;
+    std::call_once(wired, [] {
+        SKScrollBarUnpatched system;
+        system.setScrollInfo = SKSkinApiSystem<std::remove_reference_t<decltype(::SetScrollInfo)>>(kSKApiSetScrollInfo);
+        system.setScrollPos = SKSkinApiSystem<std::remove_reference_t<decltype(::SetScrollPos)>>(kSKApiSetScrollPos);
+        system.getScrollInfo = SKSkinApiSystem<std::remove_reference_t<decltype(::GetScrollInfo)>>(kSKApiGetScrollInfo);
+        system.enableScrollBar =
+            SKSkinApiSystem<std::remove_reference_t<decltype(::EnableScrollBar)>>(kSKApiEnableScrollBar);
+        SKSetScrollBarUnpatched(system);
+    });
+}
+
+int WINAPI SkinApiSetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw)
+{
+    SkinApiWireScrollBars();
+    return SKSkinSetScrollInfo(window, bar, info, redraw);
+}
+
+int WINAPI SkinApiSetScrollPos(HWND window, int bar, int position, BOOL redraw)
+{
+    SkinApiWireScrollBars();
+    return SKSkinSetScrollPos(window, bar, position, redraw);
+}
+
+BOOL WINAPI SkinApiGetScrollInfo(HWND window, int bar, LPSCROLLINFO info)
+{
+    SkinApiWireScrollBars();
+    return SKSkinGetScrollInfo(window, bar, info);
+}
+
+BOOL WINAPI SkinApiEnableScrollBar(HWND window, UINT bars, UINT arrows)
+{
+    SkinApiWireScrollBars();
+    return SKSkinEnableScrollBar(window, bars, arrows);
+}
+
+const bool g_scrollBarApiRegistered = [] {
+    SKSkinRegisterApiReplacement(kSKApiSetScrollInfo, reinterpret_cast<void*>(&SkinApiSetScrollInfo));
+    SKSkinRegisterApiReplacement(kSKApiSetScrollPos, reinterpret_cast<void*>(&SkinApiSetScrollPos));
+    SKSkinRegisterApiReplacement(kSKApiGetScrollInfo, reinterpret_cast<void*>(&SkinApiGetScrollInfo));
+    SKSkinRegisterApiReplacement(kSKApiEnableScrollBar, reinterpret_cast<void*>(&SkinApiEnableScrollBar));
+    return true;
+}();
+
+}  // namespace

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/image/SKImageBitmaps.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "win/font.h"
@@ -385,3 +387,36 @@ BOOL SKGetWindowClipBox(HWND window, HDC dc, RECT* clip)
     }
     return TRUE;
 }
+
+// The replacements of DrawEdge and DrawFrameControl in core's table: the
+// skin's drawing while a skin is in force, else the system's.
+namespace {
+
+bool SystemDrawSkinEnabled()
+{
+    CSKSkinManager* manager = SKPeekSkinManager();
+    return manager && manager->IsEnabled();
+}
+
+BOOL WINAPI SkinApiDrawEdge(HDC dc, LPRECT rect, UINT edge, UINT flags)
+{
+    if (SystemDrawSkinEnabled())
+        return SKSkinDrawEdge(dc, rect, edge, flags);
+    return SKSkinApiSystem<std::remove_reference_t<decltype(::DrawEdge)>>(kSKApiDrawEdge)(dc, rect, edge, flags);
+}
+
+BOOL WINAPI SkinApiDrawFrameControl(HDC dc, LPRECT rect, UINT type, UINT state)
+{
+    if (SystemDrawSkinEnabled() && SKSkinDrawFrameControl(dc, rect, type, state))
+        return TRUE;
+    return SKSkinApiSystem<std::remove_reference_t<decltype(::DrawFrameControl)>>(kSKApiDrawFrameControl)(dc, rect,
+                                                                                                          type, state);
+}
+
+const bool g_systemDrawRegistered = [] {
+    SKSkinRegisterApiReplacement(kSKApiDrawEdge, reinterpret_cast<void*>(&SkinApiDrawEdge));
+    SKSkinRegisterApiReplacement(kSKApiDrawFrameControl, reinterpret_cast<void*>(&SkinApiDrawFrameControl));
+    return true;
+}();
+
+}  // namespace

@@ -29,6 +29,7 @@
 
 #include "app/skin/controls/SKSkinObjectButton.h"
 #include "app/skin/controls/SKSkinObjectComboBox.h"
+#include "app/skin/controls/SKSkinObjectEdit.h"
 #include "app/skin/controls/SKSkinObjectHeader.h"
 #include "app/skin/controls/SKSkinObjectProgress.h"
 #include "app/skin/controls/SKSkinObjectSpin.h"

@@ -7,11 +7,11 @@
 #include <new>
 #include <vector>
 
-#include "app/skin/core/SKSystemVersion.h"
 #include "app/skin/draw/SKColorManager.h"
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/draw/SKGraphicBitmapPng.h"
 #include "app/skin/draw/SKModuleHandle.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "win/file.h"
 #include "win/gdi.h"
 #include "win/imagelist.h"

@@ -4,6 +4,9 @@
 // and the shared bitmaps that pack the small icons of one size side by side.
 // Everything read from data (streams, the clipboard, ".ico" files and icon
 // resources) is checked against its header before a byte is copied.
+// SKImageManager.cpp holds the pictures and the manager, SKImageManagerIcons.cpp
+// the icons and icon sets, SKImageManagerSharedBitmaps.cpp the shared bitmaps
+// and SKImageManagerImageLists.cpp the image lists.
 #pragma once
 
 #include <map>
@@ -20,6 +23,10 @@ class CSKImageManagerResource;
 class CSKImageManagerIconSet;
 class CSKImageManagerImageList;
 class CSKPropExchange;
+
+// Largest side of a picture read from data (streams, the clipboard, icon
+// files and resources): icons are far smaller.
+constexpr LONG kSKMaxStreamSide = 1024;
 
 enum SKImageStateKind {
     SKImageStateNormal = 0,

@@ -1,6 +1,10 @@
 #include "app/skin/menu/SKSkinMenuHooks.h"
 
+#include <mutex>
+#include <type_traits>
+
 #include "app/skin/core/SKSkinManager.h"
+#include "app/skin/core/SKSkinManagerApiHook.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
 #include "app/skin/menu/SKSkinMenuTracker.h"
 #include "win/window.h"
@@ -77,3 +81,49 @@ BOOL WINAPI SKSkinDrawMenuBar(HWND window)
         return MenuSystemFunctions().drawMenuBar(window);
     return ::DrawMenuBar(window);
 }
+
+// The replacements of the menu functions in core's table.
+namespace {
+
+// The menus: the skinned tracking and menu bar, which fall back on the
+// system's entry points (never on the imports, which lead back here).
+void SkinApiWireMenus()
+{
+    static std::once_flag wired;
+    std::call_once(wired, [] {
+        SKMenuSystemFunctions system;
+        system.trackPopupMenu =
+            SKSkinApiSystem<std::remove_reference_t<decltype(::TrackPopupMenu)>>(kSKApiTrackPopupMenu);
+        system.trackPopupMenuEx =
+            SKSkinApiSystem<std::remove_reference_t<decltype(::TrackPopupMenuEx)>>(kSKApiTrackPopupMenuEx);
+        system.drawMenuBar = SKSkinApiSystem<std::remove_reference_t<decltype(::DrawMenuBar)>>(kSKApiDrawMenuBar);
+        SKSetMenuSystemFunctions(system);
+    });
+}
+
+BOOL WINAPI SkinApiTrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND window, const RECT* rect)
+{
+    SkinApiWireMenus();
+    return SKSkinTrackPopupMenu(menu, flags, x, y, reserved, window, rect);
+}
+
+BOOL WINAPI SkinApiTrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND window, LPTPMPARAMS params)
+{
+    SkinApiWireMenus();
+    return SKSkinTrackPopupMenuEx(menu, flags, x, y, window, params);
+}
+
+BOOL WINAPI SkinApiDrawMenuBar(HWND window)
+{
+    SkinApiWireMenus();
+    return SKSkinDrawMenuBar(window);
+}
+
+const bool g_menuApiRegistered = [] {
+    SKSkinRegisterApiReplacement(kSKApiTrackPopupMenu, reinterpret_cast<void*>(&SkinApiTrackPopupMenu));
+    SKSkinRegisterApiReplacement(kSKApiTrackPopupMenuEx, reinterpret_cast<void*>(&SkinApiTrackPopupMenuEx));
+    SKSkinRegisterApiReplacement(kSKApiDrawMenuBar, reinterpret_cast<void*>(&SkinApiDrawMenuBar));
+    return true;
+}();
+
+}  // namespace

@@ -4,8 +4,8 @@
 
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/core/SKSkinObject.h"
-#include "app/skin/core/SKSystemVersion.h"
 #include "app/skin/draw/SKDrawHelpers.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "win/bitmap.h"

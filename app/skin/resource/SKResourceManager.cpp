@@ -487,35 +487,15 @@ void SKSetXmlResourceManagerMaker(SKXmlResourceManagerMaker maker)
     g_pfnXmlMaker.store(maker);
 }
 
-CSKWideToCodePage::CSKWideToCodePage(LPCWSTR text, int length)
-{
-    if (!text || length == 0)
-        return;
-    const UINT codePage = SKResourceManagerInstance()->ConversionCodePage();
-    int needed = ::WideCharToMultiByte(codePage, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (needed <= 0)
-        return;
-    std::string converted(static_cast<size_t>(needed), '\0');
-    needed = ::WideCharToMultiByte(codePage, 0, text, length, converted.data(), needed, nullptr, nullptr);
-    converted.resize(needed > 0 ? static_cast<size_t>(needed) : 0);
-    // A length of -1 converts the terminator too; it is not text.
-    if (length < 0 && !converted.empty() && converted.back() == '\0')
-        converted.pop_back();
-    m_text = std::move(converted);
-}
+namespace {
 
-CSKCodePageToWide::CSKCodePageToWide(LPCSTR text, int length)
-{
-    if (!text || length == 0)
-        return;
-    const UINT codePage = SKResourceManagerInstance()->ConversionCodePage();
-    int needed = ::MultiByteToWideChar(codePage, 0, text, length, nullptr, 0);
-    if (needed <= 0)
-        return;
-    std::wstring converted(static_cast<size_t>(needed), L'\0');
-    needed = ::MultiByteToWideChar(codePage, 0, text, length, converted.data(), needed);
-    converted.resize(needed > 0 ? static_cast<size_t>(needed) : 0);
-    if (length < 0 && !converted.empty() && converted.back() == L'\0')
-        converted.pop_back();
-    m_text = std::move(converted);
-}
+// The toolkit's conversions and fonts follow the current manager's language.
+const bool g_textLocaleRegistered = [] {
+    SKTextLocaleSource source;
+    source.conversionCodePage = [] { return SKResourceManagerInstance()->ConversionCodePage(); };
+    source.fontCharset = [] { return SKResourceManagerInstance()->FontCharset(); };
+    SKSetTextLocaleSource(source);
+    return true;
+}();
+
+}  // namespace

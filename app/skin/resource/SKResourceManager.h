@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "app/skin/draw/SKCodePage.h"
 #include "win/classlib/classlib.h"
 #include "win/dialog.h"
 
@@ -116,27 +117,3 @@ BOOL InstallResourceManager(CSKResourceManager* manager);
 // leaves the current manager, as a document that does not load does.
 typedef CSKResourceManager* (*SKXmlResourceManagerMaker)(LPCWSTR path);
 void SKSetXmlResourceManagerMaker(SKXmlResourceManagerMaker maker);
-
-// Wide text in the current manager's conversion code page, owned here.
-class CSKWideToCodePage {
-public:
-    explicit CSKWideToCodePage(LPCWSTR text, int length = -1);
-    operator LPCSTR() const { return m_text.c_str(); }
-    LPCSTR c_str() const { return m_text.c_str(); }
-    int GetLength() const { return static_cast<int>(m_text.size()); }
-
-private:
-    std::string m_text;
-};
-
-// Text of the current manager's conversion code page as wide text, owned here.
-class CSKCodePageToWide {
-public:
-    explicit CSKCodePageToWide(LPCSTR text, int length = -1);
-    operator LPCWSTR() const { return m_text.c_str(); }
-    LPCWSTR c_str() const { return m_text.c_str(); }
-    int GetLength() const { return static_cast<int>(m_text.size()); }
-
-private:
-    std::wstring m_text;
-};

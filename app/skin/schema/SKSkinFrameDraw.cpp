@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/draw/SKMonitorLayout.h"
 #include "app/skin/draw/SKSkinBounds.h"
-#include "app/skin/frame/SKSkinObjectFrame.h"
+#include "app/skin/schema/SKFrameDrawState.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "app/skin/schema/SKThemeScrollBar.h"
+#include "app/skin/schema/SKThemeWindow.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
 #include "win/icon.h"
@@ -24,18 +25,6 @@
 #include "win/winmsg.h"
 
 namespace {
-
-// Parts of the theme class WINDOW and SCROLLBAR drawn here.
-enum FrameDrawPart {
-    kFramePartCaption = 1,
-    kFramePartSmallCaption = 2,
-    kFramePartFrameLeft = 7,
-    kFramePartFrameRight = 8,
-    kFramePartFrameBottom = 9,
-    kFramePartSmallFrameLeft = 10,
-    kFramePartSmallFrameRight = 11,
-    kFramePartSmallFrameBottom = 12,
-};
 
 void FrameDrawFill(HDC dc, const RECT& rect, COLORREF color)
 {
@@ -240,10 +229,14 @@ void FrameSubtractRect(HRGN target, int left, int top, int right, int bottom)
     DeleteObject(band);
 }
 
-CSKSkinManagerClass* FrameWindowClass(CSKSkinObjectFrame* frame, LPCWSTR name)
+CSKSkinManagerClass* FrameWindowClass(const SKFrameDrawState& frame, LPCWSTR name)
 {
-    CSKSkinManager* manager = frame->GetManager() ? frame->GetManager() : SKGetSkinManager();
-    return manager ? manager->LookupSkinClass(frame, name) : nullptr;
+    return frame.host ? frame.host->FrameSkinClass(name) : nullptr;
+}
+
+HBRUSH FrameBackground(const SKFrameDrawState& frame, HDC dc)
+{
+    return frame.host ? frame.host->FrameBackgroundBrush(CDC::FromHandle(dc)) : nullptr;
 }
 
 }  // namespace
@@ -258,9 +251,9 @@ CSKSkinManagerSchema::FRAMEREGION::~FRAMEREGION()
     }
 }
 
-void CSKSkinManagerSchema::PaintFrame(HDC dc, CSKSkinObjectFrame* frame)
+void CSKSkinManagerSchema::PaintFrame(HDC dc, const SKFrameDrawState& frame)
 {
-    HWND window = frame->GetSafeHwnd();
+    HWND window = frame.window;
     RECT windowRect{};
     GetWindowRect(window, &windowRect);
     const int w = windowRect.right - windowRect.left;
@@ -272,7 +265,7 @@ void CSKSkinManagerSchema::PaintFrame(HDC dc, CSKSkinObjectFrame* frame)
         PaintPlainFrame(dc, &rect, frame);
         return;
     }
-    RECT borders = frame->GetBorders();
+    RECT borders = frame.borders;
     const BOOL tool = (exStyle & WS_EX_TOOLWINDOW) != 0;
     if (exStyle & WS_EX_CLIENTEDGE) {
         RECT edge{borders.left - 2, borders.top - 2, w - borders.right + 2, h - borders.bottom + 2};
@@ -283,18 +276,18 @@ void CSKSkinManagerSchema::PaintFrame(HDC dc, CSKSkinObjectFrame* frame)
         borders.bottom -= 2;
     }
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, L"WINDOW");
-    const int state = frame->IsActive() ? 1 : 2;
+    const int state = frame.active ? kSKWindowFrameActive : kSKWindowFrameInactive;
     const RECT left{0, borders.top, borders.left, h - borders.bottom};
     const RECT right{w - borders.right, borders.top, w, h - borders.bottom};
     const RECT bottom{0, h - borders.bottom, w, h};
-    PaintBackground(dc, skinClass, tool ? kFramePartSmallFrameLeft : kFramePartFrameLeft, state, &left);
-    PaintBackground(dc, skinClass, tool ? kFramePartSmallFrameRight : kFramePartFrameRight, state, &right);
-    PaintBackground(dc, skinClass, tool ? kFramePartSmallFrameBottom : kFramePartFrameBottom, state, &bottom);
+    PaintBackground(dc, skinClass, tool ? kSKWindowPartSmallFrameLeft : kSKWindowPartFrameLeft, state, &left);
+    PaintBackground(dc, skinClass, tool ? kSKWindowPartSmallFrameRight : kSKWindowPartFrameRight, state, &right);
+    PaintBackground(dc, skinClass, tool ? kSKWindowPartSmallFrameBottom : kSKWindowPartFrameBottom, state, &bottom);
 
     CSKSkinLockScope lock(m_lock);
     const RECT caption{0, 0, w, borders.top};
     CSKBufferDC buffer(dc, caption);
-    const int captionPart = tool ? kFramePartSmallCaption : kFramePartCaption;
+    const int captionPart = tool ? kSKWindowPartSmallCaption : kSKWindowPartCaption;
     PaintBackground(buffer.GetSafeHdc(), skinClass, captionPart, state, &caption);
     const int g = BorderUnits(style, exStyle, TRUE, FALSE) - (m_metrics ? m_metrics->m_cyBorder : 1);
     int textStart = borders.left;
@@ -312,7 +305,7 @@ void CSKSkinManagerSchema::PaintFrame(HDC dc, CSKSkinObjectFrame* frame)
         textStart = x + cx;
     }
     const int buttonsLeft = LayoutCaptionButtons(buffer.GetSafeHdc(), frame);
-    const COLORREF textColor = GetColor(frame->IsActive() ? 9 : 19);
+    const COLORREF textColor = GetColor(frame.active ? 9 : 19);
     CFont* font = nullptr;
     if (m_metrics)
         font = tool ? &m_metrics->m_smallCaptionFont : &m_metrics->m_captionFont;
@@ -333,9 +326,9 @@ void CSKSkinManagerSchema::PaintFrame(HDC dc, CSKSkinObjectFrame* frame)
         SelectObject(buffer.GetSafeHdc(), oldFont);
 }
 
-int CSKSkinManagerSchema::LayoutCaptionButtons(HDC dc, CSKSkinObjectFrame* frame)
+int CSKSkinManagerSchema::LayoutCaptionButtons(HDC dc, const SKFrameDrawState& frame)
 {
-    HWND window = frame->GetSafeHwnd();
+    HWND window = frame.window;
     RECT windowRect{};
     GetWindowRect(window, &windowRect);
     const int width = windowRect.right - windowRect.left;
@@ -346,7 +339,7 @@ int CSKSkinManagerSchema::LayoutCaptionButtons(HDC dc, CSKSkinObjectFrame* frame
     int v = (exStyle & (WS_EX_WINDOWEDGE | WS_EX_STATICEDGE)) ? 1 : 0;
     if (style & WS_THICKFRAME)
         v += ((m_metrics ? m_metrics->m_borderWidth : 1) + 1) / 2;
-    const int top = frame->GetBorders().top;
+    const int top = frame.borders.top;
     const int height = top - ((exStyle & WS_EX_CLIENTEDGE) ? 2 : 0) - n * cx - 5;
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, L"WINDOW");
     const SIZE size = (exStyle & WS_EX_TOOLWINDOW) ? SIZE{height, height} : CaptionButtonSize(skinClass, height);
@@ -356,19 +349,18 @@ int CSKSkinManagerSchema::LayoutCaptionButtons(HDC dc, CSKSkinObjectFrame* frame
     RECT rect{width - n - 2 - size.cx, buttonTop, width - n - 2, buttonTop + size.cy};
     int leftEdge = width - n;
     CDC* cdc = CDC::FromHandle(dc);
-    auto& buttons = frame->GetCaptionButtons();
-    for (INT_PTR i = 0; i < buttons.GetSize(); ++i) {
-        buttons[i]->m_rect = rect;
-        buttons[i]->Draw(cdc, frame->IsActive());
+    const INT_PTR buttons = frame.host ? frame.host->FrameCaptionButtonCount() : 0;
+    for (INT_PTR i = 0; i < buttons; ++i) {
+        frame.host->DrawFrameCaptionButton(i, rect, cdc);
         leftEdge = rect.left;
         OffsetRect(&rect, -(size.cx + 2), 0);
     }
     return leftEdge;
 }
 
-void CSKSkinManagerSchema::PaintPlainFrame(HDC dc, RECT* rect, CSKSkinObjectFrame* frame)
+void CSKSkinManagerSchema::PaintPlainFrame(HDC dc, RECT* rect, const SKFrameDrawState& frame)
 {
-    HWND window = frame->GetSafeHwnd();
+    HWND window = frame.window;
     const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
     const DWORD exStyle = DWORD(GetWindowLongW(window, GWL_EXSTYLE));
     if (exStyle & WS_EX_WINDOWEDGE)
@@ -392,15 +384,15 @@ void CSKSkinManagerSchema::PaintPlainFrame(HDC dc, RECT* rect, CSKSkinObjectFram
         PaintClientEdge(dc, rect, frame);
 }
 
-void CSKSkinManagerSchema::PaintClientEdge(HDC dc, RECT* rect, CSKSkinObjectFrame* frame)
+void CSKSkinManagerSchema::PaintClientEdge(HDC dc, RECT* rect, const SKFrameDrawState& frame)
 {
     wchar_t className[64] = {};
-    GetClassNameW(frame->GetSafeHwnd(), className, 64);
+    GetClassNameW(frame.window, className, 64);
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, className);
     if (skinClass && skinClass->GetThemeEnumValue(0, 0, kSKPropBgType, 0) == 1) {
         FrameDrawOutline(dc, *rect, skinClass->GetThemeColor(0, 0, kSKPropBorderColor, COLORREF(-1)));
         InflateRect(rect, -1, -1);
-        FrameDrawBrushOutline(dc, *rect, frame->GetBackgroundBrush(CDC::FromHandle(dc)), 1);
+        FrameDrawBrushOutline(dc, *rect, FrameBackground(frame, dc), 1);
         InflateRect(rect, -1, -1);
         return;
     }
@@ -442,10 +434,10 @@ HICON CSKSkinManagerSchema::GetWindowIcon(HWND window, BOOL onlyWithSysMenu)
     return LoadIconW(nullptr, IDI_WINLOGO);
 }
 
-CSKSkinManagerSchema::FRAMEREGION* CSKSkinManagerSchema::GetFrameRegion(CSKSkinObjectFrame* frame, int cx, int)
+CSKSkinManagerSchema::FRAMEREGION* CSKSkinManagerSchema::GetFrameRegion(const SKFrameDrawState& frame, int cx, int)
 {
-    HWND window = frame->GetSafeHwnd();
-    const RECT& borders = frame->GetBorders();
+    HWND window = frame.window;
+    const RECT& borders = frame.borders;
     const int tool = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) ? 1 : 0;
     for (INT_PTR i = 0; i < m_frameRegions.GetSize(); ++i) {
         FRAMEREGION* record = m_frameRegions[i];
@@ -458,7 +450,8 @@ CSKSkinManagerSchema::FRAMEREGION* CSKSkinManagerSchema::GetFrameRegion(CSKSkinO
     }
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, L"WINDOW");
     FrameScanImage caption;
-    if (!FrameRenderPart(skinClass, tool ? kFramePartSmallCaption : kFramePartCaption, FALSE, borders.top, &caption))
+    if (!FrameRenderPart(skinClass, tool ? kSKWindowPartSmallCaption : kSKWindowPartCaption, FALSE, borders.top,
+                         &caption))
         return nullptr;
     auto* record = new FRAMEREGION;
     record->captionHeight = borders.top;
@@ -485,9 +478,9 @@ CSKSkinManagerSchema::FRAMEREGION* CSKSkinManagerSchema::GetFrameRegion(CSKSkinO
         bool fromFar;
     };
     const Side sides[] = {
-        {tool ? kFramePartSmallFrameLeft : kFramePartFrameLeft, TRUE, 0, false, false},
-        {tool ? kFramePartSmallFrameRight : kFramePartFrameRight, TRUE, 2, false, true},
-        {tool ? kFramePartSmallFrameBottom : kFramePartFrameBottom, FALSE, 3, true, true},
+        {tool ? kSKWindowPartSmallFrameLeft : kSKWindowPartFrameLeft, TRUE, 0, false, false},
+        {tool ? kSKWindowPartSmallFrameRight : kSKWindowPartFrameRight, TRUE, 2, false, true},
+        {tool ? kSKWindowPartSmallFrameBottom : kSKWindowPartFrameBottom, FALSE, 3, true, true},
     };
     for (const Side& side : sides) {
         FrameScanImage image;
@@ -499,12 +492,12 @@ CSKSkinManagerSchema::FRAMEREGION* CSKSkinManagerSchema::GetFrameRegion(CSKSkinO
     return record;
 }
 
-HRGN CSKSkinManagerSchema::MakeFrameRegion(CSKSkinObjectFrame* frame, int cx, int cy)
+HRGN CSKSkinManagerSchema::MakeFrameRegion(const SKFrameDrawState& frame, int cx, int cy)
 {
-    HWND window = frame->GetSafeHwnd();
+    HWND window = frame.window;
     const DWORD style = DWORD(GetWindowLongW(window, GWL_STYLE));
     if ((style & WS_MAXIMIZE) && !(style & WS_CHILD)) {
-        const int b = frame->GetBorders().left;
+        const int b = frame.borders.left;
         const RECT work = SKGetMonitorLayout()->GetWorkArea(window);
         if (work.right - work.left == cx)
             return CreateRectRgn(b, b, cx + 2 * b, cy + 2 * b);
@@ -544,9 +537,9 @@ void CSKSkinManagerSchema::FreeFrameRegions()
     m_frameRegions.RemoveAll();
 }
 
-BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, SkinScrollBarInfo* record)
+BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, const SKFrameDrawState& frame, SkinScrollBarInfo* record)
 {
-    const SkinScrollBarTrack* track = frame->GetTracking();
+    const SkinScrollBarTrack* track = frame.tracking;
     int pressed = -1;
     int hot = -1;
     BOOL barHot = FALSE;
@@ -560,9 +553,9 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, Ski
     }
     if (record->pxCrossEnd - record->pxCrossStart < 1)
         return record->vertical;
-    FillRect(dc, &record->rect, frame->GetBackgroundBrush(CDC::FromHandle(dc)));
+    FillRect(dc, &record->rect, FrameBackground(frame, dc));
     BOOL enabled = int64_t(record->posMax) - record->posMin - record->page >= 0;
-    if (record->barKind == SB_CTL && (GetWindowLongW(frame->GetSafeHwnd(), GWL_STYLE) & WS_DISABLED))
+    if (record->barKind == SB_CTL && (GetWindowLongW(frame.window, GWL_STYLE) & WS_DISABLED))
         enabled = FALSE;
     CSKSkinManagerClass* skinClass = FrameWindowClass(frame, L"SCROLLBAR");
     int thumb = record->pxThumbEnd - record->pxThumbStart;
@@ -571,14 +564,21 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, Ski
         thumb = 0;
         before = 0;
     }
-    const BOOL hover = skinClass && skinClass->GetThemeInt(1, 0, kSKPropImageCount, 16) == 20;
+    const BOOL hover =
+        skinClass && skinClass->GetThemeInt(kSKScrollBarPartArrow, 0, kSKPropImageCount, 16) == kSKArrowImagesWithHover;
     const BOOL vertical = record->vertical;
     // State bases per arrow: pressed, hot, hover, normal, disabled.
     struct ArrowStates {
         int pressed, hot, hover, normal, disabled;
     };
-    const ArrowStates first = vertical ? ArrowStates{3, 2, 17, 1, 4} : ArrowStates{11, 10, 19, 9, 12};
-    const ArrowStates second = vertical ? ArrowStates{7, 6, 18, 5, 8} : ArrowStates{15, 14, 20, 13, 16};
+    const ArrowStates first =
+        vertical ? ArrowStates{kSKArrowUpPressed, kSKArrowUpHot, kSKArrowUpHover, kSKArrowUpNormal, kSKArrowUpDisabled}
+                 : ArrowStates{kSKArrowLeftPressed, kSKArrowLeftHot, kSKArrowLeftHover, kSKArrowLeftNormal,
+                               kSKArrowLeftDisabled};
+    const ArrowStates second = vertical ? ArrowStates{kSKArrowDownPressed, kSKArrowDownHot, kSKArrowDownHover,
+                                                      kSKArrowDownNormal, kSKArrowDownDisabled}
+                                        : ArrowStates{kSKArrowRightPressed, kSKArrowRightHot, kSKArrowRightHover,
+                                                      kSKArrowRightNormal, kSKArrowRightDisabled};
     auto arrowState = [&](const ArrowStates& states, int hit) {
         if (!enabled)
             return states.disabled;
@@ -592,12 +592,12 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, Ski
     };
     auto pieceState = [&](int hit) {
         if (!enabled)
-            return 4;
+            return kSKBarPieceDisabled;
         if (pressed == hit)
-            return 3;
+            return kSKBarPiecePressed;
         if (hot == hit)
-            return 2;
-        return 1;
+            return kSKBarPieceHot;
+        return kSKBarPieceNormal;
     };
     const RECT& r = record->rect;
     auto span = [&](int from, int to) {
@@ -605,8 +605,8 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, Ski
     };
     const RECT up = span(vertical ? r.top : r.left, record->pxUpArrowEnd);
     const RECT down = span(record->pxDownArrowStart, vertical ? r.bottom : r.right);
-    PaintBackground(dc, skinClass, 1, arrowState(first, kSKBarHitUpArrow), &up);
-    PaintBackground(dc, skinClass, 1, arrowState(second, kSKBarHitDownArrow), &down);
+    PaintBackground(dc, skinClass, kSKScrollBarPartArrow, arrowState(first, kSKBarHitUpArrow), &up);
+    PaintBackground(dc, skinClass, kSKScrollBarPartArrow, arrowState(second, kSKBarHitDownArrow), &down);
     if (record->pxDownArrowStart <= record->pxUpArrowEnd)
         return TRUE;
     const int trackStart = record->pxUpArrowEnd;
@@ -614,18 +614,21 @@ BOOL CSKSkinManagerSchema::PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, Ski
     const int thumbEnd = thumbStart + thumb;
     if (before > 0) {
         const RECT piece = span(trackStart, thumbStart);
-        PaintBackground(dc, skinClass, vertical ? 6 : 4, pieceState(kSKBarHitPageUp), &piece);
+        PaintBackground(dc, skinClass, vertical ? kSKScrollBarPartLowerTrackVert : kSKScrollBarPartLowerTrackHorz,
+                        pieceState(kSKBarHitPageUp), &piece);
     }
     if (thumb > 0) {
         const RECT piece = span(thumbStart, thumbEnd);
         const int state = pieceState(kSKBarHitThumb);
-        PaintBackground(dc, skinClass, vertical ? 3 : 2, state, &piece);
+        PaintBackground(dc, skinClass, vertical ? kSKScrollBarPartThumbVert : kSKScrollBarPartThumbHorz, state, &piece);
         if (thumb > (vertical ? 13 : 9))
-            PaintBackground(dc, skinClass, vertical ? 9 : 8, state, &piece);
+            PaintBackground(dc, skinClass, vertical ? kSKScrollBarPartGripperVert : kSKScrollBarPartGripperHorz, state,
+                            &piece);
     }
     if (record->pxDownArrowStart > thumbEnd) {
         const RECT piece = span(thumbEnd, record->pxDownArrowStart);
-        PaintBackground(dc, skinClass, vertical ? 7 : 5, pieceState(kSKBarHitPageDown), &piece);
+        PaintBackground(dc, skinClass, vertical ? kSKScrollBarPartUpperTrackVert : kSKScrollBarPartUpperTrackHorz,
+                        pieceState(kSKBarHitPageDown), &piece);
     }
     return TRUE;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKSkinBounds.h"
+#include "app/skin/schema/SKSkinHost.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "win/gdi.h"
 #include "win/muldiv.h"
@@ -115,7 +115,7 @@ void CSKSkinManagerMetrics::RefreshMetrics()
     m_captionHeight = m_systemCaptionHeight = GetSystemMetrics(SM_CYCAPTION);
     m_smallCaptionHeight = m_systemSmallCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION);
 
-    CSKSkinManager* manager = m_schema->GetManager();
+    ISKSkinHost* manager = m_schema->GetManager();
     const int sysMetrics = CSKSkinManagerSchema::ClassIdFromName(L"SYSMETRICS");
     if (manager && (manager->GetApplyFlags() & SK_APPLY_METRICS)) {
         int value = 0;

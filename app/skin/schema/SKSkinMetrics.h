@@ -4,7 +4,7 @@
 // drawing entry points.
 #pragma once
 
-#include "app/skin/schema/SKSkinImage.h"
+#include "app/skin/schema/SKSkinImageMap.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "win/classlib/classlib.h"
 

@@ -1,8 +1,9 @@
 #include "app/skin/schema/SKSkinResourceFile.h"
 
-#include "app/skin/core/SKSkinManager.h"
+#include <atomic>
+
 #include "app/skin/draw/SKSkinBounds.h"
-#include "app/skin/schema/SKSkinImage.h"
+#include "app/skin/image/SKSkinImage.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "win/codepage.h"
 #include "win/file.h"
@@ -10,6 +11,8 @@
 #include "win/resource.h"
 
 namespace {
+
+std::atomic<ISKSkinHost* (*)()> g_skinHostSource{nullptr};
 
 // The resource name of an INI or image name: "." and "\" become "_".
 CString SkinResourceName(LPCWSTR name)
@@ -95,8 +98,19 @@ bool SkinReadTextFile(const CString& path, DWORD bound, std::wstring* text)
 
 }  // namespace
 
-CSKSkinManagerResourceFile::CSKSkinManagerResourceFile(CSKSkinManager* manager)
-    : m_manager(manager ? manager : SKGetSkinManager())
+ISKSkinHost* SKDefaultSkinHost()
+{
+    ISKSkinHost* (*source)() = g_skinHostSource.load();
+    return source ? source() : nullptr;
+}
+
+void SKSetDefaultSkinHost(ISKSkinHost* (*source)())
+{
+    g_skinHostSource.store(source);
+}
+
+CSKSkinManagerResourceFile::CSKSkinManagerResourceFile(ISKSkinHost* manager)
+    : m_manager(manager ? manager : SKDefaultSkinHost())
 {
 }
 

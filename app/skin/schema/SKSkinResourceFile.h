@@ -8,16 +8,16 @@
 #include <memory>
 #include <string>
 
+#include "app/skin/schema/SKSkinHost.h"
 #include "win/classlib/classlib.h"
 
-class CSKSkinManager;
 class CSKSkinManagerSchema;
 class CSKSkinImage;
 
 class CSKSkinManagerResourceFile : public CCmdTarget {
 public:
     // Bound to the manager given, else to the process's one.
-    explicit CSKSkinManagerResourceFile(CSKSkinManager* manager = nullptr);
+    explicit CSKSkinManagerResourceFile(ISKSkinHost* manager = nullptr);
     ~CSKSkinManagerResourceFile() override;
 
     // TRUE when an INI text is ready to be read. A folder holding the INI
@@ -39,8 +39,8 @@ public:
 
     CString GetDefaultIniName() const;
     HMODULE GetModuleHandle() const { return m_module; }
-    CSKSkinManager* GetManager() const { return m_manager; }
-    void SetManager(CSKSkinManager* manager) { m_manager = manager; }
+    ISKSkinHost* GetManager() const { return m_manager; }
+    void SetManager(ISKSkinHost* manager) { m_manager = manager; }
     const CString& GetSkinPath() const { return m_path; }
     const CString& GetIniName() const { return m_iniName; }
 
@@ -56,7 +56,7 @@ private:
     // The folder form's INI text and where the next line starts.
     std::unique_ptr<std::wstring> m_textFile;
     size_t m_textPosition = 0;
-    CSKSkinManager* m_manager = nullptr;
+    ISKSkinHost* m_manager = nullptr;
     // Pixels of the images loaded since the skin was opened.
     int64_t m_pixelsLoaded = 0;
 };

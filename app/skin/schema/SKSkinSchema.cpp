@@ -4,7 +4,6 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinResourceFile.h"

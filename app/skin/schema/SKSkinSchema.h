@@ -5,15 +5,15 @@
 #pragma once
 
 #include "app/skin/draw/SKSkinLock.h"
+#include "app/skin/schema/SKSkinHost.h"
 #include "win/classlib/classlib.h"
 #include "win/font.h"
 
-class CSKSkinManager;
 class CSKSkinManagerResourceFile;
 class CSKSkinManagerMetrics;
 class CSKSkinManagerClass;
-class CSKSkinObjectFrame;
 struct SkinScrollBarInfo;
+struct SKFrameDrawState;
 
 // The value types of properties.
 enum SKPropertyType {
@@ -174,19 +174,19 @@ public:
         FRAMEREGION(const FRAMEREGION&) = delete;
         FRAMEREGION& operator=(const FRAMEREGION&) = delete;
     };
-    void PaintFrame(HDC dc, CSKSkinObjectFrame* frame);
-    void PaintPlainFrame(HDC dc, RECT* rect, CSKSkinObjectFrame* frame);
-    void PaintClientEdge(HDC dc, RECT* rect, CSKSkinObjectFrame* frame);
-    int LayoutCaptionButtons(HDC dc, CSKSkinObjectFrame* frame);
+    void PaintFrame(HDC dc, const SKFrameDrawState& frame);
+    void PaintPlainFrame(HDC dc, RECT* rect, const SKFrameDrawState& frame);
+    void PaintClientEdge(HDC dc, RECT* rect, const SKFrameDrawState& frame);
+    int LayoutCaptionButtons(HDC dc, const SKFrameDrawState& frame);
     HICON GetWindowIcon(HWND window, BOOL onlyWithSysMenu);
-    HRGN MakeFrameRegion(CSKSkinObjectFrame* frame, int cx, int cy);
-    FRAMEREGION* GetFrameRegion(CSKSkinObjectFrame* frame, int cx, int cy);
+    HRGN MakeFrameRegion(const SKFrameDrawState& frame, int cx, int cy);
+    FRAMEREGION* GetFrameRegion(const SKFrameDrawState& frame, int cx, int cy);
     void FreeFrameRegions();
     INT_PTR GetFrameRegionCount() const { return m_frameRegions.GetSize(); }
-    BOOL PaintScrollBar(HDC dc, CSKSkinObjectFrame* frame, SkinScrollBarInfo* record);
+    BOOL PaintScrollBar(HDC dc, const SKFrameDrawState& frame, SkinScrollBarInfo* record);
 
     BOOL GetPremultiply() const { return m_premultiply; }
-    CSKSkinManager* GetManager() const { return m_manager; }
+    ISKSkinHost* GetManager() const { return m_manager; }
     CSKSkinManagerResourceFile* GetReader() const { return m_reader; }
     CSKSkinManagerMetrics* GetMetrics() const { return m_metrics; }
     CSKSkinLock& GetLock() { return m_lock; }
@@ -207,7 +207,7 @@ public:
 private:
     BOOL m_premultiply = TRUE;
     CSKSchemaPropertyMap m_properties;
-    CSKSkinManager* m_manager = nullptr;
+    ISKSkinHost* m_manager = nullptr;
     CSKSkinManagerResourceFile* m_reader = nullptr;
     CSKSkinManagerMetrics* m_metrics = nullptr;
     CSKSkinLock m_lock;

@@ -2,10 +2,10 @@
 // image glyphs, caption button sizes and frame border widths.
 #include <algorithm>
 
-#include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/schema/SKSkinMetrics.h"
 #include "app/skin/schema/SKSkinSchema.h"
+#include "app/skin/schema/SKThemeWindow.h"
 #include "win/gdi.h"
 #include "win/muldiv.h"
 #include "win/sysmetrics.h"
@@ -100,7 +100,8 @@ BOOL CSKSkinManagerSchema::PaintBackground(HDC dc, CSKSkinManagerClass* skinClas
     const COLORREF transparent =
         transparency ? skinClass->GetThemeColor(part, state, kSKPropTransparentColor, RGB(255, 0, 255)) : COLORREF(-1);
     BOOL borderOnly = skinClass->GetThemeBool(part, state, kSKPropBorderOnly, FALSE);
-    if (skinClass->GetClassId() == m_windowClassId && part >= 7 && part <= 12)
+    if (skinClass->GetClassId() == m_windowClassId && part >= kSKWindowPartFrameLeft &&
+        part <= kSKWindowPartSmallFrameBottom)
         borderOnly = FALSE;
     image->SetMirrorPermission(skinClass->GetThemeBool(part, state, kSKPropMirrorImage, TRUE));
     image->FindSolidAreas(count, horizontal, margins);

@@ -1,6 +1,6 @@
 #include "app/skin/settings/SKPropExchange.h"
 
-#include "app/skin/resource/SKResourceManager.h"
+#include "app/skin/draw/SKCodePage.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "app/skin/core/SKModuleList.h"
-#include "app/skin/core/SKSystemVersion.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "support/SkinTestSupport.h"
 #include "win/module.h"
 #include "win/process.h"

@@ -488,7 +488,7 @@ TEST_F(SkinScrollBars, TheSchemaDrawsEachPieceInItsState)
         ASSERT_EQ(record.thumbLength, c.thumbLength);
         record.highlight = c.highlight;
         Canvas canvas(17, 200);
-        schema->PaintScrollBar(canvas.dc(), frame_, &record);
+        schema->PaintScrollBar(canvas.dc(), frame_->GetDrawState(), &record);
         EXPECT_EQ(canvas.at(8, 8) & 0xFFFFFF, c.upArrow);
         EXPECT_EQ(canvas.at(8, 191) & 0xFFFFFF, c.downArrow);
         EXPECT_EQ(canvas.at(8, record.pxThumbStart - 3) & 0xFFFFFF, c.beforeThumb);

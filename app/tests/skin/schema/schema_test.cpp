@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
-#include "app/skin/schema/SKSkinImage.h"
+#include "app/skin/image/SKSkinImage.h"
 #include "app/skin/schema/SKSkinResourceFile.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "support/SkinSynthetic.h"

@@ -1,6 +1,6 @@
 #include "support/SkinTestSupport.h"
 
-#include "app/skin/core/SKSystemVersion.h"
+#include "app/skin/draw/SKSystemVersion.h"
 #include "win/module.h"
 #include "win/wtext.h"
 

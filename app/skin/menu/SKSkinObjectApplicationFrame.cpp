@@ -1,4 +1,4 @@
-#include "app/skin/frame/SKSkinObjectApplicationFrame.h"
+#include "app/skin/menu/SKSkinObjectApplicationFrame.h"
 
 #include <algorithm>
 

@@ -1,16 +1,28 @@
 // The bitmaps of a skin: one image as loaded from the skin file, drawn as a
 // nine-grid (corners kept, edges and centre stretched or tiled) with areas
-// of one colour filled instead of blitted, and the image cache of a skin
-// class, keyed by the image's name.
+// of one colour filled instead of blitted. The image cache of a skin class
+// is the schema's (schema/SKSkinImageMap.h).
 #pragma once
 
 #include <vector>
 
 #include "win/classlib/classlib.h"
 
-class CSKSkinManager;
-class CSKSkinManagerResourceFile;
-class CSKSkinManagerSchema;
+// What an image asks of the skin it belongs to (the skin manager's): its
+// colour filters, applied to the image's pixels as it loads.
+class ISKSkinImageOwner {
+public:
+    virtual BOOL HasColorFilters() const = 0;
+    virtual void ApplyColorFilters(COLORREF& color) const = 0;
+
+protected:
+    ~ISKSkinImageOwner() = default;
+};
+
+// The owner of images made without one: the process's skin manager (made on
+// first request), once core/ has registered it as the source; else null.
+ISKSkinImageOwner* SKDefaultSkinImageOwner();
+void SKSetDefaultSkinImageOwner(ISKSkinImageOwner* (*source)());
 
 class CSKSkinImage {
 public:
@@ -19,7 +31,7 @@ public:
         COLORREF color;  // 0x00BBGGRR; an alpha image's alpha in the top byte
     };
 
-    explicit CSKSkinImage(CSKSkinManager* manager = nullptr);
+    explicit CSKSkinImage(ISKSkinImageOwner* owner = nullptr);
     virtual ~CSKSkinImage();
     CSKSkinImage(const CSKSkinImage&) = delete;
     CSKSkinImage& operator=(const CSKSkinImage&) = delete;
@@ -61,7 +73,7 @@ private:
     BOOL FillSolid(HDC dc, const RECT& dest, const SOLIDRECT& area, COLORREF transparent, BOOL compare);
     BOOL Load(HBITMAP bitmap, BOOL thirtyTwo, BOOL premultiply);
 
-    CSKSkinManager* m_manager;
+    ISKSkinImageOwner* m_manager;
     BOOL m_mirror = TRUE;
     HBITMAP m_bitmap = nullptr;
     BOOL m_alpha = FALSE;
@@ -71,27 +83,4 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::vector<SOLIDRECT> m_solidAreas;
-};
-
-class CSKSkinImageMap {
-public:
-    CSKSkinImageMap() = default;
-    ~CSKSkinImageMap() { DeleteAll(); }
-    CSKSkinImageMap(const CSKSkinImageMap&) = delete;
-    CSKSkinImageMap& operator=(const CSKSkinImageMap&) = delete;
-
-    // The cached image, else one loaded through the reader (for the schema
-    // given) and kept; null when it cannot be loaded. An image the skin
-    // does not hold is tried again next time; one it holds that cannot be
-    // loaded (damaged, or beyond the image bounds) is not.
-    CSKSkinImage* GetImage(CSKSkinManagerResourceFile* reader, LPCWSTR fileName,
-                           const CSKSkinManagerSchema* schema = nullptr);
-    SIZE GetImageSize(CSKSkinManagerResourceFile* reader, LPCWSTR fileName,
-                      const CSKSkinManagerSchema* schema = nullptr);
-    void DeleteAll();
-    INT_PTR GetCount() const { return m_images.GetCount(); }
-
-private:
-    CMapStringToPtr m_images;
-    CMapStringToPtr m_unusable;  // names only
 };

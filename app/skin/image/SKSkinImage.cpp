@@ -1,14 +1,12 @@
-#include "app/skin/schema/SKSkinImage.h"
+#include "app/skin/image/SKSkinImage.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 
-#include "app/skin/core/SKSkinManager.h"
 #include "app/skin/draw/SKDrawHelpers.h"
 #include "app/skin/draw/SKSkinBounds.h"
 #include "app/skin/image/SKImageBitmaps.h"
-#include "app/skin/schema/SKSkinResourceFile.h"
 #include "win/bitmap.h"
 #include "win/gdi.h"
 #include "win/muldiv.h"
@@ -16,6 +14,7 @@
 namespace {
 
 std::atomic<bool> g_skinImageSolidFill{true};
+std::atomic<ISKSkinImageOwner* (*)()> g_skinImageOwnerSource{nullptr};
 
 // The 32-bit pixels of a bitmap, top row first whatever the bitmap's own
 // order: the section's own bits when it is one, else a copy.
@@ -100,12 +99,23 @@ COLORREF SkinPixelColor(DWORD pixel)
 
 }  // namespace
 
+ISKSkinImageOwner* SKDefaultSkinImageOwner()
+{
+    ISKSkinImageOwner* (*source)() = g_skinImageOwnerSource.load();
+    return source ? source() : nullptr;
+}
+
+void SKSetDefaultSkinImageOwner(ISKSkinImageOwner* (*source)())
+{
+    g_skinImageOwnerSource.store(source);
+}
+
 void CSKSkinImage::SetSolidFillForTest(BOOL on)
 {
     g_skinImageSolidFill = on != FALSE;
 }
 
-CSKSkinImage::CSKSkinImage(CSKSkinManager* manager) : m_manager(manager ? manager : SKGetSkinManager())
+CSKSkinImage::CSKSkinImage(ISKSkinImageOwner* owner) : m_manager(owner ? owner : SKDefaultSkinImageOwner())
 {
 }
 
@@ -477,43 +487,4 @@ void CSKSkinImage::BlitPiece(HDC dc, const RECT& dest, HDC memory, const RECT& s
     } else {
         StretchBlt(dc, dest.left, dest.top, w, h, memory, s.left, s.top, sw, sh, SRCCOPY);
     }
-}
-
-CSKSkinImage* CSKSkinImageMap::GetImage(CSKSkinManagerResourceFile* reader, LPCWSTR fileName,
-                                        const CSKSkinManagerSchema* schema)
-{
-    if (!reader || !fileName || !*fileName)
-        return nullptr;
-    CString key = fileName;
-    key.MakeUpper();
-    void* found = nullptr;
-    if (m_images.Lookup(key, found))
-        return static_cast<CSKSkinImage*>(found);
-    if (m_unusable.Lookup(key, found))
-        return nullptr;
-    CSKSkinImage* image = reader->LoadImage(fileName, schema);
-    if (image)
-        m_images.SetAt(key, image);
-    else if (reader->HasImage(fileName))
-        m_unusable.SetAt(key, nullptr);  // there but unusable: not decoded again at every paint
-    return image;
-}
-
-SIZE CSKSkinImageMap::GetImageSize(CSKSkinManagerResourceFile* reader, LPCWSTR fileName,
-                                   const CSKSkinManagerSchema* schema)
-{
-    CSKSkinImage* image = GetImage(reader, fileName, schema);
-    return image ? image->GetExtent() : SIZE{0, 0};
-}
-
-void CSKSkinImageMap::DeleteAll()
-{
-    for (POSITION p = m_images.GetStartPosition(); p;) {
-        CString key;
-        void* image = nullptr;
-        m_images.GetNextAssoc(p, key, image);
-        delete static_cast<CSKSkinImage*>(image);
-    }
-    m_images.RemoveAll();
-    m_unusable.RemoveAll();
 }

@@ -1,4 +1,4 @@
-#include "app/skin/core/SKSystemVersion.h"
+#include "app/skin/draw/SKSystemVersion.h"
 
 #include "win/sysmetrics.h"
 

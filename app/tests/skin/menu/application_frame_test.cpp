@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/skin/core/SKSkinManager.h"
-#include "app/skin/frame/SKSkinObjectApplicationFrame.h"
 #include "app/skin/menu/SKSkinMenuHooks.h"
+#include "app/skin/menu/SKSkinObjectApplicationFrame.h"
 #include "app/skin/menu/SKSkinPopupMenu.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "support/SkinSynthetic.h"
