@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/discovery/CDlgDeviceList.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "win/cstring.h"
 #include "win/handle.h"
 #include "win/thread.h"

@@ -16,14 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/discovery/CDlgDeviceList.h"
-#include "app/discovery/MyAppHandler.h"
 #include "app/htmlview/Brisk2Image.h"
+#include "app/program/AppSettings.h"
+#include "app/program/ModuleDirectory.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
-#include "app/wizard/AppSettings.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/ModuleDirectory.h"
+#include "app/wizard/MyAppHandler.h"
 #include "app/wizard/WizardUi.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"

@@ -3,13 +3,13 @@
 // refresh and the banner.
 #include <algorithm>
 
-#include "app/discovery/CDlgDeviceList.h"
 #include "app/htmlview/Brisk2Image.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "app/wizard/CDlgWait.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
 #include "app/wizard/WizardUi.h"
 #include "win/gdiplus.h"
 

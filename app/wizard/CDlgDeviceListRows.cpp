@@ -4,9 +4,9 @@
 #include <string>
 
 #include "VorSNMP.h"
-#include "app/discovery/CDlgDeviceList.h"
 #include "app/discovery/LocationReads.h"
 #include "app/discovery/SNMPDeviceQueries.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "engine/core/GetSNMPCommunity.h"
 #include "engine/util/SNMPHelper.h"
 #include "win/codepage.h"

@@ -1,9 +1,9 @@
 #include "app/wizard/CDlgError.h"
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
 #include "app/wizard/CDlgWait.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
 #include "app/wizard/WizardResult.h"
 #include "app/wizard/WizardUi.h"
 #include "win/debug.h"

@@ -3,10 +3,10 @@
 #include <iterator>
 
 #include "app/htmlview/Brisk2Image.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
 #include "app/wizard/UpdateWorker.h"
 #include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardUi.h"

@@ -1,8 +1,8 @@
 #include "app/wizard/CDlgNetworkPrinterAuthentication.h"
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
 #include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardUi.h"
 #include "win/font.h"

@@ -1,9 +1,9 @@
 #include "app/wizard/CDlgWelcome.h"
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
+#include "app/program/ModuleDirectory.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
-#include "app/wizard/ModuleDirectory.h"
 #include "app/wizard/WizardUi.h"
 #include "win/font.h"
 #include "win/gdiplus.h"

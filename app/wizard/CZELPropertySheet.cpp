@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/htmlview/Brisk2Image.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
+#include "app/program/ModuleDirectory.h"
 #include "app/wizard/CDlgMinVer.h"
 #include "app/wizard/CDlgNetworkPrinterAuthentication.h"
 #include "app/wizard/CZELClientHelper.h"
-#include "app/wizard/LanguageFiles.h"
-#include "app/wizard/ModuleDirectory.h"
 #include "app/wizard/WizardResult.h"
 #include "app/wizard/WizardUi.h"
 #include "win/clock.h"

@@ -13,13 +13,13 @@
 #include <memory>
 
 #include "app/discovery/AppDeviceInfoRecord.h"
-#include "app/discovery/CDlgDeviceList.h"
 #include "app/htmlview/BitmapSkinButton.h"
+#include "app/program/CFwUpdateImpl.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "app/wizard/CDlgError.h"
 #include "app/wizard/CDlgFWUpdate.h"
 #include "app/wizard/CDlgLicense.h"
 #include "app/wizard/CDlgWelcome.h"
-#include "app/wizard/CFwUpdateImpl.h"
 #include "app/wizard/UpdatePageHooks.h"
 #include "app/wizard/WizardResources.h"
 #include "win/classlib/classlib.h"
