@@ -115,6 +115,14 @@ public:
     // Locations asked and not yet shown (asked, being asked or answered).
     int LocationReadsPending() const;
     bool ListIsEmpty() const { return m_listEmpty != 0; }
+    // The printers the user chose, for the sheet: the checked rows in the
+    // list's order, each row's port as the row shows it with a copy of its
+    // record (the first of ShownDevices whose port matches, ignoring case);
+    // a port checked twice comes once, a row without a record not at all.
+    // *checkedRows counts every checked row. The list is read before
+    // anything can pump messages; without the page's window nothing is
+    // checked.
+    DeviceRecordList CheckedDevices(int* checkedRows);
     // A change of a row's state that the page makes itself: not coupled as
     // the user's change would be.
     void SetRowStateQuietly(int row, UINT state, UINT mask);
