@@ -20,6 +20,7 @@
 #include "app/discovery/AppDeviceInfoRecord.h"
 #include "app/htmlview/BitmapSkinButton.h"
 #include "app/htmlview/MarkupStatic.h"
+#include "app/wizard/WizardResources.h"
 #include "engine/core/PowerSaveLibrary.h"
 #include "win/classlib/classlib.h"
 #include "win/cstring.h"
@@ -64,9 +65,9 @@ typedef std::vector<std::pair<CString, AppDeviceInfoRecord>> DeviceRecordList;
 class CDlgDeviceList : public CPropertyPage {
 public:
     // The list control of the printers.
-    static constexpr int kListId = 1046;
-    static constexpr int kRefreshButtonId = 1039;
-    static constexpr int kAddPrinterButtonId = 1017;
+    static constexpr int kListId = kIdcDeviceListList;
+    static constexpr int kRefreshButtonId = kIdcDeviceListRefresh;
+    static constexpr int kAddPrinterButtonId = kIdcDeviceListAddPrinter;
     // Posted (or sent) to the page: a refresh as by the refresh button.
     static constexpr UINT kRefreshMessage = WM_USER + 0x100;
     // Posted by the location readers: answers wait to be shown.
