@@ -1,12 +1,16 @@
-// The "Select Printer" page of the wizard: so far its printer search and
-// device details, which run without a window. One search lists the maker's
-// printers installed in the print spooler, then asks ScoutDlg for the
-// maker's USB printers and its network printers; the merge keeps one record
-// per port or address and shows those whose firmware carries the package's
-// model code. The page is a property page of the wizard sheet on template
-// 165 that sets the sheet's buttons when it shows; its windows (list
-// columns, buttons, timers, the wait dialog) come with the page's contents
-// and take the search part over as it stands.
+// The "Select Printer" page of the wizard (template 165), a property page of
+// the wizard sheet. On its first activation it searches behind the wait
+// dialog: the maker's printers installed in the print spooler, then
+// ScoutDlg's USB and network printers; the merge keeps one record per port
+// or address and shows those whose firmware carries the package's model
+// code, one row each (model, port, location, firmware version), a network
+// printer's location asked beside the page. The user checks the printers
+// to update (1 to 10 of them: the sheet's buttons follow), refreshes the
+// search or adds printers through ScoutDlg's search dialog ("Add Printer",
+// AddPrinter.cpp); the sheet takes the checked printers (CheckedDevices).
+// The window's parts are in CDlgDeviceListPage.cpp, the search in
+// CDlgDeviceListSearch.cpp, the rows in CDlgDeviceListRows.cpp and the
+// printers' details in CDlgDeviceListDetails.cpp.
 #pragma once
 
 #include <atomic>
