@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "app/discovery/CDlgDeviceList.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "scout/service/ScoutDlg.h"
 #include "sim/harness/TempRegistry.h"

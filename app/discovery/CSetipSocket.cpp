@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/discovery/DebugPrint.h"
+#include "app/program/DebugPrint.h"
 #include "win/clock.h"
 
 namespace {

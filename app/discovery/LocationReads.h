@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "app/discovery/CDlgDeviceList.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "scout/service/QuestionPoolT.h"
 #include "win/cstring.h"
 

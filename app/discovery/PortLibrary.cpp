@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 #include "engine/util/PortLibraryImpl.h"
 #include "win/usbprint.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/discovery/DebugPrint.h"
+#include "app/program/DebugPrint.h"
 #include "engine/core/FirmwareVersion.h"
 #include "engine/util/UsbPrinterInterfaces.h"
 #include "engine/util/UsbPrinterPorts.h"

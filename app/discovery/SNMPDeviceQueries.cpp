@@ -3,7 +3,7 @@
 #include <string>
 
 #include "VorSNMP.h"
-#include "app/discovery/DebugPrint.h"
+#include "app/program/DebugPrint.h"
 #include "engine/core/GetSNMPCommunity.h"
 #include "engine/util/AddressUtil.h"
 #include "engine/util/SNMPHelper.h"

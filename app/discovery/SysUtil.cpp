@@ -4,13 +4,13 @@
 #include <cwchar>
 #include <string>
 
-#include "app/discovery/AddressChecks.h"
 #include "app/discovery/AppDeviceInfo.h"
 #include "app/discovery/PortLibrary.h"
 #include "app/discovery/PrinterAccess.h"
 #include "app/discovery/PrinterListFilter.h"
 #include "app/discovery/SNMPDeviceQueries.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AddressChecks.h"
+#include "app/program/AppSettings.h"
 #include "engine/core/NetworkHelpers.h"
 #include "engine/util/AddressUtil.h"
 #include "engine/util/NetworkPrinterCheck.h"

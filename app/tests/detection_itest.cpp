@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/discovery/SNMPDeviceQueries.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/PrinterSim.h"

@@ -16,14 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/discovery/CDlgDeviceList.h"
-#include "app/discovery/MyAppHandler.h"
 #include "app/htmlview/Brisk2Image.h"
+#include "app/program/AppSettings.h"
+#include "app/program/ModuleDirectory.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
-#include "app/wizard/AppSettings.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/ModuleDirectory.h"
+#include "app/wizard/MyAppHandler.h"
 #include "app/wizard/WizardUi.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
@@ -966,7 +966,7 @@ std::wstring FoundDevice(const std::wstring& address, const std::wstring& device
 // The option document and the call-back object need no network: a
 // registry of the test's own, the shipped English texts, message boxes
 // recorded.
-class AddPrinterParts : public ::testing::Test {
+class AddPrinterDocumentAndHandler : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -994,7 +994,7 @@ protected:
 // children in order, as UTF-16 without a byte-order mark and with its
 // terminator in a block of exactly that size; the community the engine
 // uses ("public" with none configured); the basic columns by mode.
-TEST_F(AddPrinterParts, OptionDocument)
+TEST_F(AddPrinterDocumentAndHandler, OptionDocument)
 {
     const auto document = [](const std::wstring& columns, const std::wstring& mode, const std::wstring& community) {
         return L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<option><basiccolumn>" + columns +
@@ -1024,7 +1024,7 @@ TEST_F(AddPrinterParts, OptionDocument)
 // device ID or the ext (as written: case counts; an empty model offers
 // every printer), none at an address of the page's map, none whose text
 // does not parse. An empty map leaves the handler's map as it was.
-TEST_F(AddPrinterParts, HandlerOffersNewPrintersOfTheModel)
+TEST_F(AddPrinterDocumentAndHandler, HandlerOffersNewPrintersOfTheModel)
 {
     const struct {
         const wchar_t* model;
@@ -1060,7 +1060,7 @@ TEST_F(AddPrinterParts, HandlerOffersNewPrintersOfTheModel)
 // The dialog's events: Add confirmed without a box, an empty address with
 // TesselApp's own box owned by the dialog's window (right-to-left reading
 // in such a language), anything else left to the dialog.
-TEST_F(AddPrinterParts, HandlerAnswersTheDialogsEvents)
+TEST_F(AddPrinterDocumentAndHandler, HandlerAnswersTheDialogsEvents)
 {
     HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(owner, nullptr);

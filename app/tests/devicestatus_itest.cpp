@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/discovery/CDlgDeviceList.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "support/CStringPrinter.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
 #include "app/wizard/CDlgMinVer.h"
 #include "app/wizard/CDlgWait.h"
 #include "app/wizard/CZELClientHelper.h"
-#include "app/wizard/LanguageFiles.h"
 #include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardResult.h"
 #include "hfdll/Logger/SLogger.h"

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "app/discovery/AddressChecks.h"
-#include "app/discovery/CDlgDeviceList.h"
 #include "app/discovery/CSetipSocket.h"
-#include "app/discovery/DebugPrint.h"
-#include "app/discovery/LanguageCodes.h"
 #include "app/discovery/PrinterAccess.h"
 #include "app/discovery/PrinterListFilter.h"
 #include "app/discovery/SNMPDeviceQueries.h"
 #include "app/discovery/StringUtilities.h"
+#include "app/program/AddressChecks.h"
+#include "app/program/DebugPrint.h"
+#include "app/program/LanguageCodes.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "engine/core/FirmwareVersion.h"
 #include "support/CStringPrinter.h"
 #include "tessel/debug.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/discovery/CDlgDeviceList.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"

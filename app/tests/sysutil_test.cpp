@@ -12,7 +12,7 @@
 #include "app/discovery/PortLibrary.h"
 #include "app/discovery/PrinterAccess.h"
 #include "app/discovery/SysUtil.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "support/CStringPrinter.h"
 #include "support/PrinterTestBed.h"

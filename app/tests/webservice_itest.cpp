@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/ModuleDirectory.h"
+#include "app/program/WorkFolder.h"
 #include "app/wizard/CZELClientHelper.h"
-#include "app/wizard/ModuleDirectory.h"
-#include "app/wizard/WorkFolder.h"
 #include "engine/util/UsbPrinterPorts.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/web/WebServer.h"

@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
+#include "app/program/ModuleDirectory.h"
 #include "app/wizard/CZELClientHelper.h"
-#include "app/wizard/ModuleDirectory.h"
 #include "win/path.h"
 
 namespace fs = std::filesystem;

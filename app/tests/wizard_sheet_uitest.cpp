@@ -21,9 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
+#include "app/program/ModuleDirectory.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/frame/SKSkinObjectFrame.h"
-#include "app/wizard/AppSettings.h"
 #include "app/wizard/CDlgError.h"
 #include "app/wizard/CDlgLicense.h"
 #include "app/wizard/CDlgMinVer.h"
@@ -31,8 +33,6 @@
 #include "app/wizard/CDlgWait.h"
 #include "app/wizard/CZELClientMainApp.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
-#include "app/wizard/ModuleDirectory.h"
 #include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardResult.h"
 #include "app/wizard/WizardUi.h"

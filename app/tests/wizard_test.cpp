@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/CommandLine.h"
+#include "app/program/CrashDump.h"
+#include "app/program/LanguageFiles.h"
+#include "app/program/SecondInstance.h"
+#include "app/program/WebAgreement.h"
 #include "app/wizard/CZELClientMainApp.h"
-#include "app/wizard/CommandLine.h"
-#include "app/wizard/CrashDump.h"
-#include "app/wizard/LanguageFiles.h"
-#include "app/wizard/SecondInstance.h"
-#include "app/wizard/WebAgreement.h"
 #include "sim/harness/TempRegistry.h"
 #include "sim/harness/TestNetwork.h"
 #include "support/CStringPrinter.h"

@@ -23,13 +23,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/discovery/CDlgDeviceList.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/ModuleDirectory.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "app/wizard/CDlgFWUpdate.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "app/wizard/CZELClientMainApp.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/ModuleDirectory.h"
 #include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardResult.h"
 #include "sim/harness/NetnsTest.h"

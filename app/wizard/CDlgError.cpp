@@ -1,9 +1,10 @@
 #include "app/wizard/CDlgError.h"
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
 #include "app/wizard/CDlgWait.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
+#include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardResult.h"
 #include "app/wizard/WizardUi.h"
 #include "win/debug.h"
@@ -130,8 +131,8 @@ void CDlgError::SetErrorMessage()
 void CDlgError::DoDataExchange(CDataExchange* dx)
 {
     CPropertyPage::DoDataExchange(dx);
-    DDX_Control(dx, 1112, m_headingText);
-    DDX_Control(dx, 1016, m_messageText);
+    DDX_Control(dx, kIdcResultHeading, m_headingText);
+    DDX_Control(dx, kIdcResultMessage, m_messageText);
 }
 
 BOOL CDlgError::OnInitDialog()
@@ -142,7 +143,7 @@ BOOL CDlgError::OnInitDialog()
     m_background.CreateSolidBrush(RGB(255, 255, 255));
     if (gAppSettings.rightToLeft) {
         MirrorWizardWindow(this);
-        for (int id : {1016, 1112, 1124})
+        for (int id : {kIdcResultMessage, kIdcResultHeading, kIdcResultIconMarker})
             MirrorWizardWindow(GetDlgItem(id));
     }
     CreateWizardFont(m_headingFont, 16, FW_BOLD);
@@ -213,7 +214,7 @@ BOOL CDlgError::OnEraseBkgnd(CDC* dc)
     DrawWizardPng(dc->GetSafeHdc(), L"IDB_PNG_WELCOME_BG_LOGO", 0, 0, 0, -11);
     static const wchar_t* const icons[] = {L"IDB_PNG_FINISH_ICON", L"IDB_PNG_WARNING_L_ICON", L"IDB_PNG_ERROR_ICON"};
     if (m_iconKind >= kSuccessIcon && m_iconKind <= kErrorIcon) {
-        const POINT marker = WizardMarker(this, 1124);
+        const POINT marker = WizardMarker(this, kIdcResultIconMarker);
         DrawWizardPng(dc->GetSafeHdc(), icons[m_iconKind], marker.x, marker.y);
     }
     return TRUE;

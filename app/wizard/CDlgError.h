@@ -37,7 +37,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* window, UINT ctlColor);
-    // The banner and the icon of the result at the hidden marker 1124.
+    // The banner and the icon of the result at its hidden marker.
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     // Timer 1011: the first tick with a wait pending runs the quiet wait
     // box; a later tick ends it and stops the timer.

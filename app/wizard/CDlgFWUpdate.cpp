@@ -3,10 +3,10 @@
 #include <iterator>
 
 #include "app/htmlview/Brisk2Image.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
 #include "app/wizard/UpdateWorker.h"
 #include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardUi.h"
@@ -115,9 +115,11 @@ CString FailedText(const wchar_t* key, const wchar_t* defaultValue)
 }
 
 // The controls whose layout is mirrored right to left.
-constexpr int kMirroredControls[] = {1086, 1080, 1081, 1145, 1144, 1110, 1115, 1116, 1122, 1137};
-// The model and target-version lines: 1115, 1116, 1081, 1137.
-constexpr int kLabelIds[4] = {1115, 1116, 1081, 1137};
+constexpr int kMirroredControls[] = {
+    kIdcUpdateMessage, kIdcUpdateGroup,      kIdcUpdateVersionLabel, kIdcUpdateWaitingMarker, kIdcUpdateList,
+    kIdcUpdateTitle,   kIdcUpdateModelLabel, kIdcUpdateModel,        kIdcUpdateResultMarker,  kIdcUpdateVersion};
+// The model and target-version lines with their labels.
+constexpr int kLabelIds[4] = {kIdcUpdateModelLabel, kIdcUpdateModel, kIdcUpdateVersionLabel, kIdcUpdateVersion};
 
 }  // namespace
 
@@ -195,7 +197,7 @@ BOOL CDlgFWUpdate::OnInitDialog()
     OutputDebugStringW(L" TesselApp ======= CDlgFWUpdate::OnInitDialog()\n");
     CPropertyPage::OnInitDialog();
     m_sheet = dynamic_cast<CZELPropertySheet*>(GetParentSheet());
-    for (int id : {1081, 1137, 1080})
+    for (int id : {kIdcUpdateVersionLabel, kIdcUpdateVersion, kIdcUpdateGroup})
         if (CWnd* item = GetDlgItem(id))
             item->ShowWindow(gAppSettings.allowSameVersionFlag ? SW_HIDE : SW_SHOW);
     // The list shows; the user does not act on it.

@@ -18,6 +18,7 @@
 #include "app/htmlview/MarkupStatic.h"
 #include "app/htmlview/OwnerListCtrl.h"
 #include "app/wizard/UpdatePageHooks.h"
+#include "app/wizard/WizardResources.h"
 #include "win/classlib/classlib.h"
 #include "win/classlib/imagelist.h"
 
@@ -34,11 +35,11 @@ public:
     static constexpr UINT kUpgradeStartedMessage = WM_APP + 0x160;
     static constexpr UINT kWorkerEndedMessage = WM_APP + 0x161;
     // The controls.
-    static constexpr int kTitleId = 1110;
-    static constexpr int kMessageId = 1086;
-    static constexpr int kListId = 1144;
-    static constexpr int kWaitingMarkerId = 1145;
-    static constexpr int kResultMarkerId = 1122;
+    static constexpr int kTitleId = kIdcUpdateTitle;
+    static constexpr int kMessageId = kIdcUpdateMessage;
+    static constexpr int kListId = kIdcUpdateList;
+    static constexpr int kWaitingMarkerId = kIdcUpdateWaitingMarker;
+    static constexpr int kResultMarkerId = kIdcUpdateResultMarker;
     // The list's columns: the label, the result icon, the progress cell, the percentage.
     static constexpr int kLabelColumn = 1;
     static constexpr int kIconColumn = 2;

@@ -1,8 +1,9 @@
 #include "app/wizard/CDlgLicense.h"
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
+#include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardUi.h"
 #include "win/font.h"
 #include "win/gdiplus.h"
@@ -36,10 +37,10 @@ CDlgLicense::~CDlgLicense()
 void CDlgLicense::DoDataExchange(CDataExchange* dx)
 {
     CPropertyPage::DoDataExchange(dx);
-    DDX_Control(dx, 1105, m_title);
-    DDX_Control(dx, 1113, m_notice);
-    DDX_Control(dx, 1140, m_intro);
-    DDX_Control(dx, 1141, m_last);
+    DDX_Control(dx, kIdcAgreementTitle, m_title);
+    DDX_Control(dx, kIdcAgreementNotice, m_notice);
+    DDX_Control(dx, kIdcAgreementIntro, m_intro);
+    DDX_Control(dx, kIdcAgreementNextHint, m_last);
 }
 
 BOOL CDlgLicense::OnInitDialog()
@@ -52,7 +53,8 @@ BOOL CDlgLicense::OnInitDialog()
     m_notice.SetTextColor(RGB(0, 0, 0));
     if (gAppSettings.rightToLeft) {
         MirrorWizardWindow(this);
-        for (int id : {1113, 1105, 1114, 1131, 1140, 1141})
+        for (int id : {kIdcAgreementNotice, kIdcAgreementTitle, kIdcAgreementBox, kIdcAgreementIconMarker,
+                       kIdcAgreementIntro, kIdcAgreementNextHint})
             MirrorWizardWindow(GetDlgItem(id));
     }
     m_title.SetBkMode(1);
@@ -104,7 +106,7 @@ BOOL CDlgLicense::OnEraseBkgnd(CDC* dc)
     Default();
     const bool mirrored = gAppSettings.rightToLeft;
     DrawWizardPng(dc->GetSafeHdc(), L"IDB_PNG_WELCOME_BG_LOGO", mirrored ? -1 : 0, 0, mirrored ? 1 : 0, -11);
-    const POINT icon = WizardMarker(this, 1131);
+    const POINT icon = WizardMarker(this, kIdcAgreementIconMarker);
     DrawWizardPng(dc->GetSafeHdc(), L"IDB_PNG_WARNING_S_ICON", icon.x, icon.y);
     return TRUE;
 }
@@ -112,13 +114,13 @@ BOOL CDlgLicense::OnEraseBkgnd(CDC* dc)
 void CDlgLicense::OnPaint()
 {
     CPaintDC dc(this);
-    if (CWnd* box = GetDlgItem(1114)) {
+    if (CWnd* box = GetDlgItem(kIdcAgreementBox)) {
         RECT panel{};
         box->GetWindowRect(&panel);
         ScreenToClient(&panel);
         panel.top += 5;
         ::FillRect(dc.GetSafeHdc(), &panel, m_panel);
     }
-    const POINT icon = WizardMarker(this, 1131);
+    const POINT icon = WizardMarker(this, kIdcAgreementIconMarker);
     DrawWizardPng(dc.GetSafeHdc(), L"IDB_PNG_WARNING_S_ICON", icon.x, icon.y);
 }

@@ -1,6 +1,6 @@
 // The wizard's second page (template 129): the firmware update notice with
-// its warning in red on a grey panel (hidden group box 1114), the warning
-// icon at the hidden marker 1131. A text page: Next always goes on.
+// its warning in red on a grey panel (the hidden group box), the warning
+// icon at its hidden marker. A text page: Next always goes on.
 #pragma once
 
 #include "app/htmlview/MarkupStatic.h"

@@ -1,8 +1,8 @@
 #include "app/wizard/CDlgNetworkPrinterAuthentication.h"
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
 #include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardUi.h"
 #include "win/font.h"
@@ -11,20 +11,17 @@
 
 namespace {
 
-constexpr int kLoginOk = 1087;
-constexpr int kLoginCancel = 1088;
-constexpr int kLoginId = 1094;
-constexpr int kLoginPassword = 1093;
-constexpr int kLoginError = 1090;
 // The markup statics in the order of the dialog's controls; the error line first.
-constexpr int kLoginStatics[9] = {kLoginError, 1102, 1091, 1092, 1132, 1133, 1134, 1135, 1136};
+constexpr int kLoginStatics[9] = {kIdcLoginError,         kIdcLoginIntro,      kIdcLoginIdLabel,
+                                  kIdcLoginPasswordLabel, kIdcLoginModelLabel, kIdcLoginModel,
+                                  kIdcLoginAddressLabel,  kIdcLoginAddress,    kIdcLoginGuide};
 constexpr int kLoginLimit = 18;
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgNetworkPrinterAuthentication, CDialog)
-ON_BN_CLICKED(kLoginOk, &CDlgNetworkPrinterAuthentication::OnBnClickedOk)
-ON_BN_CLICKED(kLoginCancel, &CDlgNetworkPrinterAuthentication::OnBnClickedCancel)
+ON_BN_CLICKED(kIdcLoginOk, &CDlgNetworkPrinterAuthentication::OnBnClickedOk)
+ON_BN_CLICKED(kIdcLoginCancel, &CDlgNetworkPrinterAuthentication::OnBnClickedCancel)
 ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
@@ -44,8 +41,8 @@ CDlgNetworkPrinterAuthentication::~CDlgNetworkPrinterAuthentication()
 void CDlgNetworkPrinterAuthentication::DoDataExchange(CDataExchange* dx)
 {
     CDialog::DoDataExchange(dx);
-    DDX_Text(dx, kLoginId, m_id);
-    DDX_Text(dx, kLoginPassword, m_password);
+    DDX_Text(dx, kIdcLoginId, m_id);
+    DDX_Text(dx, kIdcLoginPassword, m_password);
     for (int i = 0; i < 9; ++i)
         DDX_Control(dx, kLoginStatics[i], m_statics[i]);
 }
@@ -54,7 +51,7 @@ BOOL CDlgNetworkPrinterAuthentication::OnInitDialog()
 {
     const BOOL result = CDialog::OnInitDialog();
     m_background.CreateSolidBrush(RGB(255, 255, 255));
-    for (int id : {kLoginId, kLoginPassword})
+    for (int id : {kIdcLoginId, kIdcLoginPassword})
         SendDlgItemMessage(id, EM_LIMITTEXT, kLoginLimit, 0);
     SetIcon(m_icon, TRUE);
     m_statics[0].SetTextColor(kErrorColour);
@@ -64,7 +61,9 @@ BOOL CDlgNetworkPrinterAuthentication::OnInitDialog()
         item.SetBkColor(RGB(255, 255, 255));
     if (gAppSettings.rightToLeft) {
         MirrorWizardWindow(this);
-        for (int id : {1089, 1090, 1087, 1088, 1091, 1092, 1132, 1133, 1134, 1135, 1136, 1102, 1094, 1093})
+        for (int id : {kIdcLoginGroup, kIdcLoginError, kIdcLoginOk, kIdcLoginCancel, kIdcLoginIdLabel,
+                       kIdcLoginPasswordLabel, kIdcLoginModelLabel, kIdcLoginModel, kIdcLoginAddressLabel,
+                       kIdcLoginAddress, kIdcLoginGuide, kIdcLoginIntro, kIdcLoginId, kIdcLoginPassword})
             MirrorWizardWindow(GetDlgItem(id));
         RECT desktop{};
         ::GetWindowRect(::GetDesktopWindow(), &desktop);
@@ -73,11 +72,13 @@ BOOL CDlgNetworkPrinterAuthentication::OnInitDialog()
         static const struct {
             int id;
             int x, y, width, height;
-        } places[] = {{1132, 20, 65, 180, 20},   {1133, 205, 65, 110, 20}, {1134, 20, 95, 180, 20},
-                      {1135, 205, 95, 110, 20},  {1089, 20, 120, 370, 85}, {1091, 35, 135, 150, 25},
-                      {1094, 155, 135, 230, 25}, {1092, 35, 170, 150, 25}, {1093, 155, 170, 230, 25},
-                      {1102, 20, 20, 370, 40},   {1136, 20, 235, 370, 35}, {1090, 20, 280, 370, 35},
-                      {1087, 170, 315, 100, 25}, {1088, 285, 315, 100, 25}};
+        } places[] = {{kIdcLoginModelLabel, 20, 65, 180, 20},   {kIdcLoginModel, 205, 65, 110, 20},
+                      {kIdcLoginAddressLabel, 20, 95, 180, 20}, {kIdcLoginAddress, 205, 95, 110, 20},
+                      {kIdcLoginGroup, 20, 120, 370, 85},       {kIdcLoginIdLabel, 35, 135, 150, 25},
+                      {kIdcLoginId, 155, 135, 230, 25},         {kIdcLoginPasswordLabel, 35, 170, 150, 25},
+                      {kIdcLoginPassword, 155, 170, 230, 25},   {kIdcLoginIntro, 20, 20, 370, 40},
+                      {kIdcLoginGuide, 20, 235, 370, 35},       {kIdcLoginError, 20, 280, 370, 35},
+                      {kIdcLoginOk, 170, 315, 100, 25},         {kIdcLoginCancel, 285, 315, 100, 25}};
         for (const auto& p : places)
             if (CWnd* item = GetDlgItem(p.id))
                 item->MoveWindow(p.x, p.y, p.width, p.height);
@@ -110,7 +111,8 @@ void CDlgNetworkPrinterAuthentication::LoadTexts()
         m_statics[t.index].SetFont(&m_textFont);
         m_statics[t.index].SetWindowText(t.text);
     }
-    for (const auto& [id, key] : {std::pair{kLoginOk, L"FWAPP_NW_AUTH_Ok"}, std::pair{kLoginCancel, L"BTN_CANCEL"}})
+    for (const auto& [id, key] :
+         {std::pair{kIdcLoginOk, L"FWAPP_NW_AUTH_Ok"}, std::pair{kIdcLoginCancel, L"BTN_CANCEL"}})
         if (CWnd* button = GetDlgItem(id)) {
             button->SetFont(&m_buttonFont);
             button->SetWindowText(LoadUiString(key));

@@ -1,7 +1,7 @@
 #include "app/wizard/CDlgWait.h"
 
-#include "app/wizard/AppSettings.h"
-#include "app/wizard/LanguageFiles.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
 #include "app/wizard/WizardResources.h"
 #include "win/font.h"
 #include "win/gdiplus.h"

@@ -1,9 +1,10 @@
 #include "app/wizard/CDlgWelcome.h"
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
+#include "app/program/ModuleDirectory.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
-#include "app/wizard/ModuleDirectory.h"
+#include "app/wizard/WizardResources.h"
 #include "app/wizard/WizardUi.h"
 #include "win/font.h"
 #include "win/gdiplus.h"
@@ -11,9 +12,12 @@
 namespace {
 
 // The statics in the order of the page's markup controls.
-constexpr int kWelcomeStatics[9] = {1101, 1103, 1104, 1127, 1128, 1129, 1130, 1138, 1139};
+constexpr int kWelcomeStatics[9] = {kIdcWelcomeGreeting,   kIdcWelcomeFirmwareHeading, kIdcWelcomeTitle,
+                                    kIdcWelcomeModelLabel, kIdcWelcomeModel,           kIdcWelcomeVersionLabel,
+                                    kIdcWelcomeVersion,    kIdcWelcomeIntro,           kIdcWelcomeNextHint};
 // The firmware block, hidden when the same version may be sent again.
-constexpr int kFirmwareBlock[] = {1103, 1127, 1128, 1129, 1130, 1138};
+constexpr int kFirmwareBlock[] = {kIdcWelcomeFirmwareHeading, kIdcWelcomeModelLabel, kIdcWelcomeModel,
+                                  kIdcWelcomeVersionLabel,    kIdcWelcomeVersion,    kIdcWelcomeIntro};
 
 }  // namespace
 
@@ -52,22 +56,24 @@ BOOL CDlgWelcome::OnInitDialog()
             item->ShowWindow(gAppSettings.allowSameVersionFlag ? SW_HIDE : SW_SHOW);
     if (gAppSettings.rightToLeft) {
         ModifyStyleEx(WS_EX_DLGMODALFRAME, WS_EX_LAYOUTRTL);
-        for (int id : {1101, 1103, 1104, 1121, 1120, 1127, 1128, 1129, 1130, 1138, 1139})
+        for (int id : {kIdcWelcomeGreeting, kIdcWelcomeFirmwareHeading, kIdcWelcomeTitle, kIdcWelcomeLogoMarker,
+                       kIdcWelcomePictureMarker, kIdcWelcomeModelLabel, kIdcWelcomeModel, kIdcWelcomeVersionLabel,
+                       kIdcWelcomeVersion, kIdcWelcomeIntro, kIdcWelcomeNextHint})
             MirrorWizardWindow(GetDlgItem(id));
         static const struct {
             int id;
             RECT place;  // x, y, width, height
-        } places[] = {{1127, {16, 255, 100, 20}},
-                      {1128, {115, 255, 150, 20}},
-                      {1129, {16, 300, 100, 40}},
-                      {1130, {115, 300, 170, 40}}};
+        } places[] = {{kIdcWelcomeModelLabel, {16, 255, 100, 20}},
+                      {kIdcWelcomeModel, {115, 255, 150, 20}},
+                      {kIdcWelcomeVersionLabel, {16, 300, 100, 40}},
+                      {kIdcWelcomeVersion, {115, 300, 170, 40}}};
         for (const auto& p : places)
             if (CWnd* item = GetDlgItem(p.id))
                 item->MoveWindow(p.place.left, p.place.top, p.place.right, p.place.bottom);
     }
     for (CMarkupStatic& item : m_statics)
         item.SetBkMode(1);
-    for (int i : {0, 1, 3, 4, 5, 6})  // 1101, 1103, 1127, 1128, 1129, 1130
+    for (int i : {0, 1, 3, 4, 5, 6})  // greeting, firmware heading, model and version with their labels
         m_statics[i].SetBkColor(RGB(255, 255, 255));
     LoadTexts();
 
@@ -133,12 +139,12 @@ void CDlgWelcome::DrawPictures(HDC dc)
     const bool at120 = sheet && sheet->GetDpiScale() == 1.25;
     RECT client{};
     GetClientRect(&client);
-    // The monogram and the printer picture at their markers 1121 and 1120,
+    // The monogram and the printer picture at their markers,
     // mirrored with the page: at fixed places on the right-to-left page they
     // would lie over the model and firmware lines, which that page moves to
     // its reading side, and over the closing line.
-    const POINT logo = WizardMarker(this, 1121);
-    const POINT picture = WizardMarker(this, 1120);
+    const POINT logo = WizardMarker(this, kIdcWelcomeLogoMarker);
+    const POINT picture = WizardMarker(this, kIdcWelcomePictureMarker);
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_HALVERN_LOGO", logo.x, logo.y);
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_IMAGE", picture.x, picture.y);
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_BG_LOGO", mirrored ? -1 : 0, 0, mirrored ? 1 : 0, -11);

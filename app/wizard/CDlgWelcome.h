@@ -1,7 +1,7 @@
 // The wizard's first page (template 131): the greeting, the model and the
 // firmware this package carries (TesselApp.ini), the maker's logo and a
-// picture at the hidden markers 1121 and 1120, the banner on top. It starts
-// the window skin on itself and widens the sheet's Next and Finish buttons.
+// picture at their hidden markers, the banner on top. It starts the window
+// skin on itself and widens the sheet's Next and Finish buttons.
 #pragma once
 
 #include "app/htmlview/MarkupStatic.h"

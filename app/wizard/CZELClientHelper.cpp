@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/discovery/SNMPDeviceQueries.h"
-#include "app/wizard/AppSettings.h"
-#include "app/wizard/CFwUpdateImpl.h"
-#include "app/wizard/ModuleDirectory.h"
-#include "app/wizard/WorkFolder.h"
+#include "app/program/AppSettings.h"
+#include "app/program/CFwUpdateImpl.h"
+#include "app/program/ModuleDirectory.h"
+#include "app/program/WorkFolder.h"
 #include "engine/util/DeviceFiles.h"
 #include "engine/util/StatusMonitorBytes.h"
 #include "win/com.h"

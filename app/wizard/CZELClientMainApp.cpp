@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/discovery/DebugPrint.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/CommandLine.h"
+#include "app/program/CrashDump.h"
+#include "app/program/DebugPrint.h"
+#include "app/program/LanguageFiles.h"
+#include "app/program/ModuleDirectory.h"
+#include "app/program/SecondInstance.h"
 #include "app/wizard/CZELClientHelper.h"
-#include "app/wizard/CommandLine.h"
-#include "app/wizard/CrashDump.h"
-#include "app/wizard/LanguageFiles.h"
-#include "app/wizard/ModuleDirectory.h"
-#include "app/wizard/SecondInstance.h"
 #include "app/wizard/UpdateWorker.h"
 #include "win/clock.h"
 #include "win/commctrl.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/discovery/XmlDocHelper.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/ServiceClient.h"
+#include "app/program/WorkFolder.h"
 #include "app/wizard/CZELClientHelper.h"
-#include "app/wizard/ServiceClient.h"
-#include "app/wizard/WorkFolder.h"
 #include "engine/util/DeviceFiles.h"
 #include "engine/util/StringUtil.h"
 #include "win/clock.h"

@@ -4,7 +4,7 @@
 
 #include "app/discovery/DeviceHTTPClient.h"
 #include "app/discovery/XmlDocHelper.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "engine/util/DeviceData.h"
 #include "engine/util/StatusMonitorBytes.h"

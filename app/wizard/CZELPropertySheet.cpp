@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/htmlview/Brisk2Image.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
+#include "app/program/ModuleDirectory.h"
 #include "app/wizard/CDlgMinVer.h"
 #include "app/wizard/CDlgNetworkPrinterAuthentication.h"
 #include "app/wizard/CZELClientHelper.h"
-#include "app/wizard/LanguageFiles.h"
-#include "app/wizard/ModuleDirectory.h"
 #include "app/wizard/WizardResult.h"
 #include "app/wizard/WizardUi.h"
 #include "win/clock.h"
@@ -314,42 +314,19 @@ bool CZELPropertySheet::TakeChosenRows()
     selection.clear();
     chosenRecords.clear();
     m_selectedCount = 0;
-    CWnd* list = deviceListPage.GetDlgItem(CDlgDeviceList::kListId);
-    if (!list || deviceListPage.SearchPending())
+    if (deviceListPage.SearchPending())
         return true;
-    HWND listWindow = list->m_hWnd;
-    // The ports of the checked rows, read before anything can pump messages.
-    std::vector<CString> ports;
-    const int rows = static_cast<int>(::SendMessageW(listWindow, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < rows; ++row) {
-        const UINT state = static_cast<UINT>(
-            ::SendMessageW(listWindow, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
-        if (((state & LVIS_STATEIMAGEMASK) >> 12) != 2)
-            continue;
-        wchar_t text[520] = {};
-        LVITEMW item{};
-        item.iSubItem = 2;
-        item.pszText = text;
-        item.cchTextMax = 520;
-        ::SendMessageW(listWindow, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-        ports.emplace_back(text);
-    }
-    if (ports.empty() || ports.size() > static_cast<size_t>(kMaxSelectedPrinters))
+    int checkedRows = 0;
+    DeviceRecordList chosen = deviceListPage.CheckedDevices(&checkedRows);
+    if (checkedRows == 0 || checkedRows > kMaxSelectedPrinters)
         return true;
-    // Each row's record copied: the update reads and writes the copies.
+    // The update reads and writes the sheet's own copies of the records.
     std::vector<CString> keys;
-    for (const CString& port : ports) {
-        if (selection.count(port))
-            continue;
-        for (const auto& [key, record] : deviceListPage.ShownDevices) {
-            if (record.portName.CompareNoCase(port) != 0)
-                continue;
-            chosenRecords.push_back(record);
-            selection[port] = &chosenRecords.back();
-            keys.push_back(port);
-            ++m_selectedCount;
-            break;
-        }
+    for (auto& [port, record] : chosen) {
+        chosenRecords.push_back(std::move(record));
+        selection[port] = &chosenRecords.back();
+        keys.push_back(port);
+        ++m_selectedCount;
     }
     // The login dialog pumps messages: only the sheet's own records are walked.
     for (const CString& key : keys) {

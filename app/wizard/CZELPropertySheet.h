@@ -13,13 +13,13 @@
 #include <memory>
 
 #include "app/discovery/AppDeviceInfoRecord.h"
-#include "app/discovery/CDlgDeviceList.h"
 #include "app/htmlview/BitmapSkinButton.h"
+#include "app/program/CFwUpdateImpl.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "app/wizard/CDlgError.h"
 #include "app/wizard/CDlgFWUpdate.h"
 #include "app/wizard/CDlgLicense.h"
 #include "app/wizard/CDlgWelcome.h"
-#include "app/wizard/CFwUpdateImpl.h"
 #include "app/wizard/UpdatePageHooks.h"
 #include "app/wizard/WizardResources.h"
 #include "win/classlib/classlib.h"
@@ -126,8 +126,9 @@ private:
     // and entered as the one chosen printer with its login checked. False
     // when the prompt was cancelled or the login refused (the map cleared).
     bool TakeCommandLineTarget();
-    // Every checked row of list 1046 (1 to 10 of them, in the list's order)
-    // into the selection map as the sheet's own copy of its record, then
+    // The printers the device-list page hands over (CheckedDevices: 1 to 10
+    // checked rows, in the list's order) into the selection map as the
+    // sheet's own copies of their records, then
     // each network printer's login checked; false when a login was refused
     // (the map cleared). Nothing is taken while the page's search is
     // pending.

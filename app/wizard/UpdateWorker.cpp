@@ -1,6 +1,6 @@
 #include "app/wizard/UpdateWorker.h"
 
-#include "app/discovery/DebugPrint.h"
+#include "app/program/DebugPrint.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "engine/core/EngineStatus.h"

@@ -1,9 +1,9 @@
 #include "app/wizard/WizardUi.h"
 
 #include "app/htmlview/Brisk2Image.h"
+#include "app/program/AppSettings.h"
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/schema/SKSkinSchema.h"
-#include "app/wizard/AppSettings.h"
 #include "win/font.h"
 
 BYTE gWelcomePageSeen = 0;

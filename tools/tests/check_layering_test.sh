@@ -47,6 +47,21 @@ put platform/classlib/wnd.cpp '#include "handle_maps.h"' '#include "tessel/class
 put platform/include/win/classlib/wnd.h '#include "win/classlib/object.h"' '#include "win/window.h"'
 put platform/tests/gallery_x11_uitest.cpp '#include <X11/Xlib.h>' '#include "tessel/ui.h"'
 put platform/testing/x11_screen.cpp '#include <X11/Xlib.h>' '#include "win/window.h"'
+# app's order (program < discovery < wizard) with the UI homes below the
+# pages; the location readers that wait in the search's folder; ScoutDlg's
+# service with the search object's declaration; ConfigDeck with ScoutDlg's
+# exports and the framework they share.
+put app/program/CommandLine.cpp '#include "app/program/AppSettings.h"' '#include "engine/util/AddressUtil.h"'
+put app/discovery/SysUtil.cpp '#include "app/program/AppSettings.h"' '#include "app/discovery/PrinterAccess.h"'
+put app/discovery/LocationReads.h '#include "app/wizard/CDlgDeviceList.h"'
+put app/wizard/CDlgDeviceListPage.cpp '#include "app/program/LanguageFiles.h"' '#include "app/discovery/SysUtil.h"' \
+    '#include "app/htmlview/MarkupStatic.h"' '#include "app/skin/core/SKSkinManager.h"' '#include "app/wizard/CDlgWait.h"'
+put app/main.cpp '#include "app/wizard/CZELClientMainApp.h"'
+put scout/service/StatusRefresh.cpp '#include "scout/dialog/Brisk2_SearcherDlg.h"' '#include "scout/dialog/WorkerLease.h"' \
+    '#include "scout/framework/Cmn/Common/SInit.h"'
+put scout/dialog/SearchDialog.cpp '#include "scout/dialog/Brisk2_SearcherDlg.h"' '#include "scout/service/PrinterInfo.h"'
+put configdeck/SNMPUtil.cpp '#include "scout/framework/Cmn/Common/SInit.h"' '#include "scout/crypto/layer/CrAL.h"'
+put configdeck/tests/scout_contract_itest.cpp '#include "scout/service/ScoutDlg.h"' '#include "scout/service/IAppHandler.h"'
 # Build folders are not the tree's sources.
 put build/asan/generated.cpp '#include "engine/core/Job.h"' '#include "../user/window_manager.h"'
 
@@ -89,6 +104,14 @@ cases=(
     'skin-order-frame      app/skin/frame/Breach.cpp                  #include "app/skin/menu/SKSkinMenuHooks.h"'
     'skin-order-menu       app/skin/menu/Breach.cpp                   #include "app/skin/controls/SKSkinObjectButton.h"'
     'skin-htmlview      app/skin/draw/frame.cpp                 #include "app/htmlview/drawer.h"'
+    'app-program        app/program/LanguageFiles.cpp           #include "app/discovery/SysUtil.h"'
+    'app-discovery      app/discovery/PrinterAccess.cpp         #include "app/htmlview/MarkupStatic.h"'
+    'below-pages        app/discovery/PortLibrary.cpp           #include "app/wizard/CZELClientHelper.h"'
+    'below-pages        engine/core/Job.h                       #include "scout/dialog/CheckListCtrl.h"'
+    'scout-framework    scout/framework/Cmn/Common/SInit.cpp    #include "scout/service/PrinterInfo.h"'
+    'scout-service      scout/service/HeadlessQueries.cpp       #include "scout/dialog/CheckListCtrl.h"'
+    'configdeck-scout   configdeck/NetworkConfigDlg.cpp         #include "scout/service/HFWrapper.h"'
+    'configdeck-scout   configdeck/SNMPConfigDlg.cpp            #include "scout/dialog/Brisk2_SearcherDlg.h"'
 )
 
 covered=" "

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "hfdll/Logger/SLogger.h"
 #include "sim/harness/PrinterSim.h"

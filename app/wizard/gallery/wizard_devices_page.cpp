@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/discovery/CDlgDeviceList.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "gallery_page.h"
 #include "sim/harness/ChildProcess.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 #include "app/wizard/CDlgMinVer.h"
 #include "app/wizard/CDlgWait.h"
 #include "gallery_page.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "tessel/gdi.h"
 #include "tessel/ui.h"

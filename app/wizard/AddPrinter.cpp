@@ -4,11 +4,11 @@
 #include <cwchar>
 #include <string>
 
-#include "app/discovery/CDlgDeviceList.h"
-#include "app/discovery/MyAppHandler.h"
 #include "app/discovery/XmlDocHelper.h"
-#include "app/wizard/AppSettings.h"
-#include "app/wizard/LanguageFiles.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
+#include "app/wizard/CDlgDeviceList.h"
+#include "app/wizard/MyAppHandler.h"
 #include "engine/core/GetSNMPCommunity.h"
 #include "win/codepage.h"
 #include "win/com.h"

@@ -1,6 +1,6 @@
-#include "app/wizard/CFwUpdateImpl.h"
+#include "app/program/CFwUpdateImpl.h"
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 #include "win/debug.h"
 #include "win/module.h"
 

@@ -1,4 +1,4 @@
-#include "app/wizard/LanguageFiles.h"
+#include "app/program/LanguageFiles.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/discovery/LanguageCodes.h"
+#include "app/program/LanguageCodes.h"
 #include "platform/vormui/vormui.h"
 #include "win/file.h"
 #include "win/locale.h"

@@ -4,7 +4,7 @@
 // address.
 #pragma once
 
-#include "app/discovery/CDlgDeviceList.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "scout/service/IAppHandler.h"
 
 class MyAppHandler : public IAppHandler {

@@ -1,4 +1,4 @@
-#include "app/wizard/WorkFolder.h"
+#include "app/program/WorkFolder.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "app/discovery/LanguageCodes.h"
+#include "app/program/LanguageCodes.h"
 
 #include <cwchar>
 

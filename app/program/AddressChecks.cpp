@@ -1,4 +1,4 @@
-#include "app/discovery/AddressChecks.h"
+#include "app/program/AddressChecks.h"
 
 #include <cwchar>
 #include <cwctype>

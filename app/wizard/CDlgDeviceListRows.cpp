@@ -1,12 +1,13 @@
 // The device-list page's rows: one per shown record, the location of a
 // network printer asked beside the page once its row is made: up to
 // kLocationReadsInFlight printers at once, each answer shown as it comes.
+#include <set>
 #include <string>
 
 #include "VorSNMP.h"
-#include "app/discovery/CDlgDeviceList.h"
 #include "app/discovery/LocationReads.h"
 #include "app/discovery/SNMPDeviceQueries.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "engine/core/GetSNMPCommunity.h"
 #include "engine/util/SNMPHelper.h"
 #include "win/codepage.h"
@@ -147,4 +148,44 @@ void CDlgDeviceList::FillDeviceRows()
     // inactive). The list is focused once the wait dialog has gone.
     if (m_list.m_hWnd && !m_wait)
         m_list.SetFocus();
+}
+
+DeviceRecordList CDlgDeviceList::CheckedDevices(int* checkedRows)
+{
+    *checkedRows = 0;
+    HWND listWindow = m_hWnd ? ::GetDlgItem(m_hWnd, kListId) : nullptr;
+    if (!listWindow)
+        return {};
+    // The ports of the checked rows, read before anything can pump messages.
+    std::vector<CString> ports;
+    const int rows = static_cast<int>(::SendMessageW(listWindow, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        const UINT state = static_cast<UINT>(
+            ::SendMessageW(listWindow, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+        if (((state & LVIS_STATEIMAGEMASK) >> 12) != 2)
+            continue;
+        wchar_t text[520] = {};
+        LVITEMW item{};
+        item.iSubItem = kPortColumn;
+        item.pszText = text;
+        item.cchTextMax = 520;
+        ::SendMessageW(listWindow, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        ports.emplace_back(text);
+    }
+    *checkedRows = static_cast<int>(ports.size());
+    // Each port's record copied once.
+    DeviceRecordList chosen;
+    std::set<CString> taken;
+    for (const CString& port : ports) {
+        if (taken.count(port))
+            continue;
+        for (const auto& [key, record] : ShownDevices) {
+            if (record.portName.CompareNoCase(port) != 0)
+                continue;
+            chosen.emplace_back(port, record);
+            taken.insert(port);
+            break;
+        }
+    }
+    return chosen;
 }

@@ -1,4 +1,4 @@
-#include "app/discovery/DebugPrint.h"
+#include "app/program/DebugPrint.h"
 
 #include <cstdarg>
 #include <cwchar>

@@ -1,4 +1,4 @@
-#include "app/wizard/CrashDump.h"
+#include "app/program/CrashDump.h"
 
 #include "win/cstring.h"
 #include "win/dbghelp.h"

@@ -1,8 +1,8 @@
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 
 #include <vector>
 
-#include "app/wizard/ModuleDirectory.h"
+#include "app/program/ModuleDirectory.h"
 #include "win/profile.h"
 
 AppSettings gAppSettings;

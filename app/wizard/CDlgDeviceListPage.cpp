@@ -3,13 +3,13 @@
 // refresh and the banner.
 #include <algorithm>
 
-#include "app/discovery/CDlgDeviceList.h"
 #include "app/htmlview/Brisk2Image.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
+#include "app/program/LanguageFiles.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "app/wizard/CDlgWait.h"
 #include "app/wizard/CZELClientHelper.h"
 #include "app/wizard/CZELPropertySheet.h"
-#include "app/wizard/LanguageFiles.h"
 #include "app/wizard/WizardUi.h"
 #include "win/gdiplus.h"
 
@@ -19,7 +19,8 @@ constexpr UINT kSearchTickMs = 100;
 constexpr UINT kRefreshTickMs = 1000;
 // The refresh button's pictures (normal, pressed, hover, disabled).
 constexpr UINT kRefreshNormal = 193, kRefreshDown = 195, kRefreshOver = 194, kRefreshDisabled = 192;
-constexpr int kDeviceListStatics[] = {1106, 1107, 1142, 1143};
+constexpr int kDeviceListStatics[] = {kIdcDeviceListTitle, kIdcDeviceListHeading, kIdcDeviceListAddHint,
+                                      kIdcDeviceListNextHint};
 // The columns' widths at 96 dpi and at 120 dpi.
 constexpr int kColumnWidths[5] = {30, 110, 140, 90, 227};
 constexpr int kColumnWidthsAt125[5] = {30, 110, 160, 160, 343};
@@ -49,10 +50,10 @@ void CDlgDeviceList::DoDataExchange(CDataExchange* dx)
     CPropertyPage::DoDataExchange(dx);
     DDX_Control(dx, kRefreshButtonId, m_refreshButton);
     DDX_Control(dx, kListId, m_list);
-    DDX_Control(dx, 1106, m_title);
-    DDX_Control(dx, 1107, m_heading);
-    DDX_Control(dx, 1142, m_addHint);
-    DDX_Control(dx, 1143, m_nextHint);
+    DDX_Control(dx, kIdcDeviceListTitle, m_title);
+    DDX_Control(dx, kIdcDeviceListHeading, m_heading);
+    DDX_Control(dx, kIdcDeviceListAddHint, m_addHint);
+    DDX_Control(dx, kIdcDeviceListNextHint, m_nextHint);
 }
 
 BOOL CDlgDeviceList::OnInitDialog()
@@ -65,7 +66,7 @@ BOOL CDlgDeviceList::OnInitDialog()
     m_refreshButton.LoadSkinBitmaps(kRefreshNormal, kRefreshDown, kRefreshOver, kRefreshDisabled, 0, 0, 0, 0, 0);
     if (gAppSettings.rightToLeft) {
         ModifyStyleEx(0, WS_EX_LAYOUTRTL);
-        for (int id : {kListId, kRefreshButtonId, kAddPrinterButtonId, 1107, 1106})
+        for (int id : {kListId, kRefreshButtonId, kAddPrinterButtonId, kIdcDeviceListHeading, kIdcDeviceListTitle})
             MirrorWizardWindow(GetDlgItem(id));
     }
     InitListColumns();

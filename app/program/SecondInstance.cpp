@@ -1,4 +1,4 @@
-#include "app/wizard/SecondInstance.h"
+#include "app/program/SecondInstance.h"
 
 namespace {
 

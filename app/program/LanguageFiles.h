@@ -5,7 +5,7 @@
 // fallback.
 #pragma once
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 #include "win/cstring.h"
 
 // The pattern handed to the language helper; "$$" marks the code.

@@ -1,4 +1,4 @@
-#include "app/wizard/ServiceClient.h"
+#include "app/program/ServiceClient.h"
 
 #include <algorithm>
 #include <string>

@@ -2,7 +2,7 @@
 // address or a host name) and an optional switch, "/nowelcome" or "/noui".
 #pragma once
 
-#include "app/wizard/AppSettings.h"
+#include "app/program/AppSettings.h"
 
 // Splits settings.commandLine (the text after the program's name) at its
 // blanks, lowers the tokens and sets commandLine and secondToken to the first

@@ -1,9 +1,9 @@
-#include "app/wizard/CommandLine.h"
+#include "app/program/CommandLine.h"
 
 #include <cwctype>
 #include <vector>
 
-#include "app/discovery/AddressChecks.h"
+#include "app/program/AddressChecks.h"
 
 namespace {
 

@@ -1,12 +1,16 @@
-// The "Select Printer" page of the wizard: so far its printer search and
-// device details, which run without a window. One search lists the maker's
-// printers installed in the print spooler, then asks ScoutDlg for the
-// maker's USB printers and its network printers; the merge keeps one record
-// per port or address and shows those whose firmware carries the package's
-// model code. The page is a property page of the wizard sheet on template
-// 165 that sets the sheet's buttons when it shows; its windows (list
-// columns, buttons, timers, the wait dialog) come with the page's contents
-// and take the search part over as it stands.
+// The "Select Printer" page of the wizard (template 165), a property page of
+// the wizard sheet. On its first activation it searches behind the wait
+// dialog: the maker's printers installed in the print spooler, then
+// ScoutDlg's USB and network printers; the merge keeps one record per port
+// or address and shows those whose firmware carries the package's model
+// code, one row each (model, port, location, firmware version), a network
+// printer's location asked beside the page. The user checks the printers
+// to update (1 to 10 of them: the sheet's buttons follow), refreshes the
+// search or adds printers through ScoutDlg's search dialog ("Add Printer",
+// AddPrinter.cpp); the sheet takes the checked printers (CheckedDevices).
+// The window's parts are in CDlgDeviceListPage.cpp, the search in
+// CDlgDeviceListSearch.cpp, the rows in CDlgDeviceListRows.cpp and the
+// printers' details in CDlgDeviceListDetails.cpp.
 #pragma once
 
 #include <atomic>
@@ -20,6 +24,7 @@
 #include "app/discovery/AppDeviceInfoRecord.h"
 #include "app/htmlview/BitmapSkinButton.h"
 #include "app/htmlview/MarkupStatic.h"
+#include "app/wizard/WizardResources.h"
 #include "engine/core/PowerSaveLibrary.h"
 #include "win/classlib/classlib.h"
 #include "win/cstring.h"
@@ -64,9 +69,9 @@ typedef std::vector<std::pair<CString, AppDeviceInfoRecord>> DeviceRecordList;
 class CDlgDeviceList : public CPropertyPage {
 public:
     // The list control of the printers.
-    static constexpr int kListId = 1046;
-    static constexpr int kRefreshButtonId = 1039;
-    static constexpr int kAddPrinterButtonId = 1017;
+    static constexpr int kListId = kIdcDeviceListList;
+    static constexpr int kRefreshButtonId = kIdcDeviceListRefresh;
+    static constexpr int kAddPrinterButtonId = kIdcDeviceListAddPrinter;
     // Posted (or sent) to the page: a refresh as by the refresh button.
     static constexpr UINT kRefreshMessage = WM_USER + 0x100;
     // Posted by the location readers: answers wait to be shown.
@@ -115,6 +120,14 @@ public:
     // Locations asked and not yet shown (asked, being asked or answered).
     int LocationReadsPending() const;
     bool ListIsEmpty() const { return m_listEmpty != 0; }
+    // The printers the user chose, for the sheet: the checked rows in the
+    // list's order, each row's port as the row shows it with a copy of its
+    // record (the first of ShownDevices whose port matches, ignoring case);
+    // a port checked twice comes once, a row without a record not at all.
+    // *checkedRows counts every checked row. The list is read before
+    // anything can pump messages; without the page's window nothing is
+    // checked.
+    DeviceRecordList CheckedDevices(int* checkedRows);
     // A change of a row's state that the page makes itself: not coupled as
     // the user's change would be.
     void SetRowStateQuietly(int row, UINT state, UINT mask);

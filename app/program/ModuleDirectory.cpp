@@ -1,4 +1,4 @@
-#include "app/wizard/ModuleDirectory.h"
+#include "app/program/ModuleDirectory.h"
 
 #include "win/module.h"
 #include "win/path.h"

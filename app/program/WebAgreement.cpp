@@ -1,4 +1,4 @@
-#include "app/wizard/WebAgreement.h"
+#include "app/program/WebAgreement.h"
 
 #include <atomic>
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "app/discovery/AddressChecks.h"
-#include "app/discovery/CDlgDeviceList.h"
 #include "app/discovery/LocationReads.h"
 #include "app/discovery/PrinterAccess.h"
 #include "app/discovery/SNMPDeviceQueries.h"
 #include "app/discovery/SysUtil.h"
 #include "app/discovery/XmlDocHelper.h"
-#include "app/wizard/AppSettings.h"
+#include "app/program/AddressChecks.h"
+#include "app/program/AppSettings.h"
+#include "app/wizard/CDlgDeviceList.h"
 #include "engine/util/SNMPHelper.h"
 #include "win/clock.h"
 #include "win/gdiplus.h"
