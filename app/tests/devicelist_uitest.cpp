@@ -30,10 +30,11 @@
 #include "sim/harness/TempRegistry.h"
 #include "support/CStringPrinter.h"
 #include "support/PrinterTestBed.h"
+#include "support/WizardTestEnvironment.h"
 #include "tessel/gdi.h"
 #include "tessel/modulefault.h"
 #include "tessel/ui.h"
-#include "testing/image_compare.h"
+#include "testing/golden.h"
 #include "testing/temp_folder.h"
 #include "testing/text_fit.h"
 #include "win/globalmem.h"
@@ -151,31 +152,6 @@ AppDeviceInfoRecord NetworkRecord(const std::string& address, const wchar_t* ver
     return record;
 }
 
-std::string DeviceListGolden(const std::string& name)
-{
-    return std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
-}
-
-// The window's picture (the whole screen for none) against the golden.
-::testing::AssertionResult PageLooksLike(HWND window, const std::string& name, int tolerance, int mismatches)
-{
-    HBITMAP shot = window ? tp::SnapshotWindow(window, true) : tp::SnapshotScreen();
-    if (!shot)
-        return ::testing::AssertionFailure() << "no snapshot of " << name;
-    if (const char* write = getenv("TESSEL_WRITE_GOLDENS"); write && std::string(write) == "1") {
-        if (window)
-            tp::SaveWindowPng(window, tp::Utf8ToWide(DeviceListGolden(name)), true);
-        else
-            tp::SaveScreenPng(tp::Utf8ToWide(DeviceListGolden(name)));
-    }
-    BITMAP info{};
-    GetObjectW(shot, sizeof info, &info);
-    auto result =
-        MatchesPng(shot, DeviceListGolden(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance, mismatches);
-    DeleteObject(shot);
-    return result;
-}
-
 // Whether the skin draws the window's frame as the active window's.
 bool FrameDrawnActive(HWND window)
 {
@@ -235,8 +211,7 @@ class DeviceListPage : public PrinterTestBed {
 protected:
     void SetUp() override
     {
-        tp::UseHeadlessScreen();
-        tp::UseTestFontForAllFaces(true);
+        wizard_.UseScreen();
         OpenSheetOnce();
         PrinterTestBed::SetUp();
         if (IsSkipped())
@@ -244,17 +219,16 @@ protected:
         WriteIni("ModelID=LX-4200\nModelCode=HLX4200\nFW_VERSION=V1.00.01.21\n");
         std::filesystem::copy_file(std::filesystem::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
                                    folder.Native() + "/TesselApp_STR_EN.DAT");
-        gAppSettings.languageFile = folder.Path(L"TesselApp_STR_EN.DAT").c_str();
-        tp::ClearMessageBoxes();
-        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+        wizard_.UseTexts(folder.Path(L"TesselApp_STR_EN.DAT"), folder.Path(L"TesselApp.ini"));
+        wizard_.AnswerMessageBoxesOk();
     }
     void TearDown() override
     {
-        tp::SetMessageBoxResponder({});
-        tp::UseTestFontForAllFaces(false);
-        gWelcomePageSeen = gLicensePageSeen = 0;
+        wizard_.Leave();
         PrinterTestBed::TearDown();
     }
+
+    WizardTestEnvironment wizard_;
 
     // A network printer of the package's model at a new test host, with a
     // MAC address of its own, answering SNMP over IPv4.
@@ -489,10 +463,10 @@ TEST_F(DeviceListPage, Pictures)
                        [&] {
                            UpdateWindow(sheet.m_hWnd);
                            if (realFont) {
-                               EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
+                               EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
                                EXPECT_TRUE(TextsFit(sheet.m_hWnd));
                            } else {
-                               EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list", 0, 0));
+                               EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, "device_list", 0, 0));
                            }
                            sheet.EndDialog(IDCANCEL);
                        });
@@ -963,20 +937,18 @@ class AddPrinterParts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gAppSettings = AppSettings();
         std::filesystem::copy_file(std::filesystem::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
                                    folder.Native() + "/TesselApp_STR_EN.DAT");
-        gAppSettings.languageFile = folder.Path(L"TesselApp_STR_EN.DAT").c_str();
-        tp::ClearMessageBoxes();
-        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+        wizard_.UseTexts(folder.Path(L"TesselApp_STR_EN.DAT"), std::wstring());
+        wizard_.AnswerMessageBoxesOk();
     }
     void TearDown() override
     {
-        tp::SetMessageBoxResponder({});
-        gAppSettings = AppSettings();
+        wizard_.Leave();
         currentModelId.Empty();
     }
 
+    WizardTestEnvironment wizard_;
     tessel::harness::TempRegistry registry;
     TempFolder folder;
 };
@@ -1292,7 +1264,7 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
              EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added));
              tp::FlushPresenter();
              SaveSnapshot("add_printer_3_search_now");
-             EXPECT_TRUE(PageLooksLike(nullptr, "add_printer_search", 0, 0));
+             EXPECT_TRUE(WindowLooksLike(nullptr, "add_printer_search", 0, 0));
              ClickSearchTab(dialog, 1);
          }},
         {[] { return IsWindowVisible(GetDlgItem(FindSearchDialog(), 1011)) != FALSE; },

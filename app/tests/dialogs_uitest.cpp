@@ -23,12 +23,13 @@
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/UsbPrinters.h"
-#include "support/WindowGolden.h"
+#include "support/WizardTestEnvironment.h"
 #include "tessel/clock.h"
 #include "tessel/gdi.h"
 #include "tessel/shell.h"
 #include "tessel/ui.h"
-#include "testing/image_compare.h"
+#include "testing/dialog_driver.h"
+#include "testing/golden.h"
 #include "win/com.h"
 #include "win/exdisp.h"
 #include "win/icon.h"
@@ -44,43 +45,11 @@ namespace tp = tessel::platform;
 const std::wstring kPackage = tp::Utf8ToWide(TESSEL_APP_PACKAGE_SOURCE);
 
 // The shipped English texts and TesselApp.ini, the test font for every face
-// (exact pictures), a headless screen and a virtual clock.
-void UseShippedTexts(bool testFont = true)
+// (exact pictures) on a headless screen.
+void UseShippedTexts(WizardTestEnvironment& wizard)
 {
-    tp::UseHeadlessScreen();
-    tp::UseTestFontForAllFaces(testFont);
-    gAppSettings = AppSettings();
-    gAppSettings.languageFile = (kPackage + L"/TesselApp_STR_EN.DAT").c_str();
-    gAppSettings.iniPath = (kPackage + L"/TesselApp.ini").c_str();
-}
-
-void ForgetSettings()
-{
-    gAppSettings = AppSettings();
-    tp::UseTestFontForAllFaces(false);
-    SetWizardResultCode(0);
-}
-
-std::wstring ItemText(HWND dialog, int id)
-{
-    wchar_t text[2048] = {};
-    GetDlgItemTextW(dialog, id, text, 2048);
-    return text;
-}
-
-std::wstring Caption(HWND window)
-{
-    wchar_t text[2048] = {};
-    GetWindowTextW(window, text, 2048);
-    return text;
-}
-
-// A click in the middle of a control, as the mouse gives it.
-void ClickItem(HWND dialog, int id)
-{
-    RECT rect{};
-    GetWindowRect(GetDlgItem(dialog, id), &rect);
-    tp::InjectClick((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    wizard.UseScreen();
+    wizard.UseTexts(kPackage + L"/TesselApp_STR_EN.DAT", kPackage + L"/TesselApp.ini");
 }
 
 // A control's rectangle in its dialog's client coordinates (unmirrored:
@@ -101,36 +70,18 @@ RECT ScreenRectInClient(HWND dialog, int id)
     return RECT{item.left - left, item.top - top, item.right - left, item.bottom - top};
 }
 
-// Runs the steps one per idle moment of the dialog's loop.
-void QueueSteps(std::vector<std::function<void()>> steps)
-{
-    for (auto& step : steps)
-        tp::RunWhenIdle(std::move(step));
-}
-
-// The dialog as it shows, frame included, against its golden picture.
-::testing::AssertionResult LooksLike(HWND window, const std::string& name, int tolerance = 0, int mismatches = 0)
-{
-    return WindowLooksLike(window, TESSEL_GOLDEN_DIR, name, tolerance, mismatches);
-}
-
 class DialogsFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseShippedTexts();
-        clock.Install();
-        tp::SetShellOpenProgram("/bin/true");
-        tp::ClearShellOpenLaunches();
+        UseShippedTexts(wizard);
+        wizard.UseClock(clock);
+        wizard.RecordShellOpens();
     }
-    void TearDown() override
-    {
-        tp::SetShellOpenProgram(std::string());
-        clock.Uninstall();
-        ForgetSettings();
-    }
+    void TearDown() override { wizard.Leave(); }
 
     tp::VirtualClock clock;
+    WizardTestEnvironment wizard;
 };
 
 class DialogsMinVer : public DialogsFixture {};
@@ -180,7 +131,7 @@ TEST_F(DialogsMinVer, CodesButtonsAndAnswers)
             [&] {
                 seen = dialog.GetSafeHwnd();
                 ASSERT_NE(seen, nullptr);
-                EXPECT_EQ(Caption(seen), c.caption);
+                EXPECT_EQ(WindowText(seen), c.caption);
                 EXPECT_EQ(ItemText(seen, kIdcMessageText), c.message);
                 EXPECT_EQ(ItemText(seen, kIdcMessageOk), c.okText);
                 HWND cancel = GetDlgItem(seen, kIdcMessageCancel);
@@ -304,9 +255,9 @@ TEST_F(DialogsMinVer, Pictures)
         CDlgMinVer dialog(&code);
         QueueSteps({[&] {
             if (c.realFont)
-                EXPECT_TRUE(LooksLike(dialog.GetSafeHwnd(), c.golden, 48, 400));
+                EXPECT_TRUE(WindowLooksLike(dialog.GetSafeHwnd(), c.golden, 48, 400));
             else
-                EXPECT_TRUE(LooksLike(dialog.GetSafeHwnd(), c.golden));
+                EXPECT_TRUE(WindowLooksLike(dialog.GetSafeHwnd(), c.golden));
             ClickItem(dialog.GetSafeHwnd(), kIdcMessageOk);
         }});
         dialog.DoModal();
@@ -352,7 +303,7 @@ TEST_F(DialogsWait, TheBarGoesRoundOnceASecond)
     std::wstring caption, message;
     int low = -1, high = -1;
     tp::RunWhenIdle([&] {
-        caption = Caption(dialog.GetSafeHwnd());
+        caption = WindowText(dialog.GetSafeHwnd());
         message = ItemText(dialog.GetSafeHwnd(), kIdcWaitText);
         low = static_cast<int>(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETRANGE, TRUE, 0));
         high = static_cast<int>(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETRANGE, FALSE, 0));
@@ -370,7 +321,7 @@ TEST_F(DialogsWait, QuietShowsNoTextsButMoves)
     CDlgWait dialog(1);
     std::wstring caption = L"?", message = L"?";
     tp::RunWhenIdle([&] {
-        caption = Caption(dialog.GetSafeHwnd());
+        caption = WindowText(dialog.GetSafeHwnd());
         message = ItemText(dialog.GetSafeHwnd(), kIdcWaitText);
     });
     EXPECT_EQ(RunSeconds(dialog, 3), (std::vector<int>{1, 1, 2, 3}));
@@ -545,7 +496,7 @@ TEST_F(DialogsWait, Picture)
         steps.push_back([&] { clock.Advance(1000); });
     steps.push_back([&] {
         EXPECT_EQ(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETPOS, 0, 0), 5);
-        EXPECT_TRUE(LooksLike(dialog.GetSafeHwnd(), "wait_bar5"));
+        EXPECT_TRUE(WindowLooksLike(dialog.GetSafeHwnd(), "wait_bar5"));
         dialog.EndDialog(0);
     });
     QueueSteps(std::move(steps));
@@ -749,7 +700,8 @@ TEST(DialogsResources, TemplatesIconStringsAndTexts)
     EXPECT_GT(LoadStringW(module, kIdsSheetCaption, caption, 64), 0);
     EXPECT_EQ(std::wstring(caption), L"Halvern Browser");
 
-    UseShippedTexts();
+    WizardTestEnvironment wizard;
+    UseShippedTexts(wizard);
     const wchar_t* keys[] = {
         L"BTN_BACK",
         L"BTN_NEXT",
@@ -839,7 +791,7 @@ TEST(DialogsResources, TemplatesIconStringsAndTexts)
     };
     for (const wchar_t* key : keys)
         EXPECT_FALSE(LoadUiString(key).IsEmpty()) << tp::WideToUtf8(key);
-    ForgetSettings();
+    wizard.Leave();
 }
 
 namespace {
@@ -895,8 +847,8 @@ protected:
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
         HalvernFramework::Logger::SLogger::getInstance(L"HF_USB_SDK");
         UsbPrinters::SetUp();
-        UseShippedTexts();
-        clock.Install();
+        UseShippedTexts(wizard);
+        wizard.UseClock(clock);
         record.vendorId = 0x3A5C;
         record.productId = 0x0042;
         record.deviceId = kCheckDeviceId;
@@ -905,12 +857,12 @@ protected:
     }
     void TearDown() override
     {
-        clock.Uninstall();
-        ForgetSettings();
+        wizard.Leave();
         UsbPrinters::TearDown();
     }
 
     tp::VirtualClock clock;
+    WizardTestEnvironment wizard;
     AppDeviceInfoRecord record;
 };
 
@@ -968,9 +920,11 @@ protected:
         NetnsTest::SetUp();
         if (IsSkipped())
             return;
-        UseShippedTexts();
+        UseShippedTexts(wizard);
     }
-    void TearDown() override { ForgetSettings(); }
+    void TearDown() override { wizard.Leave(); }
+
+    WizardTestEnvironment wizard;
 };
 
 }  // namespace
