@@ -218,11 +218,7 @@ void CBitmapSkinButton::OnLButtonDown(UINT, CPoint)
 {
     const MSG* msg = GetCurrentMessage();
     RelayToolTipEvent(msg->message, msg->wParam, msg->lParam);
-    if (hover_) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_CANCEL | TME_LEAVE, m_hWnd, 0};
-        if (TrackMouseEvent(&track))
-            hover_ = FALSE;
-    }
+    hover_.Cancel(m_hWnd);
     Default();
     tracking_ = TRUE;
 }
@@ -267,19 +263,15 @@ void CBitmapSkinButton::OnMouseMove(UINT, CPoint point)
             SetState(over);
             Invalidate();
         }
-    } else if (!hover_) {
-        TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, 0};
-        if (TrackMouseEvent(&track)) {
-            hover_ = TRUE;
-            Invalidate();
-        }
+    } else if (hover_.Track(m_hWnd)) {
+        Invalidate();
     }
     DefWindowProc(current.message, current.wParam, current.lParam);
 }
 
 void CBitmapSkinButton::OnMouseLeave()
 {
-    hover_ = FALSE;
+    hover_.Left();
     Invalidate();
 }
 
@@ -438,7 +430,7 @@ void CBitmapSkinButton::DrawItem(LPDRAWITEMSTRUCT item)
     } else {
         if (!normal_)
             SkinButtonFill(dc, r, GetSysColor(COLOR_BTNFACE));
-        else if (hover_ && over_)
+        else if (hover_.Hovering() && over_)
             DrawPicture(dc, over_, r);
         else if (focused && focus_)
             DrawPicture(dc, focus_, r);

@@ -6,6 +6,7 @@
 // checked posts kUncheckMessage to the other items of its dialog group.
 #pragma once
 
+#include "app/htmlview/HoverTracking.h"
 #include "win/classlib/controls.h"
 #include "win/classlib/tooltipctrl.h"
 
@@ -33,7 +34,7 @@ public:
 
     int GetKind() const { return kind_; }
     short GetDrawMode() const { return drawMode_; }
-    BOOL IsHovering() const { return hover_; }
+    BOOL IsHovering() const { return hover_.Hovering() ? TRUE : FALSE; }
     // The kind of a button style: 2, 3, 5 and 6 are check boxes, 4 and 9
     // radio buttons, the other types push buttons.
     static int KindOfStyle(DWORD style);
@@ -64,7 +65,7 @@ private:
 
     BOOL checked_ = FALSE;
     int kind_ = kPushKind;
-    BOOL hover_ = FALSE;
+    CHoverTracking hover_;
     BOOL tracking_ = FALSE;
     CToolTipCtrl toolTip_;
     HBITMAP normal_ = nullptr, down_ = nullptr, disabled_ = nullptr, mask_ = nullptr, over_ = nullptr, focus_ = nullptr;

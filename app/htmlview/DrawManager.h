@@ -11,8 +11,9 @@
 #include "app/htmlview/DibImage.h"
 #include "win/icon.h"
 
-// Fill styles (FillEffect).
-enum FillStyle {
+// Fill styles (FillEffect). A style record may carry any number a text
+// gives (FillEffect draws nothing for one it does not know).
+enum FillStyle : int {
     kFillTransparent = -1,
     kFillSolid = 0,
     kFillHGradient = 1,
@@ -44,7 +45,7 @@ enum ImageEffect : DWORD {
 };
 
 // Line styles of DrawFrameRect and DrawStyledLine.
-enum LineStyle {
+enum LineStyle : int {
     kLineNone = 0,
     kLineSolid = 1,
     kLineDash = 2,

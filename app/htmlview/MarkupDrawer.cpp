@@ -43,18 +43,18 @@ int DrawerCountBlanks(const std::wstring& text)
     return static_cast<int>(std::count(text.begin(), text.end(), L' '));
 }
 
-void DrawerTransform(std::wstring& run, int transform)
+void DrawerTransform(std::wstring& run, MarkupTextTransform transform)
 {
     switch (transform) {
-    case 1:
+    case kMarkupUppercase:
         for (wchar_t& c : run)
             c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
         break;
-    case 2:
-    case 3:
+    case kMarkupLowercase:
+    case kMarkupCapitalize:
         for (wchar_t& c : run)
             c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-        if (transform == 3)
+        if (transform == kMarkupCapitalize)
             for (size_t i = 0; i < run.size(); ++i)
                 if (run[i] >= L'a' && run[i] <= L'z' && (i == 0 || DrawerIsBlank(run[i - 1])))
                     run[i] = static_cast<wchar_t>(run[i] - L'a' + L'A');
@@ -253,7 +253,7 @@ void CMarkupDrawer::ApplyStyleToDc()
 {
     SelectStyleFont();
     GetTextMetricsW(dc_, &metrics_);
-    SetBkMode(dc_, style_.backMode == 2 ? OPAQUE : TRANSPARENT);
+    SetBkMode(dc_, style_.backMode == kMarkupBackOpaque ? OPAQUE : TRANSPARENT);
     SetTextColor(dc_, style_.textColor);
     SetBkColor(dc_, style_.backColor);
 }
@@ -291,17 +291,17 @@ void CMarkupDrawer::StartLine(int left)
     ++lineCursor_;
     if (line_.rulePercent != 0)
         line_.width = markup::Saturate(static_cast<long long>(line_.width) + MulDiv(width, line_.rulePercent, 100));
-    if (line_.hAlign == 3 && line_.wrapped)
+    if (line_.hAlign == kMarkupJustify && line_.wrapped)
         SetTextJustification(dc_, width - line_.width, line_.spaceCount);
     else
         SetTextJustification(dc_, 0, 0);
     unusedWidth_ = line_.width;
     spacesToDraw_ = line_.spaceCount;
     switch (line_.hAlign) {
-    case 1:
+    case kMarkupCentre:
         x_ = left + (width - line_.width) / 2;
         break;
-    case 2:
+    case kMarkupRight:
         x_ = left + width - line_.width;
         break;
     default:
@@ -336,11 +336,11 @@ int CMarkupDrawer::TextTop(int y, int cy)
         return y;
     }
     switch (style_.vAlign) {
-    case 1:
+    case kMarkupMiddle:
         return y + (line_.height - metrics_.tmHeight) / 2;
-    case 2:
+    case kMarkupBottom:
         return y + line_.height - metrics_.tmAscent;
-    case 3:
+    case kMarkupBaseline:
         return y + line_.height - line_.descent - metrics_.tmAscent;
     default:
         return y;
@@ -354,11 +354,11 @@ int CMarkupDrawer::ObjectTop(int y, int height)
         return y;
     }
     switch (style_.vAlign) {
-    case 1:
+    case kMarkupMiddle:
         return y + (line_.height - height) / 2;
-    case 2:
+    case kMarkupBottom:
         return y + line_.height - height;
-    case 3:
+    case kMarkupBaseline:
         return y + line_.height - line_.descent - height;
     default:
         return y;
@@ -465,11 +465,11 @@ void CMarkupDrawer::PlaceRun(std::wstring run)
                 unusedWidth_ -= cx - trimmed;
                 cx = trimmed;
             }
-            if (line_.hAlign == 3 && line_.wrapped)
+            if (line_.hAlign == kMarkupJustify && line_.wrapped)
                 SetTextJustification(dc_, room - unusedWidth_, spacesToDraw_);
             unusedWidth_ -= cx;
             cx = TextWidth(part);
-            if (style_.linkKind != 0)
+            if (style_.linkKind != kMarkupNoLink)
                 RecordLinkArea(x_, textTop, x_ + cx, textTop + extent.cy);
             TextOutW(dc_, x_, textTop, part.c_str(), static_cast<int>(part.size()));
             if (partLog_)
@@ -615,9 +615,9 @@ void CMarkupDrawer::HandleTag(const Tag& tag)
                 style_.fontWeight = ParseWeight(value, style_.fontWeight);
             } else if (name == L"bkgnd") {
                 if (value.empty() || value == L"transparent" || !enabled_) {
-                    style_.backMode = 1;
+                    style_.backMode = kMarkupBackTransparent;
                 } else {
-                    style_.backMode = 2;
+                    style_.backMode = kMarkupBackOpaque;
                     style_.backColor = ParseColor(value, style_.backColor);
                 }
             } else if (name == L"style") {
@@ -654,10 +654,16 @@ void CMarkupDrawer::HandleTag(const Tag& tag)
         }
         break;
     case kTagHAlign:
-        style_.hAlign = tag.name == L"left" ? 0 : tag.name == L"center" ? 1 : tag.name == L"right" ? 2 : 3;
+        style_.hAlign = tag.name == L"left"     ? kMarkupLeft
+                        : tag.name == L"center" ? kMarkupCentre
+                        : tag.name == L"right"  ? kMarkupRight
+                                                : kMarkupJustify;
         break;
     case kTagVAlign:
-        style_.vAlign = tag.name == L"baseline" ? 3 : tag.name == L"top" ? 0 : tag.name == L"bottom" ? 2 : 1;
+        style_.vAlign = tag.name == L"baseline" ? kMarkupBaseline
+                        : tag.name == L"top"    ? kMarkupTop
+                        : tag.name == L"bottom" ? kMarkupBottom
+                                                : kMarkupMiddle;
         break;
     case kTagNamedStyle:
         ApplyNamedStyle(tag.name, style_);

@@ -20,6 +20,35 @@
 #include "win/imagelist.h"
 #include "win/window.h"
 
+// The codes of a style record.
+enum MarkupBackMode : int {
+    kMarkupBackTransparent = 1,
+    kMarkupBackOpaque = 2,
+};
+enum MarkupHAlign : int {
+    kMarkupLeft = 0,
+    kMarkupCentre = 1,
+    kMarkupRight = 2,
+    kMarkupJustify = 3,
+};
+enum MarkupVAlign : int {
+    kMarkupTop = 0,
+    kMarkupMiddle = 1,
+    kMarkupBottom = 2,
+    kMarkupBaseline = 3,
+};
+enum MarkupTextTransform : int {
+    kMarkupNoTransform = 0,
+    kMarkupUppercase = 1,
+    kMarkupLowercase = 2,
+    kMarkupCapitalize = 3,
+};
+enum MarkupLinkKind : int {
+    kMarkupNoLink = 0,
+    kMarkupHref = 1,  // "href": opened with the shell
+    kMarkupMsg = 2,   // "msg": sent to the link message's target
+};
+
 // One style record: the current style, each entry of the style stack and
 // the temporary copies of rules, tables, rows and cells. Copied whole.
 struct MarkupStyle {
@@ -37,21 +66,21 @@ struct MarkupStyle {
     COLORREF borderDark = 0;   // bottom and right border lines
     COLORREF backMidColor = 0xFFFFFF;
     COLORREF backEndColor = 0xFFFFFF;
-    int backMode = 1;     // 1 transparent, 2 opaque
-    int fillEffect = -1;  // -1 none, else a FillStyle
+    MarkupBackMode backMode = kMarkupBackTransparent;
+    FillStyle fillEffect = kFillTransparent;  // none
     std::wstring backImage;
-    int hAlign = 0;  // 0 left, 1 centre, 2 right, 3 justify
-    int vAlign = 3;  // 0 top, 1 middle, 2 bottom, 3 baseline
-    int borderStyle = 0;
+    MarkupHAlign hAlign = kMarkupLeft;
+    MarkupVAlign vAlign = kMarkupBaseline;
+    LineStyle borderStyle = kLineNone;
     int borderWidth = 0;
     int width = 0;  // of a table cell
     int height = 0;
     int reserved1 = 0;  // cleared with width and height in each cell
     int reserved2 = 0;
-    int textTransform = 0;  // 0 none, 1 upper, 2 lower, 3 capitalize
+    MarkupTextTransform textTransform = kMarkupNoTransform;
     int cellPadding = 2;
     int cellSpacing = 0;
-    int linkKind = 0;  // 0 none, 1 "href", 2 "msg"
+    MarkupLinkKind linkKind = kMarkupNoLink;
     std::wstring linkText;
 };
 
@@ -67,7 +96,7 @@ struct LineMetrics {
     int height = 0;       // largest ascent while measuring; ascent + descent once ended
     int descent = 0;      // largest descent
     int rulePercent = 0;  // sum of the percentages of the line's percentage rules
-    int hAlign = 0;
+    MarkupHAlign hAlign = kMarkupLeft;
     int spaceCount = 0;  // blanks of the line's text
     int wrapped = 0;     // ended because it was full
 };
@@ -75,7 +104,7 @@ struct LineMetrics {
 // A piece of a link as drawn (device coordinates, edges inside).
 struct LinkArea {
     int left = 0, top = 0, right = 0, bottom = 0;
-    int kind = 0;   // 1 "href", 2 "msg"
+    MarkupLinkKind kind = kMarkupNoLink;
     int index = 0;  // the link's number in document order, from 0
     std::wstring text;
 };

@@ -65,14 +65,14 @@ int MarkupScaled(int size, int value, int percent)
 
 void CMarkupDrawer::OpenLinkTag(const Attributes& attributes)
 {
-    style_.linkKind = 2;
+    style_.linkKind = kMarkupMsg;
     style_.linkText.clear();
     for (const auto& [name, value] : attributes) {
         if (name == L"href") {
-            style_.linkKind = 1;
+            style_.linkKind = kMarkupHref;
             style_.linkText = value;
         } else if (name == L"msg") {
-            style_.linkKind = 2;
+            style_.linkKind = kMarkupMsg;
             style_.linkText = value;
         }
     }
@@ -102,9 +102,9 @@ void CMarkupDrawer::ActivateLink(int index)
     const LinkArea area = linkAreas_[static_cast<size_t>(index)];
     if (area.text.empty())
         return;
-    if (area.kind == 1)
+    if (area.kind == kMarkupHref)
         OpenLink(area.text, SW_SHOW);
-    else if (area.kind == 2 && linkWindow_ && linkMessage_)
+    else if (area.kind == kMarkupMsg && linkWindow_ && linkMessage_)
         SendMessageW(linkWindow_, linkMessage_, reinterpret_cast<WPARAM>(area.text.c_str()), linkLParam_);
 }
 
@@ -434,7 +434,7 @@ void CMarkupDrawer::ImageTag(int kind, const Attributes& attributes)
 {
     const ImageAttrs attrs = ReadImageAttrs(attributes, kind == markup::kTagStrip);
     const bool shadowRoom = ((attrs.style | attrs.hotStyle) & (kEffectShadow | kEffectSoftShadow)) != 0;
-    const bool hot = style_.linkKind != 0 && linkIndex_ == hotLink_;
+    const bool hot = style_.linkKind != kMarkupNoLink && linkIndex_ == hotLink_;
     DWORD style = hot ? attrs.hotStyle : attrs.style;
     COLORREF color = shadowColor_;
     if (!enabled_) {
@@ -447,7 +447,7 @@ void CMarkupDrawer::ImageTag(int kind, const Attributes& attributes)
         int top = 0;
         PlaceImageBox(width + roomX, height + roomY, &top);
         if (!measuring_ && width != 0 && height != 0) {
-            if (style_.linkKind != 0)
+            if (style_.linkKind != kMarkupNoLink)
                 RecordLinkArea(x_, top, x_ + width + roomX, top + height + roomY);
             drawAt(x_, top);
         }

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "app/htmlview/MarkupDrawer.h"
+
 namespace markup {
 
 // What a text can ask of the drawer. Every number read from a text is
@@ -59,10 +61,10 @@ enum TagKind {
 // Keyword values; each returns current for a value it does not know.
 int ParseWeight(const std::wstring& value, int current);
 int ParseFontStyle(const std::wstring& value, int current);
-int ParseHAlign(const std::wstring& value, int current);
-int ParseVAlign(const std::wstring& value, int current);
-int ParseTextTransform(const std::wstring& value, int current);
-int ParseBorderStyle(const std::wstring& value, int current);
+MarkupHAlign ParseHAlign(const std::wstring& value, MarkupHAlign current);
+MarkupVAlign ParseVAlign(const std::wstring& value, MarkupVAlign current);
+MarkupTextTransform ParseTextTransform(const std::wstring& value, MarkupTextTransform current);
+LineStyle ParseBorderStyle(const std::wstring& value, LineStyle current);
 // Fill styles by name, else -2 (the caller reads a length).
 int FillStyleByName(const std::wstring& value);
 // The decimal integer at the start (after blanks), 0 when there is none.

@@ -340,55 +340,55 @@ int ParseFontStyle(const std::wstring& value, int current)
     return current;
 }
 
-int ParseHAlign(const std::wstring& value, int current)
+MarkupHAlign ParseHAlign(const std::wstring& value, MarkupHAlign current)
 {
     if (value.empty() || value == L"left")
-        return 0;
+        return kMarkupLeft;
     if (value == L"center")
-        return 1;
+        return kMarkupCentre;
     if (value == L"right")
-        return 2;
+        return kMarkupRight;
     return current;
 }
 
-int ParseVAlign(const std::wstring& value, int current)
+MarkupVAlign ParseVAlign(const std::wstring& value, MarkupVAlign current)
 {
     if (value.empty() || value == L"baseline")
-        return 3;
+        return kMarkupBaseline;
     if (value == L"middle" || value == L"vcenter")
-        return 1;
+        return kMarkupMiddle;
     if (value == L"top")
-        return 0;
+        return kMarkupTop;
     if (value == L"bottom")
-        return 2;
+        return kMarkupBottom;
     return current;
 }
 
-int ParseTextTransform(const std::wstring& value, int current)
+MarkupTextTransform ParseTextTransform(const std::wstring& value, MarkupTextTransform current)
 {
     if (value.empty() || value == L"none")
-        return 0;
+        return kMarkupNoTransform;
     if (value == L"uppercase")
-        return 1;
+        return kMarkupUppercase;
     if (value == L"lowercase")
-        return 2;
+        return kMarkupLowercase;
     if (value == L"capitalize")
-        return 3;
+        return kMarkupCapitalize;
     return current;
 }
 
-int ParseBorderStyle(const std::wstring& value, int current)
+LineStyle ParseBorderStyle(const std::wstring& value, LineStyle current)
 {
     if (value.empty() || value == L"none")
-        return 0;
+        return kLineNone;
     if (value == L"solid")
-        return 1;
+        return kLineSolid;
     if (value == L"dashed")
-        return 2;
+        return kLineDash;
     if (value == L"dotted")
-        return 3;
+        return kLineDot;
     if (value == L"double")
-        return 6;
+        return kLineDouble;
     return current;
 }
 
@@ -715,9 +715,9 @@ void CMarkupDrawer::ApplyStyleText(const std::wstring& source, MarkupStyle& styl
             style.textColor = ParseColor(value, style.textColor);
         } else if (property == L"background-color") {
             if (value.empty() || value == L"transparent" || !enabled_) {
-                style.backMode = 1;
+                style.backMode = kMarkupBackTransparent;
             } else {
-                style.backMode = 2;
+                style.backMode = kMarkupBackOpaque;
                 style.backColor = ParseColor(value, style.backColor);
             }
         } else if (property == L"text-decoration") {
@@ -751,12 +751,12 @@ void CMarkupDrawer::ApplyStyleText(const std::wstring& source, MarkupStyle& styl
             else if (value != L"medium")
                 style.borderWidth = ParseLength(value, style.borderWidth, false);
             if (style.borderWidth == 0)
-                style.borderStyle = 0;
-            else if (style.borderStyle == 0)
-                style.borderStyle = 1;
+                style.borderStyle = kLineNone;
+            else if (style.borderStyle == kLineNone)
+                style.borderStyle = kLineSolid;
         } else if (property == L"border-style") {
             style.borderStyle = ParseBorderStyle(value, style.borderStyle);
-            if (style.borderStyle != 0 && style.borderWidth == 0)
+            if (style.borderStyle != kLineNone && style.borderWidth == 0)
                 style.borderWidth = 1;
         } else if (property == L"margin") {
             style.cellPadding = ParseLength(value, style.cellPadding, false);

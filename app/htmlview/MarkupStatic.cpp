@@ -609,8 +609,7 @@ void CMarkupStatic::OnEnable(BOOL enable)
 
 void CMarkupStatic::OnMouseMove(UINT, CPoint)
 {
-    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, m_hWnd, 0};
-    TrackMouseEvent(&track);
+    hover_.Track(m_hWnd);
     Default();
 }
 
@@ -628,6 +627,7 @@ BOOL CMarkupStatic::OnSetCursor(CWnd*, UINT, UINT)
 
 void CMarkupStatic::OnMouseLeave()
 {
+    hover_.Left();
     POINT point;
     ::GetCursorPos(&point);
     ScreenToClient(&point);

@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "app/htmlview/HoverTracking.h"
 #include "app/htmlview/MarkupDrawer.h"
 #include "win/classlib/controls.h"
 
@@ -117,6 +118,7 @@ private:
     SIZE outputSize_{};
     SIZE imageSize_{-1, -1};
     CMarkupDrawer drawer_;
+    CHoverTracking hover_;  // the leave asked for while the pointer is over the control
     std::wstring text_;
     int zoomX_ = 100, zoomY_ = 100;
     BOOL enabled_ = TRUE;

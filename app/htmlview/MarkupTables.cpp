@@ -185,12 +185,12 @@ CMarkupDrawer::GridSize CMarkupDrawer::ReadTableAttributes(const std::wstring& a
         } else if (name == L"border") {
             style.borderWidth = ParseLength(value, style.borderWidth, false);
             if (style.borderWidth == 0)
-                style.borderStyle = 0;
-            else if (style.borderStyle == 0)
-                style.borderStyle = 1;
+                style.borderStyle = kLineNone;
+            else if (style.borderStyle == kLineNone)
+                style.borderStyle = kLineSolid;
         } else if (name == L"borderstyle") {
             style.borderStyle = ParseBorderStyle(value, style.borderStyle);
-            if (style.borderStyle != 0 && style.borderWidth == 0)
+            if (style.borderStyle != kLineNone && style.borderWidth == 0)
                 style.borderWidth = 1;
         } else if (name == L"bordercolor") {
             style.borderLight = style.borderDark = ParseColor(value, style.borderLight);
@@ -202,7 +202,7 @@ CMarkupDrawer::GridSize CMarkupDrawer::ReadTableAttributes(const std::wstring& a
             if (enabled_) {
                 style.backColor = ParseColor(value, style.backColor);
                 if (style.fillEffect < 0)
-                    style.fillEffect = 0;
+                    style.fillEffect = kFillSolid;
             }
         } else if (name == L"bgmidcolor") {
             if (enabled_)
@@ -213,7 +213,8 @@ CMarkupDrawer::GridSize CMarkupDrawer::ReadTableAttributes(const std::wstring& a
         } else if (name == L"bgeffect") {
             if (enabled_ && !value.empty()) {
                 const int named = FillStyleByName(value);
-                style.fillEffect = named >= -1 ? named : ParseLength(value, style.fillEffect, false);
+                style.fillEffect =
+                    static_cast<FillStyle>(named >= -1 ? named : ParseLength(value, style.fillEffect, false));
             }
         } else if (name == L"align") {
             style.hAlign = ParseHAlign(value, style.hAlign);
@@ -227,10 +228,10 @@ CMarkupDrawer::GridSize CMarkupDrawer::ReadTableAttributes(const std::wstring& a
     }
     if (!enabled_)
         style.borderLight = style.borderDark = greyedColor_;
-    if (style.borderStyle == 0 || style.borderWidth <= 0) {
-        style.borderStyle = 0;
+    if (style.borderStyle == kLineNone || style.borderWidth <= 0) {
+        style.borderStyle = kLineNone;
         style.borderWidth = 0;
-    } else if (style.borderStyle != 1 || !isTable) {
+    } else if (style.borderStyle != kLineSolid || !isTable) {
         style.borderWidth = 1;
     }
     return spans;
@@ -311,7 +312,7 @@ SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
 
     const int columns = layout.columns, rows = layout.rows;
     const int spacing = style_.cellSpacing;
-    const int frame = style_.borderStyle == 6 ? 3 : style_.borderWidth;
+    const int frame = style_.borderStyle == kLineDouble ? 3 : style_.borderWidth;
     auto across = [&](const std::vector<int>& sizes) {
         long long sum = spacing;
         for (int size : sizes)
@@ -346,9 +347,9 @@ SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
         const int height = Saturate(static_cast<long long>(across(layout.rowHeights)) + 2 * frame);
         table = RECT{rect.left, rect.top, Saturate(static_cast<long long>(rect.left) + width),
                      Saturate(static_cast<long long>(rect.top) + height)};
-        if (width < limit && style_.hAlign == 1)
+        if (width < limit && style_.hAlign == kMarkupCentre)
             OffsetRect(&table, (limit - width) / 2, 0);
-        else if (width < limit && style_.hAlign == 2)
+        else if (width < limit && style_.hAlign == kMarkupRight)
             OffsetRect(&table, limit - width, 0);
         if (style_.fillEffect >= 0)
             PaintFill(table);
@@ -463,7 +464,8 @@ SIZE CMarkupDrawer::LayoutTable(const std::wstring& text, const RECT& rect)
                 layout.rowHeights[static_cast<size_t>(r)] += shortfall % span;
             }
         }
-        const long long border = style_.borderStyle == 6 ? 6LL * style_.borderWidth : 2LL * style_.borderWidth;
+        const long long border =
+            style_.borderStyle == kLineDouble ? 6LL * style_.borderWidth : 2LL * style_.borderWidth;
         size.cx = Saturate(across(layout.columnWidths) + border);
         size.cy = Saturate(across(layout.rowHeights) + border);
     } else {
@@ -556,15 +558,15 @@ void CMarkupDrawer::LayoutCell(const std::wstring& text, const RECT& rect, Table
         content = rect;
         if (style_.fillEffect >= 0)
             PaintFill(content);
-        if (style_.borderStyle != 0) {
+        if (style_.borderStyle != kLineNone) {
             const COLORREF light = enabled_ ? style_.borderLight : greyedColor_;
             const COLORREF dark = enabled_ ? style_.borderDark : greyedColor_;
             draw_.DrawFrameRect(dc_, content, dark, light, style_.borderStyle, 1);
         }
         InflateRect(&content, -inset, -inset);
-        if (style_.vAlign == 1)
+        if (style_.vAlign == kMarkupMiddle)
             content.top += (content.bottom - content.top - cell.contentHeight) / 2;
-        else if (style_.vAlign == 2)
+        else if (style_.vAlign == kMarkupBottom)
             content.top = content.bottom - cell.contentHeight;
     }
 

@@ -2,8 +2,8 @@
 // TesselApp's own resources and the shipped English texts: its rows, the
 // search behind the wait dialog, the check and selection coupling, the
 // wizard buttons and the refresh, against simulated USB printers and
-// printer-sim test hosts in a network of the test's own; and "Add Printer"'s
-// option document and call-back object.
+// printer-sim test hosts in a network of the test's own, and "Add Printer"
+// with ScoutDlg's search dialog.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -30,10 +30,11 @@
 #include "sim/harness/TempRegistry.h"
 #include "support/CStringPrinter.h"
 #include "support/PrinterTestBed.h"
+#include "support/WizardTestEnvironment.h"
 #include "tessel/gdi.h"
 #include "tessel/modulefault.h"
 #include "tessel/ui.h"
-#include "testing/image_compare.h"
+#include "testing/golden.h"
 #include "testing/temp_folder.h"
 #include "testing/text_fit.h"
 #include "win/globalmem.h"
@@ -152,31 +153,6 @@ AppDeviceInfoRecord NetworkRecord(const std::string& address, const wchar_t* ver
     return record;
 }
 
-std::string DeviceListGolden(const std::string& name)
-{
-    return std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
-}
-
-// The window's picture (the whole screen for none) against the golden.
-::testing::AssertionResult PageLooksLike(HWND window, const std::string& name, int tolerance, int mismatches)
-{
-    HBITMAP shot = window ? tp::SnapshotWindow(window, true) : tp::SnapshotScreen();
-    if (!shot)
-        return ::testing::AssertionFailure() << "no snapshot of " << name;
-    if (const char* write = getenv("TESSEL_WRITE_GOLDENS"); write && std::string(write) == "1") {
-        if (window)
-            tp::SaveWindowPng(window, tp::Utf8ToWide(DeviceListGolden(name)), true);
-        else
-            tp::SaveScreenPng(tp::Utf8ToWide(DeviceListGolden(name)));
-    }
-    BITMAP info{};
-    GetObjectW(shot, sizeof info, &info);
-    auto result =
-        MatchesPng(shot, DeviceListGolden(name), RECT{0, 0, info.bmWidth, info.bmHeight}, name, tolerance, mismatches);
-    DeleteObject(shot);
-    return result;
-}
-
 // Whether the skin draws the window's frame as the active window's.
 bool FrameDrawnActive(HWND window)
 {
@@ -236,8 +212,7 @@ class DeviceListPage : public PrinterTestBed {
 protected:
     void SetUp() override
     {
-        tp::UseHeadlessScreen();
-        tp::UseTestFontForAllFaces(true);
+        wizard_.UseScreen();
         OpenSheetOnce();
         PrinterTestBed::SetUp();
         if (IsSkipped())
@@ -245,17 +220,16 @@ protected:
         WriteIni("ModelID=LX-4200\nModelCode=HLX4200\nFW_VERSION=V1.00.01.21\n");
         std::filesystem::copy_file(std::filesystem::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
                                    folder.Native() + "/TesselApp_STR_EN.DAT");
-        gAppSettings.languageFile = folder.Path(L"TesselApp_STR_EN.DAT").c_str();
-        tp::ClearMessageBoxes();
-        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+        wizard_.UseTexts(folder.Path(L"TesselApp_STR_EN.DAT"), folder.Path(L"TesselApp.ini"));
+        wizard_.AnswerMessageBoxesOk();
     }
     void TearDown() override
     {
-        tp::SetMessageBoxResponder({});
-        tp::UseTestFontForAllFaces(false);
-        gWelcomePageSeen = gLicensePageSeen = 0;
+        wizard_.Leave();
         PrinterTestBed::TearDown();
     }
+
+    WizardTestEnvironment wizard_;
 
     // A network printer of the package's model at a new test host, with a
     // MAC address of its own, answering SNMP over IPv4.
@@ -496,10 +470,10 @@ TEST_F(DeviceListPage, Pictures)
                        [&] {
                            UpdateWindow(sheet.m_hWnd);
                            if (realFont) {
-                               EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
+                               EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
                                EXPECT_TRUE(TextsFit(sheet.m_hWnd));
                            } else {
-                               EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list", 0, 0));
+                               EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, "device_list", 0, 0));
                            }
                            sheet.EndDialog(IDCANCEL);
                        });
@@ -926,185 +900,6 @@ TEST_F(DeviceListPage, RefreshDropsVanishedPrinters)
 
 namespace {
 
-std::wstring OptionText(int mode)
-{
-    HGLOBAL block = nullptr;
-    CDlgDeviceList::BuildOptionXml(&block, mode);
-    if (!block)
-        return L"(none)";
-    const size_t chars = GlobalSize(block) / sizeof(wchar_t);
-    const auto* text = static_cast<const wchar_t*>(GlobalLock(block));
-    std::wstring result(text, chars);
-    GlobalUnlock(block);
-    GlobalFree(block);
-    return result;
-}
-
-// A global block holding the text, freed with the object.
-class TextBlock {
-public:
-    explicit TextBlock(const std::wstring& text)
-    {
-        m_block = GlobalAlloc(GPTR, (text.size() + 1) * sizeof(wchar_t));
-        std::copy(text.begin(), text.end(), static_cast<wchar_t*>(m_block));
-    }
-    ~TextBlock() { GlobalFree(m_block); }
-    TextBlock(const TextBlock&) = delete;
-    TextBlock& operator=(const TextBlock&) = delete;
-    HGLOBAL get() const { return m_block; }
-
-private:
-    HGLOBAL m_block;
-};
-
-std::wstring FoundDevice(const std::wstring& address, const std::wstring& deviceId, const std::wstring& ext)
-{
-    return L"<device><devicename>P</devicename><modelname>M</modelname><ipaddress>" + address +
-           L"</ipaddress><deviceid>" + deviceId + L"</deviceid><ext>" + ext + L"</ext></device>";
-}
-
-// The option document and the call-back object need no network: a
-// registry of the test's own, the shipped English texts, message boxes
-// recorded.
-class AddPrinterDocumentAndHandler : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        gAppSettings = AppSettings();
-        std::filesystem::copy_file(std::filesystem::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
-                                   folder.Native() + "/TesselApp_STR_EN.DAT");
-        gAppSettings.languageFile = folder.Path(L"TesselApp_STR_EN.DAT").c_str();
-        tp::ClearMessageBoxes();
-        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
-    }
-    void TearDown() override
-    {
-        tp::SetMessageBoxResponder({});
-        gAppSettings = AppSettings();
-        currentModelId.Empty();
-    }
-
-    tessel::harness::TempRegistry registry;
-    TempFolder folder;
-};
-
-}  // namespace
-
-// The option document: the declaration, the root "option" and its thirteen
-// children in order, as UTF-16 without a byte-order mark and with its
-// terminator in a block of exactly that size; the community the engine
-// uses ("public" with none configured); the basic columns by mode.
-TEST_F(AddPrinterDocumentAndHandler, OptionDocument)
-{
-    const auto document = [](const std::wstring& columns, const std::wstring& mode, const std::wstring& community) {
-        return L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<option><basiccolumn>" + columns +
-               L"</basiccolumn><dialogmode>" + mode + L"</dialogmode><snmp_community_key>" + community +
-               L"</snmp_community_key><appname>TESSELAPP</appname><iotype>Network</iotype>"
-               L"<updateonselect>0</updateonselect><searchusbscanner>1</searchusbscanner>"
-               L"<dialogcaption>TESSELAPP</dialogcaption><mui_filename>vorMUIdll.dll</mui_filename>"
-               L"<showstatusicon>0</showstatusicon><vendor>Halvern</vendor><xmldevicepath>TESSELAPP</xmldevicepath>"
-               L"<iprangepath>TESSELAPP</iprangepath></option>\r\n" +
-               std::wstring(1, L'\0');
-    };
-    const struct {
-        int mode;
-        const wchar_t* columns;
-        const wchar_t* modeText;
-    } modes[] = {{1, L"3", L"1"}, {2, L"3", L"2"}, {5, L"3", L"5"}, {3, L"2", L"3"}, {12, L"2", L"12"}};
-    for (const auto& m : modes) {
-        SCOPED_TRACE(m.mode);
-        EXPECT_EQ(OptionText(m.mode), document(m.columns, m.modeText, L"public"));
-    }
-    ASSERT_TRUE(tessel::harness::TempRegistry::SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Halvern", L"SNMP Community",
-                                                       L"private"));
-    EXPECT_EQ(OptionText(1), document(L"3", L"1", L"private"));
-}
-
-// Which found printers the handler offers: the package's model in the
-// device ID or the ext (as written: case counts; an empty model offers
-// every printer), none at an address of the page's map, none whose text
-// does not parse. An empty map leaves the handler's map as it was.
-TEST_F(AddPrinterDocumentAndHandler, HandlerOffersNewPrintersOfTheModel)
-{
-    const struct {
-        const wchar_t* model;
-        std::wstring device;
-        int kept;
-    } cases[] = {
-        {L"LX-4200", FoundDevice(L"10.0.0.9", L"MFG:Halvern;MDL:LX-4200;", L""), 1},
-        {L"LX-4200", FoundDevice(L"10.0.0.9", L"MFG:Halvern;MDL:XP;", L"LX-4200 ext"), 1},
-        {L"LX-4200", FoundDevice(L"10.0.0.9", L"MFG:Halvern;MDL:lx-4200;", L""), 0},
-        {L"LX-4200", FoundDevice(L"10.0.0.9", L"MFG:Halvern;MDL:XP;", L""), 0},
-        {L"", FoundDevice(L"10.0.0.9", L"MFG:Other;", L""), 1},
-        {L"LX-4200", FoundDevice(L"10.0.0.7", L"MFG:Halvern;MDL:LX-4200;", L""), 0},  // already listed
-        {L"LX-4200", L"<device><deviceid>LX-4200", 0},
-        {L"", L"", 0},
-    };
-    MyAppHandler handler(20);
-    EXPECT_EQ(handler.Count(), 20);
-    AppDeviceInfoRecord listed;
-    listed.ipAddress = L"10.0.0.7";
-    handler.SetDeviceMap({{L"10.0.0.7-LX", listed}});
-    handler.SetDeviceMap({});
-    EXPECT_EQ(handler.DeviceMap().size(), 1u) << "an empty map changes nothing";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(tp::WideToUtf8(c.device));
-        currentModelId = c.model;
-        TextBlock block(c.device);
-        HGLOBAL content = nullptr;
-        EXPECT_EQ(handler.OnAddDevice(block.get(), &content), c.kept);
-        EXPECT_EQ(content, nullptr);
-    }
-}
-
-// The dialog's events: Add confirmed without a box, an empty address with
-// TesselApp's own box owned by the dialog's window (right-to-left reading
-// in such a language), anything else left to the dialog.
-TEST_F(AddPrinterDocumentAndHandler, HandlerAnswersTheDialogsEvents)
-{
-    HWND owner = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(owner, nullptr);
-    MyAppHandler handler(20);
-    handler.SetParentWindow(owner);
-    handler.SetParentWindow(nullptr);
-    EXPECT_EQ(handler.SetOwnerWindow(nullptr), 0);
-    EXPECT_EQ(handler.Window(), owner);
-    const struct {
-        const wchar_t* event;
-        bool rightToLeft;
-        int result;
-        int handled;
-        UINT boxType;  // 0: no box
-    } cases[] = {
-        {L"addbtn.onclick", false, IDYES, 1, 0},
-        {L"ADDBTN.ONCLICK", false, IDYES, 1, 0},
-        {L"settings.onok", false, 2, 7, 0},
-        {L"iptext1.onempty", false, IDOK, 1, 0x40},
-        {L"IPText1.OnEmpty", true, IDOK, 1, 0x100040},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(tp::WideToUtf8(c.event));
-        gAppSettings.rightToLeft = c.rightToLeft;
-        tp::ClearMessageBoxes();
-        int handled = 7;
-        EXPECT_EQ(handler.OnControlEvent(c.event, nullptr, L"", &handled), c.result);
-        EXPECT_EQ(handled, c.handled);
-        const auto boxes = tp::MessageBoxes();
-        if (!c.boxType) {
-            EXPECT_TRUE(boxes.empty());
-            continue;
-        }
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].owner, owner);
-        EXPECT_EQ(boxes[0].type, c.boxType);
-        EXPECT_EQ(boxes[0].caption, L"Halvern Printer Firmware Update");
-        EXPECT_EQ(boxes[0].text, L"Please enter a valid ip address.");
-    }
-    DestroyWindow(owner);
-}
-
-namespace {
-
 // ScoutDlg's dialog: the top-level window that holds its device list 1111.
 HWND FindSearchDialog()
 {
@@ -1299,7 +1094,7 @@ TEST_F(DeviceListPage, AddPrinterFindsThePrinterTheSearchMissed)
              EXPECT_EQ(RowText(found, 0, 3), tp::Utf8ToWide(added));
              tp::FlushPresenter();
              SaveSnapshot("add_printer_3_search_now");
-             EXPECT_TRUE(PageLooksLike(nullptr, "add_printer_search", 0, 0));
+             EXPECT_TRUE(WindowLooksLike(nullptr, "add_printer_search", 0, 0));
              ClickSearchTab(dialog, 1);
          }},
         {[] { return IsWindowVisible(GetDlgItem(FindSearchDialog(), 1011)) != FALSE; },

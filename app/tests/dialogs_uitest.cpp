@@ -1,7 +1,6 @@
 // TesselApp's message and wait dialogs run modally from the test's thread
 // (driven through idle steps and injected input) with the program's own
-// resources and the shipped English language file; its connection checks
-// against simulated USB printers and printer-sim; the browser window; the
+// resources and the shipped English language file; the browser window; the
 // resources themselves. Pictures are compared with tests/goldens.
 #include <gtest/gtest.h>
 
@@ -23,12 +22,13 @@
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/UsbPrinters.h"
-#include "support/WindowGolden.h"
+#include "support/WizardTestEnvironment.h"
 #include "tessel/clock.h"
 #include "tessel/gdi.h"
 #include "tessel/shell.h"
 #include "tessel/ui.h"
-#include "testing/image_compare.h"
+#include "testing/dialog_driver.h"
+#include "testing/golden.h"
 #include "win/com.h"
 #include "win/exdisp.h"
 #include "win/icon.h"
@@ -44,43 +44,11 @@ namespace tp = tessel::platform;
 const std::wstring kPackage = tp::Utf8ToWide(TESSEL_APP_PACKAGE_SOURCE);
 
 // The shipped English texts and TesselApp.ini, the test font for every face
-// (exact pictures), a headless screen and a virtual clock.
-void UseShippedTexts(bool testFont = true)
+// (exact pictures) on a headless screen.
+void UseShippedTexts(WizardTestEnvironment& wizard)
 {
-    tp::UseHeadlessScreen();
-    tp::UseTestFontForAllFaces(testFont);
-    gAppSettings = AppSettings();
-    gAppSettings.languageFile = (kPackage + L"/TesselApp_STR_EN.DAT").c_str();
-    gAppSettings.iniPath = (kPackage + L"/TesselApp.ini").c_str();
-}
-
-void ForgetSettings()
-{
-    gAppSettings = AppSettings();
-    tp::UseTestFontForAllFaces(false);
-    SetWizardResultCode(0);
-}
-
-std::wstring ItemText(HWND dialog, int id)
-{
-    wchar_t text[2048] = {};
-    GetDlgItemTextW(dialog, id, text, 2048);
-    return text;
-}
-
-std::wstring Caption(HWND window)
-{
-    wchar_t text[2048] = {};
-    GetWindowTextW(window, text, 2048);
-    return text;
-}
-
-// A click in the middle of a control, as the mouse gives it.
-void ClickItem(HWND dialog, int id)
-{
-    RECT rect{};
-    GetWindowRect(GetDlgItem(dialog, id), &rect);
-    tp::InjectClick((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    wizard.UseScreen();
+    wizard.UseTexts(kPackage + L"/TesselApp_STR_EN.DAT", kPackage + L"/TesselApp.ini");
 }
 
 // A control's rectangle in its dialog's client coordinates (unmirrored:
@@ -101,36 +69,18 @@ RECT ScreenRectInClient(HWND dialog, int id)
     return RECT{item.left - left, item.top - top, item.right - left, item.bottom - top};
 }
 
-// Runs the steps one per idle moment of the dialog's loop.
-void QueueSteps(std::vector<std::function<void()>> steps)
-{
-    for (auto& step : steps)
-        tp::RunWhenIdle(std::move(step));
-}
-
-// The dialog as it shows, frame included, against its golden picture.
-::testing::AssertionResult LooksLike(HWND window, const std::string& name, int tolerance = 0, int mismatches = 0)
-{
-    return WindowLooksLike(window, TESSEL_GOLDEN_DIR, name, tolerance, mismatches);
-}
-
 class DialogsFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UseShippedTexts();
-        clock.Install();
-        tp::SetShellOpenProgram("/bin/true");
-        tp::ClearShellOpenLaunches();
+        UseShippedTexts(wizard);
+        wizard.UseClock(clock);
+        wizard.RecordShellOpens();
     }
-    void TearDown() override
-    {
-        tp::SetShellOpenProgram(std::string());
-        clock.Uninstall();
-        ForgetSettings();
-    }
+    void TearDown() override { wizard.Leave(); }
 
     tp::VirtualClock clock;
+    WizardTestEnvironment wizard;
 };
 
 class DialogsMinVer : public DialogsFixture {};
@@ -180,7 +130,7 @@ TEST_F(DialogsMinVer, CodesButtonsAndAnswers)
             [&] {
                 seen = dialog.GetSafeHwnd();
                 ASSERT_NE(seen, nullptr);
-                EXPECT_EQ(Caption(seen), c.caption);
+                EXPECT_EQ(WindowText(seen), c.caption);
                 EXPECT_EQ(ItemText(seen, kIdcMessageText), c.message);
                 EXPECT_EQ(ItemText(seen, kIdcMessageOk), c.okText);
                 HWND cancel = GetDlgItem(seen, kIdcMessageCancel);
@@ -304,9 +254,9 @@ TEST_F(DialogsMinVer, Pictures)
         CDlgMinVer dialog(&code);
         QueueSteps({[&] {
             if (c.realFont)
-                EXPECT_TRUE(LooksLike(dialog.GetSafeHwnd(), c.golden, 48, 400));
+                EXPECT_TRUE(WindowLooksLike(dialog.GetSafeHwnd(), c.golden, 48, 400));
             else
-                EXPECT_TRUE(LooksLike(dialog.GetSafeHwnd(), c.golden));
+                EXPECT_TRUE(WindowLooksLike(dialog.GetSafeHwnd(), c.golden));
             ClickItem(dialog.GetSafeHwnd(), kIdcMessageOk);
         }});
         dialog.DoModal();
@@ -352,7 +302,7 @@ TEST_F(DialogsWait, TheBarGoesRoundOnceASecond)
     std::wstring caption, message;
     int low = -1, high = -1;
     tp::RunWhenIdle([&] {
-        caption = Caption(dialog.GetSafeHwnd());
+        caption = WindowText(dialog.GetSafeHwnd());
         message = ItemText(dialog.GetSafeHwnd(), kIdcWaitText);
         low = static_cast<int>(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETRANGE, TRUE, 0));
         high = static_cast<int>(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETRANGE, FALSE, 0));
@@ -370,7 +320,7 @@ TEST_F(DialogsWait, QuietShowsNoTextsButMoves)
     CDlgWait dialog(1);
     std::wstring caption = L"?", message = L"?";
     tp::RunWhenIdle([&] {
-        caption = Caption(dialog.GetSafeHwnd());
+        caption = WindowText(dialog.GetSafeHwnd());
         message = ItemText(dialog.GetSafeHwnd(), kIdcWaitText);
     });
     EXPECT_EQ(RunSeconds(dialog, 3), (std::vector<int>{1, 1, 2, 3}));
@@ -545,7 +495,7 @@ TEST_F(DialogsWait, Picture)
         steps.push_back([&] { clock.Advance(1000); });
     steps.push_back([&] {
         EXPECT_EQ(SendDlgItemMessageW(dialog.GetSafeHwnd(), kIdcWaitProgress, PBM_GETPOS, 0, 0), 5);
-        EXPECT_TRUE(LooksLike(dialog.GetSafeHwnd(), "wait_bar5"));
+        EXPECT_TRUE(WindowLooksLike(dialog.GetSafeHwnd(), "wait_bar5"));
         dialog.EndDialog(0);
     });
     QueueSteps(std::move(steps));
@@ -749,7 +699,8 @@ TEST(DialogsResources, TemplatesIconStringsAndTexts)
     EXPECT_GT(LoadStringW(module, kIdsSheetCaption, caption, 64), 0);
     EXPECT_EQ(std::wstring(caption), L"Halvern Browser");
 
-    UseShippedTexts();
+    WizardTestEnvironment wizard;
+    UseShippedTexts(wizard);
     const wchar_t* keys[] = {
         L"BTN_BACK",
         L"BTN_NEXT",
@@ -839,167 +790,5 @@ TEST(DialogsResources, TemplatesIconStringsAndTexts)
     };
     for (const wchar_t* key : keys)
         EXPECT_FALSE(LoadUiString(key).IsEmpty()) << tp::WideToUtf8(key);
-    ForgetSettings();
-}
-
-namespace {
-
-const char kCheckDeviceId[] = "MFG:Halvern;CMD:PJL;MDL:LX-4200;FWV:1;";
-
-// Answers each prompt of the connection checks: records its code's
-// message and presses the button that answer() gives.
-class PromptAnswerer {
-public:
-    explicit PromptAnswerer(std::function<int(int prompt)> answer) : state_(std::make_shared<State>())
-    {
-        state_->answer = std::move(answer);
-        Queue(state_);
-    }
-    ~PromptAnswerer() { state_->stopped = true; }
-
-    const std::vector<std::wstring>& messages() const { return state_->messages; }
-
-private:
-    struct State {
-        std::function<int(int)> answer;
-        std::vector<std::wstring> messages;
-        bool stopped = false;
-    };
-
-    // One look an idle moment until the answerer is gone.
-    static void Queue(std::shared_ptr<State> state)
-    {
-        tp::RunWhenIdle([state] {
-            if (state->stopped)
-                return;
-            HWND prompt = GetActiveWindow();
-            if (prompt && GetDlgItem(prompt, kIdcMessageText) && IsWindowVisible(prompt)) {
-                state->messages.push_back(ItemText(prompt, kIdcMessageText));
-                ClickItem(prompt, state->answer(static_cast<int>(state->messages.size())));
-            }
-            Queue(state);
-        });
-    }
-
-    std::shared_ptr<State> state_;
-};
-
-class DialogsUsbConnection : public tessel::harness::UsbPrinters {
-protected:
-    void SetUp() override
-    {
-        // The thread's message queue is made on its first use and kept:
-        // made before the fixture counts the test's handles.
-        // So is the device framework's log file.
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
-        HalvernFramework::Logger::SLogger::getInstance(L"HF_USB_SDK");
-        UsbPrinters::SetUp();
-        UseShippedTexts();
-        clock.Install();
-        record.vendorId = 0x3A5C;
-        record.productId = 0x0042;
-        record.deviceId = kCheckDeviceId;
-        record.portName = L"USB001";
-        record.connectionKind = 1;
-    }
-    void TearDown() override
-    {
-        clock.Uninstall();
-        ForgetSettings();
-        UsbPrinters::TearDown();
-    }
-
-    tp::VirtualClock clock;
-    AppDeviceInfoRecord record;
-};
-
-}  // namespace
-
-TEST_F(DialogsUsbConnection, APresentPrinterPassesAtOnce)
-{
-    Plug("CHK001", kCheckDeviceId);
-    PromptAnswerer answerer([](int) { return kIdcMessageCancel; });
-    CZELClientHelper helper;
-    EXPECT_TRUE(helper.CheckUsbConnection(record));
-    EXPECT_TRUE(answerer.messages().empty());
-}
-
-// Unplugged: prompt 4; OK plugs it in again and the check after 10 seconds
-// finds it. Cancel, or the wizard's result code 2, gives up.
-TEST_F(DialogsUsbConnection, AnUnpluggedPrinterIsAskedFor)
-{
-    Plug("CHK001", kCheckDeviceId);
-    ASSERT_TRUE(bus->Unplug(nodes.front()));
-    const ULONGLONG start = clock.Tick();
-    {
-        PromptAnswerer answerer([this](int) {
-            Plug("CHK001", kCheckDeviceId);
-            return kIdcMessageOk;
-        });
-        CZELClientHelper helper;
-        EXPECT_TRUE(helper.CheckUsbConnection(record));
-        ASSERT_EQ(answerer.messages().size(), 1u);
-        EXPECT_EQ(answerer.messages()[0], L"The printer cannot be reached over USB.\r\nDo you want to try again?");
-        EXPECT_GE(clock.Tick() - start, 10000u);
-    }
-    ASSERT_TRUE(bus->Unplug(nodes.back()));
-    {
-        PromptAnswerer answerer([](int) { return kIdcMessageCancel; });
-        CZELClientHelper helper;
-        EXPECT_FALSE(helper.CheckUsbConnection(record));
-        EXPECT_EQ(answerer.messages().size(), 1u);
-    }
-    {
-        SetWizardResultCode(2);
-        PromptAnswerer answerer([](int) { return kIdcMessageOk; });
-        CZELClientHelper helper;
-        EXPECT_FALSE(helper.CheckUsbConnection(record));
-        EXPECT_EQ(answerer.messages().size(), 1u);
-    }
-}
-
-namespace {
-
-class DialogsNetworkConnection : public tessel::harness::NetnsTest {
-protected:
-    void SetUp() override
-    {
-        NetnsTest::SetUp();
-        if (IsSkipped())
-            return;
-        UseShippedTexts();
-    }
-    void TearDown() override { ForgetSettings(); }
-};
-
-}  // namespace
-
-// A printer's web server passes at once; an address where nothing listens
-// shows prompt 5 each time until the user gives up.
-TEST_F(DialogsNetworkConnection, ListeningAndSilentPrinters)
-{
-    tessel::harness::TestHost* printerHost = AddHost();
-    tessel::harness::TestHost* silentHost = AddHost();
-    ASSERT_TRUE(printerHost && silentHost);
-    tessel::harness::ChildProcess printer;
-    ASSERT_TRUE(tessel::harness::StartPrinterSim(printer, {"--http-port", "80", "--bind-any"}, printerHost));
-
-    AppDeviceInfoRecord record;
-    record.ipAddress = tp::Utf8ToWide(printerHost->IPv4()).c_str();
-    {
-        PromptAnswerer answerer([](int) { return kIdcMessageCancel; });
-        CZELClientHelper helper;
-        EXPECT_TRUE(helper.CheckNetworkConnection(record));
-        EXPECT_TRUE(answerer.messages().empty());
-    }
-    record.ipAddress = tp::Utf8ToWide(silentHost->IPv4()).c_str();
-    {
-        PromptAnswerer answerer([](int prompt) { return prompt == 1 ? kIdcMessageOk : kIdcMessageCancel; });
-        CZELClientHelper helper;
-        EXPECT_FALSE(helper.CheckNetworkConnection(record));
-        ASSERT_EQ(answerer.messages().size(), 2u) << "OK tries again at once";
-        EXPECT_EQ(answerer.messages()[0],
-                  L"The printer cannot be reached over the network.\r\nDo you want to try again?");
-    }
+    wizard.Leave();
 }

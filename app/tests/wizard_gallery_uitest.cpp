@@ -11,7 +11,7 @@
 
 #include "sim/harness/ChildProcess.h"
 #include "tessel/png.h"
-#include "testing/image_compare.h"
+#include "testing/golden.h"
 #include "testing/temp_folder.h"
 #include "testing/x11_screen.h"
 #include "win/bitmap.h"
@@ -60,11 +60,7 @@ void ExpectPageMatchesGoldens(const char* page, std::span<const WizardPageVarian
         ASSERT_EQ(tessel::harness::RunToEnd(args), 0);
         HBITMAP drawn = tp::ReadPngFile(tp::Utf8ToWide(snapshot));
         ASSERT_NE(drawn, nullptr);
-        BITMAP info{};
-        GetObjectW(drawn, sizeof info, &info);
-        EXPECT_TRUE(MatchesPng(drawn, std::string(TESSEL_GOLDEN_DIR) + "/" + variant.golden + ".png",
-                               RECT{0, 0, info.bmWidth, info.bmHeight}, variant.golden, variant.tolerance,
-                               variant.mismatches));
+        EXPECT_TRUE(PictureLooksLike(drawn, variant.golden, variant.tolerance, variant.mismatches));
         DeleteObject(drawn);
     }
 }

@@ -39,13 +39,16 @@
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/PrinterSim.h"
 #include "support/ProgramFolderTurn.h"
-#include "support/WindowGolden.h"
+#include "support/SheetProgramFolder.h"
+#include "support/WizardTestEnvironment.h"
 #include "tessel/clock.h"
 #include "tessel/gdi.h"
 #include "tessel/modulefault.h"
 #include "tessel/registry.h"
 #include "tessel/shell.h"
 #include "tessel/ui.h"
+#include "testing/dialog_driver.h"
+#include "testing/golden.h"
 #include "testing/image_compare.h"
 #include "testing/temp_folder.h"
 #include "testing/text_fit.h"
@@ -62,65 +65,8 @@ namespace fs = std::filesystem;
 
 const std::wstring kSheetPackage = tp::Utf8ToWide(TESSEL_APP_PACKAGE_SOURCE);
 
-fs::path SheetProgramFolder()
-{
-    return fs::path(tp::NativePathUtf8(GetModuleDirectory().GetString()));
-}
-
-void WriteBesideProgram(const std::string& name, const std::string& text)
-{
-    std::ofstream(SheetProgramFolder() / name, std::ios::binary) << text;
-}
-
-// TesselApp.ini, the English language file and the engine (a link to the
-// package's) beside the program, with the default skin or without it.
-void PrepareProgramFolder(bool skin, const std::string& ini)
-{
-    WriteBesideProgram("TesselApp.ini", ini);
-    fs::remove(SheetProgramFolder() / "libTesselDLL.so");
-    fs::create_symlink(fs::path(TESSEL_PACKAGE) / "libTesselDLL.so", SheetProgramFolder() / "libTesselDLL.so");
-    fs::copy_file(fs::path(TESSEL_APP_PACKAGE_SOURCE) / "TesselApp_STR_EN.DAT",
-                  SheetProgramFolder() / "TesselApp_STR_EN.DAT", fs::copy_options::overwrite_existing);
-    fs::remove_all(SheetProgramFolder() / "Application.hskin");
-    if (skin)
-        fs::copy_file(TESSEL_TESTS_SKIN, SheetProgramFolder() / "Application.hskin");
-}
-
-void ClearProgramFolder()
-{
-    for (const char* name : {"TesselApp.ini", "TesselApp_STR_EN.DAT", "Application.hskin", "libTesselDLL.so"})
-        fs::remove_all(SheetProgramFolder() / name);
-}
-
 const char kSheetIni[] =
     "[TesselApp]\nAllowSameVersionFlag=0\nModelID=ABC\nModelCode=ABC\nFW_VERSION=V1.00.01\nUtil_Version=1.0.0.1\n";
-
-std::wstring SheetItemText(HWND window, int id)
-{
-    wchar_t text[2048] = {};
-    GetDlgItemTextW(window, id, text, 2048);
-    return text;
-}
-
-std::wstring SheetCaption(HWND window)
-{
-    wchar_t text[2048] = {};
-    GetWindowTextW(window, text, 2048);
-    return text;
-}
-
-void ClickSheetItem(HWND window, int id)
-{
-    RECT rect{};
-    GetWindowRect(GetDlgItem(window, id), &rect);
-    tp::InjectClick((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-}
-
-void QueueSheetSteps(std::vector<std::function<void()>> steps)
-{
-    for (auto& step : steps)
-        tp::RunWhenIdle(std::move(step));
-}
 
 // What a person sees of a wizard button: shown, and whether it can be pressed.
 struct ButtonLook {
@@ -135,11 +81,6 @@ ButtonLook LookOf(HWND sheet, int id)
     return ButtonLook{IsWindowVisible(button) != FALSE, IsWindowEnabled(button) != FALSE};
 }
 
-::testing::AssertionResult SheetLooksLike(HWND window, const std::string& name, int tolerance = 0, int mismatches = 0)
-{
-    return WindowLooksLike(window, TESSEL_GOLDEN_DIR, name, tolerance, mismatches);
-}
-
 // The shipped English texts, the test's TesselApp.ini, the test font for
 // every face, a headless screen and a virtual clock; message boxes recorded
 // and answered OK.
@@ -148,31 +89,20 @@ protected:
     void SetUp() override
     {
         turn_ = std::make_unique<ProgramFolderTurn>(SheetProgramFolder() / ".wizard-sheet-tests.lock");
-        tp::UseHeadlessScreen();
-        tp::UseTestFontForAllFaces(true);
+        wizard_.UseScreen();
         tp::SetRegistryDatabase((registry_.Native() + "/registry.db").c_str());
         const char* data = getenv("XDG_DATA_HOME");
         savedDataHome_ = data ? data : "";
         setenv("XDG_DATA_HOME", (registry_.Native() + "/data").c_str(), 1);
         PrepareProgramFolder(true, kSheetIni);
-        gAppSettings = AppSettings();
-        gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
-        gAppSettings.iniPath = GetModuleDirectory() + L"TesselApp.ini";
-        clock.Install();
-        tp::ClearMessageBoxes();
-        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
-        tp::SetShellOpenProgram("/bin/true");
-        tp::ClearShellOpenLaunches();
+        wizard_.UseTextsBesideProgram();
+        wizard_.UseClock(clock);
+        wizard_.AnswerMessageBoxesOk();
+        wizard_.RecordShellOpens();
     }
     void TearDown() override
     {
-        tp::SetShellOpenProgram(std::string());
-        tp::SetMessageBoxResponder({});
-        clock.Uninstall();
-        gAppSettings = AppSettings();
-        tp::UseTestFontForAllFaces(false);
-        SetWizardResultCode(0);
-        gWelcomePageSeen = gLicensePageSeen = 0;
+        wizard_.Leave();
         ClearProgramFolder();
         tp::SetRegistryDatabase(nullptr);
         savedDataHome_.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
@@ -181,6 +111,7 @@ protected:
 
     std::unique_ptr<ProgramFolderTurn> turn_;
     tp::VirtualClock clock;
+    WizardTestEnvironment wizard_;
     TempFolder registry_;  // the registry and the data folder
     std::string savedDataHome_;
 };
@@ -200,15 +131,15 @@ TEST_F(WizardSheet, UiModeRunsTheWizardAndEndsWithOne)
     app.m_lpCmdLine = commandLine.data();
     HWND shown = nullptr;
     int page = -1;
-    QueueSheetSteps({
+    QueueSteps({
         [&] {
             CWnd* main = AfxGetMainWnd();
             ASSERT_NE(main, nullptr);
             shown = main->m_hWnd;
             page = static_cast<CPropertySheet*>(main)->GetActiveIndex();
-            ClickSheetItem(shown, IDCANCEL);
+            ClickItem(shown, IDCANCEL);
         },
-        [&] { ClickSheetItem(GetActiveWindow(), kIdcMessageOk); },
+        [&] { ClickItem(GetActiveWindow(), kIdcMessageOk); },
     });
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.ExitInstance(), 1);
@@ -342,16 +273,16 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
     sheet.deviceListPage.searchOnActivation = 0;
     HWND window = nullptr;
     const ButtonLook shownOff{true, false}, on{true, true};
-    QueueSheetSteps({
+    QueueSteps({
         [&] {
             window = sheet.m_hWnd;
             EXPECT_EQ(sheet.GetActiveIndex(), kWelcomePage);
-            EXPECT_EQ(SheetCaption(window), L"Halvern Printer Firmware Update");
+            EXPECT_EQ(WindowText(window), L"Halvern Printer Firmware Update");
             EXPECT_FALSE(LookOf(window, ID_WIZBACK).visible);
             EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
-            EXPECT_EQ(SheetItemText(window, ID_WIZNEXT), L"Next >");
-            EXPECT_EQ(SheetItemText(window, ID_WIZBACK), L"< Back");
-            EXPECT_EQ(SheetItemText(window, IDCANCEL), L"Cancel");
+            EXPECT_EQ(ItemText(window, ID_WIZNEXT), L"Next >");
+            EXPECT_EQ(ItemText(window, ID_WIZBACK), L"< Back");
+            EXPECT_EQ(ItemText(window, IDCANCEL), L"Cancel");
             EXPECT_EQ(gWelcomePageSeen, 1);
             SetFocus(GetDlgItem(window, ID_WIZNEXT));
             tp::InjectKeyPress(VK_ESCAPE);
@@ -359,24 +290,24 @@ TEST_F(WizardSheet, ButtonsAndNextFollowThePages)
         [&] {
             EXPECT_TRUE(IsWindowVisible(window)) << "Esc does nothing";
             EXPECT_EQ(sheet.GetActiveIndex(), kWelcomePage);
-            ClickSheetItem(window, ID_WIZNEXT);
+            ClickItem(window, ID_WIZNEXT);
         },
         [&] {
             EXPECT_EQ(sheet.GetActiveIndex(), kAgreementPage);
             EXPECT_EQ(LookOf(window, ID_WIZBACK), on);
             EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
             EXPECT_EQ(gLicensePageSeen, 1);
-            ClickSheetItem(window, ID_WIZBACK);
+            ClickItem(window, ID_WIZBACK);
         },
         [&] {
             EXPECT_EQ(sheet.GetActiveIndex(), kWelcomePage) << "Back";
             EXPECT_FALSE(LookOf(window, ID_WIZBACK).visible);
             EXPECT_EQ(LookOf(window, ID_WIZNEXT), on);
-            ClickSheetItem(window, ID_WIZNEXT);
+            ClickItem(window, ID_WIZNEXT);
         },
         [&] {
             EXPECT_EQ(sheet.GetActiveIndex(), kAgreementPage);
-            ClickSheetItem(window, ID_WIZNEXT);
+            ClickItem(window, ID_WIZNEXT);
         },
         [&] {
             ASSERT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
@@ -458,16 +389,16 @@ TEST_F(WizardSheet, CancelAsksFirst)
     CZELPropertySheet sheet;
     sheet.SetWizardMode();
     HWND window = nullptr;
-    QueueSheetSteps({
+    QueueSteps({
         [&] {
             window = sheet.m_hWnd;
-            ClickSheetItem(window, IDCANCEL);
+            ClickItem(window, IDCANCEL);
         },
         [&] {
             HWND question = GetActiveWindow();
             ASSERT_NE(question, window);
-            EXPECT_EQ(SheetItemText(question, kIdcMessageText), L"\n\nDo you want to cancel the firmware update?");
-            ClickSheetItem(question, kIdcMessageCancel);
+            EXPECT_EQ(ItemText(question, kIdcMessageText), L"\n\nDo you want to cancel the firmware update?");
+            ClickItem(question, kIdcMessageCancel);
         },
         [&] {
             EXPECT_TRUE(IsWindowVisible(window)) << "No keeps the wizard";
@@ -480,8 +411,8 @@ TEST_F(WizardSheet, CancelAsksFirst)
         [&] {
             HWND question = GetActiveWindow();
             ASSERT_NE(question, window);
-            EXPECT_EQ(SheetItemText(question, kIdcMessageText), L"\n\nDo you want to cancel the firmware update?");
-            ClickSheetItem(question, kIdcMessageOk);
+            EXPECT_EQ(ItemText(question, kIdcMessageText), L"\n\nDo you want to cancel the firmware update?");
+            ClickItem(question, kIdcMessageOk);
         },
     });
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
@@ -493,7 +424,7 @@ namespace {
 void OnPage(CZELPropertySheet& sheet, int page, const std::function<void(HWND sheetWindow, HWND pageWindow)>& check)
 {
     sheet.SetWizardMode();
-    QueueSheetSteps({
+    QueueSteps({
         [&sheet, page] { sheet.SetActivePage(page); },
         [&sheet, check] {
             check(sheet.m_hWnd, sheet.GetActivePage()->m_hWnd);
@@ -531,12 +462,12 @@ TEST_F(WizardSheet, WelcomeLines)
         }
         CZELPropertySheet sheet;
         OnPage(sheet, kWelcomePage, [&](HWND, HWND page) {
-            EXPECT_EQ(SheetItemText(page, 1104), L"Halvern Printer Firmware Update");
-            EXPECT_EQ(SheetItemText(page, 1101), c.dropWelcome ? L"" : L"Welcome to Halvern Printer Firmware Update");
-            EXPECT_EQ(SheetItemText(page, 1128), L": ABC");
-            EXPECT_EQ(SheetItemText(page, 1130), L": ABC_V1.00.01");
-            EXPECT_EQ(SheetItemText(page, 1103), L"Firmware Update Information");
-            EXPECT_EQ(SheetItemText(page, 1139), L"Click Next to continue, or Cancel to exit the update.");
+            EXPECT_EQ(ItemText(page, 1104), L"Halvern Printer Firmware Update");
+            EXPECT_EQ(ItemText(page, 1101), c.dropWelcome ? L"" : L"Welcome to Halvern Printer Firmware Update");
+            EXPECT_EQ(ItemText(page, 1128), L": ABC");
+            EXPECT_EQ(ItemText(page, 1130), L": ABC_V1.00.01");
+            EXPECT_EQ(ItemText(page, 1103), L"Firmware Update Information");
+            EXPECT_EQ(ItemText(page, 1139), L"Click Next to continue, or Cancel to exit the update.");
             for (int id : {1103, 1127, 1128, 1129, 1130, 1138})
                 EXPECT_EQ(IsWindowVisible(GetDlgItem(page, id)) != FALSE, !c.sameVersion) << id;
             for (int id : {1101, 1104, 1139})
@@ -557,8 +488,8 @@ TEST_F(WizardSheet, HostileModelTextsOnTheWelcomePage)
                                    "\nFW_VERSION=V1.00.01\nUtil_Version=1.0.0.1\n");
     CZELPropertySheet sheet;
     OnPage(sheet, kWelcomePage, [&](HWND, HWND page) {
-        EXPECT_EQ(SheetItemText(page, 1128), L": " + tp::Utf8ToWide(model));
-        EXPECT_EQ(SheetItemText(page, 1130), L": " + tp::Utf8ToWide(code) + L"_V1.00.01");
+        EXPECT_EQ(ItemText(page, 1128), L": " + tp::Utf8ToWide(model));
+        EXPECT_EQ(ItemText(page, 1130), L": " + tp::Utf8ToWide(code) + L"_V1.00.01");
         RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, 1128)));
     });
@@ -575,8 +506,8 @@ TEST_F(WizardSheet, AgreementWarningIsRed)
               L"the printer or the computer until the update is complete.</font>\r\n");
     CZELPropertySheet sheet;
     OnPage(sheet, kAgreementPage, [&](HWND, HWND page) {
-        EXPECT_EQ(SheetItemText(page, 1105), L"Firmware Update Notice");
-        EXPECT_EQ(SheetItemText(page, 1141), L"Click Next to continue, or Cancel to exit the update.");
+        EXPECT_EQ(ItemText(page, 1105), L"Firmware Update Notice");
+        EXPECT_EQ(ItemText(page, 1141), L"Click Next to continue, or Cancel to exit the update.");
         HBITMAP shot = tp::SnapshotWindow(GetDlgItem(page, 1113), false);
         ASSERT_NE(shot, nullptr);
         BITMAP info{};
@@ -814,7 +745,7 @@ TEST_F(WizardSheet, WarningIconsSitAtTheirMarkers)
             if (c.result)
                 sheet.AddPage(&sheet.resultPage);
             sheet.SetWizardMode();
-            QueueSheetSteps({
+            QueueSteps({
                 [&] {
                     // After the sheet's start, which records 6 for a missing engine.
                     SetWizardResultCode(12);
@@ -928,7 +859,7 @@ TEST_F(WizardSheet, ModalDialogsTakeTheSkin)
         });
     };
     bool ran = false;
-    QueueSheetSteps({
+    QueueSteps({
         [&] {
             {
                 lookThenEnd("login dialog", 1087, 1088);
@@ -1066,7 +997,7 @@ TEST_F(WizardSheet, ResultPageFinishStandsClearOfCancel)
         CZELPropertySheet sheet;
         sheet.AddPage(&sheet.resultPage);
         sheet.SetWizardMode();
-        QueueSheetSteps({
+        QueueSteps({
             [&] {
                 SetWizardResultCode(12);
                 sheet.SetActivePage(&sheet.resultPage);
@@ -1126,7 +1057,7 @@ TEST_F(WizardSheet, ResultPageRunsItsQuietWaitOnTheTimer)
                                EXPECT_EQ(page.WaitShown(), nullptr) << "the timer is stopped";
                                if (page.WaitShown())
                                    page.WaitShown()->EndDialog(0);
-                               ClickSheetItem(window, ID_WIZFINISH);
+                               ClickItem(window, ID_WIZFINISH);
                            },
                            5);
         };
@@ -1135,8 +1066,8 @@ TEST_F(WizardSheet, ResultPageRunsItsQuietWaitOnTheTimer)
             wait = page.WaitShown()->GetSafeHwnd();
             EXPECT_TRUE(IsWindowVisible(wait));
             EXPECT_EQ(GetActiveWindow(), wait);
-            EXPECT_EQ(SheetCaption(wait), L"");
-            EXPECT_EQ(SheetItemText(wait, kIdcWaitText), L"");
+            EXPECT_EQ(WindowText(wait), L"");
+            EXPECT_EQ(ItemText(wait, kIdcWaitText), L"");
             EXPECT_FALSE(page.PendingWait());
             EXPECT_NE(SKGetSkinManager()->FindSkinObject(wait), nullptr);
             clock.Advance(kResultTickMs);
@@ -1144,8 +1075,8 @@ TEST_F(WizardSheet, ResultPageRunsItsQuietWaitOnTheTimer)
         };
         std::function<void()> shown = [&] {
             ASSERT_EQ(sheet.GetActivePage(), &page);
-            EXPECT_EQ(SheetItemText(page.m_hWnd, 1112), L"Error");
-            EXPECT_EQ(SheetItemText(page.m_hWnd, 1016),
+            EXPECT_EQ(ItemText(page.m_hWnd, 1112), L"Error");
+            EXPECT_EQ(ItemText(page.m_hWnd, 1016),
                       L"The installation is incomplete.\r\nPlease install Halvern Printer Firmware Update again.");
             EXPECT_EQ(page.IconKindShown(), CDlgError::kErrorIcon);
             EXPECT_EQ(LookOf(window, ID_WIZFINISH), (ButtonLook{true, true}));
@@ -1194,9 +1125,9 @@ TEST_F(WizardSheet, Pictures)
         CZELPropertySheet sheet;
         OnPage(sheet, c.page, [&](HWND window, HWND) {
             if (c.realFont)
-                EXPECT_TRUE(SheetLooksLike(window, c.golden, 48, 1500));
+                EXPECT_TRUE(WindowLooksLike(window, c.golden, 48, 1500));
             else
-                EXPECT_TRUE(SheetLooksLike(window, c.golden));
+                EXPECT_TRUE(WindowLooksLike(window, c.golden));
         });
     }
 }
@@ -1217,7 +1148,7 @@ TEST_F(WizardSheet, PageTextsFitWithTheChosenFonts)
             EXPECT_TRUE(TextsFit(window));
             // The package's firmware said once: its model code, then its version.
             if (index == kWelcomePage)
-                EXPECT_EQ(SheetItemText(page, 1130), L": HLX4200_V1.00.01.21");
+                EXPECT_EQ(ItemText(page, 1130), L": HLX4200_V1.00.01.21");
         });
     }
 }
@@ -1229,7 +1160,7 @@ TEST_F(WizardSheet, NoWelcomeOpensOnTheDeviceList)
     CZELPropertySheet sheet;
     sheet.SetWizardMode();
     sheet.deviceListPage.searchOnActivation = 0;
-    QueueSheetSteps({[&] {
+    QueueSteps({[&] {
         EXPECT_EQ(sheet.GetActiveIndex(), kDeviceListPage);
         EXPECT_FALSE(LookOf(sheet.m_hWnd, ID_WIZBACK).visible);
         // Next waits for a checked row.
@@ -1238,186 +1169,6 @@ TEST_F(WizardSheet, NoWelcomeOpensOnTheDeviceList)
         sheet.EndDialog(IDCANCEL);
     }});
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-}
-
-namespace {
-
-const char kTargetIni[] = "[TesselApp]\nModelID=LX-4200\nModelCode=HLX4200\nFW_VERSION=HLX4200_V1.00.01.21\n";
-
-// Command-line targets: printer-sim as the printers, USB over its socket
-// (TESSEL_USB_SIM), network printers in hosts of the test's own network;
-// the shipped English texts and TesselApp.ini of the package's model beside
-// the program.
-class WizardTargets : public tessel::harness::NetnsTest {
-protected:
-    void SetUp() override
-    {
-        NetnsTest::SetUp();
-        if (IsSkipped())
-            return;
-        turn_ = std::make_unique<ProgramFolderTurn>(SheetProgramFolder() / ".wizard-sheet-tests.lock");
-        tp::UseHeadlessScreen();
-        tp::UseTestFontForAllFaces(true);
-        PrepareProgramFolder(false, kTargetIni);
-        gAppSettings = AppSettings();
-        gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
-        gAppSettings.iniPath = GetModuleDirectory() + L"TesselApp.ini";
-        tp::SetRegistryDatabase((folder_.Native() + "/registry.db").c_str());
-        usbSocket_ = folder_.Native() + "/usb.sock";
-        setenv("TESSEL_USB_SIM", usbSocket_.c_str(), 1);
-        tp::ClearMessageBoxes();
-    }
-    void TearDown() override
-    {
-        unsetenv("TESSEL_USB_SIM");
-        tp::SetRegistryDatabase(nullptr);
-        gAppSettings = AppSettings();
-        tp::UseTestFontForAllFaces(false);
-        SetWizardResultCode(0);
-        ClearProgramFolder();
-        turn_.reset();
-    }
-
-    std::unique_ptr<ProgramFolderTurn> turn_;
-
-    void Target(int connectionType, const std::string& port)
-    {
-        gAppSettings.noWelcomeTarget = true;
-        gAppSettings.connectionType = connectionType;
-        gAppSettings.targetPort = tp::Utf8ToWide(port).c_str();
-    }
-
-    // A network printer of the package's model in a new host asking for the
-    // web login admin / secret; its address.
-    std::string StartLoginPrinter(tessel::harness::ChildProcess& printer)
-    {
-        tessel::harness::TestHost* host = AddHost();
-        if (!host || !tessel::harness::StartPrinterSim(printer,
-                                                       {"--snmp", "--probe", "--bind-any", "--http-port", "80",
-                                                        "--web-user", "admin", "--web-password", "secret", "--firmware",
-                                                        "HLX4200_V1.00.01.10"},
-                                                       host))
-            return std::string();
-        return host->IPv4();
-    }
-
-    TempFolder folder_;
-    std::string usbSocket_;
-};
-
-}  // namespace
-
-// "usb001 /nowelcome" with the printer there: the wizard opens on the update
-// page with the printer as the one chosen record.
-TEST_F(WizardTargets, UsbTargetPresentOpensTheUpdatePage)
-{
-    tessel::harness::ChildProcess printer;
-    ASSERT_TRUE(
-        tessel::harness::StartPrinterSim(printer, {"--usb-socket", usbSocket_, "--firmware", "HLX4200_V1.00.01.10"}));
-    Target(0, "usb001");
-    CZELPropertySheet sheet;
-    sheet.SetWizardMode();
-    QueueSheetSteps({[&] {
-        EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
-        ASSERT_EQ(sheet.selection.size(), 1u);
-        EXPECT_EQ(sheet.selection.begin()->first, L"USB001");
-        EXPECT_EQ(sheet.selection.begin()->second, &sheet.currentDevice);
-        EXPECT_EQ(sheet.currentDevice.modelName, L"Halvern LX-4200");
-        sheet.EndDialog(IDCANCEL);
-    }});
-    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-}
-
-// The same with no printer: prompt 4; its Cancel ends the wizard at once and
-// the program with 1.
-TEST_F(WizardTargets, UsbTargetAbsentEndsOnTheRetryPromptsCancel)
-{
-    HANDLE probe = CreateMutexW(nullptr, FALSE, L"TESSELAPP");
-    const bool taken = GetLastError() == ERROR_ALREADY_EXISTS;
-    CloseHandle(probe);
-    if (taken)
-        GTEST_SKIP() << "the start sequence runs once a process (ctest runs each test alone)";
-    std::vector<std::wstring> prompts;
-    std::function<void()> answer = [&] {
-        HWND prompt = GetActiveWindow();
-        if (prompt && GetDlgItem(prompt, kIdcMessageText)) {
-            prompts.push_back(SheetItemText(prompt, kIdcMessageText));
-            ClickSheetItem(prompt, kIdcMessageCancel);
-        } else if (prompts.empty()) {
-            tp::RunWhenIdle(answer);
-        }
-    };
-    tp::RunWhenIdle(answer);
-    CZELClientMainApp app;
-    std::wstring commandLine = L"usb001 /nowelcome";
-    app.m_lpCmdLine = commandLine.data();
-    EXPECT_FALSE(app.InitInstance());
-    EXPECT_EQ(app.ExitInstance(), 1);
-    EXPECT_EQ(prompts,
-              std::vector<std::wstring>{L"The printer cannot be reached over USB.\r\nDo you want to try again?"});
-    MSG msg{};
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT) {
-    }
-}
-
-// A network target whose printer asks for a web login: the login dialog; a
-// wrong password shows the red line and the dialog stays; the right one is
-// remembered by the sheet and goes into the record (the password as the
-// engine's Encrypt gives it, Base64), and the update page shows. A second
-// printer that takes the remembered login needs no dialog.
-TEST_F(WizardTargets, NetworkTargetAsksForTheWebLogin)
-{
-    tessel::harness::ChildProcess first, second;
-    const std::string address = StartLoginPrinter(first);
-    const std::string other = StartLoginPrinter(second);
-    ASSERT_FALSE(address.empty());
-    ASSERT_FALSE(other.empty());
-    Target(1, address);
-    CZELPropertySheet sheet;
-    sheet.SetWizardMode();
-    HWND login = nullptr;
-    std::function<void()> findLogin = [&] {
-        HWND active = GetActiveWindow();
-        if (active && GetDlgItem(active, 1093)) {
-            login = active;
-            EXPECT_EQ(SheetItemText(login, 1135), L": " + tp::Utf8ToWide(address));
-            EXPECT_EQ(SheetItemText(login, 1133), L": LX-4200");
-            EXPECT_FALSE(IsWindowVisible(GetDlgItem(login, 1090)));
-            SetDlgItemTextW(login, 1094, L"admin");
-            SetDlgItemTextW(login, 1093, L"wrong");
-            ClickSheetItem(login, 1087);
-            QueueSheetSteps({
-                [&] {
-                    EXPECT_TRUE(IsWindowVisible(login)) << "the dialog stays";
-                    EXPECT_TRUE(IsWindowVisible(GetDlgItem(login, 1090)));
-                    EXPECT_EQ(SheetItemText(login, 1090), L"The user name or password is not correct.");
-                    EXPECT_TRUE(SheetLooksLike(login, "wizard_login_refused"));
-                    SetDlgItemTextW(login, 1093, L"secret");
-                    ClickSheetItem(login, 1087);
-                },
-                [&] {
-                    EXPECT_EQ(sheet.GetActiveIndex(), kUpdatePage);
-                    EXPECT_EQ(sheet.RememberedUser(), L"admin");
-                    EXPECT_EQ(sheet.RememberedPassword(), L"secret");
-                    EXPECT_EQ(sheet.currentDevice.login.userName, L"admin");
-                    EXPECT_EQ(sheet.currentDevice.login.password, L"c2VjcmV0");
-                    AppDeviceInfoRecord record;
-                    record.ipAddress = record.portName = tp::Utf8ToWide(other).c_str();
-                    sheet.selection[record.portName] = &record;
-                    EXPECT_TRUE(sheet.NetworkLoginCheck(record.portName)) << "no dialog: the remembered login";
-                    EXPECT_EQ(record.login.userName, L"admin");
-                    EXPECT_EQ(record.login.password, L"c2VjcmV0");
-                    sheet.selection.erase(record.portName);
-                    sheet.EndDialog(IDCANCEL);
-                },
-            });
-        } else {
-            tp::RunWhenIdle(findLogin);
-        }
-    };
-    tp::RunWhenIdle(findLogin);
-    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
-    EXPECT_NE(login, nullptr);
 }
 
 // The packaged TesselApp on a private X server shows the welcome page: its X
@@ -1517,7 +1268,7 @@ TEST_F(WizardSheet, ButtonsMovedAndSkinned)
         for (CPropertyPage& page : pages)
             plain.AddPage(&page);
         plain.SetWizardMode();
-        QueueSheetSteps({[&] {
+        QueueSteps({[&] {
             plainRects = WizardButtonRects(plain.m_hWnd);
             plain.EndDialog(IDCANCEL);
         }});
@@ -1621,13 +1372,13 @@ TEST_F(WizardSheet, LoginDialogKeysAndRightToLeft)
         CZELPropertySheet sheet;  // no engine loaded
         CDlgNetworkPrinterAuthentication dialog(L"10.77.0.2", &sheet);
         HWND window = nullptr;
-        QueueSheetSteps({
+        QueueSteps({
             [&] {
                 window = dialog.GetSafeHwnd();
                 EXPECT_EQ(SendDlgItemMessageW(window, 1094, EM_GETLIMITTEXT, 0, 0), 18);
                 EXPECT_EQ(SendDlgItemMessageW(window, 1093, EM_GETLIMITTEXT, 0, 0), 18);
-                EXPECT_EQ(SheetCaption(window), L"Printer Login");
-                EXPECT_EQ(SheetItemText(window, 1135), L": 10.77.0.2");
+                EXPECT_EQ(WindowText(window), L"Printer Login");
+                EXPECT_EQ(ItemText(window, 1135), L": 10.77.0.2");
                 EXPECT_EQ(IsMirrored(window), rightToLeft);
                 if (rightToLeft) {
                     RECT frame{};
@@ -1647,12 +1398,12 @@ TEST_F(WizardSheet, LoginDialogKeysAndRightToLeft)
             },
             [&] {
                 EXPECT_TRUE(IsWindowVisible(window)) << "Esc does nothing";
-                ClickSheetItem(window, 1087);
+                ClickItem(window, 1087);
             },
             [&] {
                 EXPECT_TRUE(IsWindowVisible(window)) << "OK without the engine does nothing";
                 EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, 1090)));
-                ClickSheetItem(window, 1088);
+                ClickItem(window, 1088);
             },
         });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);
@@ -1705,7 +1456,7 @@ TEST_F(WizardSheet, LoginDialogEndsByItsCloseBoxAndAltF4)
         CDlgNetworkPrinterAuthentication dialog(L"10.77.0.2", &sheet);
         // The dialog while it runs; a step left in the queue after its end finds null.
         auto shown = std::make_shared<HWND>(nullptr);
-        QueueSheetSteps({
+        QueueSteps({
             [&, shown] {
                 *shown = dialog.GetSafeHwnd();
                 SetFocus(GetDlgItem(*shown, 1094));
@@ -1721,7 +1472,7 @@ TEST_F(WizardSheet, LoginDialogEndsByItsCloseBoxAndAltF4)
                 if (!*shown || !IsWindowVisible(*shown))
                     return;
                 ADD_FAILURE() << "the dialog stays";
-                ClickSheetItem(*shown, 1088);
+                ClickItem(*shown, 1088);
             },
         });
         EXPECT_EQ(dialog.DoModal(), IDCANCEL);

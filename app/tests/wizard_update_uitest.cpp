@@ -35,12 +35,14 @@
 #include "sim/harness/NetnsTest.h"
 #include "sim/harness/PrinterSim.h"
 #include "support/ProgramFolderTurn.h"
-#include "support/WindowGolden.h"
+#include "support/WizardTestEnvironment.h"
 #include "tessel/clock.h"
 #include "tessel/debug.h"
 #include "tessel/gdi.h"
 #include "tessel/registry.h"
 #include "tessel/ui.h"
+#include "testing/dialog_driver.h"
+#include "testing/golden.h"
 #include "testing/temp_folder.h"
 #include "win/imagelist.h"
 #include "win/listview.h"
@@ -132,20 +134,6 @@ const UpdateRow* RowLabelled(const std::vector<UpdateRow>& rows, const std::wstr
     return nullptr;
 }
 
-std::wstring ItemText(HWND window, int id)
-{
-    wchar_t text[2048] = {};
-    GetDlgItemTextW(window, id, text, 2048);
-    return text;
-}
-
-void ClickItem(HWND window, int id)
-{
-    RECT rect{};
-    GetWindowRect(GetDlgItem(window, id), &rect);
-    tp::InjectClick((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-}
-
 const wchar_t kCompletedMessage[] = L"Firmware update is completed.\r\nPlease check below result for more details.";
 const wchar_t kNotAllMessage[] = L"Firmware update is completed.\r\nPlease check below result for more details.\r\n"
                                  L"If there is any issue, please turn off/on printer, then try again.";
@@ -158,8 +146,7 @@ protected:
         if (IsSkipped())
             return;
         turn_ = std::make_unique<ProgramFolderTurn>(UpdateProgramFolder() / ".wizard-update-tests.lock");
-        tp::UseHeadlessScreen();
-        tp::UseTestFontForAllFaces(true);
+        wizard_.UseScreen();
         WriteProgramFile("TesselApp.ini", kUpdateIni);
         LinkBesideProgram(fs::path(TESSEL_PACKAGE) / "libTesselDLL.so", "libTesselDLL.so");
         LinkBesideProgram(fs::path(TESSEL_APP_PACKAGE_SOURCE) / kUpdateRom, kUpdateRom);
@@ -167,9 +154,7 @@ protected:
                       UpdateProgramFolder() / "TesselApp_STR_EN.DAT", fs::copy_options::overwrite_existing);
         fs::remove_all(UpdateProgramFolder() / "Application.hskin");
         fs::copy_file(TESSEL_TESTS_SKIN, UpdateProgramFolder() / "Application.hskin");
-        gAppSettings = AppSettings();
-        gAppSettings.languageFile = GetModuleDirectory() + L"TesselApp_STR_EN.DAT";
-        gAppSettings.iniPath = GetModuleDirectory() + L"TesselApp.ini";
+        wizard_.UseTextsBesideProgram();
         tp::SetRegistryDatabase((folder_.Native() + "/registry.db").c_str());
         usbSocket_ = folder_.Native() + "/usb.sock";
         setenv("TESSEL_USB_SIM", usbSocket_.c_str(), 1);
@@ -180,21 +165,17 @@ protected:
                       folder_.Native() + "/work/Tesselconfig.xml");
         fs::current_path(folder_.Native() + "/work");
         UseScale(kUpdateScale);
-        tp::ClearMessageBoxes();
-        tp::SetMessageBoxResponder([](const tp::MessageBoxRecord&) { return IDOK; });
+        wizard_.AnswerMessageBoxesOk();
     }
     void TearDown() override
     {
         if (!turn_)
             return;
-        tp::SetMessageBoxResponder({});
         fs::current_path(savedFolder_);
         UseScale(1);
         unsetenv("TESSEL_USB_SIM");
         tp::SetRegistryDatabase(nullptr);
-        gAppSettings = AppSettings();
-        tp::UseTestFontForAllFaces(false);
-        SetWizardResultCode(0);
+        wizard_.Leave();
         for (const char* name :
              {"TesselApp.ini", "TesselApp_STR_EN.DAT", "Application.hskin", "libTesselDLL.so", kUpdateRom})
             fs::remove_all(UpdateProgramFolder() / name);
@@ -327,6 +308,7 @@ protected:
     }
 
     std::unique_ptr<ProgramFolderTurn> turn_;
+    WizardTestEnvironment wizard_;
     TempFolder folder_;
     std::string usbSocket_;
     fs::path savedFolder_;

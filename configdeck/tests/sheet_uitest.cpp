@@ -12,6 +12,7 @@
 #include "tessel/gdi.h"
 #include "tessel/png.h"
 #include "tessel/ui.h"
+#include "testing/golden.h"
 #include "testing/text_fit.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
@@ -250,7 +251,7 @@ TEST_F(NetworkSheet, LooksAsItsPictures)
             InjectKeyPress(VK_ESCAPE);
         });
         EXPECT_EQ(Show(c.language, c.options.c_str()), 0);
-        EXPECT_TRUE(MatchesGolden(shot, c.golden));
+        EXPECT_TRUE(PictureLooksLike(shot, c.golden));
         DeleteObject(shot);
     }
 }
@@ -290,7 +291,7 @@ TEST_F(NetworkSheet, TheGalleryPageShowsTheSheetWithTheRealFont)
     ASSERT_NE(drawn, nullptr);
     BITMAP size{};
     GetObjectW(drawn, sizeof(size), &size);
-    EXPECT_TRUE(MatchesGolden(drawn, "gallery_dejavu", 48, size.bmWidth * size.bmHeight / 50));
+    EXPECT_TRUE(PictureLooksLike(drawn, "gallery_dejavu", 48, size.bmWidth * size.bmHeight / 50));
     DeleteObject(drawn);
     EXPECT_EQ(tessel::harness::RunToEnd({program, "--page", "configdeck", "--mode"}, -1, tessel::harness::kChildWaitMs),
               2)

@@ -15,7 +15,7 @@
 #include "tessel/debug.h"
 #include "tessel/registry.h"
 #include "tessel/ui.h"
-#include "testing/image_compare.h"
+#include "testing/golden.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
 #include "win/input.h"
@@ -276,7 +276,7 @@ TEST_F(SnmpPage, TheEmptyUserNameHasABalloon)
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(balloon.top, (edit.top + edit.bottom) / 2) << "the stem at the pointer";
     ASSERT_NE(screen, nullptr);
-    EXPECT_TRUE(MatchesGolden(screen, "snmp_page_balloon"));
+    EXPECT_TRUE(PictureLooksLike(screen, "snmp_page_balloon"));
     DeleteObject(screen);
 }
 

@@ -91,7 +91,7 @@ TEST_F(MarkupImageTest, HotLinksAndTheirNotifications)
     drawer->RenderMarkup(canvas->dc(), RECT{0, 0, 80, 100});
     std::vector<int> underlined;
     for (const MarkupTextPart& part : parts)
-        if (part.style.linkKind)
+        if (part.style.linkKind != kMarkupNoLink)
             underlined.push_back(part.style.underline);
     EXPECT_EQ(underlined, (std::vector<int>{0, 1, 1}));
 }

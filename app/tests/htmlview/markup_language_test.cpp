@@ -187,27 +187,27 @@ TEST_F(MarkupTest, StyleProperties)
     EXPECT_EQ(WideToUtf8(style.fontFace), "tessel box");  // the body is lower-cased
     EXPECT_EQ(style.italic, 1);
     EXPECT_EQ(style.fontWeight, 900);
-    EXPECT_EQ(style.hAlign, 2);
-    EXPECT_EQ(style.textTransform, 3);
+    EXPECT_EQ(style.hAlign, kMarkupRight);
+    EXPECT_EQ(style.textTransform, kMarkupCapitalize);
     EXPECT_EQ(style.textColor, RGB(0x10, 0x20, 0x30));
-    EXPECT_EQ(style.backMode, 2);
+    EXPECT_EQ(style.backMode, kMarkupBackOpaque);
     EXPECT_EQ(style.backColor, RGB(0, 255, 0));
     EXPECT_EQ(style.underline, 1);
     EXPECT_EQ(style.overline, 1);
-    EXPECT_EQ(style.vAlign, 1);
+    EXPECT_EQ(style.vAlign, kMarkupMiddle);
     EXPECT_EQ(style.borderLight, RGB(255, 0, 0));
     EXPECT_EQ(style.borderDark, RGB(255, 0, 0));
-    EXPECT_EQ(style.borderStyle, 3);
+    EXPECT_EQ(style.borderStyle, kLineDot);
     EXPECT_EQ(style.borderWidth, 1);  // a style without a width has width 1
     EXPECT_EQ(style.cellPadding, 5);  // "margin"
     EXPECT_EQ(style.cellSpacing, 7);  // "padding"
 
     drawer->ApplyStyleText(L"border-width: 0; text-decoration: none; background-color: transparent", style);
-    EXPECT_EQ(style.borderStyle, 0);
+    EXPECT_EQ(style.borderStyle, kLineNone);
     EXPECT_EQ(style.underline + style.overline + style.strikeOut, 0);
-    EXPECT_EQ(style.backMode, 1);
+    EXPECT_EQ(style.backMode, kMarkupBackTransparent);
     drawer->ApplyStyleText(L"size: 4px", style);
-    EXPECT_EQ(style.borderStyle, 1);
+    EXPECT_EQ(style.borderStyle, kLineSolid);
     drawer->ApplyStyleText(L"border-width: thick", style);
     EXPECT_EQ(style.borderWidth, 5);
 

@@ -5,9 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tessel/png.h"
 #include "tessel/ui.h"
-#include "testing/image_compare.h"
 #include "win/clipboard.h"
 #include "win/commctrl.h"
 #include "win/dialog.h"
@@ -155,22 +153,6 @@ void StoreSecret(const wchar_t* name, const std::string& utf8, const std::wstrin
     StoreValue(vendor, name, REG_BINARY, sealed.data(), sealed.size());
 }
 
-::testing::AssertionResult MatchesGolden(HBITMAP bitmap, const std::string& name, int tolerance, int allowedMismatches)
-{
-    BITMAP size{};
-    if (!bitmap || !GetObjectW(bitmap, sizeof(size), &size))
-        return ::testing::AssertionFailure() << "no picture of " << name;
-    const std::string golden = std::string(TESSEL_GOLDEN_DIR) + "/" + name + ".png";
-    if (!std::filesystem::exists(golden)) {
-        const std::wstring failures = ProgramFolder() + L"image-failures";
-        CreateDirectoryW(failures.c_str(), nullptr);
-        const std::wstring actual = failures + L"/" + Utf8ToWide(name) + L"-actual.png";
-        WritePng(bitmap, actual);
-        return ::testing::AssertionFailure() << "no golden " << golden << "; the picture is " << WideToUtf8(actual);
-    }
-    return MatchesPng(bitmap, golden, RECT{0, 0, size.bmWidth, size.bmHeight}, name, tolerance, allowedMismatches);
-}
-
 HWND ShownToolTip()
 {
     HWND found = nullptr;
@@ -276,13 +258,6 @@ std::wstring ConfigDeckHost::TabCaption(int index)
     return caption;
 }
 
-std::wstring ConfigDeckHost::WindowText(HWND window)
-{
-    wchar_t text[512] = {};
-    GetWindowTextW(window, text, 512);
-    return text;
-}
-
 bool ConfigDeckHost::Checked(int id)
 {
     return SendMessageW(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -291,13 +266,6 @@ bool ConfigDeckHost::Checked(int id)
 bool ConfigDeckHost::Enabled(int id)
 {
     return IsWindowEnabled(Item(id)) != FALSE;
-}
-
-void ConfigDeckHost::ClickWindow(HWND window)
-{
-    RECT r;
-    GetWindowRect(window, &r);
-    InjectClick((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 void ConfigDeckHost::Click(int id)

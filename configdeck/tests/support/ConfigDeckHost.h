@@ -14,6 +14,7 @@
 
 #include "configdeck/ConfigDeck.h"
 #include "sim/harness/TempRegistry.h"
+#include "testing/dialog_driver.h"
 #include "testing/temp_folder.h"
 #include "testing/window_log.h"
 #include "win/cstring.h"
@@ -64,12 +65,6 @@ void StoreNumber(const wchar_t* name, DWORD value, const std::wstring& vendor = 
 void StoreText(const wchar_t* name, const std::wstring& text, const std::wstring& vendor = L"Halvern");
 void StoreSecret(const wchar_t* name, const std::string& utf8, const std::wstring& vendor = L"Halvern");
 
-// The whole bitmap against goldens/<name>.png (exact unless a tolerance is
-// given); without a golden the picture goes to image-failures/ beside the
-// test program, as a differing one does.
-::testing::AssertionResult MatchesGolden(HBITMAP bitmap, const std::string& name, int tolerance = 0,
-                                         int allowedMismatches = 0);
-
 // The visible tool tip's window; null when none shows.
 HWND ShownToolTip();
 
@@ -89,12 +84,11 @@ protected:
     static HWND Item(int id);
     static HWND TabControl();
     static std::wstring TabCaption(int index);
-    static std::wstring WindowText(HWND window);
     static bool Checked(int id);
     static bool Enabled(int id);
-    // A click in the middle of the page's control, or of a window.
+    // A click in the middle of the page's control (ClickWindow of the
+    // dialog driver for any other window).
     static void Click(int id);
-    static void ClickWindow(HWND window);
     // Focuses the edit, selects its text and types the text over it (an
     // empty text deletes it).
     static void TypeInto(int id, const std::wstring& text);
