@@ -467,13 +467,13 @@ TEST_F(DeviceListPage, FirstActivationSearchesBehindTheWaitDialog)
 }
 
 // The page with a network and a USB row, the USB row checked and selected:
-// in the test font (exact) and in DejaVu Sans (within a tolerance).
+// in the test font (exact) and in the real font (within a tolerance).
 TEST_F(DeviceListPage, Pictures)
 {
     const std::string address = StartListedHost("Lab 4");
     ASSERT_FALSE(address.empty());
     for (const bool realFont : {false, true}) {
-        SCOPED_TRACE(realFont ? "DejaVu" : "test font");
+        SCOPED_TRACE(realFont ? "real font" : "test font");
         tp::UseTestFontForAllFaces(!realFont);
         CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
         CDlgDeviceList& page = sheet.deviceListPage;
@@ -489,7 +489,7 @@ TEST_F(DeviceListPage, Pictures)
                        [&] {
                            UpdateWindow(sheet.m_hWnd);
                            if (realFont) {
-                               EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
+                               EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list_real_font", 48, 1500));
                                EXPECT_TRUE(TextsFit(sheet.m_hWnd));
                            } else {
                                EXPECT_TRUE(PageLooksLike(sheet.m_hWnd, "device_list", 0, 0));
