@@ -213,6 +213,7 @@ BOOL CDlgFWUpdate::OnInitDialog()
             MirrorWizardWindow(GetDlgItem(id));
     }
     m_title.SetBkMode(1);
+    FitMarkupLines(this, {1115, 1116, 1081, 1137}, 12);
     SetUpColumns();
     if (m_sheet)
         MarkDuplicates(m_sheet->selection);

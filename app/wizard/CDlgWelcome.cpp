@@ -1,5 +1,8 @@
 #include "app/wizard/CDlgWelcome.h"
 
+#include <algorithm>
+
+#include "app/htmlview/Brisk2Image.h"
 #include "app/wizard/AppSettings.h"
 #include "app/wizard/CZELPropertySheet.h"
 #include "app/wizard/LanguageFiles.h"
@@ -70,6 +73,7 @@ BOOL CDlgWelcome::OnInitDialog()
     for (int i : {0, 1, 3, 4, 5, 6})  // 1101, 1103, 1127, 1128, 1129, 1130
         m_statics[i].SetBkColor(RGB(255, 255, 255));
     LoadTexts();
+    FitMarkupLines(this, {1127, 1128, 1129, 1130}, 12);
 
     m_sheet = GetParent();
     for (int id : {ID_WIZNEXT, ID_WIZFINISH}) {
@@ -138,7 +142,19 @@ void CDlgWelcome::DrawPictures(HDC dc)
     // would lie over the model and firmware lines, which that page moves to
     // its reading side, and over the closing line.
     const POINT logo = WizardMarker(this, 1121);
-    const POINT picture = WizardMarker(this, 1120);
+    POINT picture = WizardMarker(this, 1120);
+    // The picture ends where the page's texts end (the greeting's box, as
+    // far in from the page's far edge), where the page is narrower than the
+    // marker's place and the picture's size.
+    if (CWnd* greeting = GetDlgItem(1101)) {
+        CBrisk2_Image image(L"PNG", L"IDB_PNG_WELCOME_IMAGE");
+        RECT page{}, text{};
+        GetWindowRect(&page);
+        greeting->GetWindowRect(&text);
+        const LONG end = mirrored ? page.right - text.left : text.right - page.left;
+        if (image.GetLastStatus() == Gdiplus::Ok)
+            picture.x = std::min<LONG>(picture.x, end - static_cast<LONG>(image.GetWidth()));
+    }
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_HALVERN_LOGO", logo.x, logo.y);
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_IMAGE", picture.x, picture.y);
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_BG_LOGO", mirrored ? -1 : 0, 0, mirrored ? 1 : 0, -11);
