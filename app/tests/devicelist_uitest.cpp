@@ -448,13 +448,13 @@ TEST_F(DeviceListPage, FirstActivationSearchesBehindTheWaitDialog)
 }
 
 // The page with a network and a USB row, the USB row checked and selected:
-// in the test font (exact) and in DejaVu Sans (within a tolerance).
+// in the test font (exact) and in the real font (within a tolerance).
 TEST_F(DeviceListPage, Pictures)
 {
     const std::string address = StartListedHost("Lab 4");
     ASSERT_FALSE(address.empty());
     for (const bool realFont : {false, true}) {
-        SCOPED_TRACE(realFont ? "DejaVu" : "test font");
+        SCOPED_TRACE(realFont ? "real font" : "test font");
         tp::UseTestFontForAllFaces(!realFont);
         CZELPropertySheet sheet(kIdsSheetCaption, nullptr, kDeviceListPage);
         CDlgDeviceList& page = sheet.deviceListPage;
@@ -467,11 +467,30 @@ TEST_F(DeviceListPage, Pictures)
             EXPECT_TRUE(NextEnabled(sheet));
             // The picture once the printer's location has come.
             WhenListed([&] { return page.LocationReadsPending() == 0; },
-                       [&] {
+                       [&, list] {
                            UpdateWindow(sheet.m_hWnd);
                            if (realFont) {
-                               EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, "device_list_dejavu", 48, 1500));
+                               EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, "device_list_real_font", 48, 1500));
                                EXPECT_TRUE(TextsFit(sheet.m_hWnd));
+                               // Each row's model whole in its column, with
+                               // the cell's padding (6 pixels a side).
+                               HDC dc = CreateCompatibleDC(nullptr);
+                               HGDIOBJ previous =
+                                   SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+                               const int column = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+                               for (int row = 0; row < 2; ++row) {
+                                   wchar_t model[128] = {};
+                                   LVITEMW item{};
+                                   item.iSubItem = 1;
+                                   item.pszText = model;
+                                   item.cchTextMax = 128;
+                                   SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+                                   SIZE size{};
+                                   GetTextExtentPoint32W(dc, model, static_cast<int>(wcslen(model)), &size);
+                                   EXPECT_LE(size.cx + 12, column) << row;
+                               }
+                               SelectObject(dc, previous);
+                               DeleteDC(dc);
                            } else {
                                EXPECT_TRUE(WindowLooksLike(sheet.m_hWnd, "device_list", 0, 0));
                            }

@@ -232,7 +232,7 @@ TEST_F(DialogsMinVer, RightToLeftPlacesTheDialogAndItsButtons)
 }
 
 // The pictures: codes 0, 4 and 9 in the test font, left to right and
-// mirrored ("AB"); code 0 in DejaVu Sans, within a tolerance.
+// mirrored ("AB"); code 0 in the real font, within a tolerance.
 TEST_F(DialogsMinVer, Pictures)
 {
     const struct {
@@ -241,10 +241,10 @@ TEST_F(DialogsMinVer, Pictures)
         bool realFont;
         const char* golden;
     } cases[] = {
-        {0, false, false, "minver_code0"},       {4, false, false, "minver_code4"},
-        {9, false, false, "minver_code9"},       {0, true, false, "minver_code0_rtl"},
-        {4, true, false, "minver_code4_rtl"},    {9, true, false, "minver_code9_rtl"},
-        {0, false, true, "minver_code0_dejavu"},
+        {0, false, false, "minver_code0"},          {4, false, false, "minver_code4"},
+        {9, false, false, "minver_code9"},          {0, true, false, "minver_code0_rtl"},
+        {4, true, false, "minver_code4_rtl"},       {9, true, false, "minver_code9_rtl"},
+        {0, false, true, "minver_code0_real_font"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.golden);

@@ -24,7 +24,7 @@ namespace {
 namespace tp = tessel::platform;
 
 // The page's variants: its options, the golden and the tolerance (0 for the
-// test font; DejaVu Sans' glyphs depend on FreeType's version), and the
+// test font; the real font's glyphs depend on FreeType's version), and the
 // dialog's caption (the title of its X window).
 struct WizardPageVariant {
     std::vector<std::string> options;
@@ -39,8 +39,8 @@ const WizardPageVariant kWizardPageVariants[] = {
     {{"--code", "4", "--rtl", "--test-font"}, "minver_code4_rtl", 0, 0, "Halvern Printer Firmware Update"},
     {{"--code", "9", "--test-font"}, "minver_code9", 0, 0, "Halvern Printer Firmware Update"},
     {{"--dialog", "wait", "--test-font"}, "wait_page", 0, 0, "Searching"},
-    {{"--code", "0"}, "minver_code0_dejavu", 48, 400, "Halvern Printer Firmware Update"},
-    {{"--dialog", "wait"}, "wait_page_dejavu", 48, 300, "Searching"},
+    {{"--code", "0"}, "minver_code0_real_font", 48, 400, "Halvern Printer Firmware Update"},
+    {{"--dialog", "wait"}, "wait_page_real_font", 48, 300, "Searching"},
 };
 
 std::string WizardGalleryProgram()
@@ -81,22 +81,22 @@ TEST(WizardSheetPage, MatchesTheGoldens)
     const WizardPageVariant variants[] = {
         {{"--test-font"}, "wizard_welcome", 0, 0, ""},
         {{"--show", "agreement", "--test-font"}, "wizard_agreement", 0, 0, ""},
-        {{}, "wizard_welcome_dejavu", 48, 1500, ""},
-        {{"--show", "agreement"}, "wizard_agreement_dejavu", 48, 1500, ""},
+        {{}, "wizard_welcome_real_font", 48, 1500, ""},
+        {{"--show", "agreement"}, "wizard_agreement_real_font", 48, 1500, ""},
     };
     ExpectPageMatchesGoldens("wizard-sheet", variants);
 }
 
 // The page wizard-result saved headless matches its goldens: the
 // installation error (the one code the program sets), success, a warning
-// mirrored, and the error in DejaVu Sans within a tolerance.
+// mirrored, and the error in the real font within a tolerance.
 TEST(WizardResultPage, MatchesTheGoldens)
 {
     const WizardPageVariant variants[] = {
         {{"--test-font"}, "wizard_result_error", 0, 0, ""},
         {{"--code", "5", "--test-font"}, "wizard_result_success", 0, 0, ""},
         {{"--code", "12", "--rtl", "--test-font"}, "wizard_result_warning_rtl", 0, 0, ""},
-        {{}, "wizard_result_error_dejavu", 48, 1500, ""},
+        {{}, "wizard_result_error_real_font", 48, 1500, ""},
     };
     ExpectPageMatchesGoldens("wizard-result", variants);
 }

@@ -1149,6 +1149,45 @@ TEST_F(WizardSheet, PageTextsFitWithTheChosenFonts)
             // The package's firmware said once: its model code, then its version.
             if (index == kWelcomePage)
                 EXPECT_EQ(ItemText(page, 1130), L": HLX4200_V1.00.01.21");
+            // The model and firmware lines hold a whole line of the markup
+            // font they draw in (12 points, a 16-pixel cell): its descent
+            // and the version's underscore with it.
+            if (index == kWelcomePage) {
+                HDC dc = CreateCompatibleDC(nullptr);
+                HFONT font = CreateFontW(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Segoe UI");
+                HGDIOBJ previous = SelectObject(dc, font);
+                TEXTMETRICW metrics{};
+                GetTextMetricsW(dc, &metrics);
+                SelectObject(dc, previous);
+                DeleteObject(font);
+                DeleteDC(dc);
+                for (int id : {1127, 1128, 1129, 1130}) {
+                    RECT box{};
+                    GetClientRect(GetDlgItem(page, id), &box);
+                    EXPECT_GE(box.bottom, metrics.tmHeight) << id;
+                }
+            }
+        });
+    }
+}
+
+// Back, Next and Cancel show their texts in one font on every page: the
+// agreement page gives Next the sheet's font, and the others have it too.
+TEST_F(WizardSheet, TheButtonsShareOneFont)
+{
+    tp::UseTestFontForAllFaces(false);
+    for (int index : {kWelcomePage, kAgreementPage}) {
+        SCOPED_TRACE(index);
+        CZELPropertySheet sheet;
+        OnPage(sheet, index, [&](HWND window, HWND) {
+            auto height = [&](int id) {
+                LOGFONTW font{};
+                GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(window, id, WM_GETFONT, 0, 0)), sizeof font,
+                           &font);
+                return font.lfHeight;
+            };
+            EXPECT_EQ(height(ID_WIZNEXT), height(IDCANCEL));
+            EXPECT_EQ(height(ID_WIZBACK), height(IDCANCEL));
         });
     }
 }

@@ -1133,6 +1133,11 @@ TEST_F(UpdatePage, FinishEndsTheWizardWithOne)
 TEST_F(UpdatePage, Pictures)
 {
     tp::UseTestFontForAllFaces(false);
+    // The package's TesselApp.ini names the version alone, as the gallery's
+    // page shows it.
+    std::string ini = kUpdateIni;
+    ini.replace(ini.find("FW_VERSION=HLX4200_"), 19, "FW_VERSION=");
+    WriteProgramFile("TesselApp.ini", ini);
     {
         SCOPED_TRACE("in progress");
         fs::remove("Tesselconfig.xml");

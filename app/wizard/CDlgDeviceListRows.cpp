@@ -1,6 +1,7 @@
 // The device-list page's rows: one per shown record, the location of a
 // network printer asked beside the page once its row is made: up to
 // kLocationReadsInFlight printers at once, each answer shown as it comes.
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -36,6 +37,36 @@ CString LocationOfUtf8(const std::string& bytes)
     wchar_t text[kLocationChars] = {};
     MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, text, kLocationChars);
     return CString(text, needed);
+}
+
+// The width a cell needs for a text in the list's font: the text and the
+// list's padding on either side.
+int CellWidth(CListCtrl& list, const CString& text)
+{
+    constexpr int kPadding = 12;
+    HDC dc = ::GetDC(list.m_hWnd);
+    CFont* font = list.GetFont();
+    HGDIOBJ previous = font ? SelectObject(dc, font->GetSafeHandle()) : nullptr;
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, text, text.GetLength(), &size);
+    if (previous)
+        SelectObject(dc, previous);
+    ::ReleaseDC(list.m_hWnd, dc);
+    return static_cast<int>(size.cx) + kPadding;
+}
+
+// The model column grows to show a row's model whole (the printers name
+// themselves, "Halvern LX-4200 Series" with the real font is wider than the
+// column's 110 pixels); the width comes from the firmware column, the last
+// and widest, as far as that one still shows the row's version whole.
+void FitModelColumn(CListCtrl& list, const CString& model, const CString& version)
+{
+    const int width = list.GetColumnWidth(kModelColumn), last = list.GetColumnWidth(kVersionColumn);
+    const int gain = std::min(CellWidth(list, model) - width, last - CellWidth(list, version));
+    if (gain <= 0)
+        return;
+    list.SetColumnWidth(kModelColumn, width + gain);
+    list.SetColumnWidth(kVersionColumn, last - gain);
 }
 
 }  // namespace
@@ -101,6 +132,7 @@ void CDlgDeviceList::AddDeviceRowOnce(const AppDeviceInfoRecord& record, std::un
     m_list.SetItemText(row, kPortColumn, port);
     m_list.SetItemText(row, kLocationColumn, L"");
     m_list.SetItemText(row, kVersionColumn, record.firmwareVersion);
+    FitModelColumn(m_list, record.modelName, record.firmwareVersion);
     if (m_lastSeenChecked.size() < static_cast<size_t>(row) + 1) {
         m_lastSeenChecked.resize(row + 1, 0);
         m_nowChecked.resize(row + 1, 0);

@@ -215,6 +215,7 @@ BOOL CDlgFWUpdate::OnInitDialog()
             MirrorWizardWindow(GetDlgItem(id));
     }
     m_title.SetBkMode(1);
+    FitMarkupLines(this, {kIdcUpdateModelLabel, kIdcUpdateModel, kIdcUpdateVersionLabel, kIdcUpdateVersion}, 12);
     SetUpColumns();
     if (m_sheet)
         MarkDuplicates(m_sheet->selection);

@@ -5,6 +5,7 @@
 #include "app/wizard/WizardResources.h"
 #include "win/font.h"
 #include "win/icon.h"
+#include "win/muldiv.h"
 
 namespace {
 
@@ -137,10 +138,39 @@ void CDlgMinVer::LoadTexts()
         CentreOkButton();
         break;
     }
-    case 9:
+    case 9: {
         cancel->ShowWindow(SW_HIDE);
         CentreOkButton();
+        // The about text has five lines of the markup font (two blank ones
+        // first, one between the version and the copyright; 12 points a
+        // line): its box reaches down to the button at the foot, and the
+        // dialog grows where the box would still cut off the last line.
+        HDC dc = ::GetDC(m_hWnd);
+        CFont lineFont;
+        CreateDialogFont(lineFont, MulDiv(12, GetDeviceCaps(dc, LOGPIXELSY), 72), FW_NORMAL);
+        HGDIOBJ previous = SelectObject(dc, lineFont.GetSafeHandle());
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, previous);
+        ::ReleaseDC(m_hWnd, dc);
+        RECT text{}, button{}, frame{};
+        m_message.GetWindowRect(&text);
+        ok->GetWindowRect(&button);
+        ScreenToClient(&text);
+        ScreenToClient(&button);
+        const int lack = text.top + 5 * (metrics.tmHeight + metrics.tmExternalLeading) - (button.top - 4);
+        if (lack > 0) {
+            GetWindowRect(&frame);
+            SetWindowPos(nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + lack,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            CentreOkButton();
+            ok->GetWindowRect(&button);
+            ScreenToClient(&button);
+        }
+        if (button.top - 4 > text.bottom)
+            m_message.MoveWindow(text.left, text.top, text.right - text.left, button.top - 4 - text.top);
         break;
+    }
     default:
         break;
     }

@@ -1,5 +1,8 @@
 #include "app/wizard/CDlgWelcome.h"
 
+#include <algorithm>
+
+#include "app/htmlview/Brisk2Image.h"
 #include "app/program/AppSettings.h"
 #include "app/program/LanguageFiles.h"
 #include "app/program/ModuleDirectory.h"
@@ -76,6 +79,7 @@ BOOL CDlgWelcome::OnInitDialog()
     for (int i : {0, 1, 3, 4, 5, 6})  // greeting, firmware heading, model and version with their labels
         m_statics[i].SetBkColor(RGB(255, 255, 255));
     LoadTexts();
+    FitMarkupLines(this, {kIdcWelcomeModelLabel, kIdcWelcomeModel, kIdcWelcomeVersionLabel, kIdcWelcomeVersion}, 12);
 
     m_sheet = GetParent();
     for (int id : {ID_WIZNEXT, ID_WIZFINISH}) {
@@ -144,7 +148,19 @@ void CDlgWelcome::DrawPictures(HDC dc)
     // would lie over the model and firmware lines, which that page moves to
     // its reading side, and over the closing line.
     const POINT logo = WizardMarker(this, kIdcWelcomeLogoMarker);
-    const POINT picture = WizardMarker(this, kIdcWelcomePictureMarker);
+    POINT picture = WizardMarker(this, kIdcWelcomePictureMarker);
+    // The picture ends where the page's texts end (the greeting's box, as
+    // far in from the page's far edge), where the page is narrower than the
+    // marker's place and the picture's size.
+    if (CWnd* greeting = GetDlgItem(kIdcWelcomeGreeting)) {
+        CBrisk2_Image image(L"PNG", L"IDB_PNG_WELCOME_IMAGE");
+        RECT page{}, text{};
+        GetWindowRect(&page);
+        greeting->GetWindowRect(&text);
+        const LONG end = mirrored ? page.right - text.left : text.right - page.left;
+        if (image.GetLastStatus() == Gdiplus::Ok)
+            picture.x = std::min<LONG>(picture.x, end - static_cast<LONG>(image.GetWidth()));
+    }
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_HALVERN_LOGO", logo.x, logo.y);
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_IMAGE", picture.x, picture.y);
     DrawWizardPng(dc, L"IDB_PNG_WELCOME_BG_LOGO", mirrored ? -1 : 0, 0, mirrored ? 1 : 0, -11);

@@ -112,6 +112,12 @@ BOOL CZELPropertySheet::OnInitDialog()
     StartWizardSkin(m_hWnd, GetModuleDirectory());
 
     m_font.GetLogFont(&gSheetLogFont);
+    // The wizard's buttons share the sheet's font: the agreement page gives
+    // it to Next, the update page to Finish, and the others would otherwise
+    // keep the dialog font beside them.
+    for (int id : {ID_WIZBACK, ID_WIZNEXT, ID_WIZFINISH, IDCANCEL})
+        if (CWnd* button = GetDlgItem(id))
+            button->SetFont(&m_font, FALSE);
     if (GetDlgItem(ID_WIZNEXT) && m_nextButton.SubclassDlgItem(ID_WIZNEXT, this))
         m_nextButton.LoadSkinBitmaps(160, 161, 162, 163, 0, 0, 0, 0, 0);
     if (GetDlgItem(ID_WIZFINISH) && m_finishButton.SubclassDlgItem(ID_WIZFINISH, this))

@@ -5,6 +5,7 @@
 #include "app/skin/core/SKSkinManager.h"
 #include "app/skin/schema/SKSkinSchema.h"
 #include "win/font.h"
+#include "win/muldiv.h"
 
 BYTE gWelcomePageSeen = 0;
 BYTE gLicensePageSeen = 0;
@@ -43,6 +44,28 @@ POINT WizardMarker(CWnd* page, int id)
     if (page->GetExStyle() & WS_EX_LAYOUTRTL)
         return POINT{pageRect.right - marker.right, marker.top - pageRect.top};
     return POINT{marker.left - pageRect.left, marker.top - pageRect.top};
+}
+
+void FitMarkupLines(CWnd* page, std::initializer_list<int> ids, int points)
+{
+    HDC dc = ::GetDC(page->m_hWnd);
+    CFont font;
+    CreateWizardFont(font, MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72), FW_NORMAL);
+    HGDIOBJ previous = SelectObject(dc, font.GetSafeHandle());
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
+    ::ReleaseDC(page->m_hWnd, dc);
+    for (int id : ids) {
+        CWnd* item = page->GetDlgItem(id);
+        if (!item)
+            continue;
+        RECT rect{};
+        item->GetWindowRect(&rect);
+        if (rect.bottom - rect.top < metrics.tmHeight)
+            item->SetWindowPos(nullptr, 0, 0, rect.right - rect.left, metrics.tmHeight,
+                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 bool StartWizardSkin(HWND window, const CString& folder)

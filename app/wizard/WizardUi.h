@@ -3,6 +3,8 @@
 // resources drawn with GDI+, the page-seen flags and the mirrored layout.
 #pragma once
 
+#include <initializer_list>
+
 #include "win/classlib/classlib.h"
 
 // "Segoe UI" of a pixel height and weight in gAppSettings.fontCharset.
@@ -17,6 +19,12 @@ void MirrorWizardWindow(CWnd* window);
 // page's window rectangle, in the page's own drawing coordinates (from the
 // right edge when the page is mirrored).
 POINT WizardMarker(CWnd* page, int id);
+
+// Grows the page's markup statics, downwards, to hold a line of the markup
+// font they show: its size in points is the font's height (12 is a 16-pixel
+// cell at 96 dpi), and a 10-unit box would cut off the cell's descent, an
+// underscore among it.
+void FitMarkupLines(CWnd* page, std::initializer_list<int> ids, int points);
 
 // Set by the welcome and agreement pages when they show; the device-list
 // page clears them when it shows and chooses its buttons by them.

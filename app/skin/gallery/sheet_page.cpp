@@ -1,11 +1,12 @@
 // ui-gallery's skin-sheet page: a skin as the toolkit reads it. Every INI
 // section that names an image or a border fill is drawn, labelled with its
 // class and part, once per state its image count gives (numbered from 1),
-// each at twice its frame's size (24 to 64 pixels a side);
-// beside them the [SysMetrics] colours as labelled swatches and the fonts
-// as samples. The skin is the default one beside the program unless
-// --skin and --ini name another; labels are in the test font unless
-// --real-font asks for the faces the skin names.
+// each at its frame's own size (12 to 32 pixels a side); the sections flow
+// in rows left of the [SysMetrics] colours, shown as labelled swatches, and
+// the fonts, shown as samples. The page fits a 1024 x 768 screen with its
+// frame. The skin is the default one beside the program unless --skin and
+// --ini name another; labels are in the test font unless --real-font asks
+// for the faces the skin names.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -25,9 +26,19 @@ namespace gallery {
 
 namespace {
 
-constexpr int kSheetWidth = 780;
-constexpr int kSheetHeight = 520;
-constexpr int kSheetColumnsLeft = 425;  // the metrics start here
+constexpr int kSheetWidth = 960;
+constexpr int kSheetHeight = 680;
+constexpr int kSheetMargin = 8;
+constexpr int kSheetColumnsLeft = 744;  // the metrics start here
+constexpr int kSheetSectionsRight = kSheetColumnsLeft - 8;
+constexpr int kSheetCellMin = 12;  // a state's cell, a side
+constexpr int kSheetCellMax = 32;
+constexpr int kSheetCellGap = 4;         // between two cells' frames: 2 pixels of page
+constexpr int kSheetHeadingHeight = 12;  // a section's name over its cells
+constexpr int kSheetNumberHeight = 12;   // under each cell: its state's number
+constexpr int kSheetSectionWidth = 250;  // the cells of one section wrap here
+constexpr int kSheetSectionGap = 12;     // between two sections of a row
+constexpr int kSheetRowGap = 5;          // between two rows of sections
 
 struct SheetOptions {
     bool valid = true;
@@ -93,46 +104,108 @@ std::vector<std::pair<int, int>> SheetSections(const CSKSkinManagerSchema& schem
     return sections;
 }
 
-void DrawSheetSections(HDC dc, CSKSkinManagerSchema* schema, int top)
+// One section as the sheet shows it: its name over its states' cells,
+// which wrap after kSheetSectionWidth pixels. The name is "CLASS.PART", or
+// ".PART" where it follows a section of the same class on its row.
+struct SheetSection {
+    CSKSkinManagerClass* skinClass = nullptr;
+    int classId = 0;
+    int part = 0;
+    CString heading, partHeading;
+    int count = 1;
+    SIZE cell{kSheetCellMin, kSheetCellMin};
+    int perRow = 1;
+    int cellsWidth = 0;
+    int height = 0;  // name, cells and numbers
+};
+
+int SheetTextWidth(HDC dc, const CString& text)
 {
-    int y = top;
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, text, text.GetLength(), &size);
+    return int(size.cx);
+}
+
+std::vector<SheetSection> SheetSectionList(CSKSkinManagerSchema* schema)
+{
+    std::vector<SheetSection> list;
     for (const auto& [classId, part] : SheetSections(*schema)) {
         const CString className = CSKSkinManagerSchema::ClassNameFromId(classId);
         CSKSkinManagerClass* skinClass = SKGetSkinManager()->LookupSkinClassIn(schema, className);
         if (!skinClass)
             continue;
-        CString title = className;
-        if (part)
-            title += L"." + CSKSkinManagerSchema::PartNameFromId(classId, part);
-        const int count = std::max(1, skinClass->GetThemeInt(part, 0, kSKPropImageCount, 1));
-        SIZE frame{24, 24};
-        if (skinClass->GetThemePartSize(part, 1, nullptr, 1, &frame)) {
-            // Twice the frame, so that its margins and corners show.
-            frame.cx = std::clamp<int>(frame.cx * 2, 24, 64);
-            frame.cy = std::clamp<int>(frame.cy * 2, 24, 64);
-        } else {
-            frame = SIZE{24, 24};
+        SheetSection section;
+        section.skinClass = skinClass;
+        section.classId = classId;
+        section.part = part;
+        section.heading = className;
+        if (part) {
+            section.partHeading = L"." + CSKSkinManagerSchema::PartNameFromId(classId, part);
+            section.heading += section.partHeading;
         }
-        CString heading;
-        heading.Format(L"%s, %d state%s", title.GetString(), count, count == 1 ? L"" : L"s");
-        SheetLabel(dc, 8, y, kSheetColumnsLeft - 16, heading);
-        y += 14;
-        int x = 8;
-        for (int state = 1; state <= count; ++state) {
-            if (x + frame.cx > kSheetColumnsLeft - 8) {
-                x = 8;
-                y += frame.cy + 16;
-            }
-            const RECT cell{x, y, x + frame.cx, y + frame.cy};
-            SheetFill(dc, RECT{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1}, RGB(200, 200, 200));
-            SheetFill(dc, cell, RGB(255, 255, 255));
-            skinClass->DrawThemeBackground(dc, part, state, &cell);
-            CString number;
-            number.Format(L"%d", state);
-            SheetLabel(dc, x, y + frame.cy + 2, frame.cx, number, DT_CENTER);
-            x += frame.cx + 6;
+        section.count = std::max(1, skinClass->GetThemeInt(part, 0, kSKPropImageCount, 1));
+        SIZE frame{0, 0};
+        if (!skinClass->GetThemePartSize(part, 1, nullptr, 1, &frame))
+            frame = SIZE{0, 0};
+        section.cell = SIZE{std::clamp<LONG>(frame.cx, kSheetCellMin, kSheetCellMax),
+                            std::clamp<LONG>(frame.cy, kSheetCellMin, kSheetCellMax)};
+        const int step = int(section.cell.cx) + kSheetCellGap;
+        section.perRow = std::clamp((kSheetSectionWidth + kSheetCellGap) / step, 1, section.count);
+        const int rows = (section.count + section.perRow - 1) / section.perRow;
+        section.cellsWidth = section.perRow * step - kSheetCellGap;
+        section.height = kSheetHeadingHeight + rows * (section.cell.cy + kSheetNumberHeight);
+        list.push_back(section);
+    }
+    return list;
+}
+
+void DrawSheetSection(HDC dc, const SheetSection& section, const CString& heading, int left, int top)
+{
+    SheetLabel(dc, left, top, std::max(section.cellsWidth, SheetTextWidth(dc, heading)), heading);
+    for (int state = 1; state <= section.count; ++state) {
+        const int x = left + ((state - 1) % section.perRow) * int(section.cell.cx + kSheetCellGap);
+        const int y =
+            top + kSheetHeadingHeight + ((state - 1) / section.perRow) * (section.cell.cy + kSheetNumberHeight);
+        const RECT cell{x, y, x + section.cell.cx, y + section.cell.cy};
+        SheetFill(dc, RECT{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1}, RGB(200, 200, 200));
+        SheetFill(dc, cell, RGB(255, 255, 255));
+        section.skinClass->DrawThemeBackground(dc, section.part, state, &cell);
+        CString number;
+        number.Format(L"%d", state);
+        // Centred under its cell, wider than a narrow cell.
+        SheetLabel(dc, x - kSheetCellGap, y + section.cell.cy + 2, section.cell.cx + 2 * kSheetCellGap, number,
+                   DT_CENTER);
+    }
+}
+
+// The sections in order, flowing left to right in rows like words on a
+// line; a row is as tall as its tallest section. A section that would reach
+// below the page is left out and counted at the page's foot.
+void DrawSheetSections(HDC dc, CSKSkinManagerSchema* schema, int top)
+{
+    int x = kSheetMargin, y = top, rowHeight = 0, left = 0, previousClass = -1;
+    for (const SheetSection& section : SheetSectionList(schema)) {
+        auto width = [&](const CString& heading) { return std::max(section.cellsWidth, SheetTextWidth(dc, heading)); };
+        const bool sameClass = section.part && section.classId == previousClass;
+        if (x > kSheetMargin && x + width(sameClass ? section.partHeading : section.heading) > kSheetSectionsRight) {
+            x = kSheetMargin;
+            y += rowHeight + kSheetRowGap;
+            rowHeight = 0;
         }
-        y += frame.cy + 20;
+        if (y + section.height > kSheetHeight - kSheetMargin) {
+            ++left;
+            continue;
+        }
+        const CString& heading = sameClass && x > kSheetMargin ? section.partHeading : section.heading;
+        DrawSheetSection(dc, section, heading, x, y);
+        x += width(heading) + kSheetSectionGap;
+        rowHeight = std::max(rowHeight, section.height);
+        previousClass = section.classId;
+    }
+    if (left > 0) {
+        CString more;
+        more.Format(L"%d more section%s do not fit the page", left, left == 1 ? L"" : L"s");
+        SheetLabel(dc, kSheetMargin, kSheetHeight - 14, kSheetSectionsRight - kSheetMargin, more);
     }
 }
 
@@ -140,12 +213,11 @@ void DrawSheetMetrics(HDC dc, CSKSkinManagerSchema* schema, bool realFont)
 {
     const int sysMetrics = CSKSkinManagerSchema::ClassIdFromName(L"SYSMETRICS");
     const int left = kSheetColumnsLeft;
-    SheetLabel(dc, left, 8, 260, L"[SysMetrics] colours");
+    const int width = kSheetWidth - kSheetMargin - left;
+    SheetLabel(dc, left, 8, width, L"[SysMetrics] colours");
     for (int index = 0; index < 31; ++index) {
-        const int column = index / 16;
-        const int row = index % 16;
-        const int x = left + column * 170;
-        const int y = 24 + row * 16;
+        const int x = left;
+        const int y = 24 + index * 14;
         COLORREF color = 0;
         const bool own = SUCCEEDED(schema->QueryColor(sysMetrics, 0, 0, kSKPropSysColorFirst + index, &color));
         const RECT swatch{x, y, x + 20, y + 12};
@@ -187,15 +259,15 @@ void DrawSheetMetrics(HDC dc, CSKSkinManagerSchema* schema, bool realFont)
             if (CSKSkinManagerSchema::PropertyIdFromName(candidate, &type) == kSKPropSysColorFirst + index)
                 name = candidate;
         }
-        SheetLabel(dc, x + 24, y, 160, own ? name : name + L" *");
+        SheetLabel(dc, x + 24, y, width - 24, own ? name : name + L" *");
     }
     const struct {
         int id;
         const wchar_t* name;
     } fonts[] = {{801, L"CAPTIONFONT"}, {802, L"SMALLCAPTIONFONT"}, {803, L"MENUFONT"},
                  {804, L"STATUSFONT"},  {805, L"MSGBOXFONT"},       {806, L"ICONTITLEFONT"}};
-    int y = 24 + 16 * 16 + 12;
-    SheetLabel(dc, left, y, 260, L"[SysMetrics] fonts and sizes");
+    int y = 24 + 31 * 14 + 10;
+    SheetLabel(dc, left, y, width, L"[SysMetrics] fonts and sizes");
     y += 16;
     for (const auto& font : fonts) {
         LOGFONTW logFont{};
@@ -205,7 +277,7 @@ void DrawSheetMetrics(HDC dc, CSKSkinManagerSchema* schema, bool realFont)
         HGDIOBJ old = SelectObject(dc, sample);
         CString text;
         text.Format(L"%s: %s %d", font.name, logFont.lfFaceName, -logFont.lfHeight);
-        SheetLabel(dc, left, y, 270, text);
+        SheetLabel(dc, left, y, width, text);
         SelectObject(dc, old);
         DeleteObject(sample);
         y += 18;
@@ -223,7 +295,7 @@ void DrawSheetMetrics(HDC dc, CSKSkinManagerSchema* schema, bool realFont)
             continue;
         CString text;
         text.Format(L"%s = %d", size.name, value);
-        SheetLabel(dc, left, y, 270, text);
+        SheetLabel(dc, left, y, width, text);
         y += 14;
     }
 }
@@ -236,7 +308,7 @@ void DrawSheetPage(HDC dc, const PageContext& context)
     CSKSkinManagerSchema* schema = SKGetSkinManager()->OpenSchema(path.c_str(), options.ini.c_str());
     SheetFill(dc, RECT{0, 0, kSheetWidth, kSheetHeight}, schema ? schema->FaceColor() : GetSysColor(COLOR_BTNFACE));
     LOGFONTW labelFont{};
-    labelFont.lfHeight = options.realFont ? -11 : -8;
+    labelFont.lfHeight = options.realFont ? -10 : -8;
     labelFont.lfWeight = FW_NORMAL;
     wcscpy(labelFont.lfFaceName, L"Segoe UI");
     HFONT font = SheetFont(labelFont, options.realFont);

@@ -271,8 +271,24 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
     if (dc->state.bkMode == OPAQUE)
         FillLogical(*dc, box, limit, dc->state.bkColor);
 
-    // The glyphs keep their shapes in a mirrored DC: only the box moves.
+    // The glyphs keep their shapes in a mirrored DC: only the box moves. A
+    // glyph may ink a column or so past its advance; the last one's ink past
+    // the box mirrors too, onto the box's device left, so that a mirrored
+    // run clipped at its start edge keeps every column a left-to-right run
+    // clipped at its own start keeps.
+    std::vector<Glyph> glyphs;
+    glyphs.reserve(layout.characters.size());
+    for (const Character& c : layout.characters)
+        glyphs.push_back(face.GlyphOf(c.codePoint));
     RECT deviceBox = dc->ToDevice(box);
+    if (dc->Mirrored()) {
+        int inkRight = layout.width;
+        for (size_t i = 0; i < glyphs.size(); ++i)
+            if (glyphs[i].width > 0)
+                inkRight = std::max(inkRight, layout.offsets[i] + glyphs[i].left + glyphs[i].width);
+        deviceBox.left -= inkRight - layout.width;
+        deviceBox.right -= inkRight - layout.width;
+    }
     int deviceBaseline = deviceBox.top + metrics.ascent;
     Surface surface = dc->View();
     uint32_t color = PixelOf(dc->state.textColor);
@@ -292,7 +308,7 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, const RECT* rect, LPCWS
         }
     };
     for (size_t i = 0; i < layout.characters.size(); ++i) {
-        Glyph glyph = face.GlyphOf(layout.characters[i].codePoint);
+        const Glyph& glyph = glyphs[i];
         int originX = deviceBox.left + layout.offsets[i] + glyph.left;
         int originY = deviceBaseline - glyph.top;
         for (int gy = 0; gy < glyph.rows; ++gy)

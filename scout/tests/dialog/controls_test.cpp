@@ -204,13 +204,7 @@ TEST_F(SmallControls, ARightToLeftEditsTextKeepsItsGlyphs)
     }
     UseTestFontForAllFaces(true);
     ASSERT_GT(inked[0].size(), 4u);
-    // The columns read the same way in both directions; the faint last column
-    // of an anti-aliased glyph may fall outside the mirrored text's box.
-    const size_t common = std::min(inked[0].size(), inked[1].size());
-    EXPECT_LE(std::max(inked[0].size(), inked[1].size()) - common, 1u)
-        << inked[0].size() << " and " << inked[1].size() << " inked columns";
-    EXPECT_TRUE(std::equal(inked[0].begin(), inked[0].begin() + common, inked[1].begin()))
-        << "the right-to-left edit's columns differ from the left-to-right one's";
+    EXPECT_TRUE(inked[0] == inked[1]) << inked[0].size() << " and " << inked[1].size() << " inked columns";
 }
 
 TEST_F(SmallControls, TheSearchModeButtonDrawsItsTextsGreyOrLightWhenDisabled)
