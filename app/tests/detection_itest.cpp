@@ -181,9 +181,8 @@ TEST_F(DetectionTest, AStreamAtTheProbePortEndsTheSearchAndCountsOnce)
         tessel::platform::DebugOutputCapture trace;
         CZELClientHelper helper;
         AppDeviceInfoRecord record;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(helper.FindNetworkDevice(Wide(c.target), &record)) << c.target;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(7)) << c.target;
+        EXPECT_FALSE(streamer.StreamEnded()) << c.target << ": the search waited for the stream's end";
         const size_t count = Count(trace.Messages(), c.counted);
         EXPECT_GE(count, 1u) << c.target;
         EXPECT_LE(count, c.most) << c.target;

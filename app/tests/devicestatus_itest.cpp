@@ -136,9 +136,8 @@ TEST_F(DeviceDetails, NetworkProbe)
     tessel::platform::DebugOutputCapture trace;
     CDlgDeviceList page;
     page.ScoutNetworkPrinters.resize(2);
-    const auto start = std::chrono::steady_clock::now();
     page.ProbeNetworkPrinters();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "not the stream's ten seconds";
+    EXPECT_FALSE(streamer.StreamEnded()) << "the search waited for the stream's end";
     ASSERT_EQ(page.ScoutNetworkPrinters.size(), 1u) << "only the printer of the ini model, once";
     const AppDeviceInfoRecord& record = page.ScoutNetworkPrinters[0];
     EXPECT_EQ(record.ipAddress, Wide(package));

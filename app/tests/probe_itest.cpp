@@ -101,10 +101,9 @@ TEST_F(ProbeTest, OversizedDatagramsDoNotProlongTheWait)
     BYTE request[kProbePacketSize];
     MakeProbeRequest(request);
     ASSERT_TRUE(probe.SendBroadcast(request, kProbePacketSize, ""));
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ReceiveSize(probe), 0);
-    // The stream goes on for four seconds; the wait is one.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    // The stream goes on for four seconds; the wait is one, and ends first.
+    EXPECT_FALSE(responder.StreamEnded()) << "the wait lasted as long as the stream";
 }
 
 // A device that keeps sending, short datagrams and its whole reply in turn,

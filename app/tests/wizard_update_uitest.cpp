@@ -613,10 +613,10 @@ TEST_F(UpdatePage, WithoutTheTemplateEveryRowFails)
         records[i].connectionKind = i < 2 ? 1 : 0;
         records[i].location = L"Not Configured";
     }
-    const auto start = std::chrono::steady_clock::now();
     RunUpdate(records, [&](CZELPropertySheet& sheet, const std::vector<UpdateRow>& rows) {
         SaveUpdateSnapshot(sheet.m_hWnd, "update_no_template");
         ASSERT_EQ(rows.size(), 3u);
+        // Their own failure, not the limit's "Timeout in progress".
         for (const UpdateRow& row : rows) {
             EXPECT_EQ(row.caption, L"Failed(No Response from printer)") << tp::WideToUtf8(row.label);
             EXPECT_EQ(row.icon, 1);
@@ -629,7 +629,6 @@ TEST_F(UpdatePage, WithoutTheTemplateEveryRowFails)
     });
     const std::vector<std::wstring> messages = trace.Messages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(), L" TesselApp OnStartFirmwareUpgradeThread() -  Start\n"), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "the limit is 24 s here";
 }
 
 namespace {

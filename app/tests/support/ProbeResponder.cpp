@@ -48,6 +48,7 @@ void ProbeResponder::Serve()
         if (n != kProbePacketSize || request[0] != 3 || (!only_.empty() && only_ != text))
             continue;
         ++requests_;
+        size_t sent = 0;
         for (size_t size : sizes_) {
             std::vector<BYTE> datagram(size, 0);
             if (size >= kProbePacketSize) {
@@ -58,10 +59,13 @@ void ProbeResponder::Serve()
                     memcpy(&datagram[53], &own, 4);
             }
             sendto(socket_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+            ++sent;
             if (stop_)
                 break;
             std::this_thread::sleep_for(pause_);
         }
+        if (sent == sizes_.size())
+            streamEnded_ = true;
     }
 }
 

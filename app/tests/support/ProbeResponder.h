@@ -26,6 +26,9 @@ public:
 
     bool Bound() const { return bound_; }
     int Requests() const { return requests_; }
+    // Whether it has sent every datagram of an answer: a wait that ends
+    // before this did not wait for the stream's end.
+    bool StreamEnded() const { return streamEnded_; }
 
 private:
     void Serve();
@@ -38,6 +41,7 @@ private:
     bool bound_ = false;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
+    std::atomic<bool> streamEnded_{false};
     std::thread thread_;
 };
 
