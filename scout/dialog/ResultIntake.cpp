@@ -180,6 +180,14 @@ void CBrisk2_SearcherDlg::EndIntakeBatch()
     m_bBatchRowTextsDue = m_bBatchSnapshotDue = m_bBatchRedrawDue = false;
 }
 
+void CBrisk2_SearcherDlg::FlushSearchIntake()
+{
+    if (!m_bSearchIntakeOpen)
+        return;
+    m_bSearchIntakeOpen = false;
+    EndIntakeBatch();
+}
+
 namespace {
 
 // A "Network" record's address in one form when it is a literal address;

@@ -374,6 +374,7 @@ void CBrisk2_SearcherDlg::EndSearch()
         CallDialog(kSearchEnd, 0);
         return;
     }
+    FlushSearchIntake();
     m_listCtrl.EnableHeaderCheck(true);
     m_bSearchBusy = 0;
     KillTimer(kSearchBusyTimer);
@@ -430,6 +431,10 @@ LRESULT CBrisk2_SearcherDlg::OnSearchCall(WPARAM wParam, LPARAM lParam)
     case kSearchIntake:
     case kSearchIntakeSelected: {
         auto* record = reinterpret_cast<PrinterInfo*>(lParam);
+        if (!m_bSearchIntakeOpen) {
+            BeginIntakeBatch();
+            m_bSearchIntakeOpen = true;
+        }
         int index = ChackOverlap(record);
         // The login state was decided on the worker.
         InputPrinterInfo(record, &index, 0, wParam == kSearchIntakeSelected ? 1 : 0, 1);
@@ -484,6 +489,9 @@ void CBrisk2_SearcherDlg::OnDestroy()
 {
     // No worker outlives the window: stop the search and wait for it.
     m_bClosing = true;
+    // The batch of the search's last devices ends unpainted: the window goes.
+    m_bBatchRedrawDue = false;
+    FlushSearchIntake();
     m_bSearchRunning = 0;
     if (m_pWrapper)
         m_pWrapper->SetCancel(true);
