@@ -13,6 +13,8 @@
 // call, which goes into the host, it looks whether the dialog let go of it.
 #include <atomic>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
@@ -107,15 +109,13 @@ DWORD WINAPI ThreadGetAdditionalInfo(LPVOID argument)
 // address (the address the other searches and the host take): true for a
 // record of another family whose MAC address an IPv4 record of the same
 // search has.
-bool SearchNowIPv4Twin(const PrinterInfo& record, const std::vector<const PrinterInfo*>& ipv4)
+// ipv4 holds the MAC addresses of those IPv4 records (a record's MAC
+// address, once it has one, stays).
+bool SearchNowIPv4Twin(const PrinterInfo& record, const std::unordered_set<std::wstring>& ipv4)
 {
     if (record.macaddress.IsEmpty() || IsValidIPv4Address(record.ipaddress))
         return false;
-    for (const PrinterInfo* other : ipv4) {
-        if (other->macaddress == record.macaddress)
-            return true;
-    }
-    return false;
+    return ipv4.count(std::wstring(record.macaddress.GetString())) != 0;
 }
 
 }  // namespace
@@ -540,10 +540,10 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
     if (dialog->m_bSearchRunning) {
         // The IPv4 records whose MAC address the discovery gave, and then
         // those listed: their other family's records are not listed.
-        std::vector<const PrinterInfo*> ipv4;
+        std::unordered_set<std::wstring> ipv4;
         for (const PrinterInfo* record : records) {
             if (!record->deviceid.IsEmpty() && !record->macaddress.IsEmpty() && IsValidIPv4Address(record->ipaddress))
-                ipv4.push_back(record);
+                ipv4.insert(std::wstring(record->macaddress.GetString()));
         }
         // Which records wait for a thread of their own.
         std::vector<bool> pending(records.size(), false);
@@ -584,7 +584,7 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
                 if (record.macaddress.IsEmpty() || SearchNowIPv4Twin(record, ipv4))
                     continue;
                 if (IsValidIPv4Address(record.ipaddress))
-                    ipv4.push_back(&record);
+                    ipv4.insert(std::wstring(record.macaddress.GetString()));
                 if (dialog->Filter(record)) {
                     dialog->SetContent(record);
                     dialog->IntakeFromWorker(record, 0);
