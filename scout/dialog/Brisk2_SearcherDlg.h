@@ -721,7 +721,8 @@ public:
 private:
     void BeginIntakeBatch();
     void EndIntakeBatch();
-    // Closes the search's open intake batch: its rows shown, its states noted.
+    // Closes the search's open intake batch: its rows and the counter shown,
+    // its states noted.
     void FlushSearchIntake();
     // Update mode: each row's column-3 and column-2 texts as its stored
     // address and name; the chosen ones stay.

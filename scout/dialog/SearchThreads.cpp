@@ -42,7 +42,12 @@ enum SearchRequest : WPARAM {
     kSearchStatus,
     kSearchRangeOverlap,
     kSearchRangeIntake,
+    kSearchIntakeMany,
 };
+
+// Search Now hands its USB devices (found all at once) to the dialog's
+// thread this many to a call, not one call per device.
+constexpr size_t kSearchIntakeChunk = 64;
 
 constexpr UINT_PTR kSearchBusyTimer = 1002;
 constexpr UINT kSearchBusyPeriod = 100;
@@ -428,6 +433,16 @@ LRESULT CBrisk2_SearcherDlg::OnSearchCall(WPARAM wParam, LPARAM lParam)
     case kSearchStatus:
         SetStatusText(*reinterpret_cast<const CString*>(lParam));
         break;
+    case kSearchIntakeMany:
+        for (PrinterInfo& record : *reinterpret_cast<std::vector<PrinterInfo>*>(lParam)) {
+            if (!m_bSearchIntakeOpen) {
+                BeginIntakeBatch();
+                m_bSearchIntakeOpen = true;
+            }
+            int index = ChackOverlap(&record);
+            InputPrinterInfo(&record, &index, 0, 0, 1);
+        }
+        break;
     case kSearchIntake:
     case kSearchIntakeSelected: {
         auto* record = reinterpret_cast<PrinterInfo*>(lParam);
@@ -436,9 +451,9 @@ LRESULT CBrisk2_SearcherDlg::OnSearchCall(WPARAM wParam, LPARAM lParam)
             m_bSearchIntakeOpen = true;
         }
         int index = ChackOverlap(record);
-        // The login state was decided on the worker.
+        // The login state was decided on the worker. The counter is drawn
+        // again with the rows, when the batch closes.
         InputPrinterInfo(record, &index, 0, wParam == kSearchIntakeSelected ? 1 : 0, 1);
-        InvalidateRect(&m_rcCounter, FALSE);
         break;
     }
     default:
@@ -599,16 +614,27 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
         // Every thread has reported, or the search was stopped: those that
         // still run end after the query they are in.
         stopped->store(true);
-        // The USB devices last, so that they stand on top.
+        // The USB devices last, so that they stand on top, in the order
+        // found, a chunk at a time.
+        std::vector<PrinterInfo> chunk;
+        auto handOver = [&chunk, dialog] {
+            if (!chunk.empty() && !LeasePin::LetGo())
+                dialog->CallDialog(kSearchIntakeMany, reinterpret_cast<LPARAM>(&chunk));
+            chunk.clear();
+        };
         for (const PrinterInfo& found : usb) {
             if (LeasePin::LetGo())
                 break;
             PrinterInfo copy = found;
             if (dialog->Filter(copy)) {
                 dialog->SetContent(copy);
-                dialog->IntakeFromWorker(copy, 0);
+                copy.loggedin = dialog->CheckLoginState(&copy);
+                chunk.push_back(std::move(copy));
+                if (chunk.size() >= kSearchIntakeChunk)
+                    handOver();
             }
         }
+        handOver();
     }
     stopped->store(true);
     if (!LeasePin::LetGo())
