@@ -158,6 +158,24 @@ int Exec(sqlite3* connection, const char* sql)
     return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
 }
 
+// One statement without rows, kept prepared (a transaction's begin and end).
+int ExecKept(StatementCache& statements, sqlite3* connection, const char* sql)
+{
+    int rc = SQLITE_OK;
+    bool cached = false;
+    sqlite3_stmt* stmt = statements.Take(connection, sql, &rc, &cached);
+    if (!stmt)
+        return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        rc = SQLITE_OK;
+    if (cached)
+        statements.Return(stmt);
+    else
+        sqlite3_finalize(stmt);
+    return rc;
+}
+
 bool IsBusy(int rc)
 {
     rc &= 0xFF;
@@ -649,13 +667,13 @@ LONG RegistryStore::Run(bool write, const std::function<LONG(RegistryDb&)>& body
     for (;;) {
         int rc = EnsureOpen();
         if (rc == SQLITE_OK) {
-            rc = Exec(connection_, write ? "BEGIN IMMEDIATE" : "BEGIN");
+            rc = ExecKept(statements_, connection_, write ? "BEGIN IMMEDIATE" : "BEGIN");
             if (rc == SQLITE_OK) {
                 RegistryDb db(connection_, generation_, &statements_, openings_);
                 LONG result = body(db);
                 rc = db.Failure();
                 if (rc == SQLITE_OK)
-                    rc = Exec(connection_, result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK");
+                    rc = ExecKept(statements_, connection_, result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK");
                 if (rc == SQLITE_OK && dataVersion) {
                     // Taken at once, under the lock: the engine counts this
                     // connection's commit here and another's only when the
