@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "scout/dialog/CheckListCtrl.h"
 #include "scout/dialog/CustomControls.h"
@@ -26,6 +28,7 @@
 
 class HFWrapper;
 class NetForEachFunctor;
+class MacQuestions;
 class StatusQuestions;
 class WorkerLease;
 struct ScannerInfo;
@@ -59,6 +62,8 @@ enum StatusRefreshRequest : WPARAM {
 };
 // An answer of mode 2's status questions waits to be taken (no arguments).
 constexpr UINT WM_OPTION_STATUS = WM_USER + 8981;
+// An answer of the stored devices' MAC questions waits to be taken (no arguments).
+constexpr UINT WM_STORED_MAC = WM_USER + 8982;
 // One device's result: the held record it was made from, and the new one.
 struct StatusRefreshResult {
     const PrinterInfo* before;
@@ -221,9 +226,20 @@ public:
     void UpdateInitPrinterInfoFromBuffer();
     CString GetMacAddress(const PrinterInfo& record);
 
-    // The stored device list.
+    // The stored device list. A network device listed without a MAC address
+    // is asked for it beside the dialog's thread, all such devices at once
+    // (bounded): with the dialog's window the devices join the rows as the
+    // answers come, in the list's order, and then runs once all are in;
+    // without it the call waits for the answers. then is told whether a USB
+    // device was added (usbAdded too, when the call itself ends the intake).
     PrinterInfo AddPrintersToPrinterList(CString source, bool fromFile, bool firstOnly, bool clearStoredFirst,
-                                         bool* usbAdded);
+                                         bool* usbAdded, std::function<void(bool usbAdded)> then = {});
+    // How many stored devices still wait for their MAC addresses (their
+    // answers not taken yet); and the end of that wait at once (the answers
+    // waited for, the devices taken in, its then run), for a step that needs
+    // the whole list.
+    int StoredMacsPending() const;
+    void SettleStoredMacs();
     void GeneratePrinterInfo(bool selectedOnly, bool store);
     // The dialog's start of the stored selection (m_strSelectedAddress).
     void RestoreStoredSelection();
@@ -438,6 +454,7 @@ protected:
     afx_msg void OnBnClickedSelRefresh();
     afx_msg LRESULT OnStatusCall(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnOptionStatus(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStoredMac(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -717,6 +734,39 @@ public:
     // and the number of option rows they were asked for.
     std::unique_ptr<StatusQuestions> m_pOptionStatus;
     int m_nOptionStatusRows = 0;
+    // A stored list whose devices wait for their MAC addresses (its
+    // entries in document order; those before m_nStoredTaken's network
+    // entry are in the rows), and the questions for them.
+    struct StoredEntry {
+        PrinterInfo record;
+        bool usbMarker;
+        bool selected;
+        bool macDue;
+    };
+    struct StoredIntake {
+        std::vector<StoredEntry> read;
+        size_t taken = 0;
+        CString selectedAddress;
+        std::function<void(bool)> then;
+        // Whether the wait set m_bStatusThreadRunning (cleared at its end).
+        bool holdsRefresh = false;
+    };
+    std::unique_ptr<StoredIntake> m_pStoredIntake;
+    std::unique_ptr<MacQuestions> m_pStoredMacs;
+    // Takes the answers that came and the entries, in order, up to the
+    // first that still waits; once none waits, ends the list's read (the
+    // USB devices, the stored selection, then). Tells whether a USB device
+    // was added then.
+    bool TakeStoredEntries();
+    // Drops the questions and the list's entries not yet taken (the window goes).
+    void StopStoredMacs();
+    // The questions for the entries that wait (true when any was asked; its
+    // answers posted to the window only when windowed), the wait for all of
+    // them, the answers taken into the entries, and the pool's end.
+    bool AskStoredMacs(bool windowed);
+    void DrainStoredMacs();
+    void TakeStoredMacAnswers();
+    void EndStoredMacs();
 
 private:
     void BeginIntakeBatch();

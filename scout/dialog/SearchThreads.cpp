@@ -519,6 +519,8 @@ void CBrisk2_SearcherDlg::OnDestroy()
     m_hStatusWindow = nullptr;
     // Nor a status question of mode 2.
     StopOptionStatuses();
+    // Nor a stored device's MAC question.
+    StopStoredMacs();
     CDialog::OnDestroy();
 }
 

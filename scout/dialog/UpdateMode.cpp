@@ -93,13 +93,26 @@ void UpdateRowTexts(CCheckListCtrl& list, int row, const PrinterInfo& record)
 void CBrisk2_SearcherDlg::InitUpdateMode()
 {
     const CString path = GetStoredListPath();
-    if (!path.IsEmpty()) {
-        AddPrintersToPrinterList(path, true, false, true, nullptr);
+    if (path.IsEmpty()) {
+        StartStatusRefresh();
+        EnableListEditButtons(false);
+        return;
+    }
+    // The stored devices may join the rows only after the window shows
+    // (those asked for their MAC addresses): the caller's devices, the
+    // refresh and the list's layout follow them.
+    EnableListEditButtons(false);
+    auto later = std::make_shared<bool>(false);
+    AddPrintersToPrinterList(path, true, false, true, nullptr, [this, later](bool) {
         // The caller's devices after the stored ones.
         LoadDeviceListFromOption(1, 1);
-    }
-    StartStatusRefresh();
-    EnableListEditButtons(false);
+        StartStatusRefresh();
+        EnableListEditButtons(false);
+        // The start lays the list out for its rows only when they are in by then.
+        if (*later)
+            AdjustListLayout();
+    });
+    *later = true;
 }
 
 void CBrisk2_SearcherDlg::ChooseTopUpdateRow()
@@ -202,6 +215,9 @@ void CBrisk2_SearcherDlg::JoinStatusThread()
 
 void CBrisk2_SearcherDlg::WaitForStatusThreads()
 {
+    // A stored list still read is read to its end first: whatever comes
+    // next works on the whole list.
+    SettleStoredMacs();
     if (m_nDialogMode != 5 && !m_hStatusThread)
         return;
     m_bStopStatusThreads = true;
@@ -711,19 +727,21 @@ void CBrisk2_SearcherDlg::OnBnClickedButtonListPrinterAdd()
         return;
     if (m_pAppHandler)
         m_pAppHandler->SetParentWindow(m_hWnd);
-    bool usbAdded = false;
-    AddPrintersToPrinterList(text, false, false, false, &usbAdded);
-    GeneratePrinterInfo(false, false);
-    const int rows = m_listCtrl.GetItemCount();
-    if (rows > 0 && m_listCtrl.GetSelectedIndex() == -1) {
-        const int row = usbAdded ? 0 : rows - 1;
-        m_listCtrl.SetSelectedItem(row);
-        m_listCtrl.EnsureVisible(row, FALSE);
-    }
-    CheckbtnEnableState();
-    if (rows > 9)
-        AdjustListLayout();
-    Invalidate();
+    // The nested search's devices join as the stored ones do; the rest
+    // follows once they are in.
+    AddPrintersToPrinterList(text, false, false, false, nullptr, [this](bool usbAdded) {
+        GeneratePrinterInfo(false, false);
+        const int rows = m_listCtrl.GetItemCount();
+        if (rows > 0 && m_listCtrl.GetSelectedIndex() == -1) {
+            const int row = usbAdded ? 0 : rows - 1;
+            m_listCtrl.SetSelectedItem(row);
+            m_listCtrl.EnsureVisible(row, FALSE);
+        }
+        CheckbtnEnableState();
+        if (rows > 9)
+            AdjustListLayout();
+        Invalidate();
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// QuestionPoolT's members; included only by the two files that instantiate it.
+// QuestionPoolT's members; included only by the files that instantiate it.
 #pragma once
 
 #include "scout/service/QuestionPoolT.h"
@@ -66,6 +66,25 @@ template <class Side> void QuestionPoolT<Side>::Stop()
     }
 }
 
+template <class Side> void QuestionPoolT<Side>::Drain()
+{
+    // An asker ends only once no question is left: when every asker has
+    // been joined, every question has been answered.
+    for (;;) {
+        std::list<Asker> askers;
+        {
+            std::lock_guard<std::mutex> lock(m_guard);
+            if (m_askers.empty())
+                return;
+            askers.swap(m_askers);
+        }
+        for (Asker& asker : askers) {
+            WaitForSingleObject(asker.thread, INFINITE);
+            CloseHandle(asker.thread);
+        }
+    }
+}
+
 template <class Side> DWORD WINAPI QuestionPoolT<Side>::AskerProc(LPVOID parameter)
 {
     const Start start = *static_cast<Start*>(parameter);
@@ -90,7 +109,7 @@ template <class Side> void QuestionPoolT<Side>::Work(Asker* self)
         Answer answer = m_ask(question, m_stop);
         std::lock_guard<std::mutex> lock(m_guard);
         m_answers.push_back(std::move(answer));
-        if (m_answers.size() == 1 && !m_stop)
+        if (m_answers.size() == 1 && !m_stop && m_window)
             PostMessageW(m_window, m_message, 0, 0);
     }
 }

@@ -8,8 +8,10 @@
 // time-outs; an asker may heed the stop between its tries).
 //
 // TesselApp's device-list page (LocationReads, its printers' locations) and
-// ScoutDlg's search dialog (StatusQuestions, mode 2's statuses) each have an
-// instance; Side gives the Question and Answer types and kInFlight.
+// ScoutDlg's search dialog (StatusQuestions, mode 2's statuses; MacQuestions,
+// the stored list's missing MAC addresses) each have an instance; Side gives
+// the Question and Answer types and kInFlight. Without a window (0) no
+// message is posted: the caller drains the pool.
 #pragma once
 
 #include <atomic>
@@ -41,6 +43,10 @@ public:
     // Questions whose answer has not been taken yet.
     int Pending() const;
     void Stop();
+    // Waits until every question put so far has its answer (each within its
+    // printer's time-outs), for a caller that cannot wait for the message;
+    // no question may be put meanwhile.
+    void Drain();
 
 private:
     struct Asker {

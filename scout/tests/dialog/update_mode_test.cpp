@@ -476,6 +476,97 @@ TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurre
     EXPECT_EQ(SettledThreadCount(threads), threads);
 }
 
+TEST_F(UpdateMode, StoredDevicesWithoutAMacAreAskedBesideTheShownWindowAndSilentOnesCostOneTimeOutTogether)
+{
+    // What one MAC question to a host where nothing answers costs on the
+    // virtual clock: its time-out.
+    ULONGLONG oneTimeOut = 0;
+    {
+        const std::string lone = SilentHost();
+        std::atomic<bool> done{false};
+        std::thread asker([&] {
+            HFWrapper wrapper;
+            EXPECT_TRUE(wrapper.GetMacAddressByWalk(CString(lone.c_str()), L"", L"1.3.6.1.2.1.2.2.1.6").IsEmpty());
+            done = true;
+        });
+        const ULONGLONG start = clock.Tick();
+        while (!done) {
+            if (clock.AwaitTimedWaiters(1, 100))
+                clock.Advance(10);
+        }
+        asker.join();
+        oneTimeOut = clock.Tick() - start;
+        ASSERT_GT(oneTimeOut, 0u);
+    }
+
+    // A stored device with its MAC address, then four silent ones without.
+    constexpr int kSilent = 4;
+    PrinterInfoList stored = {UpdateStoredDevice(SilentHost(), L"Known", L"02ABCD004720", L"Hall")};
+    for (int i = 0; i < kSilent; ++i)
+        stored.push_back(UpdateStoredDevice(SilentHost(), (L"Quiet " + std::to_wstring(i)).c_str(), L"", L"Cellar"));
+    scout_test::WriteStoredList(StoredFile(), stored);
+
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    // Should the start wait for the answers, time moves on after a while
+    // (so that the test ends and tells it).
+    std::atomic<bool> shown{false};
+    std::atomic<bool> closed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; !closed; ++i) {
+            if (!shown && i >= 2000)
+                clock.Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(i >= 2000 ? 1 : 10));
+        }
+    });
+    const ULONGLONG opened = clock.Tick();
+    Show(*dialog, {[&] {
+        shown = true;
+        // The window shows before the silent ones' time-outs: the device
+        // that needs no question is listed, the others are still asked.
+        EXPECT_EQ(clock.Tick(), opened);
+        EXPECT_GT(dialog->StoredMacsPending(), 0);
+        ASSERT_GE(dialog->m_listCtrl.GetItemCount(), 1);
+        EXPECT_LT(dialog->m_listCtrl.GetItemCount(), 1 + kSilent);
+        EXPECT_EQ(RowText(*dialog, 0, 2), L"Known");
+        EXPECT_EQ(dialog->m_bStatusThreadRunning, 1);
+        EXPECT_FALSE(dialog->GetDlgItem(9015)->IsWindowEnabled());
+        // The four silent ones together cost about one time-out, not four.
+        // (Time moves on once every question still asked waits, or after a
+        // short real while.)
+        const ULONGLONG asked = clock.Tick();
+        for (int step = 0; step < 100000 && dialog->StoredMacsPending() > 0; ++step) {
+            ProcessPendingMessages();
+            const int waiting = dialog->StoredMacsPending();
+            if (waiting > 0) {
+                clock.AwaitTimedWaiters(static_cast<size_t>(waiting), 10);
+                clock.Advance(10);
+            }
+        }
+        ASSERT_EQ(dialog->StoredMacsPending(), 0);
+        EXPECT_LT(clock.Tick() - asked, 2 * oneTimeOut);
+        // Every stored device listed in the stored order, each once, and the
+        // refresh begun after them.
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 1 + kSilent);
+        ASSERT_EQ(dialog->m_printerList.size(), 1u + kSilent);
+        for (int row = 0; row <= kSilent; ++row)
+            EXPECT_EQ(RowText(*dialog, row, 2), std::wstring(stored[static_cast<size_t>(row)].devicename.GetString()))
+                << row;
+        FinishRefresh(*dialog, 100);
+    }});
+    shown = true;
+    closed = true;
+    watchdog.join();
+    // Cancel gives back every stored device.
+    ASSERT_NE(out, nullptr);
+    const scout_test::DeviceListDocument document =
+        scout_test::ParseDeviceList(static_cast<const wchar_t*>(GlobalLock(out)));
+    GlobalUnlock(out);
+    ASSERT_EQ(document.entries.size(), 1u + kSilent);
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(CString(document.entries[i].text.at("devicename").c_str()), stored[i].devicename) << i;
+}
+
 // ---------------------------------------------------------------------------
 // Deleting
 
