@@ -252,7 +252,8 @@ public:
     // the error of the list's lock (ERROR_TIMEOUT when another merge held it
     // for too long) with nothing changed; a failed write throws.
     int MergeDeviceList(const wchar_t* optionXml);
-    PrinterInfoList ReadDeviceListDocument(CString text, bool isFile);
+    // *refused (a file only): the file was not read for its size or its elements.
+    PrinterInfoList ReadDeviceListDocument(CString text, bool isFile, bool* refused = nullptr);
     PrinterInfoList ReadOptionDeviceList();
     static bool IsInDeviceList(const PrinterInfoList& list, const PrinterInfo& record);
 
