@@ -552,7 +552,8 @@ TEST_F(UpdateMode, StoredDevicesWithoutAMacAreAskedBesideTheShownWindowAndSilent
         for (int row = 0; row <= kSilent; ++row)
             EXPECT_EQ(RowText(*dialog, row, 2), std::wstring(stored[static_cast<size_t>(row)].devicename.GetString()))
                 << row;
-        FinishRefresh(*dialog, 100);
+        // The refresh that follows is stopped by Cancel; time moves on meanwhile.
+        RunClock();
     }});
     shown = true;
     closed = true;
