@@ -549,6 +549,13 @@ struct PollRecorder {
 // the completed message only. Judged by what each poll left the page showing.
 TEST_F(UpdatePage, TwoPrintersShowTheirOwnProgress)
 {
+    // The transfer of the large image is the machine's own work, which the
+    // sped-up clock does not shorten: at 10 times faster the page's polls
+    // (150 ms) still see it in several steps on a fast machine, and its
+    // 20-minute limit (two minutes) leaves a loaded machine, whose transfer
+    // took half a minute, ample room (at 50 times faster the limit ended the
+    // update of a loaded machine before the transfer had).
+    UseScale(10);
     UseLargeRom(16);
     ChildProcess printer;
     // The restart takes long enough for the engine's restart wait to see the printers gone.
@@ -559,9 +566,8 @@ TEST_F(UpdatePage, TwoPrintersShowTheirOwnProgress)
     sheet.SetWizardMode();
     for (AppDeviceInfoRecord& record : records)
         sheet.selection[record.portName] = &record;
-    // The update takes about a second of the sped-up clock's time; a loaded
-    // machine may take many times that.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    // Past the page's own limit (two minutes here), which ends the update.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
     bool finished = false;
     std::function<void()> wait = [&] {
         finished = sheet.firmwarePage.ShowsFinishedState();
@@ -581,7 +587,7 @@ TEST_F(UpdatePage, TwoPrintersShowTheirOwnProgress)
     });
     sheet.DoModal();
     PollRecorder::Stop();
-    ASSERT_TRUE(finished) << "the page did not finish within two minutes";
+    ASSERT_TRUE(finished) << "the page did not finish within 200 s";
     // Each row's changes, in the order the polls made them.
     std::vector<std::vector<UpdateRow>> seen(2);
     std::vector<int> frames;
