@@ -1447,14 +1447,20 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
         dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
-        // Stopped once the first printer of this search is listed.
-        for (int step = 0; step < 6000 && !(dialog->m_bSearchBusy && !dialog->m_pListItems->empty()); ++step) {
-            clock.Advance(10);
+        // Stopped once the first printer of this search is listed. The test
+        // moves the clock no further meanwhile: the range's silent addresses
+        // (10.77.0.1 and 10.77.0.6) keep the search on until their time-outs,
+        // so the Stop comes while it searches, however slowly the rows come
+        // in (with the clock moved on, the rest of the search could end
+        // between two looks on a busy machine).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(dialog->m_bSearchBusy && !dialog->m_pListItems->empty()) && std::chrono::steady_clock::now() < until) {
             ProcessPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const size_t before = dialog->m_pListItems->size();
-        ASSERT_GE(before, 1u);
+        ASSERT_GE(before, 1u) << "no printer listed within a minute";
+        ASSERT_TRUE(dialog->m_bSearchBusy);
         EXPECT_FALSE(dialog->m_strStatusText.IsEmpty());
         // A click on another title while searching only redraws.
         clickColumn(*dialog, 1);
