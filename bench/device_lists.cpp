@@ -3,7 +3,9 @@
 // the layer's list view filled with N plain rows. For each N it prints the
 // time to fill (until the window has painted its rows), to sort by a column
 // (a click on the column's title as a person clicks it; the page does not
-// sort) and to step 200 rows with the Down key, each the median of the runs
+// sort) and to step 200 rows with the Down key (given only where the keys
+// move the list's focused row; the search dialog's list swallows Up and
+// Down), each the median of the runs
 // with their range; then the ratio to the list view and the growth from
 // 1,000 to 3,000. A dialog's fill is its opening with the devices less its
 // opening with one. Mode 1 searches N USB printers, simulated in the bench's
@@ -72,16 +74,32 @@ void Settle(HWND window)
     tp::ProcessPendingMessages();
 }
 
-void PressDownKeys(HWND list, HWND top, double* ms)
+int FocusedRow(HWND list)
+{
+    return static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+}
+
+// The subjects whose list took none of the Down keys (the search dialog's
+// list swallows Up and Down): no key figure is given for them.
+std::map<std::string, bool> gKeysIgnored;
+
+// Steps the list with the Down keys and appends the time to figures, when
+// the keys moved its focused row; notes the subject otherwise.
+void PressDownKeys(HWND list, HWND top, const std::string& subject, std::vector<double>* figures)
 {
     SetFocus(list);
     Settle(top);
+    const int before = FocusedRow(list);
     const auto start = Clock::now();
     for (int i = 0; i < kDownKeys; ++i) {
         tp::InjectKeyPress(VK_DOWN);
         Settle(top);
     }
-    *ms = Ms(start);
+    const double ms = Ms(start);
+    if (FocusedRow(list) != before)
+        figures->push_back(ms);
+    else
+        gKeysIgnored[subject] = true;
 }
 
 // A click on the title of the list's column, as a person makes it.
@@ -191,9 +209,7 @@ void RunListView(int n)
     Settle(top);
     f.sort.push_back(Ms(start));
 
-    double keys = 0;
-    PressDownKeys(list, top, &keys);
-    f.keys.push_back(keys);
+    PressDownKeys(list, top, "list view", &f.keys);
     DestroyWindow(top);
     tp::ProcessPendingMessages();
 }
@@ -223,9 +239,7 @@ void RunPage(int n)
         page.FillDeviceRows();
         Settle(sheet.m_hWnd);
         f.fill.push_back(Ms(start));
-        double keys = 0;
-        PressDownKeys(list, sheet.m_hWnd, &keys);
-        f.keys.push_back(keys);
+        PressDownKeys(list, sheet.m_hWnd, "wizard page", &f.keys);
         sheet.EndDialog(IDCANCEL);
     });
     sheet.DoModal();
@@ -354,7 +368,7 @@ bool SearchEnded(HWND dialog)
 // `sortColumn` and the Down keys. Returns the time to show (ms), -1 when it
 // never did.
 double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const std::wstring& options, int rows,
-                 int sortColumn, Figures* f, bool (*ended)(HWND) = RefreshEnded)
+                 int sortColumn, Figures* f, bool (*ended)(HWND) = RefreshEnded, const std::string& subject = "dialog")
 {
     BenchHost host;
     double shown = -1;
@@ -385,9 +399,7 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
             auto sortStart = Clock::now();
             ClickColumnTitle(list, sortColumn, dialog);
             f->sort.push_back(Ms(sortStart));
-            double keys = 0;
-            PressDownKeys(list, dialog, &keys);
-            f->keys.push_back(keys);
+            PressDownKeys(list, dialog, subject, &f->keys);
         }
         if (dialog)
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -509,14 +521,16 @@ int main(int argc, char** argv)
                 RunPage(n);
             if (wanted("mode1")) {
                 auto bus = PlugUsbPrinters(n);
-                RunDialog(show, release, Mode1Options(), n, 3, &gResults["dialog mode 1"][n], SearchEnded);
+                RunDialog(show, release, Mode1Options(), n, 3, &gResults["dialog mode 1"][n], SearchEnded,
+                          "dialog mode 1");
                 tp::usb::InstallBus(nullptr);
             }
             if (wanted("mode3"))
                 RunDialog(show, release, Mode3Options(n), n, 0, &gResults["dialog mode 3"][n]);
             if (wanted("mode5")) {
                 WriteStoredList(data.Native(), n);
-                RunDialog(show, release, Mode5Options(), n, 3, &gResults["dialog mode 5"][n]);
+                RunDialog(show, release, Mode5Options(), n, 3, &gResults["dialog mode 5"][n], RefreshEnded,
+                          "dialog mode 5");
             }
         }
     }
@@ -541,6 +555,12 @@ int main(int argc, char** argv)
         for (const auto& [n, f] : bySize)
             std::printf("%-14s %6d  %-26s %-26s %-26s\n", subject.c_str(), n, Cell(f.fill).c_str(),
                         Cell(f.sort).c_str(), Cell(f.keys).c_str());
+
+    for (const auto& [subject, ignored] : gKeysIgnored) {
+        if (ignored)
+            std::printf("%s: its list takes no Down keys (the focused row stays), so it has no key figure\n",
+                        subject.c_str());
+    }
 
     std::printf("\nRatio to the list view (medians) and growth 3000 / 1000\n");
     const auto& reference = gResults["list view"];

@@ -698,6 +698,51 @@ TEST_F(RegistryProcesses, ConcurrentWritersLoseNothing)
     }
 }
 
+// Threads of one process share its connection and its prepared queries:
+// each reads back exactly what it wrote while the others write, enumerate
+// and count (a count runs two queries at once) beside it.
+TEST_F(Registry, ThreadsSharingTheConnectionReadWhatTheyWrote)
+{
+    constexpr int kThreads = 4;
+    constexpr int kEach = 60;
+    std::vector<int> failures(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            int failed = 0;
+            Key key;
+            const std::wstring path = L"Threads\\T" + std::to_wstring(t);
+            failed += RegCreateKeyW(HKEY_CURRENT_USER, path.c_str(), &key) != ERROR_SUCCESS;
+            for (int i = 0; i < kEach; ++i) {
+                const std::wstring name = L"v" + std::to_wstring(i);
+                failed += SetDword(key, name.c_str(), static_cast<DWORD>(t * 1000 + i)) != ERROR_SUCCESS;
+                DWORD value = 0, size = sizeof value, values = 0;
+                failed += RegQueryValueExW(key, name.c_str(), nullptr, nullptr, reinterpret_cast<LPBYTE>(&value),
+                                           &size) != ERROR_SUCCESS ||
+                          value != static_cast<DWORD>(t * 1000 + i);
+                failed += RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                                           nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+                          values != static_cast<DWORD>(i + 1);
+            }
+            for (DWORD index = 0;; ++index) {
+                wchar_t name[16];
+                DWORD cch = 16, value = 0, size = sizeof value;
+                if (RegEnumValueW(key, index, name, &cch, nullptr, nullptr, reinterpret_cast<LPBYTE>(&value), &size) !=
+                    ERROR_SUCCESS) {
+                    failed += index != static_cast<DWORD>(kEach);
+                    break;
+                }
+                failed += value != static_cast<DWORD>(t * 1000) + index;
+            }
+            failures[static_cast<size_t>(t)] = failed;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(failures[static_cast<size_t>(t)], 0) << "thread " << t;
+}
+
 // A writer killed at any moment leaves the last value it committed, whole.
 TEST_F(RegistryProcesses, KilledWriterLeavesTheLastValueWhole)
 {

@@ -709,6 +709,10 @@ public:
     bool m_bBatchSnapshotDue = false;
     bool m_bBatchRedrawDue = false;
     std::unique_ptr<RowIdentityCounts> m_pBatchIdentities;
+    // A search's found devices are taken in a batch that the busy timer's
+    // next tick (or the search's end) closes: the list is redrawn once per
+    // tick, not once per device.
+    bool m_bSearchIntakeOpen = false;
     // Mode 2's status questions (their askers end before the window does),
     // and the number of option rows they were asked for.
     std::unique_ptr<StatusQuestions> m_pOptionStatus;
@@ -717,6 +721,9 @@ public:
 private:
     void BeginIntakeBatch();
     void EndIntakeBatch();
+    // Closes the search's open intake batch: its rows and the counter shown,
+    // its states noted.
+    void FlushSearchIntake();
     // Update mode: each row's column-3 and column-2 texts as its stored
     // address and name; the chosen ones stay.
     void StoreAllRowTexts();

@@ -383,6 +383,7 @@ void CBrisk2_SearcherDlg::PaintCounters(CDC* dc)
 void CBrisk2_SearcherDlg::OnTimer(UINT_PTR id)
 {
     (void)id;
+    FlushSearchIntake();
     m_nAnimFrame = m_nAnimFrame <= 10 ? m_nAnimFrame + 1 : 0;
     InvalidateRect(&m_rcBusy, FALSE);
     Default();

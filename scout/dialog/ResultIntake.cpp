@@ -180,6 +180,16 @@ void CBrisk2_SearcherDlg::EndIntakeBatch()
     m_bBatchRowTextsDue = m_bBatchSnapshotDue = m_bBatchRedrawDue = false;
 }
 
+void CBrisk2_SearcherDlg::FlushSearchIntake()
+{
+    if (!m_bSearchIntakeOpen)
+        return;
+    m_bSearchIntakeOpen = false;
+    EndIntakeBatch();
+    if (m_hWnd)
+        InvalidateRect(&m_rcCounter, FALSE);
+}
+
 namespace {
 
 // A "Network" record's address in one form when it is a literal address;
@@ -252,8 +262,10 @@ bool RowIdentityCounts::MayMatch(const PrinterInfo& record) const
 
 namespace {
 
-CString IntakeKey(const PrinterInfo& record, int column)
+// The record's own text, not a copy: a search compares it with every row.
+const CString& IntakeKey(const PrinterInfo& record, int column)
 {
+    static const CString none;
     switch (column) {
     case 1:
         return record.column1;
@@ -264,7 +276,7 @@ CString IntakeKey(const PrinterInfo& record, int column)
     case 4:
         return record.column4;
     default:
-        return CString();
+        return none;
     }
 }
 

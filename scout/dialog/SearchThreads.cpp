@@ -13,6 +13,8 @@
 // call, which goes into the host, it looks whether the dialog let go of it.
 #include <atomic>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
@@ -40,7 +42,12 @@ enum SearchRequest : WPARAM {
     kSearchStatus,
     kSearchRangeOverlap,
     kSearchRangeIntake,
+    kSearchIntakeMany,
 };
+
+// Search Now hands its USB devices (found all at once) to the dialog's
+// thread this many to a call, not one call per device.
+constexpr size_t kSearchIntakeChunk = 64;
 
 constexpr UINT_PTR kSearchBusyTimer = 1002;
 constexpr UINT kSearchBusyPeriod = 100;
@@ -107,15 +114,13 @@ DWORD WINAPI ThreadGetAdditionalInfo(LPVOID argument)
 // address (the address the other searches and the host take): true for a
 // record of another family whose MAC address an IPv4 record of the same
 // search has.
-bool SearchNowIPv4Twin(const PrinterInfo& record, const std::vector<const PrinterInfo*>& ipv4)
+// ipv4 holds the MAC addresses of those IPv4 records (a record's MAC
+// address, once it has one, stays).
+bool SearchNowIPv4Twin(const PrinterInfo& record, const std::unordered_set<std::wstring>& ipv4)
 {
     if (record.macaddress.IsEmpty() || IsValidIPv4Address(record.ipaddress))
         return false;
-    for (const PrinterInfo* other : ipv4) {
-        if (other->macaddress == record.macaddress)
-            return true;
-    }
-    return false;
+    return ipv4.count(std::wstring(record.macaddress.GetString())) != 0;
 }
 
 }  // namespace
@@ -374,6 +379,7 @@ void CBrisk2_SearcherDlg::EndSearch()
         CallDialog(kSearchEnd, 0);
         return;
     }
+    FlushSearchIntake();
     m_listCtrl.EnableHeaderCheck(true);
     m_bSearchBusy = 0;
     KillTimer(kSearchBusyTimer);
@@ -427,13 +433,27 @@ LRESULT CBrisk2_SearcherDlg::OnSearchCall(WPARAM wParam, LPARAM lParam)
     case kSearchStatus:
         SetStatusText(*reinterpret_cast<const CString*>(lParam));
         break;
+    case kSearchIntakeMany:
+        for (PrinterInfo& record : *reinterpret_cast<std::vector<PrinterInfo>*>(lParam)) {
+            if (!m_bSearchIntakeOpen) {
+                BeginIntakeBatch();
+                m_bSearchIntakeOpen = true;
+            }
+            int index = ChackOverlap(&record);
+            InputPrinterInfo(&record, &index, 0, 0, 1);
+        }
+        break;
     case kSearchIntake:
     case kSearchIntakeSelected: {
         auto* record = reinterpret_cast<PrinterInfo*>(lParam);
+        if (!m_bSearchIntakeOpen) {
+            BeginIntakeBatch();
+            m_bSearchIntakeOpen = true;
+        }
         int index = ChackOverlap(record);
-        // The login state was decided on the worker.
+        // The login state was decided on the worker. The counter is drawn
+        // again with the rows, when the batch closes.
         InputPrinterInfo(record, &index, 0, wParam == kSearchIntakeSelected ? 1 : 0, 1);
-        InvalidateRect(&m_rcCounter, FALSE);
         break;
     }
     default:
@@ -484,6 +504,9 @@ void CBrisk2_SearcherDlg::OnDestroy()
 {
     // No worker outlives the window: stop the search and wait for it.
     m_bClosing = true;
+    // The batch of the search's last devices ends unpainted: the window goes.
+    m_bBatchRedrawDue = false;
+    FlushSearchIntake();
     m_bSearchRunning = 0;
     if (m_pWrapper)
         m_pWrapper->SetCancel(true);
@@ -532,10 +555,10 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
     if (dialog->m_bSearchRunning) {
         // The IPv4 records whose MAC address the discovery gave, and then
         // those listed: their other family's records are not listed.
-        std::vector<const PrinterInfo*> ipv4;
+        std::unordered_set<std::wstring> ipv4;
         for (const PrinterInfo* record : records) {
             if (!record->deviceid.IsEmpty() && !record->macaddress.IsEmpty() && IsValidIPv4Address(record->ipaddress))
-                ipv4.push_back(record);
+                ipv4.insert(std::wstring(record->macaddress.GetString()));
         }
         // Which records wait for a thread of their own.
         std::vector<bool> pending(records.size(), false);
@@ -576,7 +599,7 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
                 if (record.macaddress.IsEmpty() || SearchNowIPv4Twin(record, ipv4))
                     continue;
                 if (IsValidIPv4Address(record.ipaddress))
-                    ipv4.push_back(&record);
+                    ipv4.insert(std::wstring(record.macaddress.GetString()));
                 if (dialog->Filter(record)) {
                     dialog->SetContent(record);
                     dialog->IntakeFromWorker(record, 0);
@@ -591,16 +614,27 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
         // Every thread has reported, or the search was stopped: those that
         // still run end after the query they are in.
         stopped->store(true);
-        // The USB devices last, so that they stand on top.
+        // The USB devices last, so that they stand on top, in the order
+        // found, a chunk at a time.
+        std::vector<PrinterInfo> chunk;
+        auto handOver = [&chunk, dialog] {
+            if (!chunk.empty() && !LeasePin::LetGo())
+                dialog->CallDialog(kSearchIntakeMany, reinterpret_cast<LPARAM>(&chunk));
+            chunk.clear();
+        };
         for (const PrinterInfo& found : usb) {
             if (LeasePin::LetGo())
                 break;
             PrinterInfo copy = found;
             if (dialog->Filter(copy)) {
                 dialog->SetContent(copy);
-                dialog->IntakeFromWorker(copy, 0);
+                copy.loggedin = dialog->CheckLoginState(&copy);
+                chunk.push_back(std::move(copy));
+                if (chunk.size() >= kSearchIntakeChunk)
+                    handOver();
             }
         }
+        handOver();
     }
     stopped->store(true);
     if (!LeasePin::LetGo())

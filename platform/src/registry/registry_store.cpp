@@ -70,17 +70,26 @@ class Statement {
 public:
     Statement(RegistryDb& db, const char* sql) : db_(db)
     {
-        if (db_.Failure() == SQLITE_OK) {
-            int rc = sqlite3_prepare_v2(db_.Connection(), sql, -1, &stmt_, nullptr);
-            if (rc != SQLITE_OK)
-                db_.Fail(rc);
-        }
+        if (db_.Failure() != SQLITE_OK)
+            return;
+        int rc = SQLITE_OK;
+        if (StatementCache* cache = db_.Statements())
+            stmt_ = cache->Take(db_.Connection(), sql, &rc, &cached_);
+        else
+            rc = sqlite3_prepare_v2(db_.Connection(), sql, -1, &stmt_, nullptr);
+        if (rc != SQLITE_OK)
+            db_.Fail(rc);
     }
     ~Statement()
     {
-        if (stmt_)
-            gStepsTaken += static_cast<uint64_t>(sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 0));
-        sqlite3_finalize(stmt_);
+        if (!stmt_)
+            return;
+        // The count since the statement's last use.
+        gStepsTaken += static_cast<uint64_t>(sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_VM_STEP, 1));
+        if (cached_)
+            db_.Statements()->Return(stmt_);
+        else
+            sqlite3_finalize(stmt_);
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -140,12 +149,31 @@ private:
 
     RegistryDb& db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool cached_ = false;
     int bound_ = 0;
 };
 
 int Exec(sqlite3* connection, const char* sql)
 {
     return sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
+}
+
+// One statement without rows, kept prepared (a transaction's begin and end).
+int ExecKept(StatementCache& statements, sqlite3* connection, const char* sql)
+{
+    int rc = SQLITE_OK;
+    bool cached = false;
+    sqlite3_stmt* stmt = statements.Take(connection, sql, &rc, &cached);
+    if (!stmt)
+        return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        rc = SQLITE_OK;
+    if (cached)
+        statements.Return(stmt);
+    else
+        sqlite3_finalize(stmt);
+    return rc;
 }
 
 bool IsBusy(int rc)
@@ -280,6 +308,60 @@ std::wstring FoldRegistryName(std::wstring_view name)
     for (wchar_t& c : folded)
         c = FoldUnit(c);
     return folded;
+}
+
+// ---- StatementCache
+
+sqlite3_stmt* StatementCache::Take(sqlite3* connection, const char* sql, int* rc, bool* cached)
+{
+    *rc = SQLITE_OK;
+    *cached = false;
+    auto found = entries_.find(std::string_view(sql));
+    if (found != entries_.end() && !found->second.lent) {
+        found->second.lent = true;
+        *cached = true;
+        return found->second.stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const int flags = found == entries_.end() ? SQLITE_PREPARE_PERSISTENT : 0;
+    *rc = sqlite3_prepare_v3(connection, sql, -1, static_cast<unsigned>(flags), &stmt, nullptr);
+    if (*rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (found == entries_.end() && stmt) {
+        entries_.emplace(sql, Entry{stmt, true});
+        *cached = true;
+    }
+    return stmt;
+}
+
+void StatementCache::Return(sqlite3_stmt* stmt)
+{
+    // The error of a failed step was taken when it happened.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    for (auto& [sql, entry] : entries_) {
+        (void)sql;
+        if (entry.stmt == stmt) {
+            entry.lent = false;
+            return;
+        }
+    }
+}
+
+void StatementCache::Finalize()
+{
+    for (auto& [sql, entry] : entries_) {
+        (void)sql;
+        sqlite3_finalize(entry.stmt);
+    }
+    entries_.clear();
+}
+
+void StatementCache::Forget()
+{
+    entries_.clear();
 }
 
 // ---- RegistryDb
@@ -438,7 +520,8 @@ uint64_t RegistryDb::DataVersion()
     int rc = sqlite3_file_control(connection_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
     if (rc != SQLITE_OK)
         Fail(rc);
-    return version;
+    // The engine counts per connection: a connection opened anew counts afresh.
+    return (static_cast<uint64_t>(opening_) << 32) | version;
 }
 
 bool RegistryDb::Info(int64_t id, RegistryKeyInfo& out)
@@ -517,10 +600,13 @@ void RegistryStore::SetPath(const char* path)
 
 void RegistryStore::Close()
 {
-    if (connection_ && owner_ == ::getpid())
+    if (connection_ && owner_ == ::getpid()) {
+        statements_.Finalize();
         sqlite3_close_v2(connection_);
-    else if (connection_)
+    } else if (connection_) {
+        statements_.Forget();
         inherited_.push_back(connection_);
+    }
     connection_ = nullptr;
 }
 
@@ -567,12 +653,13 @@ int RegistryStore::EnsureOpen()
         return rc;
     }
     connection_ = connection;
+    ++openings_;
     owner_ = ::getpid();
     SeedMachineValues(connection_, generation_);
     return SQLITE_OK;
 }
 
-LONG RegistryStore::Run(bool write, const std::function<LONG(RegistryDb&)>& body)
+LONG RegistryStore::Run(bool write, const std::function<LONG(RegistryDb&)>& body, uint64_t* dataVersion)
 {
     std::lock_guard<std::mutex> guard(lock_);
     auto deadline = std::chrono::steady_clock::now() + kBusyDeadline;
@@ -580,13 +667,22 @@ LONG RegistryStore::Run(bool write, const std::function<LONG(RegistryDb&)>& body
     for (;;) {
         int rc = EnsureOpen();
         if (rc == SQLITE_OK) {
-            rc = Exec(connection_, write ? "BEGIN IMMEDIATE" : "BEGIN");
+            rc = ExecKept(statements_, connection_, write ? "BEGIN IMMEDIATE" : "BEGIN");
             if (rc == SQLITE_OK) {
-                RegistryDb db(connection_, generation_);
+                RegistryDb db(connection_, generation_, &statements_, openings_);
                 LONG result = body(db);
                 rc = db.Failure();
                 if (rc == SQLITE_OK)
-                    rc = Exec(connection_, result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK");
+                    rc = ExecKept(statements_, connection_, result == ERROR_SUCCESS ? "COMMIT" : "ROLLBACK");
+                if (rc == SQLITE_OK && dataVersion) {
+                    // Taken at once, under the lock: the engine counts this
+                    // connection's commit here and another's only when the
+                    // next transaction begins.
+                    RegistryDb after(connection_, generation_, nullptr, openings_);
+                    *dataVersion = after.DataVersion();
+                    if (after.Failure() != SQLITE_OK)
+                        *dataVersion = 0;  // matches no transaction's
+                }
                 if (rc == SQLITE_OK)
                     return result;
                 if (!sqlite3_get_autocommit(connection_))

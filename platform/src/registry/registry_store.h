@@ -6,17 +6,54 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 #include "win/types.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tessel::platform {
+
+// The prepared statements of one connection, by their SQL, kept for the next
+// use: a query costs its parse once per connection, not once per call. A
+// statement in use is lent out once; a second use of the same SQL meanwhile
+// (a query inside another's loop) gets one of its own. Used under the store's
+// lock only, like the connection.
+class StatementCache {
+public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { Forget(); }
+
+    // The statement for sql, reset and unbound, or null with *rc set. *cached
+    // tells whether it goes back with Return (else the caller finalizes it).
+    sqlite3_stmt* Take(sqlite3* connection, const char* sql, int* rc, bool* cached);
+    // Back from use: reset, bindings cleared, free for the next Take.
+    void Return(sqlite3_stmt* stmt);
+    // Finalizes every statement (before its connection closes).
+    void Finalize();
+    // Drops them unfinalized: a connection inherited over fork() is the parent's.
+    void Forget();
+
+private:
+    struct Entry {
+        sqlite3_stmt* stmt = nullptr;
+        bool lent = false;
+    };
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view sql) const { return std::hash<std::string_view>()(sql); }
+    };
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+};
 
 // The name as compared: each UTF-16 code unit upper-cased (see win/registry.h).
 std::wstring FoldRegistryName(std::wstring_view name);
@@ -60,7 +97,10 @@ public:
     static constexpr int64_t kClasses = 5;   // ...\SOFTWARE\Classes, HKEY_CLASSES_ROOT
     static bool IsFixed(int64_t id) { return id >= kLocalMachine && id <= kClasses; }
 
-    RegistryDb(sqlite3* connection, uint64_t generation) : connection_(connection), generation_(generation) {}
+    RegistryDb(sqlite3* connection, uint64_t generation, StatementCache* statements = nullptr, uint32_t opening = 0)
+        : connection_(connection), generation_(generation), statements_(statements), opening_(opening)
+    {
+    }
 
     // Changes with every switch of the database file; handles remember it.
     uint64_t Generation() const { return generation_; }
@@ -87,8 +127,8 @@ public:
     bool ValueByPlace(int64_t id, int64_t place, RegistryValue& out);
 
     // Changes whenever the database file changes, by this connection or any
-    // other, this process's or another's; the same number means the same keys
-    // and values.
+    // other, this process's or another's, and when the connection is opened
+    // anew; the same number means the same keys and values.
     uint64_t DataVersion();
 
     bool Info(int64_t id, RegistryKeyInfo& out);
@@ -100,12 +140,16 @@ public:
             rc_ = rc;
     }
     sqlite3* Connection() const { return connection_; }
+    // The connection's kept statements; null: each is prepared for its use.
+    StatementCache* Statements() const { return statements_; }
 
 private:
     void Touch(int64_t id);
 
     sqlite3* connection_;
     uint64_t generation_;
+    StatementCache* statements_;
+    uint32_t opening_;  // which opening of the store's connection
     int rc_ = 0;
 };
 
@@ -117,7 +161,10 @@ public:
     // committed only when body answers ERROR_SUCCESS. A busy database is waited
     // for and the transaction repeated, so body must not change anything
     // outside the database. Answers body's result or the database failure.
-    LONG Run(bool write, const std::function<LONG(RegistryDb&)>& body);
+    // dataVersion, when given, gets the database's data version as this
+    // transaction left it (RegistryDb::DataVersion of the next transaction
+    // answers the same while nothing else has changed the database).
+    LONG Run(bool write, const std::function<LONG(RegistryDb&)>& body, uint64_t* dataVersion = nullptr);
 
     // Null or empty: TESSEL_REGISTRY or the default path.
     void SetPath(const char* path);
@@ -135,6 +182,8 @@ private:
     std::mutex lock_;  // one transaction at a time in this process
     std::string explicitPath_;
     sqlite3* connection_ = nullptr;
+    StatementCache statements_;  // connection_'s
+    uint32_t openings_ = 0;      // of a connection in this process, counted
     pid_t owner_ = 0;
     uint64_t generation_ = 1;
     // Connections inherited over a fork() that bypassed BeforeFork belong to

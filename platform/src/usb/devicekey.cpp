@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "registry/registry_store.h"
 #include "win/codepage.h"
 #include "win/file.h"
 #include "win/handle.h"
 #include "win/usbprint.h"
 
 namespace {
+
+namespace tp = tessel::platform;
 
 const wchar_t kDeviceClasses[] = L"SYSTEM\\CurrentControlSet\\Control\\DeviceClasses\\";
 const wchar_t kParameters[] = L"\\#\\Device Parameters";
@@ -80,58 +83,158 @@ std::wstring PortDescription(const std::wstring& path)
     return wide;
 }
 
-// The port numbers that USB printer interfaces hold.
-std::set<DWORD> PortNumbersTaken(const std::wstring& classKey)
+// A key's path below HKEY_LOCAL_MACHINE as its names; empty when one of them
+// cannot be a key's name.
+std::vector<std::wstring> PathNames(const std::wstring& path)
+{
+    std::vector<std::wstring> names;
+    size_t from = 0;
+    for (;;) {
+        const size_t slash = path.find(L'\\', from);
+        names.push_back(path.substr(from, slash == std::wstring::npos ? std::wstring::npos : slash - from));
+        if (names.back().empty() || names.back().size() > 255)
+            return {};
+        if (slash == std::wstring::npos)
+            return names;
+        from = slash + 1;
+    }
+}
+
+int64_t FindKey(tp::RegistryDb& db, const std::vector<std::wstring>& names, bool create)
+{
+    int64_t key = tp::RegistryDb::kLocalMachine;
+    for (const std::wstring& name : names) {
+        int64_t child = db.FindChild(key, name);
+        if (!child && create)
+            child = db.AddChild(key, name, L"");
+        if (!child)
+            return 0;
+        key = child;
+    }
+    return key;
+}
+
+// The "Port Number" of an interface's parameters as a DWORD reader sees it:
+// REG_DWORD data of at most four bytes, little-endian.
+bool PortNumberOf(tp::RegistryDb& db, int64_t parameters, DWORD* number)
+{
+    tp::RegistryValue value;
+    if (!db.GetValue(parameters, L"Port Number", value) || value.type != REG_DWORD || value.data.size() > 4)
+        return false;
+    *number = 0;
+    for (size_t i = 0; i < value.data.size(); ++i)
+        *number |= static_cast<DWORD>(static_cast<unsigned char>(value.data[i])) << (8 * i);
+    return true;
+}
+
+// The port numbers that USB printer interfaces hold, read from the registry.
+std::set<DWORD> ReadPortNumbers(tp::RegistryDb& db, int64_t classKey)
 {
     std::set<DWORD> taken;
-    HKEY interfaces = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, classKey.c_str(), 0, KEY_READ, &interfaces) != ERROR_SUCCESS)
-        return taken;
-    for (DWORD index = 0;; ++index) {
-        WCHAR name[256];
-        if (RegEnumKeyW(interfaces, index, name, 256) != ERROR_SUCCESS)
-            break;
+    tp::RegistrySubkey subkey;
+    std::string after;
+    while (db.ChildAfter(classKey, after, subkey)) {
+        after = subkey.folded;
+        const int64_t interface = db.FindChild(classKey, subkey.name);
+        const int64_t hash = interface ? db.FindChild(interface, L"#") : 0;
+        const int64_t parameters = hash ? db.FindChild(hash, L"Device Parameters") : 0;
         DWORD number = 0;
-        DWORD size = sizeof number;
-        DWORD type = 0;
-        if (RegGetValueW(interfaces, (std::wstring(name) + kParameters).c_str(), L"Port Number", RRF_RT_REG_DWORD,
-                         &type, &number, &size) == ERROR_SUCCESS)
+        if (parameters && PortNumberOf(db, parameters, &number))
             taken.insert(number);
     }
-    RegCloseKey(interfaces);
     return taken;
 }
 
-// What the printing class driver records for a port it has not seen before.
+// The numbers held under one interface class as this process last saw them,
+// with the registry's data version they belong to. An assignment of this
+// process keeps them current; any other change of the registry (a port
+// removed, another process's write) has them read again.
+struct TakenPorts {
+    bool valid = false;
+    std::wstring classKey;
+    uint64_t version = 0;
+    std::set<DWORD> numbers;
+    DWORD lowestFree = 1;  // every number below it is taken
+};
+
+std::string StoredText(const std::wstring& text)
+{
+    std::string bytes;
+    for (wchar_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    return bytes + std::string(2, '\0');  // with its terminator
+}
+
+// What the printing class driver records for a port it has not seen before:
+// the lowest number that no USB printer interface holds.
 LONG AssignPort(const std::wstring& classKey, const std::wstring& key, const std::wstring& path)
 {
     static std::mutex assigning;
+    static TakenPorts known;
     std::lock_guard<std::mutex> guard(assigning);
-    HKEY parameters = nullptr;
-    LONG result = RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr,
-                                  &parameters, nullptr);
-    if (result != ERROR_SUCCESS)
-        return result;
-    DWORD existing = 0;
-    DWORD size = sizeof existing;
+    const std::vector<std::wstring> classNames = PathNames(classKey);
+    const std::vector<std::wstring> keyNames = PathNames(key);
+    if (classNames.empty() || keyNames.empty())
+        return ERROR_INVALID_PARAMETER;
     // A number that is there, even one of the wrong size, is the port's: kept.
-    if (RegQueryValueExW(parameters, L"Port Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&existing), &size) ==
-        ERROR_FILE_NOT_FOUND) {
-        const std::set<DWORD> taken = PortNumbersTaken(classKey);
-        DWORD number = 1;
-        while (taken.count(number))
-            ++number;
-        const std::wstring base = L"USB";
-        const std::wstring description = PortDescription(path);
-        RegSetValueExW(parameters, L"Base Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(base.c_str()),
-                       static_cast<DWORD>((base.size() + 1) * sizeof(WCHAR)));
-        RegSetValueExW(parameters, L"Port Description", 0, REG_SZ, reinterpret_cast<const BYTE*>(description.c_str()),
-                       static_cast<DWORD>((description.size() + 1) * sizeof(WCHAR)));
-        result = RegSetValueExW(parameters, L"Port Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
-                                sizeof number);
+    LONG result = RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"Port Number", RRF_RT_ANY, nullptr, nullptr, nullptr);
+    if (result == ERROR_SUCCESS)
+        return ERROR_SUCCESS;
+    if (result != ERROR_FILE_NOT_FOUND)
+        return result;
+    const std::wstring description = PortDescription(path);
+
+    std::set<DWORD> read;  // when the known numbers are not current
+    bool reread = false;
+    DWORD assigned = 0;
+    uint64_t version = 0;
+    result = tp::RegistryStore::Instance().Run(
+        true,
+        [&](tp::RegistryDb& db) -> LONG {
+            reread = false;
+            assigned = 0;
+            const bool current = known.valid && known.classKey == classKey && known.version == db.DataVersion();
+            const int64_t parameters = FindKey(db, keyNames, true);
+            const int64_t interfaces = parameters ? FindKey(db, classNames, false) : 0;
+            if (!parameters || !interfaces)
+                return db.Failure() ? ERROR_REGISTRY_IO_FAILED : ERROR_FILE_NOT_FOUND;
+            tp::RegistryValue existing;
+            if (db.GetValue(parameters, L"Port Number", existing))
+                return ERROR_SUCCESS;  // written since it was looked at
+            if (!current) {
+                read = ReadPortNumbers(db, interfaces);
+                reread = true;
+            }
+            const std::set<DWORD>& taken = current ? known.numbers : read;
+            DWORD number = current ? known.lowestFree : 1;
+            while (taken.count(number))
+                ++number;
+            db.SetValue(parameters, L"Base Name", REG_SZ, StoredText(L"USB"));
+            db.SetValue(parameters, L"Port Description", REG_SZ, StoredText(description));
+            db.SetValue(parameters, L"Port Number", REG_DWORD,
+                        std::string(reinterpret_cast<const char*>(&number), sizeof number));
+            assigned = number;
+            return ERROR_SUCCESS;
+        },
+        &version);
+    if (result != ERROR_SUCCESS) {
+        known.valid = false;
+        return result;
     }
-    RegCloseKey(parameters);
-    return result;
+    if (!assigned)
+        return ERROR_SUCCESS;
+    if (reread) {
+        known.numbers = std::move(read);
+        known.classKey = classKey;
+        known.lowestFree = 1;
+    }
+    known.numbers.insert(assigned);
+    known.lowestFree = assigned + 1;  // the numbers from the last lowest up to it were taken
+    known.version = version;
+    known.valid = true;
+    return ERROR_SUCCESS;
 }
 
 }  // namespace

@@ -23,6 +23,9 @@ class DeviceInfoSet : public KernelObject {
 public:
     std::vector<std::shared_ptr<DevNode>> devices;
     std::vector<InterfaceEntry> interfaces;
+    // Each device's entries in interfaces, in their order: an enumeration of
+    // one device's interfaces looks at its own alone.
+    std::vector<std::vector<size_t>> interfacesOf;
 };
 
 std::shared_ptr<DeviceInfoSet> LookupSet(HDEVINFO set)
@@ -145,8 +148,11 @@ HDEVINFO SetupDiGetClassDevsW(const GUID* classGuid, PCWSTR enumerator, HWND, DW
             continue;
         size_t index = set->devices.size();
         set->devices.push_back(node);
-        for (const auto& [guid, path] : node->interfaces)
+        set->interfacesOf.emplace_back();
+        for (const auto& [guid, path] : node->interfaces) {
+            set->interfacesOf.back().push_back(set->interfaces.size());
             set->interfaces.push_back({index, guid, path});
+        }
     }
     HANDLE handle = RegisterHandle(set);
     SetLastError(ERROR_SUCCESS);
@@ -190,9 +196,11 @@ BOOL SetupDiEnumDeviceInterfaces(HDEVINFO handle, PSP_DEVINFO_DATA device, const
     if (!Sized(data))
         return FALSE;
     DWORD seen = 0;
-    for (size_t i = 0; i < set->interfaces.size(); ++i) {
+    const size_t count = device ? set->interfacesOf[deviceIndex].size() : set->interfaces.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = device ? set->interfacesOf[deviceIndex][k] : k;
         const InterfaceEntry& entry = set->interfaces[i];
-        if (!SameGuid(entry.guid, *interfaceClass) || (device && entry.device != deviceIndex))
+        if (!SameGuid(entry.guid, *interfaceClass))
             continue;
         if (seen++ == index) {
             data->InterfaceClassGuid = entry.guid;

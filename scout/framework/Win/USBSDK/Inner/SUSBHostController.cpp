@@ -1,8 +1,10 @@
 #include "scout/framework/Win/USBSDK/Inner/SUSBHostController.h"
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "scout/framework/Cmn/Common/SStringConverters.h"
 #include "scout/framework/Win/USBSDK/Inner/SUSBTransfer.h"
@@ -91,6 +93,159 @@ DWORD DeviceIdStart(DWORD code, const unsigned char* answer, DWORD count, DWORD 
     return length == count || (count == asked && length > count) ? 2 : 0;
 }
 
+std::wstring Key(const HFString& text)
+{
+    return std::wstring(text.c_str());
+}
+
+// The device-setup look-ups of one walk over a hub's ports, each device list
+// read once: a port's device is found in a map, not by a scan of every
+// device per port. Each answer is the scan's: the first device of the list
+// that fits.
+class SDeviceSetupIndex {
+public:
+    int InstanceIdOf(const HFString& driverKeyName, HFString& out);
+    int ChildDevicePath(const HFString& instanceId, HFString& path, SMiscInfoMap& map);
+
+private:
+    void ReadDrivers();
+    void ReadPrintingDevices();
+
+    // Every device's driver key: its instance id, or the error of reading it.
+    struct SDriver {
+        DWORD error = 0;
+        HFString instanceId;
+    };
+    bool m_driversRead = false;
+    DWORD m_driversError = 0;
+    std::map<std::wstring, SDriver> m_drivers;
+    // The devices with a printing interface, by their own instance id and by
+    // their parent's (a function of a composite device).
+    std::unique_ptr<SScopedDeviceList> m_printing;
+    DWORD m_printingError = 0;
+    std::map<std::wstring, DWORD> m_printingByInstance;
+};
+
+void SDeviceSetupIndex::ReadDrivers()
+{
+    m_driversRead = true;
+    SScopedDeviceList set(SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES));
+    if (!set.valid()) {
+        m_driversError = GetLastError();
+        return;
+    }
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    std::unique_ptr<WCHAR[]> property(new WCHAR[kDriverPropertyBytes / sizeof(WCHAR) + 1]());
+    std::unique_ptr<WCHAR[]> id(new WCHAR[kInstanceIdChars]());
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(set.get(), index, &device); ++index) {
+        std::memset(property.get(), 0, kDriverPropertyBytes);
+        if (!SetupDiGetDeviceRegistryPropertyW(set.get(), &device, SPDRP_DRIVER, nullptr,
+                                               reinterpret_cast<PBYTE>(property.get()), kDriverPropertyBytes, nullptr))
+            continue;
+        const std::wstring driver = Key(BoundedText(property.get(), kDriverPropertyBytes / sizeof(WCHAR)));
+        if (m_drivers.count(driver))
+            continue;  // the first device with the key is the one
+        SDriver& entry = m_drivers[driver];
+        std::memset(id.get(), 0, kInstanceIdChars * sizeof(WCHAR));
+        if (SetupDiGetDeviceInstanceIdW(set.get(), &device, id.get(), kInstanceIdChars, nullptr))
+            entry.instanceId = BoundedText(id.get(), kInstanceIdChars);
+        else
+            entry.error = GetLastError();
+    }
+}
+
+int SDeviceSetupIndex::InstanceIdOf(const HFString& driverKeyName, HFString& out)
+{
+    if (!m_driversRead)
+        ReadDrivers();
+    if (m_driversError) {
+        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetDeviceInstanceId: device classes enumeration error 0x%X: %ts",
+                   m_driversError, GetSystemErrorText(m_driversError).c_str());
+        return 1;
+    }
+    const auto found = m_drivers.find(Key(driverKeyName));
+    if (found == m_drivers.end()) {
+        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetDeviceInstanceId: driver key name '%ts' not found",
+                   driverKeyName.c_str());
+        return 1;
+    }
+    if (found->second.error) {
+        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetDeviceInstanceId: device instance id retrieval error 0x%X: %ts",
+                   found->second.error, GetSystemErrorText(found->second.error).c_str());
+        return 1;
+    }
+    out = found->second.instanceId;
+    return 0;
+}
+
+void SDeviceSetupIndex::ReadPrintingDevices()
+{
+    m_printing = std::make_unique<SScopedDeviceList>(
+        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
+    if (!m_printing->valid()) {
+        m_printingError = GetLastError();
+        return;
+    }
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    std::unique_ptr<WCHAR[]> id(new WCHAR[kInterfaceInstanceIdChars]());
+    for (DWORD index = 0; SetupDiEnumDeviceInfo(m_printing->get(), index, &device); ++index) {
+        SP_DEVICE_INTERFACE_DATA data{};
+        data.cbSize = sizeof data;
+        if (!SetupDiEnumDeviceInterfaces(m_printing->get(), &device, &GUID_DEVINTERFACE_USBPRINT, 0, &data))
+            continue;
+        if (!SetupDiGetDeviceInstanceIdW(m_printing->get(), &device, id.get(), kInterfaceInstanceIdChars, nullptr))
+            continue;
+        const std::wstring own = Key(BoundedText(id.get(), kInterfaceInstanceIdChars));
+        m_printingByInstance.emplace(own, index);  // an earlier device keeps the id
+        DEVINST parent = 0;
+        if (CM_Get_Parent(&parent, device.DevInst, 0) == CR_SUCCESS &&
+            CM_Get_Device_IDW(parent, id.get(), kInterfaceInstanceIdChars, 0) == CR_SUCCESS) {
+            const std::wstring up = Key(BoundedText(id.get(), kInterfaceInstanceIdChars));
+            if (up != own)
+                m_printingByInstance.emplace(up, index);
+        }
+    }
+}
+
+int SDeviceSetupIndex::ChildDevicePath(const HFString& instanceId, HFString& path, SMiscInfoMap& map)
+{
+    if (!m_printing)
+        ReadPrintingDevices();
+    if (m_printingError) {
+        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetChildDevicePath: device interfaces enumeration error 0x%X: %ts",
+                   m_printingError, GetSystemErrorText(m_printingError).c_str());
+        return 1;
+    }
+    const auto found = m_printingByInstance.find(Key(instanceId));
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    SP_DEVICE_INTERFACE_DATA data{};
+    data.cbSize = sizeof data;
+    if (found == m_printingByInstance.end() || !SetupDiEnumDeviceInfo(m_printing->get(), found->second, &device) ||
+        !SetupDiEnumDeviceInterfaces(m_printing->get(), &device, &GUID_DEVINTERFACE_USBPRINT, 0, &data)) {
+        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetChildDevicePath: device instance id '%ts' not found",
+                   instanceId.c_str());
+        return 1;
+    }
+    std::unique_ptr<unsigned char[]> block(new unsigned char[kInterfaceDetailBytes]());
+    auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(block.get());
+    detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+    if (!SetupDiGetDeviceInterfaceDetailW(m_printing->get(), &data, detail, kInterfaceDetailOffered, nullptr,
+                                          nullptr)) {
+        const DWORD error = GetLastError();
+        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetChildDevicePath: device interface detail retrieval error 0x%X: %ts",
+                   error, GetSystemErrorText(error).c_str());
+        return 1;
+    }
+    path = BoundedText(detail->DevicePath,
+                       (kInterfaceDetailOffered - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath)) /
+                           sizeof(WCHAR));
+    FillMiscInfoMap(m_printing->get(), data, map);
+    return 0;
+}
+
 }  // namespace
 
 int SUSBHostController::GetUSBHostControllers(std::vector<SUSBHostController>& out)
@@ -154,6 +309,7 @@ int SUSBHostController::getUSBDevices(std::vector<SUSBDeviceInfo>& out) const
         return 1;
     }
     const ULONG ports = node.u.HubInformation.HubDescriptor.bNumberOfPorts;
+    SDeviceSetupIndex setup;
     for (ULONG port = 1; port <= ports; ++port) {
         USB_NODE_CONNECTION_INFORMATION_EX info;
         if (GetPortConnectionInfo(hub.get(), port, info) != 0 || info.ConnectionStatus != DeviceConnected ||
@@ -175,8 +331,8 @@ int SUSBHostController::getUSBDevices(std::vector<SUSBDeviceInfo>& out) const
             continue;
         HFString instanceId, path;
         SMiscInfoMap miscInfo;
-        if (GetDeviceInstanceId(driverKeyName, instanceId) == 0)
-            GetChildDevicePath(instanceId, path, miscInfo);
+        if (setup.InstanceIdOf(driverKeyName, instanceId) == 0)
+            setup.ChildDevicePath(instanceId, path, miscInfo);
         if (path.empty())
             continue;  // no printing interface
         HFString deviceId;
@@ -272,84 +428,14 @@ int GetPortDriverKeyName(HANDLE hub, HFString& out, ULONG port)
 
 int GetDeviceInstanceId(const HFString& driverKeyName, HFString& out)
 {
-    SScopedDeviceList set(SetupDiGetClassDevsW(nullptr, nullptr, nullptr, DIGCF_PRESENT | DIGCF_ALLCLASSES));
-    if (!set.valid()) {
-        const DWORD error = GetLastError();
-        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetDeviceInstanceId: device classes enumeration error 0x%X: %ts", error,
-                   GetSystemErrorText(error).c_str());
-        return 1;
-    }
-    SP_DEVINFO_DATA device{};
-    device.cbSize = sizeof device;
-    std::unique_ptr<WCHAR[]> property(new WCHAR[kDriverPropertyBytes / sizeof(WCHAR) + 1]());
-    for (DWORD index = 0; SetupDiEnumDeviceInfo(set.get(), index, &device); ++index) {
-        std::memset(property.get(), 0, kDriverPropertyBytes);
-        if (!SetupDiGetDeviceRegistryPropertyW(set.get(), &device, SPDRP_DRIVER, nullptr,
-                                               reinterpret_cast<PBYTE>(property.get()), kDriverPropertyBytes, nullptr))
-            continue;
-        if (!(driverKeyName == BoundedText(property.get(), kDriverPropertyBytes / sizeof(WCHAR))))
-            continue;
-        std::unique_ptr<WCHAR[]> id(new WCHAR[kInstanceIdChars]());
-        if (!SetupDiGetDeviceInstanceIdW(set.get(), &device, id.get(), kInstanceIdChars, nullptr)) {
-            const DWORD error = GetLastError();
-            HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetDeviceInstanceId: device instance id retrieval error 0x%X: %ts",
-                       error, GetSystemErrorText(error).c_str());
-            return 1;
-        }
-        out = BoundedText(id.get(), kInstanceIdChars);
-        return 0;
-    }
-    HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetDeviceInstanceId: driver key name '%ts' not found", driverKeyName.c_str());
-    return 1;
+    SDeviceSetupIndex setup;
+    return setup.InstanceIdOf(driverKeyName, out);
 }
 
 int GetChildDevicePath(const HFString& instanceId, HFString& path, SMiscInfoMap& map)
 {
-    SScopedDeviceList set(
-        SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
-    if (!set.valid()) {
-        const DWORD error = GetLastError();
-        HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetChildDevicePath: device interfaces enumeration error 0x%X: %ts", error,
-                   GetSystemErrorText(error).c_str());
-        return 1;
-    }
-    SP_DEVINFO_DATA device{};
-    device.cbSize = sizeof device;
-    std::unique_ptr<WCHAR[]> id(new WCHAR[kInterfaceInstanceIdChars]());
-    for (DWORD index = 0; SetupDiEnumDeviceInfo(set.get(), index, &device); ++index) {
-        SP_DEVICE_INTERFACE_DATA data{};
-        data.cbSize = sizeof data;
-        if (!SetupDiEnumDeviceInterfaces(set.get(), &device, &GUID_DEVINTERFACE_USBPRINT, 0, &data))
-            continue;
-        if (!SetupDiGetDeviceInstanceIdW(set.get(), &device, id.get(), kInterfaceInstanceIdChars, nullptr))
-            continue;
-        if (!(instanceId == BoundedText(id.get(), kInterfaceInstanceIdChars))) {
-            // A function of a composite device: its parent is the USB device.
-            DEVINST parent = 0;
-            if (CM_Get_Parent(&parent, device.DevInst, 0) != CR_SUCCESS ||
-                CM_Get_Device_IDW(parent, id.get(), kInterfaceInstanceIdChars, 0) != CR_SUCCESS)
-                continue;
-            if (!(instanceId == BoundedText(id.get(), kInterfaceInstanceIdChars)))
-                continue;
-        }
-        std::unique_ptr<unsigned char[]> block(new unsigned char[kInterfaceDetailBytes]());
-        auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(block.get());
-        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-        if (!SetupDiGetDeviceInterfaceDetailW(set.get(), &data, detail, kInterfaceDetailOffered, nullptr, nullptr)) {
-            const DWORD error = GetLastError();
-            HF_USB_LOG(LEVEL_TRACE,
-                       L"[ERROR] USB GetChildDevicePath: device interface detail retrieval error 0x%X: %ts", error,
-                       GetSystemErrorText(error).c_str());
-            return 1;
-        }
-        path = BoundedText(detail->DevicePath,
-                           (kInterfaceDetailOffered - offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_W, DevicePath)) /
-                               sizeof(WCHAR));
-        FillMiscInfoMap(set.get(), data, map);
-        return 0;
-    }
-    HF_USB_LOG(LEVEL_TRACE, L"[ERROR] USB GetChildDevicePath: device instance id '%ts' not found", instanceId.c_str());
-    return 1;
+    SDeviceSetupIndex setup;
+    return setup.ChildDevicePath(instanceId, path, map);
 }
 
 void FillMiscInfoMap(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& interfaceData, SMiscInfoMap& map)
