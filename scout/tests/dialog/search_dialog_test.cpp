@@ -10,8 +10,10 @@
 #include <csignal>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1522,6 +1524,26 @@ std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
     return rows;
 }
 
+// Whether every UDP socket of the network namespace of process pid holds no
+// datagram its owner has not read yet.
+bool NothingUnread(pid_t pid)
+{
+    for (const char* table : {"udp", "udp6"}) {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/net/" + table);
+        std::string line;
+        std::getline(file, line);  // the column heads
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues;
+            fields >> slot >> local >> remote >> state >> queues;
+            const size_t colon = queues.find(':');
+            if (colon != std::string::npos && std::stoul(queues.substr(colon + 1), nullptr, 16) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Moves the virtual clock on slowly enough that printers in test hosts
 // answer within the discovery's time-outs, serving the dialog meanwhile,
 // until done (at most 60 s of virtual time).
@@ -1622,12 +1644,37 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
     ASSERT_EQ(StartTwoModels(network, sims, true).size(), 2u);
-    // The printers stopped by the test go on before they are ended.
+    // The printers stopped by the test go on before they are ended. They
+    // are stopped with nothing left unread: a question of the discovery that
+    // a printer had not yet read (a repeat sent while a loaded machine kept
+    // it from answering) would be printed once it goes on, as if asked after
+    // the Stop.
     bool paused = false;
     auto pause = [&](bool stop) {
-        for (auto& sim : sims)
-            kill(sim->Pid(), stop ? SIGSTOP : SIGCONT);
-        paused = stop;
+        if (!stop) {
+            for (auto& sim : sims)
+                kill(sim->Pid(), SIGCONT);
+            paused = false;
+            return;
+        }
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            bool allRead = true;
+            for (auto& sim : sims)
+                allRead = allRead && NothingUnread(sim->Pid());
+            if (allRead) {
+                for (auto& sim : sims)
+                    kill(sim->Pid(), SIGSTOP);
+                bool stillRead = true;
+                for (auto& sim : sims)
+                    stillRead = stillRead && NothingUnread(sim->Pid());
+                if (stillRead)
+                    break;
+                for (auto& sim : sims)
+                    kill(sim->Pid(), SIGCONT);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        paused = true;
     };
     struct Resume {
         std::function<void()> go;
