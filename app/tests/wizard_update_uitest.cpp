@@ -244,13 +244,18 @@ protected:
         return tessel::harness::StartPrinterSim(printer, options);
     }
 
-    // The printer's record as the wizard's detection makes it.
+    // The printer's record as the wizard's detection makes it, on the real
+    // clock: the detection only prepares the test, and its waits for the
+    // printer's answers, sped up, are too short for a busy machine.
     static AppDeviceInfoRecord DetectedRecord(bool network, const std::string& port)
     {
+        const double scale = tp::TimeScale();
+        tp::SetTimeScale(1);
         AppDeviceInfoRecord record;
         CZELClientHelper helper;
         const bool found = network ? helper.FindNetworkDevice(tp::Utf8ToWide(port).c_str(), &record)
                                    : helper.FindUSBDevice(tp::Utf8ToWide(port).c_str(), &record);
+        tp::SetTimeScale(scale);
         EXPECT_TRUE(found) << port;
         return record;
     }
@@ -717,6 +722,10 @@ void OnOpenUpdatePage(const std::function<void(CZELPropertySheet&, HWND page)>& 
         sheet.selection[record.portName] = &record;
     tp::RunWhenIdle([&] {
         sheet.SetActivePage(kUpdatePage);
+        // The polls are the test's own (it sends the poll's WM_TIMER): on a
+        // busy machine the page's first poll could otherwise come before the
+        // loop's next idle moment.
+        KillTimer(sheet.firmwarePage.m_hWnd, CDlgFWUpdate::kPollTimer);
         tp::RunWhenIdle([&] {
             step(sheet, sheet.firmwarePage.m_hWnd);
             sheet.EndDialog(IDCANCEL);
