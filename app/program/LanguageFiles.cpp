@@ -1,5 +1,7 @@
 #include "app/program/LanguageFiles.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 #include <mutex>
@@ -184,12 +186,19 @@ bool SameStamp(const WIN32_FILE_ATTRIBUTE_DATA& a, const WIN32_FILE_ATTRIBUTE_DA
            a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime;
 }
 
-void ReadTexts(UiTexts& texts, const std::wstring& path)
+void ReadTexts(UiTexts& texts, const std::wstring& path, const WIN32_FILE_ATTRIBUTE_DATA& stamp)
 {
     texts.byKey.clear();
     std::vector<wchar_t> buffer;
     DWORD length = 0;
-    for (DWORD size = 1u << 16;; size *= 2) {
+    // The section is sized by the file, so that one reading takes it: every
+    // character of every encoding takes at least a byte, and a line of a
+    // name alone gains an "=" (the shortest, a letter and its line break,
+    // gives three characters for two bytes). Only a file that grew since its
+    // size was taken needs another, larger buffer.
+    const uint64_t bytes = (uint64_t(stamp.nFileSizeHigh) << 32) | stamp.nFileSizeLow;
+    const DWORD first = DWORD(std::clamp<uint64_t>(bytes + bytes / 2 + 4, 1u << 10, kMaxSectionCharacters));
+    for (DWORD size = first;; size = size < kMaxSectionCharacters / 2 ? size * 2 : kMaxSectionCharacters) {
         buffer.assign(size, 0);
         length = GetPrivateProfileSectionW(kSection, buffer.data(), size, path.c_str());
         if (length + 2 < size || size >= kMaxSectionCharacters)
@@ -221,7 +230,7 @@ CString LoadUiString(const wchar_t* key, const wchar_t* defaultValue)
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &stamp))
         stamp = WIN32_FILE_ATTRIBUTE_DATA{};
     if (!texts.loaded || texts.path != path || !SameStamp(texts.stamp, stamp)) {
-        ReadTexts(texts, path);
+        ReadTexts(texts, path, stamp);
         texts.loaded = true;
         texts.path = path;
         texts.stamp = stamp;

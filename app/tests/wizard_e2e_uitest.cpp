@@ -277,12 +277,24 @@ protected:
     }
 
     // The device-list page after the automatic search: the wait dialog
-    // "Searching" came and went, the list shows.
+    // "Searching" while it runs, then the list with the printers it found
+    // (every caller's printers answer; the page fills its rows once the
+    // search has ended). The wait dialog's picture is taken when a look
+    // catches it: a loaded machine may show and end a short search between
+    // two looks (the page's own tests count the wait dialogs it shows).
     ChannelWindow PassSearch(const std::string& run)
     {
-        std::optional<ChannelWindow> waiting = channel.WaitForWindow(VisibleWindow("#32770", "Searching"), kE2eWaitMs);
-        EXPECT_TRUE(waiting) << "the wait dialog \"Searching\" never showed";
-        if (waiting)
+        const auto searching = VisibleWindow("#32770", "Searching");
+        bool sawWaiting = false;
+        const std::optional<ChannelWindow> shown = channel.WaitForWindow(
+            [&](const ChannelWindow& w) {
+                if (searching(w))
+                    return sawWaiting = true;
+                return w.visible && w.className == "SysListView32" && w.id == 1046 && !w.rows.empty();
+            },
+            kE2eWaitMs);
+        EXPECT_TRUE(shown) << "neither the wait dialog \"Searching\" nor a found printer's row showed";
+        if (sawWaiting)
             Snapshot(run + "_3_searching");
         EXPECT_TRUE(channel.WaitUntilGone(VisibleWindow("#32770", "Searching"), kE2eWaitMs)) << "the wait dialog stays";
         ChannelWindow list = Await(VisibleWithId("SysListView32", 1046), "the device list");

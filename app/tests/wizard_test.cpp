@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -268,6 +270,51 @@ TEST(LanguageFiles, TextsAreReadOnceAndAsTheFileHoldsThem)
     // A file written anew is read anew.
     folder.Write("TesselApp_STR_EN.DAT", "[UISTRINGS]\nFWAPP_ONE=Eins\n");
     EXPECT_EQ(LoadUiString(L"FWAPP_ONE"), L"Eins");
+    gAppSettings = saved;
+}
+
+// Read once means one reading of the file: a language file of some hundred
+// KB (longer than any first guess of a buffer) is opened once for all its
+// texts, and once more when it is written anew, as the kernel sees the opens.
+TEST(LanguageFiles, ALargeFileIsOpenedOnceForAllItsTexts)
+{
+    TempFolder folder;
+    std::string content = "[UISTRINGS]\n";
+    for (int i = 0; i < 3000; ++i)
+        content += "FWAPP_TEXT" + std::to_string(i) + "=" + std::string(100, char('a' + i % 26)) + "\n";
+    folder.Write("TesselApp_STR_EN.DAT", content);
+    ASSERT_GT(content.size(), 300000u);
+    const AppSettings saved = gAppSettings;
+    gAppSettings.languageFile = folder.Path(L"TesselApp_STR_EN.DAT").c_str();
+    const std::string native = folder.Native() + "/TesselApp_STR_EN.DAT";
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // Its closes too: the kernel joins an event to an unread one just like it.
+    ASSERT_GE(inotify_add_watch(watch, native.c_str(), IN_OPEN | IN_CLOSE), 0);
+    // The opens noted since the last call.
+    const auto opens = [watch] {
+        int count = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;)
+            for (char* at = events; at < events + got;
+                 at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                count += (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+        return count;
+    };
+
+    EXPECT_EQ(LoadUiString(L"FWAPP_TEXT0"), CString(std::wstring(100, L'a').c_str()));
+    EXPECT_EQ(LoadUiString(L"FWAPP_TEXT2999"), CString(std::wstring(100, L'a' + 2999 % 26).c_str()));
+    EXPECT_EQ(LoadUiString(L"FWAPP_MISSING", L"fallback"), L"fallback");
+    EXPECT_EQ(opens(), 1);
+
+    content += "FWAPP_LAST=last\n";
+    folder.Write("TesselApp_STR_EN.DAT", content);
+    opens();  // the test's own write
+    EXPECT_EQ(LoadUiString(L"FWAPP_LAST"), L"last");
+    EXPECT_EQ(LoadUiString(L"FWAPP_TEXT1"), CString(std::wstring(100, L'b').c_str()));
+    EXPECT_EQ(opens(), 1);
+    close(watch);
     gAppSettings = saved;
 }
 

@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -242,13 +244,18 @@ protected:
         return tessel::harness::StartPrinterSim(printer, options);
     }
 
-    // The printer's record as the wizard's detection makes it.
+    // The printer's record as the wizard's detection makes it, on the real
+    // clock: the detection only prepares the test, and its waits for the
+    // printer's answers, sped up, are too short for a busy machine.
     static AppDeviceInfoRecord DetectedRecord(bool network, const std::string& port)
     {
+        const double scale = tp::TimeScale();
+        tp::SetTimeScale(1);
         AppDeviceInfoRecord record;
         CZELClientHelper helper;
         const bool found = network ? helper.FindNetworkDevice(tp::Utf8ToWide(port).c_str(), &record)
                                    : helper.FindUSBDevice(tp::Utf8ToWide(port).c_str(), &record);
+        tp::SetTimeScale(scale);
         EXPECT_TRUE(found) << port;
         return record;
     }
@@ -495,47 +502,108 @@ TEST_F(UpdatePage, OutcomesOfOneRun)
     });
 }
 
+namespace {
+
+// What the update page shows after each of its polls: every row and the
+// waiting animation's frame, recorded from inside the page's own handling of
+// its timer (the rows change only there), so that a busy machine, whose
+// polls come one after the other without an idle moment between them, loses
+// none of them.
+struct PollRecord {
+    std::vector<UpdateRow> rows;
+    int frame = 0;
+};
+
+struct PollRecorder {
+    static inline WNDPROC previous = nullptr;
+    static inline CDlgFWUpdate* page = nullptr;
+    static inline std::vector<PollRecord> records;
+
+    // From the page's first look on; the page's window exists.
+    static void Watch(CDlgFWUpdate& watched)
+    {
+        page = &watched;
+        records.clear();
+        Record();
+        previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(watched.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PollRecorder::Procedure)));
+    }
+    static void Stop()
+    {
+        if (page && previous && page->m_hWnd)
+            SetWindowLongPtrW(page->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        previous = nullptr;
+        page = nullptr;
+    }
+    static void Record() { records.push_back(PollRecord{RowsOf(*page), page->AnimationFrame()}); }
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        const LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
+        if (message == WM_TIMER)
+            Record();
+        return result;
+    }
+};
+
+}  // namespace
+
 // Two USB printers updated side by side: each row goes through the download
 // text below 20 % and the updating text from 20 % on, its column 4 reads a
 // blank, its own bar's percentage and the percent sign, its percentage never
 // goes back, and both complete; the waiting animation turns. All succeeded:
-// the completed message only.
+// the completed message only. Judged by what each poll left the page showing.
 TEST_F(UpdatePage, TwoPrintersShowTheirOwnProgress)
 {
+    // The transfer of the large image is the machine's own work, which the
+    // sped-up clock does not shorten: at 10 times faster the page's polls
+    // (150 ms) still see it in several steps on a fast machine, and its
+    // 20-minute limit (two minutes) leaves a loaded machine, whose transfer
+    // took half a minute, ample room (at 50 times faster the limit ended the
+    // update of a loaded machine before the transfer had).
+    UseScale(10);
     UseLargeRom(16);
     ChildProcess printer;
     // The restart takes long enough for the engine's restart wait to see the printers gone.
     ASSERT_TRUE(StartUsbPrinters(printer, 2, kUpdateOlderVersion, {"--restart-seconds", "30"}));
     std::vector<AppDeviceInfoRecord> records = {DetectedRecord(false, "USB001"), DetectedRecord(false, "USB002")};
     const std::wstring labels[2] = {L"USB001", L"USB002"};
-    std::vector<std::vector<UpdateRow>> seen(2);
-    std::vector<int> frames;
     CZELPropertySheet sheet;
     sheet.SetWizardMode();
     for (AppDeviceInfoRecord& record : records)
         sheet.selection[record.portName] = &record;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::function<void()> sample = [&] {
-        const std::vector<UpdateRow> rows = RowsOf(sheet.firmwarePage);
-        for (int i = 0; i < 2; ++i)
-            if (const UpdateRow* row = RowLabelled(rows, labels[i]);
-                row &&
-                (seen[i].empty() || seen[i].back().percent != row->percent || seen[i].back().caption != row->caption))
-                seen[i].push_back(*row);
-        frames.push_back(sheet.firmwarePage.AnimationFrame());
-        if (sheet.firmwarePage.ShowsFinishedState() || std::chrono::steady_clock::now() > deadline) {
+    // Past the page's own limit (two minutes here), which ends the update.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    bool finished = false;
+    std::function<void()> wait = [&] {
+        finished = sheet.firmwarePage.ShowsFinishedState();
+        if (finished || std::chrono::steady_clock::now() > deadline) {
             EXPECT_EQ(ItemText(sheet.firmwarePage.m_hWnd, CDlgFWUpdate::kMessageId), kCompletedMessage);
+            PollRecorder::Stop();
             sheet.EndDialog(IDCANCEL);
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        tp::RunWhenIdle(sample);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        tp::RunWhenIdle(wait);
     };
     tp::RunWhenIdle([&] {
         sheet.SetActivePage(kUpdatePage);
-        tp::RunWhenIdle(sample);
+        PollRecorder::Watch(sheet.firmwarePage);
+        tp::RunWhenIdle(wait);
     });
     sheet.DoModal();
+    PollRecorder::Stop();
+    ASSERT_TRUE(finished) << "the page did not finish within 200 s";
+    // Each row's changes, in the order the polls made them.
+    std::vector<std::vector<UpdateRow>> seen(2);
+    std::vector<int> frames;
+    for (const PollRecord& record : PollRecorder::records) {
+        for (int i = 0; i < 2; ++i)
+            if (const UpdateRow* row = RowLabelled(record.rows, labels[i]);
+                row &&
+                (seen[i].empty() || seen[i].back().percent != row->percent || seen[i].back().caption != row->caption))
+                seen[i].push_back(*row);
+        frames.push_back(record.frame);
+    }
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(tp::WideToUtf8(labels[i]));
         ASSERT_FALSE(seen[i].empty());
@@ -654,6 +722,10 @@ void OnOpenUpdatePage(const std::function<void(CZELPropertySheet&, HWND page)>& 
         sheet.selection[record.portName] = &record;
     tp::RunWhenIdle([&] {
         sheet.SetActivePage(kUpdatePage);
+        // The polls are the test's own (it sends the poll's WM_TIMER): on a
+        // busy machine the page's first poll could otherwise come before the
+        // loop's next idle moment.
+        KillTimer(sheet.firmwarePage.m_hWnd, CDlgFWUpdate::kPollTimer);
         tp::RunWhenIdle([&] {
             step(sheet, sheet.firmwarePage.m_hWnd);
             sheet.EndDialog(IDCANCEL);
@@ -1049,10 +1121,33 @@ TEST_F(UpdatePage, FinishTakesCancelsPlaceInBothDirections)
     gAppSettings.rightToLeft = false;
 }
 
+namespace {
+
+// The wizard's sheet: the top-level window with Finish and Cancel.
+HWND FindWizardSheet()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM result) -> BOOL {
+            if (!GetDlgItem(window, ID_WIZFINISH) || !GetDlgItem(window, IDCANCEL))
+                return TRUE;
+            *reinterpret_cast<HWND*>(result) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+}  // namespace
+
 // The start sequence with "usb001 /nowelcome" and the printer there: the
 // update completes; Finish stands alone at Cancel's place with its text
 // (Back, Next and Cancel hidden) and ends the wizard; the program's exit
-// code is 1.
+// code is 1. Cancel's place and Finish's own size are read as the screen
+// shows the sheet at work: from a thread of the test's own, as a person
+// looks, while the printer is held in its restart (stopped), so that the
+// update cannot end before the look (the sheet's own thread may have no idle
+// moment from its start to the finish on a busy machine).
 TEST_F(UpdatePage, FinishEndsTheWizardWithOne)
 {
     HANDLE probe = CreateMutexW(nullptr, FALSE, L"TESSELAPP");
@@ -1062,18 +1157,41 @@ TEST_F(UpdatePage, FinishEndsTheWizardWithOne)
         GTEST_SKIP() << "the start sequence runs once a process (ctest runs each test alone)";
     ChildProcess printer;
     ASSERT_TRUE(StartUsbPrinters(printer, 1, kUpdateOlderVersion, {"--restart-seconds", "30"}));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     RECT cancel{}, finishBefore{};
+    std::atomic<bool> looked{false}, ended{false};
+    std::string lookFailure;
+    std::thread look([&] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        auto waiting = [&] { return !ended.load() && std::chrono::steady_clock::now() < until; };
+        std::string line;
+        bool restarting = false;
+        while (!restarting && waiting())
+            restarting = printer.ReadLine(line, 200) && line.find(" restarting") != std::string::npos;
+        if (!restarting) {
+            lookFailure = "the printer did not restart";
+            return;
+        }
+        kill(printer.Pid(), SIGSTOP);
+        for (; waiting(); std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+            HWND sheet = FindWizardSheet();
+            if (!sheet || !IsWindowVisible(sheet) || !IsWindowVisible(GetDlgItem(sheet, IDCANCEL)))
+                continue;
+            GetWindowRect(GetDlgItem(sheet, IDCANCEL), &cancel);
+            GetWindowRect(GetDlgItem(sheet, ID_WIZFINISH), &finishBefore);
+            looked = true;
+            break;
+        }
+        if (!looked)
+            lookFailure = "the sheet did not show the update at work";
+        kill(printer.Pid(), SIGCONT);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool finished = false;
     std::function<void()> wait = [&] {
         auto* sheet = dynamic_cast<CZELPropertySheet*>(AfxGetMainWnd());
-        if (sheet && sheet->m_hWnd && cancel.right == 0) {
-            GetWindowRect(GetDlgItem(sheet->m_hWnd, IDCANCEL), &cancel);
-            GetWindowRect(GetDlgItem(sheet->m_hWnd, ID_WIZFINISH), &finishBefore);
-        }
         if (!sheet || !sheet->firmwarePage.ShowsFinishedState()) {
             if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "no finished state";
+                ADD_FAILURE() << "no finished state within two minutes";
                 if (sheet)
                     sheet->EndDialog(IDCANCEL);
                 return;
@@ -1085,32 +1203,38 @@ TEST_F(UpdatePage, FinishEndsTheWizardWithOne)
         tp::RunWhenIdle([&, sheet] {
             HWND window = sheet->m_hWnd;
             finished = true;
-            const std::vector<UpdateRow> rows = RowsOf(sheet->firmwarePage);
-            ASSERT_EQ(rows.size(), 1u);
-            EXPECT_EQ(rows[0].label, L"USB001");
-            EXPECT_EQ(rows[0].caption, L"Complete");
-            EXPECT_EQ(ItemText(sheet->firmwarePage.m_hWnd, CDlgFWUpdate::kMessageId), kCompletedMessage);
-            for (int id : {IDCANCEL, ID_WIZNEXT, ID_WIZBACK})
-                EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, id))) << id;
-            HWND finish = GetDlgItem(window, ID_WIZFINISH);
-            EXPECT_TRUE(IsWindowVisible(finish));
-            EXPECT_TRUE(IsWindowEnabled(finish));
-            EXPECT_EQ(ItemText(window, ID_WIZFINISH), L"Finish");
-            RECT place{};
-            GetWindowRect(finish, &place);
-            EXPECT_EQ(place.right, cancel.left + finishBefore.right - finishBefore.left);
-            EXPECT_EQ(place.top, cancel.top);
-            // 10 wider and 5 taller, but no smaller than its pictures: without
-            // the welcome page, which widens it, it would cut them.
-            HBITMAP picture = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(160));
-            BITMAP pictureInfo{};
-            GetObjectW(picture, sizeof pictureInfo, &pictureInfo);
-            DeleteObject(picture);
-            EXPECT_EQ(place.right - place.left,
-                      std::max<LONG>(finishBefore.right - finishBefore.left + 10, pictureInfo.bmWidth));
-            EXPECT_EQ(place.bottom - place.top,
-                      std::max<LONG>(finishBefore.bottom - finishBefore.top + 5, pictureInfo.bmHeight));
-            SaveUpdateSnapshot(window, "update_finish");
+            // The checks first; Finish is clicked whatever they found.
+            [&] {
+                const std::vector<UpdateRow> rows = RowsOf(sheet->firmwarePage);
+                ASSERT_EQ(rows.size(), 1u);
+                EXPECT_EQ(rows[0].label, L"USB001");
+                EXPECT_EQ(rows[0].caption, L"Complete");
+                EXPECT_EQ(ItemText(sheet->firmwarePage.m_hWnd, CDlgFWUpdate::kMessageId), kCompletedMessage);
+                for (int id : {IDCANCEL, ID_WIZNEXT, ID_WIZBACK})
+                    EXPECT_FALSE(IsWindowVisible(GetDlgItem(window, id))) << id;
+                HWND finish = GetDlgItem(window, ID_WIZFINISH);
+                EXPECT_TRUE(IsWindowVisible(finish));
+                EXPECT_TRUE(IsWindowEnabled(finish));
+                EXPECT_EQ(ItemText(window, ID_WIZFINISH), L"Finish");
+                // Where the look found Cancel and Finish while the printer restarted.
+                if (!looked.load())
+                    return;
+                RECT place{};
+                GetWindowRect(finish, &place);
+                EXPECT_EQ(place.right, cancel.left + finishBefore.right - finishBefore.left);
+                EXPECT_EQ(place.top, cancel.top);
+                // 10 wider and 5 taller, but no smaller than its pictures: without
+                // the welcome page, which widens it, it would cut them.
+                HBITMAP picture = LoadBitmapW(AfxGetResourceHandle(), MAKEINTRESOURCEW(160));
+                BITMAP pictureInfo{};
+                GetObjectW(picture, sizeof pictureInfo, &pictureInfo);
+                DeleteObject(picture);
+                EXPECT_EQ(place.right - place.left,
+                          std::max<LONG>(finishBefore.right - finishBefore.left + 10, pictureInfo.bmWidth));
+                EXPECT_EQ(place.bottom - place.top,
+                          std::max<LONG>(finishBefore.bottom - finishBefore.top + 5, pictureInfo.bmHeight));
+                SaveUpdateSnapshot(window, "update_finish");
+            }();
             ClickItem(window, ID_WIZFINISH);
         });
     };
@@ -1119,6 +1243,9 @@ TEST_F(UpdatePage, FinishEndsTheWizardWithOne)
     std::wstring commandLine = L"usb001 /nowelcome";
     app.m_lpCmdLine = commandLine.data();
     EXPECT_FALSE(app.InitInstance());
+    ended = true;
+    look.join();
+    EXPECT_TRUE(looked.load()) << lookFailure;
     EXPECT_TRUE(finished);
     EXPECT_EQ(app.ExitInstance(), 1);
     MSG msg{};

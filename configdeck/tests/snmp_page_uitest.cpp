@@ -20,6 +20,7 @@
 #include "win/dialog.h"
 #include "win/input.h"
 #include "win/listbox.h"
+#include "win/registry.h"
 
 using namespace tessel::platform;
 
@@ -237,6 +238,60 @@ TEST_F(SnmpPage, StoresTheRecordOnOk)
         InjectKeyPress(VK_ESCAPE);
     });
     EXPECT_EQ(Show("EN", kSingle.c_str()), 0);
+}
+
+// A stored secret cut short reads as absent, and the secrets stored after it
+// read as stored: the page shows them, and OK with the missing one typed
+// again keeps them.
+TEST_F(SnmpPage, ADamagedSecretLeavesTheOthersAsStored)
+{
+    // Keeps the first bytes of a stored value.
+    const auto cut = [](const wchar_t* name, size_t keep) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, RecordKey().c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        BYTE data[256] = {};
+        DWORD type = 0, size = sizeof data;
+        ASSERT_EQ(RegQueryValueExW(key, name, nullptr, &type, data, &size), ERROR_SUCCESS);
+        ASSERT_LT(keep, size);
+        EXPECT_EQ(RegSetValueExW(key, name, 0, type, data, static_cast<DWORD>(keep)), ERROR_SUCCESS);
+        RegCloseKey(key);
+    };
+    const struct {
+        const wchar_t* damaged;
+        size_t keep;  // of the 16 bytes each secret takes
+        const wchar_t* user;
+        const wchar_t* auth;
+        const wchar_t* priv;
+    } cases[] = {
+        {L"Auth_Username", 15, L"", L"authpass1", L"privpass1"},
+        {L"Auth_Username", 1, L"", L"authpass1", L"privpass1"},
+        {L"Auth_PW", 15, L"alice", L"", L"privpass1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.damaged << " cut to " << c.keep << " bytes");
+        registry.reset();
+        registry = std::make_unique<tessel::harness::TempRegistry>();
+        StoreNumber(L"SNMP", 3);
+        StoreSecret(L"Auth_Username", "alice");
+        StoreSecret(L"Auth_PW", "authpass1");
+        StoreSecret(L"Privacy_PW", "privpass1");
+        cut(c.damaged, c.keep);
+        Then([&] {
+            EXPECT_TRUE(Checked(kV3Radio));
+            EXPECT_EQ(Text(kUserName), c.user);
+            EXPECT_EQ(Text(kAuthPassword), c.auth);
+            EXPECT_EQ(Text(kPrivPassword), c.priv);
+            if (Text(kUserName).empty())
+                TypeInto(kUserName, L"alice");
+            if (Text(kAuthPassword).empty())
+                TypeInto(kAuthPassword, L"authpass1");
+        });
+        Then([] { Click(kOk); });
+        EXPECT_EQ(Show("EN", kSingle.c_str()), 0);
+        EXPECT_EQ(RecordSecret(L"Auth_Username"), std::string("alice") + '\0');
+        EXPECT_EQ(RecordSecret(L"Auth_PW"), std::string("authpass1") + '\0');
+        EXPECT_EQ(RecordSecret(L"Privacy_PW"), std::string("privpass1") + '\0') << "nothing is stored empty";
+    }
 }
 
 // Hovering the empty user-name field shows its balloon after the tool

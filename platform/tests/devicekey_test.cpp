@@ -60,10 +60,10 @@ protected:
         return bus->Plug(into, port, device);
     }
 
-    // The port values of every printing interface, by the serial in its path.
-    std::map<std::wstring, PortValues> Ports()
+    // Calls visit with each present printing interface's registry key
+    // (opened with access) and its device path.
+    template <class Visit> void ForEachPrintInterface(REGSAM access, Visit visit)
     {
-        std::map<std::wstring, PortValues> ports;
         HDEVINFO set =
             SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
         SP_DEVICE_INTERFACE_DATA data{};
@@ -74,10 +74,23 @@ protected:
             detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
             EXPECT_TRUE(SetupDiGetDeviceInterfaceDetailW(set, &data, detail, sizeof block, nullptr, nullptr));
             const std::wstring path = detail->DevicePath;
+            HKEY key = SetupDiOpenDeviceInterfaceRegKey(set, &data, 0, access);
+            EXPECT_NE(key, static_cast<HKEY>(INVALID_HANDLE_VALUE)) << path;
+            if (key == static_cast<HKEY>(INVALID_HANDLE_VALUE))
+                continue;
+            visit(key, path);
+            RegCloseKey(key);
+        }
+        SetupDiDestroyDeviceInfoList(set);
+    }
+
+    // The port values of every printing interface, by the serial in its path.
+    std::map<std::wstring, PortValues> Ports()
+    {
+        std::map<std::wstring, PortValues> ports;
+        ForEachPrintInterface(KEY_READ, [&](HKEY key, const std::wstring& path) {
             const size_t end = path.rfind(L'#');
             const std::wstring serial = path.substr(path.rfind(L'#', end - 1) + 1, end - path.rfind(L'#', end - 1) - 1);
-            HKEY key = SetupDiOpenDeviceInterfaceRegKey(set, &data, 0, KEY_READ);
-            EXPECT_NE(key, static_cast<HKEY>(INVALID_HANDLE_VALUE)) << path;
             PortValues values;
             DWORD size = sizeof values.number;
             RegQueryValueExW(key, L"Port Number", nullptr, nullptr, reinterpret_cast<BYTE*>(&values.number), &size);
@@ -89,10 +102,8 @@ protected:
             size = 255 * sizeof(WCHAR);
             RegQueryValueExW(key, L"Port Description", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
             values.description = text;
-            RegCloseKey(key);
             ports[serial] = values;
-        }
-        SetupDiDestroyDeviceInfoList(set);
+        });
         return ports;
     }
 
@@ -100,25 +111,13 @@ protected:
     // registry calls.
     void SetPortNumber(const std::wstring& serial, DWORD number)
     {
-        HDEVINFO set =
-            SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
-        SP_DEVICE_INTERFACE_DATA data{};
-        data.cbSize = sizeof data;
-        for (DWORD i = 0; SetupDiEnumDeviceInterfaces(set, nullptr, &GUID_DEVINTERFACE_USBPRINT, i, &data); ++i) {
-            BYTE block[1024] = {};
-            auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(block);
-            detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
-            SetupDiGetDeviceInterfaceDetailW(set, &data, detail, sizeof block, nullptr, nullptr);
-            if (std::wstring(detail->DevicePath).find(L"#" + serial + L"#") == std::wstring::npos)
-                continue;
-            HKEY key = SetupDiOpenDeviceInterfaceRegKey(set, &data, 0, KEY_ALL_ACCESS);
-            ASSERT_NE(key, static_cast<HKEY>(INVALID_HANDLE_VALUE));
+        ForEachPrintInterface(KEY_ALL_ACCESS, [&](HKEY key, const std::wstring& path) {
+            if (path.find(L"#" + serial + L"#") == std::wstring::npos)
+                return;
             EXPECT_EQ(RegSetValueExW(key, L"Port Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
                                      sizeof number),
                       ERROR_SUCCESS);
-            RegCloseKey(key);
-        }
-        SetupDiDestroyDeviceInfoList(set);
+        });
     }
 
     // A port number rewritten by another connection to the database, as

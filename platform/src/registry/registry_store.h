@@ -108,6 +108,22 @@ public:
     bool KeyExists(int64_t id);
     int64_t FindChild(int64_t parent, std::wstring_view name);  // 0 when missing
     int64_t AddChild(int64_t parent, std::wstring_view name, std::wstring_view className);
+    // The key reached from root through names, each a child of the one
+    // before, with the missing ones added when create is set; 0 when one is
+    // missing (or cannot be added).
+    template <class Names> int64_t FindPath(int64_t root, const Names& names, bool create)
+    {
+        int64_t key = root;
+        for (const auto& name : names) {
+            int64_t child = FindChild(key, name);
+            if (!child && create)
+                child = AddChild(key, name, L"");
+            if (!child)
+                return 0;
+            key = child;
+        }
+        return key;
+    }
     int64_t ChildCount(int64_t id);
     // Deletes the key with its values and everything below it.
     void DeleteKey(int64_t id);

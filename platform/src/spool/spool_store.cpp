@@ -120,16 +120,7 @@ std::string WideData(const RegistryValue& value)
 
 int64_t FindKey(RegistryDb& db, int64_t root, std::initializer_list<std::wstring_view> path, bool create)
 {
-    int64_t key = root;
-    for (std::wstring_view name : path) {
-        int64_t child = db.FindChild(key, name);
-        if (!child && create)
-            child = db.AddChild(key, name, L"");
-        if (!child)
-            return 0;
-        key = child;
-    }
-    return key;
+    return db.FindPath(root, path, create);
 }
 
 int64_t PrintKey(RegistryDb& db, bool create)

@@ -100,20 +100,6 @@ std::vector<std::wstring> PathNames(const std::wstring& path)
     }
 }
 
-int64_t FindKey(tp::RegistryDb& db, const std::vector<std::wstring>& names, bool create)
-{
-    int64_t key = tp::RegistryDb::kLocalMachine;
-    for (const std::wstring& name : names) {
-        int64_t child = db.FindChild(key, name);
-        if (!child && create)
-            child = db.AddChild(key, name, L"");
-        if (!child)
-            return 0;
-        key = child;
-    }
-    return key;
-}
-
 // The "Port Number" of an interface's parameters as a DWORD reader sees it:
 // REG_DWORD data of at most four bytes, little-endian.
 bool PortNumberOf(tp::RegistryDb& db, int64_t parameters, DWORD* number)
@@ -196,8 +182,8 @@ LONG AssignPort(const std::wstring& classKey, const std::wstring& key, const std
             reread = false;
             assigned = 0;
             const bool current = known.valid && known.classKey == classKey && known.version == db.DataVersion();
-            const int64_t parameters = FindKey(db, keyNames, true);
-            const int64_t interfaces = parameters ? FindKey(db, classNames, false) : 0;
+            const int64_t parameters = db.FindPath(tp::RegistryDb::kLocalMachine, keyNames, true);
+            const int64_t interfaces = parameters ? db.FindPath(tp::RegistryDb::kLocalMachine, classNames, false) : 0;
             if (!parameters || !interfaces)
                 return db.Failure() ? ERROR_REGISTRY_IO_FAILED : ERROR_FILE_NOT_FOUND;
             tp::RegistryValue existing;

@@ -10,8 +10,10 @@
 #include <csignal>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1447,14 +1449,20 @@ TEST_F(SearchDialog, TheRangeSearchListsEachPrinterOnceAndItsRangeIsRememberedFo
         dialog->m_ipRangeStart.SetWindowText(L"10.77.0.1");
         dialog->m_ipRangeEnd.SetWindowText(L"10.77.0.6");
         dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1013, BN_CLICKED), 0);
-        // Stopped once the first printer of this search is listed.
-        for (int step = 0; step < 6000 && !(dialog->m_bSearchBusy && !dialog->m_pListItems->empty()); ++step) {
-            clock.Advance(10);
+        // Stopped once the first printer of this search is listed. The test
+        // moves the clock no further meanwhile: the range's silent addresses
+        // (10.77.0.1 and 10.77.0.6) keep the search on until their time-outs,
+        // so the Stop comes while it searches, however slowly the rows come
+        // in (with the clock moved on, the rest of the search could end
+        // between two looks on a busy machine).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(dialog->m_bSearchBusy && !dialog->m_pListItems->empty()) && std::chrono::steady_clock::now() < until) {
             ProcessPendingMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         const size_t before = dialog->m_pListItems->size();
-        ASSERT_GE(before, 1u);
+        ASSERT_GE(before, 1u) << "no printer listed within a minute";
+        ASSERT_TRUE(dialog->m_bSearchBusy);
         EXPECT_FALSE(dialog->m_strStatusText.IsEmpty());
         // A click on another title while searching only redraws.
         clickColumn(*dialog, 1);
@@ -1514,6 +1522,26 @@ std::vector<std::wstring> StartTwoModels(tessel::harness::TestNetwork& network,
         rows.push_back(std::wstring(host->IPv4().begin(), host->IPv4().end()) + L" " + printer.column1);
     }
     return rows;
+}
+
+// Whether every UDP socket of the network namespace of process pid holds no
+// datagram its owner has not read yet.
+bool NothingUnread(pid_t pid)
+{
+    for (const char* table : {"udp", "udp6"}) {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/net/" + table);
+        std::string line;
+        std::getline(file, line);  // the column heads
+        while (std::getline(file, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues;
+            fields >> slot >> local >> remote >> state >> queues;
+            const size_t colon = queues.find(':');
+            if (colon != std::string::npos && std::stoul(queues.substr(colon + 1), nullptr, 16) != 0)
+                return false;
+        }
+    }
+    return true;
 }
 
 // Moves the virtual clock on slowly enough that printers in test hosts
@@ -1616,12 +1644,37 @@ TEST_F(SearchDialog, AStopWhileTheAdditionalInformationIsReadEndsTheSearchAtOnce
     tessel::harness::TestNetwork network;
     std::vector<std::unique_ptr<tessel::harness::ChildProcess>> sims;
     ASSERT_EQ(StartTwoModels(network, sims, true).size(), 2u);
-    // The printers stopped by the test go on before they are ended.
+    // The printers stopped by the test go on before they are ended. They
+    // are stopped with nothing left unread: a question of the discovery that
+    // a printer had not yet read (a repeat sent while a loaded machine kept
+    // it from answering) would be printed once it goes on, as if asked after
+    // the Stop.
     bool paused = false;
     auto pause = [&](bool stop) {
-        for (auto& sim : sims)
-            kill(sim->Pid(), stop ? SIGSTOP : SIGCONT);
-        paused = stop;
+        if (!stop) {
+            for (auto& sim : sims)
+                kill(sim->Pid(), SIGCONT);
+            paused = false;
+            return;
+        }
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            bool allRead = true;
+            for (auto& sim : sims)
+                allRead = allRead && NothingUnread(sim->Pid());
+            if (allRead) {
+                for (auto& sim : sims)
+                    kill(sim->Pid(), SIGSTOP);
+                bool stillRead = true;
+                for (auto& sim : sims)
+                    stillRead = stillRead && NothingUnread(sim->Pid());
+                if (stillRead)
+                    break;
+                for (auto& sim : sims)
+                    kill(sim->Pid(), SIGCONT);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        paused = true;
     };
     struct Resume {
         std::function<void()> go;

@@ -733,14 +733,19 @@ TEST_F(UpdateMode, OkStoresTheListWithTheChosenDeviceAndTellsTheHostWhileTheDial
     int ticksDuringNotice = 0;
     int paintsDuringNotice = 0;
     bool buttonsOff = false;
-    // The host's handler takes two seconds while the dialog goes on.
+    // The host's handler takes two seconds while the dialog goes on. Each
+    // step lets the dialog's thread take the tick it made due (up to a second
+    // of real time, so a loaded machine's slow turn costs no tick; a dialog
+    // that waits for the handler ticks at none of them).
     handler.onSelect = [&] {
         const int ticks = shown->busyTicks;
         const int paints = shown->paints;
         buttonsOff = !shown->GetDlgItem(1010)->IsWindowEnabled() && !shown->GetDlgItem(1012)->IsWindowEnabled();
         for (int step = 0; step < 20; ++step) {
+            const int before = shown->busyTicks;
             Sleep(100);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            for (int wait = 0; wait < 200 && shown->busyTicks == before; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ticksDuringNotice = shown->busyTicks - ticks;
         paintsDuringNotice = shown->paints - paints;

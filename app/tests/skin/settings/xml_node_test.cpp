@@ -15,6 +15,7 @@
 #include "win/file.h"
 #include "win/path.h"
 #include "win/process.h"
+#include "win/wtext.h"
 
 namespace {
 
@@ -327,6 +328,22 @@ TEST_F(XmlNodeStore, AFailedSaveLeavesTheEarlierFileAndThrowsNothing)
         EXPECT_EQ(Read(path), before) << "the earlier settings are kept";
         EXPECT_EQ(XmlFilesMatching(folder, L"*.tmp"), 0) << "no temporary file is left";
     }
+    // Places that take no file: a folder of the path's name (the rename
+    // fails), a folder that is missing and one of a file system that takes
+    // no writes, not even root's (the temporary file cannot be made).
+    const std::wstring occupied = folder + L"occupied.xml";
+    ASSERT_TRUE(CreateDirectoryW(occupied.c_str(), nullptr));
+    for (const std::wstring& place :
+         {occupied, folder + L"missing/settings.xml", std::wstring(L"/proc/tessel-settings.xml")}) {
+        SCOPED_TRACE(tessel::platform::WideToUtf8(place));
+        HRESULT result = S_OK;
+        EXPECT_NO_THROW(result = later.SaveToFile(place.c_str(), TRUE));
+        EXPECT_TRUE(FAILED(result));
+        EXPECT_EQ(XmlFilesMatching(folder, L"*.tmp"), 0) << "no temporary file is left";
+    }
+    EXPECT_EQ(GetFileAttributesW(occupied.c_str()) & FILE_ATTRIBUTE_DIRECTORY, DWORD(FILE_ATTRIBUTE_DIRECTORY));
+    RemoveDirectoryW(occupied.c_str());
+    EXPECT_EQ(Read(path), before);
     // Without the limit the later document replaces the earlier one.
     ASSERT_EQ(later.SaveToFile(path.c_str(), TRUE), S_OK);
     EXPECT_EQ(XmlFilesMatching(folder, L"*.tmp"), 0);
