@@ -481,6 +481,8 @@ private:
     void TakeOptionOrAppName(const wchar_t* text);
     // Builds the document; false when the DOM failed.
     bool BuildDeviceListXML(const PrinterInfoList& list, bool save, IXMLDOMDocumentPtr& document);
+    // Writes the stored list, unless its file was refused when it was read
+    // (m_bStoredListUnread): what could not be read is not written over.
     void StoreDeviceList(IXMLDOMDocumentPtr document);
     void WriteOutput(const CString& text);
     // The document in *m_phOutXml, framed as a device list, or nothing.
@@ -569,6 +571,9 @@ public:
     PrinterInfoList m_printerList;
     PrinterInfoList m_listedPrinters;
     CString m_strSelectedAddress;
+    // The stored list's file was refused at its last read (beyond the
+    // bounds of a list file), so its devices are not the rows.
+    bool m_bStoredListUnread = false;
 
     // The documents of the last filter call.
     HGLOBAL m_hDeviceXml = nullptr;

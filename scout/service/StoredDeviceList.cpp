@@ -176,7 +176,7 @@ PrinterInfo CBrisk2_SearcherDlg::AddPrintersToPrinterList(CString source, bool f
     }
     IXMLDOMDocumentPtr document;
     if (fromFile)
-        document = LoadXmlFile(source);
+        document = LoadXmlFile(source, &m_bStoredListUnread);
     else
         document = LoadXmlText(source);
 
@@ -342,8 +342,12 @@ void CBrisk2_SearcherDlg::RefreshStoredList()
     const bool comInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     m_bHeadless = true;
     const CString path = GetStoredListPath();
-    if (!path.IsEmpty()) {
+    if (!path.IsEmpty())
         AddPrintersToPrinterList(path, true, false, true, nullptr);
+    if (m_bStoredListUnread) {
+        // A list that could not be read is neither refreshed nor written over.
+        m_nResultCode = ERROR_INVALID_DATA;
+    } else if (!path.IsEmpty()) {
         m_bStatusThreadRunning = 1;
         HANDLE thread = CreateThread(
             nullptr, 0,

@@ -19,6 +19,7 @@
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/HFWrapper.h"
+#include "scout/service/XmlDocument.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/TempRegistry.h"
@@ -811,6 +812,24 @@ TEST_F(UpdateMode, OkWithNoRowChosenStoresEveryRowAndReturnsAnEmptyList)
     scout_test::DeviceListDocument file = scout_test::ReadStoredList(StoredFile());
     ASSERT_EQ(file.entries.size(), 2u);
     EXPECT_EQ(file.entries[1].element, "device");
+}
+
+TEST_F(UpdateMode, AStoredListBeyondTheBoundShowsNoRowsAndOkLeavesItsFileAlone)
+{
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.52", L"A", L"02ABCD004753", L"Hall")});
+    std::filesystem::resize_file(StoredFile(), kMaxXmlFileBytes + 1u);
+    const auto written = std::filesystem::last_write_time(StoredFile());
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    const INT_PTR result = Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 0);
+        dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);
+    }},
+                                false);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(std::filesystem::file_size(StoredFile()), kMaxXmlFileBytes + 1u);
+    EXPECT_EQ(std::filesystem::last_write_time(StoredFile()), written);
 }
 
 // ---------------------------------------------------------------------------
