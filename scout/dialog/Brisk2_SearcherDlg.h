@@ -400,8 +400,24 @@ public:
     void SetStatusCodeOfAllPrinters(int code);
     void SyncListRow(const PrinterInfo& record);
     void SyncListWithPrinterList();
-    // The row of the stored list's selected device, -1 for none.
-    int GetStoredSelectionIndex();
+    // The row of the stored list's selected device, -1 for none. Only a
+    // device stored with its MAC address, or one not on the network, can be
+    // looked up at once: ReadStoredSelection tells which.
+    int GetStoredSelectionIndex(const PrinterInfo& selected);
+    // The stored list's selected device as stored; false when it has none.
+    // *macDue: it must be asked for its MAC address before it is looked up.
+    bool ReadStoredSelection(PrinterInfo& selected, bool* macDue);
+    // After a refresh with no row chosen: the stored selected device is
+    // chosen, at once or, when it must be asked for its MAC address, once
+    // the answer comes (asked beside the dialog's thread) and if no row has
+    // been chosen or refresh begun meanwhile.
+    void ChooseStoredSelection();
+    // Chooses the row of selected (none for nullptr), unless the list is
+    // empty or a row is chosen already.
+    void ApplyStoredSelection(const PrinterInfo* selected);
+    // Takes the answer for the latest choice; the question's end.
+    void TakeSelectionMac();
+    void StopSelectionMac();
     void DeleteSelectedPrinters();
     void WaitForNotice();
     static DWORD WINAPI NoticeThread(LPVOID dialog);
@@ -759,6 +775,10 @@ public:
     };
     std::unique_ptr<StoredIntake> m_pStoredIntake;
     std::unique_ptr<MacQuestions> m_pStoredMacs;
+    // The stored selected device whose MAC address is being asked, and the question.
+    PrinterInfo m_selectionAsked;
+    int m_nSelectionSerial = 0;
+    std::unique_ptr<MacQuestions> m_pSelectionMac;
     // Takes the answers that came and the entries, in order, up to the
     // first that still waits; once none waits, ends the list's read (the
     // USB devices, the stored selection, then). Tells whether a USB device

@@ -1,6 +1,7 @@
 // The MAC addresses of the stored network devices that were stored without
 // one: asked through the dialog's question pool, side by side, the answers
 // taken on the dialog's thread (the list's read is StoredDeviceList.cpp).
+// The stored selected device's question after a refresh is UpdateMode.cpp's.
 #include <atomic>
 #include <memory>
 
@@ -67,6 +68,7 @@ void CBrisk2_SearcherDlg::SettleStoredMacs()
 
 void CBrisk2_SearcherDlg::StopStoredMacs()
 {
+    StopSelectionMac();
     EndStoredMacs();
     if (m_pStoredIntake && m_pStoredIntake->holdsRefresh)
         m_bStatusThreadRunning = 0;
@@ -77,5 +79,6 @@ LRESULT CBrisk2_SearcherDlg::OnStoredMac(WPARAM, LPARAM)
 {
     if (m_pStoredIntake)
         TakeStoredEntries();
+    TakeSelectionMac();
     return 0;
 }

@@ -12,12 +12,14 @@
 // that wait (behind a host's filter call) touches nothing of the object's
 // any more (WorkerLease.h).
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/DialogResources.h"
+#include "scout/dialog/StatusQuestions.h"
 #include "scout/dialog/WorkerLease.h"
 #include "scout/service/DeviceListXml.h"
 #include "scout/service/XmlDocument.h"
@@ -178,6 +180,8 @@ bool CBrisk2_SearcherDlg::StartStatusRefresh()
         JoinStatusThread();
     }
     m_bStatusThreadRunning = 1;
+    // The refresh chooses the stored selection again at its end.
+    ++m_nSelectionSerial;
     m_hStatusWindow = m_hWnd;
     m_statusLease = std::make_shared<WorkerLease>();
     m_hStatusThread = StartLeasedWorker(
@@ -273,15 +277,8 @@ LRESULT CBrisk2_SearcherDlg::OnStatusCall(WPARAM wParam, LPARAM lParam)
             InvalidateRect(&banner, TRUE);
             KillTimer(kUpdateBusyTimer);
             m_listCtrl.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-            if (m_listCtrl.GetItemCount() > 0 && m_listCtrl.GetSelectedIndex() == -1) {
-                const int row = GetStoredSelectionIndex();
-                m_listCtrl.SetSelectedItem(row);
-                if (s_bFirstStatusRefresh) {
-                    m_listCtrl.SetCurSel(row);
-                    s_bFirstStatusRefresh = false;
-                }
-                m_listCtrl.Invalidate(FALSE);
-            }
+            if (m_listCtrl.GetItemCount() > 0 && m_listCtrl.GetSelectedIndex() == -1)
+                ChooseStoredSelection();
         }
         KillTimer(kUpdateBusyTimer);
         m_bStatusThreadRunning = 0;
@@ -392,7 +389,7 @@ void CBrisk2_SearcherDlg::SyncListWithPrinterList()
     }
 }
 
-int CBrisk2_SearcherDlg::GetStoredSelectionIndex()
+bool CBrisk2_SearcherDlg::ReadStoredSelection(PrinterInfo& selected, bool* macDue)
 {
     // The stored selection goes into a block of this call's own: the
     // caller's output stays as it is.
@@ -402,13 +399,81 @@ int CBrisk2_SearcherDlg::GetStoredSelectionIndex()
     GetSelectedDeviceText();
     m_phOutXml = callers;
     if (!own)
-        return -1;
+        return false;
     const CString text(static_cast<const wchar_t*>(own));
     GlobalFree(own);
     if (text.IsEmpty())
-        return -1;
-    const PrinterInfo selected = AddPrintersToPrinterList(text, false, true, true, nullptr);
+        return false;
+    selected = AddPrintersToPrinterList(text, false, true, true, nullptr);
+    *macDue = selected.macaddress.IsEmpty() && selected.iotype == L"Network";
+    return true;
+}
+
+int CBrisk2_SearcherDlg::GetStoredSelectionIndex(const PrinterInfo& selected)
+{
     return IsPrinterAlreadyInList(selected);
+}
+
+void CBrisk2_SearcherDlg::ChooseStoredSelection()
+{
+    // An answer still to come for an earlier choice is not taken.
+    ++m_nSelectionSerial;
+    PrinterInfo selected;
+    bool macDue = false;
+    if (!ReadStoredSelection(selected, &macDue)) {
+        ApplyStoredSelection(nullptr);
+        return;
+    }
+    if (!macDue) {
+        ApplyStoredSelection(&selected);
+        return;
+    }
+    m_selectionAsked = selected;
+    if (!m_pSelectionMac) {
+        m_pSelectionMac = std::make_unique<MacQuestions>(
+            m_hWnd, WM_STORED_MAC, [this](MacAsking::Question& question, const std::atomic<bool>&) {
+                return MacAsking::Answer{question.serial, GetMacAddress(question.record)};
+            });
+    }
+    m_pSelectionMac->Put({m_nSelectionSerial, selected});
+}
+
+void CBrisk2_SearcherDlg::TakeSelectionMac()
+{
+    if (!m_pSelectionMac)
+        return;
+    for (const MacQuestions::Answer& answer : m_pSelectionMac->Take()) {
+        if (answer.serial != m_nSelectionSerial)
+            continue;
+        PrinterInfo selected = m_selectionAsked;
+        selected.macaddress = answer.mac;
+        ApplyStoredSelection(&selected);
+        if (!m_bStatusThreadRunning && !m_bStopStatusThreads)
+            CheckbtnEnableState();
+    }
+    // The asker has ended, or ends at once, once nothing is pending.
+    if (m_pSelectionMac->Pending() == 0)
+        StopSelectionMac();
+}
+
+void CBrisk2_SearcherDlg::StopSelectionMac()
+{
+    if (m_pSelectionMac)
+        m_pSelectionMac->Stop();
+    m_pSelectionMac.reset();
+}
+
+void CBrisk2_SearcherDlg::ApplyStoredSelection(const PrinterInfo* selected)
+{
+    if (m_listCtrl.GetItemCount() <= 0 || m_listCtrl.GetSelectedIndex() != -1)
+        return;
+    const int row = selected ? GetStoredSelectionIndex(*selected) : -1;
+    m_listCtrl.SetSelectedItem(row);
+    if (s_bFirstStatusRefresh) {
+        m_listCtrl.SetCurSel(row);
+        s_bFirstStatusRefresh = false;
+    }
+    m_listCtrl.Invalidate(FALSE);
 }
 
 void CBrisk2_SearcherDlg::SetStatusCodeOfAllPrinters(int code)

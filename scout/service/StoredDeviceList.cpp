@@ -191,11 +191,10 @@ PrinterInfo CBrisk2_SearcherDlg::AddPrintersToPrinterList(CString source, bool f
             record.statusmessage.Empty();
             // Only a network device is asked for its MAC address.
             const bool macDue = record.macaddress.IsEmpty() && record.iotype == L"Network";
-            if (firstOnly) {
-                if (macDue)
-                    record.macaddress = GetMacAddress(record);
+            // The first entry is given as it is stored: its caller asks its
+            // MAC address beside the dialog's thread.
+            if (firstOnly)
                 return record;
-            }
             const bool usb = marker.Find(L"USB") >= 0 || marker.Find(L"usb") >= 0 || marker.Find(L"Usbscan") >= 0;
             intake->read.push_back({record, usb, !fromFile && m_nDialogMode != 5, macDue});
         }

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -718,6 +720,97 @@ TEST_F(UpdateMode, ARefreshChoosesTheStoredSelectionAgainAndNeverWritesTheCaller
         EXPECT_EQ(document.entries[0].text.at("devicename"), "Other");
         EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), -1);
     }});
+}
+
+// The stored list's selected device as a host stored it: without its MAC address.
+void StoreSelectionWithoutMac(const std::string& path, const std::string& address)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::wstring text;
+    for (size_t at = 2; at + 1 < bytes.size(); at += 2)
+        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[at]) |
+                                            (static_cast<unsigned char>(bytes[at + 1]) << 8)));
+    const std::wstring selected = L"<selecteddevice><devicename>Chosen</devicename><ipaddress>" +
+                                  std::wstring(address.begin(), address.end()) +
+                                  L"</ipaddress><iotype>Network</iotype></selecteddevice>";
+    const size_t old = text.find(L"<selecteddevice>");
+    if (old != std::wstring::npos)
+        text.erase(old, text.find(L"</selecteddevice>") + 17 - old);
+    text.insert(text.find(L"</devicelist>"), selected);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "\xFF\xFE";
+    for (wchar_t c : text)
+        out << static_cast<char>(c & 0xFF) << static_cast<char>((c >> 8) & 0xFF);
+}
+
+TEST_F(UpdateMode, TheStoredSelectionWithoutAMacIsAskedBesideTheWindowAndChosenByItsAnswer)
+{
+    // The printer at the selected address gives the MAC address that the
+    // other device holds: the selection follows the answer there, not the
+    // address.
+    const std::string quiet = SilentHost();
+    const std::string here = StartPrinter("02:ab:cd:00:47:90", "Here", "Room 3");
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(quiet, L"Moved", L"02ABCD004790", L"Hall"),
+                                               UpdateStoredDevice(here, L"Here", L"02ABCD004791", L"Room 3")});
+    StoreSelectionWithoutMac(StoredFile(), here);
+    auto settle = [&](CBrisk2_SearcherDlg& dialog) {
+        for (int step = 0; step < 100000 && dialog.m_pSelectionMac; ++step) {
+            ProcessPendingMessages();
+            if (dialog.m_pSelectionMac) {
+                clock.AwaitTimedWaiters(1, 10);
+                clock.Advance(10);
+            }
+        }
+        ASSERT_EQ(dialog.m_pSelectionMac, nullptr);
+    };
+    // Should the dialog's thread ask, time moves on after a while (so that
+    // the test ends and tells it).
+    std::atomic<bool> closed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; !closed; ++i) {
+            if (i >= 2000)
+                clock.Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(i >= 2000 ? 1 : 10));
+        }
+    });
+    auto dialog = Make(nullptr);
+    Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        // With no row chosen, a refresh chooses the stored selected device.
+        dialog->m_listCtrl.SetFocusItem(-1);
+        dialog->m_listCtrl.SetCurSel(-1);
+        CBrisk2_SearcherDlg::s_bFirstStatusRefresh = false;
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+        FinishRefresh(*dialog);
+        settle(*dialog);
+        const int moved = RowText(*dialog, 0, 2) == L"Moved" ? 0 : 1;
+        ASSERT_EQ(RowText(*dialog, moved, 2), L"Moved");
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), moved);
+        EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), -1);
+
+        // A selected device that does not answer: the refresh ends with the
+        // question still asked and the window free; the device is chosen by
+        // its address once its time-out has passed (and made the current
+        // row on the library's first refresh).
+        StoreSelectionWithoutMac(StoredFile(), quiet);
+        dialog->m_listCtrl.SetFocusItem(-1);
+        dialog->m_listCtrl.SetCurSel(-1);
+        CBrisk2_SearcherDlg::s_bFirstStatusRefresh = true;
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+        FinishRefresh(*dialog);
+        const ULONGLONG ended = clock.Tick();
+        ASSERT_NE(dialog->m_pSelectionMac, nullptr);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), -1);
+        settle(*dialog);
+        EXPECT_GT(clock.Tick(), ended);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), moved);
+        EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), moved);
+        EXPECT_FALSE(CBrisk2_SearcherDlg::s_bFirstStatusRefresh);
+    }});
+    closed = true;
+    watchdog.join();
 }
 
 // ---------------------------------------------------------------------------
