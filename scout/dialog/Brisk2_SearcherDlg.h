@@ -728,7 +728,9 @@ public:
     HWND m_hSearchWindow = nullptr;
     DWORD m_dwDialogThread = 0;
     CString m_strSearchAddress;
-    bool m_bClosing = false;
+    // The window is going (read by the workers: what they would hand it is
+    // not prepared any more).
+    std::atomic<bool> m_bClosing{false};
     // The range search's listing: the range it searches (read by its
     // threads, written before they start), the event the functor sets for
     // each report, and whether the discovery has returned.
