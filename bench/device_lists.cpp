@@ -19,6 +19,7 @@
 // The dialog's network devices are at 127.x.y.z, on the loopback of a network
 // namespace of the bench's own, which it enters first.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program/AppSettings.h"
@@ -59,9 +61,56 @@ double Ms(Clock::time_point from)
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-// One figure of one subject at one size, over the runs.
+// One figure of one subject at one size, over the runs. answer: the longest
+// the dialog's thread took to answer a message while it filled and worked;
+// cancel: from a click on Cancel while the search runs to the dialog's end.
 struct Figures {
-    std::vector<double> fill, sort, keys;
+    std::vector<double> fill, sort, keys, answer, cancel;
+};
+
+// A thread of the bench's own that sends the window a message every 10 ms
+// and keeps the longest wait for its answer: how long a click or a
+// repaint would have waited.
+class AnswerProbe {
+public:
+    ~AnswerProbe() { Stop(); }
+    void Watch(HWND window)
+    {
+        if (thread_.joinable() || !window)
+            return;
+        thread_ = std::thread([this, window] {
+            while (!stop_) {
+                const auto start = Clock::now();
+                DWORD_PTR result = 0;
+                if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result) &&
+                    GetLastError() != ERROR_TIMEOUT)
+                    break;
+                longest_ = std::max(longest_.load(), Ms(start));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            done_ = true;
+        });
+    }
+    // Called on the window's thread: serves the probe's last message while
+    // it ends. The longest wait, -1 when it never watched.
+    double Stop()
+    {
+        if (!thread_.joinable())
+            return -1;
+        stop_ = true;
+        while (!done_) {
+            tp::ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        thread_.join();
+        return longest_;
+    }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<double> longest_{0};
 };
 
 // subject -> size -> figures
@@ -373,11 +422,14 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
     BenchHost host;
     double shown = -1;
     const auto start = Clock::now();
+    AnswerProbe probe;
     std::function<void()> poll;
     poll = [&] {
         HWND dialog = FindDialog();
         HWND list = dialog ? GetDlgItem(dialog, 1111) : nullptr;
         const int count = list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+        if (dialog && f)
+            probe.Watch(dialog);
         if (count < rows && Ms(start) < 600000) {
             tp::RunWhenIdle(poll);
             return;
@@ -395,11 +447,17 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
                 tp::ProcessPendingMessages();
                 Sleep(1);
             }
+            if (const double longest = probe.Stop(); longest >= 0)
+                f->answer.push_back(longest);
             Settle(dialog);
             auto sortStart = Clock::now();
             ClickColumnTitle(list, sortColumn, dialog);
             f->sort.push_back(Ms(sortStart));
             PressDownKeys(list, dialog, subject, &f->keys);
+        }
+        if (f && sortColumn <= 0) {
+            if (const double longest = probe.Stop(); longest >= 0)
+                f->answer.push_back(longest);
         }
         if (dialog)
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -411,6 +469,42 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
     if (out)
         release(&out);
     return shown;
+}
+
+// Opens the dialog and clicks Cancel as soon as its first row shows while
+// its search still runs; appends the time from the click to the dialog's
+// end (nothing when the search had ended by then).
+void RunCancel(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const std::wstring& options,
+               std::vector<double>* figures)
+{
+    BenchHost host;
+    const auto start = Clock::now();
+    Clock::time_point clicked{};
+    bool running = false;
+    std::function<void()> poll;
+    poll = [&] {
+        HWND dialog = FindDialog();
+        HWND list = dialog ? GetDlgItem(dialog, 1111) : nullptr;
+        const int count = list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+        if (count < 1 && Ms(start) < 600000) {
+            tp::RunWhenIdle(poll);
+            return;
+        }
+        running = dialog && !SearchEnded(dialog);
+        clicked = Clock::now();
+        if (dialog) {
+            HWND cancel = GetDlgItem(dialog, IDCANCEL);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+        }
+    };
+    tp::RunWhenIdle(poll);
+    int modal = 0;
+    HGLOBAL out = nullptr;
+    show(nullptr, "EN", options.c_str(), &modal, &out, &host);
+    if (running)
+        figures->push_back(Ms(clicked));
+    if (out)
+        release(&out);
 }
 
 // ---------------------------------------------------------------------------
@@ -523,6 +617,7 @@ int main(int argc, char** argv)
                 auto bus = PlugUsbPrinters(n);
                 RunDialog(show, release, Mode1Options(), n, 3, &gResults["dialog mode 1"][n], SearchEnded,
                           "dialog mode 1");
+                RunCancel(show, release, Mode1Options(), &gResults["dialog mode 1"][n].cancel);
                 tp::usb::InstallBus(nullptr);
             }
             if (wanted("mode3"))
@@ -555,6 +650,14 @@ int main(int argc, char** argv)
         for (const auto& [n, f] : bySize)
             std::printf("%-14s %6d  %-26s %-26s %-26s\n", subject.c_str(), n, Cell(f.fill).c_str(),
                         Cell(f.sort).c_str(), Cell(f.keys).c_str());
+
+    std::printf("\nThe dialog's thread while it fills and works (longest wait for an answer to a message), and a\n"
+                "Cancel clicked at the first row while the search runs (until the dialog's end), in ms\n");
+    for (const auto& [subject, bySize] : gResults)
+        for (const auto& [n, f] : bySize)
+            if (!f.answer.empty() || !f.cancel.empty())
+                std::printf("%-14s %6d  answer %-26s cancel %-26s\n", subject.c_str(), n, Cell(f.answer).c_str(),
+                            Cell(f.cancel).c_str());
 
     for (const auto& [subject, ignored] : gKeysIgnored) {
         if (ignored)
