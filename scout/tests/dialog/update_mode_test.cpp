@@ -21,6 +21,7 @@
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/HFWrapper.h"
+#include "scout/service/VendorName.h"
 #include "scout/service/XmlDocument.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
@@ -203,6 +204,41 @@ protected:
         tessel::harness::TestHost* host = network->AddHost(&why);
         EXPECT_NE(host, nullptr) << why;
         return host ? host->IPv4() : "";
+    }
+
+    // What one MAC question to a host where nothing answers costs on the
+    // virtual clock, with the vendor's SNMP settings: its time-out.
+    ULONGLONG OneMacTimeOut(const CString& vendor)
+    {
+        const std::string lone = SilentHost();
+        std::atomic<bool> done{false};
+        std::thread asker([&] {
+            HFWrapper wrapper;
+            EXPECT_TRUE(wrapper.GetMacAddressByWalk(CString(lone.c_str()), vendor, L"1.3.6.1.2.1.2.2.1.6").IsEmpty());
+            done = true;
+        });
+        const ULONGLONG start = clock.Tick();
+        while (!done) {
+            if (clock.AwaitTimedWaiters(1, 100))
+                clock.Advance(10);
+        }
+        asker.join();
+        return clock.Tick() - start;
+    }
+
+    // Moves virtual time on while the dialog serves its refresh, a step once
+    // `asked` timed waits have begun (or after a short real while), until the
+    // refresh has ended or `limit` has passed; the virtual time it took.
+    ULONGLONG DriveRefresh(CBrisk2_SearcherDlg& dialog, size_t asked, ULONGLONG limit)
+    {
+        const ULONGLONG start = clock.Tick();
+        while (dialog.m_bStatusThreadRunning && clock.Tick() - start < limit) {
+            ProcessPendingMessages();
+            clock.AwaitTimedWaiters(asked, 10);
+            clock.Advance(10);
+        }
+        ProcessPendingMessages();
+        return clock.Tick() - start;
     }
 
     // A printer on the simulated bus; its record as the USB search reports it.
@@ -569,6 +605,198 @@ TEST_F(UpdateMode, StoredDevicesWithoutAMacAreAskedBesideTheShownWindowAndSilent
     ASSERT_EQ(document.entries.size(), 1u + kSilent);
     for (size_t i = 0; i < stored.size(); ++i)
         EXPECT_EQ(CString(document.entries[i].text.at("devicename").c_str()), stored[i].devicename) << i;
+}
+
+TEST_F(UpdateMode, ARefreshAsksTheNetworkDevicesSideBySideSoSilentOnesCostOneTimeOutTogether)
+{
+    // Silent devices around the ones that answer: the stored printer, another
+    // printer at a stored address, and a USB printer.
+    const std::string same = StartPrinter("02:ab:cd:00:48:01", "Same", "Room 4");
+    const std::string other = StartPrinter("02:ab:cd:00:48:02", "Other", "Room 5");
+    PrinterInfo usb = Plug(1, "MF-7");
+    usb.mode = 5;
+    constexpr int kSilent = 8;
+    PrinterInfoList stored;
+    std::vector<std::wstring> quiet;
+    auto addSilent = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            quiet.push_back(L"Quiet " + std::to_wstring(quiet.size()));
+            wchar_t mac[16];
+            swprintf(mac, 16, L"02ABCD0048%02d", 10 + static_cast<int>(quiet.size()));
+            stored.push_back(UpdateStoredDevice(SilentHost(), quiet.back().c_str(), mac, L"Cellar"));
+        }
+    };
+    addSilent(3);
+    stored.push_back(UpdateStoredDevice(same, L"Same", L"02ABCD004801", L"Old room"));
+    addSilent(3);
+    stored.push_back(usb);
+    stored.push_back(UpdateStoredDevice(other, L"Before", L"02ABCD0048FF", L"Kept"));
+    addSilent(kSilent - 6);
+    scout_test::WriteStoredList(StoredFile(), stored, CString(same.c_str()).GetString());
+    const std::wstring usbName = usb.devicename.GetString();
+
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    // What one silent device costs with the SNMP settings the refresh uses.
+    dialog->GetSNMPSettings(dialog->GetSNMPCommunityKey());
+    const ULONGLONG oneTimeOut = OneMacTimeOut(GetVendorName());
+    ASSERT_GT(oneTimeOut, 0u);
+    auto statuses = [&] {
+        std::map<std::wstring, int> codes;
+        for (const PrinterInfo& row : *dialog->m_pListItems)
+            codes[row.devicename.GetString()] = row.statuscode;
+        return codes;
+    };
+    auto rowOf = [&](const wchar_t* name) {
+        for (int row = 0; row < dialog->m_listCtrl.GetItemCount(); ++row) {
+            if (RowText(*dialog, row, 2) == name)
+                return row;
+        }
+        return -1;
+    };
+    Show(*dialog,
+         {[&] {
+              ASSERT_EQ(dialog->m_bStatusThreadRunning, 1);
+              ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), static_cast<int>(stored.size()));
+              const ULONGLONG begun = clock.Tick();
+              std::vector<std::wstring> order;
+              for (int row = 0; row < dialog->m_listCtrl.GetItemCount(); ++row)
+                  order.push_back(RowText(*dialog, row, 2));
+              // Before any time-out the devices that answer have their rows,
+              // wherever they stand in the list; the silent ones are still asked.
+              auto answered = [&] {
+                  std::map<std::wstring, int> codes = statuses();
+                  return codes[L"Same"] == 0 && codes[L"Before"] == 1 && codes[usbName] == 0;
+              };
+              for (int step = 0; step < 30000 && !answered(); ++step) {
+                  ProcessPendingMessages();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+              EXPECT_TRUE(answered()) << "the rows of the devices that answer fill in first";
+              EXPECT_LT(clock.Tick() - begun, oneTimeOut);
+              for (const std::wstring& name : quiet)
+                  EXPECT_EQ(statuses()[name], 4) << "still asked: " << name;
+              // Every silent device is asked at once.
+              ASSERT_TRUE(clock.AwaitTimedWaiters(kSilent, 10000));
+
+              // The silent ones together cost about one time-out, not eight.
+              const ULONGLONG took = clock.Tick() - begun + DriveRefresh(*dialog, kSilent, 4 * oneTimeOut);
+              ASSERT_EQ(dialog->m_bStatusThreadRunning, 0) << "not ended after " << took << " ms";
+              EXPECT_LT(took, 2 * oneTimeOut) << "one time-out: " << oneTimeOut << " ms";
+              EXPECT_FALSE(dialog->m_bShowRefreshIndicator);
+
+              // Every row with the status and the texts a refresh gives it.
+              std::map<std::wstring, PrinterInfo> rows;
+              for (const PrinterInfo& row : *dialog->m_pListItems)
+                  rows[row.devicename.GetString()] = row;
+              ASSERT_EQ(rows.size(), stored.size());
+              for (const std::wstring& name : quiet) {
+                  EXPECT_EQ(rows[name].statuscode, 1) << name;
+                  EXPECT_EQ(rows[name].location, L"Cellar") << name;
+              }
+              EXPECT_EQ(rows[L"Same"].statuscode, 0);
+              EXPECT_EQ(rows[L"Same"].location, L"Room 4");
+              EXPECT_EQ(rows[L"Before"].statuscode, 1);
+              EXPECT_EQ(rows[L"Before"].location, L"Kept");
+              EXPECT_EQ(rows[usbName].statuscode, 0);
+              ASSERT_GE(rowOf(L"Same"), 0);
+              ASSERT_GE(rowOf(L"Before"), 0);
+              EXPECT_EQ(RowText(*dialog, rowOf(L"Same"), 4), L"Room 4");
+              EXPECT_EQ(RowText(*dialog, rowOf(L"Before"), 4), L"Kept");
+              // The rows stay where they were, the stored selection chosen.
+              for (size_t row = 0; row < order.size(); ++row)
+                  EXPECT_EQ(RowText(*dialog, static_cast<int>(row), 2), order[row]) << row;
+              EXPECT_EQ(dialog->m_listCtrl.GetSelectedAddress(-1), CString(same.c_str()));
+          },
+          [&] {
+              // Refresh again, and Cancel once every silent device is asked: it
+              // ends with those questions.
+              dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+              EXPECT_EQ(dialog->m_bStatusThreadRunning, 1);
+              bool asked = false;
+              for (int step = 0; step < 3000 && !asked; ++step) {
+                  ProcessPendingMessages();
+                  asked = clock.AwaitTimedWaiters(kSilent, 10);
+              }
+              EXPECT_TRUE(asked);
+              const ULONGLONG cancelled = clock.Tick();
+              dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+              EXPECT_LT(clock.Tick() - cancelled, 2 * oneTimeOut);
+              EXPECT_EQ(dialog->m_hStatusThread, nullptr);
+          }},
+         false);
+    // Cancel gives back every stored device.
+    ASSERT_NE(out, nullptr);
+    const scout_test::DeviceListDocument document =
+        scout_test::ParseDeviceList(static_cast<const wchar_t*>(GlobalLock(out)));
+    GlobalUnlock(out);
+    ASSERT_EQ(document.entries.size(), stored.size());
+}
+
+TEST_F(UpdateMode, ARefreshAsksSixteenDevicesAtOnceAndCancelAsksNoMoreThanThose)
+{
+    // Twenty devices that never answer in time: the first and the last four
+    // are printers that tell each request they take (and answer each only
+    // long after the question has timed out), the others hosts where nothing
+    // answers.
+    auto slowPrinter = [&](int n) {
+        std::string why;
+        tessel::harness::TestHost* host = network->AddHost(&why);
+        EXPECT_NE(host, nullptr) << why;
+        if (!host)
+            return std::string();
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        char mac[32];
+        snprintf(mac, sizeof mac, "02:ab:cd:00:49:%02d", n);
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(
+            *sims.back(), {"--snmp", "--community", "public", "--mac", mac, "--snmp-delay", "20000", "--snmp-trace"},
+            host));
+        return host->IPv4();
+    };
+    constexpr int kDevices = 20;
+    PrinterInfoList stored;
+    std::vector<tessel::harness::ChildProcess*> traced;
+    for (int i = 0; i < kDevices; ++i) {
+        const bool tells = i == 0 || i >= kDevices - 4;
+        const std::string address = tells ? slowPrinter(i) : SilentHost();
+        if (tells)
+            traced.push_back(sims.back().get());
+        wchar_t mac[16];
+        swprintf(mac, 16, L"02ABCD0049%02d", i);
+        stored.push_back(UpdateStoredDevice(address, (L"Slow " + std::to_wstring(i)).c_str(), mac, L"Cellar"));
+    }
+    scout_test::WriteStoredList(StoredFile(), stored);
+
+    auto asked = [](tessel::harness::ChildProcess* printer, int waitMs) {
+        std::string line;
+        while (printer->ReadLine(line, waitMs)) {
+            if (line.rfind("snmp ", 0) == 0)
+                return true;
+        }
+        return false;
+    };
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    Show(*dialog, {[&] {
+        EXPECT_EQ(dialog->m_bStatusThreadRunning, 1);
+        bool inFlight = false;
+        for (int step = 0; step < 3000 && !inFlight; ++step) {
+            ProcessPendingMessages();
+            inFlight = clock.AwaitTimedWaiters(16, 10);
+        }
+        EXPECT_TRUE(inFlight);
+        EXPECT_FALSE(clock.AwaitTimedWaiters(17, 300)) << "at most sixteen asked at once";
+        EXPECT_TRUE(asked(traced.front(), 10000)) << "the first device is asked";
+        // Cancel: the refresh ends with the sixteen questions asked; the
+        // last four devices are never asked.
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_hStatusThread, nullptr);
+        for (size_t i = 1; i < traced.size(); ++i)
+            EXPECT_FALSE(asked(traced[i], 200)) << "device " << kDevices - 5 + static_cast<int>(i);
+        for (const PrinterInfo& row : *dialog->m_pListItems)
+            EXPECT_EQ(row.statuscode, 4) << "a stopped refresh hands nothing over";
+    }},
+         false);
 }
 
 // ---------------------------------------------------------------------------
