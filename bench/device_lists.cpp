@@ -389,9 +389,10 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
         if (f)
             f->fill.push_back(shown);
         if (finished && dialog) {
+            // What the refresh sends is served as soon as it comes.
             while (!ended(dialog) && Ms(start) < 600000) {
                 tp::ProcessPendingMessages();
-                Sleep(1);
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
             }
             *finished = ended(dialog) ? Ms(start) : -1;
         }
