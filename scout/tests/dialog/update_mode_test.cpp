@@ -529,10 +529,8 @@ TEST_F(UpdateMode, TheRowsTakeTheHeldDeviceThatTheWalkOverThemFound)
             walk.SyncAll();
             // The case itself: each row took the device it names.
             for (size_t i = 0; i < c.takes.size(); ++i) {
-                if (*c.takes[i])
-                    EXPECT_EQ(walk.rows[i].column1, c.takes[i]) << c.what << ", row " << i;
-                else
-                    EXPECT_EQ(walk.rows[i].column1, c.rows[i].column1) << c.what << ", row " << i;
+                const std::wstring wanted = *c.takes[i] ? c.takes[i] : c.rows[i].column1.GetString();
+                EXPECT_EQ(std::wstring(walk.rows[i].column1.GetString()), wanted) << c.what << ", row " << i;
             }
             dialog->SyncListWithPrinterList();
             SyncExpect(*dialog, walk, std::string(c.what) + ", at the refresh's end");
@@ -583,6 +581,16 @@ TEST_F(UpdateMode, TheRowsTakeTheHeldDeviceThatTheWalkOverThemFound)
             walk.Refreshed(before[steps[step].first], after);
             dialog->SendMessage(WM_STATUS_CALL, kStatusRefreshRow, reinterpret_cast<LPARAM>(&result));
             SyncExpect(*dialog, walk, "refreshed device " + std::to_string(step));
+            if (step == 1) {
+                // A row and its held device go (as Delete takes them) while
+                // the refresh runs: the rest is synced on the lists as they are.
+                walk.rows.erase(walk.rows.begin() + 1);
+                walk.texts.erase(walk.texts.begin() + 1);
+                walk.held.erase(walk.held.begin() + 1);
+                dialog->m_pListItems->erase(dialog->m_pListItems->begin() + 1);
+                dialog->m_listCtrl.DeleteItem(1);
+                dialog->m_printerList.erase(dialog->m_printerList.begin() + 1);
+            }
         }
         walk.SyncAll();
         dialog->SyncListWithPrinterList();
