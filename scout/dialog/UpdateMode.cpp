@@ -89,10 +89,6 @@ void UpdateRowTexts(CCheckListCtrl& list, int row, const PrinterInfo& record)
         list.SetItemText(row, column, texts[column - 1]);
 }
 
-}  // namespace
-
-namespace {
-
 using NameBuckets = std::unordered_map<std::wstring, std::set<size_t>>;
 
 void PutName(NameBuckets& buckets, const CString& name, size_t i, bool add)
