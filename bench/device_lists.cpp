@@ -11,8 +11,9 @@
 // opening with one. Mode 1 searches N USB printers, simulated in the bench's
 // own process on a USB tree of its own; modes 3 and 5 read N devices from the
 // option document and the stored list. Last, ScoutDlg's update mode opens on
-// a stored list of 10,000 devices, and the dialog opens on an option
-// document whose one device carries 100,000 attributes.
+// a stored list of 10,000 devices (timed until it shows and until its status
+// refresh has ended), and the dialog opens on an option document whose one
+// device carries 100,000 attributes.
 //   device_lists [--runs R] [--sizes 10,100,1000,3000] [--stored N]
 //                [--attributes N] [--only SUBJECT,...]
 // SUBJECT: listview, page, mode1, mode3 or mode5 (default: all).
@@ -415,9 +416,10 @@ bool SearchEnded(HWND dialog)
 // Opens the dialog with the options and times it until it shows its `rows`
 // rows; then, once `ended` says so, a click on the title of column
 // `sortColumn` and the Down keys. Returns the time to show (ms), -1 when it
-// never did.
+// never did; with `finished` the time until `ended` says so goes there.
 double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const std::wstring& options, int rows,
-                 int sortColumn, Figures* f, bool (*ended)(HWND) = RefreshEnded, const std::string& subject = "dialog")
+                 int sortColumn, Figures* f, bool (*ended)(HWND) = RefreshEnded, const std::string& subject = "dialog",
+                 double* finished = nullptr)
 {
     BenchHost host;
     double shown = -1;
@@ -438,6 +440,14 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
         shown = Ms(start);
         if (f)
             f->fill.push_back(shown);
+        if (finished && dialog) {
+            // What the refresh sends is served as soon as it comes.
+            while (!ended(dialog) && Ms(start) < 600000) {
+                tp::ProcessPendingMessages();
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            }
+            *finished = ended(dialog) ? Ms(start) : -1;
+        }
         // Update mode sorts once its status refresh has ended, mode 1 once
         // its search has; the list of modes 3 and 4 shows only once its
         // search area is open, which searches: they are not sorted here.
@@ -696,12 +706,20 @@ int main(int argc, char** argv)
     }
 
     if (stored > 0 && wanted("mode5")) {
+        // Then its status refresh to its end: each device's row sync and
+        // the sync of every row at the end.
         std::vector<double> opens;
+        std::vector<double> refreshed;
         WriteStoredList(data.Native(), stored);
-        for (int run = 0; run < runs; ++run)
-            opens.push_back(RunDialog(show, release, Mode5Options(), stored, 3, nullptr));
-        std::printf("\nupdate mode on a stored list of %d devices: shown with every row after %s ms\n", stored,
-                    Cell(opens).c_str());
+        for (int run = 0; run < runs; ++run) {
+            double finished = -1;
+            opens.push_back(
+                RunDialog(show, release, Mode5Options(), stored, 3, nullptr, RefreshEnded, "dialog", &finished));
+            refreshed.push_back(finished);
+        }
+        std::printf("\nupdate mode on a stored list of %d devices: shown with every row after %s ms, its status "
+                    "refresh ended after %s ms\n",
+                    stored, Cell(opens).c_str(), Cell(refreshed).c_str());
     }
     if (attributes > 0 && wanted("mode3")) {
         // The option document of mode 3 with one device whose element

@@ -70,6 +70,9 @@ struct StatusRefreshResult {
     const PrinterInfo* after;
 };
 
+// A status refresh's index of the held devices and the rows (UpdateMode.cpp).
+struct UpdateSyncIndex;
+
 // How many rows hold each identity that IsSamePrinter compares, so that a
 // device no row can be is told without going over the rows.
 struct RowIdentityCounts {
@@ -398,8 +401,15 @@ public:
     void WaitForStatusThreads();
     void EnableListEditButtons(bool enable);
     void SetStatusCodeOfAllPrinters(int code);
+    // The rows take the held devices they are (each refreshed device's,
+    // then all of them at the refresh's end).
     void SyncListRow(const PrinterInfo& record);
     void SyncListWithPrinterList();
+    // Row i takes its held device: among the held devices at the positions
+    // refreshed (all when null), and the scanner entries.
+    void SyncRow(UpdateSyncIndex& index, size_t i, const std::vector<size_t>* refreshed);
+    // The refresh's index of the lists, made when there is none for them.
+    UpdateSyncIndex& SyncIndex();
     // The row of the stored list's selected device, -1 for none. Only a
     // device stored with its MAC address, or one not on the network, can be
     // looked up at once: ReadStoredSelection tells which.
@@ -599,6 +609,8 @@ public:
     std::atomic<int> m_bSearchRunning{0};
     std::atomic<int> m_bStatusThreadRunning{0};
     std::atomic<bool> m_bStopStatusThreads{false};
+    // The running refresh's index of the held devices and the rows.
+    std::shared_ptr<UpdateSyncIndex> m_pSyncIndex;
     bool m_bShowRefreshIndicator = true;
     bool m_bHeadless = false;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -355,6 +357,285 @@ protected:
     std::atomic<bool> clockRuns{false};
     std::thread clockRunner;
 };
+
+// ---------------------------------------------------------------------------
+// The rows' sync with the held devices
+
+// A device of the sync's cases: its tag is its first column and (unless it
+// is given a name) its name, so the list's texts tell which record a row took.
+PrinterInfo SyncDevice(const wchar_t* tag, const wchar_t* address, const wchar_t* mac, int status = 0,
+                       const wchar_t* name = nullptr, const wchar_t* iotype = L"Network", const wchar_t* iodetail = L"")
+{
+    PrinterInfo record;
+    record.devicename = name ? name : tag;
+    record.ipaddress = address;
+    record.macaddress = mac;
+    record.iotype = iotype;
+    record.iodetail = iodetail;
+    record.statuscode = status;
+    record.column1 = tag;
+    record.column2 = record.devicename;
+    record.column3 = address;
+    record.column4 = CString(L"at ") + tag;
+    return record;
+}
+
+PrinterInfo SyncScanner(const wchar_t* tag, const wchar_t* address, const wchar_t* name, int status)
+{
+    return SyncDevice(tag, address, L"", status, name, L"Network", L"scan");
+}
+
+std::wstring SyncDescribe(const PrinterInfo& record)
+{
+    std::wostringstream text;
+    text << record.column1.GetString() << " [" << record.ipaddress.GetString() << " " << record.macaddress.GetString()
+         << " " << record.devicename.GetString() << " " << record.iotype.GetString() << " "
+         << record.iodetail.GetString() << "] status " << record.statuscode << " login " << record.loggedin;
+    return text.str();
+}
+
+// The rows, the held devices and the list's texts, synced as the dialog did
+// before it went by key: each row against every held device in their order.
+struct SyncWalk {
+    PrinterInfoList rows;
+    PrinterInfoList held;
+    std::vector<std::array<CString, 5>> texts;
+
+    SyncWalk(const std::vector<PrinterInfo>& rowList, const std::vector<PrinterInfo>& heldList)
+        : rows(rowList.begin(), rowList.end()), held(heldList.begin(), heldList.end())
+    {
+        for (PrinterInfo& row : rows) {
+            // A row's login state stays its own.
+            row.loggedin = 1;
+            texts.push_back({row.column1, row.column2, row.column3, row.column4, row.column5});
+        }
+    }
+    void Take(size_t i, const PrinterInfo& y, bool withTexts)
+    {
+        const int loggedin = rows[i].loggedin;
+        rows[i] = y;
+        rows[i].loggedin = loggedin;
+        if (withTexts)
+            texts[i] = {y.column1, y.column2, y.column3, y.column4, y.column5};
+    }
+    void SyncAll()
+    {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            PrinterInfo& x = rows[i];
+            for (const PrinterInfo& y : held) {
+                if (!x.ipaddress.IsEmpty() && CBrisk2_SearcherDlg::IsSamePrinter(x, y)) {
+                    Take(i, y, y.statuscode != 1);
+                    break;
+                }
+                if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
+                    Take(i, y, true);
+                    break;
+                }
+                if (x.ipaddress.IsEmpty())
+                    x.statuscode = y.statuscode;
+            }
+        }
+    }
+    void Refreshed(const PrinterInfo& before, const PrinterInfo& after)
+    {
+        for (PrinterInfo& y : held) {
+            if (CBrisk2_SearcherDlg::IsSamePrinter(y, before) && y.devicename == before.devicename) {
+                y = after;
+                break;
+            }
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            PrinterInfo& x = rows[i];
+            for (const PrinterInfo& y : held) {
+                if (x.ipaddress.IsEmpty()) {
+                    if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
+                        Take(i, y, true);
+                        break;
+                    }
+                    x.statuscode = y.statuscode;
+                    continue;
+                }
+                if (CBrisk2_SearcherDlg::IsSamePrinter(after, y) && CBrisk2_SearcherDlg::IsSamePrinter(x, y)) {
+                    Take(i, y, y.statuscode != 1);
+                    break;
+                }
+                if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
+                    Take(i, y, true);
+                    break;
+                }
+            }
+        }
+    }
+};
+
+void SyncLoad(CBrisk2_SearcherDlg& dialog, const SyncWalk& walk)
+{
+    dialog.m_listCtrl.DeleteAllItems();
+    dialog.m_pListItems->clear();
+    for (size_t i = 0; i < walk.rows.size(); ++i) {
+        const int row = dialog.m_listCtrl.InsertItem(static_cast<int>(i), L"");
+        for (int column = 1; column <= 5; ++column)
+            dialog.m_listCtrl.SetItemText(row, column, walk.texts[i][static_cast<size_t>(column - 1)]);
+        dialog.m_pListItems->push_back(walk.rows[i]);
+    }
+    dialog.m_printerList = walk.held;
+    // As a refresh's start leaves it.
+    dialog.m_pSyncIndex.reset();
+}
+
+void SyncExpect(CBrisk2_SearcherDlg& dialog, const SyncWalk& walk, const std::string& when)
+{
+    ASSERT_EQ(dialog.m_pListItems->size(), walk.rows.size()) << when;
+    for (size_t i = 0; i < walk.rows.size(); ++i) {
+        EXPECT_EQ(SyncDescribe((*dialog.m_pListItems)[i]), SyncDescribe(walk.rows[i])) << when << ", row " << i;
+        for (int column = 1; column <= 5; ++column) {
+            EXPECT_EQ(std::wstring(dialog.m_listCtrl.GetItemText(static_cast<int>(i), column).GetString()),
+                      std::wstring(walk.texts[i][static_cast<size_t>(column - 1)].GetString()))
+                << when << ", row " << i << ", column " << column;
+        }
+    }
+    ASSERT_EQ(dialog.m_printerList.size(), walk.held.size()) << when;
+    for (size_t k = 0; k < walk.held.size(); ++k)
+        EXPECT_EQ(SyncDescribe(dialog.m_printerList[k]), SyncDescribe(walk.held[k])) << when << ", held " << k;
+}
+
+TEST_F(UpdateMode, TheRowsTakeTheHeldDeviceThatTheWalkOverThemFound)
+{
+    const wchar_t* mac1 = L"02ABCD000001";
+    const wchar_t* mac2 = L"02ABCD000002";
+    struct Case {
+        const char* what;
+        std::vector<PrinterInfo> rows;
+        std::vector<PrinterInfo> held;
+        // Which held device each row takes (its tag), or "" for none.
+        std::vector<const wchar_t*> takes;
+    };
+    const std::vector<Case> cases = {
+        {"a MAC address before an equal address",
+         {SyncDevice(L"row", L"10.77.1.1", mac1)},
+         {SyncDevice(L"by MAC", L"10.77.1.9", mac1), SyncDevice(L"by address", L"10.77.1.1", L"")},
+         {L"by MAC"}},
+        {"an equal address before a MAC address",
+         {SyncDevice(L"row", L"10.77.1.1", mac1)},
+         {SyncDevice(L"by address", L"10.77.1.1", L""), SyncDevice(L"by MAC", L"10.77.1.9", mac1)},
+         {L"by address"}},
+        {"two MAC addresses decide against an equal address",
+         {SyncDevice(L"row", L"10.77.1.1", mac1)},
+         {SyncDevice(L"other", L"10.77.1.1", mac2), SyncDevice(L"mine", L"10.77.1.7", mac1)},
+         {L"mine"}},
+        {"a host name and its dotted address",
+         {SyncDevice(L"by name", L"localhost", L""), SyncDevice(L"by dots", L"127.0.0.1", L"02ABCD0000EE"),
+          SyncDevice(L"long", L"0:0:0:0:0:0:0:1", L"")},
+         {SyncDevice(L"far", L"10.77.1.5", L""), SyncDevice(L"dots", L"127.0.0.1", L"02ABCD00000F"),
+          SyncDevice(L"name", L"localhost", L""), SyncDevice(L"short", L"::1", L"02ABCD000010")},
+         {L"dots", L"name", L"short"}},
+        {"a device that is not on the network is its address text",
+         {SyncDevice(L"net", L"USB001", mac1), SyncDevice(L"usb", L"USB002", L"", 0, nullptr, L"Local")},
+         {SyncDevice(L"net 2", L"USB002", mac2), SyncDevice(L"usb 1", L"USB001", L"", 0, nullptr, L"Local"),
+          SyncDevice(L"usb 2", L"USB002", L"", 0, nullptr, L"Local")},
+         {L"usb 1", L"net 2"}},
+        {"a device that does not operate keeps the row's texts",
+         {SyncDevice(L"row", L"10.77.1.3", mac1), SyncDevice(L"row 2", L"10.77.1.4", mac2)},
+         {SyncDevice(L"off", L"10.77.1.3", mac1, 1), SyncDevice(L"changed", L"10.77.1.4", mac2, 2)},
+         {L"off", L"changed"}},
+        {"a scanner entry of the row's name while its status is not 0",
+         {SyncDevice(L"busy", L"10.77.1.4", mac1, 2, L"Scan A"), SyncDevice(L"idle", L"10.77.1.5", mac2, 0, L"Scan A")},
+         {SyncScanner(L"scanner", L"10.77.2.1", L"Scan A", 0), SyncDevice(L"b", L"10.77.1.4", mac1),
+          SyncDevice(L"i", L"10.77.1.5", mac2)},
+         {L"scanner", L"i"}},
+        {"the same device before a scanner entry at one place",
+         {SyncDevice(L"both", L"10.77.1.6", mac1, 3, L"Scan B")},
+         {SyncDevice(L"scan off", L"10.77.1.6", mac1, 1, L"Scan B", L"Network", L"scan")},
+         {L"scan off"}},
+        {"rows without an address",
+         {SyncDevice(L"first", L"", L"", 4, L"Scan C"), SyncDevice(L"later", L"", L"", 0, L"Scan C"),
+          SyncDevice(L"nobody", L"", L"", 0, L"Nobody")},
+         {SyncScanner(L"c0", L"10.77.3.1", L"Scan C", 0), SyncDevice(L"z", L"10.77.3.2", L"", 0),
+          SyncScanner(L"c2", L"10.77.3.3", L"Scan C", 6), SyncScanner(L"c3", L"10.77.3.4", L"Scan C", 0),
+          SyncDevice(L"last", L"10.77.3.5", L"", 7)},
+         {L"c0", L"c3", L""}},
+        {"nothing to take",
+         {SyncDevice(L"alone", L"10.77.4.1", mac1, 2), SyncDevice(L"empty", L"", L"", 5)},
+         {},
+         {L"", L""}},
+    };
+    auto dialog = Make(nullptr);
+    Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        for (const Case& c : cases) {
+            SyncWalk walk(c.rows, c.held);
+            SyncLoad(*dialog, walk);
+            walk.SyncAll();
+            // The case itself: each row took the device it names.
+            for (size_t i = 0; i < c.takes.size(); ++i) {
+                const std::wstring wanted = *c.takes[i] ? c.takes[i] : c.rows[i].column1.GetString();
+                EXPECT_EQ(std::wstring(walk.rows[i].column1.GetString()), wanted) << c.what << ", row " << i;
+            }
+            dialog->SyncListWithPrinterList();
+            SyncExpect(*dialog, walk, std::string(c.what) + ", at the refresh's end");
+        }
+
+        // A refresh's devices one by one: a device moves to another address
+        // (its MAC address stays), another learns its MAC address, a third
+        // gets a new name, a scanner entry's status changes; each as the
+        // walks did, then the sync at the end.
+        SyncWalk walk({SyncDevice(L"a", L"10.77.5.1", mac1), SyncDevice(L"b", L"10.77.5.2", L""),
+                       SyncDevice(L"c", L"10.77.5.3", L"", 2, L"Scan D", L"Network", L"scan"),
+                       SyncDevice(L"d", L"10.77.5.4", L"02ABCD0000D1"), SyncDevice(L"e", L"", L"", 4, L"Scan D"),
+                       SyncDevice(L"a again", L"10.77.5.9", mac1),
+                       SyncDevice(L"named", L"10.77.5.20", L"", 2, L"Scan D"), SyncDevice(L"f", L"localhost", L"", 3)},
+                      {SyncDevice(L"a", L"10.77.5.1", mac1), SyncDevice(L"b", L"10.77.5.2", L""),
+                       SyncScanner(L"c", L"10.77.5.3", L"Scan D", 0), SyncDevice(L"d", L"10.77.5.4", L"02ABCD0000D1"),
+                       SyncDevice(L"f", L"127.0.0.1", L"", 0)});
+        SyncLoad(*dialog, walk);
+        const PrinterInfoList before = walk.held;
+        std::vector<std::pair<size_t, PrinterInfo>> steps;
+        PrinterInfo moved = before[0];
+        moved.ipaddress = moved.column3 = L"10.77.5.11";
+        moved.statuscode = 1;
+        steps.emplace_back(0, moved);
+        PrinterInfo learned = before[1];
+        learned.macaddress = L"02ABCD0000B1";
+        learned.statuscode = 2;
+        steps.emplace_back(1, learned);
+        PrinterInfo scanner = before[2];
+        scanner.statuscode = 5;
+        steps.emplace_back(2, scanner);
+        PrinterInfo renamed = before[3];
+        renamed.devicename = renamed.column2 = L"Scan D";
+        renamed.ipaddress = renamed.column3 = L"10.77.5.44";
+        steps.emplace_back(3, renamed);
+        PrinterInfo local = before[4];
+        local.statuscode = 0;
+        local.column4 = L"answered";
+        steps.emplace_back(4, local);
+        // The first device once more, from the record the refresh began with.
+        PrinterInfo again = before[0];
+        again.statuscode = 0;
+        again.column4 = L"back";
+        steps.emplace_back(0, again);
+        for (size_t step = 0; step < steps.size(); ++step) {
+            const PrinterInfo& after = steps[step].second;
+            StatusRefreshResult result{&before[steps[step].first], &after};
+            walk.Refreshed(before[steps[step].first], after);
+            dialog->SendMessage(WM_STATUS_CALL, kStatusRefreshRow, reinterpret_cast<LPARAM>(&result));
+            SyncExpect(*dialog, walk, "refreshed device " + std::to_string(step));
+            if (step == 1) {
+                // A row and its held device go (as Delete takes them) while
+                // the refresh runs: the rest is synced on the lists as they are.
+                walk.rows.erase(walk.rows.begin() + 1);
+                walk.texts.erase(walk.texts.begin() + 1);
+                walk.held.erase(walk.held.begin() + 1);
+                dialog->m_pListItems->erase(dialog->m_pListItems->begin() + 1);
+                dialog->m_listCtrl.DeleteItem(1);
+                dialog->m_printerList.erase(dialog->m_printerList.begin() + 1);
+            }
+        }
+        walk.SyncAll();
+        dialog->SyncListWithPrinterList();
+        SyncExpect(*dialog, walk, "the refresh's end");
+    }});
+}
 
 // ---------------------------------------------------------------------------
 // The stored list and its status
