@@ -11,14 +11,16 @@
 // opening with one. Mode 1 searches N USB printers, simulated in the bench's
 // own process on a USB tree of its own; modes 3 and 5 read N devices from the
 // option document and the stored list. Last, ScoutDlg's update mode opens on
-// a stored list of 10,000 devices, and the dialog opens on an option
-// document whose one device carries 100,000 attributes.
+// a stored list of 10,000 devices (timed until it shows and until its status
+// refresh has ended), and the dialog opens on an option document whose one
+// device carries 100,000 attributes.
 //   device_lists [--runs R] [--sizes 10,100,1000,3000] [--stored N]
 //                [--attributes N] [--only SUBJECT,...]
 // SUBJECT: listview, page, mode1, mode3 or mode5 (default: all).
 // The dialog's network devices are at 127.x.y.z, on the loopback of a network
 // namespace of the bench's own, which it enters first.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/program/AppSettings.h"
@@ -59,9 +62,56 @@ double Ms(Clock::time_point from)
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-// One figure of one subject at one size, over the runs.
+// One figure of one subject at one size, over the runs. answer: the longest
+// the dialog's thread took to answer a message while it filled and worked;
+// cancel: from a click on Cancel while the search runs to the dialog's end.
 struct Figures {
-    std::vector<double> fill, sort, keys;
+    std::vector<double> fill, sort, keys, answer, cancel;
+};
+
+// A thread of the bench's own that sends the window a message every 10 ms
+// and keeps the longest wait for its answer: how long a click or a
+// repaint would have waited.
+class AnswerProbe {
+public:
+    ~AnswerProbe() { Stop(); }
+    void Watch(HWND window)
+    {
+        if (thread_.joinable() || !window)
+            return;
+        thread_ = std::thread([this, window] {
+            while (!stop_) {
+                const auto start = Clock::now();
+                DWORD_PTR result = 0;
+                if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result) &&
+                    GetLastError() != ERROR_TIMEOUT)
+                    break;
+                longest_ = std::max(longest_.load(), Ms(start));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            done_ = true;
+        });
+    }
+    // Called on the window's thread: serves the probe's last message while
+    // it ends. The longest wait, -1 when it never watched.
+    double Stop()
+    {
+        if (!thread_.joinable())
+            return -1;
+        stop_ = true;
+        while (!done_) {
+            tp::ProcessPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        thread_.join();
+        return longest_;
+    }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::atomic<double> longest_{0};
 };
 
 // subject -> size -> figures
@@ -366,18 +416,22 @@ bool SearchEnded(HWND dialog)
 // Opens the dialog with the options and times it until it shows its `rows`
 // rows; then, once `ended` says so, a click on the title of column
 // `sortColumn` and the Down keys. Returns the time to show (ms), -1 when it
-// never did.
+// never did; with `finished` the time until `ended` says so goes there.
 double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const std::wstring& options, int rows,
-                 int sortColumn, Figures* f, bool (*ended)(HWND) = RefreshEnded, const std::string& subject = "dialog")
+                 int sortColumn, Figures* f, bool (*ended)(HWND) = RefreshEnded, const std::string& subject = "dialog",
+                 double* finished = nullptr)
 {
     BenchHost host;
     double shown = -1;
     const auto start = Clock::now();
+    AnswerProbe probe;
     std::function<void()> poll;
     poll = [&] {
         HWND dialog = FindDialog();
         HWND list = dialog ? GetDlgItem(dialog, 1111) : nullptr;
         const int count = list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+        if (dialog && f)
+            probe.Watch(dialog);
         if (count < rows && Ms(start) < 600000) {
             tp::RunWhenIdle(poll);
             return;
@@ -386,6 +440,14 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
         shown = Ms(start);
         if (f)
             f->fill.push_back(shown);
+        if (finished && dialog) {
+            // What the refresh sends is served as soon as it comes.
+            while (!ended(dialog) && Ms(start) < 600000) {
+                tp::ProcessPendingMessages();
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            }
+            *finished = ended(dialog) ? Ms(start) : -1;
+        }
         // Update mode sorts once its status refresh has ended, mode 1 once
         // its search has; the list of modes 3 and 4 shows only once its
         // search area is open, which searches: they are not sorted here.
@@ -395,11 +457,17 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
                 tp::ProcessPendingMessages();
                 Sleep(1);
             }
+            if (const double longest = probe.Stop(); longest >= 0)
+                f->answer.push_back(longest);
             Settle(dialog);
             auto sortStart = Clock::now();
             ClickColumnTitle(list, sortColumn, dialog);
             f->sort.push_back(Ms(sortStart));
             PressDownKeys(list, dialog, subject, &f->keys);
+        }
+        if (f && sortColumn <= 0) {
+            if (const double longest = probe.Stop(); longest >= 0)
+                f->answer.push_back(longest);
         }
         if (dialog)
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -411,6 +479,42 @@ double RunDialog(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const s
     if (out)
         release(&out);
     return shown;
+}
+
+// Opens the dialog and clicks Cancel as soon as its first row shows while
+// its search still runs; appends the time from the click to the dialog's
+// end (nothing when the search had ended by then).
+void RunCancel(GetDeviceList_LCode_FN show, FreeDeviceList_FN release, const std::wstring& options,
+               std::vector<double>* figures)
+{
+    BenchHost host;
+    const auto start = Clock::now();
+    Clock::time_point clicked{};
+    bool running = false;
+    std::function<void()> poll;
+    poll = [&] {
+        HWND dialog = FindDialog();
+        HWND list = dialog ? GetDlgItem(dialog, 1111) : nullptr;
+        const int count = list ? static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+        if (count < 1 && Ms(start) < 600000) {
+            tp::RunWhenIdle(poll);
+            return;
+        }
+        running = dialog && !SearchEnded(dialog);
+        clicked = Clock::now();
+        if (dialog) {
+            HWND cancel = GetDlgItem(dialog, IDCANCEL);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+        }
+    };
+    tp::RunWhenIdle(poll);
+    int modal = 0;
+    HGLOBAL out = nullptr;
+    show(nullptr, "EN", options.c_str(), &modal, &out, &host);
+    if (running)
+        figures->push_back(Ms(clicked));
+    if (out)
+        release(&out);
 }
 
 // ---------------------------------------------------------------------------
@@ -523,6 +627,7 @@ int main(int argc, char** argv)
                 auto bus = PlugUsbPrinters(n);
                 RunDialog(show, release, Mode1Options(), n, 3, &gResults["dialog mode 1"][n], SearchEnded,
                           "dialog mode 1");
+                RunCancel(show, release, Mode1Options(), &gResults["dialog mode 1"][n].cancel);
                 tp::usb::InstallBus(nullptr);
             }
             if (wanted("mode3"))
@@ -555,6 +660,14 @@ int main(int argc, char** argv)
         for (const auto& [n, f] : bySize)
             std::printf("%-14s %6d  %-26s %-26s %-26s\n", subject.c_str(), n, Cell(f.fill).c_str(),
                         Cell(f.sort).c_str(), Cell(f.keys).c_str());
+
+    std::printf("\nThe dialog's thread while it fills and works (longest wait for an answer to a message), and a\n"
+                "Cancel clicked at the first row while the search runs (until the dialog's end), in ms\n");
+    for (const auto& [subject, bySize] : gResults)
+        for (const auto& [n, f] : bySize)
+            if (!f.answer.empty() || !f.cancel.empty())
+                std::printf("%-14s %6d  answer %-26s cancel %-26s\n", subject.c_str(), n, Cell(f.answer).c_str(),
+                            Cell(f.cancel).c_str());
 
     for (const auto& [subject, ignored] : gKeysIgnored) {
         if (ignored)
@@ -593,12 +706,20 @@ int main(int argc, char** argv)
     }
 
     if (stored > 0 && wanted("mode5")) {
+        // Then its status refresh to its end: each device's row sync and
+        // the sync of every row at the end.
         std::vector<double> opens;
+        std::vector<double> refreshed;
         WriteStoredList(data.Native(), stored);
-        for (int run = 0; run < runs; ++run)
-            opens.push_back(RunDialog(show, release, Mode5Options(), stored, 3, nullptr));
-        std::printf("\nupdate mode on a stored list of %d devices: shown with every row after %s ms\n", stored,
-                    Cell(opens).c_str());
+        for (int run = 0; run < runs; ++run) {
+            double finished = -1;
+            opens.push_back(
+                RunDialog(show, release, Mode5Options(), stored, 3, nullptr, RefreshEnded, "dialog", &finished));
+            refreshed.push_back(finished);
+        }
+        std::printf("\nupdate mode on a stored list of %d devices: shown with every row after %s ms, its status "
+                    "refresh ended after %s ms\n",
+                    stored, Cell(opens).c_str(), Cell(refreshed).c_str());
     }
     if (attributes > 0 && wanted("mode3")) {
         // The option document of mode 3 with one device whose element

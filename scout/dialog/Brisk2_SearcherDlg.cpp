@@ -4,9 +4,9 @@
 #include <cwchar>
 #include <vector>
 
+#include "scout/dialog/DeviceIdentity.h"
 #include "scout/dialog/DialogResources.h"
 #include "scout/dialog/StatusQuestions.h"
-#include "scout/framework/Cmn/NetSDK/SIPAddress.h"
 #include "scout/service/HFWrapper.h"
 #include "scout/service/VendorName.h"
 #include "scout/service/XmlDocument.h"
@@ -321,19 +321,13 @@ CString CBrisk2_SearcherDlg::GetNodeText(IXMLDOMNodePtr node, CString childName)
 
 int CBrisk2_SearcherDlg::IsSamePrinter(const PrinterInfo& a, const PrinterInfo& b)
 {
-    if (a.iotype != L"Network" || b.iotype != L"Network")
-        return a.ipaddress == b.ipaddress ? 1 : 0;
-    if (!a.macaddress.IsEmpty() && !b.macaddress.IsEmpty())
-        return a.macaddress == b.macaddress ? 1 : 0;
-    if (a.ipaddress == b.ipaddress)
-        return 1;
-    using HalvernFramework::NetSDK::SIPAddress;
-    SIPAddress first;
-    SIPAddress second;
-    if (!SIPAddress::FromStringOrHostName(a.ipaddress.GetString(), first) ||
-        !SIPAddress::FromStringOrHostName(b.ipaddress.GetString(), second))
-        return 0;
-    return first.toString(true) == second.toString(true) ? 1 : 0;
+    DeviceAddressFormCache first(a.ipaddress);
+    DeviceAddressFormCache second(b.ipaddress);
+    return SameDeviceRule(
+               a, b, [&]() -> const std::optional<std::wstring>& { return first.Get(); },
+               [&]() -> const std::optional<std::wstring>& { return second.Get(); })
+               ? 1
+               : 0;
 }
 
 int CBrisk2_SearcherDlg::IsPrinterAlreadyInList(const PrinterInfo& record)

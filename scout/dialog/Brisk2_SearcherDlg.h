@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "scout/dialog/CheckListCtrl.h"
 #include "scout/dialog/CustomControls.h"
@@ -26,6 +28,7 @@
 
 class HFWrapper;
 class NetForEachFunctor;
+class MacQuestions;
 class StatusQuestions;
 class WorkerLease;
 struct ScannerInfo;
@@ -59,11 +62,16 @@ enum StatusRefreshRequest : WPARAM {
 };
 // An answer of mode 2's status questions waits to be taken (no arguments).
 constexpr UINT WM_OPTION_STATUS = WM_USER + 8981;
+// An answer of the stored devices' MAC questions waits to be taken (no arguments).
+constexpr UINT WM_STORED_MAC = WM_USER + 8982;
 // One device's result: the held record it was made from, and the new one.
 struct StatusRefreshResult {
     const PrinterInfo* before;
     const PrinterInfo* after;
 };
+
+// A status refresh's index of the held devices and the rows (UpdateMode.cpp).
+struct UpdateSyncIndex;
 
 // How many rows hold each identity that IsSamePrinter compares, so that a
 // device no row can be is told without going over the rows.
@@ -221,9 +229,20 @@ public:
     void UpdateInitPrinterInfoFromBuffer();
     CString GetMacAddress(const PrinterInfo& record);
 
-    // The stored device list.
+    // The stored device list. A network device listed without a MAC address
+    // is asked for it beside the dialog's thread, all such devices at once
+    // (bounded): with the dialog's window the devices join the rows as the
+    // answers come, in the list's order, and then runs once all are in;
+    // without it the call waits for the answers. then is told whether a USB
+    // device was added (usbAdded too, when the call itself ends the intake).
     PrinterInfo AddPrintersToPrinterList(CString source, bool fromFile, bool firstOnly, bool clearStoredFirst,
-                                         bool* usbAdded);
+                                         bool* usbAdded, std::function<void(bool usbAdded)> then = {});
+    // How many stored devices still wait for their MAC addresses (their
+    // answers not taken yet); and the end of that wait at once (the answers
+    // waited for, the devices taken in, its then run), for a step that needs
+    // the whole list.
+    int StoredMacsPending() const;
+    void SettleStoredMacs();
     void GeneratePrinterInfo(bool selectedOnly, bool store);
     // The dialog's start of the stored selection (m_strSelectedAddress).
     void RestoreStoredSelection();
@@ -236,7 +255,8 @@ public:
     // the error of the list's lock (ERROR_TIMEOUT when another merge held it
     // for too long) with nothing changed; a failed write throws.
     int MergeDeviceList(const wchar_t* optionXml);
-    PrinterInfoList ReadDeviceListDocument(CString text, bool isFile);
+    // *refused (a file only): the file was not read for its size or its elements.
+    PrinterInfoList ReadDeviceListDocument(CString text, bool isFile, bool* refused = nullptr);
     PrinterInfoList ReadOptionDeviceList();
     static bool IsInDeviceList(const PrinterInfoList& list, const PrinterInfo& record);
 
@@ -381,10 +401,33 @@ public:
     void WaitForStatusThreads();
     void EnableListEditButtons(bool enable);
     void SetStatusCodeOfAllPrinters(int code);
+    // The rows take the held devices they are (each refreshed device's,
+    // then all of them at the refresh's end).
     void SyncListRow(const PrinterInfo& record);
     void SyncListWithPrinterList();
-    // The row of the stored list's selected device, -1 for none.
-    int GetStoredSelectionIndex();
+    // Row i takes its held device: among the held devices at the positions
+    // refreshed (all when null), and the scanner entries.
+    void SyncRow(UpdateSyncIndex& index, size_t i, const std::vector<size_t>* refreshed);
+    // The refresh's index of the lists, made when there is none for them.
+    UpdateSyncIndex& SyncIndex();
+    // The row of the stored list's selected device, -1 for none. Only a
+    // device stored with its MAC address, or one not on the network, can be
+    // looked up at once: ReadStoredSelection tells which.
+    int GetStoredSelectionIndex(const PrinterInfo& selected);
+    // The stored list's selected device as stored; false when it has none.
+    // *macDue: it must be asked for its MAC address before it is looked up.
+    bool ReadStoredSelection(PrinterInfo& selected, bool* macDue);
+    // After a refresh with no row chosen: the stored selected device is
+    // chosen, at once or, when it must be asked for its MAC address, once
+    // the answer comes (asked beside the dialog's thread) and if no row has
+    // been chosen or refresh begun meanwhile.
+    void ChooseStoredSelection();
+    // Chooses the row of selected (none for nullptr), unless the list is
+    // empty or a row is chosen already.
+    void ApplyStoredSelection(const PrinterInfo* selected);
+    // Takes the answer for the latest choice; the question's end.
+    void TakeSelectionMac();
+    void StopSelectionMac();
     void DeleteSelectedPrinters();
     void WaitForNotice();
     static DWORD WINAPI NoticeThread(LPVOID dialog);
@@ -438,6 +481,7 @@ protected:
     afx_msg void OnBnClickedSelRefresh();
     afx_msg LRESULT OnStatusCall(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnOptionStatus(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnStoredMac(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -463,6 +507,8 @@ private:
     void TakeOptionOrAppName(const wchar_t* text);
     // Builds the document; false when the DOM failed.
     bool BuildDeviceListXML(const PrinterInfoList& list, bool save, IXMLDOMDocumentPtr& document);
+    // Writes the stored list, unless its file was refused when it was read
+    // (m_bStoredListUnread): what could not be read is not written over.
     void StoreDeviceList(IXMLDOMDocumentPtr document);
     void WriteOutput(const CString& text);
     // The document in *m_phOutXml, framed as a device list, or nothing.
@@ -551,6 +597,9 @@ public:
     PrinterInfoList m_printerList;
     PrinterInfoList m_listedPrinters;
     CString m_strSelectedAddress;
+    // The stored list's file was refused at its last read (beyond the
+    // bounds of a list file), so its devices are not the rows.
+    bool m_bStoredListUnread = false;
 
     // The documents of the last filter call.
     HGLOBAL m_hDeviceXml = nullptr;
@@ -560,6 +609,8 @@ public:
     std::atomic<int> m_bSearchRunning{0};
     std::atomic<int> m_bStatusThreadRunning{0};
     std::atomic<bool> m_bStopStatusThreads{false};
+    // The running refresh's index of the held devices and the rows.
+    std::shared_ptr<UpdateSyncIndex> m_pSyncIndex;
     bool m_bShowRefreshIndicator = true;
     bool m_bHeadless = false;
 
@@ -689,7 +740,9 @@ public:
     HWND m_hSearchWindow = nullptr;
     DWORD m_dwDialogThread = 0;
     CString m_strSearchAddress;
-    bool m_bClosing = false;
+    // The window is going (read by the workers: what they would hand it is
+    // not prepared any more).
+    std::atomic<bool> m_bClosing{false};
     // The range search's listing: the range it searches (read by its
     // threads, written before they start), the event the functor sets for
     // each report, and whether the discovery has returned.
@@ -717,6 +770,43 @@ public:
     // and the number of option rows they were asked for.
     std::unique_ptr<StatusQuestions> m_pOptionStatus;
     int m_nOptionStatusRows = 0;
+    // A stored list whose devices wait for their MAC addresses (its
+    // entries in document order; those before m_nStoredTaken's network
+    // entry are in the rows), and the questions for them.
+    struct StoredEntry {
+        PrinterInfo record;
+        bool usbMarker;
+        bool selected;
+        bool macDue;
+    };
+    struct StoredIntake {
+        std::vector<StoredEntry> read;
+        size_t taken = 0;
+        CString selectedAddress;
+        std::function<void(bool)> then;
+        // Whether the wait set m_bStatusThreadRunning (cleared at its end).
+        bool holdsRefresh = false;
+    };
+    std::unique_ptr<StoredIntake> m_pStoredIntake;
+    std::unique_ptr<MacQuestions> m_pStoredMacs;
+    // The stored selected device whose MAC address is being asked, and the question.
+    PrinterInfo m_selectionAsked;
+    int m_nSelectionSerial = 0;
+    std::unique_ptr<MacQuestions> m_pSelectionMac;
+    // Takes the answers that came and the entries, in order, up to the
+    // first that still waits; once none waits, ends the list's read (the
+    // USB devices, the stored selection, then). Tells whether a USB device
+    // was added then.
+    bool TakeStoredEntries();
+    // Drops the questions and the list's entries not yet taken (the window goes).
+    void StopStoredMacs();
+    // The questions for the entries that wait (true when any was asked; its
+    // answers posted to the window only when windowed), the wait for all of
+    // them, the answers taken into the entries, and the pool's end.
+    bool AskStoredMacs(bool windowed);
+    void DrainStoredMacs();
+    void TakeStoredMacAnswers();
+    void EndStoredMacs();
 
 private:
     void BeginIntakeBatch();

@@ -274,13 +274,26 @@ void CCheckListCtrl::UpdatePrinterInfo(const PrinterInfo& info)
         return;
     const int w0 = FirstColumnWidth();
     CClientDC dc(this);
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (!CBrisk2_SearcherDlg::IsSamePrinter(m_rows[i], m_updatedInfo))
-            continue;
+    CRect client;
+    GetClientRect(&client);
+    // Only a row whose rectangle starts in the client area can show its
+    // mark: from the first such row at or above the top row down to the
+    // client area's bottom edge, not every row of the list again for every
+    // refreshed device.
+    const int count = static_cast<int>(m_rows.size());
+    int first = std::min(std::max(GetTopIndex(), 0), count);
+    for (CRect above; first > 0 && GetItemRect(first - 1, &above, LVIR_BOUNDS) && above.top >= 0;)
+        --first;
+    for (int i = first; i < count; ++i) {
         CRect rect;
-        if (!GetItemRect(static_cast<int>(i), &rect, LVIR_BOUNDS) || rect.top < 0 || m_nDialogMode != 5)
+        const bool placed = GetItemRect(i, &rect, LVIR_BOUNDS) != FALSE;
+        if (placed && rect.top >= client.bottom)
+            break;
+        if (!CBrisk2_SearcherDlg::IsSamePrinter(m_rows[static_cast<size_t>(i)], m_updatedInfo))
             continue;
-        const int code = m_rows[i].statuscode;
+        if (!placed || rect.top < 0 || m_nDialogMode != 5)
+            continue;
+        const int code = m_rows[static_cast<size_t>(i)].statuscode;
         if (code == 1 || code == 2)
             DrawMark(&dc, m_hOfflineBitmap, rect.left + w0 - 32, rect.top + 3);
     }

@@ -57,6 +57,7 @@ ON_BN_CLICKED(1010, &CBrisk2_SearcherDlg::OnBnClickedSelOk)
 ON_BN_CLICKED(9015, &CBrisk2_SearcherDlg::OnBnClickedSelRefresh)
 ON_MESSAGE(WM_STATUS_CALL, &CBrisk2_SearcherDlg::OnStatusCall)
 ON_MESSAGE(WM_OPTION_STATUS, &CBrisk2_SearcherDlg::OnOptionStatus)
+ON_MESSAGE(WM_STORED_MAC, &CBrisk2_SearcherDlg::OnStoredMac)
 END_MESSAGE_MAP()
 
 void CBrisk2_SearcherDlg::DoDataExchange(CDataExchange* dx)

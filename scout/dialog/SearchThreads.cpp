@@ -519,6 +519,8 @@ void CBrisk2_SearcherDlg::OnDestroy()
     m_hStatusWindow = nullptr;
     // Nor a status question of mode 2.
     StopOptionStatuses();
+    // Nor a stored device's MAC question.
+    StopStoredMacs();
     CDialog::OnDestroy();
 }
 
@@ -618,12 +620,13 @@ DWORD WINAPI CBrisk2_SearcherDlg::ThreadSearchPrinter_UpdateOnce(LPVOID argument
         // found, a chunk at a time.
         std::vector<PrinterInfo> chunk;
         auto handOver = [&chunk, dialog] {
-            if (!chunk.empty() && !LeasePin::LetGo())
+            if (!chunk.empty() && !dialog->m_bClosing && !LeasePin::LetGo())
                 dialog->CallDialog(kSearchIntakeMany, reinterpret_cast<LPARAM>(&chunk));
             chunk.clear();
         };
         for (const PrinterInfo& found : usb) {
-            if (LeasePin::LetGo())
+            // Nor for a window that goes: its Cancel waits for this thread.
+            if (dialog->m_bClosing || LeasePin::LetGo())
                 break;
             PrinterInfo copy = found;
             if (dialog->Filter(copy)) {

@@ -3,3 +3,4 @@
 #include "scout/service/QuestionPoolImpl.h"
 
 template class QuestionPoolT<StatusAsking>;
+template class QuestionPoolT<MacAsking>;

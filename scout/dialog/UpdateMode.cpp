@@ -12,12 +12,18 @@
 // that wait (behind a host's filter call) touches nothing of the object's
 // any more (WorkerLease.h).
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/dialog/DeviceIdentity.h"
 #include "scout/dialog/DialogResources.h"
+#include "scout/dialog/StatusQuestions.h"
 #include "scout/dialog/WorkerLease.h"
 #include "scout/service/DeviceListXml.h"
 #include "scout/service/XmlDocument.h"
@@ -85,7 +91,133 @@ void UpdateRowTexts(CCheckListCtrl& list, int row, const PrinterInfo& record)
         list.SetItemText(row, column, texts[column - 1]);
 }
 
+using NameBuckets = std::unordered_map<std::wstring, std::set<size_t>>;
+
+void PutName(NameBuckets& buckets, const CString& name, size_t i, bool add)
+{
+    const std::wstring key = name.GetString();
+    if (add) {
+        buckets[key].insert(i);
+        return;
+    }
+    const auto found = buckets.find(key);
+    if (found == buckets.end())
+        return;
+    found->second.erase(i);
+    if (found->second.empty())
+        buckets.erase(found);
+}
+
+size_t FirstOf(const NameBuckets& buckets, const CString& name)
+{
+    const auto found = buckets.find(name.GetString());
+    return found == buckets.end() ? DeviceIdentityIndex::npos : *found->second.begin();
+}
+
+bool IsScannerEntry(const PrinterInfo& record)
+{
+    return record.iodetail == L"scan";
+}
+
 }  // namespace
+
+// The held devices and the rows of a status refresh, indexed for the sync of
+// each refreshed device and the sync at its end, and kept current as the
+// refresh replaces held devices and the rows' records. A row with an address
+// takes the first held device (in the held devices' order) that is the same
+// device, or, when its status is not 0, that is a scanner entry of its name.
+// A row without an address walks the held devices taking each one's status
+// until it meets a scanner entry of its name while the status it has is not
+// 0 (so the entry's predecessor's status decides, the row's own for the
+// first held device), and takes that entry.
+struct UpdateSyncIndex {
+    UpdateSyncIndex(const PrinterInfoList& heldList, const PrinterInfoList& rowList)
+        : held(heldList), rows(rowList), heldIds(heldList), rowIds(rowList), heldCount(heldList.size()),
+          rowCount(rowList.size())
+    {
+        for (size_t k = 0; k < held.size(); ++k)
+            IndexHeld(k, true);
+        for (size_t i = 0; i < rows.size(); ++i)
+            IndexRow(i, true);
+    }
+    // Whether the lists are still the indexed ones: rows and held devices
+    // are neither added nor removed while a refresh runs (Delete drops the
+    // index, and a list of another length is indexed anew).
+    bool Fits(const PrinterInfoList& heldList, const PrinterInfoList& rowList) const
+    {
+        return &heldList == &held && &rowList == &rows && heldList.size() == heldCount && rowList.size() == rowCount;
+    }
+    void HeldChanging(size_t k)
+    {
+        heldIds.Remove(k);
+        IndexHeld(k, false);
+    }
+    void HeldChanged(size_t k)
+    {
+        heldIds.Add(k);
+        IndexHeld(k, true);
+    }
+    void RowChanging(size_t i)
+    {
+        rowIds.Remove(i);
+        IndexRow(i, false);
+    }
+    void RowChanged(size_t i)
+    {
+        rowIds.Add(i);
+        IndexRow(i, true);
+    }
+    // The first scanner entry named so.
+    size_t FirstScannerEntry(const CString& name) const { return FirstOf(scannersByName, name); }
+    // Where the walk of a row without an address stops.
+    size_t ScannerEntryMet(const PrinterInfo& row) const
+    {
+        if (row.statuscode != 0 && !held.empty() && IsScannerEntry(held[0]) && held[0].devicename == row.devicename)
+            return 0;
+        return FirstOf(scannersAfterStatus, row.devicename);
+    }
+
+    const PrinterInfoList& held;
+    const PrinterInfoList& rows;
+    DeviceIdentityIndex heldIds;
+    DeviceIdentityIndex rowIds;
+    // The scanner entries by name; those of them after a held device whose
+    // status is not 0.
+    NameBuckets scannersByName;
+    NameBuckets scannersAfterStatus;
+    // The rows by device name; the rows without an address.
+    NameBuckets rowsByName;
+    std::set<size_t> rowsWithoutAddress;
+
+private:
+    void IndexHeld(size_t k, bool add)
+    {
+        if (IsScannerEntry(held[k]))
+            PutName(scannersByName, held[k].devicename, k, add);
+        // An entry's place after its predecessor goes with the status of
+        // the predecessor, and the next entry's with this one's.
+        AfterStatus(k, add);
+        AfterStatus(k + 1, add);
+    }
+    void AfterStatus(size_t k, bool add)
+    {
+        if (k == 0 || k >= held.size() || !IsScannerEntry(held[k]))
+            return;
+        if (!add || held[k - 1].statuscode != 0)
+            PutName(scannersAfterStatus, held[k].devicename, k, add);
+    }
+    void IndexRow(size_t i, bool add)
+    {
+        PutName(rowsByName, rows[i].devicename, i, add);
+        if (!add)
+            rowsWithoutAddress.erase(i);
+        else if (rows[i].ipaddress.IsEmpty())
+            rowsWithoutAddress.insert(i);
+    }
+
+    size_t heldCount;
+    size_t rowCount;
+};
 
 // ---------------------------------------------------------------------------
 // The start
@@ -93,13 +225,26 @@ void UpdateRowTexts(CCheckListCtrl& list, int row, const PrinterInfo& record)
 void CBrisk2_SearcherDlg::InitUpdateMode()
 {
     const CString path = GetStoredListPath();
-    if (!path.IsEmpty()) {
-        AddPrintersToPrinterList(path, true, false, true, nullptr);
+    if (path.IsEmpty()) {
+        StartStatusRefresh();
+        EnableListEditButtons(false);
+        return;
+    }
+    // The stored devices may join the rows only after the window shows
+    // (those asked for their MAC addresses): the caller's devices, the
+    // refresh and the list's layout follow them.
+    EnableListEditButtons(false);
+    auto later = std::make_shared<bool>(false);
+    AddPrintersToPrinterList(path, true, false, true, nullptr, [this, later](bool) {
         // The caller's devices after the stored ones.
         LoadDeviceListFromOption(1, 1);
-    }
-    StartStatusRefresh();
-    EnableListEditButtons(false);
+        StartStatusRefresh();
+        EnableListEditButtons(false);
+        // The start lays the list out for its rows only when they are in by then.
+        if (*later)
+            AdjustListLayout();
+    });
+    *later = true;
 }
 
 void CBrisk2_SearcherDlg::ChooseTopUpdateRow()
@@ -165,6 +310,8 @@ bool CBrisk2_SearcherDlg::StartStatusRefresh()
         JoinStatusThread();
     }
     m_bStatusThreadRunning = 1;
+    // The refresh chooses the stored selection again at its end.
+    ++m_nSelectionSerial;
     m_hStatusWindow = m_hWnd;
     m_statusLease = std::make_shared<WorkerLease>();
     m_hStatusThread = StartLeasedWorker(
@@ -202,6 +349,9 @@ void CBrisk2_SearcherDlg::JoinStatusThread()
 
 void CBrisk2_SearcherDlg::WaitForStatusThreads()
 {
+    // A stored list still read is read to its end first: whatever comes
+    // next works on the whole list.
+    SettleStoredMacs();
     if (m_nDialogMode != 5 && !m_hStatusThread)
         return;
     m_bStopStatusThreads = true;
@@ -229,6 +379,7 @@ LRESULT CBrisk2_SearcherDlg::OnStatusCall(WPARAM wParam, LPARAM lParam)
         }
         UpdateListLock lock(m_pAppMutex, kUpdateListLockMs);
         UpdateInitPrinterInfoFromBuffer();
+        m_pSyncIndex.reset();
         *reinterpret_cast<PrinterInfoList*>(lParam) = m_printerList;
         break;
     }
@@ -237,9 +388,13 @@ LRESULT CBrisk2_SearcherDlg::OnStatusCall(WPARAM wParam, LPARAM lParam)
         if (m_bStopStatusThreads)
             break;
         // The held device it was made from, unless it was deleted meanwhile.
-        for (PrinterInfo& held : m_printerList) {
-            if (IsSamePrinter(held, *result->before) && held.devicename == result->before->devicename) {
-                held = *result->after;
+        UpdateSyncIndex& index = SyncIndex();
+        DeviceAddressFormCache form(result->before->ipaddress);
+        for (size_t k : index.heldIds.All(*result->before, form)) {
+            if (m_printerList[k].devicename == result->before->devicename) {
+                index.HeldChanging(k);
+                m_printerList[k] = *result->after;
+                index.HeldChanged(k);
                 break;
             }
         }
@@ -257,17 +412,11 @@ LRESULT CBrisk2_SearcherDlg::OnStatusCall(WPARAM wParam, LPARAM lParam)
             InvalidateRect(&banner, TRUE);
             KillTimer(kUpdateBusyTimer);
             m_listCtrl.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-            if (m_listCtrl.GetItemCount() > 0 && m_listCtrl.GetSelectedIndex() == -1) {
-                const int row = GetStoredSelectionIndex();
-                m_listCtrl.SetSelectedItem(row);
-                if (s_bFirstStatusRefresh) {
-                    m_listCtrl.SetCurSel(row);
-                    s_bFirstStatusRefresh = false;
-                }
-                m_listCtrl.Invalidate(FALSE);
-            }
+            if (m_listCtrl.GetItemCount() > 0 && m_listCtrl.GetSelectedIndex() == -1)
+                ChooseStoredSelection();
         }
         KillTimer(kUpdateBusyTimer);
+        m_pSyncIndex.reset();
         m_bStatusThreadRunning = 0;
         if (!m_bStopStatusThreads)
             CheckbtnEnableState();
@@ -280,53 +429,91 @@ LRESULT CBrisk2_SearcherDlg::OnStatusCall(WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
+// ---------------------------------------------------------------------------
+// The rows' sync with the held devices
+
+UpdateSyncIndex& CBrisk2_SearcherDlg::SyncIndex()
+{
+    if (!m_pSyncIndex || !m_pSyncIndex->Fits(m_printerList, *m_pListItems))
+        m_pSyncIndex = std::make_shared<UpdateSyncIndex>(m_printerList, *m_pListItems);
+    return *m_pSyncIndex;
+}
+
+void CBrisk2_SearcherDlg::SyncRow(UpdateSyncIndex& index, size_t i, const std::vector<size_t>* refreshed)
+{
+    PrinterInfo& x = (*m_pListItems)[i];
+    size_t take = DeviceIdentityIndex::npos;
+    bool sameDevice = false;
+    if (x.ipaddress.IsEmpty()) {
+        take = index.ScannerEntryMet(x);
+        if (take == DeviceIdentityIndex::npos) {
+            if (!m_printerList.empty())
+                x.statuscode = m_printerList.back().statuscode;
+            return;
+        }
+    } else {
+        // The first held device that is the same device (among those that
+        // are the refreshed device, when one is given); the first scanner
+        // entry of its name when its status is not 0. At one place the same
+        // device goes first.
+        DeviceAddressFormCache form(x.ipaddress);
+        size_t same = DeviceIdentityIndex::npos;
+        if (!refreshed) {
+            same = index.heldIds.First(x, form);
+        } else {
+            for (size_t k : *refreshed) {
+                if (index.heldIds.Matches(k, x, form)) {
+                    same = k;
+                    break;
+                }
+            }
+        }
+        const size_t scanner = x.statuscode != 0 ? index.FirstScannerEntry(x.devicename) : DeviceIdentityIndex::npos;
+        if (same == DeviceIdentityIndex::npos && scanner == DeviceIdentityIndex::npos)
+            return;
+        sameDevice = same <= scanner;
+        take = sameDevice ? same : scanner;
+    }
+    const PrinterInfo& y = m_printerList[take];
+    index.RowChanging(i);
+    UpdateTakeRecord(x, y);
+    index.RowChanged(i);
+    if (!sameDevice || y.statuscode != 1)
+        UpdateRowTexts(m_listCtrl, static_cast<int>(i), y);
+}
+
 void CBrisk2_SearcherDlg::SyncListRow(const PrinterInfo& record)
 {
     UpdateListLock lock(m_pAppMutex, kUpdateListLockMs);
     if (!lock.Locked())
         return;
-    PrinterInfoList& rows = *m_pListItems;
-    // Only a held device that is the refreshed one, or a scanner entry, can
-    // end a row's search; the others leave a row with an address as it is.
-    // Those are found once, not again for every row.
-    std::vector<size_t> ending;
-    std::vector<bool> same;
-    for (size_t j = 0; j < m_printerList.size(); ++j) {
-        const PrinterInfo& y = m_printerList[j];
-        const bool isRefreshed = IsSamePrinter(record, y) != 0;
-        if (isRefreshed || y.iodetail == L"scan") {
-            ending.push_back(j);
-            same.push_back(isRefreshed);
+    UpdateSyncIndex& index = SyncIndex();
+    // The held devices that are the refreshed one. The rows they (and the
+    // scanner entries) can change: those that are the same device as one
+    // of them, those whose status is not 0 with a scanner entry's name, and
+    // those without an address (which walk every held device). Any other
+    // row stays as it is.
+    DeviceAddressFormCache recordForm(record.ipaddress);
+    const std::vector<size_t> refreshed = index.heldIds.All(record, recordForm);
+    std::vector<size_t> visit(index.rowsWithoutAddress.begin(), index.rowsWithoutAddress.end());
+    for (size_t k : refreshed) {
+        DeviceAddressFormCache form(m_printerList[k].ipaddress);
+        const std::vector<size_t> same = index.rowIds.All(m_printerList[k], form);
+        visit.insert(visit.end(), same.begin(), same.end());
+    }
+    for (const auto& scanners : index.scannersByName) {
+        const auto named = index.rowsByName.find(scanners.first);
+        if (named == index.rowsByName.end())
+            continue;
+        for (size_t i : named->second) {
+            if ((*m_pListItems)[i].statuscode != 0)
+                visit.push_back(i);
         }
     }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        PrinterInfo& x = rows[i];
-        if (x.ipaddress.IsEmpty()) {
-            // Such a row takes the status of each held device it passes.
-            for (const PrinterInfo& y : m_printerList) {
-                if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
-                    UpdateTakeRecord(x, y);
-                    UpdateRowTexts(m_listCtrl, static_cast<int>(i), y);
-                    break;
-                }
-                x.statuscode = y.statuscode;
-            }
-        } else {
-            for (size_t k = 0; k < ending.size(); ++k) {
-                const PrinterInfo& y = m_printerList[ending[k]];
-                if (same[k] && IsSamePrinter(x, y)) {
-                    UpdateTakeRecord(x, y);
-                    if (y.statuscode != 1)
-                        UpdateRowTexts(m_listCtrl, static_cast<int>(i), y);
-                    break;
-                }
-                if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
-                    UpdateTakeRecord(x, y);
-                    UpdateRowTexts(m_listCtrl, static_cast<int>(i), y);
-                    break;
-                }
-            }
-        }
+    std::sort(visit.begin(), visit.end());
+    visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+    for (size_t i : visit) {
+        SyncRow(index, i, &refreshed);
         if (m_bStopStatusThreads)
             return;
     }
@@ -339,25 +526,9 @@ void CBrisk2_SearcherDlg::SyncListWithPrinterList()
     UpdateListLock lock(m_pAppMutex, kUpdateListLockMs);
     if (!lock.Locked())
         return;
-    PrinterInfoList& rows = *m_pListItems;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        PrinterInfo& x = rows[i];
-        for (const PrinterInfo& y : m_printerList) {
-            if (!x.ipaddress.IsEmpty() && IsSamePrinter(x, y)) {
-                UpdateTakeRecord(x, y);
-                if (y.statuscode != 1)
-                    UpdateRowTexts(m_listCtrl, static_cast<int>(i), y);
-                break;
-            }
-            if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
-                UpdateTakeRecord(x, y);
-                UpdateRowTexts(m_listCtrl, static_cast<int>(i), y);
-                break;
-            }
-            if (x.ipaddress.IsEmpty())
-                x.statuscode = y.statuscode;
-        }
-    }
+    UpdateSyncIndex& index = SyncIndex();
+    for (size_t i = 0; i < m_pListItems->size(); ++i)
+        SyncRow(index, i, nullptr);
     if (!m_bHeadless && m_nDialogMode == 5) {
         for (int row = 0; row < m_listCtrl.GetItemCount(); ++row) {
             m_listCtrl.SetSelectedAddress(m_listCtrl.GetItemText(row, 3), row);
@@ -376,7 +547,7 @@ void CBrisk2_SearcherDlg::SyncListWithPrinterList()
     }
 }
 
-int CBrisk2_SearcherDlg::GetStoredSelectionIndex()
+bool CBrisk2_SearcherDlg::ReadStoredSelection(PrinterInfo& selected, bool* macDue)
 {
     // The stored selection goes into a block of this call's own: the
     // caller's output stays as it is.
@@ -386,13 +557,81 @@ int CBrisk2_SearcherDlg::GetStoredSelectionIndex()
     GetSelectedDeviceText();
     m_phOutXml = callers;
     if (!own)
-        return -1;
+        return false;
     const CString text(static_cast<const wchar_t*>(own));
     GlobalFree(own);
     if (text.IsEmpty())
-        return -1;
-    const PrinterInfo selected = AddPrintersToPrinterList(text, false, true, true, nullptr);
+        return false;
+    selected = AddPrintersToPrinterList(text, false, true, true, nullptr);
+    *macDue = selected.macaddress.IsEmpty() && selected.iotype == L"Network";
+    return true;
+}
+
+int CBrisk2_SearcherDlg::GetStoredSelectionIndex(const PrinterInfo& selected)
+{
     return IsPrinterAlreadyInList(selected);
+}
+
+void CBrisk2_SearcherDlg::ChooseStoredSelection()
+{
+    // An answer still to come for an earlier choice is not taken.
+    ++m_nSelectionSerial;
+    PrinterInfo selected;
+    bool macDue = false;
+    if (!ReadStoredSelection(selected, &macDue)) {
+        ApplyStoredSelection(nullptr);
+        return;
+    }
+    if (!macDue) {
+        ApplyStoredSelection(&selected);
+        return;
+    }
+    m_selectionAsked = selected;
+    if (!m_pSelectionMac) {
+        m_pSelectionMac = std::make_unique<MacQuestions>(
+            m_hWnd, WM_STORED_MAC, [this](MacAsking::Question& question, const std::atomic<bool>&) {
+                return MacAsking::Answer{question.serial, GetMacAddress(question.record)};
+            });
+    }
+    m_pSelectionMac->Put({m_nSelectionSerial, selected});
+}
+
+void CBrisk2_SearcherDlg::TakeSelectionMac()
+{
+    if (!m_pSelectionMac)
+        return;
+    for (const MacQuestions::Answer& answer : m_pSelectionMac->Take()) {
+        if (answer.serial != m_nSelectionSerial)
+            continue;
+        PrinterInfo selected = m_selectionAsked;
+        selected.macaddress = answer.mac;
+        ApplyStoredSelection(&selected);
+        if (!m_bStatusThreadRunning && !m_bStopStatusThreads)
+            CheckbtnEnableState();
+    }
+    // The asker has ended, or ends at once, once nothing is pending.
+    if (m_pSelectionMac->Pending() == 0)
+        StopSelectionMac();
+}
+
+void CBrisk2_SearcherDlg::StopSelectionMac()
+{
+    if (m_pSelectionMac)
+        m_pSelectionMac->Stop();
+    m_pSelectionMac.reset();
+}
+
+void CBrisk2_SearcherDlg::ApplyStoredSelection(const PrinterInfo* selected)
+{
+    if (m_listCtrl.GetItemCount() <= 0 || m_listCtrl.GetSelectedIndex() != -1)
+        return;
+    const int row = selected ? GetStoredSelectionIndex(*selected) : -1;
+    m_listCtrl.SetSelectedItem(row);
+    if (s_bFirstStatusRefresh) {
+        m_listCtrl.SetCurSel(row);
+        s_bFirstStatusRefresh = false;
+    }
+    m_listCtrl.Invalidate(FALSE);
 }
 
 void CBrisk2_SearcherDlg::SetStatusCodeOfAllPrinters(int code)
@@ -470,6 +709,8 @@ void CBrisk2_SearcherDlg::DeleteSelectedPrinters()
     }
     if (ShowMessageBox(L"deletebtn.onclick", Text(9052), MB_YESNO) != IDYES)
         return;
+    // The lists lose rows: a refresh's sync indexes them anew.
+    m_pSyncIndex.reset();
     if (m_listCtrl.m_selectedRows.empty()) {
         ShowMessageBox(L"deletebtn.onclick", Text(9070), MB_OK);
         return;
@@ -711,19 +952,21 @@ void CBrisk2_SearcherDlg::OnBnClickedButtonListPrinterAdd()
         return;
     if (m_pAppHandler)
         m_pAppHandler->SetParentWindow(m_hWnd);
-    bool usbAdded = false;
-    AddPrintersToPrinterList(text, false, false, false, &usbAdded);
-    GeneratePrinterInfo(false, false);
-    const int rows = m_listCtrl.GetItemCount();
-    if (rows > 0 && m_listCtrl.GetSelectedIndex() == -1) {
-        const int row = usbAdded ? 0 : rows - 1;
-        m_listCtrl.SetSelectedItem(row);
-        m_listCtrl.EnsureVisible(row, FALSE);
-    }
-    CheckbtnEnableState();
-    if (rows > 9)
-        AdjustListLayout();
-    Invalidate();
+    // The nested search's devices join as the stored ones do; the rest
+    // follows once they are in.
+    AddPrintersToPrinterList(text, false, false, false, nullptr, [this](bool usbAdded) {
+        GeneratePrinterInfo(false, false);
+        const int rows = m_listCtrl.GetItemCount();
+        if (rows > 0 && m_listCtrl.GetSelectedIndex() == -1) {
+            const int row = usbAdded ? 0 : rows - 1;
+            m_listCtrl.SetSelectedItem(row);
+            m_listCtrl.EnsureVisible(row, FALSE);
+        }
+        CheckbtnEnableState();
+        if (rows > 9)
+            AdjustListLayout();
+        Invalidate();
+    });
 }
 
 // ---------------------------------------------------------------------------

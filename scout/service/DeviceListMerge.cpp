@@ -23,12 +23,14 @@ bool CBrisk2_SearcherDlg::IsInDeviceList(const PrinterInfoList& list, const Prin
     return false;
 }
 
-PrinterInfoList CBrisk2_SearcherDlg::ReadDeviceListDocument(CString text, bool isFile)
+PrinterInfoList CBrisk2_SearcherDlg::ReadDeviceListDocument(CString text, bool isFile, bool* refused)
 {
+    if (refused)
+        *refused = false;
     PrinterInfoList list;
     if (text.IsEmpty())
         return list;
-    IXMLDOMDocumentPtr document = isFile ? LoadXmlFile(text) : LoadXmlText(text);
+    IXMLDOMDocumentPtr document = isFile ? LoadXmlFile(text, refused) : LoadXmlText(text);
     for (IXMLDOMNodePtr node : SelectNodeList(document, L"/devicelist/device")) {
         PrinterInfo record = ReadDeviceEntry(node);
         if (m_nDialogMode == 5)
@@ -69,7 +71,11 @@ int CBrisk2_SearcherDlg::MergeDeviceList(const wchar_t* optionXml)
     StoredListLock lock(path);
     if (!lock.Held())
         return lock.Error() ? static_cast<int>(lock.Error()) : ERROR_TIMEOUT;
-    const PrinterInfoList stored = ReadDeviceListDocument(path, true);
+    // A stored list too large to be read is not written over.
+    bool refused = false;
+    const PrinterInfoList stored = ReadDeviceListDocument(path, true, &refused);
+    if (refused)
+        return ERROR_INVALID_DATA;
     PrinterInfoList merged = stored;
     // IsInDeviceList by key: the stored MAC addresses, and the (iotype,
     // discovered model, device path) of every stored record and of those

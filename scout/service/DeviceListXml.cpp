@@ -8,6 +8,7 @@
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/XmlDocument.h"
+#include "win/debug.h"
 #include "win/globalmem.h"
 
 namespace {
@@ -176,6 +177,10 @@ void CBrisk2_SearcherDlg::StoreDeviceList(IXMLDOMDocumentPtr document)
     CString path = GetStoredListPath();
     if (path.IsEmpty())
         return;
+    if (m_bStoredListUnread) {
+        OutputDebugStringW(CString(L"ScoutDlg: ") + path + L" was not read, so it is not written over\n");
+        return;
+    }
     // The component replaces the file whole; a failed save leaves the old one.
     // Not in the middle of a merge: after it, so that the last writer wins.
     // A merge that holds the list for longer does not keep this list unwritten.

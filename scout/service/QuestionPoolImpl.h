@@ -1,4 +1,4 @@
-// QuestionPoolT's members; included only by the two files that instantiate it.
+// QuestionPoolT's members; included only by the files that instantiate it.
 #pragma once
 
 #include "scout/service/QuestionPoolT.h"
@@ -44,6 +44,16 @@ template <class Side> std::vector<typename Side::Answer> QuestionPoolT<Side>::Ta
     return answers;
 }
 
+template <class Side> std::vector<typename Side::Answer> QuestionPoolT<Side>::WaitAndTake()
+{
+    std::unique_lock<std::mutex> lock(m_guard);
+    m_changed.wait(lock, [this] { return !m_answers.empty() || m_pending == 0 || m_stop || !Asking(); });
+    std::vector<Answer> answers;
+    answers.swap(m_answers);
+    m_pending -= static_cast<int>(answers.size());
+    return answers;
+}
+
 template <class Side> int QuestionPoolT<Side>::Pending() const
 {
     std::lock_guard<std::mutex> lock(m_guard);
@@ -60,9 +70,29 @@ template <class Side> void QuestionPoolT<Side>::Stop()
         m_questions.clear();
         askers.swap(m_askers);
     }
+    m_changed.notify_all();
     for (Asker& asker : askers) {
         WaitForSingleObject(asker.thread, INFINITE);
         CloseHandle(asker.thread);
+    }
+}
+
+template <class Side> void QuestionPoolT<Side>::Drain()
+{
+    // An asker ends only once no question is left: when every asker has
+    // been joined, every question has been answered.
+    for (;;) {
+        std::list<Asker> askers;
+        {
+            std::lock_guard<std::mutex> lock(m_guard);
+            if (m_askers.empty())
+                return;
+            askers.swap(m_askers);
+        }
+        for (Asker& asker : askers) {
+            WaitForSingleObject(asker.thread, INFINITE);
+            CloseHandle(asker.thread);
+        }
     }
 }
 
@@ -82,6 +112,7 @@ template <class Side> void QuestionPoolT<Side>::Work(Asker* self)
             std::lock_guard<std::mutex> lock(m_guard);
             if (m_stop || m_questions.empty()) {
                 self->ended = true;
+                m_changed.notify_all();
                 return;
             }
             question = std::move(m_questions.front());
@@ -90,8 +121,9 @@ template <class Side> void QuestionPoolT<Side>::Work(Asker* self)
         Answer answer = m_ask(question, m_stop);
         std::lock_guard<std::mutex> lock(m_guard);
         m_answers.push_back(std::move(answer));
-        if (m_answers.size() == 1 && !m_stop)
+        if (m_answers.size() == 1 && !m_stop && m_window)
             PostMessageW(m_window, m_message, 0, 0);
+        m_changed.notify_all();
     }
 }
 
@@ -106,4 +138,13 @@ template <class Side> void QuestionPoolT<Side>::JoinEndedAskers()
         CloseHandle(asker->thread);
         asker = m_askers.erase(asker);
     }
+}
+
+template <class Side> bool QuestionPoolT<Side>::Asking() const
+{
+    for (const Asker& asker : m_askers) {
+        if (!asker.ended)
+            return true;
+    }
+    return false;
 }

@@ -2,9 +2,14 @@
 // still the same device. Without a window (RefreshDeviceList) it touches no
 // control; the dialog's own steps (busy timer, rows, list redraws) come with
 // the dialog.
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/WorkerLease.h"
 #include "scout/service/HFWrapper.h"
+#include "scout/service/QuestionPoolImpl.h"
 #include "scout/service/StillImageScanners.h"
 #include "scout/service/UsbPrinterQuery.h"
 #include "scout/service/VendorName.h"
@@ -77,6 +82,40 @@ int CompareDeviceMacAddress(MacCheckRecord* check, const wchar_t* community)
     return 0;
 }
 
+namespace {
+
+// 0 when the device at the address reports the listed MAC address (any, when
+// none is listed), else 1.
+int AskDeviceIdentity(const CString& address, const CString& macAddress, const CString& community)
+{
+    MacCheckRecord check = {};
+    Narrow(check.address, address);
+    Narrow(check.macAddress, macAddress);
+    CompareDeviceMacAddress(&check, community);
+    return check.sameDevice ? 0 : 1;
+}
+
+// The refresh's identity checks of the network devices, asked beside its
+// thread: the question carries what the check reads, so that an asker
+// touches nothing of the dialog's.
+struct IdentityAsking {
+    struct Question {
+        size_t index = 0;
+        CString address;
+        CString macAddress;
+        CString community;
+    };
+    struct Answer {
+        size_t index = 0;
+        int code = 1;
+    };
+    static constexpr size_t kInFlight = 16;
+};
+
+using IdentityQuestions = QuestionPoolT<IdentityAsking>;
+
+}  // namespace
+
 UINT CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(LPVOID dialog)
 {
     auto* self = static_cast<CBrisk2_SearcherDlg*>(dialog);
@@ -100,8 +139,83 @@ UINT CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(LPVOID dialog)
         self->CallStatus(kStatusRefreshRow, reinterpret_cast<LPARAM>(&result));
     };
 
+    // A network device's identity check is the slow question (a silent
+    // device costs its time-outs): the checks are asked ahead, side by side,
+    // at most kInFlight at once, and each device's step goes on here as its
+    // answer comes. Everything that touches the dialog, the host's filter and
+    // the lookups of single devices stay on this thread.
+    IdentityQuestions questions(nullptr, 0, [](IdentityAsking::Question& question, const std::atomic<bool>&) {
+        return IdentityAsking::Answer{question.index,
+                                      AskDeviceIdentity(question.address, question.macAddress, question.community)};
+    });
+    // The devices asked whose answer has not been taken; only so many are
+    // put at a time, so that a stop leaves no question waiting for an asker.
+    std::vector<size_t> asked;
+    bool pooled = true;
+    bool communityRead = false;
+    CString community;
+
     bool scannerSeen = false;
     bool stopped = false;
+    bool letGo = false;
+    // The rest of a network device's step, once its identity is known; false
+    // when the refresh ends here.
+    auto settle = [&](size_t i, int code) {
+        if (self->m_bStopStatusThreads) {
+            stopped = true;
+            return false;
+        }
+        PrinterInfo& record = work[i];
+        record.statuscode = code;
+        if (record.statuscode != 0)
+            record.statuscode = 1;
+        else if (!self->m_bStopStatusThreads && !self->RefreshPrinterInfo(record))
+            record.statuscode = 1;
+        // The dialog let go of this thread during the host's filter call.
+        if (LeasePin::LetGo()) {
+            letGo = true;
+            return false;
+        }
+        handOver(i);
+        if (self->m_bStopStatusThreads) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    };
+    auto settleAnswers = [&](const std::vector<IdentityAsking::Answer>& answers) {
+        for (const IdentityAsking::Answer& answer : answers) {
+            const auto due = std::find(asked.begin(), asked.end(), answer.index);
+            if (due == asked.end())
+                continue;
+            asked.erase(due);
+            if (!settle(answer.index, answer.code))
+                return false;
+        }
+        return true;
+    };
+    // Waits for the next answers and settles them.
+    auto settleNext = [&]() {
+        const std::vector<IdentityAsking::Answer> answers = questions.WaitAndTake();
+        if (!answers.empty())
+            return settleAnswers(answers);
+        // No asker could be started: the devices asked are asked here, and
+        // so are the rest, one after another.
+        pooled = false;
+        questions.Stop();
+        while (!asked.empty()) {
+            const size_t i = asked.front();
+            asked.erase(asked.begin());
+            if (self->m_bStopStatusThreads) {
+                stopped = true;
+                return false;
+            }
+            if (!settle(i, AskDeviceIdentity(work[i].ipaddress, work[i].macaddress, community)))
+                return false;
+        }
+        return true;
+    };
+
     for (size_t i = 0; i < work.size(); ++i) {
         PrinterInfo& record = work[i];
         if (record.port.Find(L"Usbscan") >= 0) {
@@ -109,6 +223,9 @@ UINT CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(LPVOID dialog)
             record.statuscode = 1;
             continue;
         }
+        // The answers that have come meanwhile go first.
+        if (!settleAnswers(questions.Take()))
+            break;
         if (self->m_bStopStatusThreads) {
             stopped = true;
             break;
@@ -119,28 +236,45 @@ UINT CBrisk2_SearcherDlg::ThreadSetStatusOfAllPrinters(LPVOID dialog)
             // A printer found on the port replaces the whole record.
             const bool current = self->RefreshPrinterInfo(record);
             // The dialog let go of this thread during the host's filter call.
-            if (LeasePin::LetGo())
+            if (LeasePin::LetGo()) {
+                letGo = true;
                 break;
+            }
             if (!current) {
                 record.statuscode = 1;
                 record.statusmessage = GetMUIString(self->m_hResInstance, kNotOperating, self->m_wLangId);
             }
-        } else {
-            self->CheckNetworkDevice(record);
-            if (record.statuscode != 0)
-                record.statuscode = 1;
-            else if (!self->m_bStopStatusThreads && !self->RefreshPrinterInfo(record))
-                record.statuscode = 1;
-            if (LeasePin::LetGo())
+            handOver(i);
+            if (self->m_bStopStatusThreads) {
+                stopped = true;
                 break;
+            }
+            continue;
         }
-        handOver(i);
-        if (self->m_bStopStatusThreads) {
-            stopped = true;
+        if (!communityRead) {
+            community = self->GetSNMPSettings(self->m_strSnmpCommunityKey);
+            communityRead = true;
+        }
+        bool going = true;
+        while (going && pooled && asked.size() >= IdentityAsking::kInFlight)
+            going = settleNext();
+        if (!going)
+            break;
+        if (pooled) {
+            questions.Put({i, record.ipaddress, record.macaddress, community});
+            asked.push_back(i);
+        } else if (!settle(i, AskDeviceIdentity(record.ipaddress, record.macaddress, community))) {
             break;
         }
     }
-    if (LeasePin::LetGo()) {
+    while (!stopped && !letGo && !asked.empty()) {
+        if (!settleNext())
+            break;
+    }
+    // What is still asked is not waited for beyond its own question.
+    questions.Stop();
+
+    if (letGo || LeasePin::LetGo()) {
         if (comInitialized)
             CoUninitialize();
         return 0;
@@ -223,11 +357,7 @@ bool CBrisk2_SearcherDlg::CheckNetworkDevice(PrinterInfo& record)
 int CBrisk2_SearcherDlg::CheckDeviceIdentity(const PrinterInfo& record)
 {
     const CString community = GetSNMPSettings(m_strSnmpCommunityKey);
-    MacCheckRecord check = {};
-    Narrow(check.address, record.ipaddress);
-    Narrow(check.macAddress, record.macaddress);
-    CompareDeviceMacAddress(&check, community);
-    return check.sameDevice ? 0 : 1;
+    return AskDeviceIdentity(record.ipaddress, record.macaddress, community);
 }
 
 void CBrisk2_SearcherDlg::RefreshScannerEntries()

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,24 +162,25 @@ void CBrisk2_SearcherDlg::RemoveStoredList()
 }
 
 PrinterInfo CBrisk2_SearcherDlg::AddPrintersToPrinterList(CString source, bool fromFile, bool firstOnly,
-                                                          bool clearStoredFirst, bool* usbAdded)
+                                                          bool clearStoredFirst, bool* usbAdded,
+                                                          std::function<void(bool)> then)
 {
+    // A list read before is taken in whole first.
+    SettleStoredMacs();
     if (!firstOnly && clearStoredFirst)
         m_printerList.clear();
-    if (source.IsEmpty())
+    if (source.IsEmpty()) {
+        if (!firstOnly && then)
+            then(false);
         return PrinterInfo();
+    }
     IXMLDOMDocumentPtr document;
     if (fromFile)
-        document = LoadXmlFile(source);
+        document = LoadXmlFile(source, &m_bStoredListUnread);
     else
         document = LoadXmlText(source);
 
-    struct Read {
-        PrinterInfo record;
-        bool usbMarker;
-        bool selected;
-    };
-    std::vector<Read> read;
+    auto intake = std::make_unique<StoredIntake>();
     try {
         for (IXMLDOMNodePtr node : SelectNodeList(document, L"/devicelist/device")) {
             PrinterInfo record = ReadDeviceEntry(node);
@@ -186,56 +189,102 @@ PrinterInfo CBrisk2_SearcherDlg::AddPrintersToPrinterList(CString source, bool f
                 record.mode = 5;
             record.statuscode = fromFile ? 4 : 0;
             record.statusmessage.Empty();
-            if (record.macaddress.IsEmpty())
-                record.macaddress = GetMacAddress(record);
-            const bool usb = marker.Find(L"USB") >= 0 || marker.Find(L"usb") >= 0 || marker.Find(L"Usbscan") >= 0;
-            read.push_back({record, usb, !fromFile && m_nDialogMode != 5});
+            // Only a network device is asked for its MAC address.
+            const bool macDue = record.macaddress.IsEmpty() && record.iotype == L"Network";
+            // The first entry is given as it is stored: its caller asks its
+            // MAC address beside the dialog's thread.
             if (firstOnly)
                 return record;
+            const bool usb = marker.Find(L"USB") >= 0 || marker.Find(L"usb") >= 0 || marker.Find(L"Usbscan") >= 0;
+            intake->read.push_back({record, usb, !fromFile && m_nDialogMode != 5, macDue});
         }
     } catch (const _com_error&) {
     }
     if (firstOnly)
         return PrinterInfo();
+    try {
+        IXMLDOMNodePtr selected = document ? document->selectSingleNode(L"/devicelist/selecteddevice") : nullptr;
+        intake->selectedAddress = selected ? SelectNodeText(selected, L"ipaddress") : CString();
+    } catch (const _com_error&) {
+        intake->selectedAddress.Empty();
+    }
+    intake->then = std::move(then);
+    m_pStoredIntake = std::move(intake);
+
+    // The devices without a MAC address are asked side by side: a silent
+    // one costs its own time-out, beside the others'.
+    const bool windowed = m_hWnd && !m_bHeadless;
+    const bool asked = AskStoredMacs(windowed);
+    if (asked && windowed) {
+        // The window goes on meanwhile, as during a status refresh: the
+        // list's edit buttons stay off and no refresh starts.
+        m_pStoredIntake->holdsRefresh = m_bStatusThreadRunning == 0;
+        if (m_pStoredIntake->holdsRefresh)
+            m_bStatusThreadRunning = 1;
+        TakeStoredEntries();
+        return PrinterInfo();
+    }
+    DrainStoredMacs();
+    const bool usb = TakeStoredEntries();
+    if (usbAdded && usb)
+        *usbAdded = true;
+    return PrinterInfo();
+}
+
+bool CBrisk2_SearcherDlg::TakeStoredEntries()
+{
+    TakeStoredMacAnswers();
+    StoredIntake& pending = *m_pStoredIntake;
 
     // Without the dialog's list every record goes to the held devices in
     // document order; the dialog lists network records first and puts the
     // USB records at the top after them. A device the list holds already
-    // replaces its row and is not held twice.
-    auto intake = [this](Read& entry, int atTop) {
+    // replaces its row and is not held twice. The network records join in
+    // the list's order, each once its own and every earlier answer is in,
+    // so that each is compared with the same rows as when all were known.
+    auto intake = [this](StoredEntry& entry, int atTop) {
         int index = IsPrinterAlreadyInList(entry.record);
         const bool known = index != -1;
         InputPrinterInfo(&entry.record, &index, 1, entry.selected ? 1 : 0, atTop);
         if (!known)
             m_printerList.push_back(entry.record);
     };
-    std::optional<IntakeBatch> batch(std::in_place, *this);
-    for (Read& entry : read) {
-        if (m_bHeadless)
-            m_printerList.push_back(entry.record);
-        else if (!entry.usbMarker)
+    std::optional<IntakeBatch> batch;
+    while (pending.taken < pending.read.size()) {
+        StoredEntry& entry = pending.read[pending.taken];
+        if (entry.macDue)
+            return false;
+        if (!m_bHeadless && !entry.usbMarker) {
+            if (!batch)
+                batch.emplace(*this);
             intake(entry, 0);
+        }
+        ++pending.taken;
     }
-    if (!m_bHeadless) {
-        for (Read& entry : read) {
-            if (!entry.usbMarker)
-                continue;
+
+    // Every answer is in: the list's read ends.
+    std::unique_ptr<StoredIntake> whole = std::move(m_pStoredIntake);
+    EndStoredMacs();
+    if (whole->holdsRefresh)
+        m_bStatusThreadRunning = 0;
+    bool usbAdded = false;
+    if (!batch)
+        batch.emplace(*this);
+    for (StoredEntry& entry : whole->read) {
+        if (m_bHeadless) {
+            m_printerList.push_back(entry.record);
+        } else if (entry.usbMarker) {
             intake(entry, 1);
-            if (usbAdded)
-                *usbAdded = true;
+            usbAdded = true;
         }
     }
     batch.reset();
-
-    try {
-        IXMLDOMNodePtr selected = document ? document->selectSingleNode(L"/devicelist/selecteddevice") : nullptr;
-        m_strSelectedAddress = selected ? SelectNodeText(selected, L"ipaddress") : CString();
-    } catch (const _com_error&) {
-        m_strSelectedAddress.Empty();
-    }
+    m_strSelectedAddress = whole->selectedAddress;
     if (!m_bHeadless && !m_strSelectedAddress.IsEmpty())
         RestoreStoredSelection();
-    return PrinterInfo();
+    if (whole->then)
+        whole->then(usbAdded);
+    return usbAdded;
 }
 
 void CBrisk2_SearcherDlg::RestoreStoredSelection()
@@ -292,8 +341,12 @@ void CBrisk2_SearcherDlg::RefreshStoredList()
     const bool comInitialized = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     m_bHeadless = true;
     const CString path = GetStoredListPath();
-    if (!path.IsEmpty()) {
+    if (!path.IsEmpty())
         AddPrintersToPrinterList(path, true, false, true, nullptr);
+    if (m_bStoredListUnread) {
+        // A list that could not be read is neither refreshed nor written over.
+        m_nResultCode = ERROR_INVALID_DATA;
+    } else if (!path.IsEmpty()) {
         m_bStatusThreadRunning = 1;
         HANDLE thread = CreateThread(
             nullptr, 0,

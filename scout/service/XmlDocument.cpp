@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <string>
 #include <string_view>
 
 #include "win/com.h"
 #include "win/debug.h"
+#include "win/file.h"
+#include "win/handle.h"
+#include "win/variant.h"
 
 IXMLDOMDocumentPtr CreateXmlDocument()
 {
@@ -40,14 +44,107 @@ IXMLDOMDocumentPtr LoadXmlText(const wchar_t* text, bool* parsed)
     return document;
 }
 
-IXMLDOMDocumentPtr LoadXmlFile(const wchar_t* path)
+namespace {
+
+// The file's bytes, unless it cannot be read or holds more than the bound
+// (then *refused tells so, and why goes to the debugger output).
+bool ReadBoundedFile(const wchar_t* path, std::string& bytes, bool* refused)
 {
-    IXMLDOMDocumentPtr document = CreateXmlDocument();
-    try {
-        if (document && path)
-            document->load(_variant_t(path));
-    } catch (const _com_error&) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    bool read = GetFileSizeEx(file, &size) && size.QuadPart >= 0;
+    if (read && static_cast<unsigned long long>(size.QuadPart) > kMaxXmlFileBytes) {
+        CString problem;
+        problem.Format(L"ScoutDlg: %s holds %lld bytes, more than the %u a list file may hold: it is not read\n", path,
+                       static_cast<long long>(size.QuadPart), static_cast<unsigned>(kMaxXmlFileBytes));
+        OutputDebugStringW(problem);
+        if (refused)
+            *refused = true;
+        read = false;
     }
+    if (read) {
+        // Never more than the bound, should the file grow meanwhile.
+        bytes.resize(static_cast<size_t>(size.QuadPart));
+        size_t have = 0;
+        while (have < bytes.size()) {
+            DWORD got = 0;
+            if (!ReadFile(file, &bytes[have], static_cast<DWORD>(bytes.size() - have), &got, nullptr) || got == 0)
+                break;
+            have += got;
+        }
+        bytes.resize(have);
+    }
+    CloseHandle(file);
+    return read;
+}
+
+// The bytes with their elements held to kMaxElementAttributes attributes,
+// in their own encoding; false when they are refused. UTF-16 with its byte
+// order mark is read as such; any other encoding by its bytes, whose markup
+// characters are those of ASCII.
+bool BoundFileAttributes(std::string& bytes)
+{
+    const bool utf16 = bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+                       static_cast<unsigned char>(bytes[1]) == 0xFE;
+    std::wstring text;
+    if (utf16) {
+        for (size_t at = 2; at + 1 < bytes.size(); at += 2)
+            text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[at]) |
+                                                (static_cast<unsigned char>(bytes[at + 1]) << 8)));
+    } else {
+        for (char byte : bytes)
+            text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(byte)));
+    }
+    const BoundedMarkup bounded = BoundElementAttributes(text.c_str());
+    if (bounded.outcome != BoundedMarkup::kWhole)
+        OutputDebugStringW(L"ScoutDlg: " + bounded.problem + L"\n");
+    if (bounded.outcome == BoundedMarkup::kRefused)
+        return false;
+    if (bounded.outcome == BoundedMarkup::kCut) {
+        std::string cut = utf16 ? std::string("\xFF\xFE", 2) : std::string();
+        for (wchar_t c : bounded.text) {
+            cut.push_back(static_cast<char>(c & 0xFF));
+            if (utf16)
+                cut.push_back(static_cast<char>((c >> 8) & 0xFF));
+        }
+        bytes.swap(cut);
+    }
+    return true;
+}
+
+}  // namespace
+
+IXMLDOMDocumentPtr LoadXmlFile(const wchar_t* path, bool* refused)
+{
+    if (refused)
+        *refused = false;
+    IXMLDOMDocumentPtr document = CreateXmlDocument();
+    std::string bytes;
+    if (!document || !path || !ReadBoundedFile(path, bytes, refused))
+        return document;
+    if (!BoundFileAttributes(bytes)) {
+        if (refused)
+            *refused = true;
+        return document;
+    }
+    SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+    if (!array)
+        return document;
+    void* data = nullptr;
+    if (SUCCEEDED(SafeArrayAccessData(array, &data))) {
+        std::copy(bytes.begin(), bytes.end(), static_cast<char*>(data));
+        SafeArrayUnaccessData(array);
+        VARIANT source;
+        VariantInit(&source);
+        source.vt = VT_ARRAY | VT_UI1;
+        source.parray = array;
+        VARIANT_BOOL ok = VARIANT_FALSE;
+        document->load(source, &ok);
+    }
+    SafeArrayDestroy(array);
     return document;
 }
 

@@ -53,9 +53,17 @@ struct BoundedMarkup {
 // they are.
 BoundedMarkup BoundElementAttributes(const wchar_t* text, size_t bound = kMaxElementAttributes);
 
+// The most bytes a list file read by LoadXmlFile may hold: far above the
+// stored list of any site (a device's entry takes about a kilobyte).
+constexpr unsigned kMaxXmlFileBytes = 64u << 20;
+
 // A document holding the file's content; empty when the file does not load,
-// null when no document can be created.
-IXMLDOMDocumentPtr LoadXmlFile(const wchar_t* path);
+// null when no document can be created. A file of more than
+// kMaxXmlFileBytes is not read, and its elements are held to
+// kMaxElementAttributes attributes as a text's are; *refused tells when the
+// file was not read for either bound (said on the debugger output), so that
+// a caller does not write over what it could not read.
+IXMLDOMDocumentPtr LoadXmlFile(const wchar_t* path, bool* refused = nullptr);
 
 // The nodes that xpath selects below node, in document order; none when
 // nothing matches or the expression is not valid.

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/VendorName.h"
@@ -314,6 +318,10 @@ TEST_F(OptionReader, ElementsKeepAtMostTheBoundOfAttributes)
         {"the same through character references", L"&hidden;" + std::wstring(device),
          L"<!DOCTYPE option [<!ENTITY hidden \"" + referenced + L"\">]>", BoundedMarkup::kRefused, -1, nullptr},
     };
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("scout-listfile-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / "list.xml";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::wstring text =
@@ -325,6 +333,29 @@ TEST_F(OptionReader, ElementsKeepAtMostTheBoundOfAttributes)
         // text for an application's name as any that does not parse.
         CBrisk2_SearcherDlg reader(text.c_str(), &out);
         EXPECT_EQ(reader.m_strAppName == L"ORRIN", c.attributes >= 0);
+        // The same document as a list file, in UTF-16 with its mark and in
+        // UTF-8, is held to the same bound.
+        for (const bool utf16 : {true, false}) {
+            std::string bytes = utf16 ? std::string("\xFF\xFE", 2) : std::string();
+            for (wchar_t character : text) {
+                bytes.push_back(static_cast<char>(character & 0xFF));
+                if (utf16)
+                    bytes.push_back(static_cast<char>(character >> 8));
+            }
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+            bool refused = false;
+            IXMLDOMDocumentPtr fromFile = LoadXmlFile(file.wstring().c_str(), &refused);
+            ASSERT_NE(fromFile, nullptr);
+            EXPECT_EQ(refused, c.attributes < 0) << utf16;
+            IXMLDOMNodePtr first = fromFile->selectSingleNode(L"/option/devicelist/device");
+            if (c.attributes < 0) {
+                EXPECT_EQ(first, nullptr) << utf16;
+                continue;
+            }
+            ASSERT_NE(first, nullptr) << utf16;
+            EXPECT_EQ(first->Getattributes()->Getlength(), c.attributes) << utf16;
+            EXPECT_EQ(SelectNodeText(fromFile, L"/option/devicelist/device/ipaddress"), L"10.0.0.1") << utf16;
+        }
         bool parsed = false;
         IXMLDOMDocumentPtr document = LoadXmlText(text.c_str(), &parsed);
         EXPECT_EQ(parsed, c.attributes >= 0);
@@ -341,6 +372,7 @@ TEST_F(OptionReader, ElementsKeepAtMostTheBoundOfAttributes)
         }
         EXPECT_EQ(SelectNodeText(document, L"/option/devicelist/device/ipaddress"), L"10.0.0.1");
     }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(OptionReader, XmlValuesAndNodeTexts)

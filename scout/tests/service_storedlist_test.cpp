@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "scout/service/PrinterInfo.h"
+#include "scout/service/XmlDocument.h"
 #include "sim/harness/ChildProcess.h"
 #include "support/ScoutDlgHost.h"
 #include "support/StoredListFile.h"
@@ -225,6 +226,23 @@ TEST_F(StoredList, MergeWithoutAStoredListWritesTheOptionDevices)
                                 OptionEntry(L"B", L"10.77.0.3", L"02ABCD000002") + L"</devicelist></option>";
     EXPECT_EQ(Call(&Exports::MergeDevicelistXML, option.c_str()), 0);
     EXPECT_EQ(Names(StoredFile("Shared")), (std::vector<std::string>{"device:B", "device:A"}));
+}
+
+// A stored list beyond the bound of a list file is not read, and neither a
+// merge nor a refresh writes over it: each says so and leaves the file as
+// it was.
+TEST_F(StoredList, AListFileBeyondTheBoundIsNotReadAndAMergeOrARefreshLeavesItAlone)
+{
+    Store("Big", {Device(L"A", L"10.77.0.2", L"02ABCD000001")});
+    fs::resize_file(File("Big"), kMaxXmlFileBytes + 1u);
+    const auto written = fs::last_write_time(File("Big"));
+    const std::wstring option = L"<option><xmldevicepath>Big</xmldevicepath><devicelist>" +
+                                OptionEntry(L"B", L"10.77.0.3", L"02ABCD000002") + L"</devicelist></option>";
+    EXPECT_NE(Call(&Exports::MergeDevicelistXML, option.c_str()), 0);
+    EXPECT_EQ(PrinterList(option.c_str()).find(L"<device>"), std::wstring::npos);
+    EXPECT_NE(Call(&Exports::RefreshDeviceList, L"ORRIN", option.c_str()), 0);
+    EXPECT_EQ(fs::file_size(File("Big")), kMaxXmlFileBytes + 1u);
+    EXPECT_EQ(fs::last_write_time(File("Big")), written);
 }
 
 TEST_F(StoredList, ConcurrentMergesInThreadsAndProcessesKeepEveryDevice)

@@ -1955,6 +1955,69 @@ protected:
     bool setUp = false;
 };
 
+// A Cancel while Search Now hands many USB printers to the list ends the
+// search there: the printers not handed over yet are not offered to the
+// host for a window that goes.
+TEST_F(HostedAddPrinter, CancelWhileManyUsbPrintersAreListedOffersTheHostNoMore)
+{
+    constexpr int kPrinters = 300;
+    auto bus = std::make_shared<tessel::platform::usb::Bus>();
+    tessel::platform::usb::NodeId hub = 0;
+    for (int i = 0; i < kPrinters; ++i) {
+        if (i % 250 == 0)
+            hub = bus->AddRootHub(250);
+        tessel::sim::PrinterModel::Identity identity;
+        identity.serialNumber = "HLX42" + std::to_string(10000000 + i);
+        ASSERT_NE(bus->Plug(hub, static_cast<BYTE>(1 + i % 250),
+                            std::make_shared<tessel::sim::PrinterUsbFace>(
+                                std::make_shared<tessel::sim::PrinterModel>(identity))),
+                  0u);
+    }
+    tessel::platform::usb::InstallBus(bus);
+
+    // Clicks Cancel when the list has its first rows and the host is asked
+    // about the printers after them.
+    class CancellingHandler : public IAppHandler {
+    public:
+        int OnAddDevice(HGLOBAL, HGLOBAL*) override
+        {
+            if (++offered == 100) {
+                for (int i = 0; i < 10000 && !dialog; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+            return 1;
+        }
+        int OnControlEvent(const wchar_t*, HGLOBAL, const wchar_t*, int*) override { return 2; }
+        std::atomic<int> offered{0};
+        std::atomic<HWND> dialog{nullptr};
+    } handler;
+    tessel::platform::RunWhenIdle([&] { handler.dialog = GetActiveWindow(); });
+    std::atomic<bool> done{false};
+    std::thread ticking([&] {
+        while (!done) {
+            clock.Advance(5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const wchar_t options[] =
+        L"<?xml version=\"1.0\" encoding=\"UTF-16\"?><option><basiccolumn>3</basiccolumn><dialogmode>1</dialogmode>"
+        L"<appname>TESSELAPP</appname><iotype>Local</iotype><showstatusicon>0</showstatusicon>"
+        L"<vendor>Halvern</vendor></option>";
+    HGLOBAL document = nullptr;
+    int modal = 0;
+    Call(&scout_test::ScoutDlgExports::GetDeviceList_LCode, nullptr, "EN", options, &modal, &document,
+         static_cast<IAppHandler*>(&handler));
+    done = true;
+    ticking.join();
+    tessel::platform::usb::InstallBus(nullptr);
+    if (document)
+        GlobalFree(document);
+    EXPECT_GE(handler.offered, 100);
+    // The chunk in hand when Cancel came, and the next, at most.
+    EXPECT_LT(handler.offered, kPrinters);
+}
+
 // TesselApp's options with iotype All: Search Now enumerates the USB ports too.
 std::wstring OptionsSearchingAll()
 {

@@ -6,19 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/service/HFWrapper.h"
+#include "scout/service/VendorName.h"
+#include "scout/service/XmlDocument.h"
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/TempRegistry.h"
@@ -202,6 +208,41 @@ protected:
         return host ? host->IPv4() : "";
     }
 
+    // What one MAC question to a host where nothing answers costs on the
+    // virtual clock, with the vendor's SNMP settings: its time-out.
+    ULONGLONG OneMacTimeOut(const CString& vendor)
+    {
+        const std::string lone = SilentHost();
+        std::atomic<bool> done{false};
+        std::thread asker([&] {
+            HFWrapper wrapper;
+            EXPECT_TRUE(wrapper.GetMacAddressByWalk(CString(lone.c_str()), vendor, L"1.3.6.1.2.1.2.2.1.6").IsEmpty());
+            done = true;
+        });
+        const ULONGLONG start = clock.Tick();
+        while (!done) {
+            if (clock.AwaitTimedWaiters(1, 100))
+                clock.Advance(10);
+        }
+        asker.join();
+        return clock.Tick() - start;
+    }
+
+    // Moves virtual time on while the dialog serves its refresh, a step once
+    // `asked` timed waits have begun (or after a short real while), until the
+    // refresh has ended or `limit` has passed; the virtual time it took.
+    ULONGLONG DriveRefresh(CBrisk2_SearcherDlg& dialog, size_t asked, ULONGLONG limit)
+    {
+        const ULONGLONG start = clock.Tick();
+        while (dialog.m_bStatusThreadRunning && clock.Tick() - start < limit) {
+            ProcessPendingMessages();
+            clock.AwaitTimedWaiters(asked, 10);
+            clock.Advance(10);
+        }
+        ProcessPendingMessages();
+        return clock.Tick() - start;
+    }
+
     // A printer on the simulated bus; its record as the USB search reports it.
     PrinterInfo Plug(BYTE port, const std::string& model)
     {
@@ -316,6 +357,285 @@ protected:
     std::atomic<bool> clockRuns{false};
     std::thread clockRunner;
 };
+
+// ---------------------------------------------------------------------------
+// The rows' sync with the held devices
+
+// A device of the sync's cases: its tag is its first column and (unless it
+// is given a name) its name, so the list's texts tell which record a row took.
+PrinterInfo SyncDevice(const wchar_t* tag, const wchar_t* address, const wchar_t* mac, int status = 0,
+                       const wchar_t* name = nullptr, const wchar_t* iotype = L"Network", const wchar_t* iodetail = L"")
+{
+    PrinterInfo record;
+    record.devicename = name ? name : tag;
+    record.ipaddress = address;
+    record.macaddress = mac;
+    record.iotype = iotype;
+    record.iodetail = iodetail;
+    record.statuscode = status;
+    record.column1 = tag;
+    record.column2 = record.devicename;
+    record.column3 = address;
+    record.column4 = CString(L"at ") + tag;
+    return record;
+}
+
+PrinterInfo SyncScanner(const wchar_t* tag, const wchar_t* address, const wchar_t* name, int status)
+{
+    return SyncDevice(tag, address, L"", status, name, L"Network", L"scan");
+}
+
+std::wstring SyncDescribe(const PrinterInfo& record)
+{
+    std::wostringstream text;
+    text << record.column1.GetString() << " [" << record.ipaddress.GetString() << " " << record.macaddress.GetString()
+         << " " << record.devicename.GetString() << " " << record.iotype.GetString() << " "
+         << record.iodetail.GetString() << "] status " << record.statuscode << " login " << record.loggedin;
+    return text.str();
+}
+
+// The rows, the held devices and the list's texts, synced as the dialog did
+// before it went by key: each row against every held device in their order.
+struct SyncWalk {
+    PrinterInfoList rows;
+    PrinterInfoList held;
+    std::vector<std::array<CString, 5>> texts;
+
+    SyncWalk(const std::vector<PrinterInfo>& rowList, const std::vector<PrinterInfo>& heldList)
+        : rows(rowList.begin(), rowList.end()), held(heldList.begin(), heldList.end())
+    {
+        for (PrinterInfo& row : rows) {
+            // A row's login state stays its own.
+            row.loggedin = 1;
+            texts.push_back({row.column1, row.column2, row.column3, row.column4, row.column5});
+        }
+    }
+    void Take(size_t i, const PrinterInfo& y, bool withTexts)
+    {
+        const int loggedin = rows[i].loggedin;
+        rows[i] = y;
+        rows[i].loggedin = loggedin;
+        if (withTexts)
+            texts[i] = {y.column1, y.column2, y.column3, y.column4, y.column5};
+    }
+    void SyncAll()
+    {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            PrinterInfo& x = rows[i];
+            for (const PrinterInfo& y : held) {
+                if (!x.ipaddress.IsEmpty() && CBrisk2_SearcherDlg::IsSamePrinter(x, y)) {
+                    Take(i, y, y.statuscode != 1);
+                    break;
+                }
+                if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
+                    Take(i, y, true);
+                    break;
+                }
+                if (x.ipaddress.IsEmpty())
+                    x.statuscode = y.statuscode;
+            }
+        }
+    }
+    void Refreshed(const PrinterInfo& before, const PrinterInfo& after)
+    {
+        for (PrinterInfo& y : held) {
+            if (CBrisk2_SearcherDlg::IsSamePrinter(y, before) && y.devicename == before.devicename) {
+                y = after;
+                break;
+            }
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            PrinterInfo& x = rows[i];
+            for (const PrinterInfo& y : held) {
+                if (x.ipaddress.IsEmpty()) {
+                    if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
+                        Take(i, y, true);
+                        break;
+                    }
+                    x.statuscode = y.statuscode;
+                    continue;
+                }
+                if (CBrisk2_SearcherDlg::IsSamePrinter(after, y) && CBrisk2_SearcherDlg::IsSamePrinter(x, y)) {
+                    Take(i, y, y.statuscode != 1);
+                    break;
+                }
+                if (x.statuscode != 0 && x.devicename == y.devicename && y.iodetail == L"scan") {
+                    Take(i, y, true);
+                    break;
+                }
+            }
+        }
+    }
+};
+
+void SyncLoad(CBrisk2_SearcherDlg& dialog, const SyncWalk& walk)
+{
+    dialog.m_listCtrl.DeleteAllItems();
+    dialog.m_pListItems->clear();
+    for (size_t i = 0; i < walk.rows.size(); ++i) {
+        const int row = dialog.m_listCtrl.InsertItem(static_cast<int>(i), L"");
+        for (int column = 1; column <= 5; ++column)
+            dialog.m_listCtrl.SetItemText(row, column, walk.texts[i][static_cast<size_t>(column - 1)]);
+        dialog.m_pListItems->push_back(walk.rows[i]);
+    }
+    dialog.m_printerList = walk.held;
+    // As a refresh's start leaves it.
+    dialog.m_pSyncIndex.reset();
+}
+
+void SyncExpect(CBrisk2_SearcherDlg& dialog, const SyncWalk& walk, const std::string& when)
+{
+    ASSERT_EQ(dialog.m_pListItems->size(), walk.rows.size()) << when;
+    for (size_t i = 0; i < walk.rows.size(); ++i) {
+        EXPECT_EQ(SyncDescribe((*dialog.m_pListItems)[i]), SyncDescribe(walk.rows[i])) << when << ", row " << i;
+        for (int column = 1; column <= 5; ++column) {
+            EXPECT_EQ(std::wstring(dialog.m_listCtrl.GetItemText(static_cast<int>(i), column).GetString()),
+                      std::wstring(walk.texts[i][static_cast<size_t>(column - 1)].GetString()))
+                << when << ", row " << i << ", column " << column;
+        }
+    }
+    ASSERT_EQ(dialog.m_printerList.size(), walk.held.size()) << when;
+    for (size_t k = 0; k < walk.held.size(); ++k)
+        EXPECT_EQ(SyncDescribe(dialog.m_printerList[k]), SyncDescribe(walk.held[k])) << when << ", held " << k;
+}
+
+TEST_F(UpdateMode, TheRowsTakeTheHeldDeviceThatTheWalkOverThemFound)
+{
+    const wchar_t* mac1 = L"02ABCD000001";
+    const wchar_t* mac2 = L"02ABCD000002";
+    struct Case {
+        const char* what;
+        std::vector<PrinterInfo> rows;
+        std::vector<PrinterInfo> held;
+        // Which held device each row takes (its tag), or "" for none.
+        std::vector<const wchar_t*> takes;
+    };
+    const std::vector<Case> cases = {
+        {"a MAC address before an equal address",
+         {SyncDevice(L"row", L"10.77.1.1", mac1)},
+         {SyncDevice(L"by MAC", L"10.77.1.9", mac1), SyncDevice(L"by address", L"10.77.1.1", L"")},
+         {L"by MAC"}},
+        {"an equal address before a MAC address",
+         {SyncDevice(L"row", L"10.77.1.1", mac1)},
+         {SyncDevice(L"by address", L"10.77.1.1", L""), SyncDevice(L"by MAC", L"10.77.1.9", mac1)},
+         {L"by address"}},
+        {"two MAC addresses decide against an equal address",
+         {SyncDevice(L"row", L"10.77.1.1", mac1)},
+         {SyncDevice(L"other", L"10.77.1.1", mac2), SyncDevice(L"mine", L"10.77.1.7", mac1)},
+         {L"mine"}},
+        {"a host name and its dotted address",
+         {SyncDevice(L"by name", L"localhost", L""), SyncDevice(L"by dots", L"127.0.0.1", L"02ABCD0000EE"),
+          SyncDevice(L"long", L"0:0:0:0:0:0:0:1", L"")},
+         {SyncDevice(L"far", L"10.77.1.5", L""), SyncDevice(L"dots", L"127.0.0.1", L"02ABCD00000F"),
+          SyncDevice(L"name", L"localhost", L""), SyncDevice(L"short", L"::1", L"02ABCD000010")},
+         {L"dots", L"name", L"short"}},
+        {"a device that is not on the network is its address text",
+         {SyncDevice(L"net", L"USB001", mac1), SyncDevice(L"usb", L"USB002", L"", 0, nullptr, L"Local")},
+         {SyncDevice(L"net 2", L"USB002", mac2), SyncDevice(L"usb 1", L"USB001", L"", 0, nullptr, L"Local"),
+          SyncDevice(L"usb 2", L"USB002", L"", 0, nullptr, L"Local")},
+         {L"usb 1", L"net 2"}},
+        {"a device that does not operate keeps the row's texts",
+         {SyncDevice(L"row", L"10.77.1.3", mac1), SyncDevice(L"row 2", L"10.77.1.4", mac2)},
+         {SyncDevice(L"off", L"10.77.1.3", mac1, 1), SyncDevice(L"changed", L"10.77.1.4", mac2, 2)},
+         {L"off", L"changed"}},
+        {"a scanner entry of the row's name while its status is not 0",
+         {SyncDevice(L"busy", L"10.77.1.4", mac1, 2, L"Scan A"), SyncDevice(L"idle", L"10.77.1.5", mac2, 0, L"Scan A")},
+         {SyncScanner(L"scanner", L"10.77.2.1", L"Scan A", 0), SyncDevice(L"b", L"10.77.1.4", mac1),
+          SyncDevice(L"i", L"10.77.1.5", mac2)},
+         {L"scanner", L"i"}},
+        {"the same device before a scanner entry at one place",
+         {SyncDevice(L"both", L"10.77.1.6", mac1, 3, L"Scan B")},
+         {SyncDevice(L"scan off", L"10.77.1.6", mac1, 1, L"Scan B", L"Network", L"scan")},
+         {L"scan off"}},
+        {"rows without an address",
+         {SyncDevice(L"first", L"", L"", 4, L"Scan C"), SyncDevice(L"later", L"", L"", 0, L"Scan C"),
+          SyncDevice(L"nobody", L"", L"", 0, L"Nobody")},
+         {SyncScanner(L"c0", L"10.77.3.1", L"Scan C", 0), SyncDevice(L"z", L"10.77.3.2", L"", 0),
+          SyncScanner(L"c2", L"10.77.3.3", L"Scan C", 6), SyncScanner(L"c3", L"10.77.3.4", L"Scan C", 0),
+          SyncDevice(L"last", L"10.77.3.5", L"", 7)},
+         {L"c0", L"c3", L""}},
+        {"nothing to take",
+         {SyncDevice(L"alone", L"10.77.4.1", mac1, 2), SyncDevice(L"empty", L"", L"", 5)},
+         {},
+         {L"", L""}},
+    };
+    auto dialog = Make(nullptr);
+    Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        for (const Case& c : cases) {
+            SyncWalk walk(c.rows, c.held);
+            SyncLoad(*dialog, walk);
+            walk.SyncAll();
+            // The case itself: each row took the device it names.
+            for (size_t i = 0; i < c.takes.size(); ++i) {
+                const std::wstring wanted = *c.takes[i] ? c.takes[i] : c.rows[i].column1.GetString();
+                EXPECT_EQ(std::wstring(walk.rows[i].column1.GetString()), wanted) << c.what << ", row " << i;
+            }
+            dialog->SyncListWithPrinterList();
+            SyncExpect(*dialog, walk, std::string(c.what) + ", at the refresh's end");
+        }
+
+        // A refresh's devices one by one: a device moves to another address
+        // (its MAC address stays), another learns its MAC address, a third
+        // gets a new name, a scanner entry's status changes; each as the
+        // walks did, then the sync at the end.
+        SyncWalk walk({SyncDevice(L"a", L"10.77.5.1", mac1), SyncDevice(L"b", L"10.77.5.2", L""),
+                       SyncDevice(L"c", L"10.77.5.3", L"", 2, L"Scan D", L"Network", L"scan"),
+                       SyncDevice(L"d", L"10.77.5.4", L"02ABCD0000D1"), SyncDevice(L"e", L"", L"", 4, L"Scan D"),
+                       SyncDevice(L"a again", L"10.77.5.9", mac1),
+                       SyncDevice(L"named", L"10.77.5.20", L"", 2, L"Scan D"), SyncDevice(L"f", L"localhost", L"", 3)},
+                      {SyncDevice(L"a", L"10.77.5.1", mac1), SyncDevice(L"b", L"10.77.5.2", L""),
+                       SyncScanner(L"c", L"10.77.5.3", L"Scan D", 0), SyncDevice(L"d", L"10.77.5.4", L"02ABCD0000D1"),
+                       SyncDevice(L"f", L"127.0.0.1", L"", 0)});
+        SyncLoad(*dialog, walk);
+        const PrinterInfoList before = walk.held;
+        std::vector<std::pair<size_t, PrinterInfo>> steps;
+        PrinterInfo moved = before[0];
+        moved.ipaddress = moved.column3 = L"10.77.5.11";
+        moved.statuscode = 1;
+        steps.emplace_back(0, moved);
+        PrinterInfo learned = before[1];
+        learned.macaddress = L"02ABCD0000B1";
+        learned.statuscode = 2;
+        steps.emplace_back(1, learned);
+        PrinterInfo scanner = before[2];
+        scanner.statuscode = 5;
+        steps.emplace_back(2, scanner);
+        PrinterInfo renamed = before[3];
+        renamed.devicename = renamed.column2 = L"Scan D";
+        renamed.ipaddress = renamed.column3 = L"10.77.5.44";
+        steps.emplace_back(3, renamed);
+        PrinterInfo local = before[4];
+        local.statuscode = 0;
+        local.column4 = L"answered";
+        steps.emplace_back(4, local);
+        // The first device once more, from the record the refresh began with.
+        PrinterInfo again = before[0];
+        again.statuscode = 0;
+        again.column4 = L"back";
+        steps.emplace_back(0, again);
+        for (size_t step = 0; step < steps.size(); ++step) {
+            const PrinterInfo& after = steps[step].second;
+            StatusRefreshResult result{&before[steps[step].first], &after};
+            walk.Refreshed(before[steps[step].first], after);
+            dialog->SendMessage(WM_STATUS_CALL, kStatusRefreshRow, reinterpret_cast<LPARAM>(&result));
+            SyncExpect(*dialog, walk, "refreshed device " + std::to_string(step));
+            if (step == 1) {
+                // A row and its held device go (as Delete takes them) while
+                // the refresh runs: the rest is synced on the lists as they are.
+                walk.rows.erase(walk.rows.begin() + 1);
+                walk.texts.erase(walk.texts.begin() + 1);
+                walk.held.erase(walk.held.begin() + 1);
+                dialog->m_pListItems->erase(dialog->m_pListItems->begin() + 1);
+                dialog->m_listCtrl.DeleteItem(1);
+                dialog->m_printerList.erase(dialog->m_printerList.begin() + 1);
+            }
+        }
+        walk.SyncAll();
+        dialog->SyncListWithPrinterList();
+        SyncExpect(*dialog, walk, "the refresh's end");
+    }});
+}
 
 // ---------------------------------------------------------------------------
 // The stored list and its status
@@ -476,6 +796,290 @@ TEST_F(UpdateMode, RefreshAsksEveryDeviceAgainAndCancelDuringItEndsAfterTheCurre
     EXPECT_EQ(SettledThreadCount(threads), threads);
 }
 
+TEST_F(UpdateMode, StoredDevicesWithoutAMacAreAskedBesideTheShownWindowAndSilentOnesCostOneTimeOutTogether)
+{
+    // What one MAC question to a host where nothing answers costs on the
+    // virtual clock: its time-out.
+    ULONGLONG oneTimeOut = 0;
+    {
+        const std::string lone = SilentHost();
+        std::atomic<bool> done{false};
+        std::thread asker([&] {
+            HFWrapper wrapper;
+            EXPECT_TRUE(wrapper.GetMacAddressByWalk(CString(lone.c_str()), L"", L"1.3.6.1.2.1.2.2.1.6").IsEmpty());
+            done = true;
+        });
+        const ULONGLONG start = clock.Tick();
+        while (!done) {
+            if (clock.AwaitTimedWaiters(1, 100))
+                clock.Advance(10);
+        }
+        asker.join();
+        oneTimeOut = clock.Tick() - start;
+        ASSERT_GT(oneTimeOut, 0u);
+    }
+
+    // A stored device with its MAC address, then four silent ones without.
+    constexpr int kSilent = 4;
+    PrinterInfoList stored = {UpdateStoredDevice(SilentHost(), L"Known", L"02ABCD004720", L"Hall")};
+    for (int i = 0; i < kSilent; ++i)
+        stored.push_back(UpdateStoredDevice(SilentHost(), (L"Quiet " + std::to_wstring(i)).c_str(), L"", L"Cellar"));
+    scout_test::WriteStoredList(StoredFile(), stored);
+
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    // Should the start wait for the answers, time moves on after a while
+    // (so that the test ends and tells it).
+    std::atomic<bool> shown{false};
+    std::atomic<bool> closed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; !closed; ++i) {
+            if (!shown && i >= 2000)
+                clock.Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(i >= 2000 ? 1 : 10));
+        }
+    });
+    const ULONGLONG opened = clock.Tick();
+    Show(*dialog, {[&] {
+        shown = true;
+        // The window shows before the silent ones' time-outs: the device
+        // that needs no question is listed, the others are still asked.
+        EXPECT_EQ(clock.Tick(), opened);
+        EXPECT_GT(dialog->StoredMacsPending(), 0);
+        ASSERT_GE(dialog->m_listCtrl.GetItemCount(), 1);
+        EXPECT_LT(dialog->m_listCtrl.GetItemCount(), 1 + kSilent);
+        EXPECT_EQ(RowText(*dialog, 0, 2), L"Known");
+        EXPECT_EQ(dialog->m_bStatusThreadRunning, 1);
+        EXPECT_FALSE(dialog->GetDlgItem(9015)->IsWindowEnabled());
+        // The four silent ones together cost about one time-out, not four.
+        // (Time moves on once every question still asked waits, or after a
+        // short real while.)
+        const ULONGLONG asked = clock.Tick();
+        for (int step = 0; step < 100000 && dialog->StoredMacsPending() > 0; ++step) {
+            ProcessPendingMessages();
+            const int waiting = dialog->StoredMacsPending();
+            if (waiting > 0) {
+                clock.AwaitTimedWaiters(static_cast<size_t>(waiting), 10);
+                clock.Advance(10);
+            }
+        }
+        ASSERT_EQ(dialog->StoredMacsPending(), 0);
+        EXPECT_LT(clock.Tick() - asked, 2 * oneTimeOut);
+        // Every stored device listed in the stored order, each once, and the
+        // refresh begun after them.
+        ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), 1 + kSilent);
+        ASSERT_EQ(dialog->m_printerList.size(), 1u + kSilent);
+        for (int row = 0; row <= kSilent; ++row)
+            EXPECT_EQ(RowText(*dialog, row, 2), std::wstring(stored[static_cast<size_t>(row)].devicename.GetString()))
+                << row;
+        // The refresh that follows is stopped by Cancel; time moves on meanwhile.
+        RunClock();
+    }});
+    shown = true;
+    closed = true;
+    watchdog.join();
+    // Cancel gives back every stored device.
+    ASSERT_NE(out, nullptr);
+    const scout_test::DeviceListDocument document =
+        scout_test::ParseDeviceList(static_cast<const wchar_t*>(GlobalLock(out)));
+    GlobalUnlock(out);
+    ASSERT_EQ(document.entries.size(), 1u + kSilent);
+    for (size_t i = 0; i < stored.size(); ++i)
+        EXPECT_EQ(CString(document.entries[i].text.at("devicename").c_str()), stored[i].devicename) << i;
+}
+
+TEST_F(UpdateMode, ARefreshAsksTheNetworkDevicesSideBySideSoSilentOnesCostOneTimeOutTogether)
+{
+    // Silent devices around the ones that answer: the stored printer, another
+    // printer at a stored address, and a USB printer.
+    const std::string same = StartPrinter("02:ab:cd:00:48:01", "Same", "Room 4");
+    const std::string other = StartPrinter("02:ab:cd:00:48:02", "Other", "Room 5");
+    PrinterInfo usb = Plug(1, "MF-7");
+    usb.mode = 5;
+    constexpr int kSilent = 8;
+    PrinterInfoList stored;
+    std::vector<std::wstring> quiet;
+    auto addSilent = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            quiet.push_back(L"Quiet " + std::to_wstring(quiet.size()));
+            wchar_t mac[16];
+            swprintf(mac, 16, L"02ABCD0048%02d", 10 + static_cast<int>(quiet.size()));
+            stored.push_back(UpdateStoredDevice(SilentHost(), quiet.back().c_str(), mac, L"Cellar"));
+        }
+    };
+    addSilent(3);
+    stored.push_back(UpdateStoredDevice(same, L"Same", L"02ABCD004801", L"Old room"));
+    addSilent(3);
+    stored.push_back(usb);
+    stored.push_back(UpdateStoredDevice(other, L"Before", L"02ABCD0048FF", L"Kept"));
+    addSilent(kSilent - 6);
+    scout_test::WriteStoredList(StoredFile(), stored, CString(same.c_str()).GetString());
+    const std::wstring usbName = usb.devicename.GetString();
+
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    // What one silent device costs with the SNMP settings the refresh uses.
+    dialog->GetSNMPSettings(dialog->GetSNMPCommunityKey());
+    const ULONGLONG oneTimeOut = OneMacTimeOut(GetVendorName());
+    ASSERT_GT(oneTimeOut, 0u);
+    auto statuses = [&] {
+        std::map<std::wstring, int> codes;
+        for (const PrinterInfo& row : *dialog->m_pListItems)
+            codes[row.devicename.GetString()] = row.statuscode;
+        return codes;
+    };
+    auto rowOf = [&](const wchar_t* name) {
+        for (int row = 0; row < dialog->m_listCtrl.GetItemCount(); ++row) {
+            if (RowText(*dialog, row, 2) == name)
+                return row;
+        }
+        return -1;
+    };
+    Show(*dialog,
+         {[&] {
+              ASSERT_EQ(dialog->m_bStatusThreadRunning, 1);
+              ASSERT_EQ(dialog->m_listCtrl.GetItemCount(), static_cast<int>(stored.size()));
+              const ULONGLONG begun = clock.Tick();
+              std::vector<std::wstring> order;
+              for (int row = 0; row < dialog->m_listCtrl.GetItemCount(); ++row)
+                  order.push_back(RowText(*dialog, row, 2));
+              // Before any time-out the devices that answer have their rows,
+              // wherever they stand in the list; the silent ones are still asked.
+              auto answered = [&] {
+                  std::map<std::wstring, int> codes = statuses();
+                  return codes[L"Same"] == 0 && codes[L"Before"] == 1 && codes[usbName] == 0;
+              };
+              for (int step = 0; step < 30000 && !answered(); ++step) {
+                  ProcessPendingMessages();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+              EXPECT_TRUE(answered()) << "the rows of the devices that answer fill in first";
+              EXPECT_LT(clock.Tick() - begun, oneTimeOut);
+              for (const std::wstring& name : quiet)
+                  EXPECT_EQ(statuses()[name], 4) << "still asked: " << name;
+              // Every silent device is asked at once.
+              ASSERT_TRUE(clock.AwaitTimedWaiters(kSilent, 10000));
+
+              // The silent ones together cost about one time-out, not eight.
+              const ULONGLONG took = clock.Tick() - begun + DriveRefresh(*dialog, kSilent, 4 * oneTimeOut);
+              ASSERT_EQ(dialog->m_bStatusThreadRunning, 0) << "not ended after " << took << " ms";
+              EXPECT_LT(took, 2 * oneTimeOut) << "one time-out: " << oneTimeOut << " ms";
+              EXPECT_FALSE(dialog->m_bShowRefreshIndicator);
+
+              // Every row with the status and the texts a refresh gives it.
+              std::map<std::wstring, PrinterInfo> rows;
+              for (const PrinterInfo& row : *dialog->m_pListItems)
+                  rows[row.devicename.GetString()] = row;
+              ASSERT_EQ(rows.size(), stored.size());
+              for (const std::wstring& name : quiet) {
+                  EXPECT_EQ(rows[name].statuscode, 1) << name;
+                  EXPECT_EQ(rows[name].location, L"Cellar") << name;
+              }
+              EXPECT_EQ(rows[L"Same"].statuscode, 0);
+              EXPECT_EQ(rows[L"Same"].location, L"Room 4");
+              EXPECT_EQ(rows[L"Before"].statuscode, 1);
+              EXPECT_EQ(rows[L"Before"].location, L"Kept");
+              EXPECT_EQ(rows[usbName].statuscode, 0);
+              ASSERT_GE(rowOf(L"Same"), 0);
+              ASSERT_GE(rowOf(L"Before"), 0);
+              EXPECT_EQ(RowText(*dialog, rowOf(L"Same"), 4), L"Room 4");
+              EXPECT_EQ(RowText(*dialog, rowOf(L"Before"), 4), L"Kept");
+              // The rows stay where they were, the stored selection chosen.
+              for (size_t row = 0; row < order.size(); ++row)
+                  EXPECT_EQ(RowText(*dialog, static_cast<int>(row), 2), order[row]) << row;
+              EXPECT_EQ(dialog->m_listCtrl.GetSelectedAddress(-1), CString(same.c_str()));
+          },
+          [&] {
+              // Refresh again, and Cancel once every silent device is asked: it
+              // ends with those questions.
+              dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+              EXPECT_EQ(dialog->m_bStatusThreadRunning, 1);
+              bool asked = false;
+              for (int step = 0; step < 3000 && !asked; ++step) {
+                  ProcessPendingMessages();
+                  asked = clock.AwaitTimedWaiters(kSilent, 10);
+              }
+              EXPECT_TRUE(asked);
+              const ULONGLONG cancelled = clock.Tick();
+              dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+              EXPECT_LT(clock.Tick() - cancelled, 2 * oneTimeOut);
+              EXPECT_EQ(dialog->m_hStatusThread, nullptr);
+          }},
+         false);
+    // Cancel gives back every stored device.
+    ASSERT_NE(out, nullptr);
+    const scout_test::DeviceListDocument document =
+        scout_test::ParseDeviceList(static_cast<const wchar_t*>(GlobalLock(out)));
+    GlobalUnlock(out);
+    ASSERT_EQ(document.entries.size(), stored.size());
+}
+
+TEST_F(UpdateMode, ARefreshAsksSixteenDevicesAtOnceAndCancelAsksNoMoreThanThose)
+{
+    // Twenty devices that never answer in time: the first and the last four
+    // are printers that tell each request they take (and answer each only
+    // long after the question has timed out), the others hosts where nothing
+    // answers.
+    auto slowPrinter = [&](int n) {
+        std::string why;
+        tessel::harness::TestHost* host = network->AddHost(&why);
+        EXPECT_NE(host, nullptr) << why;
+        if (!host)
+            return std::string();
+        sims.push_back(std::make_unique<tessel::harness::ChildProcess>());
+        char mac[32];
+        snprintf(mac, sizeof mac, "02:ab:cd:00:49:%02d", n);
+        EXPECT_TRUE(tessel::harness::StartPrinterSim(
+            *sims.back(), {"--snmp", "--community", "public", "--mac", mac, "--snmp-delay", "20000", "--snmp-trace"},
+            host));
+        return host->IPv4();
+    };
+    constexpr int kDevices = 20;
+    PrinterInfoList stored;
+    std::vector<tessel::harness::ChildProcess*> traced;
+    for (int i = 0; i < kDevices; ++i) {
+        const bool tells = i == 0 || i >= kDevices - 4;
+        const std::string address = tells ? slowPrinter(i) : SilentHost();
+        if (tells)
+            traced.push_back(sims.back().get());
+        wchar_t mac[16];
+        swprintf(mac, 16, L"02ABCD0049%02d", i);
+        stored.push_back(UpdateStoredDevice(address, (L"Slow " + std::to_wstring(i)).c_str(), mac, L"Cellar"));
+    }
+    scout_test::WriteStoredList(StoredFile(), stored);
+
+    auto asked = [](tessel::harness::ChildProcess* printer, int waitMs) {
+        std::string line;
+        while (printer->ReadLine(line, waitMs)) {
+            if (line.rfind("snmp ", 0) == 0)
+                return true;
+        }
+        return false;
+    };
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    Show(*dialog, {[&] {
+        EXPECT_EQ(dialog->m_bStatusThreadRunning, 1);
+        bool inFlight = false;
+        for (int step = 0; step < 3000 && !inFlight; ++step) {
+            ProcessPendingMessages();
+            inFlight = clock.AwaitTimedWaiters(16, 10);
+        }
+        EXPECT_TRUE(inFlight);
+        EXPECT_FALSE(clock.AwaitTimedWaiters(17, 300)) << "at most sixteen asked at once";
+        EXPECT_TRUE(asked(traced.front(), 10000)) << "the first device is asked";
+        // Cancel: the refresh ends with the sixteen questions asked; the
+        // last four devices are never asked.
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+        EXPECT_EQ(dialog->m_hStatusThread, nullptr);
+        for (size_t i = 1; i < traced.size(); ++i)
+            EXPECT_FALSE(asked(traced[i], 200)) << "device " << kDevices - 5 + static_cast<int>(i);
+        for (const PrinterInfo& row : *dialog->m_pListItems)
+            EXPECT_EQ(row.statuscode, 4) << "a stopped refresh hands nothing over";
+    }},
+         false);
+}
+
 // ---------------------------------------------------------------------------
 // Deleting
 
@@ -627,6 +1231,97 @@ TEST_F(UpdateMode, ARefreshChoosesTheStoredSelectionAgainAndNeverWritesTheCaller
     }});
 }
 
+// The stored list's selected device as a host stored it: without its MAC address.
+void StoreSelectionWithoutMac(const std::string& path, const std::string& address)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::wstring text;
+    for (size_t at = 2; at + 1 < bytes.size(); at += 2)
+        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[at]) |
+                                            (static_cast<unsigned char>(bytes[at + 1]) << 8)));
+    const std::wstring selected = L"<selecteddevice><devicename>Chosen</devicename><ipaddress>" +
+                                  std::wstring(address.begin(), address.end()) +
+                                  L"</ipaddress><iotype>Network</iotype></selecteddevice>";
+    const size_t old = text.find(L"<selecteddevice>");
+    if (old != std::wstring::npos)
+        text.erase(old, text.find(L"</selecteddevice>") + 17 - old);
+    text.insert(text.find(L"</devicelist>"), selected);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "\xFF\xFE";
+    for (wchar_t c : text)
+        out << static_cast<char>(c & 0xFF) << static_cast<char>((c >> 8) & 0xFF);
+}
+
+TEST_F(UpdateMode, TheStoredSelectionWithoutAMacIsAskedBesideTheWindowAndChosenByItsAnswer)
+{
+    // The printer at the selected address gives the MAC address that the
+    // other device holds: the selection follows the answer there, not the
+    // address.
+    const std::string quiet = SilentHost();
+    const std::string here = StartPrinter("02:ab:cd:00:47:90", "Here", "Room 3");
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(quiet, L"Moved", L"02ABCD004790", L"Hall"),
+                                               UpdateStoredDevice(here, L"Here", L"02ABCD004791", L"Room 3")});
+    StoreSelectionWithoutMac(StoredFile(), here);
+    auto settle = [&](CBrisk2_SearcherDlg& dialog) {
+        for (int step = 0; step < 100000 && dialog.m_pSelectionMac; ++step) {
+            ProcessPendingMessages();
+            if (dialog.m_pSelectionMac) {
+                clock.AwaitTimedWaiters(1, 10);
+                clock.Advance(10);
+            }
+        }
+        ASSERT_EQ(dialog.m_pSelectionMac, nullptr);
+    };
+    // Should the dialog's thread ask, time moves on after a while (so that
+    // the test ends and tells it).
+    std::atomic<bool> closed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; !closed; ++i) {
+            if (i >= 2000)
+                clock.Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(i >= 2000 ? 1 : 10));
+        }
+    });
+    auto dialog = Make(nullptr);
+    Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        // With no row chosen, a refresh chooses the stored selected device.
+        dialog->m_listCtrl.SetFocusItem(-1);
+        dialog->m_listCtrl.SetCurSel(-1);
+        CBrisk2_SearcherDlg::s_bFirstStatusRefresh = false;
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+        FinishRefresh(*dialog);
+        settle(*dialog);
+        const int moved = RowText(*dialog, 0, 2) == L"Moved" ? 0 : 1;
+        ASSERT_EQ(RowText(*dialog, moved, 2), L"Moved");
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), moved);
+        EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), -1);
+
+        // A selected device that does not answer: the refresh ends with the
+        // question still asked and the window free; the device is chosen by
+        // its address once its time-out has passed (and made the current
+        // row on the library's first refresh).
+        StoreSelectionWithoutMac(StoredFile(), quiet);
+        dialog->m_listCtrl.SetFocusItem(-1);
+        dialog->m_listCtrl.SetCurSel(-1);
+        CBrisk2_SearcherDlg::s_bFirstStatusRefresh = true;
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(9015, BN_CLICKED), 0);
+        FinishRefresh(*dialog);
+        const ULONGLONG ended = clock.Tick();
+        ASSERT_NE(dialog->m_pSelectionMac, nullptr);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), -1);
+        settle(*dialog);
+        EXPECT_GT(clock.Tick(), ended);
+        EXPECT_EQ(dialog->m_listCtrl.GetSelectedIndex(), moved);
+        EXPECT_EQ(dialog->m_listCtrl.GetCurSel(), moved);
+        EXPECT_FALSE(CBrisk2_SearcherDlg::s_bFirstStatusRefresh);
+    }});
+    closed = true;
+    watchdog.join();
+}
+
 // ---------------------------------------------------------------------------
 // Confirming one device
 
@@ -719,6 +1414,24 @@ TEST_F(UpdateMode, OkWithNoRowChosenStoresEveryRowAndReturnsAnEmptyList)
     scout_test::DeviceListDocument file = scout_test::ReadStoredList(StoredFile());
     ASSERT_EQ(file.entries.size(), 2u);
     EXPECT_EQ(file.entries[1].element, "device");
+}
+
+TEST_F(UpdateMode, AStoredListBeyondTheBoundShowsNoRowsAndOkLeavesItsFileAlone)
+{
+    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice("10.77.9.52", L"A", L"02ABCD004753", L"Hall")});
+    std::filesystem::resize_file(StoredFile(), kMaxXmlFileBytes + 1u);
+    const auto written = std::filesystem::last_write_time(StoredFile());
+    UpdateHandler handler;
+    auto dialog = Make(&handler);
+    const INT_PTR result = Show(*dialog, {[&] {
+        FinishRefresh(*dialog);
+        EXPECT_EQ(dialog->m_listCtrl.GetItemCount(), 0);
+        dialog->PostMessage(WM_COMMAND, MAKEWPARAM(1010, BN_CLICKED), 0);
+    }},
+                                false);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(std::filesystem::file_size(StoredFile()), kMaxXmlFileBytes + 1u);
+    EXPECT_EQ(std::filesystem::last_write_time(StoredFile()), written);
 }
 
 // ---------------------------------------------------------------------------
