@@ -804,6 +804,9 @@ public:
     // answers posted to the window only when windowed), the wait for all of
     // them, the answers taken into the entries, and the pool's end.
     bool AskStoredMacs(bool windowed);
+    // A pool of MAC questions whose answers are posted to window as
+    // WM_STORED_MAC (none without a window).
+    std::unique_ptr<MacQuestions> MakeMacQuestions(HWND window);
     void DrainStoredMacs();
     void TakeStoredMacAnswers();
     void EndStoredMacs();

@@ -8,6 +8,14 @@
 #include "scout/dialog/Brisk2_SearcherDlg.h"
 #include "scout/dialog/StatusQuestions.h"
 
+std::unique_ptr<MacQuestions> CBrisk2_SearcherDlg::MakeMacQuestions(HWND window)
+{
+    return std::make_unique<MacQuestions>(window, WM_STORED_MAC,
+                                          [this](MacAsking::Question& question, const std::atomic<bool>&) {
+                                              return MacAsking::Answer{question.serial, GetMacAddress(question.record)};
+                                          });
+}
+
 bool CBrisk2_SearcherDlg::AskStoredMacs(bool windowed)
 {
     for (size_t i = 0; i < m_pStoredIntake->read.size(); ++i) {
@@ -15,11 +23,7 @@ bool CBrisk2_SearcherDlg::AskStoredMacs(bool windowed)
             continue;
         if (!m_pStoredMacs) {
             // Without the window nothing is posted: the caller drains the pool.
-            m_pStoredMacs = std::make_unique<MacQuestions>(
-                windowed ? m_hWnd : nullptr, WM_STORED_MAC,
-                [this](MacAsking::Question& question, const std::atomic<bool>&) {
-                    return MacAsking::Answer{question.serial, GetMacAddress(question.record)};
-                });
+            m_pStoredMacs = MakeMacQuestions(windowed ? m_hWnd : nullptr);
         }
         m_pStoredMacs->Put({static_cast<int>(i), m_pStoredIntake->read[i].record});
     }

@@ -12,7 +12,6 @@
 // that wait (behind a host's filter call) touches nothing of the object's
 // any more (WorkerLease.h).
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -588,10 +587,7 @@ void CBrisk2_SearcherDlg::ChooseStoredSelection()
     }
     m_selectionAsked = selected;
     if (!m_pSelectionMac) {
-        m_pSelectionMac = std::make_unique<MacQuestions>(
-            m_hWnd, WM_STORED_MAC, [this](MacAsking::Question& question, const std::atomic<bool>&) {
-                return MacAsking::Answer{question.serial, GetMacAddress(question.record)};
-            });
+        m_pSelectionMac = MakeMacQuestions(m_hWnd);
     }
     m_pSelectionMac->Put({m_nSelectionSerial, selected});
 }

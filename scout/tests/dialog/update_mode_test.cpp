@@ -10,9 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1185,26 +1183,13 @@ TEST_F(UpdateMode, ARefreshChoosesTheStoredSelectionAgainAndNeverWritesTheCaller
 }
 
 // The stored list's selected device as a host stored it: without its MAC address.
-void StoreSelectionWithoutMac(const std::string& path, const std::string& address)
+PrinterInfo SelectionWithoutMac(const std::string& address)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::wstring text;
-    for (size_t at = 2; at + 1 < bytes.size(); at += 2)
-        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[at]) |
-                                            (static_cast<unsigned char>(bytes[at + 1]) << 8)));
-    const std::wstring selected = L"<selecteddevice><devicename>Chosen</devicename><ipaddress>" +
-                                  std::wstring(address.begin(), address.end()) +
-                                  L"</ipaddress><iotype>Network</iotype></selecteddevice>";
-    const size_t old = text.find(L"<selecteddevice>");
-    if (old != std::wstring::npos)
-        text.erase(old, text.find(L"</selecteddevice>") + 17 - old);
-    text.insert(text.find(L"</devicelist>"), selected);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "\xFF\xFE";
-    for (wchar_t c : text)
-        out << static_cast<char>(c & 0xFF) << static_cast<char>((c >> 8) & 0xFF);
+    PrinterInfo selected;
+    selected.devicename = L"Chosen";
+    selected.ipaddress = CString(address.c_str());
+    selected.iotype = L"Network";
+    return selected;
 }
 
 TEST_F(UpdateMode, TheStoredSelectionWithoutAMacIsAskedBesideTheWindowAndChosenByItsAnswer)
@@ -1214,9 +1199,9 @@ TEST_F(UpdateMode, TheStoredSelectionWithoutAMacIsAskedBesideTheWindowAndChosenB
     // address.
     const std::string quiet = SilentHost();
     const std::string here = StartPrinter("02:ab:cd:00:47:90", "Here", "Room 3");
-    scout_test::WriteStoredList(StoredFile(), {UpdateStoredDevice(quiet, L"Moved", L"02ABCD004790", L"Hall"),
-                                               UpdateStoredDevice(here, L"Here", L"02ABCD004791", L"Room 3")});
-    StoreSelectionWithoutMac(StoredFile(), here);
+    const PrinterInfoList stored = {UpdateStoredDevice(quiet, L"Moved", L"02ABCD004790", L"Hall"),
+                                    UpdateStoredDevice(here, L"Here", L"02ABCD004791", L"Room 3")};
+    scout_test::WriteStoredList(StoredFile(), stored, SelectionWithoutMac(here));
     auto settle = [&](CBrisk2_SearcherDlg& dialog) {
         for (int step = 0; step < 100000 && dialog.m_pSelectionMac; ++step) {
             ProcessPendingMessages();
@@ -1256,7 +1241,7 @@ TEST_F(UpdateMode, TheStoredSelectionWithoutAMacIsAskedBesideTheWindowAndChosenB
         // question still asked and the window free; the device is chosen by
         // its address once its time-out has passed (and made the current
         // row on the library's first refresh).
-        StoreSelectionWithoutMac(StoredFile(), quiet);
+        scout_test::WriteStoredList(StoredFile(), stored, SelectionWithoutMac(quiet));
         dialog->m_listCtrl.SetFocusItem(-1);
         dialog->m_listCtrl.SetCurSel(-1);
         CBrisk2_SearcherDlg::s_bFirstStatusRefresh = true;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace scout_test {
 namespace {
@@ -29,23 +30,38 @@ std::wstring Entry(const wchar_t* element, const PrinterInfo& device)
            Element(L"productname", device.productname) + Element(L"mode", mode) + L"</" + element + L">";
 }
 
-}  // namespace
-
-void WriteStoredList(const std::string& path, const PrinterInfoList& devices, const std::wstring& selected)
+// The devices, then a selecteddevice entry for each of selected.
+void WriteListFile(const std::string& path, const PrinterInfoList& devices,
+                   const std::vector<const PrinterInfo*>& selected)
 {
     std::wstring text = L"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<devicelist version=\"1.0.1\">";
     for (const PrinterInfo& device : devices)
         text += Entry(L"device", device);
-    for (const PrinterInfo& device : devices) {
-        if (!selected.empty() && device.ipaddress == selected.c_str())
-            text += Entry(L"selecteddevice", device);
-    }
+    for (const PrinterInfo* entry : selected)
+        text += Entry(L"selecteddevice", *entry);
     text += L"</devicelist>\r\n";
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary);
     out << "\xFF\xFE";
     for (wchar_t c : text)
         out << static_cast<char>(c & 0xFF) << static_cast<char>((c >> 8) & 0xFF);
+}
+
+}  // namespace
+
+void WriteStoredList(const std::string& path, const PrinterInfoList& devices, const std::wstring& selected)
+{
+    std::vector<const PrinterInfo*> entries;
+    for (const PrinterInfo& device : devices) {
+        if (!selected.empty() && device.ipaddress == selected.c_str())
+            entries.push_back(&device);
+    }
+    WriteListFile(path, devices, entries);
+}
+
+void WriteStoredList(const std::string& path, const PrinterInfoList& devices, const PrinterInfo& selected)
+{
+    WriteListFile(path, devices, {&selected});
 }
 
 DeviceListDocument ReadStoredList(const std::string& path)
