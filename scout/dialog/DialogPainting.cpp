@@ -491,14 +491,17 @@ void CBrisk2_SearcherDlg::OnLButtonUp(UINT flags, CPoint point)
     CheckbtnEnableState();
 }
 
-LRESULT CBrisk2_SearcherDlg::OnMouseHoverMsg(WPARAM, LPARAM)
+LRESULT CBrisk2_SearcherDlg::OnMouseHoverMsg(WPARAM keys, LPARAM)
 {
     m_bMouseHovering = TRUE;
     if (m_nDialogMode == 2 || m_nDialogMode == 5) {
         m_listCtrl.HideNotice();
     } else if (m_nHoverPanel || m_nPressedPanel) {
         m_nHoverPanel = 0;
-        m_nPressedPanel = 0;
+        // A rest while the button is held does not undo its press: the
+        // release still takes the panel.
+        if (!(keys & MK_LBUTTON))
+            m_nPressedPanel = 0;
         InvalidatePanels();
     }
     return 0;

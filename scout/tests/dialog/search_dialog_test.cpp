@@ -420,29 +420,39 @@ TEST_F(SearchDialog, PanelsAnswerHoverPressAndClicksThroughTheSeparatorTable)
 }
 
 // A pointer that rests on a panel ends its hover; a click there still takes
-// the panel (on a busy machine the rest may come between the pointer's
-// arrival and the click of a quick person).
+// the panel, whether the rest came between the pointer's arrival and the
+// press or between the press and the release (on a busy machine either may
+// for the quick click of a person or a tool).
 TEST_F(SearchDialog, APanelClickedAfterThePointerRestedOnItIsTaken)
 {
-    auto dialog = Make();
-    Show(*dialog, {[&] {
-                       MoveTo(dialog->m_hWnd, POINT{300, 50});
-                   },
-                   [&] {
-                       EXPECT_EQ(dialog->m_nHoverPanel, 2);
-                       dialog->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(300, 50));
-                       EXPECT_EQ(dialog->m_nHoverPanel, 0);
-                       InjectMouseButton(MouseButton::Left, true);
-                   },
-                   [&] {
-                       EXPECT_EQ(dialog->m_nPressedPanel, 2);
-                       InjectMouseButton(MouseButton::Left, false);
-                   },
-                   [&] {
-                       EXPECT_EQ(dialog->m_nSearchMode, 2);
-                       EXPECT_TRUE(dialog->m_editAddress.IsWindowVisible());
-                       EXPECT_EQ(CWnd::GetFocus(), &dialog->m_editAddress);
-                   }});
+    for (const bool restWhilePressed : {false, true}) {
+        SCOPED_TRACE(restWhilePressed ? "rest while pressed" : "rest before the press");
+        auto dialog = Make();
+        Show(*dialog, {[&] {
+                           MoveTo(dialog->m_hWnd, POINT{300, 50});
+                       },
+                       [&] {
+                           EXPECT_EQ(dialog->m_nHoverPanel, 2);
+                           if (!restWhilePressed) {
+                               dialog->SendMessage(WM_MOUSEHOVER, 0, MAKELPARAM(300, 50));
+                               EXPECT_EQ(dialog->m_nHoverPanel, 0);
+                           }
+                           InjectMouseButton(MouseButton::Left, true);
+                       },
+                       [&] {
+                           EXPECT_EQ(dialog->m_nPressedPanel, 2);
+                           if (restWhilePressed) {
+                               dialog->SendMessage(WM_MOUSEHOVER, MK_LBUTTON, MAKELPARAM(300, 50));
+                               EXPECT_EQ(dialog->m_nHoverPanel, 0);
+                           }
+                           InjectMouseButton(MouseButton::Left, false);
+                       },
+                       [&] {
+                           EXPECT_EQ(dialog->m_nSearchMode, 2);
+                           EXPECT_TRUE(dialog->m_editAddress.IsWindowVisible());
+                           EXPECT_EQ(CWnd::GetFocus(), &dialog->m_editAddress);
+                       }});
+    }
 }
 
 TEST_F(SearchDialog, KeysAndButtonsThatTheDialogSwallowsOrTurnsIntoSearch)
