@@ -294,11 +294,16 @@ function(tessel_tests module)
     if(${program}_label STREQUAL "integration")
       set(slots 1)
     endif()
+    # Every test, and every program it starts, shows its windows on a
+    # headless screen that the test drives (TESSEL_PRESENTER=headless):
+    # nothing depends on whether the machine has a display. A test of what
+    # a program does with no screen, or on an X server, says so for its
+    # child (TESSEL_PRESENTER= or =x11).
     gtest_discover_tests(${program}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       TEST_PREFIX "${module}."
-      PROPERTIES LABELS ${${program}_label} TIMEOUT 300 PROCESSORS ${slots})
+      PROPERTIES LABELS ${${program}_label} TIMEOUT 300 PROCESSORS ${slots} ENVIRONMENT TESSEL_PRESENTER=headless)
   endforeach()
 endfunction()
 

@@ -16,7 +16,10 @@
 // runs a run page on that screen; --demo is --page demo. Arguments the host
 // does not know are the page's own options, handed to it in order (a draw
 // page takes those its `takes` accepts; the layer's pages are described in
-// platform/gallery/pages.cpp). The exit code is the page's; 2 is usage.
+// platform/gallery/pages.cpp). A page that would show on that screen when
+// nobody can see it (no display, nor TESSEL_PRESENTER=headless or a UI
+// channel that drives it) is not run: a line says so and the exit code is 1.
+// The exit code is the page's; 2 is usage.
 #include <cstdio>
 #include <string>
 
@@ -29,6 +32,7 @@
 #include "win/module.h"
 #include "win/paint.h"
 #include "win/winmsg.h"
+#include "win/winsta.h"
 #include "win/wtext.h"
 
 namespace {
@@ -193,6 +197,24 @@ int Draw(const gallery::Page& page, const gallery::PageContext& context)
     return result;
 }
 
+// Whether anybody sees the windows: a display, or a headless screen that
+// something drives on purpose (win/winsta.h).
+bool ScreenIsSeen()
+{
+    USEROBJECTFLAGS flags{};
+    return GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof(flags), nullptr) &&
+           (flags.dwFlags & WSF_VISIBLE);
+}
+
+// Why there is no display: the display named that did not open, or none named.
+std::string WhyNoDisplay()
+{
+    WCHAR name[256] = {};
+    GetUserObjectInformationW(GetProcessWindowStation(), UOI_NAME, name, sizeof(name), nullptr);
+    return name[0] ? "the display \"" + tessel::platform::WideToUtf8(name) + "\" cannot be opened"
+                   : std::string("DISPLAY is not set");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +260,14 @@ int main(int argc, char** argv)
     if (page->draw &&
         (snapshot.empty() || (!context.options.empty() && !(page->takes && page->takes(context.options)))))
         return Usage(page);
+
+    // A page shown on the screen the environment chooses needs somebody to
+    // see it: without one it would wait for a person who is not there.
+    if ((context.stay || context.snapshot.empty()) && !ScreenIsSeen()) {
+        std::fprintf(stderr, "ui-gallery: no display to show the page %s on (%s); --snapshot FILE saves its picture without one\n",
+                     page->name.c_str(), WhyNoDisplay().c_str());
+        return 1;
+    }
 
     PageModules modules;
     if (!modules.Load(*page, context))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win/debug.h"
@@ -26,5 +27,11 @@ public:
 private:
     State* state_;
 };
+
+// A line for the person who runs the program, which no window can show
+// them: written on stderr as one line (line breaks inside become spaces)
+// and sent to the debugger output as well, yet on stderr once when the
+// debugger output goes there too.
+PLATFORM_API void NoticeOnStderr(std::wstring_view text);
 
 }  // namespace tessel::platform

@@ -1,7 +1,7 @@
 // Between the window manager (user) and a presenter that shows its
 // top-level windows on a real display (libtessel_x11.so). The window manager
-// loads the presenter when TESSEL_PRESENTER says "x11", or is unset while
-// DISPLAY is set, and tells it what changes; the presenter reads the
+// loads the presenter when TESSEL_PRESENTER says "x11", or is unset (or
+// empty) while DISPLAY is set, and tells it what changes; the presenter reads the
 // windows' state and pixels and gives its input back through the injection
 // calls of tessel/ui.h.
 #pragma once
@@ -46,10 +46,11 @@ PLATFORM_API bool CopyWindowPixels(HWND window, const RECT& area, uint32_t* pixe
 PLATFORM_API void SetScreenSize(int width, int height);
 
 // Loads the X11 presenter, libtessel_x11.so beside the window manager's own
-// library, and opens the display. Null when either fails, said on stderr
-// when asked is true (TESSEL_PRESENTER asked for it). The window manager's
-// call; the loader lies with the presenter (src/x11/presenter_loader.cpp).
-Presenter* LoadX11Presenter(bool asked);
+// library, and opens the display. Null when either fails; a library that
+// cannot be loaded is said on stderr, a display that does not open is not
+// (the screen is then nobody's: win/winsta.h). The window manager's call;
+// the loader lies with the presenter (src/x11/presenter_loader.cpp).
+Presenter* LoadX11Presenter();
 
 }  // namespace tessel::platform
 

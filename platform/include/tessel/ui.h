@@ -14,7 +14,9 @@
 namespace tessel::platform {
 
 // Keeps the screen headless (no presenter), whatever TESSEL_PRESENTER and
-// DISPLAY say; tests call it before they make their first window.
+// DISPLAY say, and driven: the test answers the windows, so message boxes
+// show and modal loops wait for it (win/winsta.h: the window station is
+// visible). Tests call it before they make their first window.
 PLATFORM_API void UseHeadlessScreen();
 
 // The screen composed from the visible top-level windows in z-order over
@@ -47,7 +49,8 @@ PLATFORM_API void InjectText(const std::wstring& text);
 // Runs the step on the calling thread when its message loop next goes idle
 // (GetMessageW, WaitMessage or MsgWaitForMultipleObjects about to wait with
 // nothing to do), one step per idle moment, in order: a test queues the
-// steps that drive a modal loop, then enters it.
+// steps that drive a modal loop, then enters it. A headless screen is
+// driven from then on, as with UseHeadlessScreen.
 PLATFORM_API void RunWhenIdle(std::function<void()> step);
 // Translates and dispatches what waits in the calling thread's queue until
 // it is empty (WM_QUIT is left in it).

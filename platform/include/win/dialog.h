@@ -198,7 +198,10 @@ PLATFORM_API LONG GetDialogBaseUnits();
 // box whose buttons have no Cancel ignores Esc and the close box, except
 // MB_OK, which answers IDOK to both. Every box is recorded for tests, and a
 // responder set by the test interface answers without showing it
-// (tessel/ui.h).
+// (tessel/ui.h). Where nobody can see a window (win/winsta.h) the box is
+// not shown: its caption and text go to stderr as one line, and it answers
+// at once with IDCANCEL when it has Cancel, else IDNO, else IDABORT, else
+// IDOK.
 PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 PLATFORM_API int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 

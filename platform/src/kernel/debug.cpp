@@ -31,7 +31,7 @@ Sink& TheSink()
     return *sink;
 }
 
-void Send(std::wstring_view text)
+void Send(std::wstring_view text, bool toStderr = false)
 {
     Sink& sink = TheSink();
     std::call_once(sink.stderrChecked, [&sink] {
@@ -41,7 +41,7 @@ void Send(std::wstring_view text)
     std::lock_guard<std::mutex> guard(sink.lock);
     for (DebugOutputCapture::State* capture : sink.captures)
         capture->messages.emplace_back(text);
-    if (sink.toStderr) {
+    if (sink.toStderr || toStderr) {
         std::string line = WideToUtf8(text);
         if (line.empty() || line.back() != '\n')
             line += '\n';
@@ -67,6 +67,16 @@ DebugOutputCapture::~DebugOutputCapture()
         sink.captures.erase(std::remove(sink.captures.begin(), sink.captures.end(), state_), sink.captures.end());
     }
     delete state_;
+}
+
+void NoticeOnStderr(std::wstring_view text)
+{
+    std::wstring line(text);
+    while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r'))
+        line.pop_back();
+    std::replace(line.begin(), line.end(), L'\r', L' ');
+    std::replace(line.begin(), line.end(), L'\n', L' ');
+    Send(line, true);
 }
 
 std::vector<std::wstring> DebugOutputCapture::Messages() const

@@ -1,12 +1,15 @@
 // MessageBoxW: a "#32770" dialog from user's own template MESSAGEBOX, laid
 // out for its text, with the icon the flags name drawn by the layer. Every
 // box is recorded for tests; a responder set by a test answers instead.
+// Where nobody can see a window (win/winsta.h), the box is a line on stderr
+// and answers at once with the button that changes nothing.
 #include <algorithm>
 #include <functional>
 #include <mutex>
 
 #include "dialog_internal.h"
 #include "icon_internal.h"
+#include "tessel/debug.h"
 #include "tessel/ui.h"
 #include "win/error.h"
 #include "win/menu.h"
@@ -131,6 +134,18 @@ void Layout(HWND dialog, Box& box)
     int top = std::clamp<int>(around.top + (around.bottom - around.top - outerHeight) / 2, 0,
                               std::max(0, ScreenHeight() - outerHeight));
     SetWindowPos(dialog, nullptr, left, top, outerWidth, outerHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The answer of a box that nobody sees: Cancel where the box offers it,
+// else No, else Abort (which stops rather than retries or goes on), else OK.
+int UnseenAnswer(UINT type)
+{
+    const std::vector<int> buttons = ButtonsOf(type);
+    for (int id : {IDCANCEL, IDNO, IDABORT}) {
+        if (std::find(buttons.begin(), buttons.end(), id) != buttons.end())
+            return id;
+    }
+    return IDOK;
 }
 
 bool HasCancel(const Box& box)
@@ -304,6 +319,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     }
     if (responder)
         return responder(record);
+    if (user::TheScreenKind() == user::ScreenKind::Nobody) {
+        NoticeOnStderr(record.caption + L": " + record.text);
+        return user::UnseenAnswer(type);
+    }
     return user::ShowBox(owner, record.text, record.caption, type);
 }
 

@@ -20,6 +20,8 @@
 #include "win/sysmetrics.h"
 #include "win/thread.h"
 #include "win/userdraw.h"
+#include "win/winsta.h"
+#include "win/wtext.h"
 #include "window_manager.h"
 
 namespace tessel::platform::user {
@@ -28,8 +30,11 @@ namespace {
 
 struct PresenterState {
     std::once_flag chosen;
-    bool headless = false;
-    Presenter* presenter = nullptr;  // lives until the process ends
+    std::atomic<bool> headless{false};  // UseHeadlessScreen: no presenter, whatever the environment says
+    bool headlessAsked = false;        // TESSEL_PRESENTER=headless
+    std::atomic<bool> driven{false};   // a test drives the windows (UseHeadlessScreen, RunWhenIdle)
+    std::string display;               // DISPLAY when the presenter was chosen
+    Presenter* presenter = nullptr;    // lives until the process ends
 };
 
 PresenterState& ThePresenter()
@@ -358,15 +363,37 @@ void EnsurePresenter()
 {
     PresenterState& state = ThePresenter();
     std::call_once(state.chosen, [&] {
+        const char* display = std::getenv("DISPLAY");
+        state.display = display ? display : "";
         if (state.headless)
             return;
+        // TESSEL_PRESENTER chooses; unset (or empty) leaves it to DISPLAY.
         const char* chosen = std::getenv("TESSEL_PRESENTER");
-        const char* display = std::getenv("DISPLAY");
-        if (chosen && std::strcmp(chosen, "x11") == 0)
-            state.presenter = LoadX11Presenter(true);
-        else if (!chosen && display && *display)
-            state.presenter = LoadX11Presenter(false);
+        const std::string choice = chosen ? chosen : "";
+        if (choice == "headless")
+            state.headlessAsked = true;
+        else if (choice == "x11")
+            state.presenter = LoadX11Presenter();
+        else if (!state.display.empty())
+            state.presenter = LoadX11Presenter();
     });
+}
+
+ScreenKind TheScreenKind()
+{
+    EnsurePresenter();
+    PresenterState& state = ThePresenter();
+    if (state.presenter)
+        return ScreenKind::Display;
+    if (state.headless || state.headlessAsked || state.driven.load() || UiChannelServes())
+        return ScreenKind::Driven;
+    return ScreenKind::Nobody;
+}
+
+std::string DisplayName()
+{
+    EnsurePresenter();
+    return ThePresenter().display;
 }
 
 void NotifyChanged(HWND topLevel)
@@ -436,7 +463,8 @@ void UseHeadlessScreen()
 {
     PresenterState& state = ThePresenter();
     state.headless = true;
-    std::call_once(state.chosen, [] {});
+    state.driven = true;
+    EnsurePresenter();
 }
 
 HBITMAP SnapshotScreen()
@@ -512,6 +540,8 @@ COLORREF ReadScreenPixel(int x, int y)
 
 void RunWhenIdle(std::function<void()> step)
 {
+    // Steps that drive a modal loop: something answers the windows.
+    ThePresenter().driven = true;
     std::shared_ptr<ThreadQueue> queue = CurrentQueue();
     WmGuard guard(WmLock());
     queue->idleSteps.push_back(std::move(step));
@@ -653,5 +683,45 @@ BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info)
     info->rcMonitor = ScreenRect();
     info->rcWork = ScreenRect();
     info->dwFlags = MONITORINFOF_PRIMARY;
+    return TRUE;
+}
+
+HWINSTA GetProcessWindowStation()
+{
+    return reinterpret_cast<HWINSTA>(static_cast<ULONG_PTR>(0x10002));
+}
+
+BOOL GetUserObjectInformationW(HANDLE object, int index, PVOID info, DWORD length, LPDWORD needed)
+{
+    if (object != reinterpret_cast<HANDLE>(GetProcessWindowStation())) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    std::wstring name;
+    DWORD size = 0;
+    if (index == UOI_FLAGS) {
+        size = sizeof(USEROBJECTFLAGS);
+    } else if (index == UOI_NAME) {
+        name = Utf8ToWide(DisplayName());
+        size = static_cast<DWORD>((name.size() + 1) * sizeof(WCHAR));
+    } else {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (needed)
+        *needed = size;
+    if (!info || length < size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    if (index == UOI_FLAGS) {
+        USEROBJECTFLAGS flags{};
+        flags.fInherit = FALSE;
+        flags.fReserved = FALSE;
+        flags.dwFlags = TheScreenKind() == ScreenKind::Nobody ? 0 : WSF_VISIBLE;
+        std::memcpy(info, &flags, sizeof(flags));
+    } else {
+        std::memcpy(info, name.c_str(), size);
+    }
     return TRUE;
 }

@@ -600,6 +600,12 @@ __attribute__((constructor)) void StartUiChannel()
 
 }  // namespace
 
+bool UiChannelServes()
+{
+    ChannelState* channel = TheChannel;
+    return channel && channel->owner == getpid() && !channel->stopping;
+}
+
 }  // namespace tessel::platform::user
 
 namespace tessel::platform {

@@ -379,6 +379,15 @@ RECT ScrollBarRect(const Window& window, int bar);
 int ScreenWidth();
 int ScreenHeight();
 void EnsurePresenter();
+// Who sees the windows: a display (the presenter shows them), something
+// that drives a headless screen on purpose (TESSEL_PRESENTER=headless, the
+// UI channel, a test), or nobody. Chooses the presenter first.
+enum class ScreenKind { Display, Driven, Nobody };
+ScreenKind TheScreenKind();
+// The display that DISPLAY names, as the process found it ("" for none).
+std::string DisplayName();
+// Whether TESSEL_UI_CHANNEL's socket is served by this process.
+bool UiChannelServes();
 // Sends WM_SYSCOLORCHANGE to the top-level windows and repaints everything.
 void BroadcastSysColorChange();
 

@@ -10,7 +10,7 @@
 
 namespace tessel::platform {
 
-Presenter* LoadX11Presenter(bool asked)
+Presenter* LoadX11Presenter()
 {
     // The presenter lies beside this library.
     Dl_info info{};
@@ -19,13 +19,14 @@ Presenter* LoadX11Presenter(bool asked)
     std::string path = info.dli_fname;
     path = path.substr(0, path.rfind('/') + 1) + "libtessel_x11.so";
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    auto create =
-        module ? reinterpret_cast<TesselCreatePresenter>(dlsym(module, "tessel_CreateX11Presenter")) : nullptr;
-    Presenter* presenter = create ? create() : nullptr;
-    if (!presenter && asked)
-        std::fprintf(stderr, "tessel: no X11 presenter (%s); the screen stays headless\n",
-                     module ? "the display does not open" : dlerror());
-    return presenter;
+    if (!module) {
+        // A broken installation; a display that does not open is said by
+        // whoever would have shown a window on it.
+        std::fprintf(stderr, "tessel: no X11 presenter (%s)\n", dlerror());
+        return nullptr;
+    }
+    auto create = reinterpret_cast<TesselCreatePresenter>(dlsym(module, "tessel_CreateX11Presenter"));
+    return create ? create() : nullptr;
 }
 
 }  // namespace tessel::platform
