@@ -264,8 +264,10 @@ int main(int argc, char** argv)
     // A page shown on the screen the environment chooses needs somebody to
     // see it: without one it would wait for a person who is not there.
     if ((context.stay || context.snapshot.empty()) && !ScreenIsSeen()) {
-        std::fprintf(stderr, "ui-gallery: no display to show the page %s on (%s); --snapshot FILE saves its picture without one\n",
-                     page->name.c_str(), WhyNoDisplay().c_str());
+        std::fprintf(
+            stderr,
+            "ui-gallery: no display to show the page %s on (%s); --snapshot FILE saves its picture without one\n",
+            page->name.c_str(), WhyNoDisplay().c_str());
         return 1;
     }
 

@@ -31,10 +31,10 @@ namespace {
 struct PresenterState {
     std::once_flag chosen;
     std::atomic<bool> headless{false};  // UseHeadlessScreen: no presenter, whatever the environment says
-    bool headlessAsked = false;        // TESSEL_PRESENTER=headless
-    std::atomic<bool> driven{false};   // a test drives the windows (UseHeadlessScreen, RunWhenIdle)
-    std::string display;               // DISPLAY when the presenter was chosen
-    Presenter* presenter = nullptr;    // lives until the process ends
+    bool headlessAsked = false;         // TESSEL_PRESENTER=headless
+    std::atomic<bool> driven{false};    // a test drives the windows (UseHeadlessScreen, RunWhenIdle)
+    std::string display;                // DISPLAY when the presenter was chosen
+    Presenter* presenter = nullptr;     // lives until the process ends
 };
 
 PresenterState& ThePresenter()

@@ -34,6 +34,44 @@ TEST(Gallery, DrawingPageMatchesItsPicture)
     EXPECT_EQ(tessel::harness::RunToEnd({program, "--page", "none"}), 2) << "usage";
 }
 
+// Where nobody could see a page (no display, no headless screen chosen), it
+// is not shown to wait for a person who is not there; its picture is made.
+TEST(Gallery, APageNobodyCouldSeeIsNotShownButItsPictureIsMade)
+{
+    TempFolder temp;
+    const std::string snapshot = temp.Native() + "/windows.png";
+    const std::string program = WideToUtf8(ProgramFolder()) + "ui-gallery";
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {{"--demo"},
+         1,
+         "ui-gallery: no display to show the page demo on (DISPLAY is not set); --snapshot FILE saves its picture "
+         "without one\n"},
+        {{"--page", "windows", "--snapshot", snapshot, "--stay"},
+         1,
+         "ui-gallery: no display to show the page windows on (DISPLAY is not set); --snapshot FILE saves its "
+         "picture without one\n"},
+        {{"--page", "windows", "--snapshot", snapshot}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        // Standard error read as the output: env runs the program in the case's environment.
+        std::vector<std::string> argv = {
+            "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", "/usr/bin/env", "TESSEL_PRESENTER=", "DISPLAY=", program};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string output;
+        EXPECT_EQ(tessel::harness::RunToEnd(argv, -1, tessel::harness::kChildWaitMs, &output), c.exitCode)
+            << c.arguments[0];
+        EXPECT_EQ(output, c.output) << c.arguments[0];
+    }
+    HBITMAP picture = ReadPngFile(Utf8ToWide(snapshot));
+    EXPECT_NE(picture, nullptr);
+    if (picture)
+        DeleteObject(picture);
+}
+
 // The windows page, headless, against its picture: everything in it is
 // drawn with the test font, so it matches exactly.
 TEST(Gallery, WindowsPageMatchesItsPicture)
