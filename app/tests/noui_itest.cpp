@@ -1,6 +1,7 @@
 // Whole-process runs of "TesselApp <target> /noui" from a copy of the package
 // of the test's own, against printer-sim in a test host or on its USB socket,
-// with the time scale set; the exit code is the outcome.
+// with the time scale set; the exit code is the outcome. With no screen,
+// the second of two runs and the wizard end at once with a line.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "sim/harness/TricklingWebServer.h"
 #include "support/CStringPrinter.h"
 #include "support/ProbeResponder.h"
+#include "support/SanitizerReport.h"
 #include "tessel/registry.h"
 #include "testing/temp_folder.h"
 #include "win/registry.h"
@@ -38,6 +41,11 @@ const char kOlderVersion[] = "HLX4200_V1.00.01.10";
 // The default administrator password of the no-UI network run, and its Base64.
 const char kAdminPassword[] = "kdm47213";
 const char kAdminPasswordBase64[] = "a2RtNDcyMTM=";
+// A run with no screen: nobody sees a window, and a message box is a line
+// on stderr, its caption before its text.
+const char kNoScreen[] = "TESSEL_PRESENTER= DISPLAY=";
+const char kAlreadyRunningLine[] =
+    "Halvern Printer Firmware Update: Halvern Printer Firmware Update is already running in the system.";
 
 struct AppRun {
     int exitCode = -1;
@@ -86,13 +94,14 @@ protected:
     }
 
     // TesselApp with these arguments, from the work folder; at most timeoutMs.
-    // environment: "NAME='value' ..." for this run.
+    // environment: what env(1) takes before the program for this run
+    // ("NAME='value'", "-u NAME").
     AppRun RunTesselApp(const std::string& arguments, int timeoutMs = 120000, const std::string& environment = "")
     {
         AppRun run;
         run.exitCode = tessel::harness::RunToEnd(
             {"/bin/sh", "-c",
-             "cd '" + work_ + "' && " + environment + " exec '" + package_ + "/TesselApp' " + arguments + " 2>&1"},
+             "cd '" + work_ + "' && exec env " + environment + " '" + package_ + "/TesselApp' " + arguments + " 2>&1"},
             -1, timeoutMs, &run.output);
         return run;
     }
@@ -141,15 +150,34 @@ protected:
             ADD_FAILURE() << "left in the temporary folder: " << entry.path();
     }
 
+    // The printer's lines so far.
+    static std::vector<std::string> Lines(ChildProcess& printer)
+    {
+        std::vector<std::string> lines;
+        std::string line;
+        while (printer.ReadLine(line, 500))
+            lines.push_back(line);
+        return lines;
+    }
+
     // The printer's "event" lines so far.
     static std::vector<std::string> Events(ChildProcess& printer)
     {
-        std::vector<std::string> events;
-        std::string line;
-        while (printer.ReadLine(line, 500))
-            if (line.rfind("event ", 0) == 0)
-                events.push_back(line);
+        std::vector<std::string> events = Lines(printer);
+        events.erase(std::remove_if(events.begin(), events.end(),
+                                    [](const std::string& line) { return line.rfind("event ", 0) != 0; }),
+                     events.end());
         return events;
+    }
+
+    // How many lines of the output are the line.
+    static long LinesEqualTo(const std::string& output, const std::string& line)
+    {
+        std::istringstream lines(output);
+        long count = 0;
+        for (std::string at; std::getline(lines, at);)
+            count += at == line;
+        return count;
     }
 
     TempFolder folder_;
@@ -406,5 +434,78 @@ TEST_F(NoUiRun, UsbPrinterFrozenMidImageEndsWithTwo)
     EXPECT_EQ(output.find("no outcome within 20 minutes"), std::string::npos);
 }
 
-// A second start and UI mode show windows (the second-instance box, the
-// wizard): app/tests/wizard_sheet_uitest.cpp runs them in its own process.
+// Two runs started together in one session (one runtime folder, so one
+// single-instance lock) with no screen: the one that takes the lock updates
+// its printer; the other says that the program runs already and ends with
+// 1 at once, and its printer hears nothing. Either may win.
+TEST_F(NoUiRun, OfTwoRunsWithoutAScreenTheSecondEndsWithALine)
+{
+    ChildProcess printers[2];
+    std::string addresses[2];
+    for (int i = 0; i < 2; ++i) {
+        // Six seconds of installing here: the winner holds the lock well
+        // after the other has started, on a busy machine too.
+        addresses[i] = StartPrinter(printers[i], kOlderVersion, {"--install-seconds", "300", "--snmp-trace"});
+        ASSERT_FALSE(addresses[i].empty());
+    }
+    AppRun runs[2];
+    auto run = [&](int i) { runs[i] = RunTesselApp(addresses[i] + " /noui", 60000, kNoScreen); };
+    std::thread other(run, 1);
+    run(0);
+    other.join();
+    const int winner = runs[0].exitCode == 0 ? 0 : 1;
+    const int loser = 1 - winner;
+    ASSERT_EQ(runs[winner].exitCode, 0) << "neither run updated its printer:\n"
+                                        << runs[0].output << "\n"
+                                        << runs[1].output;
+    EXPECT_EQ(runs[loser].exitCode, 1) << runs[loser].output;
+    EXPECT_EQ(LinesEqualTo(runs[loser].output, kAlreadyRunningLine), 1) << runs[loser].output;
+    EXPECT_EQ(LinesEqualTo(runs[winner].output, kAlreadyRunningLine), 0);
+    const std::vector<std::string> events = Events(printers[winner]);
+    EXPECT_EQ(std::count(events.begin(), events.end(),
+                         "event 1 image verified " + std::to_string(fs::file_size(package_ + "/" + kRom))),
+              1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), std::string("event 1 back ") + kPackageVersion), 1);
+    const std::vector<std::string> heard = Lines(printers[loser]);
+    EXPECT_TRUE(heard.empty()) << "the loser's printer heard: " << heard.front();
+}
+
+// The wizard (no arguments) where nobody can see a window: it does not
+// start; one line says why and how a printer is updated without a display,
+// and the run ends with 1 at once, its single-instance lock released (the
+// case's second run is no second instance).
+TEST_F(NoUiRun, TheWizardWithoutAScreenEndsWithALine)
+{
+    // A display no server serves: no socket file, and the abstract sockets
+    // are those of the test's own network namespace.
+    int number = 99;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
+    const std::string closed = "the display \"" + display + "\" cannot be opened";
+    const struct {
+        std::string environment;
+        std::string why;
+    } cases[] = {
+        {"-u DISPLAY -u TESSEL_PRESENTER", "DISPLAY is not set"},
+        {"-u TESSEL_PRESENTER DISPLAY=" + display, closed},
+        {"TESSEL_PRESENTER= DISPLAY=" + display, closed},
+        {"TESSEL_PRESENTER=x11 DISPLAY=" + display, closed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const std::string line = "TesselApp: no display to show the wizard on (" + c.why +
+                                 "); \"TesselApp <address or usb port> /noui\" updates a printer without one";
+        for (int time = 0; time < 2; ++time) {
+            const AppRun run = RunTesselApp("", 10000, c.environment);
+            EXPECT_EQ(run.exitCode, 1) << run.output;
+            EXPECT_EQ(LinesEqualTo(run.output, line), 1) << run.output;
+            EXPECT_EQ(LinesEqualTo(run.output, kAlreadyRunningLine), 0) << run.output;
+            EXPECT_TRUE(HasNoSanitizerReport(run.output));
+        }
+    }
+}
+
+// With a display the second-instance box shows: app/tests/wizard_e2e_uitest.cpp
+// shows it on an X server; app/tests/wizard_sheet_uitest.cpp runs it, and
+// the wizard, in its own process.

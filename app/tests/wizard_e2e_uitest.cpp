@@ -3,8 +3,10 @@
 // with printer-sim hosts as network printers of the package's model with an
 // older firmware. The test reads where each control is and what it shows
 // through the program's UI channel (TESSEL_UI_CHANNEL) and clicks and types
-// through the X server into the presenter's windows at those places. A PNG
-// of every page and dialog passed lies in tests/ui-snapshots/wizard-e2e/.
+// through the X server into the presenter's windows at those places; a
+// second run of "TesselApp <target> /noui" beside a first one is read and
+// answered so too. A PNG of every page and dialog passed lies in
+// tests/ui-snapshots/wizard-e2e/.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -26,9 +28,11 @@
 #include "sim/harness/ChildProcess.h"
 #include "sim/harness/PrinterSim.h"
 #include "sim/harness/TestNetwork.h"
+#include "support/SanitizerReport.h"
 #include "testing/temp_folder.h"
 #include "testing/ui_channel.h"
 #include "testing/x11_screen.h"
+#include "win/dialog.h"
 #include "win/module.h"
 #include "win/wtext.h"
 
@@ -42,6 +46,8 @@ using tessel::harness::TestNetwork;
 constexpr int kE2eWaitMs = 60000;
 constexpr const char* kE2eOldFirmware = "HLX4200_V1.00.01.10";
 constexpr const char* kSheetTitle = "Halvern Printer Firmware Update";
+// The log of the program the test reads through its UI channel.
+constexpr const char* kAppLog = "tesselapp.log";
 
 // A value of the package's TesselApp.ini.
 std::string PackageIniValue(const std::string& key)
@@ -117,8 +123,7 @@ protected:
         channel.Close();
         if (app.Started() && app.Running()) {
             app.Stop();
-            std::ifstream log(temp.Native() + "/tesselapp.log");
-            std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+            const std::string text = Log(kAppLog);
             if (HasFailure())
                 std::fprintf(stderr, "TesselApp's output:\n%s\n",
                              text.substr(text.size() > 4000 ? text.size() - 4000 : 0).c_str());
@@ -165,26 +170,47 @@ protected:
         hosts.push_back(host);
     }
 
-    // TesselApp from the package folder without arguments, on the X server,
-    // with its registry, runtime and data folders in the test's folder and a
-    // current folder holding the engine's input template.
-    void StartWizard()
+    // TesselApp from the package folder with the arguments, on the X server,
+    // serving its UI channel when asked, with its registry, runtime and data
+    // folders in the test's folder (one session: one single-instance lock)
+    // and a current folder holding the engine's input template; its output
+    // in the test's folder under the log's name.
+    void StartProgram(ChildProcess& program, const std::vector<std::string>& arguments, bool withChannel,
+                      const std::string& log)
     {
         const std::string work = temp.Native() + "/work";
         fs::create_directories(work);
-        fs::copy_file(fs::path(TESSEL_PACKAGE) / "Tesselconfig.xml", fs::path(work) / "Tesselconfig.xml");
-        socket = temp.Native() + "/ui.sock";
+        fs::copy_file(fs::path(TESSEL_PACKAGE) / "Tesselconfig.xml", fs::path(work) / "Tesselconfig.xml",
+                      fs::copy_options::skip_existing);
         std::vector<std::string> environment = x->Environment();
         for (const std::string& entry :
-             {"TESSEL_UI_CHANNEL=" + socket, std::string("TESSEL_TIME_SCALE=50"),
-              "TESSEL_REGISTRY=" + temp.Native() + "/registry.db", "XDG_RUNTIME_DIR=" + temp.Native(),
-              "XDG_DATA_HOME=" + temp.Native() + "/data", std::string("LANG=C.UTF-8"), std::string("LANGUAGE="),
-              std::string("LC_ALL="), std::string("LC_MESSAGES=")})
+             {std::string("TESSEL_TIME_SCALE=50"), "TESSEL_REGISTRY=" + temp.Native() + "/registry.db",
+              "XDG_RUNTIME_DIR=" + temp.Native(), "XDG_DATA_HOME=" + temp.Native() + "/data",
+              std::string("LANG=C.UTF-8"), std::string("LANGUAGE="), std::string("LC_ALL="),
+              std::string("LC_MESSAGES=")})
             environment.push_back(entry);
-        ASSERT_TRUE(app.Start({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" >\"$2\" 2>&1", work,
-                               std::string(TESSEL_PACKAGE) + "/TesselApp", temp.Native() + "/tesselapp.log"},
-                              environment));
-        ASSERT_TRUE(channel.Connect(socket, kE2eWaitMs)) << "no UI channel at " << socket;
+        if (withChannel) {
+            socket = temp.Native() + "/ui.sock";
+            environment.push_back("TESSEL_UI_CHANNEL=" + socket);
+        }
+        std::vector<std::string> argv = {
+            "/bin/sh",
+            "-c",
+            "cd \"$0\" && program=$1 log=$2 && shift 2 && exec \"$program\" \"$@\" >\"$log\" 2>&1",
+            work,
+            std::string(TESSEL_PACKAGE) + "/TesselApp",
+            temp.Native() + "/" + log};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ASSERT_TRUE(program.Start(argv, environment));
+        if (withChannel) {
+            ASSERT_TRUE(channel.Connect(socket, kE2eWaitMs)) << "no UI channel at " << socket;
+        }
+    }
+
+    // The wizard: TesselApp without arguments, read through its UI channel.
+    void StartWizard()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartProgram(app, {}, true, kAppLog));
         std::optional<ChannelWindow> sheetWindow = channel.WaitForWindow(
             [](const ChannelWindow& w) {
                 return w.visible && w.parent == 0 && w.className == "#32770" && w.text == kSheetTitle;
@@ -437,15 +463,13 @@ protected:
     }
 
     // TesselApp's output holds no report of the sanitizers.
-    void ExpectNoSanitizerReport()
+    void ExpectNoSanitizerReport() { EXPECT_TRUE(HasNoSanitizerReport(Log(kAppLog))); }
+
+    // The output of a program the test started, from its log.
+    std::string Log(const std::string& name) const
     {
-        std::ifstream log(temp.Native() + "/tesselapp.log");
-        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
-            const size_t at = text.find(mark);
-            EXPECT_EQ(at, std::string::npos) << "TesselApp's output:\n"
-                                             << text.substr(at == std::string::npos ? 0 : at, 4000);
-        }
+        std::ifstream log(temp.Native() + "/" + name);
+        return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     }
 
     // Welcome and agreement passed with Next, the automatic search waited
@@ -867,3 +891,48 @@ INSTANTIATE_TEST_SUITE_P(Speed, WizardNextDuringASearch, ::testing::Values(kQuic
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param ? "AtAPersonsSpeed" : "AtAQuickClicksSpeed");
                          });
+
+// Two "TesselApp <target> /noui" in one session on a display: the second,
+// started while the first updates its printer, shows the box that says the
+// program runs already (no owner, the stop icon, OK); OK clicked on the X
+// server ends it with 1, and its printer has heard nothing of it.
+TEST_F(WizardEndToEnd, ASecondRunShowsTheAlreadyRunningBox)
+{
+    ChildProcess firstPrinter, secondPrinter;
+    // The first printer installs for an hour: once it has the image, the
+    // first run holds the lock until the test ends it or its update's time
+    // limit does (20 minutes on its clock, 24 s here). The second printer
+    // says what it is asked.
+    ASSERT_NO_FATAL_FAILURE(
+        StartNetworkPrinter(firstPrinter, "E2E0000001", "Room 1", "02:ab:cd:00:61:01", {"--install-seconds", "3600"}));
+    ASSERT_NO_FATAL_FAILURE(
+        StartNetworkPrinter(secondPrinter, "E2E0000002", "Room 2", "02:ab:cd:00:61:02", {"--snmp-trace"}));
+    ChildProcess first;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(first, {hosts[0]->IPv4(), "/noui"}, false, "first.log"));
+    const std::string rom = std::string(TESSEL_PACKAGE) + "/" + PackageIniValue("FW_FilePath");
+    ASSERT_TRUE(firstPrinter.WaitForLine("event 1 image verified " + std::to_string(fs::file_size(rom)), kE2eWaitMs))
+        << "the first run never sent its image; its output:\n"
+        << Log("first.log");
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram(app, {hosts[1]->IPv4(), "/noui"}, true, kAppLog));
+    const ChannelWindow box = Await(
+        [](const ChannelWindow& w) {
+            return w.visible && w.parent == 0 && w.owner == 0 && w.className == "#32770" && w.text == kSheetTitle;
+        },
+        "the \"already running\" box");
+    const std::vector<ChannelBox> boxes = channel.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Halvern Printer Firmware Update is already running in the system.");
+    EXPECT_EQ(boxes[0].type, static_cast<unsigned>(MB_ICONSTOP));
+    EXPECT_TRUE(channel.Ask("idle 20000", nullptr, 30000)) << channel.LastError();
+    const std::string picture = (snapshots / "second_instance_box.png").string();
+    EXPECT_TRUE(channel.Ask("snapshot " + UiChannel::Quote(picture) + " " + std::to_string(box.handle)))
+        << channel.LastError();
+    Click(Await([&](const ChannelWindow& w) { return w.visible && w.parent == box.handle && w.text == "OK"; },
+                "the box's OK button"));
+    channel.Close();
+    EXPECT_EQ(app.Wait(kE2eWaitMs), 1);
+    ExpectNoSanitizerReport();
+    std::string line;
+    EXPECT_FALSE(secondPrinter.ReadLine(line, 1000)) << "the second printer heard: " << line;
+}

@@ -1,7 +1,10 @@
 #include "app/wizard/CZELClientMainApp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "app/program/AppSettings.h"
 #include "app/program/CommandLine.h"
@@ -24,6 +27,7 @@
 #include "win/shellapi.h"
 #include "win/thread.h"
 #include "win/wait.h"
+#include "win/winsta.h"
 #include "win/wtext.h"
 
 namespace {
@@ -39,6 +43,25 @@ void TraceOutcome(int outcome)
 {
     static const wchar_t* const names[] = {L"FW_APP_SUCCESS", L"FW_APP_SKIP", L"FW_APP_FAIL"};
     DebugPrintRaw(L"%s.. Assigning %s as return code", kNwTrace, names[outcome]);
+}
+
+// Why nobody would see the wizard: the display DISPLAY names does not open,
+// or DISPLAY is not set. Empty when somebody sees the windows: a display, or
+// a headless screen that something drives on purpose.
+std::string WhyNobodySeesTheWizard()
+{
+    const HWINSTA station = GetProcessWindowStation();
+    USEROBJECTFLAGS flags{};
+    // A station that cannot tell is taken as seen: the wizard runs as it always did.
+    if (!GetUserObjectInformationW(station, UOI_FLAGS, &flags, sizeof(flags), nullptr) || (flags.dwFlags & WSF_VISIBLE))
+        return std::string();
+    DWORD needed = 0;
+    GetUserObjectInformationW(station, UOI_NAME, nullptr, 0, &needed);
+    std::vector<WCHAR> name(needed / sizeof(WCHAR) + 1, L'\0');
+    GetUserObjectInformationW(station, UOI_NAME, name.data(), static_cast<DWORD>(name.size() * sizeof(WCHAR)), nullptr);
+    if (!name[0])
+        return "DISPLAY is not set";
+    return "the display \"" + tessel::platform::WideToUtf8(name.data()) + "\" cannot be opened";
 }
 
 }  // namespace
@@ -116,6 +139,16 @@ BOOL CZELClientMainApp::InitInstance()
 
     if (gAppSettings.noUi) {
         m_exitCode = RunNoUi(sheet);
+        return FALSE;
+    }
+    // A wizard that nobody sees would wait for a person who is not there.
+    // The exit code stays that of a wizard that did not run.
+    const std::string unseen = WhyNobodySeesTheWizard();
+    if (!unseen.empty()) {
+        std::fprintf(stderr,
+                     "TesselApp: no display to show the wizard on (%s); \"TesselApp <address or usb port> /noui\" "
+                     "updates a printer without one\n",
+                     unseen.c_str());
         return FALSE;
     }
     CheckDialogFont();

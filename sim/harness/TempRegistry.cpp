@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "tessel/registry.h"
 
@@ -36,6 +37,47 @@ bool TempRegistry::SetText(HKEY root, const wchar_t* path, const wchar_t* name, 
                                     static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
     RegCloseKey(key);
     return set;
+}
+
+namespace {
+
+void DumpOpenKey(HKEY key, const std::wstring& path, std::map<std::wstring, std::string>& dump)
+{
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256] = {};
+        DWORD length = 256;
+        DWORD type = 0;
+        std::vector<BYTE> data(65536);
+        DWORD size = static_cast<DWORD>(data.size());
+        if (RegEnumValueW(key, i, name, &length, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
+            break;
+        dump[path + L"|" + name] = std::to_string(type) + ":" + std::string(data.begin(), data.begin() + size);
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256] = {};
+        DWORD length = 256;
+        if (RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        dump[path + L"\\" + name] = "key";
+        HKEY child = nullptr;
+        if (RegOpenKeyExW(key, name, 0, KEY_READ, &child) == ERROR_SUCCESS) {
+            DumpOpenKey(child, path + L"\\" + name, dump);
+            RegCloseKey(child);
+        }
+    }
+}
+
+}  // namespace
+
+std::map<std::wstring, std::string> TempRegistry::Dump(HKEY root, const std::wstring& path, const std::wstring& label)
+{
+    std::map<std::wstring, std::string> dump;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return dump;
+    DumpOpenKey(key, label, dump);
+    RegCloseKey(key);
+    return dump;
 }
 
 }  // namespace tessel::harness

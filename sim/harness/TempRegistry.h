@@ -3,6 +3,7 @@
 // get it through Environment()).
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "win/registry.h"
@@ -24,6 +25,12 @@ public:
     // Creates the key when needed and sets the text value; false on failure.
     static bool SetText(HKEY root, const wchar_t* path, const wchar_t* name, const std::wstring& text,
                         DWORD type = REG_SZ);
+
+    // Every value of the key and of the keys below it, for comparing what is
+    // stored before and after: "<path>|<name>" to "<type>:<bytes>", and
+    // "<path>\\<subkey>" to "key", paths beginning with label. Empty when the
+    // key does not open.
+    static std::map<std::wstring, std::string> Dump(HKEY root, const std::wstring& path, const std::wstring& label);
 
 private:
     std::string m_folder;
