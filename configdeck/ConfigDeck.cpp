@@ -3,6 +3,7 @@
 #include "configdeck/ConfigDeckDlgApp.h"
 #include "configdeck/NetworkConfigDlg.h"
 #include "configdeck/resource.h"
+#include "scout/framework/Win/Common/SScreen.h"
 #include "win/debug.h"
 
 BEGIN_MESSAGE_MAP(CConfigDeckDlgApp, CWinApp)
@@ -32,6 +33,12 @@ int32_t WINAPI GetConfigurationUI(int32_t reserved, const char* languageCode, co
     (void)reserved;
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     try {
+        // Nobody would see the sheet: the call ends as its Cancel does,
+        // with the settings as they are.
+        if (!HalvernFramework::IsScreenSeen()) {
+            HalvernFramework::ReportDialogUnseen(L"ConfigDeck", L"GetConfigurationUI", L"the Network Settings dialog");
+            return 0;
+        }
         CNetworkConfigDlg sheet(IDS_SHEET_CAPTION, nullptr, 0, languageCode, optionXml);
         sheet.DoModal();
     } catch (...) {

@@ -1,6 +1,8 @@
 // ConfigDeck's exported interface, bound by name by a host outside the
 // system. GetConfigurationUI shows the modal "Network Settings" sheet on the
-// caller's thread and returns 0 in every case; the other four are the
+// caller's thread and returns 0 in every case (where nobody would see it,
+// no display, it shows nothing, says so in a line on stderr and returns at
+// once, storing nothing, as its Cancel does); the other four are the
 // standard exports of an in-process server, which has no classes or type
 // library to register here.
 #pragma once

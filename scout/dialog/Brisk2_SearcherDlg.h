@@ -442,6 +442,18 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    // Where nobody would see the window: what the dialog gives its caller
+    // when Cancel is pressed as soon as it shows, without a window (OnCancel's
+    // document; IDCANCEL). Nothing is stored and no printer is asked.
+    INT_PTR CancelWithoutWindow();
+    // Update mode's rows as its start lists them (InitUpdateMode) before any
+    // status refresh, without the window and without asking a printer: the
+    // stored devices (those stored without a MAC address as stored, as when
+    // they do not answer), then the option document's. No folder is made
+    // for the stored list.
+    void InitUpdateRowsWithoutWindow();
+    // The profile that modes 3 and 4 choose as they open (1 update, 0 initialise).
+    int InitialProfileOption() const;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -788,6 +800,10 @@ public:
         bool holdsRefresh = false;
     };
     std::unique_ptr<StoredIntake> m_pStoredIntake;
+    // Whether the stored network devices without a MAC address are asked
+    // for it as the list is read (not where no window shows, which asks no
+    // printer: they come as stored).
+    bool m_bAskStoredMacs = true;
     std::unique_ptr<MacQuestions> m_pStoredMacs;
     // The stored selected device whose MAC address is being asked, and the question.
     PrinterInfo m_selectionAsked;

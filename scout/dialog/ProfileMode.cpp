@@ -85,14 +85,13 @@ void CBrisk2_SearcherDlg::LayoutOptionModes()
 
     // Which profile is chosen and which may be: mode 4 offers one of the
     // two, mode 3 both unless the colour tool is open.
+    m_nProfileOption = InitialProfileOption();
     bool initEnabled = true;
     bool updateEnabled = true;
     if (m_nDialogMode == 4) {
-        m_nProfileOption = m_nIsOpenedCts == 1 ? 1 : 0;
         initEnabled = m_nProfileOption == 0;
         updateEnabled = m_nProfileOption == 1;
     } else {
-        m_nProfileOption = 1;
         initEnabled = m_nIsOpenedCts != 1;
     }
     m_btnProfileInit.EnableWindow(initEnabled);
@@ -100,6 +99,14 @@ void CBrisk2_SearcherDlg::LayoutOptionModes()
     m_btnProfileUpdate.EnableWindow(updateEnabled);
     m_staticProfileUpdate.EnableWindow(updateEnabled);
     UpdateData(FALSE);
+}
+
+int CBrisk2_SearcherDlg::InitialProfileOption() const
+{
+    // Mode 4 chooses the one it offers; mode 3 offers both and chooses update.
+    if (m_nDialogMode == 4)
+        return m_nIsOpenedCts == 1 ? 1 : 0;
+    return 1;
 }
 
 void CBrisk2_SearcherDlg::OnBnClickedAdvance()

@@ -342,6 +342,24 @@ void CBrisk2_SearcherDlg::OnCancel()
     EndDialog(IDCANCEL);
 }
 
+INT_PTR CBrisk2_SearcherDlg::CancelWithoutWindow()
+{
+    // What the window's start sets before Cancel could be pressed, and what
+    // Cancel then writes: modes 3 and 4 tell the profile the layout chose,
+    // update mode its rows; the column widths are not kept.
+    if (m_nDialogMode == 3 || m_nDialogMode == 4) {
+        m_nProfileOption = InitialProfileOption();
+        m_nUpdate = m_nProfileOption == 1 ? 1 : 0;
+    }
+    if (m_nDialogMode == 5) {
+        InitUpdateRowsWithoutWindow();
+        GeneratePrinterInfo(false, false);
+    } else {
+        WriteCheckedDevices(false);
+    }
+    return IDCANCEL;
+}
+
 void CBrisk2_SearcherDlg::OnSysCommand(UINT id, LPARAM lParam)
 {
     (void)lParam;

@@ -29,6 +29,7 @@
 #include "win/globalmem.h"
 #include "win/handle.h"
 #include "win/mutex.h"
+#include "win/path.h"
 #include "win/thread.h"
 #include "win/wait.h"
 
@@ -244,6 +245,23 @@ void CBrisk2_SearcherDlg::InitUpdateMode()
             AdjustListLayout();
     });
     *later = true;
+}
+
+void CBrisk2_SearcherDlg::InitUpdateRowsWithoutWindow()
+{
+    std::wstring nolt;
+    std::wstring folder;
+    if (!StoredListFolders(nolt, folder))
+        return;
+    // The start makes the list's folder, which is not made here: a folder
+    // that is not there holds no list. Asking the stored devices without a
+    // MAC address for it could take their time-outs and would store the
+    // SNMP settings' defaults where there are none; they come as stored,
+    // and no refresh follows.
+    const CString path = tessel::platform::JoinPath(folder, L"devices.xml").c_str();
+    m_bAskStoredMacs = false;
+    AddPrintersToPrinterList(path, true, false, true, nullptr, [this](bool) { LoadDeviceListFromOption(1, 1); });
+    m_bAskStoredMacs = true;
 }
 
 void CBrisk2_SearcherDlg::ChooseTopUpdateRow()

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "scout/dialog/Brisk2_SearcherDlg.h"
+#include "scout/framework/Win/Common/SScreen.h"
 #include "scout/service/FirewallException.h"
 #include "win/comutil.h"
 #include "win/debug.h"
@@ -69,8 +70,10 @@ bool IsEmpty(const wchar_t* text)
 
 // The dialog under the modal guard of its application name: shown when
 // the guard is had within 100 ms (the thread that holds it has it again),
-// its result in *modalResult (NULL: not written); nothing otherwise.
-void RunModal(CBrisk2_SearcherDlg& dialog, int* modalResult)
+// its result in *modalResult (NULL: not written); nothing otherwise. Where
+// nobody would see it, it is not shown: the call gives what Cancel pressed
+// at once gives, and a line on stderr says why.
+void RunModal(CBrisk2_SearcherDlg& dialog, int* modalResult, const wchar_t* exportName)
 {
     HANDLE guard = dialog.GetNamedMutex();
     if (!guard)
@@ -78,7 +81,13 @@ void RunModal(CBrisk2_SearcherDlg& dialog, int* modalResult)
     const DWORD wait = WaitForSingleObject(guard, kModalGuardWaitMs);
     if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED_0)
         return;
-    const INT_PTR result = dialog.DoModal();
+    INT_PTR result = IDCANCEL;
+    if (HalvernFramework::IsScreenSeen()) {
+        result = dialog.DoModal();
+    } else {
+        HalvernFramework::ReportDialogUnseen(L"ScoutDlg", exportName, L"the device search dialog");
+        result = dialog.CancelWithoutWindow();
+    }
     if (modalResult)
         *modalResult = static_cast<int>(result);
     ReleaseMutex(guard);
@@ -92,7 +101,7 @@ int WINAPI GetDeviceList(HWND parentWindow, WORD langId, FilterFn filter, const 
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return Guarded(L"GetDeviceList", [&] {
         CBrisk2_SearcherDlg dialog(parentWindow, langId, outXml, filter, optionXml, setParentWindow, nullptr);
-        RunModal(dialog, modalResult);
+        RunModal(dialog, modalResult, L"GetDeviceList");
         return dialog.GetResultCode();
     });
 }
@@ -103,7 +112,7 @@ int WINAPI GetDeviceList2(HWND parentWindow, WORD langId, const wchar_t* optionX
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return Guarded(L"GetDeviceList2", [&] {
         CBrisk2_SearcherDlg dialog(parentWindow, langId, outXml, nullptr, optionXml, nullptr, handler);
-        RunModal(dialog, modalResult);
+        RunModal(dialog, modalResult, L"GetDeviceList2");
         return dialog.GetResultCode();
     });
 }
@@ -114,7 +123,7 @@ int WINAPI GetDeviceList_LCode(HWND parentWindow, const char* langCode, const wc
     AFX_MANAGE_STATE(AfxGetStaticModuleState());
     return Guarded(L"GetDeviceList_LCode", [&] {
         CBrisk2_SearcherDlg dialog(parentWindow, langCode, outXml, nullptr, optionXml, nullptr, handler);
-        RunModal(dialog, modalResult);
+        RunModal(dialog, modalResult, L"GetDeviceList_LCode");
         return dialog.GetResultCode();
     });
 }
@@ -127,7 +136,7 @@ int WINAPI GetDeviceList3(AddConfirmFn addConfirm, HWND parentWindow, WORD langI
     return Guarded(L"GetDeviceList3", [&] {
         HGLOBAL own = nullptr;
         CBrisk2_SearcherDlg dialog(addConfirm, parentWindow, langId, &own, filter, optionXml, setParentWindow, nullptr);
-        RunModal(dialog, modalResult);
+        RunModal(dialog, modalResult, L"GetDeviceList3");
         if (own) {
             // The block is fixed: its handle is the text's address.
             const auto* text = static_cast<const wchar_t*>(GlobalLock(own));

@@ -3,6 +3,9 @@
 // too small, otherwise a system error code. A device-list document comes
 // back as a fixed global block (handle = address of the UTF-16 text), which
 // the caller frees with FreeDeviceList. A NULL output pointer is not written.
+// The dialog exports show no dialog where nobody would see it (no display):
+// they say so in a line on stderr and give at once what Cancel pressed as
+// the dialog opens gives, storing nothing.
 #pragma once
 
 #include "scout/service/IAppHandler.h"

@@ -190,7 +190,7 @@ PrinterInfo CBrisk2_SearcherDlg::AddPrintersToPrinterList(CString source, bool f
             record.statuscode = fromFile ? 4 : 0;
             record.statusmessage.Empty();
             // Only a network device is asked for its MAC address.
-            const bool macDue = record.macaddress.IsEmpty() && record.iotype == L"Network";
+            const bool macDue = m_bAskStoredMacs && record.macaddress.IsEmpty() && record.iotype == L"Network";
             // The first entry is given as it is stored: its caller asks its
             // MAC address beside the dialog's thread.
             if (firstOnly)

@@ -1,5 +1,7 @@
 // The framework logger over log4cplus: handles per category, levels, record
-// contents, the hex dump, and reconfiguration while other threads log.
+// contents, the hex dump, reconfiguration while other threads log, and
+// log4cplus's own diagnostics, which stay off the standard error stream
+// unless a configuration turns them on.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,7 +14,11 @@
 #include <vector>
 
 #include "scout/framework/Cmn/Common/SLogger.h"
+#include "sim/harness/ChildProcess.h"
+#include "sim/harness/TestNetwork.h"
 #include "support/framework_log_capture.h"
+#include "win/module.h"
+#include "win/wtext.h"
 
 using namespace HalvernFramework;
 using framework_test::LogCapture;
@@ -180,4 +186,77 @@ TEST(FrameworkLogger, ReconfiguringWhileOtherThreadsLog)
     stop = true;
     for (std::thread& thread : loggers)
         thread.join();
+}
+
+// A configuration that log4cplus cannot follow: an appender of no known class.
+TEST(FrameworkLogger, Log4cplusSaysWhatItCannotDoOnlyWhenTheConfigurationAsks)
+{
+    LogCapture capture;
+    const struct {
+        const char* name;
+        const char* properties;
+        bool said;
+    } cases[] = {
+        {"quiet mode off", "log4cplus.quietMode=false\n", true},
+        {"internal debugging on", "log4cplus.configDebug=true\n", true},
+        {"neither, after both", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = capture.writeConfiguration(
+            "unknown.cfg",
+            std::string(c.properties) + "log4cplus.rootLogger=INFO, X\nlog4cplus.appender.X=no::SuchAppender\n");
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        Logger::ConfigureFromFile(HFString(std::wstring(path.begin(), path.end()).c_str()));
+        HF_LOG(L"HF_PROBE", Logger::LEVEL_ERROR, L"[ERROR] probe");
+        const std::string said = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said.find("log4cplus:") != std::string::npos, c.said) << said;
+    }
+}
+
+// Programs that load the framework, run from a folder with or without the
+// log configuration: the search dialog's gallery page (ScoutDlg loaded by
+// name, as TesselApp's Add Printer opens it). Nothing of log4cplus's own
+// reaches their standard error stream; the configuration, when found,
+// writes its log.
+TEST(FrameworkLogger, ProgramsSayNothingOfLog4cplusAndLogAsConfigured)
+{
+    // The dialog searches as it opens: in a network of the test's own.
+    std::string why;
+    if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
+        GTEST_SKIP() << why;
+    const std::string program = tessel::platform::WideToUtf8(tessel::platform::ProgramFolder()) + "ui-gallery";
+    const std::filesystem::path before = std::filesystem::current_path();
+    for (const bool configured : {false, true}) {
+        SCOPED_TRACE(configured ? "with the configuration" : "without a configuration");
+        LogCapture capture;
+        const std::string folder = capture.folder() + "/run";
+        std::filesystem::create_directories(folder + "/runtime");
+        std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
+        if (configured)
+            std::filesystem::copy_file(FRAMEWORK_LOG_CONFIG, folder + "/WinDebugAndFile.cfg");
+        // Run from the folder, with a registry, a data folder and a runtime
+        // folder (the dialog's modal guard) of its own.
+        std::filesystem::current_path(folder);
+        tessel::harness::ChildProcess gallery;
+        gallery.SendStandardErrorTo(folder + "/stderr.txt");
+        const bool started =
+            gallery.Start({program, "--page", "search-dialog", "--snapshot", folder + "/dialog.png"},
+                          {"TESSEL_REGISTRY=" + folder + "/registry.db", "XDG_DATA_HOME=" + folder + "/runtime",
+                           "XDG_RUNTIME_DIR=" + folder + "/runtime"});
+        std::filesystem::current_path(before);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(gallery.Wait(tessel::harness::kChildWaitMs), 0) << "the gallery page did not end well";
+
+        std::ifstream errors(folder + "/stderr.txt");
+        for (std::string line; std::getline(errors, line);)
+            EXPECT_NE(line.rfind("log4cplus:", 0), 0u) << line;
+        std::ifstream log(folder + "/HalvernFramework.log");
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        if (configured)
+            EXPECT_NE(text.find(" HF_"), std::string::npos) << "the framework's records: " << text;
+        else
+            EXPECT_FALSE(std::filesystem::exists(folder + "/HalvernFramework.log"));
+    }
 }

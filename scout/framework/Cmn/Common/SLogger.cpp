@@ -1,6 +1,7 @@
 #include "scout/framework/Cmn/Common/SLogger.h"
 
 #include <log4cplus/configurator.h>
+#include <log4cplus/helpers/loglog.h>
 #include <log4cplus/hierarchy.h>
 #include <log4cplus/initializer.h>
 #include <log4cplus/logger.h>
@@ -53,11 +54,23 @@ log4cplus::LogLevel ToLog4cplus(int level)
     }
 }
 
+// log4cplus's own diagnostics (a logger without appenders, a file it cannot
+// read) are kept off the standard error stream, which belongs to the host
+// program; a configuration file may turn them on again (log4cplus.quietMode,
+// log4cplus.configDebug) until the next one is read.
+void QuietLog4cplusDiagnostics()
+{
+    log4cplus::helpers::LogLog& diagnostics = log4cplus::helpers::getLogLog();
+    diagnostics.setInternalDebugging(false);
+    diagnostics.setQuietMode(true);
+}
+
 // A host that never starts log4cplus itself still gets working loggers.
 void EnsureLog4cplus()
 {
     static const bool started = [] {
         log4cplus::initialize();
+        QuietLog4cplusDiagnostics();
         return true;
     }();
     (void)started;
@@ -165,16 +178,19 @@ void ConfigureFromFile(const HFString& path)
         EnsureLog4cplus();
         log4cplus::Hierarchy& hierarchy = log4cplus::Logger::getDefaultHierarchy();
         hierarchy.resetConfiguration();
+        QuietLog4cplusDiagnostics();
         const std::string file = Utf8(path.c_str());
         if (!std::ifstream(file)) {
             // No configuration, no log: nothing is written anywhere, and
-            // log4cplus is not asked to read the file (it would complain
-            // on the standard error stream, as it would about a logger
-            // without appenders).
+            // log4cplus is not asked to read the file.
             hierarchy.getRoot().setLogLevel(log4cplus::OFF_LOG_LEVEL);
             return;
         }
         log4cplus::PropertyConfigurator configurator(file, hierarchy, 0);
+        // Internal debugging asked for is heard even without quietMode=false.
+        bool debugging = false;
+        if (configurator.getProperties().getBool(debugging, LOG4CPLUS_TEXT("configDebug")) && debugging)
+            log4cplus::helpers::getLogLog().setQuietMode(false);
         configurator.configure();
     } catch (...) {
         // The configuration stays as far as it got.

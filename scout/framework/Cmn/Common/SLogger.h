@@ -33,7 +33,9 @@ SLogger GetLogger(const wchar_t* category);
 
 // Resets the log configuration and reads a log4cplus property file. Never
 // fails its caller: a missing or unreadable file means no log at all, said
-// nowhere; a broken one leaves what could be read.
+// nowhere; a broken one leaves what could be read. log4cplus's own
+// diagnostics stay off the standard error stream (from its start on) unless
+// the file turns them on (log4cplus.quietMode=false, log4cplus.configDebug=true).
 void ConfigureFromFile(const HFString& path);
 
 // "<length> bytes:" and at most maxBytes bytes as " %02x", then "..." when cut.
