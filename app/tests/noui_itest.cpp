@@ -476,12 +476,7 @@ TEST_F(NoUiRun, OfTwoRunsWithoutAScreenTheSecondEndsWithALine)
 // case's second run is no second instance).
 TEST_F(NoUiRun, TheWizardWithoutAScreenEndsWithALine)
 {
-    // A display no server serves: no socket file, and the abstract sockets
-    // are those of the test's own network namespace.
-    int number = 99;
-    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-        ++number;
-    const std::string display = ":" + std::to_string(number);
+    const std::string display = tessel::harness::TestNetwork::UnservedDisplay();
     const std::string closed = "the display \"" + display + "\" cannot be opened";
     const struct {
         std::string environment;

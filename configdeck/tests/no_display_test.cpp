@@ -6,9 +6,7 @@
 // test drives, shows the sheet.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -23,6 +21,7 @@
 #include "sim/harness/TestNetwork.h"
 #include "support/ConfigDeckHost.h"
 #include "testing/ui_channel.h"
+#include "testing/window_log.h"
 #include "win/module.h"
 #include "win/registry.h"
 
@@ -31,9 +30,6 @@ namespace {
 
 constexpr char kHostMode[] = "configdeck-no-display-host";
 constexpr char kCaseVariable[] = "CONFIGDECK_NO_DISPLAY_CASE";
-// A call that ends at once does so far within this, however busy the
-// machine; a sheet that waits for a person who is not there never ends.
-constexpr long long kEndsWithinMs = 30000;
 
 struct Case {
     const char* name;
@@ -67,7 +63,7 @@ const Case* FindCase(const std::string& name)
 }
 
 // The host: calls GetConfigurationUI with the options of the case named in
-// its environment and tells the result and how long the call took.
+// its environment and tells the result and how many windows the call made.
 int NoDisplayHost()
 {
     const char* name = std::getenv(kCaseVariable);
@@ -79,12 +75,15 @@ int NoDisplayHost()
         module ? reinterpret_cast<GetConfigurationUI_FN>(GetProcAddress(module, "GetConfigurationUI")) : nullptr;
     if (!show)
         return 3;
-    const auto start = std::chrono::steady_clock::now();
-    const int result = show(0, "EN", c->options);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    int result = -1;
+    int windows = -1;
+    {
+        WindowsMade made;
+        result = show(0, "EN", c->options);
+        windows = made.Count();
+    }
     FreeLibrary(module);
-    tessel::harness::TellParent("result " + std::to_string(result) + " took " + std::to_string(took));
+    tessel::harness::TellParent("result " + std::to_string(result) + " windows " + std::to_string(windows));
     return 0;
 }
 const bool kHostRegistered = tessel::harness::RegisterChildMode(kHostMode, NoDisplayHost);
@@ -103,34 +102,8 @@ std::string ReadText(const std::string& path)
     return bytes.str();
 }
 
-// The test's own folders and registry (ConfigDeckHost's), in a network
-// namespace of its own: a display name is looked for among the abstract
-// sockets of the namespace, and one of the test's own has none.
-class ConfigDeckWithoutDisplay : public ConfigDeckHost, public ::testing::WithParamInterface<size_t> {
-protected:
-    void SetUp() override
-    {
-        std::string why;
-        if (!tessel::harness::TestNetwork::EnterOwnNamespace(&why))
-            GTEST_SKIP() << why;
-        ConfigDeckHost::SetUp();
-    }
-
-    void TearDown() override
-    {
-        if (folder)
-            ConfigDeckHost::TearDown();
-    }
-
-    // A display that no X server serves: no socket file of that number.
-    static std::string UnservedDisplay()
-    {
-        int number = 90;
-        while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)))
-            ++number;
-        return ":" + std::to_string(number);
-    }
-};
+// The test's own folders and registry (ConfigDeckHost's).
+class ConfigDeckWithoutDisplay : public ConfigDeckHost, public ::testing::WithParamInterface<size_t> {};
 
 TEST_P(ConfigDeckWithoutDisplay, TheSheetEndsAsItsCancelDoesAndStoresNothing)
 {
@@ -144,7 +117,7 @@ TEST_P(ConfigDeckWithoutDisplay, TheSheetEndsAsItsCancelDoesAndStoresNothing)
     const std::map<std::wstring, std::string> before = RecordValues();
     ASSERT_EQ(before.size(), 5u);
 
-    const std::string display = c.namedDisplay ? UnservedDisplay() : "";
+    const std::string display = c.namedDisplay ? tessel::harness::TestNetwork::UnservedDisplay() : "";
     const std::string socket = folder->Native() + "/ui.sock";
     tessel::harness::ChildProcess host;
     host.SendStandardErrorTo(folder->Native() + "/host.err");
@@ -169,11 +142,14 @@ TEST_P(ConfigDeckWithoutDisplay, TheSheetEndsAsItsCancelDoesAndStoresNothing)
     std::istringstream words(said);
     std::string word;
     int result = -1;
-    long long took = -1;
-    words >> word >> result >> word >> took;
+    int windows = -1;
+    words >> word >> result >> word >> windows;
     EXPECT_EQ(result, 0);
-    EXPECT_GE(took, 0);
-    EXPECT_LT(took, kEndsWithinMs);
+    // It ended (a sheet nobody sees would not), and without a window made.
+    if (c.driven)
+        EXPECT_GT(windows, 0);
+    else
+        EXPECT_EQ(windows, 0);
     EXPECT_EQ(RecordValues(), before) << "the SNMP settings record changed";
 
     const std::string errors = ReadText(folder->Native() + "/host.err");

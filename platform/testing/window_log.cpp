@@ -125,3 +125,32 @@ uint32_t ClientPixel(HWND window, int x, int y)
     COLORREF color = tessel::platform::ReadScreenPixel(p.x, p.y);
     return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
 }
+
+namespace {
+
+thread_local int windowsMade = 0;
+
+LRESULT CALLBACK CountWindowMade(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND)
+        ++windowsMade;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+WindowsMade::WindowsMade() : hook_(SetWindowsHookExW(WH_CBT, CountWindowMade, nullptr, GetCurrentThreadId()))
+{
+    windowsMade = 0;
+}
+
+WindowsMade::~WindowsMade()
+{
+    if (hook_)
+        UnhookWindowsHookEx(hook_);
+}
+
+int WindowsMade::Count() const
+{
+    return hook_ ? windowsMade : -1;
+}

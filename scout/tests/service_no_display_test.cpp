@@ -25,6 +25,7 @@
 #include "support/ScoutDlgHost.h"
 #include "support/StoredListFile.h"
 #include "tessel/ui.h"
+#include "testing/window_log.h"
 #include "win/module.h"
 #include "win/registry.h"
 #include "win/window.h"
@@ -36,9 +37,6 @@ namespace {
 
 constexpr char kHostMode[] = "no-display-host";
 constexpr char kCaseVariable[] = "SCOUT_NO_DISPLAY_CASE";
-// A call that ends at once does so far within this, however busy the
-// machine; a dialog that waits for a person who is not there never ends.
-constexpr long long kEndsWithinMs = 30000;
 
 enum class Form { Plain, Two, LCode, Three };
 
@@ -190,8 +188,8 @@ private:
 
 // The host: calls the export of the case named in its environment, writes
 // the document (UTF-8) to host-document.txt in its folder and tells the
-// result, the modal result, how long the call took and whether the dialog
-// showed.
+// result, the modal result, how many windows the call made and whether the
+// dialog showed.
 int NoDisplayHost()
 {
     const char* name = std::getenv(kCaseVariable);
@@ -202,15 +200,18 @@ int NoDisplayHost()
     std::unique_ptr<CancelWhenShown> canceller;
     if (c.driven)
         canceller = std::make_unique<CancelWhenShown>(c.cancel);
-    const auto start = std::chrono::steady_clock::now();
-    const Outcome outcome = CallDialog(c);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    Outcome outcome;
+    int windows = -1;
+    {
+        WindowsMade made;
+        outcome = CallDialog(c);
+        windows = made.Count();
+    }
     const bool shown = canceller && canceller->Shown();
     canceller.reset();
     std::ofstream("host-document.txt", std::ios::binary) << Narrow(outcome.document);
     tessel::harness::TellParent("result " + std::to_string(outcome.result) + " modal " + std::to_string(outcome.modal) +
-                                " took " + std::to_string(took) + " shown " + (shown ? "1" : "0"));
+                                " windows " + std::to_string(windows) + " shown " + (shown ? "1" : "0"));
     return 0;
 }
 const bool kHostRegistered = tessel::harness::RegisterChildMode(kHostMode, NoDisplayHost);
@@ -298,7 +299,7 @@ protected:
     }
 
     // The case's export called in a host of its own; its stderr in *errors.
-    Outcome CallInHost(const Case& c, std::string* errors, long long* took, bool* shown)
+    Outcome CallInHost(const Case& c, std::string* errors, int* windows, bool* shown)
     {
         Outcome outcome;
         tessel::harness::ChildProcess host;
@@ -312,7 +313,7 @@ protected:
         std::istringstream words(said);
         std::string word;
         int shownFlag = 0;
-        words >> word >> outcome.result >> word >> outcome.modal >> word >> *took >> word >> shownFlag;
+        words >> word >> outcome.result >> word >> outcome.modal >> word >> *windows >> word >> shownFlag;
         *shown = shownFlag == 1;
         outcome.document = tessel::platform::Utf8ToWide(ReadFile(folder + "/host-document.txt"));
         *errors = ReadFile(folder + "/host.err");
@@ -355,15 +356,18 @@ TEST_P(ScoutDlgWithoutDisplay, TheExportEndsAsItsCancelDoesAndStoresNothing)
     // The same call in a host of its own.
     const Stored before = Snapshot();
     std::string errors;
-    long long took = -1;
+    int windows = -1;
     bool shown = false;
-    const Outcome unseen = CallInHost(c, &errors, &took, &shown);
+    const Outcome unseen = CallInHost(c, &errors, &windows, &shown);
     EXPECT_EQ(unseen.result, seen.result);
     EXPECT_EQ(unseen.modal, seen.modal);
     EXPECT_EQ(Narrow(unseen.document), Narrow(seen.document)) << "the document of Cancel";
-    EXPECT_GE(took, 0);
-    EXPECT_LT(took, kEndsWithinMs);
+    // It ended (a dialog nobody sees would not), and without a window made.
     EXPECT_EQ(shown, c.driven);
+    if (c.driven)
+        EXPECT_GT(windows, 0);
+    else
+        EXPECT_EQ(windows, 0);
     if (c.driven) {
         // The dialog opened, and nothing was said.
         EXPECT_EQ(errors, "");
@@ -407,12 +411,12 @@ TEST_F(ScoutDlgNoDisplay, UpdateModeAsksNoPrinter)
 
     const Stored before = Snapshot();
     std::string errors;
-    long long took = -1;
+    int windows = -1;
     bool shown = false;
-    const Outcome unseen = CallInHost(kWithoutMacCase, &errors, &took, &shown);
+    const Outcome unseen = CallInHost(kWithoutMacCase, &errors, &windows, &shown);
     EXPECT_EQ(unseen.result, 0);
     EXPECT_EQ(unseen.modal, IDCANCEL);
-    EXPECT_LT(took, kEndsWithinMs);
+    EXPECT_EQ(windows, 0);
     const DeviceListDocument document = ParseDeviceList(unseen.document);
     ASSERT_TRUE(document.parsed);
     ASSERT_EQ(document.entries.size(), kWithoutMacCase.entries);

@@ -150,6 +150,22 @@ bool TestNetwork::InOwnNamespace()
     return g_entered == 1;
 }
 
+std::string TestNetwork::UnservedDisplay()
+{
+    std::string sockets;
+    if (FILE* listed = std::fopen("/proc/net/unix", "r")) {
+        char chunk[4096];
+        for (size_t got; (got = std::fread(chunk, 1, sizeof(chunk), listed)) > 0;)
+            sockets.append(chunk, got);
+        std::fclose(listed);
+    }
+    for (int number = 90;; ++number) {
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        if (::access(path.c_str(), F_OK) != 0 && sockets.find(" @" + path + "\n") == std::string::npos)
+            return ":" + std::to_string(number);
+    }
+}
+
 TestHost::~TestHost()
 {
     m_holder.Stop();

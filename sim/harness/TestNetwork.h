@@ -56,6 +56,10 @@ public:
     // starts threads: the threads that exist stay in the old namespace.
     static bool EnterOwnNamespace(std::string* why = nullptr);
     static bool InOwnNamespace();
+    // An X display name (":n") that no server serves to this process: no
+    // socket file of that number, and no abstract socket of it in this
+    // network namespace. A program told DISPLAY=<it> cannot open it.
+    static std::string UnservedDisplay();
 
     TestNetwork() = default;
     ~TestNetwork();

@@ -3,16 +3,14 @@
 // is made once a process), started with the environment of the case.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "sim/harness/ChildProcess.h"
+#include "sim/harness/TestNetwork.h"
 #include "tessel/ui.h"
 #include "testing/temp_folder.h"
 #include "win/dialog.h"
@@ -67,20 +65,6 @@ int WindowStationProbe()
 
 const bool kProbe = tessel::harness::RegisterChildMode("window-station-probe", WindowStationProbe);
 
-// A display number that names no X server here: neither its socket file nor
-// an abstract socket of this network namespace exists.
-std::string UnservedDisplay()
-{
-    std::ifstream sockets("/proc/net/unix");
-    const std::string listed((std::istreambuf_iterator<char>(sockets)), std::istreambuf_iterator<char>());
-    for (int number = 4731;; ++number) {
-        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0 && listed.find(path + "\n") == std::string::npos)
-            return ":" + std::to_string(number);
-    }
-}
-
 struct StationCase {
     const char* what;
     std::vector<std::string> env;
@@ -92,7 +76,7 @@ struct StationCase {
 TEST(WindowStation, VisibleToADrivenScreenAndToNobodyElseWithoutADisplay)
 {
     TempFolder folder;
-    const std::string display = UnservedDisplay();
+    const std::string display = tessel::harness::TestNetwork::UnservedDisplay();
     const std::string channel = folder.Native() + "/probe.sock";
     const StationCase cases[] = {
         {"no display", {"TESSEL_PRESENTER=", "DISPLAY="}, false},

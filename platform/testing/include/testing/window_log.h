@@ -61,5 +61,22 @@ protected:
     WindowLog log;
 };
 
+// Counts the windows the calling thread makes (its WH_CBT hook sees each
+// HCBT_CREATEWND) while the object exists: a call that makes none shows
+// nothing that could wait for a person.
+class WindowsMade {
+public:
+    WindowsMade();
+    ~WindowsMade();
+    WindowsMade(const WindowsMade&) = delete;
+    WindowsMade& operator=(const WindowsMade&) = delete;
+
+    // How many so far; -1 when the hook could not be set.
+    int Count() const;
+
+private:
+    HHOOK hook_;
+};
+
 // The colour the screen shows at a client point of a window (0x00RRGGBB).
 uint32_t ClientPixel(HWND window, int x, int y);
